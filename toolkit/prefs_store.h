@@ -1,0 +1,67 @@
+#pragma once
+
+#include "toolkit/result.h"
+
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+namespace pemmo {
+
+// One stored preference: an int, a double, a bool, a text or a list of texts.
+using PrefValue = std::variant<std::int64_t, double, bool, std::string, std::vector<std::string>>;
+
+// The persistent key-value preferences of the user: one SQLite file in WAL mode,
+// shared safely by the desk and panel processes. Reads come from a snapshot taken
+// at open and refreshed by reload(); writes go to the file at once and are durable.
+class PrefsStore {
+public:
+    ~PrefsStore();
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    // Opens (or creates) the store at a file path. A corrupt or unreadable file is
+    // moved aside with a log line and a fresh store started.
+    [[nodiscard]] static Result<std::unique_ptr<PrefsStore>> open(const QString& path);
+    // The program's store file: "prefs.sqlite" in dataFolder().
+    static QString defaultPath();
+    // The folder of every file of the program: $PEMMO_HOME when set, else the
+    // application's data folder.
+    static QString dataFolder();
+
+    std::optional<PrefValue> get(const std::string& key) const;
+    std::optional<std::int64_t> getInt(const std::string& key) const;
+    // An int is read as a double too.
+    std::optional<double> getDouble(const std::string& key) const;
+    std::optional<bool> getBool(const std::string& key) const;
+    std::optional<std::string> getText(const std::string& key) const;
+    std::optional<std::vector<std::string>> getTextList(const std::string& key) const;
+    bool contains(const std::string& key) const;
+    std::vector<std::string> keys() const;
+
+    // Writes one value; nothing removes the key. False when the write failed
+    // (the snapshot then keeps the old value).
+    bool put(const std::string& key, const std::optional<PrefValue>& value);
+    bool remove(const std::string& key) { return put(key, std::nullopt); }
+
+    // Re-reads every value, picking up other processes' writes.
+    bool reload();
+
+    const QString& path() const { return m_path; }
+
+private:
+    PrefsStore(QString path, sqlite3* db);
+
+    QString m_path;
+    sqlite3* m_db = nullptr;
+    std::map<std::string, PrefValue, std::less<>> m_values;
+};
+
+}
