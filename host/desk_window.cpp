@@ -1,0 +1,96 @@
+#include "host/desk_window.h"
+
+#include "host/x11_input_shape.h"
+
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace pemmo {
+
+DeskWindow::DeskWindow(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowTitle(QStringLiteral("Pemmo"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+DeskWindow::~DeskWindow()
+{
+    // The root view is a child widget; take it out of the layout before it goes.
+    if (m_rootView)
+        m_rootView->setParent(nullptr);
+}
+
+void DeskWindow::setRootView(std::unique_ptr<QWidget> view)
+{
+    if (m_rootView) {
+        layout()->removeWidget(m_rootView.get());
+        m_rootView->setParent(nullptr);
+    }
+    m_rootView = std::move(view);
+    if (m_rootView) {
+        m_rootView->setParent(this);
+        layout()->addWidget(m_rootView.get());
+        m_rootView->show();
+    }
+}
+
+void DeskWindow::setHotRect(const QRectF& screenRect)
+{
+    if (screenRect == m_hotRect)
+        return;
+    m_hotRect = screenRect;
+    applyInputShape();
+}
+
+QRectF DeskWindow::clickableRect() const
+{
+    if (m_hotRect.isEmpty())
+        return {};
+    return m_hotRect.adjusted(-hotMargin, -hotMargin, hotMargin, hotMargin);
+}
+
+void DeskWindow::setFrame(const QRect& screenRect)
+{
+    if (screenRect == geometry())
+        return;
+    setGeometry(screenRect);
+    applyInputShape();
+}
+
+void DeskWindow::showEvent(QShowEvent* event)
+{
+    // Sent before the window is mapped, when the window manager still reads its states.
+    if (QWindow* window = windowHandle())
+        markX11DeskWindow(*window);
+    QWidget::showEvent(event);
+    applyInputShape();
+}
+
+void DeskWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    applyInputShape();
+}
+
+void DeskWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyInputShape();
+}
+
+void DeskWindow::applyInputShape()
+{
+    QWindow* window = windowHandle();
+    if (!window)
+        return;
+    const QRectF local = clickableRect().translated(-geometry().topLeft());
+    // Rounded outwards so a fractional edge still takes the click.
+    const QRect rect = local.isEmpty() ? QRect() : local.toAlignedRect();
+    setX11InputRect(*window, rect);
+}
+
+}

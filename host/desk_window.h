@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QRectF>
+#include <QWidget>
+#include <memory>
+
+namespace pemmo {
+
+// The transparent, frameless, always-on-top window the pet lives in. It lets
+// clicks through everywhere except over the pet's hot rectangle, grown by 2 points.
+class DeskWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit DeskWindow(QWidget* parent = nullptr);
+    ~DeskWindow() override;
+
+    // The engine's root view fills the window.
+    void setRootView(std::unique_ptr<QWidget> view);
+
+    // The pet's tappable area in global screen coordinates; empty lets every click through.
+    void setHotRect(const QRectF& screenRect);
+    const QRectF& hotRect() const { return m_hotRect; }
+    // The area that takes clicks, in global screen coordinates.
+    QRectF clickableRect() const;
+
+    // Moves and sizes the window, in global screen coordinates.
+    void setFrame(const QRect& screenRect);
+
+    static constexpr qreal hotMargin = 2.0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyInputShape();
+
+    QRectF m_hotRect;
+    std::unique_ptr<QWidget> m_rootView;
+};
+
+}

@@ -1,0 +1,78 @@
+#include "host/x11_input_shape.h"
+
+#include <QGuiApplication>
+#include <QtMath>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+namespace pemmo {
+
+namespace {
+
+xcb_connection_t* x11Connection()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t { XCB_ATOM_NONE };
+    free(reply);
+    return result;
+}
+
+}
+
+bool setX11InputRect(QWindow& window, const QRect& rect)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return false;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    // The window's own coordinates are in device pixels on X11.
+    const qreal scale = window.devicePixelRatio();
+    const QRect device(QPoint(qFloor(rect.left() * scale), qFloor(rect.top() * scale)),
+        QSize(qCeil(rect.width() * scale), qCeil(rect.height() * scale)));
+    if (device.isEmpty()) {
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 0, nullptr);
+    } else {
+        const xcb_rectangle_t shape {
+            static_cast<std::int16_t>(device.x()),
+            static_cast<std::int16_t>(device.y()),
+            static_cast<std::uint16_t>(device.width()),
+            static_cast<std::uint16_t>(device.height()),
+        };
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 1, &shape);
+    }
+    xcb_flush(connection);
+    return true;
+}
+
+void markX11DeskWindow(QWindow& window)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    // Read by the window manager when the window is mapped.
+    const xcb_atom_t states[] = {
+        atom(connection, "_NET_WM_STATE_STICKY"),
+        atom(connection, "_NET_WM_STATE_ABOVE"),
+        atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+        atom(connection, "_NET_WM_STATE_SKIP_PAGER"),
+    };
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+        std::size(states), states);
+    const std::uint32_t allDesktops = 0xFFFFFFFF;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
+        &allDesktops);
+    xcb_flush(connection);
+}
+
+}

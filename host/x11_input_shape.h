@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QRect>
+#include <QWindow>
+
+namespace pemmo {
+
+// Lets pointer input reach a window only inside one rectangle (window coordinates);
+// everywhere else clicks fall through to the windows below. Only the input shape is
+// set, so drawing outside the rectangle is not clipped. False when the window is not
+// on an X11 display (then the window keeps taking all input).
+bool setX11InputRect(QWindow& window, const QRect& rect);
+
+// Keeps the window on every workspace, above normal windows and out of task bars and pagers.
+void markX11DeskWindow(QWindow& window);
+
+}

@@ -1,0 +1,77 @@
+#include "host/desk_window.h"
+#include "tests/support/event_loop.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+namespace pemmo {
+namespace {
+
+// Counts the presses that reach it.
+class PressCounter : public QWidget {
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+bool click(QPoint at)
+{
+    return QProcess::execute("xdotool",
+               { "mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1" })
+        == 0;
+}
+
+TEST(DeskWindow, TakesClicksOnlyOverThePet)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X server";
+
+    PressCounter below;
+    below.setGeometry(0, 0, 600, 400);
+    below.show();
+    ASSERT_TRUE(test::waitUntil([&] { return below.isVisible(); }));
+    test::spinEvents(200);
+
+    DeskWindow desk;
+    auto view = std::make_unique<PressCounter>();
+    PressCounter& pet = *view;
+    desk.setRootView(std::move(view));
+    desk.setFrame(QRect(0, 0, 600, 400));
+    desk.show();
+    desk.setHotRect(QRectF(100, 100, 50, 50));
+    test::spinEvents(300);
+
+    struct Case {
+        QPoint at;
+        bool reachesPet;
+    };
+    const Case cases[] = {
+        { { 120, 120 }, true },   // inside
+        { { 151, 120 }, true },   // 1.5 points outside rounds to inside the 2-point margin
+        { { 153, 120 }, false },  // 3 points outside
+        { { 300, 300 }, false },  // far away
+    };
+    for (const Case& c : cases) {
+        const int petBefore = pet.presses;
+        const int belowBefore = below.presses;
+        ASSERT_TRUE(click(c.at)) << "xdotool failed";
+        const bool arrived = test::waitUntil([&] { return pet.presses > petBefore || below.presses > belowBefore; }, 3000);
+        ASSERT_TRUE(arrived) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(pet.presses > petBefore, c.reachesPet) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(below.presses > belowBefore, !c.reachesPet) << c.at.x() << "," << c.at.y();
+    }
+
+    desk.setHotRect({});
+    const int belowBefore = below.presses;
+    ASSERT_TRUE(click({ 120, 120 }));
+    EXPECT_TRUE(test::waitUntil([&] { return below.presses > belowBefore; }, 3000));
+}
+
+}
+}
