@@ -1,0 +1,39 @@
+#pragma once
+
+#include "toolkit/result.h"
+#include "toolkit/value.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace pemmo {
+
+// The key-value store under the settings. It tries the desktop-widget data bridge
+// first; once that is found missing, every call of the run goes to the engine's
+// preferences store (EnginePrefs). Answers always arrive later on the event loop.
+class ConfigStore {
+public:
+    enum class BridgeState : std::uint8_t { unknown, works, missing };
+
+    // Empty on success.
+    using PutDone = std::function<void(const std::optional<Failure>& failure)>;
+    using GetDone = std::function<void(const Result<Value>& value)>;
+
+    // In the preferences store an int, a double, a bool or a text is kept as such,
+    // null removes the key and any other value is kept as its text form.
+    static void put(const std::string& key, const Value& value, PutDone done = {});
+    // Through the bridge a missing key answers the default; in the preferences
+    // store it answers null whatever the default, so callers treat null as missing.
+    static void get(const std::string& key, const Value& defaultValue, GetDone done);
+
+    static BridgeState bridgeState();
+    // Back to an untried bridge; for tests.
+    static void reset();
+
+    // A bridge failure that means no bridge is configured, rather than a real error.
+    [[nodiscard]] static bool meansBridgeMissing(const Failure& failure);
+};
+
+}
