@@ -1,0 +1,125 @@
+#include "toolkit/http_request.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+namespace pemmo {
+
+namespace {
+
+// What one exchange keeps between its signals.
+struct Exchange {
+    HttpDone done;
+    QPointer<QObject> owner;
+    QPointer<QNetworkReply> reply;
+    bool isOver = false;
+    bool isHeadIn = false;
+    bool isSent = false;
+};
+
+void finish(const std::shared_ptr<Exchange>& exchange, Result<HttpReply> outcome)
+{
+    if (exchange->isOver)
+        return;
+    exchange->isOver = true;
+    if (exchange->reply) {
+        QObject::disconnect(exchange->reply, nullptr, nullptr, nullptr);
+        exchange->reply->abort();
+    }
+    // The owner holds the manager, the reply and the timers; it cannot go inside
+    // one of their own signals.
+    if (exchange->owner)
+        exchange->owner->deleteLater();
+    const HttpDone done = std::move(exchange->done);
+    if (done)
+        done(std::move(outcome));
+}
+
+void startTimer(QObject* owner, int ms, std::function<void()> onTimeout)
+{
+    if (ms <= 0)
+        return;
+    QTimer::singleShot(ms, owner, std::move(onTimeout));
+}
+
+}
+
+void sendHttp(HttpRequest request, QObject* context, HttpDone done)
+{
+    auto* owner = new QObject(context);
+    auto exchange = std::make_shared<Exchange>();
+    exchange->done = std::move(done);
+    exchange->owner = owner;
+
+    if (!request.url.isValid() || request.url.isRelative()
+        || (request.url.scheme() != QLatin1String("http") && request.url.scheme() != QLatin1String("https"))) {
+        // Reported later like every other outcome, never inside the caller.
+        QTimer::singleShot(0, owner, [exchange] {
+            finish(exchange, Result<HttpReply>::failed("badUrl", "not an http(s) address"));
+        });
+        return;
+    }
+
+    auto* manager = new QNetworkAccessManager(owner);
+    QNetworkRequest outgoing(request.url);
+    for (const auto& [name, value] : request.headers)
+        outgoing.setRawHeader(name, value);
+    // The custom form does not report when the request has gone out, so the common
+    // verbs take their own calls.
+    QNetworkReply* reply = nullptr;
+    if (request.method == "GET")
+        reply = manager->get(outgoing);
+    else if (request.method == "POST")
+        reply = manager->post(outgoing, request.body);
+    else if (request.method == "PUT")
+        reply = manager->put(outgoing, request.body);
+    else
+        reply = manager->sendCustomRequest(outgoing, request.method, request.body);
+    exchange->reply = reply;
+    const HttpLimits limits = request.limits;
+
+    QObject::connect(reply, &QNetworkReply::requestSent, owner, [exchange] { exchange->isSent = true; });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, owner, [exchange, owner, limits] {
+        if (exchange->isHeadIn)
+            return;
+        exchange->isHeadIn = true;
+        startTimer(owner, limits.bodyMs, [exchange] {
+            finish(exchange, Result<HttpReply>::failed("timeout", "the reply's body took too long"));
+        });
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, owner, [exchange, reply, limits] {
+        if (limits.maxBodyBytes > 0 && reply->bytesAvailable() > limits.maxBodyBytes)
+            finish(exchange, Result<HttpReply>::failed("tooLarge", "the reply's body is too large"));
+    });
+    QObject::connect(reply, &QNetworkReply::finished, owner, [exchange, reply, limits] {
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid()) {
+            finish(exchange, Result<HttpReply>::failed("network", reply->errorString().toStdString()));
+            return;
+        }
+        HttpReply out;
+        out.status = status.toInt();
+        out.contentType = reply->rawHeader("Content-Type");
+        out.body = reply->readAll();
+        if (limits.maxBodyBytes > 0 && out.body.size() > limits.maxBodyBytes) {
+            finish(exchange, Result<HttpReply>::failed("tooLarge", "the reply's body is too large"));
+            return;
+        }
+        finish(exchange, std::move(out));
+    });
+
+    startTimer(owner, limits.connectMs, [exchange] {
+        if (!exchange->isSent && !exchange->isHeadIn)
+            finish(exchange, Result<HttpReply>::failed("timeout", "could not connect in time"));
+    });
+    startTimer(owner, limits.headMs, [exchange] {
+        if (!exchange->isHeadIn)
+            finish(exchange, Result<HttpReply>::failed("timeout", "the reply's head took too long"));
+    });
+}
+
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "toolkit/result.h"
+
+#include <QByteArray>
+#include <QUrl>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QObject;
+
+namespace pemmo {
+
+// How long each phase of an HTTP exchange may take, in milliseconds (0: no limit).
+struct HttpLimits {
+    // From the start until the request has gone out (connecting included).
+    int connectMs = 0;
+    // From the start until the reply's status line and headers are in.
+    int headMs = 0;
+    // From the head until the whole body is in.
+    int bodyMs = 0;
+    // A longer body fails the exchange, so a faulty server cannot fill the memory.
+    std::int64_t maxBodyBytes = 4 * 1024 * 1024;
+
+    bool operator==(const HttpLimits&) const = default;
+};
+
+struct HttpRequest {
+    QByteArray method = "GET";
+    QUrl url;
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    HttpLimits limits;
+};
+
+// A reply that arrived whole, whatever its status.
+struct HttpReply {
+    int status = 0;
+    // The "Content-Type" header as sent; empty when there was none.
+    QByteArray contentType;
+    QByteArray body;
+
+    bool operator==(const HttpReply&) const = default;
+};
+
+using HttpDone = std::function<void(Result<HttpReply> reply)>;
+
+// Sends one request on its own connection, closed as soon as the exchange ends.
+// `done` runs exactly once, later on the event loop, with the reply or a failure
+// ("timeout", "network", "tooLarge", "badUrl"), unless `context` (may be null) is
+// destroyed first; then the exchange is dropped and `done` never runs.
+void sendHttp(HttpRequest request, QObject* context, HttpDone done);
+
+}
