@@ -1,0 +1,349 @@
+#include "toolkit/prefs_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <limits>
+#include <sqlite3.h>
+
+namespace pemmo {
+namespace {
+
+// This test program doubles as the writer process of the multi-process tests: started
+// with these variables set, it writes to the store and exits before any test runs.
+constexpr const char* writerPathVariable = "PEMMO_TEST_PREFS_WRITER";
+constexpr const char* writerPrefixVariable = "PEMMO_TEST_PREFS_PREFIX";
+constexpr const char* writerCountVariable = "PEMMO_TEST_PREFS_COUNT";
+
+// Writes "<prefix><i>" = i and "<prefix>last" = i for i = 0, 1, ... (count of 0: until
+// killed), plus the shared key "shared" that every writer fights over, and prints
+// each i once its writes have committed.
+int runWriter()
+{
+    const QString path = qEnvironmentVariable(writerPathVariable);
+    const std::string prefix = qEnvironmentVariable(writerPrefixVariable).toStdString();
+    const int count = qEnvironmentVariableIntValue(writerCountVariable);
+    Result<std::unique_ptr<PrefsStore>> store = PrefsStore::open(path);
+    if (!store) {
+        std::fprintf(stderr, "open failed: %s\n", store.failure().message.c_str());
+        return 2;
+    }
+    for (std::int64_t i = 0; count == 0 || i < count; ++i) {
+        const bool written = (*store)->put(prefix + std::to_string(i), PrefValue(i))
+            && (*store)->put(prefix + "last", PrefValue(i))
+            && (*store)->put("shared", PrefValue(prefix + std::to_string(i)));
+        if (!written) {
+            std::fprintf(stderr, "write %lld failed\n", static_cast<long long>(i));
+            return 1;
+        }
+        std::printf("%lld\n", static_cast<long long>(i));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+const int writerRole = [] {
+    if (qEnvironmentVariableIsSet(writerPathVariable))
+        std::exit(runWriter());
+    return 0;
+}();
+
+QProcess* startWriter(QObject& owner, const QString& path, const QString& prefix, int count)
+{
+    auto* process = new QProcess(&owner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(writerPathVariable), path);
+    environment.insert(QString::fromLatin1(writerPrefixVariable), prefix);
+    environment.insert(QString::fromLatin1(writerCountVariable), QString::number(count));
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->start(QCoreApplication::applicationFilePath(), {});
+    return process;
+}
+
+// The numbers a writer reported as committed: only whole lines count.
+std::vector<std::int64_t> reportedNumbers(const QByteArray& output)
+{
+    std::vector<std::int64_t> numbers;
+    const qsizetype end = output.lastIndexOf('\n');
+    if (end < 0)
+        return numbers;
+    for (const QByteArray& line : output.left(end).split('\n'))
+        numbers.push_back(line.toLongLong());
+    return numbers;
+}
+
+class PrefsStoreTest : public testing::Test {
+protected:
+    QString path() const { return m_folder.filePath(QStringLiteral("prefs.sqlite")); }
+
+    std::unique_ptr<PrefsStore> open() const
+    {
+        Result<std::unique_ptr<PrefsStore>> store = PrefsStore::open(path());
+        EXPECT_TRUE(store) << (store ? "" : store.failure().message);
+        return store ? std::move(store).value() : nullptr;
+    }
+
+    // Files beside the store other than the store itself and its log and index.
+    QStringList setAside() const
+    {
+        return QDir(m_folder.path()).entryList({ QStringLiteral("*.damaged-*") }, QDir::Files);
+    }
+
+    QTemporaryDir m_folder;
+};
+
+TEST_F(PrefsStoreTest, KeepsEveryTypeAcrossReopen)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<std::string, PrefValue>> cases = {
+        { "zero", PrefValue(std::int64_t { 0 }) },
+        { "intMin", PrefValue(std::numeric_limits<std::int64_t>::min()) },
+        { "intMax", PrefValue(std::numeric_limits<std::int64_t>::max()) },
+        { "wholeDouble", PrefValue(3.0) },
+        { "negativeZero", PrefValue(-0.0) },
+        { "tinyDouble", PrefValue(std::numeric_limits<double>::denorm_min()) },
+        { "hugeDouble", PrefValue(std::numeric_limits<double>::max()) },
+        { "inf", PrefValue(inf) },
+        { "minusInf", PrefValue(-inf) },
+        { "yes", PrefValue(true) },
+        { "no", PrefValue(false) },
+        { "emptyText", PrefValue(std::string()) },
+        { "unicode", PrefValue(std::string("Grüße, 🐾 ペット")) },
+        { "embeddedNul", PrefValue(std::string("a\0b", 3)) },
+        { "json", PrefValue(std::string(R"({"k":[1,"two'"]})")) },
+        { "bigText", PrefValue(std::string(100 * 1024, 'x')) },
+        { "emptyList", PrefValue(std::vector<std::string> {}) },
+        { "listOfEmpty", PrefValue(std::vector<std::string> { "" }) },
+        { "list", PrefValue(std::vector<std::string> { "a", "", "ペット", std::string("\0\xff", 2) }) },
+        { "dotted.key 'with' quotes", PrefValue(std::int64_t { 7 }) },
+        { "", PrefValue(std::string("empty key")) },
+    };
+    {
+        const std::unique_ptr<PrefsStore> store = open();
+        ASSERT_TRUE(store);
+        for (const auto& [key, value] : cases)
+            ASSERT_TRUE(store->put(key, value)) << key;
+        ASSERT_TRUE(store->put("nan", PrefValue(std::numeric_limits<double>::quiet_NaN())));
+    }
+    const std::unique_ptr<PrefsStore> store = open();
+    ASSERT_TRUE(store);
+    for (const auto& [key, value] : cases) {
+        const std::optional<PrefValue> stored = store->get(key);
+        ASSERT_TRUE(stored) << key;
+        EXPECT_EQ(stored->index(), value.index()) << key;
+        EXPECT_TRUE(*stored == value) << key;
+    }
+    EXPECT_TRUE(std::signbit(*store->getDouble("negativeZero")));
+    ASSERT_TRUE(store->getDouble("nan"));
+    EXPECT_TRUE(std::isnan(*store->getDouble("nan")));
+
+    // An int reads as a double too, but a double never silently becomes an int.
+    EXPECT_EQ(store->getDouble("intMax"), static_cast<double>(std::numeric_limits<std::int64_t>::max()));
+    EXPECT_EQ(store->getInt("wholeDouble"), std::nullopt);
+    EXPECT_EQ(store->getBool("zero"), std::nullopt);
+    EXPECT_EQ(store->getText("list"), std::nullopt);
+    EXPECT_EQ(store->getTextList("emptyText"), std::nullopt);
+    EXPECT_TRUE(setAside().isEmpty());
+}
+
+TEST_F(PrefsStoreTest, NullRemovesAndMissingIsNull)
+{
+    {
+        const std::unique_ptr<PrefsStore> store = open();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->get("never"), std::nullopt);
+        EXPECT_TRUE(store->put("gone", PrefValue(std::int64_t { 1 })));
+        EXPECT_TRUE(store->put("gone", std::nullopt));
+        EXPECT_FALSE(store->contains("gone"));
+        EXPECT_TRUE(store->remove("never"));
+        EXPECT_TRUE(store->put("retyped", PrefValue(std::int64_t { 1 })));
+        EXPECT_TRUE(store->put("retyped", PrefValue(std::string("one"))));
+    }
+    const std::unique_ptr<PrefsStore> store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->get("gone"), std::nullopt);
+    EXPECT_EQ(store->getInt("retyped"), std::nullopt);
+    EXPECT_EQ(store->getText("retyped"), "one");
+}
+
+TEST_F(PrefsStoreTest, ListsKeysAndReloadSeesAnotherHandlesWrites)
+{
+    const std::unique_ptr<PrefsStore> writer = open();
+    const std::unique_ptr<PrefsStore> reader = open();
+    ASSERT_TRUE(writer && reader);
+    for (const char* key : { "b", "a", "cloud.uid", "c" })
+        ASSERT_TRUE(writer->put(key, PrefValue(true)));
+    ASSERT_TRUE(writer->remove("c"));
+    EXPECT_EQ(writer->keys(), (std::vector<std::string> { "a", "b", "cloud.uid" }));
+
+    // The reader keeps its snapshot until it reloads.
+    EXPECT_TRUE(reader->keys().empty());
+    ASSERT_TRUE(reader->reload());
+    EXPECT_EQ(reader->keys(), writer->keys());
+
+    ASSERT_TRUE(reader->put("a", PrefValue(2.5)));
+    ASSERT_TRUE(reader->remove("b"));
+    ASSERT_TRUE(writer->reload());
+    EXPECT_EQ(writer->getDouble("a"), 2.5);
+    EXPECT_FALSE(writer->contains("b"));
+}
+
+TEST_F(PrefsStoreTest, DataFolderFollowsPemmoHome)
+{
+    const QByteArray saved = qgetenv("PEMMO_HOME");
+    const QString home = m_folder.filePath(QStringLiteral("home/nested"));
+    qputenv("PEMMO_HOME", home.toUtf8());
+    EXPECT_EQ(PrefsStore::dataFolder(), home);
+    EXPECT_TRUE(QDir(home).exists());
+    EXPECT_EQ(PrefsStore::defaultPath(), home + QStringLiteral("/prefs.sqlite"));
+    if (saved.isNull())
+        qunsetenv("PEMMO_HOME");
+    else
+        qputenv("PEMMO_HOME", saved);
+}
+
+TEST_F(PrefsStoreTest, TwoProcessesWriteAtOnce)
+{
+    // Both writers also create the file at the same moment.
+    constexpr int count = 60;
+    QObject owner;
+    QProcess* first = startWriter(owner, path(), QStringLiteral("first."), count);
+    QProcess* second = startWriter(owner, path(), QStringLiteral("second."), count);
+    for (QProcess* writer : { first, second }) {
+        ASSERT_TRUE(writer->waitForFinished(120000));
+        EXPECT_EQ(writer->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().toStdString();
+    }
+
+    const std::unique_ptr<PrefsStore> store = open();
+    ASSERT_TRUE(store);
+    for (const std::string prefix : { "first.", "second." }) {
+        for (std::int64_t i = 0; i < count; ++i)
+            EXPECT_EQ(store->getInt(prefix + std::to_string(i)), i) << prefix << i;
+        EXPECT_EQ(store->getInt(prefix + "last"), count - 1);
+    }
+    const std::optional<std::string> shared = store->getText("shared");
+    EXPECT_TRUE(shared == "first." + std::to_string(count - 1) || shared == "second." + std::to_string(count - 1));
+    EXPECT_TRUE(setAside().isEmpty());
+}
+
+TEST_F(PrefsStoreTest, KilledWriterLosesNothingCommitted)
+{
+    constexpr std::size_t reportsBeforeKill = 40;
+    QObject owner;
+    QProcess* writer = startWriter(owner, path(), QStringLiteral("k."), 0);
+    QByteArray output;
+    while (reportedNumbers(output).size() < reportsBeforeKill) {
+        ASSERT_TRUE(writer->waitForReadyRead(30000)) << writer->readAllStandardError().toStdString();
+        output += writer->readAllStandardOutput();
+    }
+    writer->kill();
+    ASSERT_TRUE(writer->waitForFinished(30000));
+    EXPECT_EQ(writer->exitStatus(), QProcess::CrashExit);
+    output += writer->readAllStandardOutput();
+
+    const std::vector<std::int64_t> committed = reportedNumbers(output);
+    ASSERT_GE(committed.size(), reportsBeforeKill);
+    const std::unique_ptr<PrefsStore> store = open();
+    ASSERT_TRUE(store);
+    for (const std::int64_t i : committed)
+        EXPECT_EQ(store->getInt("k." + std::to_string(i)), i);
+    ASSERT_TRUE(store->getInt("k.last"));
+    EXPECT_GE(*store->getInt("k.last"), committed.back());
+    EXPECT_TRUE(setAside().isEmpty());
+    EXPECT_TRUE(store->put("after", PrefValue(true)));
+}
+
+// A healthy store file with enough rows to span several pages.
+void writeHealthyStore(const QString& path)
+{
+    Result<std::unique_ptr<PrefsStore>> store = PrefsStore::open(path);
+    ASSERT_TRUE(store);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE((*store)->put("key" + std::to_string(i), PrefValue(std::string(300, 'v'))));
+}
+
+TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreOpens)
+{
+    struct Damage {
+        const char* name;
+        // Turns the healthy file's bytes into the damaged ones.
+        QByteArray (*damage)(QByteArray healthy);
+    };
+    const Damage cases[] = {
+        { "garbage", [](QByteArray healthy) { return QByteArray(healthy.size(), '\x5a'); } },
+        { "short text", [](QByteArray) { return QByteArray("not a database"); } },
+        { "overwritten pages",
+            [](QByteArray healthy) {
+                healthy.replace(4096, 8192, QByteArray(8192, '\xff'));
+                return healthy;
+            } },
+        { "truncated", [](QByteArray healthy) { return healthy.left(healthy.size() / 2 + 100); } },
+    };
+    for (const Damage& damage : cases) {
+        SCOPED_TRACE(damage.name);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("prefs.sqlite"));
+        writeHealthyStore(file);
+        QFile healthyFile(file);
+        ASSERT_TRUE(healthyFile.open(QIODevice::ReadOnly));
+        const QByteArray damaged = damage.damage(healthyFile.readAll());
+        healthyFile.close();
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(damaged);
+        out.close();
+
+        {
+            Result<std::unique_ptr<PrefsStore>> store = PrefsStore::open(file);
+            ASSERT_TRUE(store) << store.failure().message;
+            EXPECT_TRUE((*store)->keys().empty());
+            EXPECT_TRUE((*store)->put("fresh", PrefValue(true)));
+        }
+        Result<std::unique_ptr<PrefsStore>> reopened = PrefsStore::open(file);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ((*reopened)->getBool("fresh"), true);
+
+        // The damaged bytes are kept beside the fresh store, untouched.
+        const QStringList aside = QDir(folder.path()).entryList({ QStringLiteral("prefs.sqlite.damaged-*") }, QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        QFile kept(folder.filePath(aside.front()));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), damaged);
+    }
+}
+
+TEST_F(PrefsStoreTest, UnreadableRowsAreSkippedAndKept)
+{
+    {
+        const std::unique_ptr<PrefsStore> store = open();
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->put("good", PrefValue(std::int64_t { 5 })));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+    const char* rows = "INSERT INTO prefs (key, type, value) VALUES "
+                       "('textAsInt', 'int', 'abc'), ('badBool', 'bool', 7), "
+                       "('cutList', 'list', x'0500000061'), ('unknown', 'colour', 1)";
+    ASSERT_EQ(sqlite3_exec(db, rows, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    const std::unique_ptr<PrefsStore> store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->keys(), std::vector<std::string> { "good" });
+    EXPECT_TRUE(setAside().isEmpty());
+    // Writing over a bad row replaces it.
+    ASSERT_TRUE(store->put("badBool", PrefValue(true)));
+    ASSERT_TRUE(store->reload());
+    EXPECT_EQ(store->getBool("badBool"), true);
+}
+
+}
+}

@@ -1,0 +1,111 @@
+#include "toolkit/asset_bundle.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <memory>
+
+namespace pemmo {
+
+namespace {
+
+std::unique_ptr<AssetBundle>& installedBundle()
+{
+    static std::unique_ptr<AssetBundle> bundle;
+    return bundle;
+}
+
+// The folder of the running program, also before a QCoreApplication exists.
+QString programFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+}
+
+bool isInside(const QString& path, const QString& folder)
+{
+    const QString base = QDir(folder).canonicalPath();
+    return !base.isEmpty() && (path == base || path.startsWith(base + QLatin1Char('/')));
+}
+
+}
+
+AssetBundle::AssetBundle(QString root)
+    : m_root(QDir(root).absolutePath())
+{
+}
+
+const AssetBundle& AssetBundle::instance()
+{
+    std::unique_ptr<AssetBundle>& bundle = installedBundle();
+    if (!bundle)
+        bundle = std::make_unique<AssetBundle>(defaultRoot());
+    return *bundle;
+}
+
+void AssetBundle::overrideInstanceRoot(const QString& root)
+{
+    installedBundle() = std::make_unique<AssetBundle>(root);
+}
+
+void AssetBundle::resetInstance()
+{
+    installedBundle().reset();
+}
+
+QString AssetBundle::defaultRoot()
+{
+    const QString fromEnvironment = qEnvironmentVariable("PEMMO_ASSETS");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const QString program = QDir(programFolder()).canonicalPath();
+    const QString buildTree = QStringLiteral(PEMMO_ASSET_ROOT);
+    if (isInside(program, buildTree))
+        return buildTree;
+    return QDir::cleanPath(program + QStringLiteral("/../share/pemmo"));
+}
+
+bool AssetBundle::isSafeName(std::string_view name)
+{
+    if (name.empty() || name.front() == '/')
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        for (const char c : part) {
+            if (c == '\\' || c == '\0')
+                return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+std::optional<QString> AssetBundle::resolve(std::string_view name) const
+{
+    if (!isSafeName(name))
+        return std::nullopt;
+    const QString path = m_root + QLatin1Char('/') + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QByteArray> AssetBundle::read(std::string_view name) const
+{
+    const std::optional<QString> path = resolve(name);
+    if (!path)
+        return std::nullopt;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+}

@@ -1,0 +1,498 @@
+#include "toolkit/prefs_store.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtGlobal>
+#include <cmath>
+#include <limits>
+#include <sqlite3.h>
+
+namespace pemmo {
+
+namespace {
+
+// Another process may hold the write lock while it commits; wait this long for it.
+constexpr int busyTimeoutMs = 5000;
+
+// The stored kind of a value, as written in the type column.
+constexpr const char* typeInt = "int";
+constexpr const char* typeDouble = "double";
+constexpr const char* typeBool = "bool";
+constexpr const char* typeText = "text";
+constexpr const char* typeTextList = "list";
+
+// The value column has no declared type, so SQLite keeps each value exactly as bound.
+constexpr const char* createTableSql = "CREATE TABLE IF NOT EXISTS prefs ("
+                                       "key TEXT PRIMARY KEY NOT NULL, "
+                                       "type TEXT NOT NULL, "
+                                       "value)";
+constexpr const char* selectAllSql = "SELECT key, type, value FROM prefs";
+constexpr const char* upsertSql = "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
+                                  "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value";
+constexpr const char* deleteSql = "DELETE FROM prefs WHERE key = ?1";
+
+struct DatabaseCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+using PrefMap = std::map<std::string, PrefValue, std::less<>>;
+
+// Why a database could not be used: damaged files are moved aside, other failures
+// (a locked file, a missing folder) are reported and leave the file alone.
+enum class OpenStatus {
+    ok,
+    damaged,
+    failed,
+};
+
+struct Opened {
+    OpenStatus status = OpenStatus::failed;
+    Database db;
+    PrefMap values;
+    std::string reason;
+};
+
+bool isDamageCode(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::string errorText(sqlite3* db)
+{
+    return db ? sqlite3_errmsg(db) : "out of memory";
+}
+
+Statement prepare(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return nullptr;
+    }
+    return Statement(raw);
+}
+
+// SQLite stores a zero-length blob bound from a null pointer as NULL; never pass one.
+int bindBytes(sqlite3_stmt* statement, int index, const char* data, std::size_t size)
+{
+    static constexpr char empty = 0;
+    return sqlite3_bind_blob64(statement, index, data ? data : &empty, size, SQLITE_TRANSIENT);
+}
+
+std::string columnBytes(sqlite3_stmt* statement, int column)
+{
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
+    const int size = sqlite3_column_bytes(statement, column);
+    return data && size > 0 ? std::string(data, static_cast<std::size_t>(size)) : std::string();
+}
+
+// A list of texts is kept as one blob: each item as a 32-bit little-endian byte
+// count and its bytes, so any byte sequence survives unchanged.
+std::optional<std::string> encodeTextList(const std::vector<std::string>& items)
+{
+    std::string blob;
+    for (const std::string& item : items) {
+        if (item.size() > std::numeric_limits<std::uint32_t>::max())
+            return std::nullopt;
+        const auto size = static_cast<std::uint32_t>(item.size());
+        for (int shift = 0; shift < 32; shift += 8)
+            blob.push_back(static_cast<char>((size >> shift) & 0xff));
+        blob += item;
+    }
+    return blob;
+}
+
+[[nodiscard]] std::optional<std::vector<std::string>> decodeTextList(const std::string& blob)
+{
+    std::vector<std::string> items;
+    std::size_t at = 0;
+    while (at < blob.size()) {
+        if (blob.size() - at < 4)
+            return std::nullopt;
+        std::uint32_t size = 0;
+        for (int i = 0; i < 4; ++i)
+            size |= static_cast<std::uint32_t>(static_cast<unsigned char>(blob[at + i])) << (8 * i);
+        at += 4;
+        if (blob.size() - at < size)
+            return std::nullopt;
+        items.emplace_back(blob, at, size);
+        at += size;
+    }
+    return items;
+}
+
+// Reads the value of the current row by its stored kind; nothing when the row does
+// not hold what its kind says (the row stays in the file untouched).
+[[nodiscard]] std::optional<PrefValue> decodeRow(sqlite3_stmt* statement)
+{
+    const std::string type = columnBytes(statement, 1);
+    const int storage = sqlite3_column_type(statement, 2);
+    if (type == typeInt) {
+        if (storage != SQLITE_INTEGER)
+            return std::nullopt;
+        return PrefValue(static_cast<std::int64_t>(sqlite3_column_int64(statement, 2)));
+    }
+    if (type == typeDouble) {
+        // SQLite cannot hold a NaN and stores NULL for it.
+        if (storage == SQLITE_NULL)
+            return PrefValue(std::numeric_limits<double>::quiet_NaN());
+        if (storage != SQLITE_FLOAT && storage != SQLITE_INTEGER)
+            return std::nullopt;
+        return PrefValue(sqlite3_column_double(statement, 2));
+    }
+    if (type == typeBool) {
+        if (storage != SQLITE_INTEGER)
+            return std::nullopt;
+        const sqlite3_int64 flag = sqlite3_column_int64(statement, 2);
+        if (flag != 0 && flag != 1)
+            return std::nullopt;
+        return PrefValue(flag == 1);
+    }
+    if (type == typeText) {
+        if (storage != SQLITE_BLOB && storage != SQLITE_TEXT && storage != SQLITE_NULL)
+            return std::nullopt;
+        return PrefValue(columnBytes(statement, 2));
+    }
+    if (type == typeTextList) {
+        if (storage != SQLITE_BLOB && storage != SQLITE_NULL)
+            return std::nullopt;
+        std::optional<std::vector<std::string>> items = decodeTextList(columnBytes(statement, 2));
+        if (!items)
+            return std::nullopt;
+        return PrefValue(std::move(*items));
+    }
+    return std::nullopt;
+}
+
+// Every row of the table in one read transaction; the SQLite result code on failure.
+int readAll(sqlite3* db, PrefMap& values)
+{
+    const Statement statement = prepare(db, selectAllSql);
+    if (!statement)
+        return sqlite3_errcode(db);
+    int code = SQLITE_OK;
+    while ((code = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        std::string key = columnBytes(statement.get(), 0);
+        std::optional<PrefValue> value = decodeRow(statement.get());
+        if (!value) {
+            qWarning("PrefsStore: ignoring the unreadable value of \"%s\"", key.c_str());
+            continue;
+        }
+        values.insert_or_assign(std::move(key), std::move(*value));
+    }
+    return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+// Runs one statement to its end and returns the text of its first column, if any.
+int execute(sqlite3* db, const char* sql, std::string* firstText = nullptr)
+{
+    const Statement statement = prepare(db, sql);
+    if (!statement)
+        return sqlite3_errcode(db);
+    int code = SQLITE_OK;
+    bool first = true;
+    while ((code = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        if (first && firstText)
+            *firstText = columnBytes(statement.get(), 0);
+        first = false;
+    }
+    return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+// Switching a new file to write-ahead logging can fail at once with "locked" while
+// another process creates the same file (SQLite skips the busy handler there to
+// avoid a deadlock), so setting up retries for a while.
+int executeWhenFree(sqlite3* db, const char* sql, std::string* firstText = nullptr)
+{
+    constexpr int pauseMs = 10;
+    int code = execute(db, sql, firstText);
+    for (int waitedMs = 0; (code & 0xff) == SQLITE_BUSY && waitedMs < busyTimeoutMs; waitedMs += pauseMs) {
+        sqlite3_sleep(pauseMs);
+        code = execute(db, sql, firstText);
+    }
+    return code;
+}
+
+Opened failedWith(OpenStatus status, std::string reason)
+{
+    Opened opened;
+    opened.status = status;
+    opened.reason = std::move(reason);
+    return opened;
+}
+
+Opened failedWith(sqlite3* db, int code, const char* step)
+{
+    return failedWith(isDamageCode(code) ? OpenStatus::damaged : OpenStatus::failed,
+        std::string(step) + ": " + errorText(db));
+}
+
+Opened openDatabase(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists() && (!info.isFile() || !info.isReadable()))
+        return failedWith(OpenStatus::damaged, "the file cannot be read");
+
+    sqlite3* raw = nullptr;
+    const int openCode = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Database db(raw);
+    if (openCode != SQLITE_OK)
+        return failedWith(db.get(), openCode, "open");
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), busyTimeoutMs);
+
+    std::string mode;
+    if (const int code = executeWhenFree(db.get(), "PRAGMA journal_mode = WAL", &mode); code != SQLITE_OK)
+        return failedWith(db.get(), code, "journal mode");
+    if (mode != "wal")
+        return failedWith(OpenStatus::failed, "the file cannot use write-ahead logging (" + mode + ")");
+    // Every commit reaches the disk before put() returns.
+    if (const int code = executeWhenFree(db.get(), "PRAGMA synchronous = FULL"); code != SQLITE_OK)
+        return failedWith(db.get(), code, "synchronous");
+
+    std::string verdict;
+    if (const int code = executeWhenFree(db.get(), "PRAGMA integrity_check(1)", &verdict); code != SQLITE_OK)
+        return failedWith(db.get(), code, "integrity check");
+    if (verdict != "ok")
+        return failedWith(OpenStatus::damaged, "integrity check: " + verdict);
+
+    if (const int code = executeWhenFree(db.get(), createTableSql); code != SQLITE_OK)
+        return failedWith(db.get(), code, "create table");
+
+    Opened opened;
+    if (const int code = readAll(db.get(), opened.values); code != SQLITE_OK) {
+        // A table of another shape under our name: not a preferences file of ours.
+        const bool foreign = (code & 0xff) == SQLITE_ERROR;
+        return failedWith(foreign || isDamageCode(code) ? OpenStatus::damaged : OpenStatus::failed,
+            "read: " + errorText(db.get()));
+    }
+    opened.status = OpenStatus::ok;
+    opened.db = std::move(db);
+    return opened;
+}
+
+// Moves a damaged file and its write-ahead log and shared-memory index out of the
+// way, keeping them for inspection; false when the file could not be moved.
+bool moveAside(const QString& path, const std::string& reason)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString aside = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (QFileInfo::exists(path) && !QFile::rename(path, aside)) {
+        qWarning("PrefsStore: %s is damaged (%s) and could not be moved aside", qUtf8Printable(path), reason.c_str());
+        return false;
+    }
+    for (const QLatin1String suffix : { QLatin1String("-wal"), QLatin1String("-shm") }) {
+        if (QFileInfo::exists(path + suffix) && !QFile::rename(path + suffix, aside + suffix))
+            QFile::remove(path + suffix);
+    }
+    qWarning("PrefsStore: %s is damaged (%s); moved it to %s and started a fresh store", qUtf8Printable(path),
+        reason.c_str(), qUtf8Printable(aside));
+    return true;
+}
+
+const char* typeName(const PrefValue& value)
+{
+    switch (value.index()) {
+    case 0:
+        return typeInt;
+    case 1:
+        return typeDouble;
+    case 2:
+        return typeBool;
+    case 3:
+        return typeText;
+    case 4:
+        return typeTextList;
+    }
+    return typeText;
+}
+
+// Binds a value as parameter 3 of the upsert; false when it cannot be stored.
+bool bindValue(sqlite3_stmt* statement, const PrefValue& value)
+{
+    constexpr int index = 3;
+    if (const auto* number = std::get_if<std::int64_t>(&value))
+        return sqlite3_bind_int64(statement, index, *number) == SQLITE_OK;
+    if (const auto* number = std::get_if<double>(&value)) {
+        if (std::isnan(*number))
+            return sqlite3_bind_null(statement, index) == SQLITE_OK;
+        return sqlite3_bind_double(statement, index, *number) == SQLITE_OK;
+    }
+    if (const auto* flag = std::get_if<bool>(&value))
+        return sqlite3_bind_int64(statement, index, *flag ? 1 : 0) == SQLITE_OK;
+    if (const auto* text = std::get_if<std::string>(&value))
+        return bindBytes(statement, index, text->data(), text->size()) == SQLITE_OK;
+    if (const auto* items = std::get_if<std::vector<std::string>>(&value)) {
+        const std::optional<std::string> blob = encodeTextList(*items);
+        return blob && bindBytes(statement, index, blob->data(), blob->size()) == SQLITE_OK;
+    }
+    return false;
+}
+
+}
+
+PrefsStore::PrefsStore(QString path, sqlite3* db)
+    : m_path(std::move(path))
+    , m_db(db)
+{
+}
+
+PrefsStore::~PrefsStore()
+{
+    sqlite3_close_v2(m_db);
+}
+
+Result<std::unique_ptr<PrefsStore>> PrefsStore::open(const QString& path)
+{
+    using Opening = Result<std::unique_ptr<PrefsStore>>;
+    if (path.isEmpty())
+        return Opening::failed("prefsUnavailable", "no file path given");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+
+    Opened opened = openDatabase(path);
+    if (opened.status == OpenStatus::damaged) {
+        if (!moveAside(path, opened.reason))
+            return Opening::failed("prefsUnavailable", "damaged file could not be moved aside: " + opened.reason);
+        opened = openDatabase(path);
+    }
+    switch (opened.status) {
+    case OpenStatus::ok:
+        break;
+    case OpenStatus::damaged:
+    case OpenStatus::failed:
+        qWarning("PrefsStore: cannot open %s: %s", qUtf8Printable(path), opened.reason.c_str());
+        return Opening::failed("prefsUnavailable", opened.reason);
+    }
+
+    std::unique_ptr<PrefsStore> store(new PrefsStore(path, opened.db.release()));
+    store->m_values = std::move(opened.values);
+    return store;
+}
+
+QString PrefsStore::defaultPath()
+{
+    return dataFolder() + QStringLiteral("/prefs.sqlite");
+}
+
+QString PrefsStore::dataFolder()
+{
+    const QString home = qEnvironmentVariable("PEMMO_HOME");
+    // Named for the program rather than for the running executable, so the host,
+    // its child engines and the widget all share one folder.
+    const QString folder = !home.isEmpty()
+        ? QDir(home).absolutePath()
+        : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/pemmo");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+std::optional<PrefValue> PrefsStore::get(const std::string& key) const
+{
+    const auto found = m_values.find(key);
+    if (found == m_values.end())
+        return std::nullopt;
+    return found->second;
+}
+
+namespace {
+
+template<typename T, typename Map>
+std::optional<T> getAs(const Map& values, const std::string& key)
+{
+    const auto found = values.find(key);
+    if (found == values.end())
+        return std::nullopt;
+    if (const T* value = std::get_if<T>(&found->second))
+        return *value;
+    return std::nullopt;
+}
+
+}
+
+std::optional<std::int64_t> PrefsStore::getInt(const std::string& key) const
+{
+    return getAs<std::int64_t>(m_values, key);
+}
+
+std::optional<double> PrefsStore::getDouble(const std::string& key) const
+{
+    if (const std::optional<std::int64_t> number = getInt(key))
+        return static_cast<double>(*number);
+    return getAs<double>(m_values, key);
+}
+
+std::optional<bool> PrefsStore::getBool(const std::string& key) const
+{
+    return getAs<bool>(m_values, key);
+}
+
+std::optional<std::string> PrefsStore::getText(const std::string& key) const
+{
+    return getAs<std::string>(m_values, key);
+}
+
+std::optional<std::vector<std::string>> PrefsStore::getTextList(const std::string& key) const
+{
+    return getAs<std::vector<std::string>>(m_values, key);
+}
+
+bool PrefsStore::contains(const std::string& key) const
+{
+    return m_values.find(key) != m_values.end();
+}
+
+std::vector<std::string> PrefsStore::keys() const
+{
+    std::vector<std::string> keys;
+    keys.reserve(m_values.size());
+    for (const auto& entry : m_values)
+        keys.push_back(entry.first);
+    return keys;
+}
+
+bool PrefsStore::put(const std::string& key, const std::optional<PrefValue>& value)
+{
+    // Each statement commits as its own transaction: the file holds the old or the new value.
+    const Statement statement = prepare(m_db, value ? upsertSql : deleteSql);
+    bool bound = statement
+        && sqlite3_bind_text64(statement.get(), 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
+    if (bound && value) {
+        bound = sqlite3_bind_text(statement.get(), 2, typeName(*value), -1, SQLITE_STATIC) == SQLITE_OK
+            && bindValue(statement.get(), *value);
+    }
+    if (!bound || sqlite3_step(statement.get()) != SQLITE_DONE) {
+        qWarning("PrefsStore: could not write \"%s\": %s", key.c_str(), sqlite3_errmsg(m_db));
+        return false;
+    }
+    if (value)
+        m_values.insert_or_assign(key, *value);
+    else if (const auto found = m_values.find(key); found != m_values.end())
+        m_values.erase(found);
+    return true;
+}
+
+bool PrefsStore::reload()
+{
+    PrefMap values;
+    if (readAll(m_db, values) != SQLITE_OK) {
+        qWarning("PrefsStore: could not re-read %s: %s", qUtf8Printable(m_path), sqlite3_errmsg(m_db));
+        return false;
+    }
+    m_values = std::move(values);
+    return true;
+}
+
+}
