@@ -1,0 +1,18 @@
+#include "host/cursor_throttle.h"
+
+#include <cmath>
+
+namespace pemmo {
+
+bool CursorThrottle::admit(const QPointF& cursor, const QRectF& hotRect, std::int64_t nowMs)
+{
+    const QPointF offset = cursor - hotRect.center();
+    const bool isFar = !hotRect.isEmpty() && std::hypot(offset.x(), offset.y()) > farDistance;
+    const std::int64_t interval = isFar ? farIntervalMs : nearIntervalMs;
+    if (m_lastMs && nowMs - *m_lastMs < interval)
+        return false;
+    m_lastMs = nowMs;
+    return true;
+}
+
+}
