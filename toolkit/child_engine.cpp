@@ -1,0 +1,120 @@
+#include "toolkit/child_engine.h"
+
+#include <QCoreApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcessEnvironment>
+#include <QUuid>
+
+namespace pemmo {
+
+namespace {
+
+// Unique per child, so several children and several hosts never meet on one name.
+QString uniqueServerName()
+{
+    return QStringLiteral("pemmo-engine-%1-%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(QUuid::createUuid().toString(QUuid::Id128));
+}
+
+}
+
+ChildEngine::ChildEngine(EntryPoint entryPoint, std::vector<std::string> arguments, QString program, QObject* parent)
+    : QObject(parent)
+    , m_entryPoint(entryPoint)
+    , m_arguments(std::move(arguments))
+    , m_program(program.isEmpty() ? QCoreApplication::applicationFilePath() : std::move(program))
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_graceTimer.setSingleShot(true);
+    connect(&m_graceTimer, &QTimer::timeout, this, [this] {
+        if (isRunning()) {
+            qWarning("Engine: the %s engine did not close in time; ending it", entryPointName(m_entryPoint).data());
+            m_process.kill();
+        }
+    });
+    connect(&m_process, &QProcess::finished, this, &ChildEngine::processEnded);
+    connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            qWarning("Engine: cannot start %s: %s", qPrintable(m_program), qPrintable(m_process.errorString()));
+            processEnded();
+        }
+    });
+}
+
+ChildEngine::~ChildEngine()
+{
+    disconnect(&m_process, nullptr, this, nullptr);
+    if (isRunning()) {
+        m_process.kill();
+        m_process.waitForFinished(defaultGraceMs);
+    }
+}
+
+bool ChildEngine::start()
+{
+    if (m_server || m_finished)
+        return false;
+    m_server = new QLocalServer(this);
+    // Only this user may connect; the first connection is the child, any later one is refused.
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &ChildEngine::acceptConnection);
+    const QString serverName = uniqueServerName();
+    if (!m_server->listen(serverName)) {
+        qWarning("Engine: cannot listen for the %s engine: %s", entryPointName(m_entryPoint).data(),
+            qPrintable(m_server->errorString()));
+        m_finished = true;
+        m_messenger.detach();
+        return false;
+    }
+
+    QStringList arguments { QStringLiteral("--engine"), QString::fromUtf8(entryPointName(m_entryPoint)) };
+    for (const std::string& argument : m_arguments)
+        arguments << QString::fromStdString(argument);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(engineServerVariable), m_server->fullServerName());
+    m_process.setProcessEnvironment(environment);
+    m_process.start(m_program, arguments);
+    return true;
+}
+
+void ChildEngine::raise()
+{
+    m_messenger.sendControl(QStringLiteral("raise"));
+}
+
+void ChildEngine::close(int graceMs)
+{
+    m_messenger.sendControl(QStringLiteral("close"));
+    if (isRunning())
+        m_graceTimer.start(graceMs);
+}
+
+void ChildEngine::acceptConnection()
+{
+    while (QLocalSocket* const socket = m_server->nextPendingConnection()) {
+        if (m_messenger.isConnected() || m_messenger.isGone()) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_messenger.attach(socket);
+        m_server->close();
+        emit connected();
+    }
+}
+
+void ChildEngine::processEnded()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_graceTimer.stop();
+    if (m_server)
+        m_server->close();
+    m_messenger.detach();
+    emit finished();
+}
+
+}

@@ -1,0 +1,89 @@
+#include "toolkit/engine_process.h"
+
+#include "toolkit/child_engine.h"
+#include "toolkit/socket_messenger.h"
+
+#include <QApplication>
+#include <QLocalSocket>
+
+namespace pemmo {
+
+namespace {
+
+constexpr int connectTimeoutMs = 10000;
+// Exit codes of a child engine that could not run.
+constexpr int badCommandLineExit = 2;
+constexpr int noParentExit = 3;
+constexpr int noViewExit = 4;
+
+int runChildEngine(EntryPoint entryPoint, std::vector<std::string> arguments, const EntryPoints& entryPoints)
+{
+    const QString serverName = qEnvironmentVariable(engineServerVariable);
+    if (serverName.isEmpty()) {
+        qWarning("Engine: %s is not set; a child engine needs its parent", engineServerVariable);
+        return noParentExit;
+    }
+    auto socket = std::make_unique<QLocalSocket>();
+    // Blocking once, at startup, before there is a window to keep alive.
+    socket->connectToServer(serverName);
+    if (!socket->waitForConnected(connectTimeoutMs)) {
+        qWarning("Engine: cannot reach the parent at %s: %s", qPrintable(serverName), qPrintable(socket->errorString()));
+        return noParentExit;
+    }
+    SocketMessenger messenger;
+    messenger.attach(socket.release());
+
+    Engine engine(entryPoint, std::move(arguments), messenger);
+    Result<std::unique_ptr<QWidget>> made = engine.run(entryPoints);
+    if (!made) {
+        qWarning("Engine: %s", made.failure().message.c_str());
+        messenger.close();
+        return noViewExit;
+    }
+    std::unique_ptr<QWidget> view = std::move(made).value();
+    QWidget* const window = view.get();
+    QObject::connect(&messenger, &SocketMessenger::controlReceived, window, [window](const QString& command) {
+        if (command == QLatin1String("raise")) {
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+            window->show();
+            window->raise();
+            window->activateWindow();
+        } else if (command == QLatin1String("close")) {
+            window->close();
+        } else {
+            qWarning("Engine: unknown command %s", qPrintable(command));
+        }
+    });
+    // Without its parent the engine has nobody to talk to.
+    QObject::connect(&messenger, &SocketMessenger::disconnected, qApp, &QCoreApplication::quit);
+    QApplication::setQuitOnLastWindowClosed(true);
+    window->show();
+    const int code = QApplication::exec();
+    // The view and its channels go before the messenger they use.
+    view.reset();
+    messenger.close();
+    return code;
+}
+
+}
+
+std::optional<int> runEngineFromCommandLine(const QStringList& commandLine, const EntryPoints& entryPoints)
+{
+    if (commandLine.size() < 2 || commandLine[1] != QLatin1String("--engine"))
+        return std::nullopt;
+    if (commandLine.size() < 3) {
+        qWarning("Engine: --engine needs an entry point name");
+        return badCommandLineExit;
+    }
+    const std::optional<EntryPoint> entryPoint = entryPointNamed(commandLine[2].toStdString());
+    if (!entryPoint) {
+        qWarning("Engine: no entry point named %s", qPrintable(commandLine[2]));
+        return badCommandLineExit;
+    }
+    std::vector<std::string> arguments;
+    for (qsizetype i = 3; i < commandLine.size(); ++i)
+        arguments.push_back(commandLine[i].toStdString());
+    return runChildEngine(*entryPoint, std::move(arguments), entryPoints);
+}
+
+}

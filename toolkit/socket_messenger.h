@@ -1,0 +1,61 @@
+#pragma once
+
+#include "toolkit/binary_messenger.h"
+#include "toolkit/socket_frame.h"
+
+#include <QObject>
+#include <QPointer>
+#include <map>
+
+class QLocalSocket;
+
+namespace pemmo {
+
+// A messenger to an engine in another process, over a local socket. Calls made before
+// the socket is attached wait for it; once the peer is gone (it closed, died, or sent a
+// malformed frame) every pending and later call fails with a "disconnected" error reply.
+class SocketMessenger final : public QObject, public BinaryMessenger {
+    Q_OBJECT
+public:
+    explicit SocketMessenger(QObject* parent = nullptr);
+    ~SocketMessenger() override;
+
+    // Takes the connected socket (it becomes this messenger's child). Only the first counts.
+    void attach(QLocalSocket* socket);
+    // Marks the peer gone without a socket, as when a child process ends before connecting.
+    void detach();
+    // Ends the link from this side, first handing the peer what is already written.
+    void close();
+
+    bool isConnected() const { return m_state == State::connected; }
+    bool isGone() const { return m_state == State::gone; }
+
+    void send(const std::string& channel, const QByteArray& message, BinaryReply onReply) override;
+    void setMessageHandler(const std::string& channel, BinaryHandler handler) override;
+
+    // A short command for the engine itself rather than a channel ("raise", "close").
+    void sendControl(const QString& command);
+
+signals:
+    void controlReceived(const QString& command);
+    // Emitted once, later on the event loop, when the peer is gone.
+    void disconnected();
+
+private:
+    enum class State : std::uint8_t { waiting, connected, gone };
+
+    void readFrames();
+    void dispatch(Frame frame);
+    void write(const Frame& frame);
+    void goAway();
+
+    State m_state = State::waiting;
+    QPointer<QLocalSocket> m_socket;
+    FrameReader m_reader;
+    QByteArray m_unsent;
+    std::uint32_t m_lastCallId = 0;
+    std::map<std::uint32_t, BinaryReply> m_pending;
+    std::map<std::string, BinaryHandler, std::less<>> m_handlers;
+};
+
+}
