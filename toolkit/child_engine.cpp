@@ -114,7 +114,8 @@ void ChildEngine::processEnded()
     if (m_server)
         m_server->close();
     m_messenger.detach();
-    emit finished();
+    // Later, so a failed start never reports inside the caller's start().
+    QMetaObject::invokeMethod(this, &ChildEngine::finished, Qt::QueuedConnection);
 }
 
 }
