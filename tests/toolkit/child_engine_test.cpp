@@ -2,7 +2,11 @@
 #include "toolkit/child_engine.h"
 #include "toolkit/method_channel.h"
 
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QUuid>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -93,6 +97,24 @@ TEST(ChildEngine, AProgramThatCannotStartFinishesAndFailsCalls)
     ASSERT_TRUE(waitUntil([&] { return child.finished.count() == 1; }, processTimeoutMs));
     ASSERT_TRUE(waitUntil([&] { return pending.has_value(); }));
     EXPECT_EQ(pending->code, "disconnected");
+}
+
+TEST(ChildEngine, TheChildEndsWhenItsParentGoesAway)
+{
+    QLocalServer server;
+    ASSERT_TRUE(server.listen(QStringLiteral("pemmo-test-%1").arg(QUuid::createUuid().toString(QUuid::Id128))));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(engineServerVariable), server.fullServerName());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(PEMMO_ENGINE_CHILD), { QStringLiteral("--engine"), QStringLiteral("panelMain") });
+
+    ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }, processTimeoutMs));
+    QLocalSocket* const socket = server.nextPendingConnection();
+    socket->disconnectFromServer();
+    ASSERT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }, processTimeoutMs));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
 }
 
 }
