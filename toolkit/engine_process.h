@@ -10,7 +10,8 @@ namespace pemmo {
 // The child's side of a child engine. When the command line is `<program> --engine NAME
 // [arguments...]`, connects to the parent, runs that entry point as this process's only
 // engine, shows its root view as a top-level window and runs the event loop until the
-// window closes or the parent goes away; returns the exit code. Returns nothing for any
+// window closes or the parent goes away; returns the exit code (2 for a bad command line,
+// 3 when the parent cannot be reached, 4 when the entry point made no view). Returns nothing for any
 // other command line, so main() carries on as the host. Needs the QApplication made first:
 //
 //     QApplication app(argc, argv);

@@ -1,4 +1,5 @@
 #include "tests/support/event_loop.h"
+#include "toolkit/child_engine.h"
 #include "toolkit/engine.h"
 #include "toolkit/engine_process.h"
 #include "toolkit/in_process_engine.h"
@@ -85,6 +86,9 @@ TEST(EngineProcess, OnlyAnEngineCommandLineRunsAnEngine)
     // These fail before reaching for a parent.
     EXPECT_EQ(runEngineFromCommandLine({ "pemmo", "--engine" }, entryPoints), 2);
     EXPECT_EQ(runEngineFromCommandLine({ "pemmo", "--engine", "nosuch" }, entryPoints), 2);
+    // A child started by hand, without a parent to call back.
+    qunsetenv(engineServerVariable);
+    EXPECT_EQ(runEngineFromCommandLine({ "pemmo", "--engine", "panelMain" }, entryPoints), 3);
 }
 
 }
