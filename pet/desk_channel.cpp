@@ -1,5 +1,7 @@
 #include "pet/desk_channel.h"
 
+#include <QtGlobal>
+
 namespace pemmo {
 
 namespace {
@@ -81,15 +83,17 @@ void DeskChannel::onHostCall(const MethodCall& call, const MethodResponder& resp
 
 void DeskChannel::tell(const char* method, const Value& args, Done done)
 {
-    if (!done) {
-        m_channel.invokeMethod(method, args);
-        return;
-    }
     m_channel.invokeMethod(method, args, [method = std::string(method), done](const MethodReply& reply) {
-        if (reply.isSuccess())
-            done(std::nullopt);
+        if (reply.isSuccess()) {
+            if (done)
+                done(std::nullopt);
+            return;
+        }
+        const Failure failure = failureOf(method, reply);
+        if (done)
+            done(failure);
         else
-            done(failureOf(method, reply));
+            qWarning("DeskChannel: %s failed: %s %s", method.c_str(), failure.code.c_str(), failure.message.c_str());
     });
 }
 
