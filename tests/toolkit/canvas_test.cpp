@@ -1,0 +1,388 @@
+#include "toolkit/canvas.h"
+
+#include "toolkit/gradient.h"
+
+#include <QFont>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace pemmo {
+namespace {
+
+QImage surface(int width, int height, Argb fill = 0)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(fill);
+    return image;
+}
+
+Argb at(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y); // as stored: premultiplied
+}
+
+int alphaAt(const QImage& image, int x, int y)
+{
+    return qAlpha(image.pixel(x, y));
+}
+
+// Runs `draw` on a canvas over `image` and ends the painter before the caller reads pixels.
+template<typename Draw>
+void paint(QImage& image, Draw draw)
+{
+    QPainter painter(&image);
+    Canvas canvas(painter);
+    draw(canvas);
+}
+
+TEST(Canvas, LayerOpacityScalesAlpha)
+{
+    struct Case {
+        double outer, inner;
+        int alpha;
+    };
+    const Case cases[] = { { 0.5, 1.0, 128 }, { 0.5, 0.5, 64 }, { 1.0, 1.0, 255 }, { 0.0, 1.0, 0 } };
+    for (const Case& c : cases) {
+        QImage image = surface(40, 40);
+        paint(image, [&](Canvas& canvas) {
+            canvas.saveLayer(std::nullopt, c.outer);
+            canvas.saveLayer(QRectF(0, 0, 40, 40), c.inner);
+            canvas.drawRect(QRectF(10, 10, 20, 20), Paint::fill(0xFFFF0000));
+            canvas.restore();
+            canvas.restore();
+        });
+        EXPECT_NEAR(alphaAt(image, 20, 20), c.alpha, 1) << c.outer << " x " << c.inner;
+        EXPECT_EQ(alphaAt(image, 5, 5), 0);
+    }
+}
+
+TEST(Canvas, LayerBoundsCutWhatLiesOutside)
+{
+    QImage image = surface(40, 40);
+    paint(image, [](Canvas& canvas) {
+        canvas.translate(5, 5);
+        canvas.saveLayer(QRectF(0, 0, 10, 10));
+        canvas.drawRect(QRectF(0, 0, 30, 30), Paint::fill(0xFF0000FF));
+        canvas.restore();
+    });
+    EXPECT_EQ(at(image, 10, 10), 0xFF0000FFu);
+    EXPECT_EQ(alphaAt(image, 20, 20), 0);
+    EXPECT_EQ(alphaAt(image, 2, 2), 0);
+}
+
+TEST(Canvas, ScreenBlendLightens)
+{
+    // screen(a, b) = a + b - ab: two greys of 128 give about 192.
+    const auto screenLayer = [](Canvas& canvas) {
+        canvas.saveLayer(std::nullopt, 1.0, BlendMode::screen);
+        canvas.drawRect(QRectF(0, 0, 10, 10), Paint::fill(0xFF808080));
+        canvas.restore();
+    };
+    const auto screenPaint = [](Canvas& canvas) {
+        Paint p = Paint::fill(0xFF808080);
+        p.blend = BlendMode::screen;
+        canvas.drawRect(QRectF(0, 0, 10, 10), p);
+    };
+    for (const auto& draw : { std::function<void(Canvas&)>(screenLayer), std::function<void(Canvas&)>(screenPaint) }) {
+        QImage image = surface(20, 20, 0xFF808080);
+        paint(image, draw);
+        EXPECT_NEAR(qRed(at(image, 5, 5)), 192, 1);
+        EXPECT_EQ(at(image, 15, 15), 0xFF808080u);
+    }
+}
+
+TEST(Canvas, AntiAliasedClipSoftensEdgesAndSparesTheOutside)
+{
+    QImage image = surface(60, 60, 0xFFFF0000);
+    paint(image, [](Canvas& canvas) {
+        const CanvasSave saved(canvas);
+        QPainterPath disc;
+        disc.addEllipse(QPointF(30, 30), 20, 20);
+        canvas.clipPath(disc);
+        canvas.drawColor(0xFF0000FF);
+    });
+    EXPECT_EQ(at(image, 30, 30), 0xFF0000FFu);
+    for (const QPoint p : { QPoint(2, 2), QPoint(57, 30), QPoint(30, 57), QPoint(45, 45), QPoint(9, 30) })
+        EXPECT_EQ(at(image, p.x(), p.y()), 0xFFFF0000u) << p.x() << "," << p.y();
+    int mixed = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const Argb c = at(image, x, y);
+            mixed += (qRed(c) > 20 && qBlue(c) > 20) ? 1 : 0;
+            ASSERT_EQ(qAlpha(c), 255);
+        }
+    EXPECT_GE(mixed, 60); // partly covered pixels all round the edge
+}
+
+TEST(Canvas, ClipKeepsTheBackdropForBlendModes)
+{
+    // Cutting a hole with destination-out inside a clip touches only the clipped part,
+    // and a cut-away (difference) clip leaves its inside alone.
+    QImage image = surface(40, 40, 0xFF00FF00);
+    paint(image, [](Canvas& canvas) {
+        canvas.save();
+        canvas.clipRect(QRectF(10.5, 10.5, 10, 10));
+        Paint punch = Paint::fill(0xFF000000);
+        punch.blend = BlendMode::dstOut;
+        canvas.drawRect(QRectF(0, 0, 40, 40), punch);
+        canvas.restore();
+
+        canvas.save();
+        QPainterPath keep;
+        keep.addRect(0, 0, 25.5, 25);
+        canvas.clipPath(keep, ClipOp::difference);
+        canvas.drawColor(0xFFFFFFFF);
+        canvas.restore();
+    });
+    EXPECT_EQ(alphaAt(image, 15, 15), 0);
+    EXPECT_NEAR(alphaAt(image, 10, 15), 128, 2); // the half-covered column
+    EXPECT_EQ(at(image, 5, 5), 0xFF00FF00u);
+    EXPECT_EQ(at(image, 15, 30), 0xFFFFFFFFu);
+    EXPECT_EQ(at(image, 30, 10), 0xFFFFFFFFu);
+    const Argb edge = at(image, 25, 10); // half kept green, half painted white
+    EXPECT_NEAR(qRed(edge), 128, 2);
+    EXPECT_EQ(qGreen(edge), 255);
+}
+
+TEST(Canvas, SaveRestoreBalances)
+{
+    QImage image = surface(20, 20);
+    QPainter painter(&image);
+    painter.translate(3, 4);
+    {
+        Canvas canvas(painter);
+        EXPECT_EQ(canvas.saveCount(), 1);
+        {
+            const CanvasSave saved(canvas);
+            canvas.translate(10, 0);
+            canvas.saveLayer(std::nullopt, 0.5);
+            canvas.clipRect(QRectF(0, 0, 3.3, 3.3));
+            EXPECT_EQ(canvas.saveCount(), 3);
+            EXPECT_EQ(canvas.transform().map(QPointF(0, 0)), QPointF(13, 4));
+        }
+        EXPECT_EQ(canvas.saveCount(), 1);
+        canvas.restore(); // one too many: ignored
+        EXPECT_EQ(canvas.transform().map(QPointF(0, 0)), QPointF(3, 4));
+        canvas.save();
+        canvas.clipRect(QRectF(0, 0, 2, 2)); // left open: closed when the canvas goes
+    }
+    EXPECT_EQ(painter.worldTransform(), QTransform::fromTranslate(3, 4));
+    EXPECT_FALSE(painter.hasClipping());
+}
+
+TEST(Canvas, MeshMapsTextureCornersAndClamps)
+{
+    // A 2 x 2 texture: red, green on top; blue, white below.
+    QImage texture(2, 2, QImage::Format_ARGB32);
+    texture.setPixel(0, 0, 0xFFFF0000);
+    texture.setPixel(1, 0, 0xFF00FF00);
+    texture.setPixel(0, 1, 0xFF0000FF);
+    texture.setPixel(1, 1, 0xFFFFFFFF);
+
+    struct Case {
+        const char* name;
+        QRectF quad;
+        QRectF texRect; // texture pixels spread over the quad
+        QPoint topLeft, topRight, bottomLeft, bottomRight;
+    };
+    const Case cases[] = {
+        { "upright", { 10, 10, 40, 40 }, { 0, 0, 2, 2 }, { 12, 12 }, { 47, 12 }, { 12, 47 }, { 47, 47 } },
+        // Texture coordinates far past the edges: the edge pixels repeat outward.
+        { "clamped", { 10, 10, 40, 40 }, { -20, -20, 42, 42 }, { 12, 12 }, { 47, 12 }, { 12, 47 }, { 47, 47 } },
+    };
+    for (const Case& c : cases) {
+        QImage image = surface(60, 60);
+        Mesh mesh;
+        mesh.setGrid(
+            3, [&](int j, int k) { return QPointF(c.quad.left() + c.quad.width() * k / 3, c.quad.top() + c.quad.height() * j / 3); },
+            [&](int j, int k) { return QPointF(c.texRect.left() + c.texRect.width() * k / 3, c.texRect.top() + c.texRect.height() * j / 3); });
+        paint(image, [&](Canvas& canvas) { canvas.drawMesh(mesh, texture); });
+        EXPECT_EQ(at(image, c.topLeft.x(), c.topLeft.y()), 0xFFFF0000u) << c.name;
+        EXPECT_EQ(at(image, c.topRight.x(), c.topRight.y()), 0xFF00FF00u) << c.name;
+        EXPECT_EQ(at(image, c.bottomLeft.x(), c.bottomLeft.y()), 0xFF0000FFu) << c.name;
+        EXPECT_EQ(at(image, c.bottomRight.x(), c.bottomRight.y()), 0xFFFFFFFFu) << c.name;
+        EXPECT_EQ(alphaAt(image, 9, 30), 0) << c.name;
+        EXPECT_EQ(alphaAt(image, 50, 30), 0) << c.name;
+        EXPECT_EQ(alphaAt(image, 30, 50), 0) << c.name;
+        EXPECT_EQ(alphaAt(image, 30, 10), 255) << c.name;
+    }
+}
+
+TEST(Canvas, MeshFollowsTheTransformWithoutSeams)
+{
+    // A half-transparent texture over a turned 16 x 16 grid: every covered pixel is blended
+    // exactly once, so no pixel inside shows a seam (0) or a double blend (about 192).
+    QImage texture(4, 4, QImage::Format_ARGB32_Premultiplied);
+    texture.fill(0x80000080);
+    Mesh mesh;
+    mesh.setGrid(
+        16, [](int j, int k) { return QPointF(-20 + 40.0 * k / 16, -20 + 40.0 * j / 16); },
+        [](int j, int k) { return QPointF(4.0 * k / 16, 4.0 * j / 16); });
+    QImage image = surface(80, 80);
+    paint(image, [&](Canvas& canvas) {
+        canvas.translate(40, 40);
+        canvas.rotate(0.3);
+        canvas.drawMesh(mesh, texture);
+    });
+    for (int y = 28; y < 52; ++y)
+        for (int x = 28; x < 52; ++x)
+            ASSERT_EQ(alphaAt(image, x, y), 128) << x << "," << y;
+    EXPECT_EQ(alphaAt(image, 5, 5), 0);
+}
+
+TEST(Canvas, MeshInALayerWithABlendMode)
+{
+    QImage texture(1, 1, QImage::Format_ARGB32_Premultiplied);
+    texture.fill(0xFF808080);
+    Mesh mesh;
+    mesh.setGrid(1, [](int j, int k) { return QPointF(20.0 * k, 20.0 * j); }, [](int, int) { return QPointF(0.5, 0.5); });
+    QImage image = surface(30, 30, 0xFF808080);
+    Paint screen;
+    screen.blend = BlendMode::screen;
+    paint(image, [&](Canvas& canvas) { canvas.drawMesh(mesh, texture, screen); });
+    EXPECT_NEAR(qRed(at(image, 10, 10)), 192, 1);
+    EXPECT_EQ(at(image, 25, 25), 0xFF808080u);
+}
+
+TEST(Canvas, SweepGradientRunsClockwiseFromTheRight)
+{
+    const GradientStop stops[] = {
+        { 0.0, 0xFFFF0000 }, { 0.25, 0xFF00FF00 }, { 0.5, 0xFF0000FF }, { 0.75, 0xFFFFFF00 }, { 1.0, 0xFFFF0000 },
+    };
+    const Gradient sweep = Gradient::sweep(QPointF(50, 50), stops);
+    QImage image = surface(100, 100);
+    paint(image, [&](Canvas& canvas) {
+        Paint p;
+        p.shader = &sweep;
+        canvas.drawRect(QRectF(0, 0, 100, 100), p);
+    });
+    struct Case {
+        int angleDeg; // clockwise on screen from the right
+        Argb dominant;
+    };
+    const Case cases[] = { { 0, 0xFFFF0000 }, { 90, 0xFF00FF00 }, { 180, 0xFF0000FF }, { 270, 0xFFFFFF00 } };
+    for (const Case& c : cases) {
+        const double a = c.angleDeg * std::numbers::pi / 180 + 0.02; // just past the ray, off the seam
+        const Argb got = at(image, static_cast<int>(50 + 40 * std::cos(a)), static_cast<int>(50 + 40 * std::sin(a)));
+        for (const int shift : { 16, 8, 0 })
+            EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((c.dominant >> shift) & 0xFF), 40)
+                << c.angleDeg << " shift " << shift;
+    }
+}
+
+TEST(Canvas, GradientsLinearAndRadial)
+{
+    const Argb blackToWhite[] = { 0xFF000000, 0xFFFFFFFF };
+    const Gradient linear = Gradient::linear(QPointF(0, 0), QPointF(100, 0), blackToWhite);
+    const Gradient radial = Gradient::radial(QPointF(50, 50), 50, blackToWhite);
+    for (const Gradient* g : { &linear, &radial }) {
+        QImage image = surface(100, 100);
+        paint(image, [&](Canvas& canvas) {
+            Paint p;
+            p.shader = g;
+            canvas.drawRect(QRectF(0, 0, 100, 100), p);
+        });
+        EXPECT_LT(qRed(at(image, g == &linear ? 2 : 50, 50)), 10);
+        EXPECT_NEAR(qRed(at(image, 75, 50)), g == &linear ? 191 : 128, 6);
+        EXPECT_EQ(alphaAt(image, 75, 50), 255);
+    }
+    // The paint's alpha fades a gradient.
+    QImage faded = surface(100, 100);
+    paint(faded, [&](Canvas& canvas) {
+        Paint p;
+        p.color = 0x80000000;
+        p.shader = &linear;
+        canvas.drawRect(QRectF(0, 0, 100, 100), p);
+    });
+    EXPECT_NEAR(alphaAt(faded, 50, 50), 128, 1);
+}
+
+long totalAlpha(const QImage& image)
+{
+    long sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += alphaAt(image, x, y);
+    return sum;
+}
+
+TEST(Canvas, BlurSpreadsButKeepsTheTotal)
+{
+    const auto sharpSquare = [](Canvas& canvas) { canvas.drawRect(QRectF(27, 27, 10, 10), Paint::fill(0xFF000000)); };
+    const auto blurredLayer = [&](Canvas& canvas) {
+        canvas.saveLayer(std::nullopt, 1.0, BlendMode::srcOver, 3.0);
+        sharpSquare(canvas);
+        canvas.restore();
+    };
+    const auto blurredPaint = [](Canvas& canvas) {
+        Paint p = Paint::fill(0xFF000000);
+        p.blurSigma = 1.5;
+        canvas.scale(2); // the blur follows the transform: sigma 3 on the device
+        canvas.drawRect(QRectF(13.5, 13.5, 5, 5), p);
+    };
+    QImage sharp = surface(64, 64);
+    paint(sharp, sharpSquare);
+    for (const auto& draw : { std::function<void(Canvas&)>(blurredLayer), std::function<void(Canvas&)>(blurredPaint) }) {
+        QImage image = surface(64, 64);
+        paint(image, draw);
+        EXPECT_NEAR(static_cast<double>(totalAlpha(image)), static_cast<double>(totalAlpha(sharp)), totalAlpha(sharp) * 0.02);
+        EXPECT_GT(alphaAt(image, 24, 32), 20); // three pixels outside the square
+        EXPECT_LT(alphaAt(image, 27, 32), 200); // its edge softened
+        EXPECT_NEAR(alphaAt(image, 27, 32), alphaAt(image, 36, 32), 2); // evenly on both sides
+        EXPECT_EQ(alphaAt(image, 5, 5), 0);
+    }
+}
+
+TEST(Canvas, StrokesHonourWidthAndCaps)
+{
+    struct Case {
+        StrokeCap cap;
+        int alphaPastEnd;
+    };
+    const Case cases[] = { { StrokeCap::butt, 0 }, { StrokeCap::round, 255 }, { StrokeCap::square, 255 } };
+    for (const Case& c : cases) {
+        QImage image = surface(40, 20);
+        paint(image, [&](Canvas& canvas) { canvas.drawLine(QPointF(10, 10), QPointF(30, 10), Paint::stroke(0xFF000000, 8, c.cap)); });
+        EXPECT_EQ(alphaAt(image, 20, 7), 255);
+        EXPECT_EQ(alphaAt(image, 20, 15), 0);
+        EXPECT_EQ(alphaAt(image, 31, 10), c.alphaPastEnd);
+    }
+}
+
+TEST(Canvas, ArcsTurnClockwiseFromTheRight)
+{
+    QImage image = surface(60, 60);
+    paint(image, [](Canvas& canvas) {
+        canvas.drawArc(QRectF(10, 10, 40, 40), 0, std::numbers::pi / 2, true, Paint::fill(0xFF000000));
+    });
+    EXPECT_EQ(alphaAt(image, 38, 38), 255); // below right: the first quarter clockwise
+    EXPECT_EQ(alphaAt(image, 38, 22), 0);
+    EXPECT_EQ(alphaAt(image, 22, 38), 0);
+}
+
+TEST(Canvas, ImagesAndTextLand)
+{
+    QImage picture(4, 4, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(0xFF00FF00);
+    QImage image = surface(40, 40);
+    paint(image, [&](Canvas& canvas) {
+        canvas.drawImage(picture, QPointF(2, 2));
+        Paint faded;
+        faded.color = 0x80000000;
+        canvas.drawImageRect(picture, QRectF(0, 0, 4, 4), QRectF(20, 20, 8, 8), faded);
+        canvas.drawText(QStringLiteral("W"), QPointF(2, 38), QFont(QStringLiteral("Sans"), 14), Paint::fill(0xFF0000FF));
+    });
+    EXPECT_EQ(at(image, 3, 3), 0xFF00FF00u);
+    EXPECT_NEAR(alphaAt(image, 24, 24), 128, 1);
+    EXPECT_EQ(alphaAt(image, 29, 29), 0);
+    int inked = 0;
+    for (int y = 20; y < 40; ++y)
+        for (int x = 0; x < 20; ++x)
+            inked += alphaAt(image, x, y) > 0 ? 1 : 0;
+    EXPECT_GT(inked, 10);
+}
+
+}
+}

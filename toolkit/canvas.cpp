@@ -1,0 +1,608 @@
+#include "toolkit/canvas.h"
+
+#include "toolkit/gradient.h"
+#include "toolkit/mesh_raster.h"
+#include "toolkit/numbers.h"
+
+#include <QFont>
+#include <QPaintDevice>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace pemmo {
+
+namespace {
+
+constexpr double degPerRad = 180.0 / std::numbers::pi;
+
+QPainter::CompositionMode compositionOf(BlendMode blend)
+{
+    switch (blend) {
+    case BlendMode::srcOver: return QPainter::CompositionMode_SourceOver;
+    case BlendMode::src: return QPainter::CompositionMode_Source;
+    case BlendMode::clear: return QPainter::CompositionMode_Clear;
+    case BlendMode::srcIn: return QPainter::CompositionMode_SourceIn;
+    case BlendMode::srcATop: return QPainter::CompositionMode_SourceAtop;
+    case BlendMode::dstIn: return QPainter::CompositionMode_DestinationIn;
+    case BlendMode::dstOut: return QPainter::CompositionMode_DestinationOut;
+    case BlendMode::dstOver: return QPainter::CompositionMode_DestinationOver;
+    case BlendMode::plus: return QPainter::CompositionMode_Plus;
+    case BlendMode::screen: return QPainter::CompositionMode_Screen;
+    case BlendMode::multiply: return QPainter::CompositionMode_Multiply;
+    case BlendMode::overlay: return QPainter::CompositionMode_Overlay;
+    case BlendMode::darken: return QPainter::CompositionMode_Darken;
+    case BlendMode::lighten: return QPainter::CompositionMode_Lighten;
+    }
+    return QPainter::CompositionMode_SourceOver;
+}
+
+Qt::PenCapStyle capOf(StrokeCap cap)
+{
+    switch (cap) {
+    case StrokeCap::butt: return Qt::FlatCap;
+    case StrokeCap::round: return Qt::RoundCap;
+    case StrokeCap::square: return Qt::SquareCap;
+    }
+    return Qt::FlatCap;
+}
+
+Qt::PenJoinStyle joinOf(StrokeJoin join)
+{
+    switch (join) {
+    case StrokeJoin::miter: return Qt::MiterJoin;
+    case StrokeJoin::round: return Qt::RoundJoin;
+    case StrokeJoin::bevel: return Qt::BevelJoin;
+    }
+    return Qt::MiterJoin;
+}
+
+// How much a transform scales lengths on average (blur radii follow it).
+double lengthScale(const QTransform& t)
+{
+    return std::sqrt(std::abs(t.determinant()));
+}
+
+QRect deviceRectOf(const QTransform& t, const QRectF& local)
+{
+    const QRectF mapped = t.mapRect(local);
+    if (!std::isfinite(mapped.left()) || !std::isfinite(mapped.top()) || !std::isfinite(mapped.width())
+        || !std::isfinite(mapped.height()))
+        return {};
+    // Far beyond any device; keeps the int conversion defined.
+    const QRectF limited = mapped.intersected(QRectF(-1e6, -1e6, 2e6, 2e6));
+    return limited.toAlignedRect();
+}
+
+bool isWhole(double v)
+{
+    return std::abs(v - std::round(v)) < 1e-9;
+}
+
+void clearRect(QImage& image, QRect area)
+{
+    const auto bytes = static_cast<std::size_t>(area.width()) * 4;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memset(image.scanLine(y) + area.left() * 4, 0, bytes);
+}
+
+// Grows a kept image to hold `size` (never shrinks it, so sizes that come and go reuse it).
+void ensureImage(QImage& image, QSize size)
+{
+    if (image.width() >= size.width() && image.height() >= size.height())
+        return;
+    image = QImage(std::max(image.width(), size.width()), std::max(image.height(), size.height()),
+        QImage::Format_ARGB32_Premultiplied);
+}
+
+}
+
+Canvas::Canvas(QPainter& painter)
+{
+    begin(painter);
+}
+
+Canvas::~Canvas()
+{
+    end();
+}
+
+void Canvas::begin(QPainter& painter)
+{
+    end();
+    m_root = &painter;
+    painter.save();
+    QPaintDevice* const device = painter.device();
+    m_rootImage = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    m_rootRect = device ? QRect(0, 0, device->width(), device->height()) : QRect();
+    m_clipBounds = m_rootRect;
+    if (painter.hasClipping())
+        m_clipBounds &= deviceRectOf(painter.worldTransform(), painter.clipBoundingRect());
+    m_saveLevels = 0;
+    m_surfaceDepth = 0;
+    m_frames.clear();
+}
+
+void Canvas::end()
+{
+    if (!m_root)
+        return;
+    while (!m_frames.empty())
+        popFrame();
+    m_root->restore();
+    m_root = nullptr;
+    m_rootImage = nullptr;
+}
+
+QPainter& Canvas::current() const
+{
+    return m_surfaceDepth == 0 ? *m_root : m_surfaces[m_surfaceDepth - 1]->painter;
+}
+
+QImage* Canvas::currentImage() const
+{
+    return m_surfaceDepth == 0 ? m_rootImage : &m_surfaces[m_surfaceDepth - 1]->image;
+}
+
+QPoint Canvas::currentOrigin() const
+{
+    for (auto it = m_frames.rbegin(); it != m_frames.rend(); ++it)
+        if (it->kind != FrameKind::save && !it->deviceRect.isEmpty())
+            return it->deviceRect.topLeft();
+    return {};
+}
+
+QTransform Canvas::transform() const
+{
+    const QPoint origin = currentOrigin();
+    return current().worldTransform() * QTransform::fromTranslate(origin.x(), origin.y());
+}
+
+void Canvas::save()
+{
+    if (!m_root)
+        return;
+    m_frames.push_back(Frame { .kind = FrameKind::save, .previousClip = m_clipBounds });
+    current().save();
+    ++m_saveLevels;
+}
+
+void Canvas::saveLayer(std::optional<QRectF> bounds, double opacity, BlendMode blend, double blurSigma)
+{
+    if (!m_root)
+        return;
+    const QTransform t = transform();
+    const double sigma = std::max(0.0, finiteOr(blurSigma, 0.0)) * lengthScale(t);
+    QRect rect = bounds ? deviceRectOf(t, *bounds) : m_clipBounds;
+    if (bounds && sigma > 0) {
+        const int reach = Blur::reachPx(sigma);
+        rect.adjust(-reach, -reach, reach, reach);
+    }
+    Frame frame { .kind = FrameKind::layer, .previousClip = m_clipBounds };
+    frame.opacity = clampTo(finiteOr(opacity, 1.0), 0.0, 1.0);
+    frame.blend = blend;
+    frame.blurSigma = sigma;
+    openSurface(rect & m_clipBounds, frame);
+    ++m_saveLevels;
+}
+
+void Canvas::openSurface(QRect rect, Frame& frame)
+{
+    frame.deviceRect = rect;
+    if (rect.isEmpty()) {
+        // Nothing can show; the frame only keeps the save level and an empty clip.
+        m_clipBounds = QRect();
+        m_frames.push_back(std::move(frame));
+        return;
+    }
+    const QTransform t = transform();
+    QImage* const backdrop = currentImage();
+    const QPoint backdropOrigin = currentOrigin();
+    if (m_surfaces.size() <= static_cast<std::size_t>(m_surfaceDepth))
+        m_surfaces.push_back(std::make_unique<Surface>());
+    Surface& surface = *m_surfaces[m_surfaceDepth];
+    ensureImage(surface.image, rect.size());
+    const QRect area(QPoint(0, 0), rect.size());
+    clearRect(surface.image, area);
+
+    QPainter& p = surface.painter;
+    p.begin(&surface.image);
+    if (frame.kind == FrameKind::clip && backdrop) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPoint(0, 0), *backdrop, rect.translated(-backdropOrigin));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        frame.copiedBackdrop = true;
+    }
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    p.setClipRect(area);
+    p.setWorldTransform(t * QTransform::fromTranslate(-rect.x(), -rect.y()));
+    ++m_surfaceDepth;
+    m_clipBounds = rect;
+    m_frames.push_back(std::move(frame));
+}
+
+void Canvas::restore()
+{
+    while (!m_frames.empty() && m_frames.back().kind == FrameKind::clip)
+        popFrame();
+    if (!m_frames.empty())
+        popFrame();
+}
+
+void Canvas::restoreToCount(int count)
+{
+    while (saveCount() > std::max(count, 1))
+        restore();
+}
+
+void Canvas::popFrame()
+{
+    const Frame& frame = m_frames.back();
+    switch (frame.kind) {
+    case FrameKind::save:
+        current().restore();
+        --m_saveLevels;
+        break;
+    case FrameKind::layer:
+        if (!frame.deviceRect.isEmpty())
+            closeLayer(frame);
+        --m_saveLevels;
+        break;
+    case FrameKind::clip:
+        if (!frame.deviceRect.isEmpty())
+            closeClip(frame);
+        break;
+    }
+    m_clipBounds = frame.previousClip;
+    m_frames.pop_back();
+}
+
+void Canvas::closeLayer(const Frame& frame)
+{
+    Surface& surface = *m_surfaces[m_surfaceDepth - 1];
+    surface.painter.end();
+    const QRect area(QPoint(0, 0), frame.deviceRect.size());
+    if (frame.blurSigma > 0)
+        m_blur.apply(surface.image, area, frame.blurSigma);
+    --m_surfaceDepth;
+    if (frame.opacity <= 0.0 && frame.blend == BlendMode::srcOver)
+        return;
+    // The frame is still on the stack, so the parent's origin is found past it.
+    const QPoint origin = [&] {
+        for (auto it = m_frames.rbegin() + 1; it != m_frames.rend(); ++it)
+            if (it->kind != FrameKind::save && !it->deviceRect.isEmpty())
+                return it->deviceRect.topLeft();
+        return QPoint();
+    }();
+    QPainter& parent = current();
+    parent.save();
+    parent.resetTransform();
+    parent.setOpacity(frame.opacity);
+    parent.setCompositionMode(compositionOf(frame.blend));
+    parent.drawImage(frame.deviceRect.topLeft() - origin, surface.image, area);
+    parent.restore();
+}
+
+void Canvas::closeClip(const Frame& frame)
+{
+    Surface& surface = *m_surfaces[m_surfaceDepth - 1];
+    const QRect area(QPoint(0, 0), frame.deviceRect.size());
+    const bool keepInside = frame.clipOp == ClipOp::intersect;
+
+    // The clip's coverage, anti-aliased, as the alpha of a mask.
+    ensureImage(m_mask, area.size());
+    clearRect(m_mask, area);
+    {
+        QPainter mask(&m_mask);
+        mask.setRenderHint(QPainter::Antialiasing);
+        mask.setClipRect(area);
+        mask.setTransform(frame.clipTransform * QTransform::fromTranslate(-frame.deviceRect.x(), -frame.deviceRect.y()));
+        mask.setPen(Qt::NoPen);
+        mask.setBrush(Qt::black);
+        mask.drawPath(frame.clipShape);
+    }
+
+    // What was drawn keeps the covered part (or, cutting away, the uncovered part)...
+    QPainter& p = surface.painter;
+    p.resetTransform();
+    p.setClipRect(area, Qt::ReplaceClip);
+    p.setOpacity(1.0);
+    p.setCompositionMode(keepInside ? QPainter::CompositionMode_DestinationIn : QPainter::CompositionMode_DestinationOut);
+    p.drawImage(QPoint(0, 0), m_mask, area);
+    p.end();
+    --m_surfaceDepth;
+
+    const QPoint origin = [&] {
+        for (auto it = m_frames.rbegin() + 1; it != m_frames.rend(); ++it)
+            if (it->kind != FrameKind::save && !it->deviceRect.isEmpty())
+                return it->deviceRect.topLeft();
+        return QPoint();
+    }();
+    QPainter& parent = current();
+    parent.save();
+    parent.resetTransform();
+    parent.setOpacity(1.0);
+    const QPoint at = frame.deviceRect.topLeft() - origin;
+    if (frame.copiedBackdrop) {
+        // ...and the backdrop the rest: backdrop x (1 - coverage) + drawn x coverage.
+        parent.setCompositionMode(keepInside ? QPainter::CompositionMode_DestinationOut : QPainter::CompositionMode_DestinationIn);
+        parent.drawImage(at, m_mask, area);
+        parent.setCompositionMode(QPainter::CompositionMode_Plus);
+    } else {
+        parent.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    parent.drawImage(at, surface.image, area);
+    parent.restore();
+}
+
+void Canvas::translate(double dx, double dy)
+{
+    if (m_root)
+        current().translate(finiteOr(dx, 0.0), finiteOr(dy, 0.0));
+}
+
+void Canvas::scale(double sx, double sy)
+{
+    if (m_root)
+        current().scale(finiteOr(sx, 1.0), finiteOr(sy, 1.0));
+}
+
+void Canvas::rotate(double radians)
+{
+    // QPainter turns clockwise on a y-down device for positive degrees, as the rig wants.
+    if (m_root)
+        current().rotate(finiteOr(radians, 0.0) * degPerRad);
+}
+
+void Canvas::concat(const QTransform& transform)
+{
+    if (m_root)
+        current().setWorldTransform(transform, true);
+}
+
+void Canvas::clipPath(const QPainterPath& path, ClipOp op)
+{
+    if (!m_root || m_clipBounds.isEmpty())
+        return;
+    const QTransform t = transform();
+    Frame frame { .kind = FrameKind::clip, .previousClip = m_clipBounds };
+    frame.clipShape = path;
+    frame.clipTransform = t;
+    frame.clipOp = op;
+    QRect rect = m_clipBounds;
+    if (op == ClipOp::intersect)
+        rect &= deviceRectOf(t, path.controlPointRect());
+    openSurface(rect, frame);
+}
+
+void Canvas::clipRect(const QRectF& rect, ClipOp op)
+{
+    if (!m_root || m_clipBounds.isEmpty())
+        return;
+    const QTransform t = transform();
+    const QRectF mapped = t.mapRect(rect);
+    const bool aligned = t.type() <= QTransform::TxScale && isWhole(mapped.left()) && isWhole(mapped.top())
+        && isWhole(mapped.right()) && isWhole(mapped.bottom());
+    if (op == ClipOp::intersect && aligned) {
+        // Edges on pixel boundaries need no anti-aliasing: the painter's own clip does.
+        const QRect device = deviceRectOf(t, rect) & m_clipBounds;
+        QPainter& p = current();
+        const QTransform world = p.worldTransform();
+        p.resetTransform();
+        p.setClipRect(device.translated(-currentOrigin()), Qt::IntersectClip);
+        p.setWorldTransform(world);
+        m_clipBounds = device;
+        return;
+    }
+    QPainterPath path;
+    path.addRect(rect);
+    clipPath(path, op);
+}
+
+void Canvas::applyPaint(QPainter& p, const Paint& paint) const
+{
+    const QBrush brush = paint.shader ? paint.shader->brush() : QBrush(toQColor(paint.color));
+    p.setOpacity(paint.shader ? alphaOf(paint.color) / 255.0 : 1.0);
+    switch (paint.style) {
+    case PaintStyle::fill:
+        p.setPen(Qt::NoPen);
+        p.setBrush(brush);
+        break;
+    case PaintStyle::stroke: {
+        QPen pen(brush, std::max(0.0, finiteOr(paint.strokeWidth, 0.0)), Qt::SolidLine, capOf(paint.cap), joinOf(paint.join));
+        // QPen measures the miter from the join point, the usual ratio from the inner corner.
+        pen.setMiterLimit(std::max(0.0, paint.miterLimit) / 2.0);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        break;
+    }
+    }
+    p.setRenderHint(QPainter::Antialiasing, paint.antiAlias);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, paint.filter == FilterQuality::medium);
+    p.setCompositionMode(compositionOf(paint.blend));
+}
+
+template<typename Draw>
+void Canvas::drawShape(const QRectF& localBounds, const Paint& paint, Draw draw)
+{
+    if (!m_root || m_clipBounds.isEmpty())
+        return;
+    if (alphaOf(paint.color) == 0 && paint.blend == BlendMode::srcOver)
+        return;
+    const double sigma = std::max(0.0, finiteOr(paint.blurSigma, 0.0));
+    if (sigma > 0) {
+        // Draw sharp into a layer around the shape, blur it, lay it down with the paint's mode.
+        const double margin = paint.style == PaintStyle::stroke ? paint.strokeWidth * std::max(1.0, paint.miterLimit) : 0.0;
+        const QTransform t = transform();
+        const double deviceSigma = sigma * lengthScale(t);
+        const int reach = Blur::reachPx(deviceSigma);
+        const QRect rect = deviceRectOf(t, localBounds.adjusted(-margin, -margin, margin, margin))
+                               .adjusted(-reach, -reach, reach, reach)
+            & m_clipBounds;
+        Frame frame { .kind = FrameKind::layer, .previousClip = m_clipBounds };
+        frame.blend = paint.blend;
+        frame.blurSigma = deviceSigma;
+        openSurface(rect, frame);
+        ++m_saveLevels;
+        if (!rect.isEmpty()) {
+            Paint sharp = paint;
+            sharp.blurSigma = 0;
+            sharp.blend = BlendMode::srcOver;
+            QPainter& p = current();
+            applyPaint(p, sharp);
+            draw(p);
+        }
+        restore();
+        return;
+    }
+    QPainter& p = current();
+    applyPaint(p, paint);
+    draw(p);
+    p.setOpacity(1.0);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void Canvas::drawPath(const QPainterPath& path, const Paint& paint)
+{
+    drawShape(path.controlPointRect(), paint, [&](QPainter& p) { p.drawPath(path); });
+}
+
+void Canvas::drawRect(const QRectF& rect, const Paint& paint)
+{
+    drawShape(rect, paint, [&](QPainter& p) { p.drawRect(rect); });
+}
+
+void Canvas::drawRoundedRect(const QRectF& rect, double radiusX, double radiusY, const Paint& paint)
+{
+    drawShape(rect, paint, [&](QPainter& p) { p.drawRoundedRect(rect, std::max(0.0, radiusX), std::max(0.0, radiusY)); });
+}
+
+void Canvas::drawOval(const QRectF& rect, const Paint& paint)
+{
+    drawShape(rect, paint, [&](QPainter& p) { p.drawEllipse(rect); });
+}
+
+void Canvas::drawCircle(QPointF centre, double radius, const Paint& paint)
+{
+    if (!(radius > 0))
+        return;
+    drawOval(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), paint);
+}
+
+void Canvas::drawLine(QPointF from, QPointF to, const Paint& paint)
+{
+    Paint stroke = paint;
+    stroke.style = PaintStyle::stroke;
+    drawShape(QRectF(from, to).normalized(), stroke, [&](QPainter& p) { p.drawLine(from, to); });
+}
+
+void Canvas::drawArc(const QRectF& rect, double startRad, double sweepRad, bool useCentre, const Paint& paint)
+{
+    // QPainter counts sixteenths of a degree counter-clockwise; the rig counts clockwise.
+    const int start = static_cast<int>(std::lround(clampTo(-finiteOr(startRad, 0.0) * degPerRad * 16.0, -1e8, 1e8)));
+    const int span = static_cast<int>(std::lround(clampTo(-finiteOr(sweepRad, 0.0) * degPerRad * 16.0, -1e8, 1e8)));
+    drawShape(rect, paint, [&](QPainter& p) {
+        if (useCentre)
+            p.drawPie(rect, start, span);
+        else
+            p.drawArc(rect, start, span);
+    });
+}
+
+void Canvas::drawColor(Argb color, BlendMode blend)
+{
+    if (!m_root || m_clipBounds.isEmpty())
+        return;
+    QPainter& p = current();
+    p.save();
+    p.resetTransform();
+    p.setCompositionMode(compositionOf(blend));
+    p.fillRect(m_clipBounds.translated(-currentOrigin()), toQColor(color));
+    p.restore();
+}
+
+void Canvas::drawImage(const QImage& image, QPointF topLeft, const Paint& paint)
+{
+    drawImageRect(image, QRectF(image.rect()), QRectF(topLeft, QSizeF(image.size())), paint);
+}
+
+void Canvas::drawImageRect(const QImage& image, const QRectF& source, const QRectF& target, const Paint& paint)
+{
+    if (!m_root || m_clipBounds.isEmpty() || image.isNull())
+        return;
+    QPainter& p = current();
+    p.setOpacity(alphaOf(paint.color) / 255.0);
+    p.setCompositionMode(compositionOf(paint.blend));
+    p.setRenderHint(QPainter::SmoothPixmapTransform, paint.filter == FilterQuality::medium);
+    p.drawImage(target, image, source);
+    p.setOpacity(1.0);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void Canvas::drawText(const QString& text, QPointF origin, const QFont& font, const Paint& paint)
+{
+    if (!m_root || m_clipBounds.isEmpty() || alphaOf(paint.color) == 0)
+        return;
+    QPainter& p = current();
+    p.setFont(font);
+    p.setPen(toQColor(paint.color));
+    p.setCompositionMode(compositionOf(paint.blend));
+    p.drawText(origin, text);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+const QImage& Canvas::premultiplied(const QImage& image)
+{
+    if (image.format() == QImage::Format_ARGB32_Premultiplied)
+        return image;
+    if (m_textureCopyKey != image.cacheKey() || m_textureCopy.isNull()) {
+        m_textureCopy = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        m_textureCopyKey = image.cacheKey();
+    }
+    return m_textureCopy;
+}
+
+void Canvas::drawMesh(const Mesh& mesh, const QImage& texture, const Paint& paint)
+{
+    if (!m_root || m_clipBounds.isEmpty() || mesh.indices.empty() || texture.isNull() || alphaOf(paint.color) == 0)
+        return;
+    const QImage& tex = premultiplied(texture);
+    MeshRasterParams params;
+    params.alpha = alphaOf(paint.color);
+    params.sampling = paint.filter == FilterQuality::medium ? Sampling::bilinear : Sampling::nearest;
+
+    QImage* target = currentImage();
+    const bool direct = target && target->format() == QImage::Format_ARGB32_Premultiplied && paint.blend == BlendMode::srcOver;
+    if (direct) {
+        const QPoint origin = currentOrigin();
+        params.clip = m_clipBounds.translated(-origin);
+        rasterMesh(*target, transform() * QTransform::fromTranslate(-origin.x(), -origin.y()), mesh, tex, params);
+        return;
+    }
+    // Another blend mode, or a device we cannot write to: draw into a layer around the mesh.
+    const QTransform t = transform();
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (const QPointF& point : mesh.positions) {
+        const QPointF at = t.map(point);
+        left = std::min(left, at.x());
+        top = std::min(top, at.y());
+        right = std::max(right, at.x());
+        bottom = std::max(bottom, at.y());
+    }
+    const QRect rect = right < left ? QRect()
+                                    : deviceRectOf(QTransform(), QRectF(left - 1, top - 1, right - left + 2, bottom - top + 2)) & m_clipBounds;
+    Frame frame { .kind = FrameKind::layer, .previousClip = m_clipBounds };
+    frame.blend = paint.blend;
+    openSurface(rect, frame);
+    ++m_saveLevels;
+    if (!rect.isEmpty()) {
+        params.clip = QRect(QPoint(0, 0), rect.size());
+        rasterMesh(*currentImage(), t * QTransform::fromTranslate(-rect.x(), -rect.y()), mesh, tex, params);
+    }
+    restore();
+}
+
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "toolkit/blur.h"
+#include "toolkit/mesh.h"
+#include "toolkit/paint.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRect>
+#include <QTransform>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QFont;
+class QString;
+
+// The drawing surface every painter of the pet gets. It wraps a QPainter and adds what the
+// rig needs beyond it: layers composited with an opacity, a blend mode or a blur; clipping
+// to a path with anti-aliased edges; textured triangle meshes; blurred shapes.
+//
+// Layers and anti-aliased clips are offscreen premultiplied ARGB32 images covering only
+// the part of the device they can reach; the images are kept between frames, so a steady
+// frame allocates none. An anti-aliased clip starts from a copy of what lies beneath, so
+// blend modes inside it see the real backdrop; on restore the result is laid back through
+// the clip's coverage. That copy needs a readable surface: over a device that is not a
+// QImage, a clip starts transparent instead (correct for source-over drawing).
+// One canvas unit is one device pixel at the identity transform (device pixel ratio 1).
+namespace pemmo {
+
+enum class ClipOp { intersect, difference };
+
+class Canvas {
+public:
+    // Draws through `painter`, which must be active and stay so while the canvas lives.
+    // Its transform and clip at this moment are the canvas's starting state; the canvas
+    // leaves them as it found them when it goes.
+    explicit Canvas(QPainter& painter);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // Re-aims a kept canvas (and its kept layer images) at a new painter for a new frame.
+    void begin(QPainter& painter);
+    // Closes every open save, layer and clip; called by the destructor.
+    void end();
+
+    // Save levels: 1 at the start, +1 for each save or layer.
+    [[nodiscard]] int saveCount() const { return m_saveLevels + 1; }
+    void save();
+    // Opens a layer that is composited on restore with `opacity` (0..1) and `blend`, and
+    // blurred first when `blurSigma` > 0. `bounds` (canvas units) limits the layer; none
+    // means everything the clip allows.
+    void saveLayer(std::optional<QRectF> bounds, double opacity = 1.0, BlendMode blend = BlendMode::srcOver,
+        double blurSigma = 0.0);
+    // Undoes the last save or layer (and every clip made since); an extra restore is ignored.
+    void restore();
+    void restoreToCount(int count);
+
+    void translate(double dx, double dy);
+    void translate(QPointF by) { translate(by.x(), by.y()); }
+    void scale(double sx, double sy);
+    void scale(double s) { scale(s, s); }
+    void rotate(double radians); // clockwise on screen
+    void concat(const QTransform& transform);
+    // Canvas units to device pixels.
+    [[nodiscard]] QTransform transform() const;
+
+    // Intersects the clip with a path (or cuts the path away) with anti-aliased edges,
+    // until the enclosing save is restored.
+    void clipPath(const QPainterPath& path, ClipOp op = ClipOp::intersect);
+    void clipRect(const QRectF& rect, ClipOp op = ClipOp::intersect);
+    // Device pixels that drawing may still reach.
+    [[nodiscard]] QRect deviceClipBounds() const { return m_clipBounds; }
+
+    void drawPath(const QPainterPath& path, const Paint& paint);
+    void drawRect(const QRectF& rect, const Paint& paint);
+    void drawRoundedRect(const QRectF& rect, double radiusX, double radiusY, const Paint& paint);
+    void drawOval(const QRectF& rect, const Paint& paint);
+    void drawCircle(QPointF centre, double radius, const Paint& paint);
+    void drawLine(QPointF from, QPointF to, const Paint& paint);
+    // An arc of the oval in `rect`; angles in radians, 0 pointing right, clockwise on screen.
+    void drawArc(const QRectF& rect, double startRad, double sweepRad, bool useCentre, const Paint& paint);
+    // Fills the whole clip with the colour.
+    void drawColor(Argb color, BlendMode blend = BlendMode::srcOver);
+    // The paint's colour alpha fades the image; its blend mode and filter apply.
+    void drawImage(const QImage& image, QPointF topLeft, const Paint& paint = {});
+    void drawImageRect(const QImage& image, const QRectF& source, const QRectF& target, const Paint& paint = {});
+    // Text with its baseline starting at `origin`, in the paint's colour.
+    void drawText(const QString& text, QPointF origin, const QFont& font, const Paint& paint);
+    // Textured triangles: the texture is sampled clamp-to-edge at each vertex's texture
+    // coordinate; the paint's alpha, blend mode and filter apply. Edges are not anti-aliased.
+    void drawMesh(const Mesh& mesh, const QImage& texture, const Paint& paint = {});
+
+private:
+    enum class FrameKind { save, layer, clip };
+    struct Frame {
+        FrameKind kind = FrameKind::save;
+        QRect previousClip;
+        // layer and clip frames:
+        QRect deviceRect;
+        double opacity = 1.0;
+        BlendMode blend = BlendMode::srcOver;
+        double blurSigma = 0.0;
+        bool copiedBackdrop = false;
+        QPainterPath clipShape; // in canvas units at the time of the clip
+        QTransform clipTransform;
+        ClipOp clipOp = ClipOp::intersect;
+    };
+    struct Surface {
+        QImage image;
+        QPainter painter;
+    };
+
+    QPainter& current() const;
+    QImage* currentImage() const;
+    QPoint currentOrigin() const;
+    // Pushes `frame` and, when `deviceRect` is not empty, opens an offscreen surface for it.
+    void openSurface(QRect deviceRect, Frame& frame);
+    void closeLayer(const Frame& frame);
+    void closeClip(const Frame& frame);
+    void popFrame();
+    void applyPaint(QPainter& p, const Paint& paint) const;
+    template<typename Draw>
+    void drawShape(const QRectF& localBounds, const Paint& paint, Draw draw);
+    const QImage& premultiplied(const QImage& image);
+
+    QPainter* m_root = nullptr;
+    QImage* m_rootImage = nullptr;
+    QRect m_rootRect;
+    QRect m_clipBounds;
+    int m_saveLevels = 0;
+    int m_surfaceDepth = 0; // open layer and clip surfaces
+    std::vector<Frame> m_frames;
+    std::vector<std::unique_ptr<Surface>> m_surfaces;
+    QImage m_mask;
+    QImage m_textureCopy;
+    qint64 m_textureCopyKey = 0;
+    Blur m_blur;
+};
+
+// Pairs a save with its restore for the length of a scope.
+class CanvasSave {
+public:
+    explicit CanvasSave(Canvas& canvas)
+        : m_canvas(canvas)
+        , m_count(canvas.saveCount())
+    {
+        canvas.save();
+    }
+    ~CanvasSave() { m_canvas.restoreToCount(m_count); }
+    CanvasSave(const CanvasSave&) = delete;
+    CanvasSave& operator=(const CanvasSave&) = delete;
+
+private:
+    Canvas& m_canvas;
+    int m_count;
+};
+
+}
