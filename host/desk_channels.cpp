@@ -1,5 +1,6 @@
 #include "host/desk_channels.h"
 
+#include "host/crash_log_file.h"
 #include "host/screen_source.h"
 #include "pet/host_messages.h"
 #include "pet/host_protocol.h"
@@ -16,8 +17,16 @@ DeskChannels::DeskChannels(BinaryMessenger& engine, const ScreenSource& screens,
 {
     m_desk.setMethodCallHandler(
         [this](const MethodCall& call, const MethodResponder& responder) { onDeskCall(call, responder); });
-    // None of the native senses exists yet; the desk falls back to its defaults.
-    m_native.setMethodCallHandler([](const MethodCall&, const MethodResponder& responder) { responder.notImplemented(); });
+    // None of the native senses exists yet; the desk falls back to its defaults. Crash
+    // entries are kept in a file of the data folder so they outlive the run.
+    m_native.setMethodCallHandler([](const MethodCall& call, const MethodResponder& responder) {
+        if (call.method == nativeCall::crashLogAppend) {
+            CrashLogFile(CrashLogFile::defaultPath()).appendFromCall(call.arguments);
+            responder.success();
+            return;
+        }
+        responder.notImplemented();
+    });
 }
 
 DeskChannels::~DeskChannels()

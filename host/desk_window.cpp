@@ -17,25 +17,11 @@ DeskWindow::DeskWindow(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
-DeskWindow::~DeskWindow()
+void DeskWindow::setRootView(QWidget* view)
 {
-    // The root view is a child widget; take it out of the layout before it goes.
-    if (m_rootView)
-        m_rootView->setParent(nullptr);
-}
-
-void DeskWindow::setRootView(std::unique_ptr<QWidget> view)
-{
-    if (m_rootView) {
-        layout()->removeWidget(m_rootView.get());
-        m_rootView->setParent(nullptr);
-    }
-    m_rootView = std::move(view);
-    if (m_rootView) {
-        m_rootView->setParent(this);
-        layout()->addWidget(m_rootView.get());
-        m_rootView->show();
-    }
+    view->setParent(this);
+    layout()->addWidget(view);
+    view->show();
 }
 
 void DeskWindow::setHotRect(const QRectF& screenRect)

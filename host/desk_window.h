@@ -2,7 +2,6 @@
 
 #include <QRectF>
 #include <QWidget>
-#include <memory>
 
 namespace pemmo {
 
@@ -12,10 +11,8 @@ class DeskWindow : public QWidget {
     Q_OBJECT
 public:
     explicit DeskWindow(QWidget* parent = nullptr);
-    ~DeskWindow() override;
-
-    // The engine's root view fills the window.
-    void setRootView(std::unique_ptr<QWidget> view);
+    // The engine's root view fills the window, which takes it in as a child.
+    void setRootView(QWidget* view);
 
     // The pet's tappable area in global screen coordinates; empty lets every click through.
     void setHotRect(const QRectF& screenRect);
@@ -37,7 +34,6 @@ private:
     void applyInputShape();
 
     QRectF m_hotRect;
-    std::unique_ptr<QWidget> m_rootView;
 };
 
 }

@@ -1,7 +1,24 @@
-#include <QApplication>
+#include "host/desk_host.h"
+#include "pet/entry_points.h"
+#include "pet/guarded_application.h"
+#include "toolkit/engine_process.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    // The desk window's click-through needs X11 input shapes: under Wayland run on XWayland.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    pemmo::GuardedApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("pemmo"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const pemmo::EntryPoints entryPoints = pemmo::appEntryPoints();
+    if (const std::optional<int> code = pemmo::runEngineFromCommandLine(app.arguments(), entryPoints))
+        return *code;
+
+    pemmo::DeskHost host;
+    if (!host.start(entryPoints))
+        return 1;
+    return app.exec();
 }

@@ -73,12 +73,13 @@ inline constexpr const char* isMusicAccessGranted = "isMusicAccessGranted";
 inline constexpr const char* battery = "battery";
 inline constexpr const char* idleSeconds = "idleSeconds";
 inline constexpr const char* nextMeeting = "nextMeeting";
+// The host keeps crash entries in a file.
+inline constexpr const char* crashLogAppend = "crashLogAppend";
 // Sent, but no handler of this system answers them.
 inline constexpr const char* stat = "stat";
 inline constexpr const char* statProperty = "statProperty";
 inline constexpr const char* temperRead = "temperRead";
 inline constexpr const char* temperWrite = "temperWrite";
-inline constexpr const char* crashLogAppend = "crashLogAppend";
 inline constexpr const char* refreshWallpaper = "refreshWallpaper";
 
 inline constexpr std::array<std::string_view, 9> answered = { quietMode, diagnostics, appVersion, inCall,

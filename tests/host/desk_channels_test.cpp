@@ -7,6 +7,8 @@
 #include "toolkit/clock.h"
 #include "toolkit/linked_messengers.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace pemmo {
@@ -147,6 +149,20 @@ TEST_F(DeskChannelsTest, EverythingElseIsNotImplementedSoTheDeskKeepsItsDefaults
     EXPECT_TRUE(*diagnostics);
     EXPECT_EQ(*battery, std::nullopt);
     NativeBridge::reset();
+}
+
+TEST_F(DeskChannelsTest, CrashEntriesAreKeptInTheDataFolder)
+{
+    QTemporaryDir home;
+    qputenv("PEMMO_HOME", home.path().toUtf8());
+    NativeBridge::install(m_link.engine());
+    NativeBridge::crashLogAppend("[view] 2026-12-14 10:00:00 · paint\nboom");
+    QFile log(home.filePath("crash.log"));
+    EXPECT_TRUE(test::waitUntil([&] { return log.exists() && log.size() > 0; }));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("boom"));
+    NativeBridge::reset();
+    qunsetenv("PEMMO_HOME");
 }
 
 TEST_F(DeskChannelsTest, CursorReportsArePaced)

@@ -39,9 +39,9 @@ TEST(DeskWindow, TakesClicksOnlyOverThePet)
     test::spinEvents(200);
 
     DeskWindow desk;
-    auto view = std::make_unique<PressCounter>();
+    auto* view = new PressCounter;
     PressCounter& pet = *view;
-    desk.setRootView(std::move(view));
+    desk.setRootView(view);
     desk.setFrame(QRect(0, 0, 600, 400));
     desk.show();
     desk.setHotRect(QRectF(100, 100, 50, 50));
