@@ -23,9 +23,11 @@ public:
     [[nodiscard]] static int reachPx(double sigmaPx);
 
 private:
-    void blurLine(std::uint32_t* pixels, int count, int stride, int radius);
+    void blurRows(std::uint8_t* base, int width, int height, std::ptrdiff_t stride, int radius);
+    void blurColumns(std::uint8_t* base, int width, int height, std::ptrdiff_t stride, int radius);
 
-    std::vector<std::uint32_t> m_line;
+    std::vector<std::uint8_t> m_copy; // the area before a pass, which the pass overwrites
+    std::vector<std::uint32_t> m_sums;
 };
 
 }

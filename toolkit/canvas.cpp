@@ -90,12 +90,39 @@ void clearRect(QImage& image, QRect area)
 }
 
 // Grows a kept image to hold `size` (never shrinks it, so sizes that come and go reuse it).
-void ensureImage(QImage& image, QSize size)
+void ensureImage(QImage& image, QSize size, QImage::Format format = QImage::Format_ARGB32_Premultiplied)
 {
-    if (image.width() >= size.width() && image.height() >= size.height())
+    if (image.format() == format && image.width() >= size.width() && image.height() >= size.height())
         return;
-    image = QImage(std::max(image.width(), size.width()), std::max(image.height(), size.height()),
-        QImage::Format_ARGB32_Premultiplied);
+    image = QImage(std::max(image.width(), size.width()), std::max(image.height(), size.height()), format);
+}
+
+// p x (256 - w) + q x w, over 256, per channel: two opaque pixels stay opaque.
+inline std::uint32_t lerpPixel(std::uint32_t p, std::uint32_t q, std::uint32_t w)
+{
+    const std::uint32_t iw = 256 - w;
+    const std::uint32_t rb = (((p & 0x00FF00FF) * iw + (q & 0x00FF00FF) * w) >> 8) & 0x00FF00FF;
+    const std::uint32_t ag = (((p >> 8) & 0x00FF00FF) * iw + ((q >> 8) & 0x00FF00FF) * w) & 0xFF00FF00;
+    return rb | ag;
+}
+
+// Lays `drawn` over `backdrop` through an alpha mask: backdrop x (1 - m) + drawn x m, per pixel.
+void mergeThroughMask(QImage& backdrop, QPoint at, const QImage& drawn, const QImage& mask, QSize size, ClipOp op)
+{
+    const bool inverted = op == ClipOp::difference;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* out = reinterpret_cast<std::uint32_t*>(backdrop.scanLine(at.y() + y)) + at.x();
+        const auto* in = reinterpret_cast<const std::uint32_t*>(drawn.constScanLine(y));
+        const std::uint8_t* coverage = mask.constScanLine(y);
+        for (int x = 0; x < size.width(); ++x) {
+            const std::uint32_t m = inverted ? 255u - coverage[x] : coverage[x];
+            if (m == 255)
+                out[x] = in[x];
+            else if (m != 0) {
+                out[x] = lerpPixel(out[x], in[x], m + (m >> 7));
+            }
+        }
+    }
 }
 
 }
@@ -206,16 +233,25 @@ void Canvas::openSurface(QRect rect, Frame& frame)
     Surface& surface = *m_surfaces[m_surfaceDepth];
     ensureImage(surface.image, rect.size());
     const QRect area(QPoint(0, 0), rect.size());
-    clearRect(surface.image, area);
+    const QRect source = rect.translated(-backdropOrigin);
+    const bool copyBackdrop = frame.kind == FrameKind::clip && backdrop;
+    const bool copyRows = copyBackdrop && backdrop->format() == QImage::Format_ARGB32_Premultiplied;
+    if (copyRows) {
+        for (int y = 0; y < rect.height(); ++y)
+            std::memcpy(surface.image.scanLine(y), backdrop->constScanLine(source.top() + y) + source.left() * 4,
+                static_cast<std::size_t>(rect.width()) * 4);
+    } else {
+        clearRect(surface.image, area);
+    }
 
     QPainter& p = surface.painter;
     p.begin(&surface.image);
-    if (frame.kind == FrameKind::clip && backdrop) {
+    if (copyBackdrop && !copyRows) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(QPoint(0, 0), *backdrop, rect.translated(-backdropOrigin));
+        p.drawImage(QPoint(0, 0), *backdrop, source);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        frame.copiedBackdrop = true;
     }
+    frame.copiedBackdrop = copyBackdrop;
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     p.setClipRect(area);
     p.setWorldTransform(t * QTransform::fromTranslate(-rect.x(), -rect.y()));
@@ -292,42 +328,51 @@ void Canvas::closeClip(const Frame& frame)
     const QRect area(QPoint(0, 0), frame.deviceRect.size());
     const bool keepInside = frame.clipOp == ClipOp::intersect;
 
-    // The clip's coverage, anti-aliased, as the alpha of a mask.
-    ensureImage(m_mask, area.size());
-    clearRect(m_mask, area);
-    {
-        QPainter mask(&m_mask);
-        mask.setRenderHint(QPainter::Antialiasing);
-        mask.setClipRect(area);
-        mask.setTransform(frame.clipTransform * QTransform::fromTranslate(-frame.deviceRect.x(), -frame.deviceRect.y()));
-        mask.setPen(Qt::NoPen);
-        mask.setBrush(Qt::black);
-        mask.drawPath(frame.clipShape);
+    // The clip's coverage, anti-aliased, as an alpha mask.
+    ensureImage(m_mask, area.size(), QImage::Format_Alpha8);
+    for (int y = 0; y < area.height(); ++y)
+        std::memset(m_mask.scanLine(y), 0, static_cast<std::size_t>(area.width()));
+    if (m_maskPainter.begin(&m_mask)) {
+        m_maskPainter.setRenderHint(QPainter::Antialiasing);
+        m_maskPainter.setClipRect(area);
+        m_maskPainter.setTransform(frame.clipTransform * QTransform::fromTranslate(-frame.deviceRect.x(), -frame.deviceRect.y()));
+        m_maskPainter.setPen(Qt::NoPen);
+        m_maskPainter.setBrush(Qt::black);
+        m_maskPainter.drawPath(frame.clipShape);
+        m_maskPainter.end();
     }
 
-    // What was drawn keeps the covered part (or, cutting away, the uncovered part)...
     QPainter& p = surface.painter;
-    p.resetTransform();
-    p.setClipRect(area, Qt::ReplaceClip);
-    p.setOpacity(1.0);
-    p.setCompositionMode(keepInside ? QPainter::CompositionMode_DestinationIn : QPainter::CompositionMode_DestinationOut);
-    p.drawImage(QPoint(0, 0), m_mask, area);
-    p.end();
     --m_surfaceDepth;
-
     const QPoint origin = [&] {
         for (auto it = m_frames.rbegin() + 1; it != m_frames.rend(); ++it)
             if (it->kind != FrameKind::save && !it->deviceRect.isEmpty())
                 return it->deviceRect.topLeft();
         return QPoint();
     }();
+    const QPoint at = frame.deviceRect.topLeft() - origin;
+    QImage* const parentImage = currentImage();
+    if (frame.copiedBackdrop && parentImage->format() == QImage::Format_ARGB32_Premultiplied) {
+        p.end();
+        mergeThroughMask(*parentImage, at, surface.image, m_mask, area.size(), frame.clipOp);
+        return;
+    }
+
+    // Elsewhere the same through composition modes: what was drawn keeps the covered part
+    // (or, cutting away, the uncovered part)...
+    p.resetTransform();
+    p.setClipRect(area, Qt::ReplaceClip);
+    p.setOpacity(1.0);
+    p.setCompositionMode(keepInside ? QPainter::CompositionMode_DestinationIn : QPainter::CompositionMode_DestinationOut);
+    p.drawImage(QPoint(0, 0), m_mask, area);
+    p.end();
+
     QPainter& parent = current();
     parent.save();
     parent.resetTransform();
     parent.setOpacity(1.0);
-    const QPoint at = frame.deviceRect.topLeft() - origin;
     if (frame.copiedBackdrop) {
-        // ...and the backdrop the rest: backdrop x (1 - coverage) + drawn x coverage.
+        // ...and the backdrop the rest.
         parent.setCompositionMode(keepInside ? QPainter::CompositionMode_DestinationOut : QPainter::CompositionMode_DestinationIn);
         parent.drawImage(at, m_mask, area);
         parent.setCompositionMode(QPainter::CompositionMode_Plus);
@@ -579,7 +624,7 @@ void Canvas::drawMesh(const Mesh& mesh, const QImage& texture, const Paint& pain
     if (direct) {
         const QPoint origin = currentOrigin();
         params.clip = m_clipBounds.translated(-origin);
-        rasterMesh(*target, transform() * QTransform::fromTranslate(-origin.x(), -origin.y()), mesh, tex, params);
+        m_meshRaster.draw(*target, transform() * QTransform::fromTranslate(-origin.x(), -origin.y()), mesh, tex, params);
         return;
     }
     // Another blend mode, or a device we cannot write to: draw into a layer around the mesh.
@@ -600,7 +645,7 @@ void Canvas::drawMesh(const Mesh& mesh, const QImage& texture, const Paint& pain
     ++m_saveLevels;
     if (!rect.isEmpty()) {
         params.clip = QRect(QPoint(0, 0), rect.size());
-        rasterMesh(*currentImage(), t * QTransform::fromTranslate(-rect.x(), -rect.y()), mesh, tex, params);
+        m_meshRaster.draw(*currentImage(), t * QTransform::fromTranslate(-rect.x(), -rect.y()), mesh, tex, params);
     }
     restore();
 }

@@ -2,6 +2,7 @@
 
 #include "toolkit/blur.h"
 #include "toolkit/mesh.h"
+#include "toolkit/mesh_raster.h"
 #include "toolkit/paint.h"
 
 #include <QImage>
@@ -136,9 +137,11 @@ private:
     std::vector<Frame> m_frames;
     std::vector<std::unique_ptr<Surface>> m_surfaces;
     QImage m_mask;
+    QPainter m_maskPainter;
     QImage m_textureCopy;
     qint64 m_textureCopyKey = 0;
     Blur m_blur;
+    MeshRaster m_meshRaster;
 };
 
 // Pairs a save with its restore for the length of a scope.

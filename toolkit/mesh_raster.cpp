@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pemmo {
 
 namespace {
@@ -15,6 +19,7 @@ namespace {
 // sees the same edge with every coefficient negated exactly, so it gets the other answer.
 struct Edge {
     double a = 0, b = 0, c = 0;
+    double inverseA = 0; // 1 / a, exact under negation like a itself
     bool inclusive() const { return a > 0 || (a == 0 && b > 0); }
 };
 
@@ -23,6 +28,7 @@ Edge edgeOf(QPointF p, QPointF q, bool flip)
     Edge e { p.y() - q.y(), q.x() - p.x(), p.x() * q.y() - q.x() * p.y() };
     if (flip)
         e = { -e.a, -e.b, -e.c };
+    e.inverseA = e.a != 0 ? 1.0 / e.a : 0.0;
     return e;
 }
 
@@ -53,6 +59,8 @@ inline std::uint32_t sourceOver(std::uint32_t dst, std::uint32_t src)
     return src + scaled(dst, 256 - (sa + (sa >> 7)));
 }
 
+// Texture sampling in 16.16 fixed point: (u, v) in texture pixels, pixel centres at half
+// steps; beyond the edges the edge pixels repeat.
 class Texture {
 public:
     explicit Texture(const QImage& image)
@@ -60,31 +68,63 @@ public:
         , m_stride(static_cast<int>(image.bytesPerLine() / 4))
         , m_width(image.width())
         , m_height(image.height())
+        , m_maxU((static_cast<std::int64_t>(image.width()) - 1) << 16)
+        , m_maxV((static_cast<std::int64_t>(image.height()) - 1) << 16)
     {
     }
 
-    // (u, v) in texture pixels; pixel centres at half steps; beyond the edges the edge pixels repeat.
-    std::uint32_t nearest(double u, double v) const
+    std::uint32_t nearest(std::int64_t u, std::int64_t v) const
     {
-        const int x = std::clamp(static_cast<int>(std::floor(u)), 0, m_width - 1);
-        const int y = std::clamp(static_cast<int>(std::floor(v)), 0, m_height - 1);
+        const auto x = static_cast<int>(std::clamp<std::int64_t>(u >> 16, 0, m_width - 1));
+        const auto y = static_cast<int>(std::clamp<std::int64_t>(v >> 16, 0, m_height - 1));
         return m_bits[y * m_stride + x];
     }
 
-    std::uint32_t bilinear(double u, double v) const
+    // Expects (u, v) already moved back by half a pixel.
+    std::uint32_t bilinear(std::int64_t u, std::int64_t v) const
     {
-        const double fu = std::clamp(u - 0.5, 0.0, m_width - 1.0);
-        const double fv = std::clamp(v - 0.5, 0.0, m_height - 1.0);
-        const int x0 = static_cast<int>(fu);
-        const int y0 = static_cast<int>(fv);
+        const std::int64_t fu = std::clamp<std::int64_t>(u, 0, m_maxU);
+        const std::int64_t fv = std::clamp<std::int64_t>(v, 0, m_maxV);
+        const auto x0 = static_cast<int>(fu >> 16);
+        const auto y0 = static_cast<int>(fv >> 16);
         const int x1 = std::min(x0 + 1, m_width - 1);
         const int y1 = std::min(y0 + 1, m_height - 1);
-        const auto wx = static_cast<std::uint32_t>((fu - x0) * 256.0);
-        const auto wy = static_cast<std::uint32_t>((fv - y0) * 256.0);
+        const auto wx = static_cast<std::uint32_t>((fu >> 8) & 0xFF);
+        const auto wy = static_cast<std::uint32_t>((fv >> 8) & 0xFF);
         const std::uint32_t* row0 = m_bits + y0 * m_stride;
         const std::uint32_t* row1 = m_bits + y1 * m_stride;
         return mix(mix(row0[x0], row0[x1], wx), mix(row1[x0], row1[x1], wx), wy);
     }
+
+    // Bilinear for (u, v) strictly inside the last texel row and column, so the four
+    // neighbours exist without clamping. Both weights are taken at 8 bits.
+    std::uint32_t bilinearInside(std::int64_t u, std::int64_t v) const
+    {
+        const auto x0 = static_cast<int>(u >> 16);
+        const auto y0 = static_cast<int>(v >> 16);
+        const auto wx = static_cast<std::uint32_t>((u >> 8) & 0xFF);
+        const auto wy = static_cast<std::uint32_t>((v >> 8) & 0xFF);
+        const std::uint32_t* row0 = m_bits + y0 * m_stride + x0;
+        const std::uint32_t* row1 = row0 + m_stride;
+#if defined(__SSE2__)
+        // Both neighbour pairs widened to 16-bit lanes: rows first, then columns.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)), zero);
+        const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)), zero);
+        const __m128i down = _mm_set1_epi16(static_cast<short>(wy));
+        const __m128i up = _mm_set1_epi16(static_cast<short>(256 - wy));
+        const __m128i rows = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, up), _mm_mullo_epi16(bottom, down)), 8);
+        const auto r = static_cast<short>(wx);
+        const auto l = static_cast<short>(256 - wx);
+        const __m128i across = _mm_mullo_epi16(rows, _mm_set_epi16(r, r, r, r, l, l, l, l));
+        const __m128i sum = _mm_srli_epi16(_mm_add_epi16(across, _mm_srli_si128(across, 8)), 8);
+        return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
+#else
+        return mix(mix(row0[0], row0[1], wx), mix(row1[0], row1[1], wx), wy);
+#endif
+    }
+
+    bool holdsInside(std::int64_t u, std::int64_t v) const { return u >= 0 && v >= 0 && u < m_maxU && v < m_maxV; }
 
     bool isEmpty() const { return m_width <= 0 || m_height <= 0; }
 
@@ -93,7 +133,29 @@ private:
     int m_stride;
     int m_width;
     int m_height;
+    std::int64_t m_maxU;
+    std::int64_t m_maxV;
 };
+
+// A truncating cast: a sixty-five-thousandth of a texel does not matter, a libm call per row does.
+std::int64_t toFixed(double v)
+{
+    return static_cast<std::int64_t>(std::clamp(v, -1e9, 1e9) * 65536.0);
+}
+
+// Rounding up and down without a library call (ceil and floor are calls on baseline x86-64).
+// Inputs are within +-1e9.
+int ceilInt(double v)
+{
+    const int i = static_cast<int>(v);
+    return i < v ? i + 1 : i;
+}
+
+int floorInt(double v)
+{
+    const int i = static_cast<int>(v);
+    return i > v ? i - 1 : i;
+}
 
 // The range of pixel columns [lo, hi) in row y (centre y + 0.5) on the inside of one edge.
 void narrow(const Edge& e, double yc, int& lo, int& hi)
@@ -104,20 +166,21 @@ void narrow(const Edge& e, double yc, int& lo, int& hi)
             hi = lo;
         return;
     }
-    const double t = -rest / e.a - 0.5; // the column index where the centre meets the edge
+    const double t = -rest * e.inverseA - 0.5; // the column index where the centre meets the edge
     if (!std::isfinite(t)) {
         hi = lo;
         return;
     }
+    const int column = ceilInt(std::clamp(t, -1e9, 1e9));
     if (e.a > 0)
-        lo = std::max(lo, static_cast<int>(std::clamp(std::ceil(t), -1e9, 1e9)));
+        lo = std::max(lo, column);
     else
-        hi = std::min(hi, static_cast<int>(std::clamp(std::ceil(t), -1e9, 1e9)));
+        hi = std::min(hi, column);
 }
 
 }
 
-void rasterMesh(QImage& target, const QTransform& toTarget, const Mesh& mesh, const QImage& texture,
+void MeshRaster::draw(QImage& target, const QTransform& toTarget, const Mesh& mesh, const QImage& texture,
     const MeshRasterParams& params)
 {
     if (target.format() != QImage::Format_ARGB32_Premultiplied || texture.format() != QImage::Format_ARGB32_Premultiplied)
@@ -129,6 +192,9 @@ void rasterMesh(QImage& target, const QTransform& toTarget, const Mesh& mesh, co
         return;
     const std::uint32_t fade = static_cast<std::uint32_t>(alpha + (alpha >> 7));
     const std::size_t vertexCount = std::min(mesh.positions.size(), mesh.texCoords.size());
+    m_mapped.resize(vertexCount);
+    for (std::size_t i = 0; i < vertexCount; ++i)
+        m_mapped[i] = toTarget.map(mesh.positions[i]);
     const int stride = static_cast<int>(target.bytesPerLine() / 4);
     auto* const bits = reinterpret_cast<std::uint32_t*>(target.bits());
 
@@ -136,9 +202,9 @@ void rasterMesh(QImage& target, const QTransform& toTarget, const Mesh& mesh, co
         const std::uint32_t i0 = mesh.indices[i], i1 = mesh.indices[i + 1], i2 = mesh.indices[i + 2];
         if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount)
             continue;
-        const QPointF p0 = toTarget.map(mesh.positions[i0]);
-        const QPointF p1 = toTarget.map(mesh.positions[i1]);
-        const QPointF p2 = toTarget.map(mesh.positions[i2]);
+        const QPointF p0 = m_mapped[i0];
+        const QPointF p1 = m_mapped[i1];
+        const QPointF p2 = m_mapped[i2];
         const double area = (p1.x() - p0.x()) * (p2.y() - p0.y()) - (p2.x() - p0.x()) * (p1.y() - p0.y());
         if (!(std::abs(area) > 1e-12) || !std::isfinite(area))
             continue;
@@ -158,8 +224,8 @@ void rasterMesh(QImage& target, const QTransform& toTarget, const Mesh& mesh, co
 
         const double minY = std::min({ p0.y(), p1.y(), p2.y() });
         const double maxY = std::max({ p0.y(), p1.y(), p2.y() });
-        const int rowFirst = std::max(clip.top(), static_cast<int>(std::floor(std::max(minY, -1e9))));
-        const int rowEnd = std::min(clip.bottom() + 1, static_cast<int>(std::ceil(std::min(maxY, 1e9))));
+        const int rowFirst = std::max(clip.top(), floorInt(std::clamp(minY, -1e9, 1e9)));
+        const int rowEnd = std::min(clip.bottom() + 1, ceilInt(std::clamp(maxY, -1e9, 1e9)));
         for (int y = rowFirst; y < rowEnd; ++y) {
             const double yc = y + 0.5;
             int lo = clip.left();
@@ -169,13 +235,29 @@ void rasterMesh(QImage& target, const QTransform& toTarget, const Mesh& mesh, co
             if (lo >= hi)
                 continue;
             std::uint32_t* out = bits + y * stride;
-            double u = ua * (lo + 0.5) + ub * yc + uc;
-            double v = va * (lo + 0.5) + vb * yc + vc;
-            for (int x = lo; x < hi; ++x, u += ua, v += va) {
-                std::uint32_t src = params.sampling == Sampling::bilinear ? tex.bilinear(u, v) : tex.nearest(u, v);
-                if (alpha < 255)
-                    src = scaled(src, fade);
-                out[x] = sourceOver(out[x], src);
+            const std::int64_t du = toFixed(ua);
+            const std::int64_t dv = toFixed(va);
+            if (params.sampling == Sampling::bilinear) {
+                std::int64_t u = toFixed(ua * (lo + 0.5) + ub * yc + uc - 0.5);
+                std::int64_t v = toFixed(va * (lo + 0.5) + vb * yc + vc - 0.5);
+                // u and v are linear along the span: both ends inside means all of it is.
+                const std::int64_t steps = hi - 1 - lo;
+                if (alpha == 255 && tex.holdsInside(u, v) && tex.holdsInside(u + steps * du, v + steps * dv)) {
+                    for (int x = lo; x < hi; ++x, u += du, v += dv)
+                        out[x] = sourceOver(out[x], tex.bilinearInside(u, v));
+                } else {
+                    for (int x = lo; x < hi; ++x, u += du, v += dv) {
+                        const std::uint32_t src = tex.bilinear(u, v);
+                        out[x] = sourceOver(out[x], alpha < 255 ? scaled(src, fade) : src);
+                    }
+                }
+            } else {
+                std::int64_t u = toFixed(ua * (lo + 0.5) + ub * yc + uc);
+                std::int64_t v = toFixed(va * (lo + 0.5) + vb * yc + vc);
+                for (int x = lo; x < hi; ++x, u += du, v += dv) {
+                    const std::uint32_t src = tex.nearest(u, v);
+                    out[x] = sourceOver(out[x], alpha < 255 ? scaled(src, fade) : src);
+                }
             }
         }
     }

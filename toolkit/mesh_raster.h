@@ -4,6 +4,8 @@
 
 #include <QRect>
 
+#include <vector>
+
 class QImage;
 class QTransform;
 
@@ -21,9 +23,15 @@ struct MeshRasterParams {
     Sampling sampling = Sampling::bilinear;
 };
 
-// `toTarget` maps mesh positions into target pixels. `texture` must be premultiplied ARGB32;
-// indices that point past the positions, or triangles without texture coordinates, are skipped.
-void rasterMesh(QImage& target, const QTransform& toTarget, const Mesh& mesh, const QImage& texture,
-    const MeshRasterParams& params);
+class MeshRaster {
+public:
+    // `toTarget` maps mesh positions into target pixels. `texture` must be premultiplied
+    // ARGB32; indices that point past the positions or texture coordinates are skipped.
+    void draw(QImage& target, const QTransform& toTarget, const Mesh& mesh, const QImage& texture,
+        const MeshRasterParams& params);
+
+private:
+    std::vector<QPointF> m_mapped; // positions in target pixels, kept between calls
+};
 
 }
