@@ -115,15 +115,7 @@ constexpr std::array<StyleRow, eyeStyleCount> rows { {
     { EyeStyle::custom, "custom", "Yours", "A shape you drew yourself", Cat::drawn, pending },
 } };
 
-constexpr bool rowsInDeclarationOrder()
-{
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (static_cast<std::size_t>(rows[i].style) != i)
-            return false;
-    }
-    return true;
-}
-static_assert(rowsInDeclarationOrder());
+static_assert(rowsFollowStyleOrder(rows));
 
 constexpr std::array<std::string_view, eyeStyleCategoryCount> categoryLabels {
     "Drawn", "Mascot", "Flat", "Eyes", "Classic", "Anime", "Retro", "Worlds", "Painterly",

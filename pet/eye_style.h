@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -111,6 +112,20 @@ inline constexpr int eyeStyleCategoryCount = 9;
 // Release status: only approved styles are offered. A pending style exists and draws
 // safely but does not yet look like its description.
 enum class StyleStatus : std::uint8_t { approved, pending };
+
+// True when a table of rows with a `style` member lists every style once, in
+// declaration order, so a row can be found by the style's index.
+template<typename Rows>
+constexpr bool rowsFollowStyleOrder(const Rows& rows)
+{
+    if (rows.size() != eyeStyleCount)
+        return false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (static_cast<std::size_t>(rows[i].style) != i)
+            return false;
+    }
+    return true;
+}
 
 // The stored and transmitted id: the value's name, lower snake case for two-word names.
 std::string_view styleId(EyeStyle style);

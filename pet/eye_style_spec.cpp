@@ -681,15 +681,7 @@ constexpr std::array<SpecRow, eyeStyleCount> rows { {
         { .eyeKind = Kind::bead, .custom = true, .mouthShape = Mouth::smile, .palette = bodyPalette(0xFFFFD9A0) } },
 } };
 
-constexpr bool rowsInDeclarationOrder()
-{
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (static_cast<std::size_t>(rows[i].style) != i)
-            return false;
-    }
-    return true;
-}
-static_assert(rowsInDeclarationOrder());
+static_assert(rowsFollowStyleOrder(rows));
 
 }
 
