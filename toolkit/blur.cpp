@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pemmo {
 
@@ -52,13 +57,31 @@ void Blur::apply(QImage& image, QRect area, double sigmaPx)
     area = area.intersected(image.rect());
     if (area.isEmpty())
         return;
+    const auto radii = boxRadii(sigma);
     const std::ptrdiff_t stride = image.bytesPerLine();
     std::uint8_t* const base = image.bits() + area.top() * stride + area.left() * 4;
-    for (const int r : boxRadii(sigma)) {
-        if (r <= 0)
-            continue;
-        blurRows(base, area.width(), area.height(), stride, r);
-        blurColumns(base, area.width(), area.height(), stride, r);
+    const int w = area.width();
+    const int h = area.height();
+
+    // Box passes are linear and commute, so all vertical passes run first; the horizontal
+    // ones run as vertical passes over the transposed area, where memory reads in order.
+    for (const int r : radii)
+        if (r > 0)
+            blurColumns(base, w, h, stride, r);
+    m_transposed.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(base + y * stride);
+        for (int x = 0; x < w; ++x)
+            m_transposed[static_cast<std::size_t>(x) * h + y] = row[x];
+    }
+    auto* const flipped = reinterpret_cast<std::uint8_t*>(m_transposed.data());
+    for (const int r : radii)
+        if (r > 0)
+            blurColumns(flipped, h, w, static_cast<std::ptrdiff_t>(h) * 4, r);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(base + y * stride);
+        for (int x = 0; x < w; ++x)
+            row[x] = m_transposed[static_cast<std::size_t>(x) * h + y];
     }
 }
 
@@ -79,40 +102,19 @@ std::uint8_t average(std::uint32_t sum, std::uint32_t scale)
 
 }
 
-// Moving box averages along each row; the four bytes of a pixel are summed side by side
-// (their order does not matter) and pixels beyond the ends count as transparent.
-void Blur::blurRows(std::uint8_t* base, int width, int height, std::ptrdiff_t stride, int radius)
-{
-    const std::uint32_t scale = reciprocal(radius);
-    const auto bytes = static_cast<std::size_t>(width) * 4;
-    m_copy.resize(bytes);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* const row = base + y * stride;
-        std::copy(row, row + bytes, m_copy.begin());
-        const std::uint8_t* const in = m_copy.data();
-        std::uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-        for (int i = 0; i < std::min(radius, width); ++i) {
-            s0 += in[4 * i], s1 += in[4 * i + 1], s2 += in[4 * i + 2], s3 += in[4 * i + 3];
-        }
-        for (int i = 0; i < width; ++i) {
-            if (i + radius < width) {
-                const std::uint8_t* p = in + 4 * (i + radius);
-                s0 += p[0], s1 += p[1], s2 += p[2], s3 += p[3];
-            }
-            std::uint8_t* out = row + 4 * i;
-            out[0] = average(s0, scale), out[1] = average(s1, scale), out[2] = average(s2, scale), out[3] = average(s3, scale);
-            if (i - radius >= 0) {
-                const std::uint8_t* p = in + 4 * (i - radius);
-                s0 -= p[0], s1 -= p[1], s2 -= p[2], s3 -= p[3];
-            }
-        }
-    }
-}
-
-// The same down the columns, a whole row of sums at a time so memory is read in order
-// (and the byte loops vectorise, which the usual -O2 does not try).
+// A moving box average down the columns, a whole row of sums at a time so memory is read in
+// order (and the byte loops vectorise, which the usual -O2 does not try). The four bytes of
+// a pixel are summed side by side, their order does not matter, and pixels beyond the ends
+// count as transparent.
 [[gnu::optimize("tree-vectorize")]] void Blur::blurColumns(std::uint8_t* base, int width, int height, std::ptrdiff_t stride, int radius)
 {
+#if defined(__SSE2__)
+    // A box of up to 257 pixels sums to at most 65535 per channel: 16-bit lanes suffice.
+    if (radius <= 128) {
+        blurColumnsNarrow(base, width, height, stride, radius);
+        return;
+    }
+#endif
     const std::uint32_t scale = reciprocal(radius);
     const auto bytes = static_cast<std::size_t>(width) * 4;
     m_copy.resize(bytes * static_cast<std::size_t>(height));
@@ -137,5 +139,66 @@ void Blur::blurRows(std::uint8_t* base, int width, int height, std::ptrdiff_t st
             addRow(y - radius, static_cast<std::uint32_t>(-1));
     }
 }
+
+#if defined(__SSE2__)
+// The same with sixteen 16-bit sums per step and a high-half multiply for the average.
+void Blur::blurColumnsNarrow(std::uint8_t* base, int width, int height, std::ptrdiff_t stride, int radius)
+{
+    const auto bytes = static_cast<std::size_t>(width) * 4;
+    const auto boxWidth = static_cast<std::uint32_t>(2 * radius + 1);
+    // round(sum / w) as the high half of (sum + w / 2) x ceil(65536 / w).
+    const auto scale = static_cast<std::uint16_t>((65536u + boxWidth - 1) / boxWidth);
+    const auto half = static_cast<std::uint16_t>(boxWidth / 2);
+    m_copy.resize(bytes * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(m_copy.data() + bytes * static_cast<std::size_t>(y), base + y * stride, bytes);
+    const std::size_t lanes = bytes / 16 * 16;
+    m_narrowSums.assign(bytes, 0);
+    std::uint16_t* const sums = m_narrowSums.data();
+    const __m128i zero = _mm_setzero_si128();
+    const auto addRow = [&](int y, bool subtract) {
+        const std::uint8_t* const in = m_copy.data() + bytes * static_cast<std::size_t>(y);
+        for (std::size_t b = 0; b < lanes; b += 16) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + b));
+            auto* low = reinterpret_cast<__m128i*>(sums + b);
+            auto* high = reinterpret_cast<__m128i*>(sums + b + 8);
+            const __m128i lo = _mm_unpacklo_epi8(pixels, zero);
+            const __m128i hi = _mm_unpackhi_epi8(pixels, zero);
+            if (subtract) {
+                _mm_storeu_si128(low, _mm_sub_epi16(_mm_loadu_si128(low), lo));
+                _mm_storeu_si128(high, _mm_sub_epi16(_mm_loadu_si128(high), hi));
+            } else {
+                _mm_storeu_si128(low, _mm_add_epi16(_mm_loadu_si128(low), lo));
+                _mm_storeu_si128(high, _mm_add_epi16(_mm_loadu_si128(high), hi));
+            }
+        }
+        for (std::size_t b = lanes; b < bytes; ++b)
+            sums[b] = static_cast<std::uint16_t>(subtract ? sums[b] - in[b] : sums[b] + in[b]);
+    };
+    const __m128i scales = _mm_set1_epi16(static_cast<short>(scale));
+    const __m128i halves = _mm_set1_epi16(static_cast<short>(half));
+    for (int y = 0; y < std::min(radius, height); ++y)
+        addRow(y, false);
+    for (int y = 0; y < height; ++y) {
+        if (y + radius < height)
+            addRow(y + radius, false);
+        std::uint8_t* const out = base + y * stride;
+        for (std::size_t b = 0; b < lanes; b += 16) {
+            const __m128i lo = _mm_mulhi_epu16(_mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + b)), halves), scales);
+            const __m128i hi = _mm_mulhi_epu16(_mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + b + 8)), halves), scales);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b), _mm_packus_epi16(lo, hi));
+        }
+        for (std::size_t b = lanes; b < bytes; ++b)
+            out[b] = static_cast<std::uint8_t>(std::min<std::uint32_t>((static_cast<std::uint32_t>(sums[b] + half) * scale) >> 16, 255));
+        if (y - radius >= 0)
+            addRow(y - radius, true);
+    }
+}
+#else
+void Blur::blurColumnsNarrow(std::uint8_t* base, int width, int height, std::ptrdiff_t stride, int radius)
+{
+    blurColumns(base, width, height, stride, radius);
+}
+#endif
 
 }

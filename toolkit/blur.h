@@ -23,11 +23,13 @@ public:
     [[nodiscard]] static int reachPx(double sigmaPx);
 
 private:
-    void blurRows(std::uint8_t* base, int width, int height, std::ptrdiff_t stride, int radius);
     void blurColumns(std::uint8_t* base, int width, int height, std::ptrdiff_t stride, int radius);
+    void blurColumnsNarrow(std::uint8_t* base, int width, int height, std::ptrdiff_t stride, int radius);
 
     std::vector<std::uint8_t> m_copy; // the area before a pass, which the pass overwrites
     std::vector<std::uint32_t> m_sums;
+    std::vector<std::uint16_t> m_narrowSums;
+    std::vector<std::uint32_t> m_transposed; // rows become columns for the horizontal passes
 };
 
 }

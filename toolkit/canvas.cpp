@@ -90,11 +90,12 @@ void clearRect(QImage& image, QRect area)
 }
 
 // Grows a kept image to hold `size` (never shrinks it, so sizes that come and go reuse it).
-void ensureImage(QImage& image, QSize size, QImage::Format format = QImage::Format_ARGB32_Premultiplied)
+void ensureImage(QImage& image, QSize size)
 {
-    if (image.format() == format && image.width() >= size.width() && image.height() >= size.height())
+    if (image.width() >= size.width() && image.height() >= size.height())
         return;
-    image = QImage(std::max(image.width(), size.width()), std::max(image.height(), size.height()), format);
+    image = QImage(std::max(image.width(), size.width()), std::max(image.height(), size.height()),
+        QImage::Format_ARGB32_Premultiplied);
 }
 
 // p x (256 - w) + q x w, over 256, per channel: two opaque pixels stay opaque.
@@ -113,9 +114,10 @@ void mergeThroughMask(QImage& backdrop, QPoint at, const QImage& drawn, const QI
     for (int y = 0; y < size.height(); ++y) {
         auto* out = reinterpret_cast<std::uint32_t*>(backdrop.scanLine(at.y() + y)) + at.x();
         const auto* in = reinterpret_cast<const std::uint32_t*>(drawn.constScanLine(y));
-        const std::uint8_t* coverage = mask.constScanLine(y);
+        const auto* coverage = reinterpret_cast<const std::uint32_t*>(mask.constScanLine(y));
         for (int x = 0; x < size.width(); ++x) {
-            const std::uint32_t m = inverted ? 255u - coverage[x] : coverage[x];
+            const std::uint32_t alpha = coverage[x] >> 24;
+            const std::uint32_t m = inverted ? 255u - alpha : alpha;
             if (m == 255)
                 out[x] = in[x];
             else if (m != 0) {
@@ -328,10 +330,11 @@ void Canvas::closeClip(const Frame& frame)
     const QRect area(QPoint(0, 0), frame.deviceRect.size());
     const bool keepInside = frame.clipOp == ClipOp::intersect;
 
-    // The clip's coverage, anti-aliased, as an alpha mask.
-    ensureImage(m_mask, area.size(), QImage::Format_Alpha8);
-    for (int y = 0; y < area.height(); ++y)
-        std::memset(m_mask.scanLine(y), 0, static_cast<std::size_t>(area.width()));
+    // The clip's coverage, anti-aliased, as the alpha of a mask. (An ARGB32 mask, not Alpha8:
+    // Qt fills Alpha8 through its generic path, which hands big fills to a thread pool whose
+    // wake-ups cost more than the fill.)
+    ensureImage(m_mask, area.size());
+    clearRect(m_mask, area);
     if (m_maskPainter.begin(&m_mask)) {
         m_maskPainter.setRenderHint(QPainter::Antialiasing);
         m_maskPainter.setClipRect(area);
@@ -442,9 +445,10 @@ void Canvas::clipRect(const QRectF& rect, ClipOp op)
         m_clipBounds = device;
         return;
     }
-    QPainterPath path;
-    path.addRect(rect);
-    clipPath(path, op);
+    // A kept path: once the clip that shared it is restored, refilling it allocates nothing.
+    m_rectPath.clear();
+    m_rectPath.addRect(rect);
+    clipPath(m_rectPath, op);
 }
 
 void Canvas::applyPaint(QPainter& p, const Paint& paint) const

@@ -136,6 +136,7 @@ private:
     int m_surfaceDepth = 0; // open layer and clip surfaces
     std::vector<Frame> m_frames;
     std::vector<std::unique_ptr<Surface>> m_surfaces;
+    QPainterPath m_rectPath;
     QImage m_mask;
     QPainter m_maskPainter;
     QImage m_textureCopy;

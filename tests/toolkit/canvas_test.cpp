@@ -3,6 +3,7 @@
 #include "toolkit/gradient.h"
 
 #include <QFont>
+#include <QPixmap>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -382,6 +383,47 @@ TEST(Canvas, ImagesAndTextLand)
         for (int x = 0; x < 20; ++x)
             inked += alphaAt(image, x, y) > 0 ? 1 : 0;
     EXPECT_GT(inked, 10);
+}
+
+}
+}
+
+namespace pemmo {
+namespace {
+
+// Clips and meshes over surfaces the canvas cannot write straight into: images of other
+// formats and a pixmap (no readable backdrop; source-over drawing still clips right).
+TEST(Canvas, OtherSurfacesClipAndTakeMeshes)
+{
+    QImage green(1, 1, QImage::Format_ARGB32_Premultiplied);
+    green.fill(0xFF00FF00);
+    Mesh mesh;
+    mesh.setGrid(1, [](int j, int k) { return QPointF(40 + 15.0 * k, 40 + 15.0 * j); }, [](int, int) { return QPointF(0.5, 0.5); });
+    const auto draw = [&](QPaintDevice& device) {
+        QPainter painter(&device);
+        painter.fillRect(0, 0, 60, 60, QColor(0xFF, 0, 0));
+        Canvas canvas(painter);
+        canvas.save();
+        QPainterPath disc;
+        disc.addEllipse(QPointF(20, 20), 15, 15);
+        canvas.clipPath(disc);
+        canvas.drawColor(0xFF0000FF);
+        canvas.restore();
+        canvas.drawMesh(mesh, green);
+    };
+    QImage argb(60, 60, QImage::Format_ARGB32);
+    QImage rgb(60, 60, QImage::Format_RGB32);
+    QPixmap pixmap(60, 60);
+    draw(argb);
+    draw(rgb);
+    draw(pixmap);
+    for (const QImage& image : { argb, rgb, pixmap.toImage() }) {
+        EXPECT_EQ(image.pixel(20, 20), 0xFF0000FFu) << image.format();
+        EXPECT_EQ(image.pixel(38, 20), 0xFFFF0000u) << image.format();
+        EXPECT_EQ(image.pixel(3, 3), 0xFFFF0000u) << image.format();
+        EXPECT_EQ(image.pixel(47, 47), 0xFF00FF00u) << image.format();
+        EXPECT_EQ(image.pixel(57, 57), 0xFFFF0000u) << image.format();
+    }
 }
 
 }
