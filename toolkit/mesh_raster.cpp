@@ -107,24 +107,30 @@ public:
         const std::uint32_t* row0 = m_bits + y0 * m_stride + x0;
         const std::uint32_t* row1 = row0 + m_stride;
 #if defined(__SSE2__)
-        // Both neighbour pairs widened to 16-bit lanes: rows first, then columns.
+        // The four neighbours widened to 16-bit lanes as (top-left, bottom-left) and
+        // (top-right, bottom-right): columns first, then rows.
         const __m128i zero = _mm_setzero_si128();
-        const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)), zero);
-        const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)), zero);
-        const __m128i down = _mm_set1_epi16(static_cast<short>(wy));
-        const __m128i up = _mm_set1_epi16(static_cast<short>(256 - wy));
-        const __m128i rows = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, up), _mm_mullo_epi16(bottom, down)), 8);
-        const auto r = static_cast<short>(wx);
-        const auto l = static_cast<short>(256 - wx);
-        const __m128i across = _mm_mullo_epi16(rows, _mm_set_epi16(r, r, r, r, l, l, l, l));
-        const __m128i sum = _mm_srli_epi16(_mm_add_epi16(across, _mm_srli_si128(across, 8)), 8);
+        const __m128i pairs = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)));
+        const __m128i left = _mm_unpacklo_epi8(pairs, zero);
+        const __m128i right = _mm_unpackhi_epi8(pairs, zero);
+        const __m128i across = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - wx))),
+                                                  _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(wx)))),
+            8);
+        // Weights (256 - wy) for the top four lanes and wy for the bottom four, spread by unpacking.
+        __m128i rowWeights = _mm_cvtsi32_si128(static_cast<int>((256 - wy) | (wy << 16)));
+        rowWeights = _mm_unpacklo_epi16(rowWeights, rowWeights);
+        rowWeights = _mm_unpacklo_epi32(rowWeights, rowWeights);
+        const __m128i down = _mm_mullo_epi16(across, rowWeights);
+        const __m128i sum = _mm_srli_epi16(_mm_add_epi16(down, _mm_srli_si128(down, 8)), 8);
         return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
 #else
         return mix(mix(row0[0], row0[1], wx), mix(row1[0], row1[1], wx), wy);
 #endif
     }
 
-    bool holdsInside(std::int64_t u, std::int64_t v) const { return u >= 0 && v >= 0 && u < m_maxU && v < m_maxV; }
+    std::int64_t maxU() const { return m_maxU; }
+    std::int64_t maxV() const { return m_maxV; }
 
     bool isEmpty() const { return m_width <= 0 || m_height <= 0; }
 
@@ -141,6 +147,35 @@ private:
 std::int64_t toFixed(double v)
 {
     return static_cast<std::int64_t>(std::clamp(v, -1e9, 1e9) * 65536.0);
+}
+
+// The steps k in [first, end) of a run of `count` where 0 <= start + k step < limit.
+struct Run {
+    std::int64_t first = 0;
+    std::int64_t end = 0;
+};
+
+Run insideRun(std::int64_t start, std::int64_t step, std::int64_t limit, std::int64_t count)
+{
+    Run run { 0, count };
+    if (step == 0) {
+        if (start < 0 || start >= limit)
+            run.end = 0;
+        return run;
+    }
+    if (step > 0) {
+        if (start < 0)
+            run.first = (-start + step - 1) / step;
+        run.end = limit > start ? (limit - start + step - 1) / step : 0;
+    } else {
+        const std::int64_t back = -step;
+        run.end = start >= 0 ? start / back + 1 : 0;
+        if (start >= limit)
+            run.first = (start - limit) / back + 1;
+    }
+    run.first = std::clamp<std::int64_t>(run.first, 0, count);
+    run.end = std::clamp<std::int64_t>(run.end, run.first, count);
+    return run;
 }
 
 // Rounding up and down without a library call (ceil and floor are calls on baseline x86-64).
@@ -240,17 +275,26 @@ void MeshRaster::draw(QImage& target, const QTransform& toTarget, const Mesh& me
             if (params.sampling == Sampling::bilinear) {
                 std::int64_t u = toFixed(ua * (lo + 0.5) + ub * yc + uc - 0.5);
                 std::int64_t v = toFixed(va * (lo + 0.5) + vb * yc + vc - 0.5);
-                // u and v are linear along the span: both ends inside means all of it is.
-                const std::int64_t steps = hi - 1 - lo;
-                if (alpha == 255 && tex.holdsInside(u, v) && tex.holdsInside(u + steps * du, v + steps * dv)) {
-                    for (int x = lo; x < hi; ++x, u += du, v += dv)
-                        out[x] = sourceOver(out[x], tex.bilinearInside(u, v));
-                } else {
-                    for (int x = lo; x < hi; ++x, u += du, v += dv) {
+                // Where the samples stay clear of the texture's last row and column they need
+                // no clamping: u and v are linear along the span, so that part is one run.
+                int runFirst = hi;
+                int runEnd = hi;
+                if (alpha == 255) {
+                    const Run ru = insideRun(u, du, tex.maxU(), hi - lo);
+                    const Run rv = insideRun(v, dv, tex.maxV(), hi - lo);
+                    runFirst = lo + static_cast<int>(std::max(ru.first, rv.first));
+                    runEnd = std::max(runFirst, lo + static_cast<int>(std::min(ru.end, rv.end)));
+                }
+                const auto clamped = [&](int from, int to) {
+                    for (int x = from; x < to; ++x, u += du, v += dv) {
                         const std::uint32_t src = tex.bilinear(u, v);
                         out[x] = sourceOver(out[x], alpha < 255 ? scaled(src, fade) : src);
                     }
-                }
+                };
+                clamped(lo, runFirst);
+                for (int x = runFirst; x < runEnd; ++x, u += du, v += dv)
+                    out[x] = sourceOver(out[x], tex.bilinearInside(u, v));
+                clamped(runEnd, hi);
             } else {
                 std::int64_t u = toFixed(ua * (lo + 0.5) + ub * yc + uc);
                 std::int64_t v = toFixed(va * (lo + 0.5) + vb * yc + vc);
