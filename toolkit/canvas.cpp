@@ -146,10 +146,20 @@ void Canvas::begin(QPainter& painter)
     painter.save();
     QPaintDevice* const device = painter.device();
     m_rootImage = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-    m_rootRect = device ? QRect(0, 0, device->width(), device->height()) : QRect();
+    // Layers and clips work in device pixels; on a high-density device the painter's units
+    // are larger, by this ratio.
+    m_rootScale = device ? std::max(1.0, finiteOr(device->devicePixelRatioF(), 1.0)) : 1.0;
+    if (m_rootImage)
+        m_rootRect = m_rootImage->rect();
+    else if (device)
+        m_rootRect = QRect(0, 0, static_cast<int>(std::ceil(device->width() * m_rootScale)),
+            static_cast<int>(std::ceil(device->height() * m_rootScale)));
+    else
+        m_rootRect = QRect();
     m_clipBounds = m_rootRect;
     if (painter.hasClipping())
-        m_clipBounds &= deviceRectOf(painter.worldTransform(), painter.clipBoundingRect());
+        m_clipBounds &= deviceRectOf(painter.worldTransform() * QTransform::fromScale(m_rootScale, m_rootScale),
+            painter.clipBoundingRect());
     m_saveLevels = 0;
     m_surfaceDepth = 0;
     m_frames.clear();
@@ -186,8 +196,15 @@ QPoint Canvas::currentOrigin() const
 
 QTransform Canvas::transform() const
 {
+    if (m_surfaceDepth == 0)
+        return m_root->worldTransform() * QTransform::fromScale(m_rootScale, m_rootScale);
     const QPoint origin = currentOrigin();
     return current().worldTransform() * QTransform::fromTranslate(origin.x(), origin.y());
+}
+
+QTransform Canvas::pixelSpace() const
+{
+    return m_surfaceDepth == 0 ? QTransform::fromScale(1.0 / m_rootScale, 1.0 / m_rootScale) : QTransform();
 }
 
 void Canvas::save()
@@ -317,7 +334,7 @@ void Canvas::closeLayer(const Frame& frame)
     }();
     QPainter& parent = current();
     parent.save();
-    parent.resetTransform();
+    parent.setWorldTransform(pixelSpace());
     parent.setOpacity(frame.opacity);
     parent.setCompositionMode(compositionOf(frame.blend));
     parent.drawImage(frame.deviceRect.topLeft() - origin, surface.image, area);
@@ -372,7 +389,7 @@ void Canvas::closeClip(const Frame& frame)
 
     QPainter& parent = current();
     parent.save();
-    parent.resetTransform();
+    parent.setWorldTransform(pixelSpace());
     parent.setOpacity(1.0);
     if (frame.copiedBackdrop) {
         // ...and the backdrop the rest.
@@ -439,7 +456,7 @@ void Canvas::clipRect(const QRectF& rect, ClipOp op)
         const QRect device = deviceRectOf(t, rect) & m_clipBounds;
         QPainter& p = current();
         const QTransform world = p.worldTransform();
-        p.resetTransform();
+        p.setWorldTransform(pixelSpace());
         p.setClipRect(device.translated(-currentOrigin()), Qt::IntersectClip);
         p.setWorldTransform(world);
         m_clipBounds = device;
@@ -567,7 +584,7 @@ void Canvas::drawColor(Argb color, BlendMode blend)
         return;
     QPainter& p = current();
     p.save();
-    p.resetTransform();
+    p.setWorldTransform(pixelSpace());
     p.setCompositionMode(compositionOf(blend));
     p.fillRect(m_clipBounds.translated(-currentOrigin()), toQColor(color));
     p.restore();

@@ -28,7 +28,8 @@ class QString;
 // blend modes inside it see the real backdrop; on restore the result is laid back through
 // the clip's coverage. That copy needs a readable surface: over a device that is not a
 // QImage, a clip starts transparent instead (correct for source-over drawing).
-// One canvas unit is one device pixel at the identity transform (device pixel ratio 1).
+// On a high-density device (device pixel ratio above 1) the offscreen images have the
+// device's own resolution, so layers and clips are as sharp as direct drawing.
 namespace pemmo {
 
 enum class ClipOp { intersect, difference };
@@ -116,6 +117,8 @@ private:
     };
 
     QPainter& current() const;
+    // The world transform under which the current painter draws in device pixels.
+    QTransform pixelSpace() const;
     QImage* currentImage() const;
     QPoint currentOrigin() const;
     // Pushes `frame` and, when `deviceRect` is not empty, opens an offscreen surface for it.
@@ -130,7 +133,8 @@ private:
 
     QPainter* m_root = nullptr;
     QImage* m_rootImage = nullptr;
-    QRect m_rootRect;
+    QRect m_rootRect; // device pixels
+    double m_rootScale = 1.0; // device pixels per painter unit at the root
     QRect m_clipBounds;
     int m_saveLevels = 0;
     int m_surfaceDepth = 0; // open layer and clip surfaces

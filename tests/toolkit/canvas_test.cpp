@@ -428,3 +428,47 @@ TEST(Canvas, OtherSurfacesClipAndTakeMeshes)
 
 }
 }
+
+namespace pemmo {
+namespace {
+
+// On a high-density image (two device pixels per unit) layers, clips and meshes land where
+// direct drawing does, at full resolution.
+TEST(Canvas, HighDensityDevicesKeepPlacesAndSharpness)
+{
+    QImage green(1, 1, QImage::Format_ARGB32_Premultiplied);
+    green.fill(0xFF00FF00);
+    Mesh mesh;
+    mesh.setGrid(1, [](int j, int k) { return QPointF(30 + 10.0 * k, 30 + 10.0 * j); }, [](int, int) { return QPointF(0.5, 0.5); });
+    QImage image = surface(100, 100);
+    image.setDevicePixelRatio(2.0);
+    paint(image, [&](Canvas& canvas) {
+        canvas.saveLayer(std::nullopt, 0.5);
+        canvas.drawRect(QRectF(5, 5, 10, 10), Paint::fill(0xFFFF0000));
+        canvas.restore();
+        canvas.save();
+        canvas.clipRect(QRectF(20.25, 5, 10, 10)); // a quarter unit: half a device pixel
+        canvas.drawColor(0xFF0000FF);
+        canvas.restore();
+        canvas.drawMesh(mesh, green);
+    });
+    // The layer: units 5..15 are device pixels 10..30.
+    EXPECT_NEAR(alphaAt(image, 10, 20), 128, 1);
+    EXPECT_NEAR(alphaAt(image, 29, 20), 128, 1);
+    EXPECT_EQ(alphaAt(image, 9, 20), 0);
+    EXPECT_EQ(alphaAt(image, 30, 20), 0);
+    // The clip, device pixels 40.5..60.5: both edge pixels half covered.
+    EXPECT_NEAR(alphaAt(image, 40, 20), 128, 2);
+    EXPECT_EQ(at(image, 41, 20), 0xFF0000FFu);
+    EXPECT_EQ(at(image, 59, 20), 0xFF0000FFu);
+    EXPECT_NEAR(alphaAt(image, 60, 20), 128, 2);
+    EXPECT_EQ(alphaAt(image, 61, 20), 0);
+    // The mesh: units 30..40 are device pixels 60..80.
+    EXPECT_EQ(at(image, 60, 60), 0xFF00FF00u);
+    EXPECT_EQ(at(image, 79, 79), 0xFF00FF00u);
+    EXPECT_EQ(alphaAt(image, 80, 70), 0);
+    EXPECT_EQ(alphaAt(image, 59, 70), 0);
+}
+
+}
+}
