@@ -1,5 +1,7 @@
 #include "pet/eye_style_spec.h"
 
+#include "pet/body_pictures.h"
+
 #include <cmath>
 
 namespace pemmo {
@@ -626,8 +628,8 @@ constexpr std::array<SpecRow, eyeStyleCount> rows { {
             .bodyShape = Body::ghost,
             .palette = bodyPalette(0xFFF3F1FA, 0xFF1A1626) } },
     // The painted families, on plain bodies until their pictures exist.
-    { EyeStyle::chick, plainBody(Motion::hop, 0xFFFFD54F) },
-    { EyeStyle::chick2, plainBody(Motion::hop, 0xFFFFD54F) },
+    { EyeStyle::chick, textured(plainBody(Motion::hop, 0xFFFFD54F), chick::whole) },
+    { EyeStyle::chick2, textured(plainBody(Motion::hop, 0xFFFFD54F), chick::bare, chick::pieces) },
     { EyeStyle::chick3, plainBody(Motion::hop, 0xFFFFD54F) },
     { EyeStyle::onigiri, plainBody(Motion::hop, 0xFFF5F5F0) },
     { EyeStyle::onigiri2, plainBody(Motion::walk, 0xFFF5F5F0) },

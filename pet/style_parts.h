@@ -5,12 +5,16 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
 // The body and limb data a style may carry. Lengths and points on a body picture are
 // in the picture's own pixels; procedural limbs measure in body radii.
 namespace pemmo {
+
+struct FaceFrame;
+class Pose;
 
 // Cheek centres and radius on a body picture.
 struct BlushAnchors {
@@ -54,6 +58,18 @@ struct TextureSpec {
             && valentine == other.valentine && boo == other.boo && width == other.width && height == other.height
             && eyeLeft == other.eyeLeft && eyeRight == other.eyeRight && mouth == other.mouth && blush == other.blush;
     }
+    // Combines the fields that equality compares.
+    [[nodiscard]] std::size_t hash() const;
+
+    // The canvas rectangle the picture fills: scaled uniformly so that its eye anchors lie
+    // 2 x `spacing` apart, with their midpoint on `centre`, where the eyes are drawn.
+    [[nodiscard]] QRectF fitTo(QPointF centre, double spacing) const;
+    // Fitted to the head centre and eye spacing of the frame.
+    [[nodiscard]] QRectF fit(const FaceFrame& frame) const;
+    // A point of the picture on the canvas, for the picture drawn into `rect`.
+    [[nodiscard]] QPointF map(const QRectF& rect, QPointF point) const;
+    // A length of the picture on the canvas, for the picture drawn into `rect`.
+    [[nodiscard]] double mapLength(const QRectF& rect, double length) const;
 };
 
 // A separate picture of a limb, plate or tuft that sways or bends on the body picture.
@@ -79,6 +95,24 @@ struct TexturePart {
     QPointF spinCentre;
 
     bool operator==(const TexturePart&) const = default;
+
+    // How the piece is turned this frame: its angle (radians) about its hinge, the pivot.
+    struct Placement {
+        double angle = 0.0;
+        QPointF hinge;
+
+        bool operator==(const Placement&) const = default;
+    };
+
+    // The idle sway (quickened and widened by excitement, reversed when mirrored) plus the
+    // turn its channel asks for. `time` in seconds.
+    [[nodiscard]] double ownAngle(const Pose& pose, double time, double phase, double excitement) const;
+    [[nodiscard]] Placement place(const Pose& pose, double time, double phase, double excitement) const;
+    // A point relative to the pivot, bent by `angle`: turned about the pivot by the share
+    // of the angle that grows smoothly (6t^5 - 15t^4 + 10t^3) with its projection t on
+    // `axis`, from nothing at the hinge to all of it at the axis's end. Points behind the
+    // hinge, a zero axis or a zero angle leave it unchanged.
+    [[nodiscard]] static QPointF bendPoint(QPointF point, QPointF axis, double angle);
 };
 
 // Morph-target eyes; the one spec and its data live with the keyed eye renderer.

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "pet/eye_style_spec.h"
+#include "pet/rig/channel.h"
+#include "pet/style_parts.h"
+
+#include <array>
+#include <span>
+
+// Where our painted body pictures and their pieces lie around the face. The pictures are
+// painted by the build's picture generator at the sizes given here; points and lengths
+// are in the body picture's own pixels.
+namespace pemmo {
+
+constexpr int channelNumber(Channel channel)
+{
+    return static_cast<int>(indexOf(channel));
+}
+
+// A style on a painted body: the row's spec with the picture and its pieces.
+constexpr EyeStyleSpec textured(EyeStyleSpec spec, const TextureSpec& texture, std::span<const TexturePart> pieces = {})
+{
+    spec.texture = &texture;
+    spec.pieces = pieces;
+    return spec;
+}
+
+// The chick: a round yellow body with a tuft, two stubby wings and orange feet. The eyes
+// sit 144 px apart, so the body is about 2.4 eye distances across, like the plain head.
+namespace chick {
+
+inline constexpr int side = 512;
+inline constexpr QPointF eyeLeft { 184, 262 };
+inline constexpr QPointF eyeRight { 328, 262 };
+inline constexpr QPointF mouth { 256, 338 };
+inline constexpr BlushAnchors blush { .left = { 150, 318 }, .right = { 362, 318 }, .radius = 30 };
+
+inline constexpr TextureSpec whole {
+    .asset = "assets/textures/chick.png",
+    .width = side,
+    .height = side,
+    .eyeLeft = eyeLeft,
+    .eyeRight = eyeRight,
+    .mouth = mouth,
+    .blush = blush,
+};
+
+// The body alone; its wings, tuft and feet are separate pieces.
+inline constexpr TextureSpec bare {
+    .asset = "assets/textures/parts/chick2_body.png",
+    .width = side,
+    .height = side,
+    .eyeLeft = eyeLeft,
+    .eyeRight = eyeRight,
+    .mouth = mouth,
+    .blush = blush,
+};
+
+// Feet behind the body, the tuft and the bending wings in front of it.
+inline constexpr std::array<TexturePart, 5> pieces { {
+    { .asset = "assets/textures/parts/chick2_footl.png",
+        .bounds = { 168, 418, 84, 72 },
+        .pivot = { 210, 428 },
+        .channel = channelNumber(Channel::legLeft),
+        .gain = 0.45 },
+    { .asset = "assets/textures/parts/chick2_footr.png",
+        .bounds = { 260, 418, 84, 72 },
+        .pivot = { 302, 428 },
+        .channel = channelNumber(Channel::legRight),
+        .gain = -0.45 },
+    { .asset = "assets/textures/parts/chick2_tuft.png",
+        .bounds = { 212, 52, 88, 84 },
+        .pivot = { 256, 130 },
+        .sway = 0.1,
+        .swayRate = 0.35,
+        .front = true,
+        .excitementGain = 1.0 },
+    { .asset = "assets/textures/parts/chick2_wingl.png",
+        .bounds = { 24, 236, 108, 132 },
+        .pivot = { 122, 266 },
+        .sway = 0.06,
+        .swayRate = 0.5,
+        .front = true,
+        .channel = channelNumber(Channel::armLeft),
+        .gain = 1.1,
+        .bendAxis = { -84, 88 },
+        .excitementGain = 1.0 },
+    { .asset = "assets/textures/parts/chick2_wingr.png",
+        .bounds = { 380, 236, 108, 132 },
+        .pivot = { 390, 266 },
+        .sway = 0.06,
+        .swayRate = 0.5,
+        .mirrored = true,
+        .front = true,
+        .channel = channelNumber(Channel::armRight),
+        .gain = -1.1,
+        .bendAxis = { 84, 88 },
+        .excitementGain = 1.0 },
+} };
+
+}
+
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "pet/eye_config.h"
+
+#include <QPointF>
+
+namespace pemmo {
+
+class EyeDrive;
+
+// The input of one face painting, built by the caller for each paint. The settings and
+// the drive are borrowed for the length of the paint.
+struct EyeSceneParams {
+    const EyeConfig& config;
+    const EyeDrive& drive;
+    // The default gaze of each eye.
+    QPointF gazeLeft;
+    QPointF gazeRight;
+    // Face size as a fraction of the canvas's shorter side.
+    double scale = 0.22;
+    EyeSurface surface = EyeSurface::widget;
+    // Fill the canvas first.
+    bool paintBackground = false;
+    // Paint the rig's wish part.
+    bool showWish = true;
+    // A visiting friend's settings, or none; drawn by the face painter, not the rig.
+    const EyeConfig* visitor = nullptr;
+    // 0..1: how far the visitor has slid in.
+    double visitorAmount = 0.0;
+    bool visitorOnLeft = true;
+};
+
+}

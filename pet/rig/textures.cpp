@@ -1,0 +1,181 @@
+#include "pet/rig/textures.h"
+
+#include "toolkit/asset_bundle.h"
+#include "toolkit/clock.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QFile>
+#include <QImageReader>
+#include <QTimer>
+
+#include <filesystem>
+#include <system_error>
+
+namespace pemmo {
+
+namespace {
+
+std::unique_ptr<Textures>& installedTextures()
+{
+    static std::unique_ptr<Textures> textures;
+    return textures;
+}
+
+// Decodes the first frame; premultiplied, the form the canvas draws meshes from.
+std::optional<std::string> decode(QImageReader& reader, QImage& out)
+{
+    QImage image = reader.read();
+    if (image.isNull())
+        return reader.errorString().toStdString();
+    out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return std::nullopt;
+}
+
+}
+
+Textures::Textures(const AssetBundle& bundle, const Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_bundle(bundle)
+    , m_clock(clock)
+{
+}
+
+Textures& Textures::instance()
+{
+    std::unique_ptr<Textures>& textures = installedTextures();
+    if (!textures)
+        textures = std::make_unique<Textures>(AssetBundle::instance(), SystemClock::instance());
+    return *textures;
+}
+
+void Textures::resetInstance()
+{
+    installedTextures().reset();
+}
+
+const QImage* Textures::get(std::string_view path)
+{
+    return request(Source::asset, path);
+}
+
+const QImage* Textures::getFile(std::string_view path)
+{
+    return request(Source::file, path);
+}
+
+const QImage* Textures::request(Source source, std::string_view path)
+{
+    if (path.empty())
+        return nullptr;
+    Shelf& shelf = shelfOf(source);
+    if (const auto found = shelf.images.find(path); found != shelf.images.end())
+        return &found->second;
+    if (shelf.loading.contains(path))
+        return nullptr;
+    if (const auto failed = shelf.failedAtMs.find(path); failed != shelf.failedAtMs.end()) {
+        const std::int64_t since = m_clock.monotonicMs() - failed->second;
+        if (since >= 0 && since < retryMs)
+            return nullptr;
+    }
+    start(source, std::string(path), {});
+    return nullptr;
+}
+
+void Textures::load(std::string_view path, std::function<void(bool)> done)
+{
+    if (path.empty()) {
+        if (done)
+            done(false);
+        return;
+    }
+    start(Source::asset, std::string(path), std::move(done));
+}
+
+void Textures::start(Source source, std::string path, std::function<void(bool)> done)
+{
+    Shelf& shelf = shelfOf(source);
+    const auto [entry, isNew] = shelf.loading.try_emplace(path);
+    if (done)
+        entry->second.push_back(std::move(done));
+    if (!isNew)
+        return;
+    QTimer::singleShot(0, this, [this, source, path = std::move(path)] { finish(source, path); });
+}
+
+void Textures::finish(Source source, const std::string& path)
+{
+    Shelf& shelf = shelfOf(source);
+    const std::optional<std::string> error = read(source, path);
+    if (error) {
+        shelf.failedAtMs[path] = m_clock.monotonicMs();
+        qDebug().noquote() << QStringLiteral("Textures: could not load %1: %2")
+                                  .arg(QString::fromStdString(path), QString::fromStdString(*error));
+    } else {
+        shelf.failedAtMs.erase(path);
+    }
+    std::vector<std::function<void(bool)>> waiting;
+    if (const auto entry = shelf.loading.find(path); entry != shelf.loading.end()) {
+        waiting = std::move(entry->second);
+        shelf.loading.erase(entry);
+    }
+    for (const auto& done : waiting)
+        done(!error);
+}
+
+std::optional<std::string> Textures::read(Source source, const std::string& path)
+{
+    switch (source) {
+    case Source::asset: {
+        const std::optional<QByteArray> bytes = m_bundle.read(path);
+        if (!bytes)
+            return std::string("no such asset");
+        return putBytes(path, *bytes);
+    }
+    case Source::file: {
+        // Only a regular file: a folder, a device or a pipe named in the settings is
+        // never opened (a pipe would block the loop, a device might never end).
+        std::error_code failure;
+        const std::filesystem::path file(path);
+        if (!file.is_absolute())
+            return std::string("not an absolute path");
+        if (!std::filesystem::is_regular_file(file, failure))
+            return std::string("not a regular file");
+        QImageReader reader(QString::fromStdString(path));
+        QImage image;
+        if (auto error = decode(reader, image))
+            return error;
+        return store(source, path, std::move(image));
+    }
+    }
+    return std::string("unknown source");
+}
+
+std::optional<std::string> Textures::putBytes(std::string_view path, const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    QImage image;
+    if (auto error = decode(reader, image))
+        return error;
+    return store(Source::asset, path, std::move(image));
+}
+
+std::optional<std::string> Textures::store(Source source, std::string_view path, QImage image)
+{
+    if (path.empty())
+        return std::string("empty path");
+    Shelf& shelf = shelfOf(source);
+    // Replaced in place, so pointers handed out earlier stay valid.
+    shelf.images.insert_or_assign(std::string(path), std::move(image));
+    emit changed();
+    return std::nullopt;
+}
+
+int Textures::loadsInFlight() const
+{
+    return static_cast<int>(m_assets.loading.size() + m_files.loading.size());
+}
+
+}
