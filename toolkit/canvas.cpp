@@ -253,24 +253,27 @@ void Canvas::openSurface(QRect rect, Frame& frame)
     ensureImage(surface.image, rect.size());
     const QRect area(QPoint(0, 0), rect.size());
     const QRect source = rect.translated(-backdropOrigin);
-    const bool copyBackdrop = frame.kind == FrameKind::clip && backdrop;
-    const bool copyRows = copyBackdrop && backdrop->format() == QImage::Format_ARGB32_Premultiplied;
-    if (copyRows) {
-        for (int y = 0; y < rect.height(); ++y)
-            std::memcpy(surface.image.scanLine(y), backdrop->constScanLine(source.top() + y) + source.left() * 4,
-                static_cast<std::size_t>(rect.width()) * 4);
+    // A clip starts from what lies beneath, in the formats whose pixels read directly
+    // (opaque RGB32 stores its alpha as 0xFF); any other starts transparent.
+    const QImage::Format format = backdrop ? backdrop->format() : QImage::Format_Invalid;
+    const bool copyBackdrop = frame.kind == FrameKind::clip
+        && (format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32 || format == QImage::Format_ARGB32);
+    if (copyBackdrop) {
+        for (int y = 0; y < rect.height(); ++y) {
+            auto* out = reinterpret_cast<std::uint32_t*>(surface.image.scanLine(y));
+            const auto* in = reinterpret_cast<const std::uint32_t*>(backdrop->constScanLine(source.top() + y)) + source.left();
+            if (format == QImage::Format_ARGB32)
+                std::transform(in, in + rect.width(), out, [](std::uint32_t c) { return qPremultiply(c); });
+            else
+                std::memcpy(out, in, static_cast<std::size_t>(rect.width()) * 4);
+        }
     } else {
         clearRect(surface.image, area);
     }
+    frame.copiedBackdrop = copyBackdrop;
 
     QPainter& p = surface.painter;
     p.begin(&surface.image);
-    if (copyBackdrop && !copyRows) {
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(QPoint(0, 0), *backdrop, source);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
-    frame.copiedBackdrop = copyBackdrop;
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     p.setClipRect(area);
     p.setWorldTransform(t * QTransform::fromTranslate(-rect.x(), -rect.y()));

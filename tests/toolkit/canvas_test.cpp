@@ -413,10 +413,16 @@ TEST(Canvas, OtherSurfacesClipAndTakeMeshes)
     };
     QImage argb(60, 60, QImage::Format_ARGB32);
     QImage rgb(60, 60, QImage::Format_RGB32);
+    QImage highDensity(120, 120, QImage::Format_ARGB32);
+    highDensity.setDevicePixelRatio(2.0);
     QPixmap pixmap(60, 60);
     draw(argb);
     draw(rgb);
+    draw(highDensity);
     draw(pixmap);
+    EXPECT_EQ(highDensity.pixel(40, 40), 0xFF0000FFu);
+    EXPECT_EQ(highDensity.pixel(76, 40), 0xFFFF0000u);
+    EXPECT_EQ(highDensity.pixel(94, 94), 0xFF00FF00u);
     for (const QImage& image : { argb, rgb, pixmap.toImage() }) {
         EXPECT_EQ(image.pixel(20, 20), 0xFF0000FFu) << image.format();
         EXPECT_EQ(image.pixel(38, 20), 0xFFFF0000u) << image.format();
