@@ -40,6 +40,8 @@ public:
     // Its transform and clip at this moment are the canvas's starting state; the canvas
     // leaves them as it found them when it goes.
     explicit Canvas(QPainter& painter);
+    // A canvas kept by its owner from frame to frame, aimed at each frame's painter by begin.
+    Canvas() = default;
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
