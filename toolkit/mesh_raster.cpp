@@ -277,9 +277,16 @@ void MeshRaster::draw(QImage& target, const QTransform& toTarget, const Mesh& me
                 std::int64_t v = toFixed(va * (lo + 0.5) + vb * yc + vc - 0.5);
                 // Where the samples stay clear of the texture's last row and column they need
                 // no clamping: u and v are linear along the span, so that part is one run.
+                // Both ends inside means all of it is, the common case, found without dividing.
                 int runFirst = hi;
                 int runEnd = hi;
-                if (alpha == 255) {
+                const std::int64_t steps = hi - 1 - lo;
+                const auto inside = [&](std::int64_t su, std::int64_t sv) {
+                    return su >= 0 && sv >= 0 && su < tex.maxU() && sv < tex.maxV();
+                };
+                if (alpha == 255 && inside(u, v) && inside(u + steps * du, v + steps * dv)) {
+                    runFirst = lo;
+                } else if (alpha == 255) {
                     const Run ru = insideRun(u, du, tex.maxU(), hi - lo);
                     const Run rv = insideRun(v, dv, tex.maxV(), hi - lo);
                     runFirst = lo + static_cast<int>(std::max(ru.first, rv.first));
