@@ -1,0 +1,185 @@
+#include "pet/rig/eye_marks.h"
+
+#include "pet/iris_outline.h"
+#include "toolkit/canvas.h"
+#include "toolkit/numbers.h"
+
+#include <array>
+#include <cmath>
+
+namespace pemmo {
+
+namespace {
+
+// More cells than this across a disc would be finer than any pixel style; draw it plain.
+constexpr double maxCellsAcross = 1024.0;
+// Heart table units per unit of a heart's size, and the lift (in table units) that makes
+// the heart look centred: its lobes carry more weight than its tip.
+constexpr double heartScale = 1.61 / 2.14;
+constexpr double heartLift = 0.065;
+
+Argb opaque(Argb colour)
+{
+    return withAlpha(colour, 255);
+}
+
+}
+
+void EyeMarks::unitDisc(Canvas& canvas, QPointF centre, double radius, const Gradient& gradient, double alpha)
+{
+    if (!(radius > 0) || !(alpha > 0))
+        return;
+    const CanvasSave saved(canvas);
+    canvas.translate(centre);
+    canvas.scale(radius);
+    Paint paint = Paint::fill(withOpacity(0xFFFFFFFF, alpha));
+    paint.shader = &gradient;
+    canvas.drawCircle(QPointF(0, 0), 1.0, paint);
+}
+
+void EyeMarks::softGlint(Canvas& canvas, QPointF centre, Argb colour, double radius, double alpha)
+{
+    const Argb c = opaque(colour);
+    const Gradient& glint = m_gradients.get({ c, -1 }, [c] {
+        const std::array<GradientStop, 3> stops { { { 0.0, c }, { 0.42, withOpacity(c, 0.82) }, { 1.0, withAlpha(c, 0) } } };
+        return Gradient::radial(QPointF(0, 0), 1.0, stops);
+    });
+    unitDisc(canvas, centre, radius, glint, alpha);
+}
+
+void EyeMarks::softCircle(Canvas& canvas, QPointF centre, Argb colour, double radius, double feather)
+{
+    const double outer = radius + feather;
+    if (!(outer > 0))
+        return;
+    const Argb c = opaque(colour);
+    const int permille = static_cast<int>(std::lround(clampTo(radius / outer, 0.0, 0.95) * 1000.0));
+    const Gradient& soft = m_gradients.get({ c, permille }, [c, permille] {
+        const std::array<GradientStop, 3> stops { { { 0.0, c }, { permille / 1000.0, c }, { 1.0, withAlpha(c, 0) } } };
+        return Gradient::radial(QPointF(0, 0), 1.0, stops);
+    });
+    unitDisc(canvas, centre, outer, soft, alphaOf(colour) / 255.0);
+}
+
+void EyeMarks::blockyCircle(Canvas& canvas, QPointF centre, const Paint& paint, double radius, double cell)
+{
+    if (!(radius > 0))
+        return;
+    if (!(cell > 0) || 2.0 * radius / cell > maxCellsAcross) {
+        canvas.drawCircle(centre, radius, paint);
+        return;
+    }
+    m_cells.clear();
+    m_cells.setFillRule(Qt::WindingFill);
+    const auto lo = [cell](double v) { return static_cast<int>(std::floor(v / cell)); };
+    const auto hi = [cell](double v) { return static_cast<int>(std::ceil(v / cell)); };
+    const double r2 = radius * radius;
+    for (int row = lo(centre.y() - radius); row <= hi(centre.y() + radius); ++row) {
+        for (int col = lo(centre.x() - radius); col <= hi(centre.x() + radius); ++col) {
+            const double dx = (col + 0.5) * cell - centre.x();
+            const double dy = (row + 0.5) * cell - centre.y();
+            // The half-pixel overlap hides seams between cells.
+            if (dx * dx + dy * dy <= r2)
+                m_cells.addRect(col * cell, row * cell, cell + 0.5, cell + 0.5);
+        }
+    }
+    canvas.drawPath(m_cells, paint);
+}
+
+void EyeMarks::blockyPath(Canvas& canvas, const QPainterPath& path, const Paint& paint, double cell)
+{
+    const QRectF bounds = path.boundingRect();
+    if (!(cell > 0) || std::max(bounds.width(), bounds.height()) / cell > maxCellsAcross) {
+        canvas.drawPath(path, paint);
+        return;
+    }
+    m_cells.clear();
+    m_cells.setFillRule(Qt::WindingFill);
+    const int top = static_cast<int>(std::floor(bounds.top() / cell));
+    const int bottom = static_cast<int>(std::ceil(bounds.bottom() / cell));
+    const int left = static_cast<int>(std::floor(bounds.left() / cell));
+    const int right = static_cast<int>(std::ceil(bounds.right() / cell));
+    for (int row = top; row <= bottom; ++row) {
+        for (int col = left; col <= right; ++col) {
+            if (path.contains(QPointF((col + 0.5) * cell, (row + 0.5) * cell)))
+                m_cells.addRect(col * cell, row * cell, cell + 0.5, cell + 0.5);
+        }
+    }
+    canvas.drawPath(m_cells, paint);
+}
+
+QRectF EyeMarks::snapRect(const QRectF& rect, double cell)
+{
+    if (!(cell > 0))
+        return rect;
+    const auto snap = [cell](double v) { return std::round(v / cell) * cell; };
+    return QRectF(QPointF(snap(rect.left()), snap(rect.top())), QPointF(snap(rect.right()), snap(rect.bottom())));
+}
+
+void EyeMarks::hatchRect(Canvas& canvas, const QRectF& rect, Argb colour, int count, double angle, double alpha)
+{
+    if (count < 1 || !(rect.width() > 0))
+        return;
+    const double span = rect.width() + rect.height();
+    const QPointF along(std::cos(angle), std::sin(angle));
+    const QPointF across(-std::sin(angle), std::cos(angle));
+    const QPointF middle = rect.center();
+    m_lines.clear();
+    for (int i = -count; i <= count; ++i) {
+        const QPointF m = middle + across * (i * span / count);
+        m_lines.moveTo(m - along * span);
+        m_lines.lineTo(m + along * span);
+    }
+    const double width = rect.width() * (count < 19 ? 0.02 : 0.008);
+    canvas.drawPath(m_lines, Paint::stroke(withOpacity(colour, alpha), width, StrokeCap::round));
+}
+
+void EyeMarks::hatchCircle(Canvas& canvas, QPointF centre, Argb colour, int count, double radius, double angle,
+    double alpha)
+{
+    if (!(radius > 0))
+        return;
+    const CanvasSave saved(canvas);
+    m_clip.clear();
+    m_clip.addEllipse(centre, radius, radius);
+    canvas.clipPath(m_clip);
+    hatchRect(canvas, QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), colour, count, angle,
+        alpha);
+}
+
+void EyeMarks::starPathInto(QPainterPath& out, QPointF centre, int points, double radius, double inner)
+{
+    out.clear();
+    if (points < 1 || !(radius > 0))
+        return;
+    // The ratio is keyed to four places so that sizes differing in the last bits share corners.
+    const int ratio = static_cast<int>(std::lround(clampTo(inner / radius, 0.0, 100.0) * 10000.0));
+    const std::vector<QPointF>& corners
+        = m_stars.get({ points, ratio }, [points, ratio] { return IrisOutline::softStar(points, ratio / 10000.0); });
+    for (std::size_t i = 0; i + 2 < corners.size(); i += 3) {
+        const QPointF first = centre + corners[i] * radius;
+        if (i == 0)
+            out.moveTo(first);
+        else
+            out.lineTo(first);
+        out.quadTo(centre + corners[i + 1] * radius, centre + corners[i + 2] * radius);
+    }
+    out.closeSubpath();
+}
+
+void EyeMarks::heartPathInto(QPainterPath& out, QPointF centre, double size)
+{
+    out.clear();
+    const double s = size * heartScale;
+    const auto& table = IrisOutline::heartPoints();
+    const auto at = [&](int k) {
+        const QPointF p = table[static_cast<std::size_t>(k)];
+        return QPointF(centre.x() + p.x() * s, centre.y() + (p.y() - heartLift) * s);
+    };
+    out.moveTo(at(0));
+    for (int k = 1; k + 2 < IrisOutline::heartPointCount; k += 3)
+        out.cubicTo(at(k), at(k + 1), at(k + 2));
+    out.closeSubpath();
+}
+
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "pet/eye_style_spec.h"
+#include "pet/rig/eye_marks.h"
+
+#include <QPainterPath>
+#include <QPointF>
+
+namespace pemmo {
+
+class Canvas;
+
+// Where an overlay is drawn: the eye's box and the iris, in canvas pixels.
+struct OverlayFrame {
+    QPointF eyeCentre; // c
+    QPointF irisCentre; // C
+    double halfWidth = 0.0; // w
+    double halfHeight = 0.0; // v
+    double irisRadius = 0.0; // L
+    double time = 0.0; // scene seconds
+
+    bool operator==(const OverlayFrame&) const = default;
+};
+
+// A style's finishing texture over a layered eye: scanlines and fringes, pencil hatching,
+// grain, star dust, glitch bars, rivets, twinkles, a targeting display or specks. Drawn
+// under the eye's clip; every mark sits at a fixed hashed place, moved only by time.
+class EyeOverlayPainter {
+public:
+    // `none` returns without touching the canvas.
+    void paint(Canvas& canvas, EyeOverlay overlay, const OverlayFrame& frame, Argb highlight);
+
+private:
+    void crt(Canvas& canvas, const OverlayFrame& f);
+    void grain(Canvas& canvas, const OverlayFrame& f);
+    void starry(Canvas& canvas, const OverlayFrame& f);
+    void glitch(Canvas& canvas, const OverlayFrame& f);
+    void rivets(Canvas& canvas, const OverlayFrame& f);
+    void twinkle(Canvas& canvas, const OverlayFrame& f);
+    void hud(Canvas& canvas, const OverlayFrame& f, Argb highlight);
+    void dust(Canvas& canvas, const OverlayFrame& f);
+
+    EyeMarks m_marks;
+    QPainterPath m_path;
+};
+
+}
