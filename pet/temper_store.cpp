@@ -43,6 +43,7 @@ Registry& registry()
 TemperStore::TemperStore(std::string petId, QObject* parent)
     : QObject(parent)
     , m_petId(std::move(petId))
+    , m_soul(Soul::forId(m_petId))
 {
 }
 
@@ -164,7 +165,6 @@ void TemperStore::load(bool force)
 void TemperStore::finishLoad(const ValueMap& record)
 {
     const std::int64_t t = now();
-    const Soul soul = Soul::forId(m_petId);
     if (const std::string* brainText = record["petBrain"].asText(); !m_brainDirty && brainText && !brainText->empty()) {
         const bool held = m_brain.held;
         m_brain = PetBrain::fromJson(*brainText);
@@ -178,7 +178,7 @@ void TemperStore::finishLoad(const ValueMap& record)
     m_learned = tricksText ? Tricks::learnedOf(*tricksText) : std::vector<std::string> {};
     // Moments remembered while the load was under way stay queued for the next write.
     for (const MemoryOp& op : m_pending)
-        m_memory.apply(op, soul, m_temper.bond);
+        m_memory.apply(op, m_soul, m_temper.bond);
     if (isChosen())
         m_memory.chosen(t);
     refreshFeelings(t);
@@ -277,7 +277,7 @@ void TemperStore::release()
     if (!m_loadStarted)
         return;
     const MemoryOp op { MemoryOp::releasedMoment, now(), 1.0 };
-    m_memory.apply(op, Soul::forId(m_petId), m_temper.bond);
+    m_memory.apply(op, m_soul, m_temper.bond);
     m_pending.push_back(op);
 }
 
@@ -291,7 +291,7 @@ void TemperStore::remember(Moment moment, double strength)
 {
     const std::int64_t t = now();
     const MemoryOp op { indexOf(moment), t, strength };
-    m_memory.apply(op, Soul::forId(m_petId), m_temper.bond);
+    m_memory.apply(op, m_soul, m_temper.bond);
     m_pending.push_back(op);
     refreshFeelings(t);
 }
@@ -342,7 +342,7 @@ void TemperStore::saveBrain()
 void TemperStore::refreshFeelings(std::int64_t ms)
 {
     Temper next = m_temper;
-    next.feelings = m_memory.feelings(ms, Soul::forId(m_petId), m_temper.bond);
+    next.feelings = m_memory.feelings(ms, m_soul, m_temper.bond);
     m_temper = next;
 }
 
@@ -353,16 +353,21 @@ std::int64_t TemperStore::ageDays(std::int64_t ms) const
 
 std::string_view TemperStore::relationship() const
 {
-    const Feelings& f = m_temper.feelings;
+    return relationshipOf(m_temper);
+}
+
+std::string_view TemperStore::relationshipOf(const Temper& temper)
+{
+    const Feelings& f = temper.feelings;
     if (f.hurt >= 0.6)
         return "keeping its distance";
     if (f.hurt >= 0.25)
         return "a little wary of you";
-    if (m_temper.bond >= 0.66)
+    if (temper.bond >= 0.66)
         return "devoted to you";
     if (f.warmth >= 0.45)
         return "warming to you";
-    if (m_temper.bond >= 0.33)
+    if (temper.bond >= 0.33)
         return "fond of you";
     if (f.stage == LifeStage::newborn)
         return "getting to know you";

@@ -4,6 +4,7 @@
 #include "pet/moment.h"
 #include "pet/pet_brain.h"
 #include "pet/pet_memory.h"
+#include "pet/soul.h"
 #include "pet/temper.h"
 #include "toolkit/value.h"
 
@@ -90,6 +91,8 @@ public:
 
     std::int64_t ageDays(std::int64_t ms) const;
     std::string_view relationship() const;
+    // The phrase for how the pet stands with the user, from a temper and its feelings.
+    static std::string_view relationshipOf(const Temper& temper);
     std::string_view describe() const;
     bool shouldGreetOnAppearing() const;
     DayFeelings dayFeelings(std::int64_t ms) const;
@@ -116,6 +119,7 @@ private:
     };
 
     std::string m_petId;
+    Soul m_soul; // a pure function of the pet id
     PetBrain m_brain;
     PetMemory m_memory;
     std::vector<std::string> m_learned;
