@@ -1,4 +1,5 @@
 #include "pet/excitement.h"
+#include "pet/eye_style.h"
 #include "pet/feelings.h"
 #include "pet/id_hash.h"
 #include "pet/pet_brain.h"
@@ -175,19 +176,12 @@ TEST(PetProfile, SpeciesRowsAndHashedFallback)
 
 TEST(PetProfile, EveryStyleFamilyHasARow)
 {
-    const char* families[] = {
-        "googly", "minimal", "cartoon", "realistic", "anime_shoujo", "anime_chibi", "anime_shonen", "inked",
-        "anime_mecha", "pixel", "retro_crt", "neon_outline", "cyberpunk", "steampunk", "galaxy", "cat_eye",
-        "pencil", "painting", "starry_night", "star_struck", "sweetheart", "deadpan", "storybook", "opal",
-        "chrome", "abyss", "inkdot", "lantern", "orchid", "tangerine", "frogling", "pip", "slink", "speck",
-        "nutmeg", "mochi", "slimeling", "sprout", "cocoa", "spectre", "chick", "onigiri", "marmalade",
-        "droplet", "valentine", "twinkle", "dino", "puff", "toast", "gem", "pine", "bumble", "crescent",
-        "mallow", "peanut", "leaf", "aubergine", "cactus", "saucer", "boo",
-    };
-    for (const char* family : families) {
-        const PetProfile profile = PetProfile::forId(family);
+    for (int i = 0; i < eyeStyleCount; ++i) {
+        const auto style = static_cast<EyeStyle>(i);
+        if (style == EyeStyle::custom)
+            continue;
         // A hashed profile never has signature gestures; every designed row has some.
-        EXPECT_NE(profile.musicGesture, std::nullopt) << family;
+        EXPECT_NE(PetProfile::forId(styleId(style)).musicGesture, std::nullopt) << styleId(style);
     }
 }
 
