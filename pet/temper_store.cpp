@@ -339,6 +339,19 @@ void TemperStore::saveBrain()
     write();
 }
 
+void TemperStore::asked(std::string_view want)
+{
+    remember(Moment::asked);
+    NativeBridge::stat("ask_shown", ValueMap { { "want", want } });
+}
+
+void TemperStore::askEnded(std::string_view want, bool answered)
+{
+    if (!answered)
+        remember(Moment::askIgnored);
+    NativeBridge::stat(answered ? "ask_answered" : "ask_ignored", ValueMap { { "want", want } });
+}
+
 void TemperStore::refreshFeelings(std::int64_t ms)
 {
     Temper next = m_temper;

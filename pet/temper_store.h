@@ -88,6 +88,10 @@ public:
     void onMischief();
     void onRarity();
     void saveBrain();
+    // The pet shows a wish, named as the usage statistics name it.
+    void asked(std::string_view want);
+    // A shown wish closed; an unanswered one is remembered as ignored.
+    void askEnded(std::string_view want, bool answered);
 
     std::int64_t ageDays(std::int64_t ms) const;
     std::string_view relationship() const;

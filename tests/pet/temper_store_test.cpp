@@ -233,6 +233,14 @@ TEST_F(TemperStoreTest, HooksChangeTheTemperAndWrite)
     EXPECT_FALSE(store.rememberOnce(Moment::returned, 21'600'000));
     m_clock.advance(21'600'000);
     EXPECT_TRUE(store.rememberOnce(Moment::returned, 21'600'000));
+
+    const std::int64_t day = localDayOf(m_clock.nowMs());
+    store.asked("treat");
+    store.askEnded("treat", true);
+    store.asked("play");
+    store.askEnded("play", false);
+    EXPECT_EQ(store.memory().count(Moment::asked, day), 2);
+    EXPECT_EQ(store.memory().count(Moment::askIgnored, day), 1);
 }
 
 TEST_F(TemperStoreTest, AgeGreetingAndIdentity)
