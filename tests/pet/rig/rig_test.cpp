@@ -2,10 +2,13 @@
 #include "pet/eye_style_spec.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/rig.h"
+#include "pet/rig/textures.h"
+#include "tests/support/event_loop.h"
 #include "toolkit/canvas.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -149,6 +152,52 @@ TEST_F(RigTest, BackgroundAndWallpaperWithoutCharacter)
     image = paint(rig, QSizeF(100, 100), wallpaper);
     EXPECT_EQ(image.pixel(50, 50), 0u);
     EXPECT_TRUE(m_seen.empty());
+}
+
+// A picture twice as wide as the canvas, red on its left half and blue on its right.
+TEST_F(RigTest, WallpaperPictureIsZoomedAndPannedAsTheSettingsSay)
+{
+    QTemporaryDir dir;
+    QImage picture(200, 100, QImage::Format_ARGB32);
+    picture.fill(0xFFFF0000);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 100; x < 200; ++x)
+            picture.setPixel(x, y, 0xFF0000FF);
+    const QString path = dir.filePath(QStringLiteral("wall.png"));
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    Textures::resetInstance();
+    m_config.backgroundImage = path.toStdString();
+    m_config.wallpaperCharacter = false;
+    const Rig rig;
+    const auto paintWall = [&] {
+        return paint(rig, QSizeF(100, 100),
+            { .config = m_config, .drive = m_drive, .surface = EyeSurface::wallpaper, .paintBackground = true });
+    };
+    paintWall();
+    ASSERT_TRUE(test::waitUntil([] { return Textures::instance().loadsInFlight() == 0; }));
+
+    struct Case {
+        std::int64_t mode;
+        double panX;
+        double zoom;
+        QRgb at25;
+        QRgb at75;
+    };
+    const Case cases[] = {
+        { 0, 1.0, 1.0, 0xFFFF0000, 0xFF0000FF }, // centred whatever the pan says
+        { 1, 1.0, 1.0, 0xFFFF0000, 0xFFFF0000 }, // its left edge on the canvas's left edge
+        { 1, -1.0, 1.0, 0xFF0000FF, 0xFF0000FF },
+        { 0, 0.0, 0.5, 0xFFFF0000, 0xFF0000FF }, // a zoom below 1 draws as 1
+    };
+    for (const Case& c : cases) {
+        m_config.backgroundMode = c.mode;
+        m_config.backgroundPanX = c.panX;
+        m_config.backgroundZoom = c.zoom;
+        const QImage image = paintWall();
+        EXPECT_EQ(image.pixel(25, 50), c.at25) << c.mode << " " << c.panX;
+        EXPECT_EQ(image.pixel(75, 50), c.at75) << c.mode << " " << c.panX;
+    }
+    Textures::resetInstance();
 }
 
 TEST_F(RigTest, ChannelsAreTheUnionOfItsParts)
