@@ -6,6 +6,7 @@
 
 #include <array>
 #include <span>
+#include <string_view>
 
 // Where our painted body pictures and their pieces lie around the face. The pictures are
 // painted by the build's picture generator at the sizes given here; points and lengths
@@ -56,47 +57,72 @@ inline constexpr TextureSpec bare {
     .blush = blush,
 };
 
-// Feet behind the body, the tuft and the bending wings in front of it.
-inline constexpr std::array<TexturePart, 5> pieces { {
-    { .asset = "assets/textures/parts/chick2_footl.png",
-        .bounds = { 168, 418, 84, 72 },
-        .pivot = { 210, 428 },
-        .channel = channelNumber(Channel::legLeft),
-        .gain = 0.45 },
-    { .asset = "assets/textures/parts/chick2_footr.png",
-        .bounds = { 260, 418, 84, 72 },
-        .pivot = { 302, 428 },
-        .channel = channelNumber(Channel::legRight),
-        .gain = -0.45 },
-    { .asset = "assets/textures/parts/chick2_tuft.png",
-        .bounds = { 212, 52, 88, 84 },
-        .pivot = { 256, 130 },
-        .sway = 0.1,
-        .swayRate = 0.35,
-        .front = true,
-        .excitementGain = 1.0 },
-    { .asset = "assets/textures/parts/chick2_wingl.png",
-        .bounds = { 24, 236, 108, 132 },
-        .pivot = { 122, 266 },
-        .sway = 0.06,
-        .swayRate = 0.5,
-        .front = true,
-        .channel = channelNumber(Channel::armLeft),
-        .gain = 1.1,
-        .bendAxis = { -84, 88 },
-        .excitementGain = 1.0 },
-    { .asset = "assets/textures/parts/chick2_wingr.png",
-        .bounds = { 380, 236, 108, 132 },
-        .pivot = { 390, 266 },
-        .sway = 0.06,
-        .swayRate = 0.5,
-        .mirrored = true,
-        .front = true,
-        .channel = channelNumber(Channel::armRight),
-        .gain = -1.1,
-        .bendAxis = { 84, 88 },
-        .excitementGain = 1.0 },
-} };
+// A chick's pieces, for the pictures of one style id: feet behind the body, the tuft and
+// the bending wings in front of it. `sway` and `swayRate` are the wings' idle beat.
+constexpr std::array<TexturePart, 5> chickPieces(std::string_view footl, std::string_view footr,
+    std::string_view tuft, std::string_view wingl, std::string_view wingr, double sway, double swayRate)
+{
+    return { {
+        { .asset = footl,
+            .bounds = { 168, 418, 84, 72 },
+            .pivot = { 210, 428 },
+            .channel = channelNumber(Channel::legLeft),
+            .gain = 0.45 },
+        { .asset = footr,
+            .bounds = { 260, 418, 84, 72 },
+            .pivot = { 302, 428 },
+            .channel = channelNumber(Channel::legRight),
+            .gain = -0.45 },
+        { .asset = tuft,
+            .bounds = { 212, 40, 88, 96 },
+            .pivot = { 256, 130 },
+            .sway = 0.1,
+            .swayRate = 0.35,
+            .front = true,
+            .excitementGain = 1.0 },
+        { .asset = wingl,
+            .bounds = { 24, 236, 108, 132 },
+            .pivot = { 122, 266 },
+            .sway = sway,
+            .swayRate = swayRate,
+            .front = true,
+            .channel = channelNumber(Channel::armLeft),
+            .gain = 1.1,
+            .bendAxis = { -84, 88 },
+            .excitementGain = 1.0 },
+        { .asset = wingr,
+            .bounds = { 380, 236, 108, 132 },
+            .pivot = { 390, 266 },
+            .sway = sway,
+            .swayRate = swayRate,
+            .mirrored = true,
+            .front = true,
+            .channel = channelNumber(Channel::armRight),
+            .gain = -1.1,
+            .bendAxis = { 84, 88 },
+            .excitementGain = 1.0 },
+    } };
+}
+
+// Wings held out with a slow idle sway.
+inline constexpr auto pieces = chickPieces("assets/textures/parts/chick2_footl.png",
+    "assets/textures/parts/chick2_footr.png", "assets/textures/parts/chick2_tuft.png",
+    "assets/textures/parts/chick2_wingl.png", "assets/textures/parts/chick2_wingr.png", 0.06, 0.5);
+
+// The flapping chick with its taller tuft.
+inline constexpr TextureSpec flapper {
+    .asset = "assets/textures/parts/chick3_body.png",
+    .width = side,
+    .height = side,
+    .eyeLeft = eyeLeft,
+    .eyeRight = eyeRight,
+    .mouth = mouth,
+    .blush = blush,
+};
+
+inline constexpr auto flapperPieces = chickPieces("assets/textures/parts/chick3_footl.png",
+    "assets/textures/parts/chick3_footr.png", "assets/textures/parts/chick3_tuft.png",
+    "assets/textures/parts/chick3_wingl.png", "assets/textures/parts/chick3_wingr.png", 0.3, 2.4);
 
 }
 

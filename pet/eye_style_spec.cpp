@@ -630,7 +630,7 @@ constexpr std::array<SpecRow, eyeStyleCount> rows { {
     // The painted families, on plain bodies until their pictures exist.
     { EyeStyle::chick, textured(plainBody(Motion::hop, 0xFFFFD54F), chick::whole) },
     { EyeStyle::chick2, textured(plainBody(Motion::hop, 0xFFFFD54F), chick::bare, chick::pieces) },
-    { EyeStyle::chick3, plainBody(Motion::hop, 0xFFFFD54F) },
+    { EyeStyle::chick3, textured(plainBody(Motion::hop, 0xFFFFD54F), chick::flapper, chick::flapperPieces) },
     { EyeStyle::onigiri, plainBody(Motion::hop, 0xFFF5F5F0) },
     { EyeStyle::onigiri2, plainBody(Motion::walk, 0xFFF5F5F0) },
     { EyeStyle::marmalade, plainBody(Motion::walk, 0xFFF5A04A, Body::cat) },

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include <array>
+#include <span>
 
 namespace pemmo {
 
@@ -46,14 +47,18 @@ void paintBody(Canvas& canvas)
     canvas.drawOval(oval.adjusted(3, 3, -3, -3), Paint::stroke(look::line, look::lineWidth));
 }
 
+struct Feather {
+    QPointF tip;
+    double halfWidth;
+};
+
 // Three soft feathers rising from the crown, the middle one tallest.
-void paintTuft(Canvas& canvas)
+constexpr std::array<Feather, 3> tuft { { { { 226, 78 }, 13 }, { { 258, 58 }, 15 }, { { 290, 80 }, 13 } } };
+// The flapper's tuft stands higher and leans.
+constexpr std::array<Feather, 3> tallTuft { { { { 224, 70 }, 13 }, { { 262, 46 }, 16 }, { { 292, 74 }, 13 } } };
+
+void paintFeathers(Canvas& canvas, std::span<const Feather> feathers)
 {
-    struct Feather {
-        QPointF tip;
-        double halfWidth;
-    };
-    constexpr std::array<Feather, 3> feathers { { { { 226, 78 }, 13 }, { { 258, 58 }, 15 }, { { 290, 80 }, 13 } } };
     const QPointF base(256, 128);
     const std::array<GradientStop, 2> stops { { { 0.0, look::bodyShade }, { 1.0, look::bodyLight } } };
     const Gradient shading = Gradient::linear(base, QPointF(256, 58), stops);
@@ -66,6 +71,16 @@ void paintTuft(Canvas& canvas)
         canvas.drawPath(path, Paint { .color = 0xFF000000, .shader = &shading });
         canvas.drawPath(path, Paint::stroke(look::line, look::lineWidth * 0.8, StrokeCap::round, StrokeJoin::round));
     }
+}
+
+void paintTuft(Canvas& canvas)
+{
+    paintFeathers(canvas, tuft);
+}
+
+void paintTallTuft(Canvas& canvas)
+{
+    paintFeathers(canvas, tallTuft);
 }
 
 // The left wing (on the viewer's left): a rounded paddle from the body's side, down and out.
@@ -120,21 +135,31 @@ void paintWhole(Canvas& canvas)
     mirrored(canvas, paintWing);
 }
 
+// The body and the five pieces of one style id, in the order of its piece list.
+void addPieces(std::vector<PictureRecipe>& book, const TextureSpec& body, std::span<const TexturePart, 5> pieces,
+    void (*paintTuftOf)(Canvas&))
+{
+    const QRectF whole(0, 0, chick::side, chick::side);
+    const auto piece = [&](int i, std::function<void(Canvas&)> paint) {
+        book.push_back({ std::string(pieces[i].asset), pieces[i].bounds, std::move(paint) });
+    };
+    book.push_back({ std::string(body.asset), whole, paintBody });
+    piece(0, paintFoot);
+    piece(1, [](Canvas& c) { mirrored(c, paintFoot); });
+    piece(2, paintTuftOf);
+    piece(3, paintWing);
+    piece(4, [](Canvas& c) { mirrored(c, paintWing); });
+}
+
 }
 
 std::vector<PictureRecipe> chickPictures()
 {
-    const QRectF whole(0, 0, chick::side, chick::side);
-    const auto& pieces = chick::pieces;
-    return {
-        { std::string(chick::whole.asset), whole, paintWhole },
-        { std::string(chick::bare.asset), whole, paintBody },
-        { std::string(pieces[0].asset), pieces[0].bounds, paintFoot },
-        { std::string(pieces[1].asset), pieces[1].bounds, [](Canvas& c) { mirrored(c, paintFoot); } },
-        { std::string(pieces[2].asset), pieces[2].bounds, paintTuft },
-        { std::string(pieces[3].asset), pieces[3].bounds, paintWing },
-        { std::string(pieces[4].asset), pieces[4].bounds, [](Canvas& c) { mirrored(c, paintWing); } },
-    };
+    std::vector<PictureRecipe> book;
+    book.push_back({ std::string(chick::whole.asset), QRectF(0, 0, chick::side, chick::side), paintWhole });
+    addPieces(book, chick::bare, chick::pieces, paintTuft);
+    addPieces(book, chick::flapper, chick::flapperPieces, paintTallTuft);
+    return book;
 }
 
 }
