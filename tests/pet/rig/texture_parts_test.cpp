@@ -276,6 +276,36 @@ TEST_F(TexturePaintTest, TheHeadFillsTheFittedRectangleAndADropletLosesItsTop)
     EXPECT_EQ(alphaAt(cut, chick::whole.map(r, QPointF(256, 280))), 255);
 }
 
+// Every painted style finds its pictures, at the sizes its rows place them at.
+TEST_F(TexturePaintTest, EveryTexturedStyleHasItsPicturesAtTheirPlacedSizes)
+{
+    for (int i = 0; i < eyeStyleCount; ++i) {
+        const EyeStyleSpec& spec = styleSpec(static_cast<EyeStyle>(i));
+        if (!spec.texture) {
+            EXPECT_TRUE(spec.pieces.empty()) << i;
+            continue;
+        }
+        struct Wanted {
+            std::string_view asset;
+            QSize size;
+        };
+        std::vector<Wanted> wanted { { spec.texture->asset, QSize(spec.texture->width, spec.texture->height) } };
+        for (const TexturePart& piece : spec.pieces)
+            wanted.push_back({ piece.asset, piece.bounds.size().toSize() });
+        for (const Wanted& w : wanted) {
+            bool done = false;
+            bool loaded = false;
+            Textures::instance().load(w.asset, [&](bool ok) {
+                done = true;
+                loaded = ok;
+            });
+            ASSERT_TRUE(test::waitUntil([&] { return done; }));
+            ASSERT_TRUE(loaded) << w.asset;
+            EXPECT_EQ(Textures::instance().get(w.asset)->size(), w.size) << w.asset;
+        }
+    }
+}
+
 TEST_F(TexturePaintTest, AMissingPictureLeavesThePieceUndrawn)
 {
     TexturePart lost = chick::pieces[2];
