@@ -20,7 +20,7 @@ inline constexpr QPointF centre(120, 120);
 inline constexpr double radius = 100;
 
 template<typename Draw>
-QImage renderEye(Draw draw)
+QImage renderEye(Draw draw, Argb scleraColour = sclera)
 {
     QImage image(240, 240, QImage::Format_ARGB32_Premultiplied);
     image.fill(face);
@@ -29,7 +29,7 @@ QImage renderEye(Draw draw)
         Canvas canvas(painter);
         QPainterPath eye;
         eye.addEllipse(centre, radius, radius);
-        canvas.drawPath(eye, Paint::fill(sclera));
+        canvas.drawPath(eye, Paint::fill(scleraColour));
         const CanvasSave saved(canvas);
         canvas.clipPath(eye);
         draw(canvas);
