@@ -23,7 +23,7 @@ class Clock;
 // has not arrived; each arrival is announced with `changed`, and the listeners repaint.
 //
 // Loads run on the event loop after the request returns, one per path at a time. A path
-// that failed is tried again on a later request, but not sooner than `retrySeconds`
+// that failed is tried again on a later request, but not sooner than `retryMs`
 // after the failure, so a missing picture is not re-read on every frame.
 class Textures : public QObject {
     Q_OBJECT
