@@ -1,6 +1,7 @@
 #include "pet/growth.h"
 
 #include "pet/habit_text.h"
+#include "pet/int_mix.h"
 #include "pet/local_day.h"
 #include "pet/moment.h"
 #include "pet/pet_memory.h"
@@ -245,12 +246,7 @@ bool rivals(std::string_view styleA, std::string_view styleB)
     const QString a = QString::fromUtf8(styleA.data(), static_cast<qsizetype>(styleA.size()));
     const QString b = QString::fromUtf8(styleB.data(), static_cast<qsizetype>(styleB.size()));
     const QString pair = a < b ? a + u'|' + b : b + u'|' + a;
-    std::uint32_t h = 2'166'136'261u;
-    for (const QChar unit : pair) {
-        h ^= unit.unicode();
-        h *= 16'777'619u;
-    }
-    return h % 100 < 15;
+    return fnv1a32Utf16(pair.toStdString()) % 100 < 15;
 }
 
 }
