@@ -30,6 +30,41 @@ int soundRuns(const std::vector<float>& samples)
     return runs;
 }
 
+// The sounding runs themselves, as [begin, end) sample ranges.
+std::vector<std::pair<std::size_t, std::size_t>> runsOf(const std::vector<float>& samples)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    std::size_t silent = 1000;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] == 0.0f) {
+            ++silent;
+            continue;
+        }
+        if (silent >= 110)
+            runs.emplace_back(i, i + 1);
+        runs.back().second = i + 1;
+        silent = 0;
+    }
+    return runs;
+}
+
+// The lag (in samples) of the strongest self-similarity: one period of the voice.
+int periodOf(const std::vector<float>& samples, std::size_t begin, std::size_t end)
+{
+    int best = 0;
+    double bestScore = -1;
+    for (int lag = 40; lag <= 140; ++lag) {
+        double score = 0;
+        for (std::size_t i = begin; i + static_cast<std::size_t>(lag) < end; ++i)
+            score += samples[i] * samples[i + static_cast<std::size_t>(lag)];
+        if (score > bestScore) {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return best;
+}
+
 float peakOf(const std::vector<float>& samples)
 {
     float top = 0;
@@ -111,6 +146,13 @@ TEST(Voice, SyllableCounts)
         const int notes = soundRuns(trill);
         EXPECT_TRUE(notes == 3 || notes == 4) << notes;
         EXPECT_EQ(trill.back(), 0.0f); // the last note is followed by silence too
+        // Each note is higher than the one before: its period is shorter.
+        int previous = 1000;
+        for (const auto& [begin, end] : runsOf(trill)) {
+            const int period = periodOf(trill, begin, end);
+            EXPECT_LT(period, previous) << "seed " << seed;
+            previous = period;
+        }
     }
     EXPECT_EQ(soundRuns(Voice::render(Utter::chirp, voice, 9, 3)), 2);
     EXPECT_EQ(soundRuns(Voice::render(Utter::purr, voice, 9, 3)), 2);
