@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <thread>
 
 namespace pemmo::test {
 
@@ -79,6 +80,10 @@ LoopbackServer::LoopbackServer()
     m_port = m_server->bind_to_any_port("127.0.0.1");
     // The socket listens from here on, so connections made before the thread runs wait in its backlog.
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // The server ignores a stop that comes before it runs, so a server stopped at once
+    // would listen for ever: wait until it runs.
+    for (int waitedMs = 0; m_port > 0 && !m_server->is_running() && waitedMs < 5000; ++waitedMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LoopbackServer::~LoopbackServer()
