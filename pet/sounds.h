@@ -45,6 +45,9 @@ public:
 
     using EventOptions = SoundEventOptions;
 
+    // Later parts and babble syllables wait on the timers and refer back to this,
+    // so the timers must drop pending work when this goes (EventLoopTimers does,
+    // when destroyed with it).
     Sounds(const Clock& clock, Random& random, OneShotTimers& timers);
 
     void setSampleOut(SampleOut out) { m_sampleOut = std::move(out); }
