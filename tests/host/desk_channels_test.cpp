@@ -4,7 +4,7 @@
 #include "pet/desk_channel.h"
 #include "pet/native_bridge.h"
 #include "tests/support/event_loop.h"
-#include "toolkit/clock.h"
+#include "tests/support/fake_clock.h"
 #include "toolkit/linked_messengers.h"
 
 #include <QFile>
@@ -19,14 +19,6 @@ public:
     std::vector<ScreenArea> screens() const override { return areas; }
 
     std::vector<ScreenArea> areas { { QRectF(0, 0, 1920, 1080), QRectF(0, 30, 1920, 1050) } };
-};
-
-class FakeClock final : public Clock {
-public:
-    std::int64_t nowMs() const override { return 1'700'000'000'000 + ms; }
-    std::int64_t monotonicMs() const override { return ms; }
-
-    std::int64_t ms = 1000;
 };
 
 template<typename T, typename Ask>
@@ -58,7 +50,7 @@ protected:
     }
 
     FakeScreens m_screens;
-    FakeClock m_clock;
+    test::FakeClock m_clock { 1000 };
     std::vector<QRectF> hotRects;
     std::vector<QRectF> frames;
     int quits = 0;
@@ -173,19 +165,19 @@ TEST_F(DeskChannelsTest, CursorReportsArePaced)
     const QPointF near(60, 80);  // inside the pet
     const QPointF far(1500, 900); // more than 500 points from its centre
 
-    m_clock.ms += 1000;
+    m_clock.advance(1000);
     m_host.cursorMoved(near);
-    m_clock.ms += 39;
+    m_clock.advance(39);
     m_host.cursorMoved(near);
-    m_clock.ms += 1;
+    m_clock.advance(1);
     m_host.cursorMoved(near);
-    m_clock.ms += 1000;
+    m_clock.advance(1000);
     m_host.cursorMoved(far); // only 1 s after the last report
-    m_clock.ms += 1000;
+    m_clock.advance(1000);
     m_host.cursorMoved(far);
-    m_clock.ms += 1999;
+    m_clock.advance(1999);
     m_host.cursorMoved(far);
-    m_clock.ms += 1;
+    m_clock.advance(1);
     m_host.cursorMoved(far);
     waitForReplies();
     const std::vector<DeskPoint> expected { { 60, 50 }, { 60, 50 }, { 1500, 870 }, { 1500, 870 } };

@@ -4,7 +4,7 @@
 #include "pet/host_messages.h"
 #include "pet/native_bridge.h"
 #include "tests/support/event_loop.h"
-#include "toolkit/clock.h"
+#include "tests/support/fake_clock.h"
 #include "toolkit/linked_messengers.h"
 #include "toolkit/method_channel.h"
 
@@ -22,13 +22,6 @@ namespace {
 constexpr std::int64_t minuteMs = 60 * 1000;
 // 2027-01-15 10:00:00 UTC.
 constexpr std::int64_t tenOClock = 1'800'007'200'000;
-
-class FakeClock final : public Clock {
-public:
-    std::int64_t nowMs() const override { return now; }
-    std::int64_t monotonicMs() const override { return now; }
-    std::int64_t now = tenOClock;
-};
 
 // The host's side of "pet/native": answers from its fields, or holds the replies
 // until the test releases them in an order of its choosing.
@@ -121,7 +114,7 @@ protected:
 
     WeatherReading readingAged(std::int64_t ageMs) const
     {
-        return { WeatherCondition::rain, 9.5, clock.now - ageMs, 0.66 };
+        return { WeatherCondition::rain, 9.5, clock.nowMs() - ageMs, 0.66 };
     }
 
     static AmbientSettings placed()
@@ -135,7 +128,7 @@ protected:
 
     LinkedMessengers m_link;
     FakeHost host { m_link.host() };
-    FakeClock clock;
+    test::FakeClock clock { tenOClock };
     FakeWeather weather;
 
 private:
@@ -341,10 +334,10 @@ TEST_F(AmbientControllerTest, TheHourTickAnnouncesANewHour)
 {
     const auto controller = controllerWith({});
     QSignalSpy changed(controller.get(), &AmbientController::changed);
-    clock.now += 59 * minuteMs;
+    clock.advance(59 * minuteMs);
     controller->tickHour();
     EXPECT_EQ(changed.count(), 0);
-    clock.now += minuteMs;
+    clock.advance(minuteMs);
     controller->tickHour();
     EXPECT_EQ(controller->hour(), 11);
     EXPECT_EQ(changed.count(), 1);

@@ -5,8 +5,8 @@
 #include "pet/widget_bridge.h"
 #include "tests/support/event_loop.h"
 #include "toolkit/prefs_store.h"
+#include "tests/support/temp_engine_prefs.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -47,19 +47,7 @@ class ConfigStoreTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        Result<std::unique_ptr<PrefsStore>> store = PrefsStore::open(m_dir.filePath("prefs.sqlite"));
-        ASSERT_TRUE(store.isOk());
-        EnginePrefs::install(std::move(store).value());
-        ConfigStore::reset();
-        WidgetBridge::reset();
-    }
-
-    void TearDown() override
-    {
-        ConfigStore::reset();
-        WidgetBridge::reset();
-        EnginePrefs::reset();
+        ASSERT_TRUE(m_prefs.isReady());
     }
 
     static Result<Value> get(const std::string& key, const Value& defaultValue = {})
@@ -78,7 +66,7 @@ protected:
         return answer.value_or(Failure { "test", "no answer" });
     }
 
-    QTemporaryDir m_dir;
+    test::TempEnginePrefs m_prefs;
 };
 
 TEST_F(ConfigStoreTest, WithoutABridgeAMissingKeyIsNullWhateverTheDefault)

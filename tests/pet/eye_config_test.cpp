@@ -7,9 +7,9 @@
 #include "tests/support/event_loop.h"
 #include "toolkit/clock.h"
 #include "toolkit/prefs_store.h"
+#include "tests/support/temp_engine_prefs.h"
 
 #include <QDateTime>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -275,19 +275,7 @@ class EyeConfigStoreTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        Result<std::unique_ptr<PrefsStore>> store = PrefsStore::open(m_dir.filePath("prefs.sqlite"));
-        ASSERT_TRUE(store.isOk());
-        EnginePrefs::install(std::move(store).value());
-        ConfigStore::reset();
-        WidgetBridge::reset();
-    }
-
-    void TearDown() override
-    {
-        ConfigStore::reset();
-        WidgetBridge::reset();
-        EnginePrefs::reset();
+        ASSERT_TRUE(m_prefs.isReady());
     }
 
     static PrefsStore& prefs() { return *EnginePrefs::store(); }
@@ -307,7 +295,7 @@ protected:
         EXPECT_TRUE(test::waitUntil([&] { return saved; }));
     }
 
-    QTemporaryDir m_dir;
+    test::TempEnginePrefs m_prefs;
     FixedClock m_clock;
 };
 

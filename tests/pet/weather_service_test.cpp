@@ -7,8 +7,8 @@
 #include "tests/support/loopback_server.h"
 #include "toolkit/clock.h"
 #include "toolkit/prefs_store.h"
+#include "tests/support/temp_engine_prefs.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace pemmo {
@@ -23,12 +23,7 @@ class WeatherServiceTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        Result<std::unique_ptr<PrefsStore>> store = PrefsStore::open(m_dir.filePath("prefs.sqlite"));
-        ASSERT_TRUE(store.isOk());
-        EnginePrefs::install(std::move(store).value());
-        ConfigStore::reset();
-        WidgetBridge::reset();
+        ASSERT_TRUE(m_prefs.isReady());
         ServiceAddresses addresses = ServiceAddresses::builtIn();
         addresses.forecast = m_server.baseUrl();
         addresses.placeSearch = m_server.baseUrl();
@@ -38,8 +33,6 @@ protected:
     void TearDown() override
     {
         WeatherService::reset();
-        ConfigStore::reset();
-        EnginePrefs::reset();
     }
 
     std::optional<WeatherReading> refresh(double latitude = 12.97159, double longitude = 77.59)
@@ -68,7 +61,7 @@ protected:
 
     PrefsStore& prefs() { return *EnginePrefs::store(); }
 
-    QTemporaryDir m_dir;
+    test::TempEnginePrefs m_prefs;
     LoopbackServer m_server;
 };
 
