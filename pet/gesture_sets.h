@@ -68,6 +68,28 @@ inline constexpr GestureSet fondGestures {
     EyeGesture::bashful, EyeGesture::lockOn, EyeGesture::starryEyed,
 };
 
+// Gestures of a pet that misses its owner.
+inline constexpr GestureSet needyGestures {
+    EyeGesture::lockOn, EyeGesture::pleading, EyeGesture::bored, EyeGesture::sadDroop, EyeGesture::peek,
+};
+
+// Gestures of a pet keeping its distance.
+inline constexpr GestureSet aloofGestures {
+    EyeGesture::sideEye, EyeGesture::glanceAway, EyeGesture::scanSuspicious, EyeGesture::grumpy,
+    EyeGesture::sadDroop, EyeGesture::bored,
+};
+
+// Gestures of a pet taking in the world.
+inline constexpr GestureSet curiousGestures {
+    EyeGesture::curious, EyeGesture::peek, EyeGesture::bashful, EyeGesture::wideSurprise, EyeGesture::dartLeft,
+    EyeGesture::dartRight, EyeGesture::glanceAway, EyeGesture::lockOn,
+};
+
+// Gestures of a settled, unhurried pet.
+inline constexpr GestureSet calmGestures {
+    EyeGesture::content, EyeGesture::slowBlink, EyeGesture::nod, EyeGesture::dilateBreath, EyeGesture::thinking,
+};
+
 // Gestures played at their own pace, without timing variation.
 inline constexpr GestureSet plainGestures {
     EyeGesture::blink, EyeGesture::doubleBlink, EyeGesture::slowBlink, EyeGesture::beatBob, EyeGesture::hide,
