@@ -130,4 +130,10 @@ std::optional<Festival> on(const QDate& today, std::optional<std::int64_t> bornM
     return std::nullopt;
 }
 
+std::optional<Festival> onAt(std::int64_t nowMs, std::optional<std::int64_t> bornMs,
+    const std::optional<std::string>& ownerBirthday)
+{
+    return on(QDateTime::fromMSecsSinceEpoch(nowMs, Qt::LocalTime).date(), bornMs, ownerBirthday);
+}
+
 }

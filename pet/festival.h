@@ -60,6 +60,9 @@ std::optional<std::string> ownerBirthdayFrom(std::string_view setting);
 // (by its birth time, none when unknown), the fixed dates and the dated feasts.
 std::optional<Festival> on(const QDate& today, std::optional<std::int64_t> bornMs,
     const std::optional<std::string>& ownerBirthday);
+// The festival of the local date at nowMs.
+std::optional<Festival> onAt(std::int64_t nowMs, std::optional<std::int64_t> bornMs,
+    const std::optional<std::string>& ownerBirthday);
 
 }
 

@@ -178,6 +178,11 @@ TEST(Festivals, ByDate)
         EXPECT_EQ(festival::on(c.today, born, c.owner), c.festival) << c.today.toString(Qt::ISODate).toStdString();
     }
     EXPECT_EQ(festival::on(QDate(), std::nullopt, none), std::nullopt);
+    // By the local date: 00:30 on 1 January in Paris, while UTC still has 31 December.
+    EXPECT_EQ(festival::onAt(localNoon(date(2030, 6, 1)), std::nullopt, none), std::nullopt);
+    const std::int64_t newYearNight = QDateTime(date(2031, 1, 1), QTime(0, 30), Qt::LocalTime).toMSecsSinceEpoch();
+    EXPECT_EQ(festival::onAt(newYearNight, std::nullopt, "12-31"), Festival::newYear);
+    EXPECT_EQ(festival::onAt(newYearNight, std::nullopt, "01-01"), Festival::ownerBirthday);
 }
 
 TEST(Festivals, OwnerBirthdaySettingAndLooks)
