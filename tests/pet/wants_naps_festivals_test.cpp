@@ -125,6 +125,30 @@ TEST(Naps, AWindowNeverCrossesItsSlot)
     }
 }
 
+TEST(Naps, OneWindowOfThreeToFortyMinutesPerSlot)
+{
+    int windows = 0;
+    for (std::int64_t slot = 0; slot < 300; ++slot) {
+        const std::int64_t base = 600'000 * naps::slotMs + slot * naps::slotMs;
+        int runs = 0;
+        int asleepSeconds = 0;
+        bool was = false;
+        for (std::int64_t s = 0; s < naps::slotMs / 1000; ++s) {
+            const bool now = naps::asleep("dreamy", base + s * 1000, "pixel", 0.2, 0.6);
+            runs += now && !was ? 1 : 0;
+            asleepSeconds += now ? 1 : 0;
+            was = now;
+        }
+        EXPECT_LE(runs, 1);
+        if (runs == 1) {
+            ++windows;
+            EXPECT_GE(asleepSeconds, 3 * 60 - 1);
+            EXPECT_LE(asleepSeconds, 40 * 60 + 1);
+        }
+    }
+    EXPECT_GT(windows, 200); // chance 0.95 for a tired, dreamy pet
+}
+
 QDate date(int y, int m, int d)
 {
     return { y, m, d };
