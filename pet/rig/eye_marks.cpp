@@ -18,6 +18,31 @@ constexpr double maxCellsAcross = 1024.0;
 constexpr double heartScale = 1.61 / 2.14;
 constexpr double heartLift = 0.065;
 
+// Cuts the segment to the rectangle (Liang-Barsky); false when nothing of it is inside.
+bool clipSegment(QPointF& from, QPointF& to, const QRectF& rect)
+{
+    const QPointF d = to - from;
+    double enter = 0.0;
+    double leave = 1.0;
+    const auto edge = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        const double r = q / p;
+        if (p < 0)
+            enter = std::max(enter, r);
+        else
+            leave = std::min(leave, r);
+        return enter <= leave;
+    };
+    if (!edge(-d.x(), from.x() - rect.left()) || !edge(d.x(), rect.right() - from.x())
+        || !edge(-d.y(), from.y() - rect.top()) || !edge(d.y(), rect.bottom() - from.y()))
+        return false;
+    const QPointF start = from;
+    from = start + d * enter;
+    to = start + d * leave;
+    return true;
+}
+
 Argb opaque(Argb colour)
 {
     return withAlpha(colour, 255);
@@ -118,20 +143,34 @@ QRectF EyeMarks::snapRect(const QRectF& rect, double cell)
 
 void EyeMarks::hatchRect(Canvas& canvas, const QRectF& rect, Argb colour, int count, double angle, double alpha)
 {
-    if (count < 1 || !(rect.width() > 0))
+    if (count < 1 || !(rect.width() > 0) || !std::isfinite(angle))
         return;
     const double span = rect.width() + rect.height();
     const QPointF along(std::cos(angle), std::sin(angle));
     const QPointF across(-std::sin(angle), std::cos(angle));
     const QPointF middle = rect.center();
+    const double width = rect.width() * (count < 19 ? 0.02 : 0.008);
+    // Each line runs `span` either way of its middle, so its ends lie far outside the
+    // rectangle; hatching is always drawn under a clip inside the rectangle, so the lines
+    // are cut a margin beyond it and drawn with flat ends. What shows is the same, and long
+    // round-capped strokes are many times slower to fill.
+    const double margin = width + 0.1 * span;
+    const QRectF keep = rect.adjusted(-margin, -margin, margin, margin);
     m_lines.clear();
     for (int i = -count; i <= count; ++i) {
         const QPointF m = middle + across * (i * span / count);
-        m_lines.moveTo(m - along * span);
-        m_lines.lineTo(m + along * span);
+        QPointF from = m - along * span;
+        QPointF to = m + along * span;
+        if (clipSegment(from, to, keep)) {
+            m_lines.moveTo(from);
+            m_lines.lineTo(to);
+        }
     }
-    const double width = rect.width() * (count < 19 ? 0.02 : 0.008);
-    canvas.drawPath(m_lines, Paint::stroke(withOpacity(colour, alpha), width, StrokeCap::round));
+    // Drawn solid in a layer laid down at the alpha: the lines never overlap, so this looks
+    // the same as translucent strokes and is many times faster to fill.
+    canvas.saveLayer(rect, clampTo(alpha, 0.0, 1.0));
+    canvas.drawPath(m_lines, Paint::stroke(withAlpha(colour, 255), width));
+    canvas.restore();
 }
 
 void EyeMarks::hatchCircle(Canvas& canvas, QPointF centre, Argb colour, int count, double radius, double angle,

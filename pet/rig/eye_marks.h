@@ -36,7 +36,8 @@ public:
     [[nodiscard]] static QRectF snapRect(const QRectF& rect, double cell);
 
     // Parallel lines across a rectangle: 2 `count` + 1 of them, at `angle` (radians), in the
-    // colour at `alpha`; thinner lines for counts of 19 and more.
+    // colour at `alpha`; thinner lines for counts of 19 and more. Meant to be drawn under a
+    // clip inside the rectangle: the lines stop a little beyond it.
     void hatchRect(Canvas& canvas, const QRectF& rect, Argb colour, int count, double angle, double alpha);
     // The same over the square about a disc, clipped to the disc.
     void hatchCircle(Canvas& canvas, QPointF centre, Argb colour, int count, double radius, double angle,

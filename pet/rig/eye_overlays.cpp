@@ -189,7 +189,13 @@ void EyeOverlayPainter::hud(Canvas& canvas, const OverlayFrame& f, Argb highligh
             m_path.moveTo(cx - w, y);
             m_path.lineTo(cx + w, y);
         }
-        canvas.drawPath(m_path, Paint::stroke(withOpacity(highlight, 0.22), 0.02 * w));
+        // Solid lines in a layer laid down at the alpha: they never overlap, and translucent
+        // strokes are many times slower to fill.
+        const double margin = 0.02 * w;
+        canvas.saveLayer(QRectF(cx - w - margin, cy - f.halfHeight - margin, 2 * (w + margin), 2 * (f.halfHeight + margin)),
+            0.22);
+        canvas.drawPath(m_path, Paint::stroke(withAlpha(highlight, 255), 0.02 * w));
+        canvas.restore();
     }
 
     // Corner brackets round the iris, each arm half an iris radius long, pointing back

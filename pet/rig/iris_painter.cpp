@@ -221,6 +221,18 @@ void IrisPainter::shadedDisc(Canvas& canvas, QPointF centre, double a, const Gra
     canvas.drawCircle(QPointF(0, 0), 1.0, paint);
 }
 
+void IrisPainter::drawSeparateLines(Canvas& canvas, QPointF c, double a, double alpha,
+    std::initializer_list<std::pair<const QPainterPath*, Argb>> lines, double width)
+{
+    // Solid strokes in a layer laid down at the alpha look the same as translucent ones
+    // when no two lines overlap, and fill many times faster.
+    const double reach = a + width;
+    canvas.saveLayer(QRectF(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach), alpha);
+    for (const auto& [path, colour] : lines)
+        canvas.drawPath(*path, Paint::stroke(withAlpha(colour, 255), width));
+    canvas.restore();
+}
+
 void IrisPainter::fillIris(Canvas& canvas, QPointF c, const EyeConfig& config, IrisFill fill, double time, double a,
     double cell)
 {
@@ -239,8 +251,7 @@ void IrisPainter::fillIris(Canvas& canvas, QPointF c, const EyeConfig& config, I
         m_lines2.clear();
         for (int i = 1; i <= 5; ++i)
             (i % 2 == 1 ? m_lines : m_lines2).addEllipse(c, a * i / 6.0, a * i / 6.0);
-        canvas.drawPath(m_lines, Paint::stroke(withOpacity(dark, 0.28), 0.045 * a));
-        canvas.drawPath(m_lines2, Paint::stroke(withOpacity(light, 0.28), 0.045 * a));
+        drawSeparateLines(canvas, c, a, 0.28, { { &m_lines, dark }, { &m_lines2, light } }, 0.045 * a);
         return;
     }
     case IrisFill::streaks: {
@@ -253,8 +264,7 @@ void IrisPainter::fillIris(Canvas& canvas, QPointF c, const EyeConfig& config, I
             lines.moveTo(at(theta, a * (0.32 + 0.12 * unitHash(i))));
             lines.lineTo(at(theta, a * (0.88 + 0.12 * unitHash(i + 90))));
         }
-        canvas.drawPath(m_lines, Paint::stroke(withOpacity(dark, 0.35), 0.05 * a));
-        canvas.drawPath(m_lines2, Paint::stroke(withOpacity(light, 0.35), 0.05 * a));
+        drawSeparateLines(canvas, c, a, 0.35, { { &m_lines, dark }, { &m_lines2, light } }, 0.05 * a);
         return;
     }
     case IrisFill::sunburst: {
@@ -319,7 +329,7 @@ void IrisPainter::fillIris(Canvas& canvas, QPointF c, const EyeConfig& config, I
             m_lines.moveTo(c.x() - half, y);
             m_lines.lineTo(c.x() + half, y);
         }
-        canvas.drawPath(m_lines, Paint::stroke(withOpacity(light, 0.5), 0.45 * step));
+        drawSeparateLines(canvas, c, a, 0.5, { { &m_lines, light } }, 0.45 * step);
         return;
     }
     case IrisFill::rainbow:

@@ -10,6 +10,9 @@
 #include <QPainterPath>
 #include <QPointF>
 
+#include <initializer_list>
+#include <utility>
+
 namespace pemmo {
 
 class Canvas;
@@ -91,6 +94,10 @@ private:
     // The disc of radius `a` about `centre` in a gradient built about the unit disc.
     void shadedDisc(Canvas& canvas, QPointF centre, double a, const Gradient& gradient, double alpha = 1.0);
     const Gradient& shade(Shade shade, IrisFill fill, Argb iris);
+    // Strokes lines that never overlap, each path in its colour, all at `alpha`, within
+    // the iris box of radius `a` about `c`.
+    static void drawSeparateLines(Canvas& canvas, QPointF c, double a, double alpha,
+        std::initializer_list<std::pair<const QPainterPath*, Argb>> lines, double width);
 
     EyeMarks m_marks;
     EyeOverlayPainter m_overlay;
