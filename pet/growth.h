@@ -59,7 +59,7 @@ std::string milestoneLabel(std::int64_t days);
 // The stored milestones text: the day counts joined by ",", in the order added.
 std::string encodeMilestones(const std::vector<std::int64_t>& days);
 // The parts that read as integers; nothing else.
-std::vector<std::int64_t> decodeMilestones(std::optional<std::string_view> text);
+[[nodiscard]] std::vector<std::int64_t> decodeMilestones(std::optional<std::string_view> text);
 
 // month 1..12; temperatureC none when no weather is known.
 Nudge growthNudge(int hour, int month, Morning morning, LifeStage stage, std::optional<double> temperatureC);
