@@ -2,7 +2,12 @@
 
 #include "pet/crash_log.h"
 #include "pet/engine_prefs.h"
+#include "pet/keepsake.h"
 #include "pet/native_bridge.h"
+#include "pet/pet_names.h"
+#include "pet/temper_file.h"
+#include "pet/temper_store.h"
+#include "toolkit/clock.h"
 #include "toolkit/prefs_store.h"
 
 #include <QDebug>
@@ -22,6 +27,8 @@ void startServices(Engine& engine)
     else
         qWarning("App: no preferences store: %s", store.failure().message.c_str());
     NativeBridge::install(engine.messenger());
+    PetNames::instance().load(EnginePrefs::store());
+    TemperStore::setKeepsakeRule(keepsake::keepsakesEarned);
 }
 
 // Stands in for a root view that is not built yet: transparent, drawing nothing.
@@ -33,9 +40,21 @@ std::unique_ptr<QWidget> emptyView()
     return view;
 }
 
+// The desk engine alone owns the temper records in the preferences store; the
+// other engines reach them through the host.
+std::unique_ptr<TemperFile>& temperFile()
+{
+    static std::unique_ptr<TemperFile> file;
+    return file;
+}
+
 std::unique_ptr<QWidget> deskMain(Engine& engine)
 {
     startServices(engine);
+    if (PrefsStore* prefs = EnginePrefs::store()) {
+        temperFile() = std::make_unique<TemperFile>(*prefs, SystemClock::instance());
+        TemperStore::setFile(temperFile().get());
+    }
     return emptyView();
 }
 

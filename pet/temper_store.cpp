@@ -1,10 +1,13 @@
 #include "pet/temper_store.h"
 
+#include "pet/want.h"
+
 #include "pet/local_day.h"
 #include "pet/native_bridge.h"
 #include "pet/soul.h"
 #include "pet/temper_file.h"
 #include "pet/tricks.h"
+#include "pet/want.h"
 #include "toolkit/clock.h"
 
 #include <QPointer>
@@ -108,6 +111,11 @@ TemperFile* TemperStore::file()
 void TemperStore::setClock(const Clock& clock)
 {
     registry().clock = &clock;
+}
+
+bool TemperStore::mayAsk(std::int64_t ms) const
+{
+    return want::mayAsk(m_memory, ms);
 }
 
 void TemperStore::setKeepsakeRule(KeepsakeRule rule)

@@ -92,6 +92,8 @@ public:
     void asked(std::string_view want);
     // A shown wish closed; an unanswered one is remembered as ignored.
     void askEnded(std::string_view want, bool answered);
+    // Whether the pet may show another wish on the local day of ms.
+    bool mayAsk(std::int64_t ms) const;
 
     std::int64_t ageDays(std::int64_t ms) const;
     std::string_view relationship() const;
