@@ -103,7 +103,7 @@ BentLids bentLids(const FlatEyeState& state, double angle, double cx, double cy,
     const double upperBand = rawUpper / g;
 
     const double span = 2.0 * flatHalfHeight * o * sy;
-    BentLids out { .closing = t, .upperBand = upperBand, .points = {}, .verticalScale = o };
+    BentLids out { .closing = t, .upperBand = upperBand, .lowerBand = lowerBand, .points = {}, .verticalScale = o };
     for (std::size_t i = 0; i < out.points.size(); ++i) {
         const double open = e[i] + (l[i] - e[i]) * lowerBand + (p[i] - e[i]) * upperBand;
         double s = 0.0;

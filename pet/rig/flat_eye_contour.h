@@ -34,6 +34,7 @@ struct FlatEyeState {
 struct BentLids {
     double closing = 0.0; // 0 open, 1 collapsed onto a band
     double upperBand = 0.0; // weight of the band along the top
+    double lowerBand = 0.0; // weight of the band along the bottom (hood and slant)
     FlatPoints points {};
     double verticalScale = 1.0;
 

@@ -51,6 +51,7 @@ TEST(FlatEyeContourTest, AtRestTheOutlineIsTheEllipseAndThePupilStays)
         EXPECT_DOUBLE_EQ(lids.points[i], expected[i]) << i;
     EXPECT_EQ(lids.closing, 0);
     EXPECT_EQ(lids.upperBand, 0);
+    EXPECT_EQ(lids.lowerBand, 0);
     EXPECT_EQ(lids.verticalScale, 1);
 
     for (const Side side : { Side::left, Side::right }) {
@@ -104,11 +105,15 @@ TEST(FlatEyeContourTest, OutlineNeverTurnsInsideOut)
     // Hood and squint weights are capped together, so however far the lids are pushed the
     // top of an open outline stays above its bottom (tilt within the lid's slant range).
     for (double hood = -0.5; hood <= 3; hood += 0.25) {
-        for (double tilt = -1; tilt <= 1; tilt += 0.25) {
+        for (double tilt = -3; tilt <= 3; tilt += 0.25) {
             for (double squash = 0; squash <= 2; squash += 0.25) {
                 const FlatEyeState state { .hood = hood, .tilt = tilt, .squash = squash };
                 const BentLids lids = bentLids(state, 0, 0, 0, 1, 1, 1);
                 EXPECT_LE(lids.upperBand, 0.42);
+                EXPECT_LE(lids.lowerBand, 0.94);
+                EXPECT_LE(lids.lowerBand + lids.upperBand, 0.96 + 1e-12);
+                if (std::abs(tilt) > 1)
+                    continue;
                 // The top point above the bottom one, the right end right of the left one.
                 EXPECT_LT(lids.points[1], lids.points[13]) << hood << " " << tilt << " " << squash;
                 EXPECT_GT(lids.points[6], lids.points[18]) << hood << " " << tilt << " " << squash;
