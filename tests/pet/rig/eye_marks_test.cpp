@@ -1,0 +1,114 @@
+#include "pet/rig/eye_marks.h"
+
+#include "eye_test_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace pemmo {
+namespace {
+
+using eyetest::at;
+using eyetest::near;
+using eyetest::renderEye;
+using eyetest::sclera;
+
+constexpr Argb black = 0xFF000000;
+
+TEST(EyeMarksTest, SnapRectMovesEdgesToTheGrid)
+{
+    struct Case {
+        QRectF rect;
+        double cell;
+        QRectF expected;
+    };
+    for (const Case& c : { Case { QRectF(102, 102, 36, 36), 10, QRectF(100, 100, 40, 40) },
+             { QRectF(-7, 14.9, 11, 2), 5, QRectF(-5, 15, 10, 0) }, { QRectF(1.2, 3.4, 5, 6), 0, QRectF(1.2, 3.4, 5, 6) } })
+        EXPECT_EQ(EyeMarks::snapRect(c.rect, c.cell), c.expected) << c.cell;
+}
+
+TEST(EyeMarksTest, SoftGlintFadesFromItsAlphaToNothing)
+{
+    EyeMarks marks;
+    // A black glint of radius 40 at alpha 1 on white: solid in the middle, 0.82 at 0.42 R.
+    const QImage image = renderEye([&](Canvas& canvas) { marks.softGlint(canvas, QPointF(120, 120), 0x80000000, 40, 1.0); });
+    EXPECT_TRUE(near(at(image, 120, 120), black, 4));
+    EXPECT_TRUE(near(at(image, 120 + 16.8, 120), argbOf(255, 46, 46, 46), 6));
+    EXPECT_EQ(at(image, 120 + 41, 120), sclera);
+}
+
+TEST(EyeMarksTest, SoftCircleIsSolidToItsRadiusThenFeathers)
+{
+    EyeMarks marks;
+    const QImage image = renderEye([&](Canvas& canvas) { marks.softCircle(canvas, QPointF(120, 120), black, 30, 20); });
+    EXPECT_TRUE(near(at(image, 120 + 25, 120), black, 4));
+    const Argb feather = at(image, 120 + 40, 120);
+    EXPECT_GT(redOf(feather), 60);
+    EXPECT_LT(redOf(feather), 200);
+    EXPECT_EQ(at(image, 120 + 51, 120), sclera);
+}
+
+TEST(EyeMarksTest, BlockyPathFillsTheCellsWhoseCentresItContains)
+{
+    EyeMarks marks;
+    QPainterPath triangle;
+    triangle.moveTo(100, 100);
+    triangle.lineTo(160, 100);
+    triangle.lineTo(100, 160);
+    triangle.closeSubpath();
+    const QImage image = renderEye([&](Canvas& canvas) { marks.blockyPath(canvas, triangle, Paint::fill(black), 10); });
+    for (int row = 10; row < 16; ++row) {
+        for (int col = 10; col < 16; ++col) {
+            const QPointF middle((col + 0.5) * 10, (row + 0.5) * 10);
+            EXPECT_EQ(at(image, middle.x(), middle.y()) == black, triangle.contains(middle)) << col << "," << row;
+        }
+    }
+}
+
+TEST(EyeMarksTest, StarAndHeartPaths)
+{
+    EyeMarks marks;
+    QPainterPath star;
+    marks.starPathInto(star, QPointF(0, 0), 4, 30, 10);
+    EXPECT_TRUE(star.contains(QPointF(0, -22))); // toward the top tip
+    EXPECT_TRUE(star.contains(QPointF(22, 0))); // toward the right tip
+    EXPECT_FALSE(star.contains(QPointF(12, -12))); // the valley between them
+    EXPECT_LE(star.boundingRect().width(), 60.0);
+
+    marks.starPathInto(star, QPointF(0, 0), 5, 0, 0);
+    EXPECT_TRUE(star.isEmpty());
+
+    QPainterPath heart;
+    EyeMarks::heartPathInto(heart, QPointF(50, 50), 20);
+    EXPECT_EQ(heart.elementCount(), 1 + 8 * 3);
+    EXPECT_TRUE(heart.contains(QPointF(50, 55)));
+    EXPECT_FALSE(heart.contains(QPointF(50, 40)));
+    EXPECT_NEAR(heart.boundingRect().bottom(), 50 + (1 - 0.065) * 20 * 1.61 / 2.14, 1e-6);
+}
+
+TEST(EyeMarksTest, HatchingStaysInItsDisc)
+{
+    EyeMarks marks;
+    const QImage blank = renderEye([](Canvas&) {});
+    const QImage image = renderEye([&](Canvas& canvas) {
+        marks.hatchCircle(canvas, QPointF(120, 120), black, 9, 40, std::atan(1.0), 1.0);
+    });
+    int marked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const bool changed = image.pixel(x, y) != blank.pixel(x, y);
+            const double d = std::hypot(x + 0.5 - 120, y + 0.5 - 120);
+            if (changed) {
+                EXPECT_LT(d, 41) << x << "," << y;
+                ++marked;
+            }
+        }
+    }
+    // 19 lines 1.6 wide across the disc: about a fifth of its 5000 pixels.
+    EXPECT_GT(marked, 600);
+    EXPECT_LT(marked, 2000);
+}
+
+}
+}
