@@ -1,13 +1,17 @@
 // Paints a style's rig on a transparent image with a neutral drive and writes it as PNG:
 // for looking at the pet without a desktop, and for image-based checks.
 //
-// Usage: pemmo-snapshot --style ID [--size PX] [--time S] [--out FILE.png]
-//        pemmo-snapshot --all DIR [--size PX] [--time S]
+// Usage: pemmo-snapshot --style ID [--size PX] [--time S] [--pose NAME] [--out FILE.png]
+//        pemmo-snapshot --all DIR [--size PX] [--time S] [--pose NAME]
+//        pemmo-snapshot --sheet FILE.png [--size PX] [--time S]
+// Poses: rest, blink (half shut), shut, left, right, squint, smile. The sheet shows every
+// style drawn with layered eyes in each pose, one style a row.
 
 #include "pet/eye_drive.h"
 #include "pet/eye_style_spec.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/rig.h"
+#include "pet/rig/standard_rigs.h"
 #include "pet/rig/texture_parts.h"
 #include "pet/rig/textures.h"
 #include "toolkit/canvas.h"
@@ -15,10 +19,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -32,6 +39,8 @@ struct Options {
     std::string style;
     std::string allDir;
     std::string out;
+    std::string sheet;
+    std::string pose = "rest";
     int size = 240;
     double time = 0.0;
 };
@@ -46,8 +55,10 @@ constexpr int pictureWaitMs = 5000;
 void usage()
 {
     std::fprintf(stderr,
-        "usage: pemmo-snapshot --style ID [--size PX] [--time S] [--out FILE.png]\n"
-        "       pemmo-snapshot --all DIR [--size PX] [--time S]\n");
+        "usage: pemmo-snapshot --style ID [--size PX] [--time S] [--pose NAME] [--out FILE.png]\n"
+        "       pemmo-snapshot --all DIR [--size PX] [--time S] [--pose NAME]\n"
+        "       pemmo-snapshot --sheet FILE.png [--size PX] [--time S]\n"
+        "poses: rest blink shut left right squint smile\n");
 }
 
 std::optional<Options> parse(const QStringList& args)
@@ -63,6 +74,10 @@ std::optional<Options> parse(const QStringList& args)
             options.style = value.toStdString();
         } else if (flag == QLatin1String("--all")) {
             options.allDir = value.toStdString();
+        } else if (flag == QLatin1String("--sheet")) {
+            options.sheet = value.toStdString();
+        } else if (flag == QLatin1String("--pose")) {
+            options.pose = value.toStdString();
         } else if (flag == QLatin1String("--out")) {
             options.out = value.toStdString();
         } else if (flag == QLatin1String("--size")) {
@@ -77,7 +92,7 @@ std::optional<Options> parse(const QStringList& args)
         if (!ok)
             return std::nullopt;
     }
-    if (options.style.empty() == options.allDir.empty())
+    if (int(!options.style.empty()) + int(!options.allDir.empty()) + int(!options.sheet.empty()) != 1)
         return std::nullopt;
     return options;
 }
@@ -93,23 +108,64 @@ std::optional<EyeStyle> styleNamed(const std::string& id)
     return std::nullopt;
 }
 
-// The parts of the style's rig that exist so far, in rig order: the back pieces, the
-// painted body and the front pieces.
+// The parts of the style's rig that exist so far, in rig order. A style with a body
+// picture gets its back pieces, the picture and its front pieces in place of the plain
+// body; every style gets the features and eyes of its standard rig.
 Rig availableRig(const EyeStyleSpec& spec)
 {
-    std::vector<Part> parts;
+    const Rig& standard = standardRigFor(spec);
     if (!spec.texture)
-        return Rig(std::move(parts));
+        return standard;
     std::vector<TexturePart> back;
     std::vector<TexturePart> front;
     for (const TexturePart& piece : spec.pieces)
         (piece.front ? front : back).push_back(piece);
-    if (!back.empty())
-        parts.push_back({ PartKind::pieces, std::make_shared<TexturePartsPart>(*spec.texture, back) });
-    parts.push_back({ PartKind::head, std::make_shared<TextureHeadPart>(*spec.texture) });
-    if (!front.empty())
-        parts.push_back({ PartKind::piecesFront, std::make_shared<TexturePartsPart>(*spec.texture, front) });
+    std::vector<Part> parts;
+    for (const Part& part : standard.parts()) {
+        if (part.kind != PartKind::head) {
+            parts.push_back(part);
+            continue;
+        }
+        if (!back.empty())
+            parts.push_back({ PartKind::pieces, std::make_shared<TexturePartsPart>(*spec.texture, back) });
+        parts.push_back({ PartKind::head, std::make_shared<TextureHeadPart>(*spec.texture) });
+        if (!front.empty())
+            parts.push_back({ PartKind::piecesFront, std::make_shared<TexturePartsPart>(*spec.texture, front) });
+    }
     return Rig(std::move(parts));
+}
+
+constexpr std::array<const char*, 7> poseNames { "rest", "blink", "shut", "left", "right", "squint", "smile" };
+
+// Sets the live pose of a neutral drive to one of the named poses; false for a name not known.
+bool applyPose(EyeDrive& drive, const std::string& name)
+{
+    Pose& pose = drive.pose;
+    const auto both = [&pose](Channel left, Channel right, double v) {
+        pose.set(left, v);
+        pose.set(right, v);
+    };
+    if (name == "rest")
+        return true;
+    if (name == "blink" || name == "shut") {
+        both(Channel::eyeCloseLeft, Channel::eyeCloseRight, name == "blink" ? 0.5 : 1.0);
+        return true;
+    }
+    if (name == "left" || name == "right") {
+        pose.set(Channel::gazeX, name == "left" ? -1.0 : 1.0);
+        pose.set(Channel::gazeY, 0.0);
+        pose.set(Channel::gazeWeight, 1.0);
+        return true;
+    }
+    if (name == "squint") {
+        both(Channel::eyeCaretLeft, Channel::eyeCaretRight, 1.0);
+        return true;
+    }
+    if (name == "smile") {
+        pose.show(Channel::mouthShape, static_cast<std::int32_t>(MouthShape::smile), 1.0);
+        return true;
+    }
+    return false;
 }
 
 QImage paintOnce(const Rig& rig, const EyeSceneParams& params, int size)
@@ -133,6 +189,7 @@ QImage snapshot(EyeStyle style, const Options& options)
     EyeDrive drive;
     drive.reset(0.0);
     drive.time = options.time;
+    applyPose(drive, options.pose);
     const EyeSceneParams params { .config = config, .drive = drive, .scale = faceScale, .showWish = false };
     const Rig rig = availableRig(styleSpec(style));
 
@@ -153,8 +210,58 @@ bool write(const QImage& image, const QString& path)
     return false;
 }
 
+// Whether the style is drawn with layered eyes on its standard rig.
+bool layeredStyle(EyeStyle style)
+{
+    const EyeStyleSpec& spec = styleSpec(style);
+    return spec.eyeKind == EyeKind::layered && !spec.texture && !spec.custom && !spec.arms && !spec.tail
+        && !spec.legs && !spec.ears && !spec.hands && !spec.feet;
+}
+
+// Every layered style in every pose: a label column, then one picture per pose.
+QImage contactSheet(const Options& options)
+{
+    std::vector<EyeStyle> styles;
+    for (int i = 0; i < eyeStyleCount; ++i) {
+        if (layeredStyle(static_cast<EyeStyle>(i)))
+            styles.push_back(static_cast<EyeStyle>(i));
+    }
+    const int cell = options.size;
+    const int label = 130;
+    const int header = 22;
+    QImage sheet(label + cell * static_cast<int>(poseNames.size()), header + cell * static_cast<int>(styles.size()),
+        QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(QColor(0x55, 0x5a, 0x63));
+    QPainter painter(&sheet);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font;
+    font.setPixelSize(13);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    for (std::size_t p = 0; p < poseNames.size(); ++p)
+        painter.drawText(label + static_cast<int>(p) * cell + 6, 16, QString::fromLatin1(poseNames[p]));
+    Options each = options;
+    for (std::size_t row = 0; row < styles.size(); ++row) {
+        const int y = header + static_cast<int>(row) * cell;
+        const std::string_view id = styleId(styles[row]);
+        painter.drawText(6, y + cell / 2, QString::fromUtf8(id.data(), static_cast<int>(id.size())));
+        for (std::size_t p = 0; p < poseNames.size(); ++p) {
+            each.pose = poseNames[p];
+            painter.drawImage(label + static_cast<int>(p) * cell, y, snapshot(styles[row], each));
+        }
+    }
+    painter.end();
+    return sheet;
+}
+
 int run(const Options& options)
 {
+    if (std::find(poseNames.begin(), poseNames.end(), options.pose) == poseNames.end()) {
+        std::fprintf(stderr, "pemmo-snapshot: no pose \"%s\"\n", options.pose.c_str());
+        return 2;
+    }
+    if (!options.sheet.empty())
+        return write(contactSheet(options), QString::fromStdString(options.sheet)) ? 0 : 1;
     if (!options.allDir.empty()) {
         const QDir dir(QString::fromStdString(options.allDir));
         if (!QDir().mkpath(dir.absolutePath())) {

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "pet/rig/eye_swap.h"
+#include "pet/rig/iris_painter.h"
+#include "pet/rig/part.h"
+
+#include <QPainterPath>
+#include <QPointF>
+
+#include <vector>
+
+namespace pemmo {
+
+class Canvas;
+class Pose;
+struct EyeConfig;
+struct EyeStyleSpec;
+
+// The parts of the layered eye that do not need its kept state, for anyone drawing one.
+namespace layered_eye {
+
+// Everything one eye draws with, in canvas pixels.
+struct EyeCall {
+    QPointF centre;
+    double radius = 0.0;
+    double close = 0.0;
+    QPointF gaze;
+    bool left = true;
+    double time = 0.0;
+    QPointF sceneOffset;
+};
+
+// The caret stroke pointing toward the face's middle, at `amount` 0..1.
+void drawCaret(Canvas& canvas, QPointF centre, const EyeConfig& config, bool left, double radius, double amount);
+// The ink of a heart or star eye: the iris or sclera colour when readable on the face,
+// else a fixed gold or pink.
+[[nodiscard]] Argb swapInk(const EyeConfig& config, EyeSwap figure);
+// A soft glow of `width` to either side of the path, in the colour.
+void halo(Canvas& canvas, const QPainterPath& path, Argb colour, double width);
+
+}
+
+// One eye of a layered style, built up each frame from its outline, sclera, iris group,
+// lids, crease, brow, outline stroke, liner and lashes; squinting into a caret, or drawn
+// whole as a heart or a star while the eye motif shows.
+class LayeredEyePart final : public PartRenderer {
+public:
+    explicit LayeredEyePart(bool left)
+        : m_left(left)
+    {
+    }
+
+    [[nodiscard]] bool left() const { return m_left; }
+    [[nodiscard]] PartLayer layer() const override { return PartLayer::features; }
+    [[nodiscard]] ChannelSet channels() const override;
+    void paint(const PartContext& context) const override;
+
+private:
+    // The eye without its caret, or the heart or star eye.
+    void drawBody(Canvas& canvas, const layered_eye::EyeCall& call, const EyeConfig& config,
+        const EyeStyleSpec& spec, const Pose& pose) const;
+
+    bool m_left;
+    // Gradients, palettes and scratch paths kept between frames; what is drawn depends on
+    // the context alone.
+    mutable IrisPainter m_iris;
+    mutable QPainterPath m_outline;
+    mutable QPainterPath m_lids;
+    mutable QPainterPath m_scratch;
+    mutable std::vector<QPointF> m_points;
+};
+
+
+}
