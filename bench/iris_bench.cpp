@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <new>
 
-// Counts heap allocations, so a steady frame can be seen to make none.
+// Counts heap allocations per frame. What remains at steady state is the canvas's own (one
+// painter state per save, a pen per stroke); the iris group's paths, gradients and palettes
+// are kept between frames.
 namespace {
 std::atomic<std::int64_t> allocations { 0 };
 }
@@ -35,11 +37,13 @@ namespace {
 
 using pemmo::IrisFill;
 
-// One eye's iris group (iris, pupil, two highlights, overlay) inside a round eye of
-// radius 120 on a 240 px face, with a kept painter and canvas as the rig keeps them.
-void irisGroupAt240(benchmark::State& state)
+// One eye's iris group (iris, pupil, two highlights, overlay) inside a round eye as wide
+// as the target (third argument, px), with a kept painter and canvas as the rig keeps them.
+void irisGroup(benchmark::State& state)
 {
-    QImage target(240, 240, QImage::Format_ARGB32_Premultiplied);
+    const int size = static_cast<int>(state.range(2));
+    const double r = size / 2.0;
+    QImage target(size, size, QImage::Format_ARGB32_Premultiplied);
     target.fill(0xFFFFFFFF);
     QPainter painter(&target);
     pemmo::Canvas canvas(painter);
@@ -49,13 +53,13 @@ void irisGroupAt240(benchmark::State& state)
     spec.irisFill = static_cast<IrisFill>(state.range(0));
     spec.overlay = static_cast<pemmo::EyeOverlay>(state.range(1));
     const pemmo::Pose pose;
-    pemmo::IrisGroupFrame frame { .eyeCentre = QPointF(120, 120),
-        .eyeRadius = 120,
-        .halfWidth = 120,
-        .halfHeight = 120,
+    pemmo::IrisGroupFrame frame { .eyeCentre = QPointF(r, r),
+        .eyeRadius = r,
+        .halfWidth = r,
+        .halfHeight = r,
         .gaze = QPointF(0.2, -0.1) };
     QPainterPath eye;
-    eye.addEllipse(frame.eyeCentre, 120, 120);
+    eye.addEllipse(frame.eyeCentre, r, r);
 
     const auto paintFrame = [&] {
         const pemmo::CanvasSave saved(canvas);
@@ -74,17 +78,20 @@ void irisGroupAt240(benchmark::State& state)
 
 constexpr int none = static_cast<int>(pemmo::EyeOverlay::none);
 
-BENCHMARK(irisGroupAt240)
-    ->Args({ static_cast<int>(IrisFill::swirl), none })
-    ->Args({ static_cast<int>(IrisFill::galaxy), none })
-    ->Args({ static_cast<int>(IrisFill::chrome), none })
-    ->Args({ static_cast<int>(IrisFill::glass), none })
-    ->Args({ static_cast<int>(IrisFill::rainbow), none })
-    ->Args({ static_cast<int>(IrisFill::hatch), none })
-    ->Args({ static_cast<int>(IrisFill::flecks), none })
-    ->Args({ static_cast<int>(IrisFill::radial), static_cast<int>(pemmo::EyeOverlay::starry) })
-    ->Args({ static_cast<int>(IrisFill::radial), static_cast<int>(pemmo::EyeOverlay::crt) })
-    ->Args({ static_cast<int>(IrisFill::radial), static_cast<int>(pemmo::EyeOverlay::sketch) })
+BENCHMARK(irisGroup)
+    ->ArgNames({ "fill", "overlay", "px" })
+    ->Args({ static_cast<int>(IrisFill::swirl), none, 120 })
+    ->Args({ static_cast<int>(IrisFill::galaxy), none, 120 })
+    ->Args({ static_cast<int>(IrisFill::swirl), none, 240 })
+    ->Args({ static_cast<int>(IrisFill::galaxy), none, 240 })
+    ->Args({ static_cast<int>(IrisFill::chrome), none, 240 })
+    ->Args({ static_cast<int>(IrisFill::glass), none, 240 })
+    ->Args({ static_cast<int>(IrisFill::rainbow), none, 240 })
+    ->Args({ static_cast<int>(IrisFill::hatch), none, 240 })
+    ->Args({ static_cast<int>(IrisFill::flecks), none, 240 })
+    ->Args({ static_cast<int>(IrisFill::radial), static_cast<int>(pemmo::EyeOverlay::starry), 240 })
+    ->Args({ static_cast<int>(IrisFill::radial), static_cast<int>(pemmo::EyeOverlay::crt), 240 })
+    ->Args({ static_cast<int>(IrisFill::radial), static_cast<int>(pemmo::EyeOverlay::sketch), 240 })
     ->Unit(benchmark::kMicrosecond);
 
 }
