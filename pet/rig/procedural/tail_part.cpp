@@ -1,0 +1,61 @@
+#include "pet/rig/procedural/tail_part.h"
+
+#include "pet/eye_style_spec.h"
+#include "pet/pose.h"
+#include "pet/rig/procedural/arms_part.h"
+#include "pet/rig/procedural/body_circle.h"
+#include "pet/style_parts.h"
+#include "toolkit/canvas.h"
+#include "toolkit/numbers.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace pemmo {
+
+TailPart::Tail TailPart::place(const TailSpec& spec, const BodyCircle& body, double wag)
+{
+    const double r = body.radius;
+    const double theta = spec.rootAngle * std::numbers::pi;
+    const QPointF root = body.centre + r * spec.rootDistance * QPointF(std::cos(theta), std::sin(theta));
+    const double length = r * spec.length;
+    const double direction = spec.restAngle - wag;
+    const QPointF tip = root + length * QPointF(std::cos(direction), std::sin(direction));
+    // Beyond a unit either way the tail still turns but bows no further.
+    const double bow = length * spec.curl * (1 + bowGain * clampTo(wag, -1.0, 1.0));
+    const double k = length > 0 ? bow / length : 0.0;
+    const QPointF mid = (root + tip) / 2;
+    return { root, QPointF(mid.x() - k * (tip.y() - root.y()), mid.y() + k * (tip.x() - root.x())), tip };
+}
+
+ChannelSet TailPart::channels() const
+{
+    return ChannelSet().set(indexOf(Channel::tail));
+}
+
+void TailPart::paint(const PartContext& context) const
+{
+    const TailSpec* spec = context.spec.tail;
+    if (!spec)
+        return;
+    Canvas& canvas = context.canvas;
+    const BodyCircle body = BodyCircle::of(context.frame);
+    const double r = body.radius;
+    const Tail tail = place(*spec, body, finiteOr(context.pose[Channel::tail], 0.0));
+    const double rootHalfWidth = r * spec->thickness / 2;
+    const double tipRadius = rootHalfWidth * spec->tipRatio;
+    ArmsPart::tubeInto(m_tube, tail.root, tail.bow, tail.tip, tubeSegments, rootHalfWidth, tipRadius);
+    if (spec->outline > 0) {
+        // The rim straddles the tube's edge: the fill laid over it leaves its outer half.
+        const Argb rim = static_cast<Argb>(context.config.rimColor);
+        const double rimWidth = r * spec->outline;
+        canvas.drawPath(m_tube, Paint::stroke(rim, 2 * rimWidth, StrokeCap::butt, StrokeJoin::round));
+        canvas.drawCircle(tail.tip, tipRadius + rimWidth, Paint::fill(rim));
+    }
+    // Used as stored, like the body.
+    const Paint fill = Paint::fill(static_cast<Argb>(context.config.faceColor));
+    canvas.drawPath(m_tube, fill);
+    canvas.drawCircle(tail.tip, tipRadius, fill);
+}
+
+}
