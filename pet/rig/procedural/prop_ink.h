@@ -1,0 +1,22 @@
+#pragma once
+
+#include "toolkit/argb.h"
+
+#include <QPointF>
+
+class QPainterPath;
+
+// The inked look of props, keepsakes and the wish bubble: flat fills inside a dark outline.
+namespace pemmo {
+
+class Canvas;
+
+inline constexpr Argb propInk = 0xFF2E2A33;
+
+// Strokes the path in ink at 2w with round joins, then fills it: the fill covers the inner
+// half of the stroke, so the outline shows w wide.
+void paintInked(Canvas& canvas, const QPainterPath& path, Argb colour, double w);
+// A disc of radius r + w in ink under a disc of radius r in the colour.
+void paintInkedCircle(Canvas& canvas, QPointF centre, Argb colour, double r, double w);
+
+}

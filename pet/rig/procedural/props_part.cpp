@@ -1,0 +1,324 @@
+#include "pet/rig/procedural/props_part.h"
+
+#include "pet/eye_style_spec.h"
+#include "pet/rig/procedural/prop_ink.h"
+#include "pet/rig/procedural/worn_props.h"
+#include "toolkit/canvas.h"
+#include "toolkit/numbers.h"
+
+#include <QPainterPath>
+
+#include <cmath>
+#include <numbers>
+
+namespace pemmo {
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+constexpr Argb pink = 0xFFE8496A;
+constexpr Argb gold = 0xFFFFC83D;
+constexpr Argb bubbleLine = 0xFF6FB8E8;
+constexpr Argb white = 0xFFFFFFFF;
+
+// Reused from frame to frame, so that a steady frame allocates no path.
+thread_local QPainterPath scratchShape;
+thread_local QPainterPath scratchMark;
+
+QPainterPath& cleared(QPainterPath& path)
+{
+    path.clear();
+    path.setFillRule(Qt::WindingFill);
+    return path;
+}
+
+QRectF boxAround(QPointF centre, double width, double height)
+{
+    return { centre.x() - width / 2, centre.y() - height / 2, width, height };
+}
+
+QRectF circleBox(QPointF centre, double r)
+{
+    return boxAround(centre, 2 * r, 2 * r);
+}
+
+// The headset's cable look: a grey line inside an ink line.
+void inkLine(Canvas& canvas, const QPainterPath& path, double w, double ink)
+{
+    canvas.drawPath(path, Paint::stroke(propInk, w + 2 * ink, StrokeCap::round, StrokeJoin::round));
+    canvas.drawPath(path, Paint::stroke(0xFF3B4150, w, StrokeCap::round, StrokeJoin::round));
+}
+
+void crown(Canvas& canvas, const PropFrame& f, double m)
+{
+    const double u = f.unit;
+    const QPointF base = props::crownBase(f, m);
+    const double x = base.x();
+    const double y = base.y();
+    const double w = 1.2 * u;
+    const double p = 0.95 * u;
+    QPainterPath& path = cleared(scratchShape);
+    path.moveTo(x - w, y);
+    for (int i = 0; i < 5; ++i) {
+        path.lineTo(x - w + 2 * w * (i + 0.5) / 5, y - p);
+        path.lineTo(x - w + 2 * w * (i + 1) / 5, y - 0.34 * p);
+    }
+    path.lineTo(x + w, y);
+    path.closeSubpath();
+    paintInked(canvas, path, gold, 0.13 * u);
+    paintInkedCircle(canvas, { x, y - 0.3 * p }, pink, 0.16 * u, 0.7 * 0.13 * u);
+}
+
+void hat(Canvas& canvas, const PropFrame& f, double m, bool santa)
+{
+    const double u = f.unit;
+    const double ink = 0.13 * u;
+    const QPointF base = props::hatBase(f, m);
+    const double x = base.x();
+    const double y = base.y();
+    const CanvasSave saved(canvas);
+    canvas.translate(base);
+    canvas.rotate(props::hatTurn(m));
+    canvas.translate(-base);
+    const double tall = 1.6 * u;
+    const double half = 0.85 * u;
+    QPainterPath& cone = cleared(scratchShape);
+    cone.moveTo(x - half, y);
+    cone.lineTo(x, y - tall);
+    cone.lineTo(x + half, y);
+    cone.quadTo(x, y + 0.34 * u, x - half, y);
+    cone.closeSubpath();
+    paintInked(canvas, cone, santa ? 0xFFD8323C : 0xFFFF9CC2, ink);
+    {
+        const CanvasSave clipped(canvas);
+        canvas.clipPath(cone);
+        const double left = x - half - ink;
+        const double width = 2 * (half + ink);
+        if (santa) {
+            canvas.drawRect(QRectF(left, y - 0.22 * tall, width, 0.22 * tall + u), Paint::fill(0xFFF7F4EE));
+        } else {
+            canvas.drawRect(QRectF(left, y - tall / 4, width, tall / 4), Paint::fill(0xFFFF4545));
+            canvas.drawRect(QRectF(left, y - 3 * tall / 4, width, tall / 4), Paint::fill(0xFFFF4545));
+        }
+    }
+    const QPointF pompom(x, y - tall - 0.02 * u);
+    if (santa)
+        paintInkedCircle(canvas, pompom, 0xFFF7F4EE, 0.23 * u, ink);
+    else
+        paintInkedCircle(canvas, pompom, 0xFFC93737, 0.19 * u, ink);
+}
+
+void shades(Canvas& canvas, const PropFrame& f, double m)
+{
+    const double u = f.unit;
+    const QPointF centre = props::shadesCentre(f, m);
+    const double w = 1.06 * (f.spacing + u);
+    const double t = 0.86 * u;
+    QPainterPath& lens = cleared(scratchShape);
+    lens.addRoundedRect(boxAround(centre, 2 * w, 2 * t), 0.72 * t, 0.72 * t);
+    canvas.drawPath(lens, Paint::fill(0xFF191C24));
+    canvas.drawPath(lens, Paint::stroke(0xFF5A6274, 0.09 * u));
+    const CanvasSave clipped(canvas);
+    canvas.clipPath(lens);
+    const double x = centre.x();
+    const double cy = centre.y();
+    QPainterPath& glint = cleared(scratchMark);
+    glint.moveTo(x - 0.72 * w, cy + t);
+    glint.lineTo(x - 0.34 * w, cy - t);
+    glint.lineTo(x - 0.18 * w, cy - t);
+    glint.lineTo(x - 0.56 * w, cy + t);
+    glint.closeSubpath();
+    canvas.drawPath(glint, Paint::fill(withOpacity(0xFFBFD0E8, 0.3)));
+}
+
+void headset(Canvas& canvas, const PropFrame& f, double m)
+{
+    const double u = f.unit;
+    const double q = 1 - m;
+    const double ink = 0.13 * u;
+    const double x = f.head.x() + u * f.crownShift;
+    const double reach = f.spacing + 1.35 * u;
+    const double cupHeight = 0.85 * u;
+    const double cupY = f.head.y() + 0.1 * u + 2.4 * q * u;
+    const double top = f.head.y() - u * f.crownHeight + 2.4 * q * u - 0.35 * u;
+    QPainterPath& band = cleared(scratchShape);
+    band.moveTo(x - reach, cupY - 0.35 * cupHeight);
+    band.cubicTo(x - reach, top, x + reach, top, x + reach, cupY - 0.35 * cupHeight);
+    inkLine(canvas, band, 0.2 * u, ink);
+    const MouthMount& mouth = f.mouth;
+    const QPointF mic(mouth.anchor.x() - 1.1 * mouth.size, mouth.anchor.y() + 2.4 * q * u);
+    QPainterPath& boom = cleared(scratchShape);
+    boom.moveTo(x - reach, cupY + 0.2 * cupHeight);
+    boom.quadTo(x - reach, mic.y(), mic.x(), mic.y());
+    inkLine(canvas, boom, 0.08 * u, ink);
+    paintInkedCircle(canvas, mic, 0xFF2A2E38, 0.14 * u, ink);
+    for (const double side : { -1.0, 1.0 }) {
+        QPainterPath& cup = cleared(scratchShape);
+        cup.addRoundedRect(boxAround({ x + side * reach, cupY }, 0.5 * u, cupHeight), 0.225 * u, 0.225 * u);
+        paintInked(canvas, cup, 0xFF4A5163, ink);
+        canvas.drawRoundedRect(boxAround({ x + side * (reach + 0.06 * u), cupY }, 0.25 * u, 0.527 * u), 0.125 * u,
+            0.125 * u, Paint::fill(0xFF7C8CF8));
+    }
+}
+
+void bow(Canvas& canvas, const PropFrame& f, double m)
+{
+    const double u = f.unit;
+    const QPointF knot = props::bowKnot(f, m);
+    const double w = 0.62 * u * m;
+    for (const double side : { -1.0, 1.0 }) {
+        QPainterPath& loop = cleared(scratchShape);
+        loop.moveTo(knot);
+        loop.lineTo(knot.x() + side * w, knot.y() - 0.62 * w);
+        loop.lineTo(knot.x() + side * w, knot.y() + 0.62 * w);
+        loop.closeSubpath();
+        paintInked(canvas, loop, pink, 0.13 * u);
+    }
+    paintInkedCircle(canvas, knot, pink, 0.3 * w, 0.13 * u);
+}
+
+void snotBubble(Canvas& canvas, const PropFrame& f, double m)
+{
+    const double u = f.unit;
+    const double p = 0.95 * u * m;
+    const QPointF centre = props::snotCentre(f, p);
+    canvas.drawCircle(centre, p, Paint::fill(0x70C8ECFF));
+    canvas.drawCircle(centre, p, Paint::stroke(bubbleLine, std::max(0.035 * u, 0.07 * p)));
+    canvas.drawArc(circleBox(centre, 0.68 * p), 1.1 * pi, 0.42 * pi, false,
+        Paint::stroke(0xEEFFFFFF, std::max(0.03 * u, 0.11 * p), StrokeCap::round));
+    canvas.drawCircle(centre + QPointF(0.34 * p, 0.3 * p), 0.09 * p, Paint::fill(0xEEFFFFFF));
+}
+
+void snotPop(Canvas& canvas, const PropFrame& f, double m)
+{
+    const double u = f.unit;
+    const double q = 1 - m;
+    const double p = 0.57 * u;
+    const QPointF centre = props::snotCentre(f, p);
+    canvas.drawCircle(centre, p * (1 + 0.5 * q), Paint::stroke(withOpacity(bubbleLine, m), std::max(0.03 * u, 0.08 * p) * m));
+    for (int i = 0; i < 6; ++i) {
+        const double angle = i * pi / 3 + 0.4;
+        const double distance = p * (1.1 + 0.9 * q);
+        canvas.drawCircle(centre + QPointF(distance * std::cos(angle), distance * std::sin(angle)), 0.12 * p * m,
+            Paint::fill(withOpacity(white, m)));
+    }
+}
+
+void blower(Canvas& canvas, const PropFrame& f, double m)
+{
+    const double u = f.unit;
+    const MouthMount& mouth = f.mouth;
+    const QPointF start(mouth.anchor.x() + 0.06 * mouth.size, mouth.anchor.y());
+    const props::Blower shape = props::blower(u, m, mouth.blow);
+    const double e = shape.unrolled;
+    const double c = 1 - e;
+    const auto spine = [&](double s) {
+        return QPointF(start.x() + shape.length * s, start.y() - 0.46 * u * c * s * s + 0.1 * u * e * s * s);
+    };
+    const CanvasSave saved(canvas);
+    canvas.translate(start);
+    canvas.rotate(0.16);
+    canvas.translate(-start);
+    const double ink = 0.0715 * u;
+    for (int i = 0; i < 6; ++i) {
+        const QPointF p = spine(i / 6.0);
+        const QPointF end = spine((i + 1) / 6.0);
+        const QPointF q = end + 0.16 * (p - end);
+        const QPointF along = q - p;
+        const double length = std::hypot(along.x(), along.y());
+        if (length < 0.01)
+            continue;
+        const QPointF normal(-along.y() / length, along.x() / length);
+        const double from = 0.22 * u * (1 - 0.58 * i / 6);
+        const double to = 0.22 * u * (1 - 0.58 * (i + 1) / 6);
+        QPainterPath& segment = cleared(scratchShape);
+        segment.moveTo(p + normal * from);
+        segment.lineTo(q + normal * to);
+        segment.lineTo(q - normal * to);
+        segment.lineTo(p - normal * from);
+        segment.closeSubpath();
+        paintInked(canvas, segment, i % 2 == 0 ? pink : gold, ink);
+    }
+    if (c <= 0.02)
+        return;
+    const QPointF tip = spine(1);
+    const QPointF toTip = tip - spine(0.94);
+    const double reach = std::hypot(toTip.x(), toTip.y());
+    const QPointF d = reach < 0.01 ? QPointF(1, 0) : toTip / reach;
+    const double r = shape.curlRadius;
+    const QPointF curl = tip + d * r;
+    paintInkedCircle(canvas, curl, gold, r, ink);
+    const Paint line = Paint::stroke(propInk, 0.0858 * u, StrokeCap::round);
+    canvas.drawArc(circleBox(curl, 0.62 * r), 3 * pi * c, 1.15 * pi, false, line);
+    canvas.drawArc(circleBox(curl, 0.3 * r), 3 * pi * c + pi, 0.9 * pi, false, line);
+}
+
+void drawProp(Canvas& canvas, const PropFrame& f, const WornProp& worn)
+{
+    const double m = worn.amount;
+    if (m <= 0.01)
+        return;
+    switch (worn.prop) {
+    case FaceProp::none:
+        return;
+    case FaceProp::crown:
+        return crown(canvas, f, m);
+    case FaceProp::partyHat:
+        return hat(canvas, f, m, false);
+    case FaceProp::santaHat:
+        return hat(canvas, f, m, true);
+    case FaceProp::shades:
+        return shades(canvas, f, m);
+    case FaceProp::headset:
+        return headset(canvas, f, m);
+    case FaceProp::blower:
+        return blower(canvas, f, m);
+    case FaceProp::bow:
+        return bow(canvas, f, m);
+    case FaceProp::snotBubble:
+        return snotBubble(canvas, f, m);
+    case FaceProp::snotPop:
+        return snotPop(canvas, f, m);
+    case FaceProp::sprig:
+    case FaceProp::heart:
+    case FaceProp::moon:
+    case FaceProp::star:
+    case FaceProp::toy:
+    case FaceProp::pennant:
+    case FaceProp::pebble:
+    case FaceProp::diya:
+    case FaceProp::pumpkin:
+        return paintKeepsake(canvas, worn.prop, worn.spot, m);
+    }
+}
+
+}
+
+ChannelSet PropsPart::channels() const
+{
+    ChannelSet set;
+    set.set(indexOf(Channel::props));
+    return set;
+}
+
+void PropsPart::paint(const PartContext& context) const
+{
+    if (context.pose.wardrobe().count() <= 0)
+        return;
+    const FaceFrame& frame = context.frame;
+    const EyeStyleSpec& spec = context.spec;
+    const GroundSpot first = firstGroundSpot(propBodyRect(frame, spec), frame.unit, frame.size);
+    const WornProps worn = wornProps(context.pose.wardrobe(), first, frame.surface, spec.crownProps);
+    const PropFrame f {
+        .head = frame.headCentre(),
+        .unit = frame.unit,
+        .spacing = frame.eyeSpacing,
+        .crownHeight = spec.crownHeight,
+        .crownShift = spec.crownShift,
+        .mouth = mouthMount(frame, spec, context.config, context.pose),
+    };
+    for (int i = 0; i < worn.count; ++i)
+        drawProp(context.canvas, f, worn.props[i]);
+}
+
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "pet/eye_config.h"
+#include "pet/eye_style_spec.h"
+#include "pet/pose.h"
+#include "pet/rig/part.h"
+#include "toolkit/canvas.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <optional>
+
+// One part painted alone on a transparent 240 x 240 image, from a hand-made frame: a face of
+// unit 20 and eye spacing 25 centred at (120, 120).
+namespace pemmo::parttest {
+
+inline constexpr int side = 240;
+
+inline FaceFrame plainFrame(EyeSurface surface = EyeSurface::widget, QSizeF view = QSizeF(side, side))
+{
+    FaceFrame frame;
+    frame.size = view;
+    frame.surface = surface;
+    frame.centre = { 120, 120 };
+    frame.unit = 20;
+    frame.eyeSpacing = 25;
+    frame.eyeRadius = 20;
+    frame.mouthEnabled = true;
+    return frame;
+}
+
+struct PartScene {
+    EyeConfig config;
+    EyeStyleSpec spec;
+    Pose pose;
+    Pose basePose;
+
+    QImage paint(const PartRenderer& part, const FaceFrame& frame = plainFrame())
+    {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        {
+            Canvas canvas(painter);
+            const PartContext context { .canvas = canvas, .frame = frame, .config = config, .spec = spec,
+                .pose = pose, .basePose = basePose, .scene = {}, .gazeLeft = {}, .gazeRight = {} };
+            part.paint(context);
+        }
+        painter.end();
+        return image;
+    }
+};
+
+// The smallest rectangle around every pixel with some alpha; none for an empty image.
+inline std::optional<QRect> inkedBounds(const QImage& image)
+{
+    int left = image.width();
+    int top = image.height();
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return std::nullopt;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The straight (not premultiplied) colour at a point.
+inline Argb colourAt(const QImage& image, double x, double y)
+{
+    return static_cast<Argb>(image.pixelColor(static_cast<int>(x), static_cast<int>(y)).rgba());
+}
+
+inline bool near(Argb a, Argb b, int tolerance = 3)
+{
+    return std::abs(alphaOf(a) - alphaOf(b)) <= tolerance && std::abs(redOf(a) - redOf(b)) <= tolerance
+        && std::abs(greenOf(a) - greenOf(b)) <= tolerance && std::abs(blueOf(a) - blueOf(b)) <= tolerance;
+}
+
+}
