@@ -69,6 +69,15 @@ Gradient Gradient::radial(QPointF centre, double radius, std::span<const Gradien
     return Gradient(QBrush(g));
 }
 
+Gradient Gradient::radial(QPointF centre, double radius, QPointF focal, double focalRadius,
+    std::span<const GradientStop> stops)
+{
+    QRadialGradient g(centre, std::max(0.0, finiteOr(radius, 0.0)), focal, std::max(0.0, finiteOr(focalRadius, 0.0)));
+    g.setStops(toStops(stops, Direction::forward));
+    g.setSpread(QGradient::PadSpread);
+    return Gradient(QBrush(g));
+}
+
 Gradient Gradient::sweep(QPointF centre, std::span<const GradientStop> stops, double startAngleRad)
 {
     // Qt's conical gradient turns counter-clockwise on screen from its angle (in degrees),

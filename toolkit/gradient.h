@@ -24,6 +24,10 @@ public:
     // transparent. `evenly` spreads colours at equal steps from 0 to 1.
     [[nodiscard]] static Gradient linear(QPointF from, QPointF to, std::span<const GradientStop> stops);
     [[nodiscard]] static Gradient radial(QPointF centre, double radius, std::span<const GradientStop> stops);
+    // A two-point radial gradient: from the circle of `focalRadius` about `focal` out to the
+    // circle of `radius` about `centre`.
+    [[nodiscard]] static Gradient radial(QPointF centre, double radius, QPointF focal, double focalRadius,
+        std::span<const GradientStop> stops);
     // Runs clockwise on screen (y down) from `startAngleRad`, 0 pointing right, a full turn.
     [[nodiscard]] static Gradient sweep(QPointF centre, std::span<const GradientStop> stops, double startAngleRad = 0.0);
 

@@ -1,0 +1,368 @@
+#include "pet/rig/procedural/star_body.h"
+
+#include "pet/pose.h"
+#include "pet/rig/procedural/themed_geometry.h"
+#include "toolkit/canvas.h"
+#include "toolkit/numbers.h"
+
+#include <cmath>
+
+namespace pemmo {
+
+namespace {
+
+constexpr Argb outlineColour = 0xFF291700;
+constexpr double bandWidth = 16;
+constexpr double legWidth = 8;
+constexpr double gridWidth = 540;
+constexpr QPointF gridShift { 47, 38 };
+constexpr Argb paleYellow = 0xFFFFFDBC;
+// The band around the shoulder inside which the arm's outline keeps off the face.
+constexpr double shoulderSquare = 132;
+
+constexpr std::array<std::string_view, 19> bodyCommands {
+    "M 133 116", "C 155 82 188 31 209 15", "C 223 4 237 8 247 19", "C 270 40 297 87 311 115",
+    "C 347 117 401 130 421 142", "C 452 160 432 191 416 212", "C 398 234 375 253 359 264",
+    "C 351 272 356 290 360 315", "C 365 337 369 348 370 363", "C 374 398 357 406 333 400",
+    "C 296 392 251 375 217 361", "C 183 378 135 396 98 402", "C 73 408 63 396 65 369",
+    "C 65 347 71 333 75 315", "C 79 290 84 272 76 264", "C 55 250 26 226 15 204",
+    "C 0 180 5 161 24 149", "C 50 133 100 122 133 116", "Z",
+};
+
+constexpr std::array<std::string_view, 9> lowerShadeCommands {
+    "M 361 320", "C 365 349 365 378 345 382", "C 325 384 254 357 217 346", "C 182 364 104 397 82 385",
+    "C 74 380 72 366 72 353", "L 54 414", "L 389 423", "L 378 320", "Z",
+};
+
+constexpr std::array<std::string_view, 7> rightShadeCommands {
+    "M 310 115", "C 358 120 412 135 415 155", "C 423 184 390 225 358 256", "L 357 268", "L 450 211",
+    "L 456 126", "Z",
+};
+
+constexpr std::array<std::string_view, 5> edgeLightCommands {
+    "M 21 190", "C 8 171 26 157 49 148", "C 77 137 109 130 137 124", "C 161 88 189 39 211 24", "Q 222 16 231 20",
+};
+
+constexpr QRectF keepOut(double cx, double cy, double hw, double hh)
+{
+    return QRectF(cx - hw, cy - hh, 2 * hw, 2 * hh);
+}
+
+struct Ring {
+    double radius;
+    double opacity;
+};
+constexpr std::array<Ring, 4> rings { { { 30, 1 }, { 42, 0.55 }, { 54, 0.4 }, { 66, 0.3 } } };
+
+const Gradient& gold()
+{
+    static const Gradient g = [] {
+        const std::array<GradientStop, 4> stops { {
+            { 0, 0xFFFFED48 }, { 0.32, 0xFFFFE62B }, { 0.72, 0xFFFFDF1B }, { 1, 0xFFFFD028 } } };
+        return Gradient::linear({ 100, 35 }, { 330, 410 }, stops);
+    }();
+    return g;
+}
+
+struct Finish {
+    Gradient lower;
+    Gradient right;
+    Gradient glow;
+    Gradient edge;
+    Gradient sheenTop;
+    Gradient sheenSide;
+};
+
+const Finish& finishPaints()
+{
+    static const Finish f = [] {
+        const std::array<GradientStop, 3> lower { { { 0, 0x00F5AA0F }, { 0.5, 0x59F4AA0F }, { 1, 0xADEFA20E } } };
+        const std::array<GradientStop, 2> right { { { 0, 0x00F1AA0F }, { 1, 0x7AEFA60D } } };
+        const std::array<GradientStop, 2> glow { { { 0, 0x70FFF964 }, { 1, 0x00FFF144 } } };
+        const std::array<GradientStop, 4> edge { {
+            { 0, 0x00FFFA9F }, { 0.35, 0xC4FFFA9F }, { 0.88, 0xC7FFFA9F }, { 1, 0x00FFFA9F } } };
+        return Finish {
+            .lower = Gradient::linear({ 0, 322 }, { 0, 404 }, lower),
+            .right = Gradient::linear({ 340, 135 }, { 429, 203 }, right),
+            .glow = Gradient::radial({ 202, 192 }, 208, { 167, 139 }, 10, glow),
+            .edge = Gradient::linear({ 30, 184 }, { 222, 22 }, edge),
+            .sheenTop = themed::sheenGradient(paleYellow, 0.9, 0.84),
+            .sheenSide = themed::sheenGradient(paleYellow, 0.86, 0.8),
+        };
+    }();
+    return f;
+}
+
+struct HandPaints {
+    Gradient sheenLeft;
+    Gradient sheenRight;
+    Gradient legSheen;
+    std::array<QPainterPath, rings.size()> ringCircles;
+};
+
+const HandPaints& handPaints()
+{
+    static const HandPaints p = [] {
+        HandPaints out {
+            .sheenLeft = themed::sheenGradient(paleYellow, 0.67, 0.72),
+            .sheenRight = themed::sheenGradient(paleYellow, 0.53, 0.72),
+            .legSheen = themed::sheenGradient(paleYellow, 0.76, 0.76),
+            .ringCircles = {},
+        };
+        for (std::size_t i = 0; i < rings.size(); ++i)
+            out.ringCircles[i].addEllipse(QPointF(0, 0), rings[i].radius, rings[i].radius);
+        return out;
+    }();
+    return p;
+}
+
+}
+
+const std::array<QRectF, 5> StarGeometry::faceKeepOut {
+    keepOut(155, 197, 36, 44),
+    keepOut(289, 197, 36, 44),
+    keepOut(117, 244, 26, 20),
+    keepOut(325, 238, 26, 20),
+    keepOut(225, 256, 48, 28),
+};
+
+const QPainterPath& StarGeometry::body()
+{
+    static const QPainterPath path = themed::pathOf(bodyCommands);
+    return path;
+}
+
+const QPainterPath& StarGeometry::lowerShade()
+{
+    static const QPainterPath path = themed::pathOf(lowerShadeCommands);
+    return path;
+}
+
+const QPainterPath& StarGeometry::rightShade()
+{
+    static const QPainterPath path = themed::pathOf(rightShadeCommands);
+    return path;
+}
+
+const QPainterPath& StarGeometry::edgeLight()
+{
+    static const QPainterPath path = themed::pathOf(edgeLightCommands);
+    return path;
+}
+
+void StarGeometry::hand(bool left, double f, QPainterPath& out)
+{
+    const auto p = [left](double x, double y) { return QPointF(left ? 435 - x : x, y); };
+    out.clear();
+    out.moveTo(p(344, 266));
+    out.cubicTo(p(350, 273), p(362, 279), p(380, 268 + 0.4 * f));
+    out.cubicTo(p(390, 262 + 0.6 * f), p(389, 247 + f), p(402, 243 + f));
+    out.cubicTo(p(416, 237 + f), p(430, 243 + f), p(431, 256 + f));
+    out.cubicTo(p(434, 283 + f), p(405, 307), p(371, 307));
+    out.cubicTo(p(357, 307), p(344, 312), p(340, 297));
+    out.cubicTo(p(337, 287), p(337, 273), p(344, 266));
+    out.closeSubpath();
+}
+
+double StarGeometry::handFlap(bool left, double armValue, double time)
+{
+    const double idle = left ? 7 * std::sin(3.6 * time) : 6 * std::sin(3.6 * time + 1.1);
+    return idle + themed::raiseOf(armValue) * (6 * std::sin(11 * time) - 5);
+}
+
+double StarGeometry::handAngle(double armValue, double time)
+{
+    const double v = finiteOr(armValue, 0.0);
+    return 0.9 * themed::raiseOf(v) + (v < 0 ? 0.6 * v : 0.0) + 0.06 * std::sin(1.8 * time);
+}
+
+QPointF StarGeometry::shoulderFor(bool left, double armValue)
+{
+    const double r = themed::raiseOf(armValue);
+    const QPointF right(342 + (368 - 342) * r, 282 + (228 - 282) * r);
+    return left ? QPointF(435 - right.x(), right.y()) : right;
+}
+
+QPointF StarGeometry::pivotFor(bool left)
+{
+    return left ? QPointF(93, 282) : QPointF(342, 282);
+}
+
+void StarGeometry::leg(double amount, QPainterPath& out, QPointF& foot)
+{
+    const double a = clampTo(finiteOr(amount, 0.0), -1.0, 1.0);
+    const double e = std::pow(std::max(0.0, a), 1.5);
+    const double x = 16 * a - 17;
+    const double y = 61 - 30 * e;
+    foot = QPointF(x, y);
+    out.clear();
+    out.moveTo(-23, -8);
+    out.lineTo(20, -8);
+    out.cubicTo(20, 17, x + 39, y - 12, x + 22, y + 4);
+    out.cubicTo(x + 10, y + 17, x - 17, y + 15, x - 25, y + 3);
+    out.cubicTo(x - 33, y - 11, x - 18, y - 18, x - 11, y - 20);
+    out.quadTo(-24, 21, -23, -8);
+    out.closeSubpath();
+}
+
+void StarGeometry::enter(Canvas& canvas, const QRectF& rect)
+{
+    canvas.translate(rect.topLeft());
+    canvas.scale(rect.width() / gridWidth);
+    canvas.translate(gridShift);
+}
+
+void StarGeometry::clipOutFace(Canvas& canvas)
+{
+    for (const QRectF& area : faceKeepOut)
+        canvas.clipRect(area, ClipOp::difference);
+}
+
+void StarBodyPart::finish(Canvas& canvas)
+{
+    const Finish& f = finishPaints();
+    const CanvasSave saved(canvas);
+    canvas.clipPath(StarGeometry::body());
+    canvas.drawPath(StarGeometry::lowerShade(), Paint { .shader = &f.lower });
+    canvas.drawPath(StarGeometry::rightShade(), Paint { .shader = &f.right });
+    canvas.drawRect(QRectF(0, 0, 446, 410), Paint { .shader = &f.glow });
+    themed::sheen(canvas, { { 196, 69 }, 13, 27, 0.65 }, f.sheenTop);
+    themed::sheen(canvas, { { 47, 166 }, 16, 9, -0.48 }, f.sheenSide);
+    Paint edge = themed::outline(0xFFFFFFFF, 5);
+    edge.shader = &f.edge;
+    canvas.drawPath(StarGeometry::edgeLight(), edge);
+}
+
+void StarBodyPart::paint(const PartContext& context) const
+{
+    QRectF rect;
+    if (!themed::fitted(m_texture, context.frame, rect))
+        return;
+    Canvas& canvas = context.canvas;
+    const CanvasSave saved(canvas);
+    StarGeometry::enter(canvas, rect);
+    // The outline goes under the fill, so only its outer half shows.
+    canvas.drawPath(StarGeometry::body(), themed::outline(outlineColour, bandWidth));
+    canvas.drawPath(StarGeometry::body(), Paint { .shader = &gold() });
+    finish(canvas);
+}
+
+ChannelSet StarLegsPart::channels() const
+{
+    return ChannelSet().set(indexOf(Channel::legLeft)).set(indexOf(Channel::legRight));
+}
+
+void StarLegsPart::paint(const PartContext& context) const
+{
+    QRectF rect;
+    if (!themed::fitted(m_texture, context.frame, rect))
+        return;
+    Canvas& canvas = context.canvas;
+    const CanvasSave saved(canvas);
+    StarGeometry::enter(canvas, rect);
+    const std::array<GradientStop, 3> stops { { { 0, 0xFFFFEC5C }, { 0.5, 0xFFFFDC24 }, { 1, 0xFFEFB61D } } };
+    for (const bool left : { true, false }) {
+        const double d = left ? -1.0 : 1.0;
+        const themed::LegValue value = themed::legValueOf(
+            themed::channelValue(context.pose, left ? Channel::legLeft : Channel::legRight));
+        QPointF foot;
+        StarGeometry::leg(value.amount, m_leg, foot);
+        const CanvasSave side(canvas);
+        canvas.translate(left ? 168 : 270, 371);
+        canvas.scale(left ? 1 : -1, 1);
+        canvas.rotate(-0.28 * value.amount);
+        // The shading sits on the foot, which moves with the leg value.
+        const Gradient fill = Gradient::linear(foot + QPointF(24 * d, -30), foot + QPointF(-22 * d, 20), stops);
+        canvas.drawPath(m_leg, Paint { .shader = &fill });
+        {
+            const CanvasSave clipped(canvas);
+            canvas.clipPath(m_leg);
+            themed::sheen(canvas, { foot + QPointF(6 * d, -7), 11, 6, 0.25 * d }, handPaints().legSheen);
+        }
+        canvas.drawPath(m_leg, themed::outline(outlineColour, legWidth));
+    }
+}
+
+ChannelSet StarHandsPart::channels() const
+{
+    return ChannelSet().set(indexOf(Channel::armLeft)).set(indexOf(Channel::armRight));
+}
+
+StarHandsPart::Posed StarHandsPart::posedHand(bool left, double armValue, double time)
+{
+    const double angle = StarGeometry::handAngle(armValue, time);
+    return {
+        .shoulder = StarGeometry::shoulderFor(left, armValue),
+        .pivot = StarGeometry::pivotFor(left),
+        .angle = left ? angle : -angle,
+        .flap = StarGeometry::handFlap(left, armValue, time),
+    };
+}
+
+void StarHandsPart::paint(const PartContext& context) const
+{
+    QRectF rect;
+    if (!themed::fitted(m_texture, context.frame, rect))
+        return;
+    const double t = finiteOr(context.scene.time, 0.0);
+    Canvas& canvas = context.canvas;
+    const CanvasSave saved(canvas);
+    StarGeometry::enter(canvas, rect);
+    for (const bool left : { true, false }) {
+        const double v = themed::channelValue(context.pose, left ? Channel::armLeft : Channel::armRight);
+        paintHand(canvas, left, posedHand(left, v, t));
+    }
+}
+
+void StarHandsPart::paintHand(Canvas& canvas, bool left, const Posed& posed) const
+{
+    StarGeometry::hand(left, posed.flap, m_hand);
+    const auto place = [&posed](Canvas& c) {
+        c.translate(posed.shoulder);
+        c.rotate(posed.angle);
+        c.translate(-posed.pivot);
+    };
+    const QRectF square(posed.shoulder.x() - shoulderSquare / 2, posed.shoulder.y() - shoulderSquare / 2,
+        shoulderSquare, shoulderSquare);
+    const Paint band = themed::outline(outlineColour, bandWidth);
+    {
+        const CanvasSave near(canvas);
+        canvas.clipRect(square);
+        StarGeometry::clipOutFace(canvas);
+        place(canvas);
+        canvas.drawPath(m_hand, band);
+    }
+    {
+        const CanvasSave far(canvas);
+        canvas.clipRect(square, ClipOp::difference);
+        place(canvas);
+        canvas.drawPath(m_hand, band);
+    }
+    {
+        const CanvasSave filled(canvas);
+        place(canvas);
+        canvas.drawPath(m_hand, Paint { .shader = &gold() });
+        canvas.clipPath(m_hand);
+        const HandPaints& paints = handPaints();
+        if (left)
+            themed::sheen(canvas, { { 20, posed.flap + 253 }, 10, 7, -0.5 }, paints.sheenLeft);
+        else
+            themed::sheen(canvas, { { 406, posed.flap + 252 }, 10, 6, -0.35 }, paints.sheenRight);
+    }
+    // Gold over the arm's root, fading out from the shoulder, never over the face.
+    const HandPaints& paints = handPaints();
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        const double rho = rings[i].radius;
+        const CanvasSave ring(canvas);
+        canvas.translate(posed.shoulder);
+        canvas.clipPath(paints.ringCircles[i]);
+        canvas.translate(-posed.shoulder);
+        StarGeometry::clipOutFace(canvas);
+        const QRectF bounds(posed.shoulder.x() - rho - 2, posed.shoulder.y() - rho - 2, 2 * (rho + 2), 2 * (rho + 2));
+        canvas.saveLayer(bounds, rings[i].opacity);
+        canvas.drawPath(StarGeometry::body(), Paint { .shader = &gold() });
+        StarBodyPart::finish(canvas);
+    }
+}
+
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "pet/rig/part.h"
+#include "pet/style_parts.h"
+
+#include <QPainterPath>
+#include <QRectF>
+
+#include <array>
+
+namespace pemmo {
+
+// The plump golden star: its outlines on the star's grid, the face areas its arms keep
+// clear of, and the pose-driven hands and legs.
+struct StarGeometry {
+    [[nodiscard]] static const QPainterPath& body();
+    [[nodiscard]] static const QPainterPath& lowerShade();
+    [[nodiscard]] static const QPainterPath& rightShade();
+    [[nodiscard]] static const QPainterPath& edgeLight();
+
+    // Eyes, cheeks and mouth on the grid, as centre and half sizes.
+    static const std::array<QRectF, 5> faceKeepOut;
+
+    // The right hand's outline with its tip moved by `flap`; the left is mirrored as 435 - x.
+    static void hand(bool left, double flap, QPainterPath& out);
+    [[nodiscard]] static double handFlap(bool left, double armValue, double time);
+    // The left hand's turn; the right hand turns the other way.
+    [[nodiscard]] static double handAngle(double armValue, double time);
+    // Where the arm leaves the body: rises from (342, 282) to (368, 228) as it is raised.
+    [[nodiscard]] static QPointF shoulderFor(bool left, double armValue);
+    [[nodiscard]] static QPointF pivotFor(bool left);
+    // The leg for a leg value in [-1, 1], in its own frame; also gives the foot's centre.
+    static void leg(double amount, QPainterPath& out, QPointF& foot);
+
+    static void enter(Canvas& canvas, const QRectF& rect);
+    // Cuts the face areas out of the clip.
+    static void clipOutFace(Canvas& canvas);
+};
+
+class StarLegsPart final : public PartRenderer {
+public:
+    explicit StarLegsPart(const TextureSpec& texture)
+        : m_texture(texture)
+    {
+    }
+    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
+    [[nodiscard]] ChannelSet channels() const override;
+    void paint(const PartContext& context) const override;
+
+private:
+    TextureSpec m_texture;
+    mutable QPainterPath m_leg;
+};
+
+class StarBodyPart final : public PartRenderer {
+public:
+    explicit StarBodyPart(const TextureSpec& texture)
+        : m_texture(texture)
+    {
+    }
+    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
+    [[nodiscard]] ChannelSet channels() const override { return {}; }
+    void paint(const PartContext& context) const override;
+
+    // The gold body's shading, on the grid; the hands paint it again over their roots.
+    static void finish(Canvas& canvas);
+
+private:
+    TextureSpec m_texture;
+};
+
+// In front of the face: two arm tips that flap and rise, grown out of the body by rings
+// of gold that fade away from the shoulder.
+class StarHandsPart final : public PartRenderer {
+public:
+    explicit StarHandsPart(const TextureSpec& texture)
+        : m_texture(texture)
+    {
+    }
+    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
+    [[nodiscard]] ChannelSet channels() const override;
+    void paint(const PartContext& context) const override;
+
+    // One hand placed on the grid: its outline in its own frame and how that frame sits.
+    struct Posed {
+        QPointF shoulder;
+        QPointF pivot;
+        double angle = 0.0;
+        double flap = 0.0;
+    };
+    [[nodiscard]] static Posed posedHand(bool left, double armValue, double time);
+
+private:
+    void paintHand(Canvas& canvas, bool left, const Posed& posed) const;
+
+    TextureSpec m_texture;
+    mutable QPainterPath m_hand;
+};
+
+}

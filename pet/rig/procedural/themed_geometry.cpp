@@ -1,0 +1,125 @@
+#include "pet/rig/procedural/themed_geometry.h"
+
+#include "pet/pose.h"
+#include "pet/rig/face_frame.h"
+#include "pet/style_parts.h"
+#include "toolkit/canvas.h"
+#include "toolkit/numbers.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace pemmo::themed {
+
+namespace {
+
+// Splits `text` on single spaces into at most `out.size()` tokens; returns the count, or
+// more than the room when there were too many.
+std::size_t tokens(std::string_view text, std::array<std::string_view, 8>& out)
+{
+    std::size_t count = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (count >= out.size())
+            return out.size() + 1;
+        out[count++] = text.substr(start, end - start);
+        start = end + 1;
+    }
+    return count;
+}
+
+bool number(std::string_view token, double& value)
+{
+    const char* first = token.data();
+    const char* last = first + token.size();
+    const auto [end, error] = std::from_chars(first, last, value);
+    return error == std::errc() && end == last && std::isfinite(value);
+}
+
+}
+
+QPainterPath pathOf(std::span<const std::string_view> commands)
+{
+    QPainterPath path;
+    std::array<std::string_view, 8> parts;
+    std::array<double, 6> n {};
+    for (const std::string_view command : commands) {
+        const std::size_t count = tokens(command, parts);
+        if (count == 0 || count > parts.size())
+            continue;
+        const std::string_view letter = parts[0];
+        const std::size_t wanted = letter == "M" || letter == "L" ? 2
+            : letter == "C"                                      ? 6
+            : letter == "Q"                                      ? 4
+            : letter == "Z"                                      ? 0
+                                                                 : 99;
+        if (wanted == 99 || count != wanted + 1)
+            continue;
+        bool ok = true;
+        for (std::size_t i = 0; i < wanted && ok; ++i)
+            ok = number(parts[i + 1], n[i]);
+        if (!ok)
+            continue;
+        if (letter == "M")
+            path.moveTo(n[0], n[1]);
+        else if (letter == "L")
+            path.lineTo(n[0], n[1]);
+        else if (letter == "C")
+            path.cubicTo(n[0], n[1], n[2], n[3], n[4], n[5]);
+        else if (letter == "Q")
+            path.quadTo(n[0], n[1], n[2], n[3]);
+        else
+            path.closeSubpath();
+    }
+    return path;
+}
+
+double raiseOf(double armValue)
+{
+    return clampTo(finiteOr(armValue, 0.0) / 2.3, 0.0, 1.0);
+}
+
+LegValue legValueOf(double channel)
+{
+    const double a = clampTo(finiteOr(channel, 0.0) / 0.58, -1.0, 1.0);
+    return { a, std::pow(std::max(0.0, a), 1.5) };
+}
+
+double channelValue(const Pose& pose, Channel channel)
+{
+    return finiteOr(pose[channel], 0.0);
+}
+
+Gradient sheenGradient(Argb colour, double alpha, double mid)
+{
+    const std::array<GradientStop, 3> stops { {
+        { 0.0, withOpacity(colour, alpha) },
+        { mid, withOpacity(colour, alpha * 0.88) },
+        { 1.0, withAlpha(colour, 0) },
+    } };
+    return Gradient::radial(QPointF(0, 0), 1.0, stops);
+}
+
+void sheen(Canvas& canvas, const SheenPlace& place, const Gradient& gradient)
+{
+    const CanvasSave saved(canvas);
+    canvas.translate(place.at);
+    canvas.rotate(place.angle);
+    canvas.scale(place.rx, place.ry);
+    canvas.drawOval(QRectF(-1, -1, 2, 2), Paint { .color = 0xFFFFFFFF, .shader = &gradient });
+}
+
+bool fitted(const TextureSpec& texture, const FaceFrame& frame, QRectF& rect)
+{
+    if (texture.width <= 0 || texture.height <= 0)
+        return false;
+    rect = texture.fit(frame);
+    return rect.width() > 0 && rect.height() > 0 && std::isfinite(rect.width()) && std::isfinite(rect.left())
+        && std::isfinite(rect.top()) && std::isfinite(rect.height());
+}
+
+}

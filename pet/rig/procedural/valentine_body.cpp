@@ -1,0 +1,282 @@
+#include "pet/rig/procedural/valentine_body.h"
+
+#include "pet/pose.h"
+#include "pet/rig/procedural/themed_geometry.h"
+#include "toolkit/canvas.h"
+#include "toolkit/numbers.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace pemmo {
+
+namespace {
+
+constexpr Argb outlineColour = 0xFF39101C;
+constexpr double outlineWidth = 4.2;
+constexpr int tubeSamples = 37;
+constexpr int capPoints = 12;
+constexpr double halfArm = ValentineGeometry::armLength / 2;
+
+constexpr std::array<std::string_view, 9> bodyCommands {
+    "M 143 66", "C 109 31 67 33 40 58", "C 9 87 14 121 38 152", "C 62 184 105 211 140 226",
+    "C 144 228 148 227 153 224", "C 200 198 239 164 256 126", "C 274 84 257 44 225 35",
+    "C 198 27 169 40 143 66", "Z",
+};
+
+constexpr std::array<std::string_view, 9> shadeCommands {
+    "M 232 22", "C 267 81 249 149 185 192", "C 162 208 148 213 133 209", "C 92 197 61 175 38 152",
+    "L 34 201", "L 147 238", "L 269 152", "L 273 55", "Z",
+};
+
+constexpr std::array<std::string_view, 18> highlightCommands {
+    "M 67.874 58.876", "C 69.690 61.647 66.294 67.084 60.288 71.019", "C 54.283 74.953 47.942 75.896 46.126 73.124",
+    "C 44.310 70.353 47.706 64.916 53.712 60.981", "C 59.717 57.047 66.058 56.104 67.874 58.876", "Z",
+    "M 40.920 89.795", "C 40.262 93.042 37.973 95.319 35.808 94.880", "C 33.643 94.442 32.421 91.453 33.080 88.205",
+    "C 33.738 84.958 36.027 82.681 38.192 83.120", "C 40.357 83.558 41.579 86.547 40.920 89.795", "Z",
+    "M 215.091 47.902", "C 214.252 50.821 209.053 51.888 203.480 50.286", "C 197.907 48.683 194.069 45.018 194.909 42.098",
+    "C 195.748 39.179 200.947 38.112 206.520 39.714", "C 212.093 41.317 215.931 44.982 215.091 47.902", "Z",
+};
+
+constexpr std::array<std::string_view, 6> footCommands {
+    "M -9 -8", "C -8 1 -9 12 -11 16", "C -24 17 -24 29 -13 31", "C -3 33 8 29 9 20", "C 12 9 10 -1 9 -8", "Z",
+};
+
+constexpr std::array<GradientStop, 3> pinkStops { { { 0, 0xFFFFA1B5 }, { 0.55, 0xFFFA7898 }, { 1, 0xFFF44F80 } } };
+
+struct Paints {
+    Gradient body;
+    Gradient arm;
+    Gradient foot;
+};
+
+const Paints& paints()
+{
+    static const Paints p {
+        .body = Gradient::linear({ 80, 40 }, { 205, 223 }, pinkStops),
+        .arm = Gradient::linear({ -25, -10 }, { 20, 40 }, pinkStops),
+        .foot = Gradient::linear({ -10, 0 }, { 10, 30 }, pinkStops),
+    };
+    return p;
+}
+
+// The point at distance `w` to the left of heading `h` (y down: left is (-sin h, cos h)).
+QPointF side(double h, double w)
+{
+    return { -w * std::sin(h), w * std::cos(h) };
+}
+
+QPointF onCircle(QPointF c, double radius, double angle)
+{
+    return c + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+}
+
+}
+
+const QPainterPath& ValentineGeometry::body()
+{
+    static const QPainterPath path = themed::pathOf(bodyCommands);
+    return path;
+}
+
+const QPainterPath& ValentineGeometry::shade()
+{
+    static const QPainterPath path = themed::pathOf(shadeCommands);
+    return path;
+}
+
+const QPainterPath& ValentineGeometry::highlights()
+{
+    static const QPainterPath path = themed::pathOf(highlightCommands);
+    return path;
+}
+
+const QPainterPath& ValentineGeometry::foot()
+{
+    static const QPainterPath path = themed::pathOf(footCommands);
+    return path;
+}
+
+double ValentineGeometry::bend(double armValue)
+{
+    const double v = finiteOr(armValue, 0.0);
+    if (v <= 0)
+        return 0.0;
+    return 0.95 * smoothstep(clampTo(v / 1.8, 0.0, 1.0));
+}
+
+double ValentineGeometry::tipMotion(double armValue)
+{
+    const double w = clampTo(finiteOr(armValue, 0.0) - 1.8, 0.0, 0.9);
+    return 0.6 * w * w / (w + 0.18);
+}
+
+double ValentineGeometry::heading(double armValue, double s)
+{
+    const double b = bend(armValue);
+    const double m = tipMotion(armValue);
+    const double k = 0.24 * b / 0.95 - 0.12 + 0.32 * m;
+    const double h0 = k + 3.1;
+    const double h42 = 2.4 * b + 1.1 + k;
+    const double h84 = 5.8 * b - 1.1 + 0.55 * m + k;
+    if (s <= halfArm)
+        return h0 + (h42 - h0) * s / halfArm;
+    return h42 + (h84 - h42) * (s - halfArm) / halfArm;
+}
+
+QPointF ValentineGeometry::arc(double length, double from, double to)
+{
+    if (std::abs(to - from) < 0.000001)
+        return length * QPointF(std::cos(from), std::sin(from));
+    return length * QPointF(std::sin(to) - std::sin(from), std::cos(from) - std::cos(to)) / (to - from);
+}
+
+QPointF ValentineGeometry::centre(double armValue, double s)
+{
+    const double h0 = heading(armValue, 0);
+    if (s <= halfArm)
+        return arc(s, h0, heading(armValue, s));
+    const double h42 = heading(armValue, halfArm);
+    return arc(halfArm, h0, h42) + arc(s - halfArm, h42, heading(armValue, s));
+}
+
+double ValentineGeometry::halfWidth(double s)
+{
+    return 15 * (0.84 + 0.16 * smoothstep(clampTo(s / armLength, 0.0, 1.0)));
+}
+
+QPointF ValentineGeometry::root(bool left, double armValue)
+{
+    if (!left)
+        return { 228, 147 };
+    const double q = 4 * (1 - bend(armValue) / 0.95);
+    return { 54 + q, 158 - q };
+}
+
+double ValentineGeometry::frontDistance(double armValue)
+{
+    const double b = clampTo(bend(armValue), 0.0, 1.0);
+    return 32 + 18 * b * b * b * b + 28 * tipMotion(armValue);
+}
+
+void ValentineGeometry::tube(double armValue, double from, double to, bool roundBase, QPainterPath& out)
+{
+    std::array<QPointF, tubeSamples> rights;
+    out.clear();
+    for (int i = 0; i < tubeSamples; ++i) {
+        const double s = from + (to - from) * i / (tubeSamples - 1);
+        const double h = heading(armValue, s);
+        const QPointF c = centre(armValue, s);
+        const QPointF off = side(h, halfWidth(s));
+        if (i == 0)
+            out.moveTo(c + off);
+        else
+            out.lineTo(c + off);
+        rights[static_cast<std::size_t>(i)] = c - off;
+    }
+    constexpr double pi = std::numbers::pi;
+    const QPointF tip = centre(armValue, to);
+    const double tipHeading = heading(armValue, to);
+    for (int i = 1; i <= capPoints; ++i)
+        out.lineTo(onCircle(tip, halfWidth(to), tipHeading + pi / 2 - i * pi / capPoints));
+    for (int i = tubeSamples - 2; i >= 0; --i)
+        out.lineTo(rights[static_cast<std::size_t>(i)]);
+    if (!roundBase)
+        return;
+    const QPointF base = centre(armValue, from);
+    const double baseHeading = heading(armValue, from);
+    for (int i = 1; i <= capPoints; ++i)
+        out.lineTo(onCircle(base, halfWidth(from), baseHeading - pi / 2 - i * pi / capPoints));
+    out.closeSubpath();
+}
+
+void ValentineGeometry::drawHand(Canvas& canvas, bool left, double armValue, bool front, QPainterPath& scratch)
+{
+    const CanvasSave saved(canvas);
+    canvas.translate(root(left, armValue));
+    canvas.scale(left ? 1 : -1, 1);
+    if (front)
+        tube(armValue, frontDistance(armValue), armLength, false, scratch);
+    else
+        tube(armValue, 0, armLength, true, scratch);
+    canvas.drawPath(scratch, Paint { .shader = &paints().arm });
+    canvas.drawPath(scratch, themed::outline(outlineColour, outlineWidth));
+}
+
+void ValentineGeometry::enter(Canvas& canvas, const QRectF& rect, const TextureSpec& texture)
+{
+    canvas.translate(rect.topLeft());
+    canvas.scale(rect.width() / texture.width, rect.height() / texture.height);
+}
+
+ChannelSet ValentineLegsPart::channels() const
+{
+    return ChannelSet().set(indexOf(Channel::legLeft)).set(indexOf(Channel::legRight));
+}
+
+void ValentineLegsPart::paint(const PartContext& context) const
+{
+    QRectF rect;
+    if (!themed::fitted(m_texture, context.frame, rect))
+        return;
+    Canvas& canvas = context.canvas;
+    const CanvasSave saved(canvas);
+    ValentineGeometry::enter(canvas, rect, m_texture);
+    for (const bool left : { true, false }) {
+        const double v = themed::channelValue(context.pose, left ? Channel::legLeft : Channel::legRight);
+        const CanvasSave side(canvas);
+        canvas.translate(left ? 114 : 176, 214 - 3 * std::max(v, 0.0));
+        // Turned before mirroring, so both feet turn the same way on screen.
+        canvas.rotate(0.55 * clampTo(v, -1.0, 1.0));
+        canvas.scale(1.12);
+        canvas.scale(left ? 1 : -1, 1);
+        canvas.drawPath(ValentineGeometry::foot(), Paint { .shader = &paints().foot });
+        canvas.drawOval(QRectF(-15, 19, 11, 4), Paint::fill(0x88FFE9EF));
+        canvas.drawPath(ValentineGeometry::foot(), themed::outline(outlineColour, outlineWidth));
+    }
+}
+
+ChannelSet ValentineBodyPart::channels() const
+{
+    return ChannelSet().set(indexOf(Channel::armLeft)).set(indexOf(Channel::armRight));
+}
+
+void ValentineBodyPart::paint(const PartContext& context) const
+{
+    QRectF rect;
+    if (!themed::fitted(m_texture, context.frame, rect))
+        return;
+    Canvas& canvas = context.canvas;
+    const CanvasSave saved(canvas);
+    ValentineGeometry::enter(canvas, rect, m_texture);
+    ValentineGeometry::drawHand(canvas, true, themed::channelValue(context.pose, Channel::armLeft), false, m_arm);
+    ValentineGeometry::drawHand(canvas, false, themed::channelValue(context.pose, Channel::armRight), false, m_arm);
+    canvas.drawPath(ValentineGeometry::body(), Paint { .shader = &paints().body });
+    {
+        const CanvasSave clipped(canvas);
+        canvas.clipPath(ValentineGeometry::body());
+        canvas.drawPath(ValentineGeometry::shade(), Paint::fill(0xFFF45180));
+        canvas.drawPath(ValentineGeometry::highlights(), Paint::fill(0x99FFE9EF));
+    }
+    canvas.drawPath(ValentineGeometry::body(), themed::outline(outlineColour, outlineWidth));
+}
+
+ChannelSet ValentineHandsPart::channels() const
+{
+    return ChannelSet().set(indexOf(Channel::armLeft)).set(indexOf(Channel::armRight));
+}
+
+void ValentineHandsPart::paint(const PartContext& context) const
+{
+    QRectF rect;
+    if (!themed::fitted(m_texture, context.frame, rect))
+        return;
+    Canvas& canvas = context.canvas;
+    const CanvasSave saved(canvas);
+    ValentineGeometry::enter(canvas, rect, m_texture);
+    ValentineGeometry::drawHand(canvas, true, themed::channelValue(context.pose, Channel::armLeft), true, m_arm);
+    ValentineGeometry::drawHand(canvas, false, themed::channelValue(context.pose, Channel::armRight), true, m_arm);
+}
+
+}

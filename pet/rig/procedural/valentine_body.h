@@ -1,0 +1,95 @@
+#pragma once
+
+#include "pet/rig/part.h"
+#include "pet/style_parts.h"
+
+#include <QPainterPath>
+#include <QRectF>
+
+namespace pemmo {
+
+// The pink heart: its outlines on its picture's grid, and the tube arms that bend along
+// two circular arcs as the arm channels rise.
+struct ValentineGeometry {
+    [[nodiscard]] static const QPainterPath& body();
+    [[nodiscard]] static const QPainterPath& shade();
+    [[nodiscard]] static const QPainterPath& highlights();
+    [[nodiscard]] static const QPainterPath& foot();
+
+    // Length of an arm's centre line, in two arcs of half of it.
+    static constexpr double armLength = 84;
+
+    // 0 at rest, 0.95 from an arm value of 1.8 up.
+    [[nodiscard]] static double bend(double armValue);
+    // The extra lift of the tip past full bend: 0 up to 1.8, 0.45 from 2.7 up.
+    [[nodiscard]] static double tipMotion(double armValue);
+    // Radians, 0 along +x, clockwise on screen, at arc length s from the root.
+    [[nodiscard]] static double heading(double armValue, double s);
+    // The centre line's point at arc length s, in the arm's frame (root at the origin).
+    [[nodiscard]] static QPointF centre(double armValue, double s);
+    [[nodiscard]] static double halfWidth(double s);
+    // The arm's root on the heart's grid.
+    [[nodiscard]] static QPointF root(bool left, double armValue);
+    // Where the part drawn in front of the face begins along the arm.
+    [[nodiscard]] static double frontDistance(double armValue);
+    // The displacement along an arc of length `length` turning evenly from `from` to `to`.
+    [[nodiscard]] static QPointF arc(double length, double from, double to);
+
+    // The arm's outline between arc lengths `from` and `to`; without a round base it is
+    // left open there, so a stroke draws no cut across it.
+    static void tube(double armValue, double from, double to, bool roundBase, QPainterPath& out);
+
+    // Draws one arm in its frame on the grid: the whole tube, or only its front part.
+    static void drawHand(Canvas& canvas, bool left, double armValue, bool front, QPainterPath& scratch);
+
+    static void enter(Canvas& canvas, const QRectF& rect, const TextureSpec& texture);
+};
+
+class ValentineLegsPart final : public PartRenderer {
+public:
+    explicit ValentineLegsPart(const TextureSpec& texture)
+        : m_texture(texture)
+    {
+    }
+    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
+    [[nodiscard]] ChannelSet channels() const override;
+    void paint(const PartContext& context) const override;
+
+private:
+    TextureSpec m_texture;
+};
+
+// The arms behind the heart, then the heart.
+class ValentineBodyPart final : public PartRenderer {
+public:
+    explicit ValentineBodyPart(const TextureSpec& texture)
+        : m_texture(texture)
+    {
+    }
+    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
+    [[nodiscard]] ChannelSet channels() const override;
+    void paint(const PartContext& context) const override;
+
+private:
+    TextureSpec m_texture;
+    mutable QPainterPath m_arm;
+};
+
+// The arms' front parts, over the face, so each arm reads as one tube passing from behind
+// the heart to in front of it.
+class ValentineHandsPart final : public PartRenderer {
+public:
+    explicit ValentineHandsPart(const TextureSpec& texture)
+        : m_texture(texture)
+    {
+    }
+    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
+    [[nodiscard]] ChannelSet channels() const override;
+    void paint(const PartContext& context) const override;
+
+private:
+    TextureSpec m_texture;
+    mutable QPainterPath m_arm;
+};
+
+}
