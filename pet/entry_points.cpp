@@ -1,7 +1,9 @@
 #include "pet/entry_points.h"
 
 #include "pet/crash_log.h"
+#include "pet/desk_app.h"
 #include "pet/engine_prefs.h"
+#include "pet/eye_config_controller.h"
 #include "pet/keepsake.h"
 #include "pet/native_bridge.h"
 #include "pet/pet_names.h"
@@ -16,11 +18,14 @@ namespace pemmo {
 
 namespace {
 
-// What every engine brings up before its root view: the crash log, the shared
-// preferences store and the bridge to the host.
-void startServices(Engine& engine)
+enum class CrashReports : std::uint8_t { no, yes };
+
+// What every engine brings up before its root view: the crash log (not in panels),
+// the shared preferences store, the bridge to the host and the pets' names.
+void startServices(Engine& engine, CrashReports crashReports)
 {
-    CrashLog::install();
+    if (crashReports == CrashReports::yes)
+        CrashLog::install();
     Result<std::unique_ptr<PrefsStore>> store = PrefsStore::open(PrefsStore::defaultPath());
     if (store)
         EnginePrefs::install(std::move(store).value());
@@ -29,15 +34,6 @@ void startServices(Engine& engine)
     NativeBridge::install(engine.messenger());
     PetNames::instance().load(EnginePrefs::store());
     TemperStore::setKeepsakeRule(keepsake::keepsakesEarned);
-}
-
-// Stands in for a root view that is not built yet: transparent, drawing nothing.
-std::unique_ptr<QWidget> emptyView()
-{
-    auto view = std::make_unique<QWidget>();
-    view->setAttribute(Qt::WA_TranslucentBackground);
-    view->setAttribute(Qt::WA_NoSystemBackground);
-    return view;
 }
 
 // The desk engine alone owns the temper records in the preferences store; the
@@ -50,28 +46,52 @@ std::unique_ptr<TemperFile>& temperFile()
 
 std::unique_ptr<QWidget> deskMain(Engine& engine)
 {
-    startServices(engine);
+    startServices(engine, CrashReports::yes);
     if (PrefsStore* prefs = EnginePrefs::store()) {
         temperFile() = std::make_unique<TemperFile>(*prefs, SystemClock::instance());
         TemperStore::setFile(temperFile().get());
     }
-    return emptyView();
+    auto app = std::make_unique<DeskApp>(SystemClock::instance());
+    app->start();
+    return app;
 }
+
+// The panel window's root: its own settings controller, the screen and the days together.
+class PanelApp : public QWidget {
+public:
+    PanelApp(std::string screen, int days)
+        : m_screen(std::move(screen))
+        , m_days(days)
+        , m_controller(SystemClock::instance())
+    {
+        setWindowTitle(m_screen == "hunt" ? QStringLiteral("Treasure Hunt") : QStringLiteral("Room"));
+        resize(420, 820);
+        m_controller.init();
+    }
+
+private:
+    std::string m_screen;
+    int m_days;
+    EyeConfigController m_controller;
+};
 
 std::unique_ptr<QWidget> panelMain(Engine& engine)
 {
-    startServices(engine);
+    startServices(engine, CrashReports::no);
     const std::vector<std::string>& arguments = engine.arguments();
     const std::string screen = arguments.empty() ? "room" : arguments.front();
-    auto view = std::make_unique<QWidget>();
-    view->setWindowTitle(screen == "hunt" ? QStringLiteral("Treasure Hunt") : QStringLiteral("Room"));
-    view->resize(420, 820);
-    return view;
+    int days = 0;
+    if (arguments.size() >= 2) {
+        bool ok = false;
+        const int parsed = QString::fromStdString(arguments[1]).trimmed().toInt(&ok);
+        days = ok ? parsed : 0;
+    }
+    return std::make_unique<PanelApp>(screen, days);
 }
 
 std::unique_ptr<QWidget> gifMain(Engine& engine)
 {
-    startServices(engine);
+    startServices(engine, CrashReports::yes);
     return std::make_unique<QWidget>();
 }
 
