@@ -83,7 +83,12 @@ constexpr GestureDuration speckDurations[] = {
 // family's colour, so it draws safely until its pictures and limbs are designed.
 constexpr EyeStyleSpec plainBody(Motion motion, Argb face, Body body = Body::circle)
 {
-    return { .motionStyle = motion, .mouthShape = Mouth::smile, .bodyShape = body, .palette = bodyPalette(face) };
+    EyePalette palette = bodyPalette(face);
+    // On a nearly white body the white of the eye would be the ink of the mouth and of a
+    // shut eye's lid line; a warm dark rim draws them instead and rings the eyes.
+    if (redOf(face) + greenOf(face) + blueOf(face) > 3 * 0xE8)
+        palette.rim = 0xCC4A3A34;
+    return { .motionStyle = motion, .mouthShape = Mouth::smile, .bodyShape = body, .palette = palette };
 }
 
 struct SpecRow {

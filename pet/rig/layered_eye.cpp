@@ -236,12 +236,6 @@ Argb swapInk(const EyeConfig& config, EyeSwap figure)
     return figure == EyeSwap::star ? 0xFFFFC83D : 0xFFE8496A;
 }
 
-void halo(Canvas& canvas, const QPainterPath& path, Argb colour, double width)
-{
-    const Argb soft = withOpacity(colour, clampTo(alphaOf(colour) / 255.0 * 0.075, 0.0, 1.0));
-    for (int n = 16; n >= 1; --n)
-        canvas.drawPath(path, Paint::stroke(soft, 2 * width * n / 16, StrokeCap::butt, StrokeJoin::round));
-}
 
 }
 
@@ -268,7 +262,8 @@ void drawSwappedEye(Canvas& canvas, QPainterPath& outline, const EyeCall& call, 
     const double q = clampTo(pose[Channel::eyeMotif], 0.0, 1.0);
     const EyeSwap figure = figures.eyeFigure();
     const double open = clampTo(1 - clampTo(call.close, 0.0, 1.0), 0.0, 1.0);
-    if (open <= 0.01)
+    // Allow for rounding: a close of 0.99 is shut.
+    if (open <= 0.01 + 1e-9)
         return;
     const Side side = sideOf(call.left);
     const double radius = call.radius * (1 + 0.18 * q) * figures.eyeWidth(side);
@@ -400,7 +395,7 @@ void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConf
     if (spec.rimGlow > 0) {
         const CanvasSave saved(canvas);
         clipOutsideLids(canvas, c, lids, w, v, m_scratch);
-        layered_eye::halo(canvas, m_outline,
+        m_glow.paint(canvas, m_outline,
             withOpacity(static_cast<Argb>(config.rimColor), clampTo((pose[Channel::flash] + 1) * 0.55, 0.0, 1.0)),
             r * spec.rimGlow);
     }

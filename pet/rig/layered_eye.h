@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pet/rig/eye_glow.h"
 #include "pet/rig/eye_swap.h"
 #include "pet/rig/iris_painter.h"
 #include "pet/rig/part.h"
@@ -35,8 +36,6 @@ void drawCaret(Canvas& canvas, QPointF centre, const EyeConfig& config, bool lef
 // The ink of a heart or star eye: the iris or sclera colour when readable on the face,
 // else a fixed gold or pink.
 [[nodiscard]] Argb swapInk(const EyeConfig& config, EyeSwap figure);
-// A soft glow of `width` to either side of the path, in the colour.
-void halo(Canvas& canvas, const QPainterPath& path, Argb colour, double width);
 
 }
 
@@ -64,6 +63,7 @@ private:
     // Gradients, palettes and scratch paths kept between frames; what is drawn depends on
     // the context alone.
     mutable IrisPainter m_iris;
+    mutable EyeGlow m_glow;
     mutable QPainterPath m_outline;
     mutable QPainterPath m_lids;
     mutable QPainterPath m_scratch;

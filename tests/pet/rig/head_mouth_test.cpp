@@ -1,0 +1,182 @@
+#include "pet/rig/head_part.h"
+#include "pet/rig/mouth_part.h"
+
+#include "face_test_context.h"
+#include "pet/mouth_form.h"
+#include "pet/mouth_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace pemmo {
+namespace {
+
+using facetest::at;
+using facetest::backdrop;
+using facetest::countUnlike;
+using facetest::Face;
+
+constexpr Argb orange = 0xFFF0A040;
+
+// Radius 1.32 x (40 + 40) = 105.6 about (120, 120 + 24.8).
+TEST(HeadPartTest, CircleIsTheBodyDiscBelowTheHeadWhateverItsWave)
+{
+    for (const double rate : { 0.0, 1.5 }) {
+        Face face;
+        face.config.faceColor = orange;
+        face.spec.bodyWaveRate = rate;
+        face.time = 0.37;
+        const QImage image = face.paint(HeadPart());
+        const QPointF c(120, 144.8);
+        for (const double angle : { 0.0, 1.0, 2.5, 4.0 }) {
+            const QPointF dir(std::sin(angle), -std::cos(angle));
+            const QPointF in = c + dir * 103.6;
+            const QPointF out = c + dir * 107.6;
+            if (in.x() >= 0 && in.x() < 240 && in.y() >= 0 && in.y() < 240) {
+                EXPECT_EQ(at(image, in.x(), in.y()), orange) << angle;
+            }
+            if (out.x() >= 0 && out.x() < 240 && out.y() >= 0 && out.y() < 240) {
+                EXPECT_EQ(at(image, out.x(), out.y()), backdrop) << angle;
+            }
+        }
+        EXPECT_EQ(face.depthAfter, 1);
+    }
+}
+
+TEST(HeadPartTest, FaceOfTheBackgroundColourShowsOnlyOnATransparentWindow)
+{
+    Face face;
+    face.config.faceColor = face.config.backgroundColor;
+    face.paintBackground = true;
+    EXPECT_EQ(countUnlike(face.paint(HeadPart()), backdrop), 0);
+    face.paintBackground = false;
+    EXPECT_EQ(at(face.paint(HeadPart()), 120, 150), backdrop);
+}
+
+TEST(HeadPartTest, FaceColourZeroIsATransparentBody)
+{
+    Face face;
+    face.config.faceColor = 0;
+    face.paintBackground = false;
+    EXPECT_EQ(countUnlike(face.paint(HeadPart()), 0), 0);
+}
+
+TEST(HeadPartTest, WavingGhostHemRepeatsEveryPeriod)
+{
+    Face face;
+    face.config.faceColor = orange;
+    face.spec.bodyShape = BodyShape::ghost;
+    face.spec.bodyWaveRate = 0.5;
+    face.time = 0.3;
+    const QImage first = face.paint(HeadPart());
+    face.time = 2.3;
+    EXPECT_EQ(face.paint(HeadPart()), first);
+    face.time = 0.8;
+    EXPECT_NE(face.paint(HeadPart()), first);
+}
+
+TEST(MouthAnchorTest, SitsBelowTheEyesOrAtThePicturesMouth)
+{
+    Face face;
+    face.spec.eyeAspect = 1.0;
+    EXPECT_EQ(mouthAnchor(face.frame, face.spec), QPointF(120, 120 + 1.55 * 40));
+    face.frame.featureOffset = QPointF(10, -5);
+    EXPECT_EQ(mouthAnchor(face.frame, face.spec), QPointF(130, 115 + 1.55 * 40));
+
+    const TextureSpec texture { .asset = "test", .width = 400, .height = 200, .eyeLeft = QPointF(100, 80),
+        .eyeRight = QPointF(300, 80), .mouth = QPointF(200, 130) };
+    face.spec.texture = &texture;
+    face.frame.featureOffset = QPointF();
+    // Picture at scale 0.4 about the head: 50 picture pixels below the eyes is 20 px.
+    const QPointF atRest = mouthAnchor(face.frame, face.spec);
+    EXPECT_NEAR(atRest.x(), 120, 1e-9);
+    EXPECT_NEAR(atRest.y(), 140, 1e-9);
+    face.frame.featureOffset = QPointF(10, -5);
+    EXPECT_NEAR(mouthAnchor(face.frame, face.spec).x(), 130, 1e-9);
+    face.frame.bodyOffset = QPointF(7, 7);
+    face.frame.featureOffset = QPointF(7, 7);
+    EXPECT_NEAR(mouthAnchor(face.frame, face.spec).y(), 147, 1e-9);
+}
+
+// Paints the form directly, for comparison with what the part draws.
+QImage direct(Face& face, const MouthForm& form, Argb ink)
+{
+    struct Direct final : PartRenderer {
+        const MouthForm& form;
+        Argb ink;
+        Direct(const MouthForm& f, Argb i)
+            : form(f)
+            , ink(i)
+        {
+        }
+        PartLayer layer() const override { return PartLayer::features; }
+        ChannelSet channels() const override { return {}; }
+        void paint(const PartContext& context) const override
+        {
+            MouthPainter painter;
+            painter.paint(context.canvas, mouthAnchor(context.frame, context.spec), form, ink,
+                context.frame.unit * context.spec.mouthScale * context.config.mouthSize);
+        }
+    };
+    return face.paint(Direct(form, ink));
+}
+
+TEST(MouthPartTest, BlendsFromTheBaseMouthTowardTheLiveOne)
+{
+    const Argb ink = MouthPainter::inkFor(0x26000000, 0xFFFFFFFF, backdrop);
+    struct Case {
+        int baseMotif;
+        int liveMotif;
+        double value;
+        MouthForm expected;
+    };
+    const MouthForm half = MouthForm::lerp(mouthForm(MouthShape::flat), mouthForm(MouthShape::smile), 0.5);
+    for (const Case& c : { Case { -1, -1, 0.0, mouthForm(MouthShape::grin) },
+             { static_cast<int>(MouthShape::flat), static_cast<int>(MouthShape::smile), 0.5, half },
+             { static_cast<int>(MouthShape::flat), static_cast<int>(MouthShape::smile), 1.4,
+                 mouthForm(MouthShape::smile) } }) {
+        Face face;
+        face.config.rimColor = 0x26000000;
+        face.spec.mouthShape = MouthShape::grin;
+        face.basePose.setMotif(Channel::mouthShape, c.baseMotif);
+        face.pose.setMotif(Channel::mouthShape, c.liveMotif);
+        face.pose.set(Channel::mouthShape, c.value);
+        const QImage drawn = face.paint(MouthPart());
+        EXPECT_GT(countUnlike(drawn, backdrop), 0);
+        EXPECT_EQ(drawn, direct(face, c.expected, ink)) << c.liveMotif << " " << c.value;
+    }
+}
+
+TEST(MouthPartTest, InkIsTheChosenRimOrAReadableOne)
+{
+    struct Case {
+        bool chosen;
+        Argb rim;
+        std::int64_t faceColour;
+        Argb expected;
+    };
+    for (const Case c : { Case { true, 0x80FF0000, backdrop, 0x80FF0000 },
+             { false, 0x70FF0000, backdrop, 0xFFFFFFFF },
+             { false, 0xFF000000, 0, 0xFFFFFFFF }, // the dark backdrop stands in for the face
+             { false, 0xFF000000, 0xFFFFFFFF, 0xFF000000 } }) {
+        Face face;
+        face.config.rimChosen = c.chosen;
+        face.config.rimColor = c.rim;
+        face.config.faceColor = c.faceColour;
+        face.spec.mouthShape = MouthShape::flat;
+        EXPECT_EQ(face.paint(MouthPart()), direct(face, mouthForm(MouthShape::flat), c.expected)) << c.rim;
+    }
+}
+
+TEST(MouthPartTest, MouthDisabledDrawsNothing)
+{
+    Face face;
+    face.frame.mouthEnabled = false;
+    face.pose.setMotif(Channel::mouthShape, static_cast<int>(MouthShape::smile));
+    face.pose.set(Channel::mouthShape, 1.0);
+    EXPECT_EQ(countUnlike(face.paint(MouthPart()), backdrop), 0);
+}
+
+}
+}
