@@ -90,7 +90,7 @@ TEST_F(PropsPartTest, HatsRiseIntoPlaceAndTheBlowerUnrollsWithTheBlow)
     EXPECT_GE(curled.left(), 112);
 }
 
-class KeepsakeTest : public testing::Test {
+class KeepsakeDrawingTest : public testing::Test {
 protected:
     template<typename Draw>
     static QImage render(Draw draw)
@@ -107,7 +107,7 @@ protected:
     }
 };
 
-TEST_F(KeepsakeTest, TinyKeepsakesAreLeftOut)
+TEST_F(KeepsakeDrawingTest, TinyKeepsakesAreLeftOut)
 {
     const auto keepsake = [](double amount) {
         return render([&](Canvas& c) { paintKeepsakeAt(c, FaceProp::heart, { 120, 120 }, 2, amount); });
@@ -121,7 +121,7 @@ TEST_F(KeepsakeTest, TinyKeepsakesAreLeftOut)
 }
 
 // Foot at (120, 180), size 40: each drawing in its colour above a shadow on the ground.
-TEST_F(KeepsakeTest, EachKeepsakeStandsOnItsShadow)
+TEST_F(KeepsakeDrawingTest, EachKeepsakeStandsOnItsShadow)
 {
     constexpr double z = 40;
     constexpr QPointF foot(120, 180);
