@@ -236,7 +236,11 @@ QPainterPath BooGeometry::assembled(const Motion& motion, Pieces visible)
 
 QPainterPath BooGeometry::shadow(const Motion& motion)
 {
-    const QPainterPath whole = assembled(motion);
+    return shadow(motion, assembled(motion));
+}
+
+QPainterPath BooGeometry::shadow(const Motion& motion, const QPainterPath& whole)
+{
     const QPainterPath inner = QTransform(0.9, 0, 0, 0.95, 14.5, 7.25).map(whole);
     const QPainterPath rim = whole.subtracted(inner);
     QPainterPath out = path(hemFolds, motion);
@@ -248,11 +252,13 @@ QPainterPath BooGeometry::shadow(const Motion& motion)
 void BooGeometry::paint(Canvas& canvas, Pieces visible, const Motion& motion)
 {
     const QPainterPath outline = assembled(motion, visible);
+    // The folds are cut by the whole ghost, even when some pieces are hidden.
+    const QPainterPath whole = visible.all() ? outline : assembled(motion);
     canvas.drawPath(outline, Paint { .shader = &bodyFill() });
     {
         const CanvasSave clipped(canvas);
         canvas.clipPath(outline);
-        canvas.drawPath(shadow(motion), Paint { .shader = &shadowFill(), .blurSigma = 1.0 });
+        canvas.drawPath(shadow(motion, whole), Paint { .shader = &shadowFill(), .blurSigma = 1.0 });
         canvas.drawPath(rightShade(), Paint::fill(0xFFE3E5FA));
         canvas.translate(96, 58);
         canvas.rotate(-0.65);

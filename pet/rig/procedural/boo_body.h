@@ -49,6 +49,8 @@ struct BooGeometry {
     // The fold shadows: the hem's folds, and the folds by the hands kept to a band along
     // the rim.
     [[nodiscard]] static QPainterPath shadow(const Motion& motion);
+    // The same for the whole outline already assembled for `motion`.
+    [[nodiscard]] static QPainterPath shadow(const Motion& motion, const QPainterPath& whole);
     // The whole drawing, on the ghost's 290 x 290 grid.
     static void paint(Canvas& canvas, Pieces visible, const Motion& motion);
 

@@ -58,6 +58,7 @@ constexpr std::array<double, 38> openHand {
     360, 224, 365, 218, 372, 218,
 };
 
+
 const Gradient& bodyFill()
 {
     static const Gradient g = [] {
@@ -201,17 +202,21 @@ void CloudGeometry::enter(Canvas& canvas, const QRectF& rect)
 
 void CloudGeometry::finish(Canvas& canvas)
 {
+    // Shapes already cut to the body draw the same as a clip to it, without the clip's
+    // offscreen image.
+    static const struct {
+        QPainterPath lower = themed::within(lowerShade(), body());
+        QPainterPath right = themed::within(rightShade(), body());
+        QPainterPath edge = themed::strokeWithin(edgeLight(), 5, body());
+    } cut;
     const Finish& f = finishPaints();
-    const CanvasSave saved(canvas);
-    canvas.clipPath(body());
-    canvas.drawPath(lowerShade(), Paint { .shader = &f.lower });
-    canvas.drawPath(rightShade(), Paint { .shader = &f.right });
-    canvas.drawRect(QRectF(0, 0, 446, 410), Paint { .shader = &f.glow });
-    themed::sheen(canvas, { { 145, 72 }, 10, 23, 0.85 }, f.sheenTop);
-    themed::sheen(canvas, { { 66, 151 }, 12, 6, -0.6 }, f.sheenSide);
-    Paint edge = themed::outline(0xFFFFFFFF, 5);
-    edge.shader = &f.edge;
-    canvas.drawPath(edgeLight(), edge);
+    canvas.drawPath(cut.lower, Paint { .shader = &f.lower });
+    canvas.drawPath(cut.right, Paint { .shader = &f.right });
+    canvas.drawPath(body(), Paint { .shader = &f.glow });
+    // Both highlights lie wholly inside the body.
+    themed::sheen(canvas, CloudGeometry::topSheen, f.sheenTop);
+    themed::sheen(canvas, CloudGeometry::sideSheen, f.sheenSide);
+    canvas.drawPath(cut.edge, Paint { .shader = &f.edge });
 }
 
 ChannelSet CloudLegsPart::channels() const

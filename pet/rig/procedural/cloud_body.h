@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pet/rig/part.h"
+#include "pet/rig/procedural/themed_geometry.h"
 #include "pet/style_parts.h"
 
 #include <QPainterPath>
@@ -34,8 +35,13 @@ struct CloudGeometry {
     [[nodiscard]] static LegPlace legPlace(bool left, double channel);
 
     // Enters the cloud's grid drawn into `rect` (the fitted picture rectangle).
+    // The two soft highlights of the finish: high on the body, then low on its left.
+    static constexpr themed::SheenPlace topSheen = { { 145, 72 }, 10, 23, 0.85 };
+    static constexpr themed::SheenPlace sideSheen = { { 66, 151 }, 12, 6, -0.6 };
+
     static void enter(Canvas& canvas, const QRectF& rect);
-    // The shaded finish, on the grid: shades, glow, highlights and the rim light.
+    // The shaded finish, on the grid, kept within the body: shades, glow, highlights and
+    // the rim light.
     static void finish(Canvas& canvas);
 
     // The wrist on the body's right edge, on the cloud's grid.

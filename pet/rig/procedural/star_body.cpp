@@ -48,6 +48,7 @@ constexpr QRectF keepOut(double cx, double cy, double hw, double hh)
     return QRectF(cx - hw, cy - hh, 2 * hw, 2 * hh);
 }
 
+
 struct Ring {
     double radius;
     double opacity;
@@ -212,25 +213,40 @@ void StarGeometry::enter(Canvas& canvas, const QRectF& rect)
     canvas.translate(gridShift);
 }
 
+const QPainterPath& StarGeometry::face()
+{
+    static const QPainterPath path = [] {
+        QPainterPath all;
+        for (const QRectF& area : faceKeepOut)
+            all.addRect(area);
+        // One shape for the five areas, so cutting them out is one clip.
+        return all.simplified();
+    }();
+    return path;
+}
+
 void StarGeometry::clipOutFace(Canvas& canvas)
 {
-    for (const QRectF& area : faceKeepOut)
-        canvas.clipRect(area, ClipOp::difference);
+    canvas.clipPath(face(), ClipOp::difference);
 }
 
 void StarBodyPart::finish(Canvas& canvas)
 {
+    // Drawn as shapes already cut to the body: the hands paint this finish eight times a
+    // frame, and a clip would cost an offscreen image each time.
+    static const struct {
+        QPainterPath lower = themed::within(StarGeometry::lowerShade(), StarGeometry::body());
+        QPainterPath right = themed::within(StarGeometry::rightShade(), StarGeometry::body());
+        QPainterPath edge = themed::strokeWithin(StarGeometry::edgeLight(), 5, StarGeometry::body());
+    } cut;
     const Finish& f = finishPaints();
-    const CanvasSave saved(canvas);
-    canvas.clipPath(StarGeometry::body());
-    canvas.drawPath(StarGeometry::lowerShade(), Paint { .shader = &f.lower });
-    canvas.drawPath(StarGeometry::rightShade(), Paint { .shader = &f.right });
-    canvas.drawRect(QRectF(0, 0, 446, 410), Paint { .shader = &f.glow });
-    themed::sheen(canvas, { { 196, 69 }, 13, 27, 0.65 }, f.sheenTop);
-    themed::sheen(canvas, { { 47, 166 }, 16, 9, -0.48 }, f.sheenSide);
-    Paint edge = themed::outline(0xFFFFFFFF, 5);
-    edge.shader = &f.edge;
-    canvas.drawPath(StarGeometry::edgeLight(), edge);
+    canvas.drawPath(cut.lower, Paint { .shader = &f.lower });
+    canvas.drawPath(cut.right, Paint { .shader = &f.right });
+    canvas.drawPath(StarGeometry::body(), Paint { .shader = &f.glow });
+    // Both highlights lie wholly inside the body.
+    themed::sheen(canvas, StarGeometry::topSheen, f.sheenTop);
+    themed::sheen(canvas, StarGeometry::sideSheen, f.sheenSide);
+    canvas.drawPath(cut.edge, Paint { .shader = &f.edge });
 }
 
 void StarBodyPart::paint(const PartContext& context) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pet/rig/part.h"
+#include "pet/rig/procedural/themed_geometry.h"
 #include "pet/style_parts.h"
 
 #include <QPainterPath>
@@ -32,7 +33,13 @@ struct StarGeometry {
     // The leg for a leg value in [-1, 1], in its own frame; also gives the foot's centre.
     static void leg(double amount, QPainterPath& out, QPointF& foot);
 
+    // The two soft highlights of the finish: high on the body, then low on its left.
+    static constexpr themed::SheenPlace topSheen = { { 196, 69 }, 13, 27, 0.65 };
+    static constexpr themed::SheenPlace sideSheen = { { 47, 166 }, 16, 9, -0.48 };
+
     static void enter(Canvas& canvas, const QRectF& rect);
+    // The face areas as one shape.
+    [[nodiscard]] static const QPainterPath& face();
     // Cuts the face areas out of the clip.
     static void clipOutFace(Canvas& canvas);
 };
@@ -62,7 +69,8 @@ public:
     [[nodiscard]] ChannelSet channels() const override { return {}; }
     void paint(const PartContext& context) const override;
 
-    // The gold body's shading, on the grid; the hands paint it again over their roots.
+    // The gold body's shading, on the grid, kept within the body; the hands paint it again
+    // over their roots.
     static void finish(Canvas& canvas);
 
 private:

@@ -6,6 +6,8 @@
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 
+#include <QPainterPathStroker>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -111,6 +113,20 @@ void sheen(Canvas& canvas, const SheenPlace& place, const Gradient& gradient)
     canvas.rotate(place.angle);
     canvas.scale(place.rx, place.ry);
     canvas.drawOval(QRectF(-1, -1, 2, 2), Paint { .color = 0xFFFFFFFF, .shader = &gradient });
+}
+
+QPainterPath within(const QPainterPath& shape, const QPainterPath& body)
+{
+    return shape.intersected(body);
+}
+
+QPainterPath strokeWithin(const QPainterPath& line, double width, const QPainterPath& body)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(line).intersected(body);
 }
 
 bool fitted(const TextureSpec& texture, const FaceFrame& frame, QRectF& rect)

@@ -65,6 +65,11 @@ struct SheenPlace {
 };
 void sheen(Canvas& canvas, const SheenPlace& place, const Gradient& gradient);
 
+// What of `shape`, or of the round-capped stroke of `line`, lies inside `body`: drawing these
+// instead of clipping to the body keeps a body's static shading free of offscreen clips.
+[[nodiscard]] QPainterPath within(const QPainterPath& shape, const QPainterPath& body);
+[[nodiscard]] QPainterPath strokeWithin(const QPainterPath& line, double width, const QPainterPath& body);
+
 // The fitted picture rectangle of `texture` for the frame, or nothing to draw in when the
 // picture has no size or the frame no spacing.
 [[nodiscard]] bool fitted(const TextureSpec& texture, const FaceFrame& frame, QRectF& rect);

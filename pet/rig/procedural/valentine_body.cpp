@@ -253,12 +253,11 @@ void ValentineBodyPart::paint(const PartContext& context) const
     ValentineGeometry::drawHand(canvas, true, themed::channelValue(context.pose, Channel::armLeft), false, m_arm);
     ValentineGeometry::drawHand(canvas, false, themed::channelValue(context.pose, Channel::armRight), false, m_arm);
     canvas.drawPath(ValentineGeometry::body(), Paint { .shader = &paints().body });
-    {
-        const CanvasSave clipped(canvas);
-        canvas.clipPath(ValentineGeometry::body());
-        canvas.drawPath(ValentineGeometry::shade(), Paint::fill(0xFFF45180));
-        canvas.drawPath(ValentineGeometry::highlights(), Paint::fill(0x99FFE9EF));
-    }
+    // Cut to the heart once, rather than clipped to it every frame.
+    static const QPainterPath shade = themed::within(ValentineGeometry::shade(), ValentineGeometry::body());
+    static const QPainterPath highlights = themed::within(ValentineGeometry::highlights(), ValentineGeometry::body());
+    canvas.drawPath(shade, Paint::fill(0xFFF45180));
+    canvas.drawPath(highlights, Paint::fill(0x99FFE9EF));
     canvas.drawPath(ValentineGeometry::body(), themed::outline(outlineColour, outlineWidth));
 }
 

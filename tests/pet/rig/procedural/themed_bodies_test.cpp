@@ -325,3 +325,35 @@ TEST(DropletTuftTest, BaseNeverMovesAndTheOutlineStaysOpen)
 
 }
 }
+
+namespace pemmo {
+namespace {
+
+// The finish draws its highlights unclipped: each must lie inside its body.
+TEST(ThemedFinishTest, HighlightsLieInsideTheirBodies)
+{
+    struct Case {
+        const char* name;
+        const QPainterPath& body;
+        themed::SheenPlace sheen;
+    };
+    const Case cases[] = {
+        { "cloud top", CloudGeometry::body(), CloudGeometry::topSheen },
+        { "cloud side", CloudGeometry::body(), CloudGeometry::sideSheen },
+        { "star top", StarGeometry::body(), StarGeometry::topSheen },
+        { "star side", StarGeometry::body(), StarGeometry::sideSheen },
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 64; ++i) {
+            const double phi = 2 * std::numbers::pi * i / 64;
+            const double x = c.sheen.rx * std::cos(phi);
+            const double y = c.sheen.ry * std::sin(phi);
+            const double a = c.sheen.angle;
+            const QPointF p = c.sheen.at + QPointF(x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a));
+            EXPECT_TRUE(c.body.contains(p)) << c.name << " " << i;
+        }
+    }
+}
+
+}
+}
