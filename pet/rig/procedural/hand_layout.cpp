@@ -379,7 +379,8 @@ void outlineInto(QPainterPath& out, std::span<const QPointF> points, bool close)
         out.closeSubpath();
 }
 
-void clipPolygonInto(std::vector<QPointF>& out, std::span<const QPointF> edge, double offset, double tilt, double shift)
+void clipPolygonInto(
+    std::vector<QPointF>& out, std::span<const QPointF> edge, double offset, double tilt, double shift, double far)
 {
     out.clear();
     if (edge.size() < 2) {
@@ -405,9 +406,9 @@ void clipPolygonInto(std::vector<QPointF>& out, std::span<const QPointF> edge, d
 }
 
 void clipInto(QPainterPath& out, std::vector<QPointF>& scratch, std::span<const QPointF> edge, double offset,
-    double tilt, double shift)
+    double tilt, double shift, double far)
 {
-    clipPolygonInto(scratch, edge, offset, tilt, shift);
+    clipPolygonInto(scratch, edge, offset, tilt, shift, far);
     out.clear();
     if (scratch.empty())
         return;

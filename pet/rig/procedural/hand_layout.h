@@ -61,8 +61,6 @@ inline constexpr double halfWidth = designWidth / 2;
 inline constexpr double raisedValue = 2.3;
 // The channel value by which a hand has grown, unpinched and unturned.
 inline constexpr double grownValue = 1.196;
-// Canvas units far enough to stand for "beyond the picture" in clip polygons.
-inline constexpr double far = 5000.0;
 inline constexpr int boundarySize = 31;
 // Points along the root line that close an outline.
 inline constexpr int rootPoints = 5;
@@ -100,10 +98,13 @@ void outlineInto(QPainterPath& out, std::span<const QPointF> points, bool close 
 // The region outside the body edge, in the root frame (x across, y along), moved by
 // -shift across; a positive shift shows more of the hand inside the body. Written into
 // `out` (cleared first). An edge of fewer than two points is the straight line through
-// (offset, 0) at slope tan(tilt).
-void clipPolygonInto(std::vector<QPointF>& out, std::span<const QPointF> edge, double offset, double tilt, double shift);
+// (offset, 0) at slope tan(tilt). The region reaches `far` canvas units each way: far
+// enough to hold the whole hand, and no farther, since the rasteriser walks every edge
+// in full.
+void clipPolygonInto(
+    std::vector<QPointF>& out, std::span<const QPointF> edge, double offset, double tilt, double shift, double far);
 void clipInto(QPainterPath& out, std::vector<QPointF>& scratch, std::span<const QPointF> edge, double offset,
-    double tilt, double shift);
+    double tilt, double shift, double far);
 
 }
 

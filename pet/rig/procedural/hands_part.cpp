@@ -44,6 +44,28 @@ constexpr double edgeInsetInk = 0.35;
 constexpr double freeEdgeInk = 0.5;
 // A hand turned over halfway or more shows inside the body up to twice its width.
 constexpr double turnReveal = 2.0;
+// A hand's clip region reaches this many times its length and width from its root.
+constexpr double reachFactor = 3.0;
+
+// Limits drawing to the pixels one hand can reach, on whole device pixels, so the soft
+// clips that follow work on a small patch instead of the whole canvas. `reach` is the
+// hand's outline and stroke bounds in its own frame; it changes nothing that is drawn.
+void clipToReach(Canvas& canvas, QPointF at, Side side, const HandPose& pose, const QRectF& reach, double inkPx)
+{
+    QTransform hand;
+    hand.translate(at.x(), at.y());
+    if (side == Side::left)
+        hand.scale(-1, 1);
+    hand.rotateRadians(pose.angle);
+    hand.scale(pose.scale, pose.scale);
+    const QRectF bounds = hand.mapRect(reach).adjusted(-inkPx - 1, -inkPx - 1, inkPx + 1, inkPx + 1);
+    const QTransform toDevice = canvas.transform();
+    bool invertible = false;
+    const QTransform toCanvas = toDevice.inverted(&invertible);
+    if (!invertible)
+        return;
+    canvas.clipRect(toCanvas.mapRect(QRectF(toDevice.mapRect(bounds).toAlignedRect())));
+}
 
 }
 
@@ -118,17 +140,39 @@ void HandsPart::paint(const PartContext& context) const
         const double shade = 1 - hands::ease((pose.flip - 0.25) / 0.5);
         const double reveal = spec.flip > 0 ? turnReveal * widPx * hands::ease((pose.flip - 0.5) / 0.3) : 0.0;
 
+        // Feet and free hands are outlined all round; an attached hand is left open at
+        // its root, where it meets the body.
+        const QPainterPath* line = &m_fill;
+        if (!feet && !free) {
+            const std::size_t shown = m_points.size() - hands::rootPoints;
+            m_stroke.assign(m_points.begin(), m_points.begin() + static_cast<std::ptrdiff_t>(shown));
+            if (custom || !noEdge) {
+                // Reaching a little into the body hides the line's ends under it.
+                const QPointF inward(-std::cos(pose.angle) * inkPx, std::sin(pose.angle) * inkPx);
+                const QPointF first = m_stroke.front() + inward;
+                const QPointF last = m_stroke.back() + inward;
+                m_stroke.insert(m_stroke.begin(), first);
+                m_stroke.push_back(last);
+            }
+            hands::outlineInto(m_line, m_stroke, false);
+            line = &m_line;
+        }
+
+        // Room for the whole hand, turned, curled and clubbed, with its outline.
+        const double far = reachFactor * (lenPx + widPx) + 4 * inkPx + 1;
+
         const CanvasSave rooted(canvas);
+        clipToReach(canvas, at, limb.side, pose, m_fill.controlPointRect() | line->controlPointRect(), inkPx);
         canvas.translate(at);
         if (limb.side == Side::left)
             canvas.scale(-1, 1);
         if (spec.flip > 0) {
-            hands::clipInto(m_clip, m_polygon, m_edge, offPx, spec.edgeTilt, reveal);
+            hands::clipInto(m_clip, m_polygon, m_edge, offPx, spec.edgeTilt, reveal, far);
             canvas.clipPath(m_clip);
         }
         if ((custom || !noEdge) && spec.flip == 0 && !feet && !free) {
             hands::clipInto(m_clip, m_polygon, m_edge, offPx, spec.edgeTilt,
-                noEdge ? freeEdgeInk * inkPx : -edgeInsetInk * inkPx);
+                noEdge ? freeEdgeInk * inkPx : -edgeInsetInk * inkPx, far);
             canvas.clipPath(m_clip);
         }
         canvas.rotate(pose.angle);
@@ -161,28 +205,11 @@ void HandsPart::paint(const PartContext& context) const
             }
         }
 
-        // Feet and free hands are outlined all round; an attached hand is left open at
-        // its root, where it meets the body.
-        const QPainterPath* line = &m_fill;
-        if (!feet && !free) {
-            const std::size_t shown = m_points.size() - hands::rootPoints;
-            m_stroke.assign(m_points.begin(), m_points.begin() + static_cast<std::ptrdiff_t>(shown));
-            if (custom || !noEdge) {
-                // Reaching a little into the body hides the line's ends under it.
-                const QPointF inward(-std::cos(pose.angle) * inkPx, std::sin(pose.angle) * inkPx);
-                const QPointF first = m_stroke.front() + inward;
-                const QPointF last = m_stroke.back() + inward;
-                m_stroke.insert(m_stroke.begin(), first);
-                m_stroke.push_back(last);
-            }
-            hands::outlineInto(m_line, m_stroke, false);
-            line = &m_line;
-        }
         const CanvasSave stroked(canvas);
         if (!feet && !free && !noEdge) {
             canvas.scale(1 / pose.scale);
             canvas.rotate(-pose.angle);
-            hands::clipInto(m_clip, m_polygon, m_edge, offPx, spec.edgeTilt, reveal - edgeInsetInk * inkPx);
+            hands::clipInto(m_clip, m_polygon, m_edge, offPx, spec.edgeTilt, reveal - edgeInsetInk * inkPx, far);
             canvas.clipPath(m_clip);
             canvas.rotate(pose.angle);
             canvas.scale(pose.scale);
