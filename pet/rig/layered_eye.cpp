@@ -406,14 +406,17 @@ void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConf
         if (cell > 0) {
             m_iris.marks().blockyPath(canvas, m_outline, Paint::fill(config.sclera()), cell);
         } else if (spec.scleraShade > 0) {
-            const double radius = std::min(w, v);
-            const std::array<GradientStop, 2> stops { {
-                { 0.65, config.sclera() },
-                { 1.0, lerpArgb(config.sclera(), withAlpha(black, alphaOf(config.sclera())), spec.scleraShade) },
-            } };
-            const Gradient shade = Gradient::radial(c, radius, stops);
+            const ShadeKey key { .centre = c, .radius = std::min(w, v), .sclera = config.sclera(), .shade = spec.scleraShade };
+            if (!m_shade || !(key == m_shadeKey)) {
+                const std::array<GradientStop, 2> stops { {
+                    { 0.65, config.sclera() },
+                    { 1.0, lerpArgb(config.sclera(), withAlpha(black, alphaOf(config.sclera())), spec.scleraShade) },
+                } };
+                m_shade = Gradient::radial(c, key.radius, stops);
+                m_shadeKey = key;
+            }
             Paint paint = Paint::fill(white);
-            paint.shader = &shade;
+            paint.shader = &*m_shade;
             canvas.drawPath(m_outline, paint);
         } else {
             canvas.drawPath(m_outline, Paint::fill(config.sclera()));

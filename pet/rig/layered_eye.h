@@ -4,10 +4,12 @@
 #include "pet/rig/eye_swap.h"
 #include "pet/rig/iris_painter.h"
 #include "pet/rig/part.h"
+#include "toolkit/gradient.h"
 
 #include <QPainterPath>
 #include <QPointF>
 
+#include <optional>
 #include <vector>
 
 namespace pemmo {
@@ -68,6 +70,16 @@ private:
     mutable QPainterPath m_lids;
     mutable QPainterPath m_scratch;
     mutable std::vector<QPointF> m_points;
+    // The shaded sclera's gradient, rebuilt only when the eye moves, resizes or recolours.
+    struct ShadeKey {
+        QPointF centre;
+        double radius = 0.0;
+        Argb sclera = 0;
+        double shade = 0.0;
+        bool operator==(const ShadeKey&) const = default;
+    };
+    mutable ShadeKey m_shadeKey;
+    mutable std::optional<Gradient> m_shade;
 };
 
 

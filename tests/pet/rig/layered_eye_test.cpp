@@ -4,10 +4,13 @@
 #include "pet/eye_drive.h"
 #include "pet/mouth_painter.h"
 #include "pet/rig/eye_geometry.h"
+#include "pet/rig/eye_glow.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/standard_rigs.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace pemmo {
 namespace {
@@ -267,6 +270,49 @@ TEST(LayeredRigTest, StandardRigsAreSharedAndOrdered)
         kinds.push_back(part.kind);
     EXPECT_EQ(kinds, (std::vector<PartKind> { PartKind::head, PartKind::brows, PartKind::blush, PartKind::whiskers,
                          PartKind::eyeLeft, PartKind::eyeRight, PartKind::mouth }));
+}
+
+}
+}
+
+namespace pemmo {
+namespace {
+
+QImage glowImage(const std::function<void(Canvas&)>& draw)
+{
+    QImage image(120, 120, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0u);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    {
+        Canvas canvas(painter);
+        draw(canvas);
+    }
+    painter.end();
+    return image;
+}
+
+TEST(EyeGlowTest, KeptPictureLooksLikeTheStrokesAndFollowsTheOutline)
+{
+    QPainterPath ring;
+    ring.addEllipse(QPointF(60.3, 58.7), 30, 24);
+    const Argb cyan = 0xFF22DDEE;
+    const QImage direct = glowImage([&](Canvas& canvas) { EyeGlow::strokeGlow(canvas, ring, cyan, 6); });
+    EyeGlow glow;
+    const QImage kept = glowImage([&](Canvas& canvas) { glow.paint(canvas, ring, cyan, 6); });
+    int worst = 0;
+    for (int y = 0; y < 120; ++y) {
+        for (int x = 0; x < 120; ++x)
+            worst = std::max(worst, std::abs(alphaOf(direct.pixel(x, y)) - alphaOf(kept.pixel(x, y))));
+    }
+    EXPECT_LE(worst, 3);
+    EXPECT_GT(alphaOf(kept.pixel(90, 58)), 60);
+
+    // A moved outline is drawn where it now is, not where the picture was made.
+    const QPainterPath moved = ring.translated(-20, 0);
+    const QImage again = glowImage([&](Canvas& canvas) { glow.paint(canvas, moved, cyan, 6); });
+    EXPECT_GT(alphaOf(again.pixel(70, 58)), 60);
+    EXPECT_EQ(alphaOf(again.pixel(100, 58)), 0);
 }
 
 }
