@@ -53,6 +53,10 @@ constexpr std::array<std::string_view, 10> rightFolds {
     "R C 257 137 262 122 265 114", "D Z",
 };
 
+// Shrinks the outline toward (145, 145): what it leaves of the outline is the rim band,
+// wider at the sides than at top and bottom.
+const QTransform rimInner(0.9, 0, 0, 0.95, 14.5, 7.25);
+
 QPointF turned(QPointF q, QPointF pivot, double angle)
 {
     const QPointF d = q - pivot;
@@ -241,7 +245,7 @@ QPainterPath BooGeometry::shadow(const Motion& motion)
 
 QPainterPath BooGeometry::shadow(const Motion& motion, const QPainterPath& whole)
 {
-    const QPainterPath inner = QTransform(0.9, 0, 0, 0.95, 14.5, 7.25).map(whole);
+    const QPainterPath inner = rimInner.map(whole);
     const QPainterPath rim = whole.subtracted(inner);
     QPainterPath out = path(hemFolds, motion);
     out = out.united(path(leftFolds, motion).intersected(rim));
@@ -258,7 +262,16 @@ void BooGeometry::paint(Canvas& canvas, Pieces visible, const Motion& motion)
     {
         const CanvasSave clipped(canvas);
         canvas.clipPath(outline);
-        canvas.drawPath(shadow(motion, whole), Paint { .shader = &shadowFill(), .blurSigma = 1.0 });
+        // The fold shadow, softened as one shape. The folds by the hands are kept to the
+        // rim by a clip rather than by cutting their paths: the same picture for a
+        // fraction of the work.
+        canvas.saveLayer(std::nullopt, 1.0, BlendMode::srcOver, 1.0);
+        const Paint shade { .shader = &shadowFill() };
+        canvas.drawPath(path(hemFolds, motion), shade);
+        canvas.clipPath(rimInner.map(whole), ClipOp::difference);
+        canvas.drawPath(path(leftFolds, motion), shade);
+        canvas.drawPath(path(rightFolds, motion), shade);
+        canvas.restore();
         canvas.drawPath(rightShade(), Paint::fill(0xFFE3E5FA));
         canvas.translate(96, 58);
         canvas.rotate(-0.65);
