@@ -14,8 +14,9 @@ struct ExpressionVariation {
     double intensity = 1;
     // Frequency factor of keyframe oscillations, about .92 to 1.10.
     double tempo = 1;
-    // Which side asymmetric keyframes favour: +1 the left eye, ear or lid, -1 the right;
-    // any negative value counts as -1, anything else as +1.
+    // Which side asymmetric keyframes favour: +1 acts with the left eye, ear or lid and
+    // looks to the right, -1 is the mirror image. Any negative value counts as -1,
+    // anything else (NaN too) as +1.
     double side = 1;
 
     constexpr bool operator==(const ExpressionVariation&) const = default;
