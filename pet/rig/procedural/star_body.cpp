@@ -98,8 +98,30 @@ struct HandPaints {
     Gradient sheenLeft;
     Gradient sheenRight;
     Gradient legSheen;
-    std::array<QPainterPath, rings.size()> ringCircles;
+    Gradient ringFade;
 };
+
+// The opacity the nested rings add up to between one ring's edge and the next, as a
+// radial fade about the shoulder: full inside the first ring, nothing past the last.
+// Each step turns over a twentieth of a design pixel, so the ring edges stay crisp.
+Gradient ringFadeGradient()
+{
+    constexpr double edge = 0.05;
+    const double outer = rings.back().radius;
+    std::array<GradientStop, 2 * rings.size() + 1> stops {};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        double left = 1;
+        for (std::size_t j = i; j < rings.size(); ++j)
+            left *= 1 - rings[j].opacity;
+        const Argb shown = withOpacity(0xFFFFFFFF, 1 - left);
+        const double from = i == 0 ? 0.0 : (rings[i - 1].radius + edge) / outer;
+        stops[n++] = { from, shown };
+        stops[n++] = { (rings[i].radius - edge) / outer, shown };
+    }
+    stops[n++] = { 1.0, 0x00FFFFFF };
+    return Gradient::radial(QPointF(0, 0), outer, stops);
+}
 
 const HandPaints& handPaints()
 {
@@ -108,10 +130,8 @@ const HandPaints& handPaints()
             .sheenLeft = themed::sheenGradient(paleYellow, 0.67, 0.72),
             .sheenRight = themed::sheenGradient(paleYellow, 0.53, 0.72),
             .legSheen = themed::sheenGradient(paleYellow, 0.76, 0.76),
-            .ringCircles = {},
+            .ringFade = ringFadeGradient(),
         };
-        for (std::size_t i = 0; i < rings.size(); ++i)
-            out.ringCircles[i].addEllipse(QPointF(0, 0), rings[i].radius, rings[i].radius);
         return out;
     }();
     return p;
@@ -340,19 +360,21 @@ void StarHandsPart::paintHand(Canvas& canvas, bool left, const Posed& posed) con
     };
     const QRectF square(posed.shoulder.x() - shoulderSquare / 2, posed.shoulder.y() - shoulderSquare / 2,
         shoulderSquare, shoulderSquare);
-    const Paint band = themed::outline(outlineColour, bandWidth);
     {
-        const CanvasSave near(canvas);
-        canvas.clipRect(square);
-        StarGeometry::clipOutFace(canvas);
+        // The outline everywhere but where the face areas meet the square about the
+        // shoulder: one clip instead of one inside the square and one outside it.
+        m_keepOut.clear();
+        m_keepOut.setFillRule(Qt::WindingFill);
+        for (const QRectF& area : StarGeometry::faceKeepOut) {
+            const QRectF cut = area.intersected(square);
+            if (!cut.isEmpty())
+                m_keepOut.addRect(cut);
+        }
+        const CanvasSave band(canvas);
+        if (!m_keepOut.isEmpty())
+            canvas.clipPath(m_keepOut, ClipOp::difference);
         place(canvas);
-        canvas.drawPath(m_hand, band);
-    }
-    {
-        const CanvasSave far(canvas);
-        canvas.clipRect(square, ClipOp::difference);
-        place(canvas);
-        canvas.drawPath(m_hand, band);
+        canvas.drawPath(m_hand, themed::outline(outlineColour, bandWidth));
     }
     {
         const CanvasSave filled(canvas);
@@ -365,20 +387,18 @@ void StarHandsPart::paintHand(Canvas& canvas, bool left, const Posed& posed) con
         else
             themed::sheen(canvas, { { 406, posed.flap + 252 }, 10, 6, -0.35 }, paints.sheenRight);
     }
-    // Gold over the arm's root, fading out from the shoulder, never over the face.
-    const HandPaints& paints = handPaints();
-    for (std::size_t i = 0; i < rings.size(); ++i) {
-        const double rho = rings[i].radius;
-        const CanvasSave ring(canvas);
-        canvas.translate(posed.shoulder);
-        canvas.clipPath(paints.ringCircles[i]);
-        canvas.translate(-posed.shoulder);
-        StarGeometry::clipOutFace(canvas);
-        const QRectF bounds(posed.shoulder.x() - rho - 2, posed.shoulder.y() - rho - 2, 2 * (rho + 2), 2 * (rho + 2));
-        canvas.saveLayer(bounds, rings[i].opacity);
-        canvas.drawPath(StarGeometry::body(), Paint { .shader = &gold() });
-        StarBodyPart::finish(canvas);
-    }
+    // Gold over the arm's root, fading out from the shoulder, never over the face. The
+    // nested rings of body all show the same picture, so it is painted once and faded by
+    // the rings' combined opacities.
+    const double outer = rings.back().radius + 2;
+    const CanvasSave ring(canvas);
+    StarGeometry::clipOutFace(canvas);
+    canvas.saveLayer(QRectF(posed.shoulder.x() - outer, posed.shoulder.y() - outer, 2 * outer, 2 * outer));
+    canvas.drawPath(StarGeometry::body(), Paint { .shader = &gold() });
+    StarBodyPart::finish(canvas);
+    canvas.translate(posed.shoulder);
+    canvas.drawRect(QRectF(-outer, -outer, 2 * outer, 2 * outer),
+        Paint { .blend = BlendMode::dstIn, .shader = &handPaints().ringFade });
 }
 
 }

@@ -103,6 +103,7 @@ private:
 
     TextureSpec m_texture;
     mutable QPainterPath m_hand;
+    mutable QPainterPath m_keepOut;
 };
 
 }
