@@ -1,6 +1,7 @@
 #include "pet/eye_drive.h"
 #include "pet/eye_style_spec.h"
 #include "pet/rig/eye_scene_params.h"
+#include "pet/rig/face_frame.h"
 #include "tests/pet/rig/procedural/themed_rigs.h"
 #include "toolkit/canvas.h"
 
@@ -168,6 +169,63 @@ TEST_F(ThemedPaintTest, BadChannelValuesPaintAsRest)
         const Rig alone = themedtest::themedRig(body, false);
         EXPECT_EQ(differing(paint(alone, bad, 0.5), paint(alone, zero, 0.5)), 0) << themedtest::nameOf(body);
         EXPECT_EQ(m_saveCountAfter, 1);
+    }
+}
+
+}
+}
+
+namespace pemmo {
+namespace {
+
+// The star's raised right arm over a transparent canvas: where its shoulder rings and its
+// outline may paint.
+TEST(StarShoulderTest, RingsFadeOutAndKeepOffTheFace)
+{
+    const auto hands = std::make_shared<StarHandsPart>(themed::starTexture);
+    const Rig rig({ { PartKind::hands, hands } });
+    EyeConfig config;
+    EyeDrive drive;
+    drive.reset(0.0);
+    drive.pose.set(Channel::armRight, 2.3);
+    const EyeSceneParams params { .config = config, .drive = drive, .scale = faceScale };
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Canvas canvas(painter);
+        rig.paint(canvas, QSizeF(side, side), params);
+    }
+    const FaceFrame frame = FaceFrame::of(QSizeF(side, side), params, config, styleSpec(config.style), drive.pose);
+    const QRectF rect = themed::starTexture.fit(frame);
+    const double k = rect.width() / 540;
+    const auto alphaAt = [&](QPointF design) {
+        const QPointF p = rect.topLeft() + (design + QPointF(47, 38)) * k;
+        return qAlpha(image.pixel(static_cast<int>(p.x()), static_cast<int>(p.y())));
+    };
+    const StarHandsPart::Posed posed = StarHandsPart::posedHand(false, 2.3, 0.0);
+    ASSERT_EQ(posed.shoulder, QPointF(368, 228));
+    QPainterPath hand;
+    StarGeometry::hand(false, posed.flap, hand);
+    const QTransform placed = QTransform().translate(368, 228).rotateRadians(posed.angle).translate(-posed.pivot.x(), -posed.pivot.y());
+    struct Case {
+        QPointF at;
+        int alpha;
+    };
+    // Into the body, away from the arm: full within 30 of the shoulder, a third at 60.
+    const Case cases[] = {
+        { { 368 - 0.6 * 60, 228 + 0.8 * 60 }, 77 },
+        { { 368 - 0.6 * 48, 228 + 0.8 * 48 }, 148 },
+        // Inside the right cheek's keep-out, 30 from the shoulder: nothing.
+        { { 340, 245 }, 0 },
+        // Beyond the last ring.
+        { { 368 - 0.6 * 75, 228 + 0.8 * 75 }, 0 },
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(StarGeometry::body().contains(c.at));
+        ASSERT_FALSE(placed.map(hand).contains(c.at)) << c.at.x() << "," << c.at.y();
+        EXPECT_NEAR(alphaAt(c.at), c.alpha, 4) << c.at.x() << "," << c.at.y();
     }
 }
 
