@@ -4,6 +4,7 @@
 #include "toolkit/numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -58,8 +59,6 @@ FogBank fogBank(int i, double t, double k, QSizeF size)
         .oval = { x, y0 + bob * 0.012 * h },
         .width = width,
         .height = depth,
-        .glow = { x, y0 },
-        .glowRadius = std::max(width, depth) / 2,
         .alpha = (0.05 + 0.07 * k) * (0.55 + 0.45 * breathe),
     };
 }
@@ -163,6 +162,59 @@ Puff cloudPuff(const Cloud& c, int h, int j, double t)
         .centre = { c.x + (j / last - 0.5) * c.width, c.base - 0.82 * r - u(j + 600 * h) * 0.35 * p },
         .radius = r,
     };
+}
+
+void addCloudOutline(QPainterPath& out, const Cloud& c, int h, double t, double step, double grow)
+{
+    constexpr int maxSamples = 240;
+    std::array<Puff, cloudPuffCount> puffs;
+    const double baseLeft = c.x - c.width / 2 - grow;
+    const double baseRight = c.x + c.width / 2 + grow;
+    const double baseTop = c.base - 0.7 * c.puff - grow;
+    const double baseBottom = c.base + grow;
+    double left = baseLeft;
+    double right = baseRight;
+    for (int j = 0; j < cloudPuffCount; ++j) {
+        Puff puff = cloudPuff(c, h, j, t);
+        puff.radius += grow;
+        puffs[static_cast<std::size_t>(j)] = puff;
+        left = std::min(left, puff.centre.x() - puff.radius);
+        right = std::max(right, puff.centre.x() + puff.radius);
+    }
+    if (!(right > left) || !(step > 0))
+        return;
+    const int samples = clampTo(static_cast<int>(std::ceil((right - left) / step)), 16, maxSamples);
+    std::array<QPointF, maxSamples + 1> bottoms;
+    int kept = 0;
+    for (int i = 0; i <= samples; ++i) {
+        const double x = left + (right - left) * i / samples;
+        double top = HUGE_VAL;
+        double bottom = -HUGE_VAL;
+        if (x >= baseLeft && x <= baseRight) {
+            top = baseTop;
+            bottom = baseBottom;
+        }
+        for (const Puff& puff : puffs) {
+            const double dx = x - puff.centre.x();
+            const double reach = puff.radius * puff.radius - dx * dx;
+            if (reach < 0)
+                continue;
+            const double half = std::sqrt(reach);
+            top = std::min(top, puff.centre.y() - half);
+            bottom = std::max(bottom, puff.centre.y() + half);
+        }
+        // A column that no shape covers (a gap at the thin ends) is bridged over.
+        if (top > bottom)
+            continue;
+        if (kept == 0)
+            out.moveTo(x, top);
+        else
+            out.lineTo(x, top);
+        bottoms[static_cast<std::size_t>(kept++)] = { x, bottom };
+    }
+    for (int i = kept - 1; i >= 0; --i)
+        out.lineTo(bottoms[static_cast<std::size_t>(i)]);
+    out.closeSubpath();
 }
 
 Glyph sleepZ(int i, double t, double e, QPointF centre, double unit, double width)

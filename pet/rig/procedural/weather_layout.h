@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineF>
+#include <QPainterPath>
 #include <QRectF>
 #include <QPointF>
 #include <QSizeF>
@@ -14,13 +15,11 @@ namespace pemmo::weather {
 // nothing of a transformed canvas stays bare.
 [[nodiscard]] QRectF washRect(QSizeF size);
 
-// A soft fog bank: an oval filled with a radial glow.
+// A soft fog bank: a glow over an oval, brightest in its middle at `alpha`.
 struct FogBank {
     QPointF oval;
     double width = 0.0;
     double height = 0.0;
-    QPointF glow;
-    double glowRadius = 0.0;
     double alpha = 0.0;
 };
 inline constexpr int fogBankCount = 9;
@@ -76,6 +75,12 @@ struct Puff {
     double radius = 0.0;
 };
 [[nodiscard]] Puff cloudPuff(const Cloud& cloud, int h, int j, double t);
+// The outline of the cloud's puffs and flat base together, every shape grown by `grow`,
+// traced as one simple outline: its top edge from left to right, its bottom edge back,
+// sampled `step` canvas units apart (between 16 and 240 samples). One plain outline fills
+// many times faster than the 29 overlapping shapes it covers. Added to `out` as a new
+// closed subpath.
+void addCloudOutline(QPainterPath& out, const Cloud& cloud, int h, double t, double step, double grow = 0.0);
 
 // A floating symbol: where it is, how it is turned (radians), its size and alpha.
 struct Glyph {

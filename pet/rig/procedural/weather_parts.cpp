@@ -17,6 +17,8 @@ namespace {
 constexpr Argb white = 0xFFFFFFFF;
 constexpr Argb rainColour = 0xFFBBDEFB;
 constexpr Argb sunColour = 0xFFFFF3C4;
+// Canvas units between the samples of a cloud's outline: finer than its puffs' bumps.
+constexpr double outlineStep = 3.0;
 
 // The gradients are laid out once in unit space and drawn under a transform with the
 // paint's alpha, so moving and fading marks never build a new one.
@@ -29,6 +31,7 @@ const Gradient& fogWashGradient()
     return gradient;
 }
 
+// A bank's glow about a unit circle, stretched to the bank's oval when drawn.
 const Gradient& fogBankGradient()
 {
     static const std::array<GradientStop, 2> stops { { { 0.04, white }, { 1.0, withAlpha(white, 0) } } };
@@ -47,6 +50,22 @@ const Gradient& sunGradient()
 const Gradient& cloudGradient()
 {
     static const std::array<GradientStop, 2> stops { { { 0.0, white }, { 1.0, withOpacity(white, 0.45) } } };
+    static const Gradient gradient = Gradient::linear(QPointF(0, 0), QPointF(0, 1), stops);
+    return gradient;
+}
+
+// Solid colours laid on as gradients: the raster engine fills large anti-aliased
+// translucent paths several times faster with a gradient brush than with a plain colour.
+const Gradient& solidWhite()
+{
+    static const std::array<GradientStop, 2> stops { { { 0.0, white }, { 1.0, white } } };
+    static const Gradient gradient = Gradient::linear(QPointF(0, 0), QPointF(0, 1), stops);
+    return gradient;
+}
+
+const Gradient& rainGradient()
+{
+    static const std::array<GradientStop, 2> stops { { { 0.0, rainColour }, { 1.0, rainColour } } };
     static const Gradient gradient = Gradient::linear(QPointF(0, 0), QPointF(0, 1), stops);
     return gradient;
 }
@@ -71,17 +90,15 @@ void paintFog(Canvas& canvas, QSizeF size, double t, double k)
     }
     for (int i = 0; i < weather::fogBankCount; ++i) {
         const weather::FogBank bank = weather::fogBank(i, t, k, size);
-        const double r = bank.glowRadius;
-        if (!(r > 0) || !(bank.alpha > 0))
+        if (!(bank.width > 0) || !(bank.height > 0) || !(bank.alpha > 0))
             continue;
+        // The glow stretched over the bank's oval and faded to nothing at its rim: as soft
+        // at the top and bottom as at the ends, and a plain rectangle to fill, which the
+        // raster engine draws many times faster than a wide anti-aliased oval.
         const CanvasSave saved(canvas);
-        canvas.translate(bank.glow);
-        canvas.scale(r);
-        const QPointF at = (bank.oval - bank.glow) / r;
-        const double w = bank.width / r;
-        const double h = bank.height / r;
-        canvas.drawOval(QRectF(at.x() - w / 2, at.y() - h / 2, w, h),
-            Paint { .color = withOpacity(white, bank.alpha), .shader = &fogBankGradient() });
+        canvas.translate(bank.oval);
+        canvas.scale(bank.width / 2, bank.height / 2);
+        canvas.drawRect(QRectF(-1, -1, 2, 2), Paint { .color = withOpacity(white, bank.alpha), .shader = &fogBankGradient() });
     }
 }
 
@@ -101,6 +118,23 @@ void paintStars(Canvas& canvas, QSizeF size, double t)
         const weather::Dot dot = weather::star(i, t, size);
         canvas.drawCircle(dot.centre, dot.radius, Paint::fill(withOpacity(white, dot.alpha)));
     }
+}
+
+// A line `half` to either side of the segment, ending in points `half` beyond its ends.
+void addStreak(QPainterPath& path, const QLineF& line, double half)
+{
+    const double length = line.length();
+    if (!(length > 0))
+        return;
+    const QPointF along = QPointF(line.dx(), line.dy()) * (half / length);
+    const QPointF across(-along.y(), along.x());
+    path.moveTo(line.p1() - along);
+    path.lineTo(line.p1() + across);
+    path.lineTo(line.p2() + across);
+    path.lineTo(line.p2() + along);
+    path.lineTo(line.p2() - across);
+    path.lineTo(line.p1() - across);
+    path.closeSubpath();
 }
 
 double sceneTime(const PartContext& context)
@@ -187,13 +221,14 @@ void WeatherFrontPart::paintRain(const PartContext& context, bool storm) const
     for (const bool front : { false, true }) {
         const weather::RainLayer layer = weather::rainLayer(front, t, s);
         // One stroked path per layer: the drops of a layer share their colour and width.
+        // Each drop is a line of the layer's width with pointed ends standing in for round
+        // caps (at a pixel or two wide they look alike); one filled path per layer draws
+        // many times faster than as many stroked lines.
         m_path.clear();
-        for (int j = 0; j < layer.count; ++j) {
-            const QLineF drop = weather::rainDrop(layer, j, t, s, size);
-            m_path.moveTo(drop.p1());
-            m_path.lineTo(drop.p2());
-        }
-        canvas.drawPath(m_path, Paint::stroke(withOpacity(rainColour, layer.alpha), layer.width, StrokeCap::round));
+        m_path.setFillRule(Qt::WindingFill);
+        for (int j = 0; j < layer.count; ++j)
+            addStreak(m_path, weather::rainDrop(layer, j, t, s, size), layer.width / 2);
+        canvas.drawPath(m_path, Paint { .color = withOpacity(white, layer.alpha), .shader = &rainGradient() });
     }
     if (storm) {
         const double flash = weather::stormFlash(t);
@@ -222,24 +257,19 @@ void WeatherFrontPart::paintClouds(const PartContext& context) const
     const double rim = 0.028 * size.width();
     for (int h = 0; h < weather::cloudCount; ++h) {
         const weather::Cloud cloud = weather::cloud(h, t, k, size);
+        // The rim: the outer half of a line along the outline, that is the ring between
+        // the outline grown by half the line's width and the outline itself.
         m_path.clear();
-        // The puffs overlap; winding joins them (ellipses and rectangles run the same way).
-        m_path.setFillRule(Qt::WindingFill);
-        for (int j = 0; j < weather::cloudPuffCount; ++j) {
-            const weather::Puff puff = weather::cloudPuff(cloud, h, j, t);
-            m_path.addEllipse(puff.centre, puff.radius, puff.radius);
-        }
-        m_path.addRect(QRectF(cloud.x - cloud.width / 2, cloud.base - 0.7 * cloud.puff, cloud.width, 0.7 * cloud.puff));
+        m_path.setFillRule(Qt::OddEvenFill);
+        weather::addCloudOutline(m_path, cloud, h, t, outlineStep, rim / 2);
+        weather::addCloudOutline(m_path, cloud, h, t, outlineStep);
+        canvas.drawPath(m_path, Paint { .color = withOpacity(white, 0.3 * cloud.alpha), .shader = &solidWhite() });
+
+        m_path.clear();
+        weather::addCloudOutline(m_path, cloud, h, t, outlineStep);
         const QRectF bounds = m_path.boundingRect();
         if (!(bounds.height() > 0))
             continue;
-
-        // The rim: a stroke along the outline with its inner half cut away by the fill.
-        canvas.saveLayer(bounds.adjusted(-rim, -rim, rim, rim));
-        canvas.drawPath(m_path,
-            Paint::stroke(withOpacity(white, 0.3 * cloud.alpha), rim, StrokeCap::butt, StrokeJoin::round));
-        canvas.drawPath(m_path, Paint { .color = white, .blend = BlendMode::dstOut });
-        canvas.restore();
 
         // The body, lighter toward its base: the outline is moved into a unit-high box
         // so that one gradient serves every cloud.
