@@ -52,8 +52,9 @@ TEST_F(EyeConfigControllerTest, ABurstOfChangesIsWrittenOnceAfterTheLast)
 
     // Timers never fire early, so nothing is written within 220 ms of the last change.
     test::spinEvents(150);
-    if (sinceLast.elapsed() < EyeConfigController::writeDelayMs)
+    if (sinceLast.elapsed() < EyeConfigController::writeDelayMs) {
         EXPECT_TRUE(m_controller.isDirty());
+    }
     ASSERT_TRUE(test::waitUntil([&] { return storedScale() == 1.75; }));
     EXPECT_FALSE(m_controller.isDirty());
 }
