@@ -17,6 +17,8 @@ constexpr double bodyWidth = 8;
 constexpr double limbWidth = 6;
 constexpr double gridWidth = 540;
 constexpr QPointF gridShift { 47, 65 };
+// The body with its outline, on the grid.
+constexpr QRectF stillBounds { 8, 23, 440, 330 };
 
 constexpr std::array<std::string_view, 12> bodyCommands {
     "M 98 132", "C 116 68 157 31 209 31", "C 257 31 295 62 303 101", "C 345 92 382 123 374 171",
@@ -260,9 +262,11 @@ void CloudBodyPart::paint(const PartContext& context) const
     Canvas& canvas = context.canvas;
     const CanvasSave saved(canvas);
     CloudGeometry::enter(canvas, rect);
-    canvas.drawPath(CloudGeometry::body(), Paint { .shader = &bodyFill() });
-    CloudGeometry::finish(canvas);
-    canvas.drawPath(CloudGeometry::body(), themed::outline(outlineColour, bodyWidth));
+    m_still.paint(canvas, stillBounds, [](Canvas& c) {
+        c.drawPath(CloudGeometry::body(), Paint { .shader = &bodyFill() });
+        CloudGeometry::finish(c);
+        c.drawPath(CloudGeometry::body(), themed::outline(outlineColour, bodyWidth));
+    });
 }
 
 ChannelSet CloudHandsPart::channels() const

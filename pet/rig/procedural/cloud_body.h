@@ -76,6 +76,7 @@ public:
 
 private:
     TextureSpec m_texture;
+    mutable themed::StillPicture m_still;
 };
 
 // In front of the face: the one mitten on the right side, dangling or raised.

@@ -17,6 +17,9 @@ constexpr double legWidth = 8;
 constexpr double gridWidth = 540;
 constexpr QPointF gridShift { 47, 38 };
 constexpr Argb paleYellow = 0xFFFFFDBC;
+// The body on the grid, with and without its outline.
+constexpr QRectF outlinedBounds { -6, -4, 456, 422 };
+constexpr QRectF goldBounds { 0, 2, 446, 408 };
 // The band around the shoulder inside which the arm's outline keeps off the face.
 constexpr double shoulderSquare = 132;
 
@@ -277,8 +280,15 @@ void StarBodyPart::paint(const PartContext& context) const
     Canvas& canvas = context.canvas;
     const CanvasSave saved(canvas);
     StarGeometry::enter(canvas, rect);
-    // The outline goes under the fill, so only its outer half shows.
-    canvas.drawPath(StarGeometry::body(), themed::outline(outlineColour, bandWidth));
+    m_still.paint(canvas, outlinedBounds, [](Canvas& c) {
+        // The outline goes under the fill, so only its outer half shows.
+        c.drawPath(StarGeometry::body(), themed::outline(outlineColour, bandWidth));
+        paintGold(c);
+    });
+}
+
+void StarBodyPart::paintGold(Canvas& canvas)
+{
     canvas.drawPath(StarGeometry::body(), Paint { .shader = &gold() });
     finish(canvas);
 }
@@ -394,8 +404,7 @@ void StarHandsPart::paintHand(Canvas& canvas, bool left, const Posed& posed) con
     const CanvasSave ring(canvas);
     StarGeometry::clipOutFace(canvas);
     canvas.saveLayer(QRectF(posed.shoulder.x() - outer, posed.shoulder.y() - outer, 2 * outer, 2 * outer));
-    canvas.drawPath(StarGeometry::body(), Paint { .shader = &gold() });
-    StarBodyPart::finish(canvas);
+    m_gold.paint(canvas, goldBounds, &StarBodyPart::paintGold);
     canvas.translate(posed.shoulder);
     canvas.drawRect(QRectF(-outer, -outer, 2 * outer, 2 * outer),
         Paint { .blend = BlendMode::dstIn, .shader = &handPaints().ringFade });

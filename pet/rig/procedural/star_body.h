@@ -72,9 +72,12 @@ public:
     // The gold body's shading, on the grid, kept within the body; the hands paint it again
     // over their roots.
     static void finish(Canvas& canvas);
+    // The gold body with its finish, without the outline.
+    static void paintGold(Canvas& canvas);
 
 private:
     TextureSpec m_texture;
+    mutable themed::StillPicture m_still;
 };
 
 // In front of the face: two arm tips that flap and rise, grown out of the body by rings
@@ -104,6 +107,7 @@ private:
     TextureSpec m_texture;
     mutable QPainterPath m_hand;
     mutable QPainterPath m_keepOut;
+    mutable themed::StillPicture m_gold;
 };
 
 }

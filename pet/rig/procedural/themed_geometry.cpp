@@ -129,6 +129,40 @@ QPainterPath strokeWithin(const QPainterPath& line, double width, const QPainter
     return stroker.createStroke(line).intersected(body);
 }
 
+void StillPicture::paint(Canvas& canvas, const QRectF& bounds, Draw draw)
+{
+    const QTransform t = canvas.transform();
+    const QRectF device = t.mapRect(bounds);
+    if (!device.isValid() || !std::isfinite(device.width()) || !std::isfinite(device.height())
+        || device.width() * device.height() > 4096.0 * 4096.0) {
+        draw(canvas);
+        return;
+    }
+    const QPoint origin(static_cast<int>(std::floor(device.left())), static_cast<int>(std::floor(device.top())));
+    const QSize size(static_cast<int>(std::ceil(device.right())) - origin.x() + 1,
+        static_cast<int>(std::ceil(device.bottom())) - origin.y() + 1);
+    // The transform onto the kept image: the same for every whole-pixel shift.
+    const QTransform key = t * QTransform::fromTranslate(-origin.x(), -origin.y());
+    if (draw != m_drawn || m_image.size() != size || !qFuzzyCompare(key, m_key)) {
+        if (m_image.size() != size)
+            m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_image.fill(Qt::transparent);
+        QPainter painter(&m_image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        {
+            Canvas still(painter);
+            still.concat(key);
+            draw(still);
+        }
+        painter.end();
+        m_key = key;
+        m_drawn = draw;
+    }
+    const CanvasSave saved(canvas);
+    canvas.concat(t.inverted());
+    canvas.drawImage(m_image, QPointF(origin), Paint { .filter = FilterQuality::none });
+}
+
 bool fitted(const TextureSpec& texture, const FaceFrame& frame, QRectF& rect)
 {
     if (texture.width <= 0 || texture.height <= 0)

@@ -5,6 +5,7 @@
 #include "toolkit/gradient.h"
 #include "toolkit/paint.h"
 
+#include <QImage>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
@@ -69,6 +70,24 @@ void sheen(Canvas& canvas, const SheenPlace& place, const Gradient& gradient);
 // instead of clipping to the body keeps a body's static shading free of offscreen clips.
 [[nodiscard]] QPainterPath within(const QPainterPath& shape, const QPainterPath& body);
 [[nodiscard]] QPainterPath strokeWithin(const QPainterPath& line, double width, const QPainterPath& body);
+
+// A drawing that is the same on every frame (a body without its limbs), kept as pixels
+// for the device transform it was last drawn under and laid down again while that holds:
+// a still pet repaints its body for the cost of one copy. Painting happens on the UI
+// thread only.
+class StillPicture {
+public:
+    using Draw = void (*)(Canvas&);
+    // Draws `draw` (which keeps within `bounds`, canvas units) as the canvas's transform
+    // would, from the kept pixels when they were made under the same transform up to a
+    // whole-pixel shift.
+    void paint(Canvas& canvas, const QRectF& bounds, Draw draw);
+
+private:
+    QImage m_image;
+    QTransform m_key;
+    Draw m_drawn = nullptr;
+};
 
 // The fitted picture rectangle of `texture` for the frame, or nothing to draw in when the
 // picture has no size or the frame no spacing.

@@ -18,6 +18,8 @@ constexpr double outlineWidth = 4.2;
 constexpr int tubeSamples = 37;
 constexpr int capPoints = 12;
 constexpr double halfArm = ValentineGeometry::armLength / 2;
+// The heart with its outline, on its grid.
+constexpr QRectF heartBounds { 8, 20, 260, 215 };
 
 constexpr std::array<std::string_view, 9> bodyCommands {
     "M 143 66", "C 109 31 67 33 40 58", "C 9 87 14 121 38 152", "C 62 184 105 211 140 226",
@@ -252,13 +254,16 @@ void ValentineBodyPart::paint(const PartContext& context) const
     ValentineGeometry::enter(canvas, rect, m_texture);
     ValentineGeometry::drawHand(canvas, true, themed::channelValue(context.pose, Channel::armLeft), false, m_arm);
     ValentineGeometry::drawHand(canvas, false, themed::channelValue(context.pose, Channel::armRight), false, m_arm);
-    canvas.drawPath(ValentineGeometry::body(), Paint { .shader = &paints().body });
-    // Cut to the heart once, rather than clipped to it every frame.
-    static const QPainterPath shade = themed::within(ValentineGeometry::shade(), ValentineGeometry::body());
-    static const QPainterPath highlights = themed::within(ValentineGeometry::highlights(), ValentineGeometry::body());
-    canvas.drawPath(shade, Paint::fill(0xFFF45180));
-    canvas.drawPath(highlights, Paint::fill(0x99FFE9EF));
-    canvas.drawPath(ValentineGeometry::body(), themed::outline(outlineColour, outlineWidth));
+    m_still.paint(canvas, heartBounds, [](Canvas& c) {
+        c.drawPath(ValentineGeometry::body(), Paint { .shader = &paints().body });
+        // Cut to the heart once, rather than clipped to it every frame.
+        static const QPainterPath shade = themed::within(ValentineGeometry::shade(), ValentineGeometry::body());
+        static const QPainterPath highlights
+            = themed::within(ValentineGeometry::highlights(), ValentineGeometry::body());
+        c.drawPath(shade, Paint::fill(0xFFF45180));
+        c.drawPath(highlights, Paint::fill(0x99FFE9EF));
+        c.drawPath(ValentineGeometry::body(), themed::outline(outlineColour, outlineWidth));
+    });
 }
 
 ChannelSet ValentineHandsPart::channels() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pet/rig/part.h"
+#include "pet/rig/procedural/themed_geometry.h"
 #include "pet/style_parts.h"
 
 #include <QPainterPath>
@@ -73,6 +74,7 @@ public:
 private:
     TextureSpec m_texture;
     mutable QPainterPath m_arm;
+    mutable themed::StillPicture m_still;
 };
 
 // The arms' front parts, over the face, so each arm reads as one tube passing from behind

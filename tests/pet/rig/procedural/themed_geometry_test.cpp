@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -128,6 +129,56 @@ TEST(ThemedPathTest, SheenFadesFromItsMiddleOut)
     // Wider than tall: inside along x, outside along y.
     EXPECT_GT(qAlpha(image.pixel(45, 30)), 0);
     EXPECT_EQ(qAlpha(image.pixel(30, 45)), 0);
+}
+
+// A small shaded drawing with an outline, for the kept picture.
+void drawBlob(Canvas& canvas)
+{
+    QPainterPath blob;
+    blob.addEllipse(QPointF(30, 25), 22, 15);
+    const std::array<GradientStop, 2> stops { { { 0, 0xFFFFE066 }, { 1, 0xFFCC5500 } } };
+    static const Gradient fill = Gradient::linear({ 10, 10 }, { 50, 40 }, stops);
+    canvas.drawPath(blob, Paint { .shader = &fill });
+    canvas.drawPath(blob, themed::outline(0xFF221100, 3));
+}
+
+TEST(StillPictureTest, LaysDownWhatTheDrawingWouldUnderEachTransform)
+{
+    themed::StillPicture still;
+    struct Case {
+        double dx;
+        double dy;
+        double scale;
+    };
+    // The second case reuses the first's pixels (a whole-pixel shift); the others redraw.
+    for (const Case c : std::to_array<Case>({ { 10.3, 7.6, 1.5 }, { 14.3, 9.6, 1.5 }, { 3.25, 2.5, 2.2 }, { 0, 0, 1 } })) {
+        QImage direct(120, 120, QImage::Format_ARGB32_Premultiplied);
+        QImage kept(120, 120, QImage::Format_ARGB32_Premultiplied);
+        direct.fill(0xFF336699);
+        kept.fill(0xFF336699);
+        for (QImage* image : { &direct, &kept }) {
+            QPainter painter(image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            Canvas canvas(painter);
+            canvas.translate(c.dx, c.dy);
+            canvas.scale(c.scale);
+            if (image == &direct)
+                drawBlob(canvas);
+            else
+                still.paint(canvas, QRectF(5, 5, 50, 40), &drawBlob);
+            EXPECT_EQ(canvas.saveCount(), 1);
+        }
+        int worst = 0;
+        for (int y = 0; y < 120; ++y) {
+            for (int x = 0; x < 120; ++x) {
+                const QRgb a = direct.pixel(x, y);
+                const QRgb b = kept.pixel(x, y);
+                worst = std::max({ worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                    std::abs(qBlue(a) - qBlue(b)) });
+            }
+        }
+        EXPECT_LE(worst, 2) << c.dx << " " << c.scale;
+    }
 }
 
 }
