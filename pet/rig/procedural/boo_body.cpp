@@ -5,6 +5,9 @@
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 
+#include <QLineF>
+
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -92,6 +95,47 @@ std::optional<Groups> groupsOf(std::string_view letter)
     default:
         return std::nullopt;
     }
+}
+
+// The piece's curves as straight runs of about 6 design pixels (a chord strays well under
+// a tenth of a pixel from its curve). Merging left to itself would cut the curves far
+// finer, and the outline stroked along every one of those cuts costs more than all the
+// rest of the drawing.
+QPainterPath flattened(const QPainterPath& piece)
+{
+    constexpr double run = 6;
+    QPainterPath out;
+    for (int i = 0; i < piece.elementCount(); ++i) {
+        const QPainterPath::Element e = piece.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            out.moveTo(e);
+            break;
+        case QPainterPath::LineToElement:
+            out.lineTo(e);
+            break;
+        case QPainterPath::CurveToElement: {
+            if (i + 2 >= piece.elementCount())
+                return out;
+            const QPointF p0 = out.currentPosition();
+            const QPointF c1 = e;
+            const QPointF c2 = piece.elementAt(i + 1);
+            const QPointF p3 = piece.elementAt(i + 2);
+            const double length = QLineF(p0, c1).length() + QLineF(c1, c2).length() + QLineF(c2, p3).length();
+            const int steps = std::clamp(static_cast<int>(std::ceil(length / run)), 2, 32);
+            for (int k = 1; k <= steps; ++k) {
+                const double t = static_cast<double>(k) / steps;
+                const double u = 1 - t;
+                out.lineTo(u * u * u * p0 + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * p3);
+            }
+            i += 2;
+            break;
+        }
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+    }
+    return out;
 }
 
 const Gradient& bodyFill()
@@ -232,7 +276,7 @@ QPainterPath BooGeometry::assembled(const Motion& motion, Pieces visible)
     for (std::size_t i = 0; i < pieceCount; ++i) {
         if (!visible.test(i))
             continue;
-        const QPainterPath piece = path(pieces[i], motion);
+        const QPainterPath piece = flattened(path(pieces[i], motion));
         out = out.isEmpty() ? piece : out.united(piece);
     }
     return out;
@@ -265,12 +309,16 @@ void BooGeometry::paint(Canvas& canvas, Pieces visible, const Motion& motion)
         // The fold shadow, softened as one shape. The folds by the hands are kept to the
         // rim by a clip rather than by cutting their paths: the same picture for a
         // fraction of the work.
-        canvas.saveLayer(std::nullopt, 1.0, BlendMode::srcOver, 1.0);
+        const QPainterPath hem = path(hemFolds, motion);
+        const QPainterPath left = path(leftFolds, motion);
+        const QPainterPath right = path(rightFolds, motion);
+        const QRectF folds = hem.boundingRect().united(left.boundingRect()).united(right.boundingRect());
+        canvas.saveLayer(folds, 1.0, BlendMode::srcOver, 1.0);
         const Paint shade { .shader = &shadowFill() };
-        canvas.drawPath(path(hemFolds, motion), shade);
+        canvas.drawPath(hem, shade);
         canvas.clipPath(rimInner.map(whole), ClipOp::difference);
-        canvas.drawPath(path(leftFolds, motion), shade);
-        canvas.drawPath(path(rightFolds, motion), shade);
+        canvas.drawPath(left, shade);
+        canvas.drawPath(right, shade);
         canvas.restore();
         canvas.drawPath(rightShade(), Paint::fill(0xFFE3E5FA));
         canvas.translate(96, 58);

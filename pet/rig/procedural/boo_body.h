@@ -44,7 +44,7 @@ struct BooGeometry {
     // Reads grouped commands ("D M 52 138", "A C 1 2 3 4 5 6", "H Z") into a path, each
     // point moved by its group's rule. Malformed commands add nothing.
     [[nodiscard]] static QPainterPath path(std::span<const std::string_view> commands, const Motion& motion);
-    // The union of the visible pieces, in order.
+    // The union of the visible pieces, in order, their curves cut into short straight runs.
     [[nodiscard]] static QPainterPath assembled(const Motion& motion, Pieces visible = allPieces());
     // The fold shadows: the hem's folds, and the folds by the hands kept to a band along
     // the rim.
