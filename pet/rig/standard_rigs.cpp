@@ -1,7 +1,9 @@
 #include "pet/rig/standard_rigs.h"
 
 #include "pet/eye_style_spec.h"
+#include "pet/rig/bead_eye.h"
 #include "pet/rig/face_features.h"
+#include "pet/rig/flat_eye.h"
 #include "pet/rig/head_part.h"
 #include "pet/rig/layered_eye.h"
 #include "pet/rig/mouth_part.h"
@@ -50,13 +52,13 @@ Rig standardRig(std::shared_ptr<const PartRenderer> eyeLeft, std::shared_ptr<con
 
 const Rig& beadRig()
 {
-    static const Rig rig = standardRig(nullptr, nullptr);
+    static const Rig rig = standardRig(std::make_shared<BeadEyePart>(true), std::make_shared<BeadEyePart>(false));
     return rig;
 }
 
 const Rig& flatRig()
 {
-    static const Rig rig = standardRig(nullptr, nullptr);
+    static const Rig rig = standardRig(std::make_shared<FlatEyePart>(true), std::make_shared<FlatEyePart>(false));
     return rig;
 }
 

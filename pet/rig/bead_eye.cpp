@@ -1,0 +1,195 @@
+#include "pet/rig/bead_eye.h"
+
+#include "pet/eye_config.h"
+#include "pet/eye_style_spec.h"
+#include "pet/iris_outline.h"
+#include "pet/pose.h"
+#include "pet/rig/argb_mix.h"
+#include "pet/rig/eye_geometry.h"
+#include "pet/rig/eye_motif.h"
+#include "pet/rig/face_features.h"
+#include "pet/rig/layered_eye.h"
+#include "pet/rig/pose_figures.h"
+#include "toolkit/canvas.h"
+#include "toolkit/numbers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pemmo {
+
+namespace {
+
+Side sideOf(bool left)
+{
+    return left ? Side::left : Side::right;
+}
+
+// How far the lid has come down: slowly through the first 55% of the close, then eased.
+double lidOf(double close)
+{
+    const double cl = clampTo(finiteOr(close, 0.0), 0.0, 1.0);
+    return cl <= 0.55 ? cl / 0.55 * 0.18 : 0.18 + 0.82 * smoothstepBetween(0.55, 1, cl);
+}
+
+}
+
+void drawBead(Canvas& canvas, const BeadCall& call, const EyeConfig& config, const EyeStyleSpec& spec,
+    const Pose& pose, const Scene& scene, BeadScratch& scratch)
+{
+    const double k = finiteOr(PoseFigures(pose).eyeCaret(sideOf(call.left)), 0.0);
+    if (k <= 0.01) {
+        drawBeadBody(canvas, call, config, spec, pose, scene, scratch);
+        return;
+    }
+    const double fade = smoothstepBetween(0.55, 0.95, k);
+    const double show = smoothstepBetween(0.45, 0.9, k);
+    {
+        const int depth = canvas.saveCount();
+        canvas.saveLayer(std::nullopt, 1 - fade);
+        canvas.translate(call.centre);
+        canvas.scale(1 - 0.4 * k, std::max(0.03, 1 - k));
+        canvas.translate(-call.centre);
+        BeadCall open = call;
+        open.close = 0;
+        drawBeadBody(canvas, open, config, spec, pose, scene, scratch);
+        canvas.restoreToCount(depth);
+    }
+    if (show > 0.001)
+        layered_eye::drawCaret(canvas, call.centre, config, call.left, call.radius, show);
+}
+
+void drawBeadBody(Canvas& canvas, const BeadCall& call, const EyeConfig& config, const EyeStyleSpec& spec,
+    const Pose& pose, const Scene& scene, BeadScratch& scratch)
+{
+    const PoseFigures figures(pose);
+    const Side side = sideOf(call.left);
+    const QPointF c = call.centre;
+    const QPointF g = call.gaze;
+    const double r = call.radius;
+    const double cell = spec.pixels >= 1 ? 2 * r / spec.pixels : 0.0;
+    const double f = lidOf(call.close);
+
+    const EyeMotifLook motif = eyeMotifLook(pose);
+    const double m = motif.amount;
+    const double channelScale = pose[Channel::pupilScale];
+    // A motif grows the bead back to full size.
+    const double s = (channelScale + (1 - channelScale) * m) * config.pupilScale / 0.26;
+
+    const double reach = 0.65 * (1 + 0.8 * pose[Channel::gazeWeight]);
+    const double tall = r * spec.eyeAspect * pose[Channel::eyeSquash] * figures.eyeHeight(side) * s;
+    const QPointF p(c.x() + g.x() * r * config.pupilTravel * reach,
+        c.y() + g.y() * r * config.pupilTravel * spec.eyeAspect * reach + 0.84 * f * tall);
+    const double w = r * figures.eyeWidth(side) * s;
+    const double v = std::max(tall * (1 - f), 0.055 * tall);
+    if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(w) || !std::isfinite(v) || !(w > 0)
+        || !(v > 0))
+        return;
+
+    {
+        const CanvasSave tilted(canvas);
+        const double tilt = 0.35 * pose[Channel::eyeTilt];
+        const double angle = call.left ? -spec.eyeAngle + tilt : spec.eyeAngle - tilt;
+        if (angle != 0) {
+            canvas.translate(p);
+            canvas.rotate(angle);
+            canvas.translate(-p);
+        }
+
+        QPainterPath& outline = scratch.outline;
+        if (m > 0.01) {
+            IrisOutline::pathInto(outline, p, { .from = IrisShape::circle, .to = motif.shape, .amount = m },
+                { .radius = w * (1 + 0.25 * m), .aspect = v / w });
+        } else {
+            const double fold = 0.3 * w * smoothstepBetween(0.45, 1, f);
+            if (fold > 0.01)
+                foldedEyePathInto(outline, p, w, v, fold);
+            else
+                eyePathInto(outline, p, spec.eyeShape, call.left, w, v);
+        }
+
+        const Argb plain = config.pupil();
+        const std::optional<Argb> ink = m > 0.01 ? motifInk(motif.shape) : std::nullopt;
+        const Argb colour = ink ? mixArgb(plain, *ink, m) : plain;
+        if (cell > 0) {
+            scratch.marks.blockyPath(canvas, outline, Paint::fill(colour), cell);
+        } else {
+            const double rim = 0.16 * w * m;
+            if (ink && rim > 0.001) {
+                canvas.drawPath(outline,
+                    Paint::stroke(plain, 2 * (rim + 0.13 * w * m), StrokeCap::round, StrokeJoin::round));
+                canvas.drawPath(outline, Paint::stroke(colour, 2 * rim, StrokeCap::round, StrokeJoin::round));
+            }
+            canvas.drawPath(outline, Paint::fill(colour));
+        }
+
+        if (spec.highlights >= 1) {
+            const CanvasSave clipped(canvas);
+            if (cell <= 0)
+                canvas.clipPath(outline);
+            const double shrink = std::pow(1 - f, 1.2);
+            const QPointF o = scene.offset;
+            const double base = r * config.pupilScale * s * shrink;
+            const Argb light = static_cast<Argb>(config.highlightColor);
+            const auto glint = [&](QPointF at, double radius, double alpha) {
+                if (!(radius > 0))
+                    return;
+                if (cell > 0)
+                    scratch.marks.blockyCircle(canvas, at, Paint::fill(light), radius, cell);
+                else
+                    scratch.marks.softGlint(canvas, at, light, 1.3 * radius, alpha);
+            };
+            glint(p + QPointF(-0.3 * w + 0.5 * w * o.x() + 0.3 * w * g.x(), -0.34 * v + 0.5 * v * o.y() + 0.3 * v * g.y()),
+                0.42 * base * spec.highlightSize, 0.98);
+            if (spec.highlights >= 2)
+                glint(p
+                        + QPointF(0.34 * w - 0.3 * w * o.x() + 0.3 * w * g.x(),
+                            0.3 * v - 0.3 * v * o.y() + 0.3 * v * g.y()),
+                    0.28 * base * spec.highlightSize, 0.55);
+        }
+
+        if (spec.outlineWidth > 0)
+            canvas.drawPath(outline,
+                Paint::stroke(static_cast<Argb>(config.rimColor), r * spec.outlineWidth, StrokeCap::butt,
+                    StrokeJoin::round));
+    }
+    drawStyledBrow(canvas, c, config, spec, pose, call.left, w, v);
+}
+
+ChannelSet BeadEyePart::channels() const
+{
+    ChannelSet set;
+    for (const Channel c : { m_left ? Channel::eyeCloseLeft : Channel::eyeCloseRight,
+             m_left ? Channel::eyeWidthLeft : Channel::eyeWidthRight,
+             m_left ? Channel::eyeHeightLeft : Channel::eyeHeightRight,
+             m_left ? Channel::eyeCaretLeft : Channel::eyeCaretRight, Channel::eyeTilt, Channel::eyeSquash,
+             Channel::eyeMotif, Channel::irisMotif, Channel::pupilScale, Channel::gazeX, Channel::gazeY,
+             Channel::gazeWeight, Channel::gazeCross })
+        set.set(indexOf(c));
+    return set;
+}
+
+void BeadEyePart::paint(const PartContext& context) const
+{
+    const QPointF gaze = simpleEyeGaze(context, m_left);
+    if (context.spec.custom && m_custom) {
+        if (const std::optional<FlatEyeLook> flat = m_custom->flatEye()) {
+            FlatEyeLook look = *flat;
+            look.sizeFactor = 2.0;
+            drawFlatEye(context, m_left, look, gaze, m_flat);
+            return;
+        }
+    }
+    const BeadCall call {
+        .centre = context.frame.eyeCentre(m_left),
+        .radius = context.frame.eyeRadius,
+        .close = PoseFigures(context.pose).eyeClose(sideOf(m_left)),
+        .gaze = gaze,
+        .left = m_left,
+    };
+    if (!std::isfinite(call.radius) || !(call.radius > 0) || !std::isfinite(gaze.x()) || !std::isfinite(gaze.y()))
+        return;
+    drawBead(context.canvas, call, context.config, context.spec, context.pose, context.scene, m_scratch);
+}
+
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "pet/rig/eye_marks.h"
+#include "pet/rig/flat_eye.h"
+#include "pet/rig/part.h"
+
+#include <QPainterPath>
+#include <QPointF>
+
+#include <memory>
+#include <optional>
+
+namespace pemmo {
+
+class Canvas;
+class Pose;
+struct EyeConfig;
+struct EyeStyleSpec;
+
+// Where a custom pet's own shape asks for flat eyes instead of beads, and in which colours.
+class CustomEyeSource {
+public:
+    virtual ~CustomEyeSource() = default;
+    // None when the shape keeps the bead eyes.
+    [[nodiscard]] virtual std::optional<FlatEyeLook> flatEye() const = 0;
+};
+
+// Everything one bead draws with, in canvas pixels.
+struct BeadCall {
+    QPointF centre;
+    double radius = 0.0;
+    double close = 0.0;
+    QPointF gaze;
+    bool left = true;
+};
+
+// Scratch a bead draws with, kept between frames.
+struct BeadScratch {
+    EyeMarks marks;
+    QPainterPath outline;
+};
+
+// The bead, squeezed and faded into a caret as the side's caret channel rises.
+void drawBead(Canvas& canvas, const BeadCall& call, const EyeConfig& config, const EyeStyleSpec& spec,
+    const Pose& pose, const Scene& scene, BeadScratch& scratch);
+// The bead alone: sinking and flattening as it closes, following the gaze, a heart or
+// star for the motifs, with its glints, rim and styled brow.
+void drawBeadBody(Canvas& canvas, const BeadCall& call, const EyeConfig& config, const EyeStyleSpec& spec,
+    const Pose& pose, const Scene& scene, BeadScratch& scratch);
+
+// One eye of a bead style: a solid dark bead with glints and no white.
+class BeadEyePart final : public PartRenderer {
+public:
+    // `custom` is asked on each paint of the custom style whether to draw flat eyes.
+    explicit BeadEyePart(bool left, std::shared_ptr<const CustomEyeSource> custom = nullptr)
+        : m_left(left)
+        , m_custom(std::move(custom))
+    {
+    }
+
+    [[nodiscard]] bool left() const { return m_left; }
+    [[nodiscard]] PartLayer layer() const override { return PartLayer::features; }
+    [[nodiscard]] ChannelSet channels() const override;
+    void paint(const PartContext& context) const override;
+
+private:
+    bool m_left;
+    std::shared_ptr<const CustomEyeSource> m_custom;
+    mutable BeadScratch m_scratch;
+    mutable FlatEyeScratch m_flat;
+};
+
+}
