@@ -1,0 +1,76 @@
+#include "pet/custom/custom_store.h"
+
+#include "pet/custom/doc_store.h"
+#include "pet/temper_store.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace pemmo {
+
+namespace {
+
+std::unique_ptr<CustomStore>& shared()
+{
+    static std::unique_ptr<CustomStore> store;
+    return store;
+}
+
+}
+
+CustomStore::CustomStore(QObject* parent)
+    : QObject(parent)
+{
+}
+
+CustomStore& CustomStore::instance()
+{
+    std::unique_ptr<CustomStore>& store = shared();
+    if (!store)
+        store = std::make_unique<CustomStore>();
+    return *store;
+}
+
+void CustomStore::resetForTests()
+{
+    shared().reset();
+}
+
+void CustomStore::serveTemperPetId()
+{
+    TemperStore::setCustomPetId([]() -> std::optional<std::string> {
+        const ShapeDoc* doc = CustomStore::instance().doc();
+        if (!doc)
+            return std::nullopt;
+        return doc->petId;
+    });
+}
+
+const ShapeDoc* CustomStore::doc()
+{
+    if (!m_doc && !m_loading)
+        load();
+    return m_doc ? &*m_doc : nullptr;
+}
+
+void CustomStore::load()
+{
+    m_loading = true;
+    const QPointer<CustomStore> self(this);
+    DocStore::load([self](std::vector<ShapeDoc> docs) {
+        if (!self)
+            return;
+        DocStore::openIndex([self, docs = std::move(docs)](std::int64_t index) mutable {
+            if (!self)
+                return;
+            self->m_loading = false;
+            if (docs.empty())
+                return;
+            self->m_doc = std::move(docs[DocStore::clampedIndex(index, docs.size())]);
+            emit self->changed();
+        });
+    });
+}
+
+}

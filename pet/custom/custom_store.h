@@ -1,0 +1,43 @@
+#pragma once
+
+#include "pet/custom/shape_doc.h"
+
+#include <QObject>
+
+#include <optional>
+#include <string>
+
+namespace pemmo {
+
+// The open custom document, which the painters read every frame. The first reads
+// answer nothing and start a load; once a document arrives it is kept for the life
+// of the process and listeners hear `changed`. While no document exists, every read
+// after a finished load starts another.
+class CustomStore : public QObject {
+    Q_OBJECT
+public:
+    explicit CustomStore(QObject* parent = nullptr);
+
+    // The engine's shared store, made on first use.
+    static CustomStore& instance();
+    // Forgets the shared store; for tests.
+    static void resetForTests();
+    // Lets the temper store name the custom pet after the open document.
+    static void serveTemperPetId();
+
+    // The open document, or null; starts a load when none is held and none runs.
+    const ShapeDoc* doc();
+    bool isLoading() const { return m_loading; }
+
+signals:
+    // A document arrived.
+    void changed();
+
+private:
+    void load();
+
+    std::optional<ShapeDoc> m_doc;
+    bool m_loading = false;
+};
+
+}
