@@ -1,3 +1,4 @@
+#include "bench/support/gui_bench.h"
 #include "pet/emote.h"
 #include "pet/eye_config.h"
 #include "pet/eye_style_spec.h"
@@ -6,9 +7,9 @@
 #include "pet/rig/procedural/weather_parts.h"
 #include "toolkit/canvas.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -87,11 +88,5 @@ BENCHMARK_CAPTURE(paintFrames, hearts, AmbientEffect::none, Emote::hearts)->Unit
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pemmo::bench::runWithGui(argc, argv);
 }

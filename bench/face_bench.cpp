@@ -1,15 +1,16 @@
 // Paint time of whole faces on the shared layered rig at 240 px, paint only (the drive is
 // not advanced beyond its clock): one benchmark per layered style, googly first.
 
+#include "bench/support/gui_bench.h"
 #include "pet/eye_drive.h"
 #include "pet/eye_style_spec.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/standard_rigs.h"
 #include "toolkit/canvas.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -47,9 +48,7 @@ void paintFace(benchmark::State& state, EyeStyle style)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    return pemmo::bench::runWithGui(argc, argv, [] {
     for (int i = 0; i < eyeStyleCount; ++i) {
         const auto style = static_cast<EyeStyle>(i);
         const EyeStyleSpec& spec = styleSpec(style);
@@ -59,8 +58,6 @@ int main(int argc, char** argv)
             [style](benchmark::State& state) { paintFace(state, style); })
             ->Unit(benchmark::kMicrosecond);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return true;
+    });
 }

@@ -1,37 +1,15 @@
+#include "bench/support/allocation_counter.h"
+#include "bench/support/gui_bench.h"
 #include "pet/eye_config.h"
 #include "pet/pose.h"
 #include "pet/rig/iris_painter.h"
 #include "toolkit/canvas.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 // Counts heap allocations per frame. What remains at steady state is the canvas's own (one
 // painter state per save, a pen per stroke); the iris group's paths, gradients and palettes
 // are kept between frames.
-namespace {
-std::atomic<std::int64_t> allocations { 0 };
-}
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -69,11 +47,11 @@ void irisGroup(benchmark::State& state)
         frame.gaze.rx() = -frame.gaze.x();
     };
     paintFrame(); // warm the caches
-    const std::int64_t before = allocations.load();
+    const std::int64_t before = pemmo::bench::allocationCount();
     for (auto _ : state)
         paintFrame();
     state.counters["allocs/frame"]
-        = benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+        = benchmark::Counter(static_cast<double>(pemmo::bench::allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 
 constexpr int none = static_cast<int>(pemmo::EyeOverlay::none);
@@ -98,11 +76,5 @@ BENCHMARK(irisGroup)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pemmo::bench::runWithGui(argc, argv);
 }

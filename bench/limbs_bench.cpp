@@ -1,3 +1,4 @@
+#include "bench/support/gui_bench.h"
 #include "pet/eye_drive.h"
 #include "pet/eye_style_spec.h"
 #include "pet/rig/eye_scene_params.h"
@@ -12,9 +13,9 @@
 #include "pet/style_parts.h"
 #include "toolkit/canvas.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -178,11 +179,5 @@ BENCHMARK(vectorHandsAndFeet)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pemmo::bench::runWithGui(argc, argv);
 }

@@ -1,7 +1,7 @@
+#include "bench/support/gui_bench.h"
 #include "pet/mouth_painter.h"
 #include "toolkit/canvas.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -35,11 +35,5 @@ BENCHMARK(mouthAt80)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pemmo::bench::runWithGui(argc, argv);
 }

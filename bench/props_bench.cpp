@@ -1,3 +1,5 @@
+#include "bench/support/allocation_counter.h"
+#include "bench/support/gui_bench.h"
 #include "pet/eye_drive.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/head_part.h"
@@ -6,36 +8,13 @@
 #include "pet/rig/rig.h"
 #include "toolkit/canvas.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <benchmark/benchmark.h>
 
 // Counts heap allocations per frame: the props and the bubble keep their paths between
 // frames, so what remains is the canvas's own.
-namespace {
-std::atomic<std::int64_t> allocations { 0 };
-}
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -69,11 +48,11 @@ void headWithPropsAndWish(benchmark::State& state)
         rig.paint(canvas, QSizeF(side, side), params);
     };
     paintFrame(); // warm the canvas's kept images
-    const std::int64_t before = allocations.load();
+    const std::int64_t before = pemmo::bench::allocationCount();
     for (auto _ : state)
         paintFrame();
     state.counters["allocs/frame"]
-        = benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+        = benchmark::Counter(static_cast<double>(pemmo::bench::allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(headWithPropsAndWish)->ArgName("amount%")->Arg(100)->Arg(60)->Unit(benchmark::kMicrosecond);
 
@@ -81,11 +60,5 @@ BENCHMARK(headWithPropsAndWish)->ArgName("amount%")->Arg(100)->Arg(60)->Unit(ben
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pemmo::bench::runWithGui(argc, argv);
 }

@@ -1,3 +1,4 @@
+#include "bench/support/gui_bench.h"
 #include "pet/body_pictures.h"
 #include "pet/eye_drive.h"
 #include "pet/rig/eye_scene_params.h"
@@ -8,8 +9,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
+
 #include <QPainter>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -100,15 +102,10 @@ BENCHMARK(chickWholeBody)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (!loadPictures()) {
+    return pemmo::bench::runWithGui(argc, argv, [] {
+        if (loadPictures())
+            return true;
         std::fprintf(stderr, "the pictures are not built (target picture_assets)\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        return false;
+    });
 }

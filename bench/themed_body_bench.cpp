@@ -1,10 +1,11 @@
+#include "bench/support/gui_bench.h"
 #include "pet/eye_drive.h"
 #include "pet/rig/eye_scene_params.h"
 #include "tests/pet/rig/procedural/themed_rigs.h"
 #include "toolkit/canvas.h"
 
-#include <QGuiApplication>
 #include <QPainter>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -58,11 +59,5 @@ BENCHMARK(dropletTuft)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pemmo::bench::runWithGui(argc, argv);
 }
