@@ -143,6 +143,7 @@ public:
     std::optional<WeatherCondition> lastWeather;
     std::optional<Saying> saying;
     std::optional<std::string> favouriteGlyph; // written by the owner
+    std::optional<std::string> ownerBirthday; // "MM-DD" as kept from the setting; written by the owner
     std::int64_t sleepUntilMs = 0;
     double chatterWait = 60; // s
     double headset = 0;
