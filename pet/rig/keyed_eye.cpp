@@ -1,0 +1,135 @@
+#include "pet/rig/keyed_eye.h"
+
+#include "pet/eye_config.h"
+#include "pet/eye_style_spec.h"
+#include "pet/pose.h"
+#include "pet/rig/flat_eye.h"
+#include "pet/rig/pose_figures.h"
+#include "toolkit/canvas.h"
+#include "toolkit/numbers.h"
+
+#include <cmath>
+
+namespace pemmo {
+
+namespace {
+
+Argb colourOf(PaintRole role, const EyeConfig& config, double alpha)
+{
+    Argb colour = 0;
+    switch (role) {
+    case PaintRole::none:
+        return 0;
+    case PaintRole::sclera:
+        colour = config.sclera();
+        break;
+    case PaintRole::iris:
+        colour = config.iris();
+        break;
+    case PaintRole::pupil:
+        colour = config.pupil();
+        break;
+    case PaintRole::lid:
+        colour = static_cast<Argb>(config.lidColor);
+        break;
+    case PaintRole::highlight:
+        colour = static_cast<Argb>(config.highlightColor);
+        break;
+    case PaintRole::rim:
+        colour = static_cast<Argb>(config.rimColor);
+        break;
+    case PaintRole::face:
+        colour = config.faceColor == 0 ? config.background() : static_cast<Argb>(config.faceColor);
+        break;
+    }
+    return alpha < 1 ? withOpacity(colour, clampTo(alpha, 0.0, 1.0)) : colour;
+}
+
+double sizeOf(Sizing sizing, const EyeConfig& config, const Pose& pose)
+{
+    switch (sizing) {
+    case Sizing::none:
+        return 1.0;
+    case Sizing::iris:
+        return config.irisScale / 0.5 * pose[Channel::irisScale];
+    case Sizing::pupil:
+        return config.pupilScale / 0.26 * pose[Channel::pupilScale];
+    }
+    return 1.0;
+}
+
+// The contour about its nodes' mean, scaled by t, mirrored by s and moved by d.
+void contourPathInto(QPainterPath& out, const KeyContour& c, double t, double s, QPointF d)
+{
+    double mx = 0;
+    double my = 0;
+    for (int k = 0; k < keyNodeCount; ++k) {
+        mx += c[6 * k];
+        my += c[6 * k + 1];
+    }
+    mx /= keyNodeCount;
+    my /= keyNodeCount;
+    const auto at = [&](int index) {
+        return QPointF((mx + (c[index] - mx) * t) * s + d.x(), my + (c[index + 1] - my) * t + d.y());
+    };
+    out.clear();
+    out.moveTo(at(0));
+    for (int k = 0; k < keyNodeCount; ++k) {
+        const int next = (k + 1) % keyNodeCount;
+        out.cubicTo(at(6 * k + 2), at(6 * next + 4), at(6 * next));
+    }
+    out.closeSubpath();
+}
+
+}
+
+void KeyedEyePart::paint(const PartContext& context) const
+{
+    const double r = context.frame.eyeRadius;
+    const Pose& pose = context.pose;
+    const PoseFigures figures(pose);
+    const Side side = m_left ? Side::left : Side::right;
+    const EyeStyleSpec& style = context.spec;
+    const double sx = r * figures.eyeWidth(side);
+    const double sy = r * style.eyeAspect * pose[Channel::eyeSquash] * figures.eyeHeight(side);
+    const QPointF gaze = simpleEyeGaze(context, m_left) * context.config.pupilTravel;
+    if (!std::isfinite(sx) || !std::isfinite(sy) || !(sx > 0) || !(sy > 0) || !std::isfinite(gaze.x())
+        || !std::isfinite(gaze.y()))
+        return;
+
+    evaluateKeyedEye(m_spec, pose, m_left, m_morph);
+
+    Canvas& canvas = context.canvas;
+    const CanvasSave saved(canvas);
+    canvas.translate(context.frame.eyeCentre(m_left));
+    const double tilt = 0.35 * pose[Channel::eyeTilt];
+    const double angle = m_left ? -style.eyeAngle + tilt : style.eyeAngle - tilt;
+    if (angle != 0 && std::isfinite(angle))
+        canvas.rotate(angle);
+    canvas.scale(sx, sy);
+
+    const double mirror = m_left ? -1.0 : 1.0;
+    bool haveClip = false;
+    for (std::size_t i = 0; i < m_spec.layers.size(); ++i) {
+        const KeyLayer& layer = m_spec.layers[i];
+        QPainterPath& path = layer.isClip ? m_clip : m_path;
+        const double t = sizeOf(layer.sizing, context.config, pose);
+        contourPathInto(path, m_morph.contours[i], std::isfinite(t) ? t : 1.0, mirror,
+            layer.followsGaze ? gaze : QPointF());
+        haveClip = haveClip || layer.isClip;
+        const int depth = canvas.saveCount();
+        if (layer.clipped && haveClip && !layer.isClip) {
+            canvas.save();
+            canvas.clipPath(m_clip);
+        }
+        if (layer.fill != PaintRole::none)
+            canvas.drawPath(path, Paint::fill(colourOf(layer.fill, context.config, layer.alpha)));
+        if (layer.stroke != PaintRole::none && layer.strokeWidth > 0)
+            canvas.drawPath(path,
+                Paint::stroke(colourOf(layer.stroke, context.config, layer.alpha), layer.strokeWidth, StrokeCap::butt,
+                    StrokeJoin::round));
+        canvas.restoreToCount(depth);
+    }
+}
+
+}
