@@ -7,9 +7,13 @@
 #include "pet/rig/head_part.h"
 #include "pet/rig/layered_eye.h"
 #include "pet/rig/mouth_part.h"
+#include "pet/rig/procedural/emote_part.h"
+#include "pet/rig/procedural/flash_part.h"
+#include "pet/rig/procedural/props_part.h"
+#include "pet/rig/procedural/weather_parts.h"
+#include "pet/rig/procedural/wish_part.h"
 
 #include <memory>
-#include <vector>
 
 namespace pemmo {
 
@@ -17,11 +21,17 @@ namespace {
 
 // The shared renderers every rig holds.
 struct Shared {
+    std::shared_ptr<const PartRenderer> weatherBehind = std::make_shared<WeatherBehindPart>();
     std::shared_ptr<const PartRenderer> head = std::make_shared<HeadPart>();
     std::shared_ptr<const PartRenderer> brows = std::make_shared<BrowsPart>();
     std::shared_ptr<const PartRenderer> blush = std::make_shared<BlushPart>();
     std::shared_ptr<const PartRenderer> whiskers = std::make_shared<WhiskersPart>();
     std::shared_ptr<const PartRenderer> mouth = std::make_shared<MouthPart>();
+    std::shared_ptr<const PartRenderer> props = std::make_shared<PropsPart>();
+    std::shared_ptr<const PartRenderer> weatherFront = std::make_shared<WeatherFrontPart>();
+    std::shared_ptr<const PartRenderer> emote = std::make_shared<EmotePart>();
+    std::shared_ptr<const PartRenderer> wish = std::make_shared<WishPart>();
+    std::shared_ptr<const PartRenderer> flash = std::make_shared<FlashPart>();
 };
 
 const Shared& shared()
@@ -30,22 +40,24 @@ const Shared& shared()
     return parts;
 }
 
-// `eyeLeft` and `eyeRight` may be null: that slot is not drawn.
 Rig standardRig(std::shared_ptr<const PartRenderer> eyeLeft, std::shared_ptr<const PartRenderer> eyeRight)
 {
     const Shared& s = shared();
-    std::vector<Part> parts {
+    return Rig({
+        { PartKind::weatherBehind, s.weatherBehind },
         { PartKind::head, s.head },
         { PartKind::brows, s.brows },
         { PartKind::blush, s.blush },
         { PartKind::whiskers, s.whiskers },
-    };
-    if (eyeLeft)
-        parts.push_back({ PartKind::eyeLeft, std::move(eyeLeft) });
-    if (eyeRight)
-        parts.push_back({ PartKind::eyeRight, std::move(eyeRight) });
-    parts.push_back({ PartKind::mouth, s.mouth });
-    return Rig(std::move(parts));
+        { PartKind::eyeLeft, std::move(eyeLeft) },
+        { PartKind::eyeRight, std::move(eyeRight) },
+        { PartKind::mouth, s.mouth },
+        { PartKind::props, s.props },
+        { PartKind::weatherFront, s.weatherFront },
+        { PartKind::emote, s.emote },
+        { PartKind::wish, s.wish },
+        { PartKind::flash, s.flash },
+    });
 }
 
 }

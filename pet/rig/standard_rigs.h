@@ -6,10 +6,9 @@ namespace pemmo {
 
 struct EyeStyleSpec;
 
-// The three shared rigs, alike but for their eyes: a body, free brows, blush, whiskers,
-// the two eyes and the mouth, in drawing order. Slots whose renderers are not part of
-// this build yet (eyes of the bead and flat kinds, weather, props, emotes, wishes and the
-// flash) are left out, so each rig paints what exists.
+// The three shared rigs, alike but for their eyes. In drawing order: the weather behind
+// the pet, the body, free brows, blush, whiskers, the two eyes, the mouth, worn props,
+// the weather in front, emotes, the wish bubble and the flash.
 [[nodiscard]] const Rig& beadRig();
 [[nodiscard]] const Rig& flatRig();
 [[nodiscard]] const Rig& layeredRig();

@@ -268,8 +268,10 @@ TEST(LayeredRigTest, StandardRigsAreSharedAndOrdered)
     std::vector<PartKind> kinds;
     for (const Part& part : layeredRig().parts())
         kinds.push_back(part.kind);
-    EXPECT_EQ(kinds, (std::vector<PartKind> { PartKind::head, PartKind::brows, PartKind::blush, PartKind::whiskers,
-                         PartKind::eyeLeft, PartKind::eyeRight, PartKind::mouth }));
+    EXPECT_EQ(kinds,
+        (std::vector<PartKind> { PartKind::weatherBehind, PartKind::head, PartKind::brows, PartKind::blush,
+            PartKind::whiskers, PartKind::eyeLeft, PartKind::eyeRight, PartKind::mouth, PartKind::props,
+            PartKind::weatherFront, PartKind::emote, PartKind::wish, PartKind::flash }));
 }
 
 }

@@ -1,0 +1,55 @@
+#include "pet/rig/capability.h"
+
+#include "pet/eye_style.h"
+#include "pet/eye_style_spec.h"
+#include "pet/rig/rig.h"
+#include "pet/rig/rig_selection.h"
+
+#include <array>
+#include <mutex>
+#include <optional>
+
+namespace pemmo::capability {
+
+namespace {
+
+constexpr std::array bodyChannelList {
+    Channel::bodyOffsetX,
+    Channel::bodyOffsetY,
+    Channel::featureOffsetX,
+    Channel::featureOffsetY,
+    Channel::headTilt,
+    Channel::faceScale,
+    Channel::bodyStretch,
+    Channel::bodyStretchAxis,
+};
+
+}
+
+ChannelSet bodyChannels()
+{
+    ChannelSet set;
+    for (const Channel channel : bodyChannelList)
+        set.set(indexOf(channel));
+    return set;
+}
+
+ChannelSet rigChannels(const Rig& rig)
+{
+    return rig.channels() | bodyChannels();
+}
+
+const ChannelSet& styleChannels(EyeStyle style)
+{
+    // One slot per style, filled on first request and never changed after.
+    static std::mutex guard;
+    static std::array<std::optional<ChannelSet>, eyeStyleCount> known;
+    const auto index = static_cast<std::size_t>(style) < known.size() ? static_cast<std::size_t>(style) : 0;
+    const std::lock_guard lock(guard);
+    std::optional<ChannelSet>& slot = known[index];
+    if (!slot)
+        slot = rigChannels(procedural::rigFor(styleSpec(style)));
+    return *slot;
+}
+
+}
