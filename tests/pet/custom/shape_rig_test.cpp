@@ -213,3 +213,32 @@ TEST(CustomBodyPartTest, PaintsFilledAndOutlinedShapes)
 
 }
 }
+
+namespace pemmo {
+namespace {
+
+TEST(CustomBodyPartTest, FigureMovesWithTheSceneTime)
+{
+    ShapeDoc doc = figure();
+    const std::uint32_t fills[] = { 0xFFF0C080, 0xFFE0A060, 0xFFE0A060, 0xFFD08850, 0xFFFF8080 };
+    for (std::size_t i = 0; i < doc.shapes.size(); ++i) {
+        doc.shapes[i].style = ShapeStyle::smooth;
+        doc.shapes[i].fill = fills[i];
+        doc.shapes[i].stroke = 0xFF3A2A20;
+        doc.shapes[i].strokeWidth = 6;
+    }
+    facetest::Face face;
+    const CustomBodyPart part;
+    const QImage still = face.paint(Fixed { part, doc });
+    face.time = 0.9;
+    const QImage moved = face.paint(Fixed { part, doc });
+    EXPECT_GT(facetest::countUnlike(still, facetest::backdrop), 5000);
+    EXPECT_NE(still, moved);
+    if (qEnvironmentVariableIsSet("PEMMO_SNAPSHOT_DIR")) {
+        still.save(qEnvironmentVariable("PEMMO_SNAPSHOT_DIR") + "/custom_still.png");
+        moved.save(qEnvironmentVariable("PEMMO_SNAPSHOT_DIR") + "/custom_moved.png");
+    }
+}
+
+}
+}
