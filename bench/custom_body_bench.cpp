@@ -53,6 +53,8 @@ ShapeDoc busyDoc()
     return doc;
 }
 
+// One frame of a custom pet at 240 px: pose, trace and paint. Posing and tracing reuse
+// their scratch storage; the allocations left are the painter's own for fills and strokes.
 void BM_CustomBodyFrame(benchmark::State& state)
 {
     const ShapeDoc doc = busyDoc();
