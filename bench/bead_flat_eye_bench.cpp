@@ -1,5 +1,5 @@
 // Paint time at 240 px of one bead face and one flat face through their shared rigs, and of
-// the two eyes alone, looking aside with the lids part way down.
+// the two eyes alone (bead, flat and keyed), looking aside with the lids part way down.
 
 #include "pet/eye_drive.h"
 #include "pet/eye_style_spec.h"
@@ -7,6 +7,7 @@
 #include "pet/rig/bead_eye.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/flat_eye.h"
+#include "pet/rig/keyed_eye.h"
 #include "pet/rig/standard_rigs.h"
 #include "toolkit/canvas.h"
 
@@ -48,8 +49,8 @@ void paintFace(benchmark::State& state, EyeStyle style)
     }
 }
 
-template<typename Eye>
-void paintEyes(benchmark::State& state, EyeStyle style)
+template<typename Make>
+void paintEyes(benchmark::State& state, EyeStyle style, Make make)
 {
     const EyeConfig config = EyeConfig {}.withStyle(style);
     const EyeStyleSpec& spec = styleSpec(style);
@@ -65,8 +66,8 @@ void paintEyes(benchmark::State& state, EyeStyle style)
         .eyeRadius = 30 };
     const PartContext context {
         .canvas = canvas, .frame = frame, .config = config, .spec = spec, .pose = pose, .basePose = base, .scene = {} };
-    const Eye left(true);
-    const Eye right(false);
+    const auto left = make(true);
+    const auto right = make(false);
     for (auto _ : state) {
         left.paint(context);
         right.paint(context);
@@ -84,12 +85,15 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("face/slink", [](benchmark::State& s) { paintFace(s, EyeStyle::slink); })
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(
-        "eyes/bead/tangerine", [](benchmark::State& s) { paintEyes<BeadEyePart>(s, EyeStyle::tangerine); })
+    benchmark::RegisterBenchmark("eyes/bead/tangerine",
+        [](benchmark::State& s) { paintEyes(s, EyeStyle::tangerine, [](bool left) { return BeadEyePart(left); }); })
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(
-        "eyes/flat/slink", [](benchmark::State& s) { paintEyes<FlatEyePart>(s, EyeStyle::slink); })
+    benchmark::RegisterBenchmark("eyes/flat/slink",
+        [](benchmark::State& s) { paintEyes(s, EyeStyle::slink, [](bool left) { return FlatEyePart(left); }); })
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("eyes/keyed/googly", [](benchmark::State& s) {
+        paintEyes(s, EyeStyle::googly, [](bool left) { return KeyedEyePart(keyedEyeSpec(), left); });
+    })->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

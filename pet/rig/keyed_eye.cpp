@@ -8,6 +8,8 @@
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 
+#include <QTransform>
+
 #include <cmath>
 
 namespace pemmo {
@@ -58,8 +60,9 @@ double sizeOf(Sizing sizing, const EyeConfig& config, const Pose& pose)
     return 1.0;
 }
 
-// The contour about its nodes' mean, scaled by t, mirrored by s and moved by d.
-void contourPathInto(QPainterPath& out, const KeyContour& c, double t, double s, QPointF d)
+// The contour about its nodes' mean, scaled by t, mirrored by s and moved by d, then
+// placed by `place` (eye units to pixels).
+void contourPathInto(QPainterPath& out, const KeyContour& c, double t, double s, QPointF d, const QTransform& place)
 {
     double mx = 0;
     double my = 0;
@@ -70,7 +73,7 @@ void contourPathInto(QPainterPath& out, const KeyContour& c, double t, double s,
     mx /= keyNodeCount;
     my /= keyNodeCount;
     const auto at = [&](int index) {
-        return QPointF((mx + (c[index] - mx) * t) * s + d.x(), my + (c[index + 1] - my) * t + d.y());
+        return place.map(QPointF((mx + (c[index] - mx) * t) * s + d.x(), my + (c[index + 1] - my) * t + d.y()));
     };
     out.clear();
     out.moveTo(at(0));
@@ -99,26 +102,40 @@ void KeyedEyePart::paint(const PartContext& context) const
 
     evaluateKeyedEye(m_spec, pose, m_left, m_morph);
 
-    Canvas& canvas = context.canvas;
-    const CanvasSave saved(canvas);
-    canvas.translate(context.frame.eyeCentre(m_left));
+    // The placement is baked into the points: drawing tiny eye-unit paths under a large
+    // canvas scale is several times slower.
+    QTransform place;
+    const QPointF centre = context.frame.eyeCentre(m_left);
+    place.translate(centre.x(), centre.y());
     const double tilt = 0.35 * pose[Channel::eyeTilt];
     const double angle = m_left ? -style.eyeAngle + tilt : style.eyeAngle - tilt;
     if (angle != 0 && std::isfinite(angle))
-        canvas.rotate(angle);
-    canvas.scale(sx, sy);
+        place.rotateRadians(angle);
+    place.scale(sx, sy);
+    // Strokes are given in eye units; a squashed eye takes the mean of its two scales.
+    const double strokeScale = std::sqrt(sx * sy);
+
+    Canvas& canvas = context.canvas;
+    const CanvasSave saved(canvas);
 
     const double mirror = m_left ? -1.0 : 1.0;
     bool haveClip = false;
+    // A run of clipped layers shares one clip: each clip is an offscreen pass.
+    int clipDepth = -1;
     for (std::size_t i = 0; i < m_spec.layers.size(); ++i) {
         const KeyLayer& layer = m_spec.layers[i];
+        const bool clipped = layer.clipped && haveClip && !layer.isClip;
+        if (!clipped && clipDepth >= 0) {
+            canvas.restoreToCount(clipDepth);
+            clipDepth = -1;
+        }
         QPainterPath& path = layer.isClip ? m_clip : m_path;
         const double t = sizeOf(layer.sizing, context.config, pose);
         contourPathInto(path, m_morph.contours[i], std::isfinite(t) ? t : 1.0, mirror,
-            layer.followsGaze ? gaze : QPointF());
+            layer.followsGaze ? gaze : QPointF(), place);
         haveClip = haveClip || layer.isClip;
-        const int depth = canvas.saveCount();
-        if (layer.clipped && haveClip && !layer.isClip) {
+        if (clipped && clipDepth < 0) {
+            clipDepth = canvas.saveCount();
             canvas.save();
             canvas.clipPath(m_clip);
         }
@@ -126,9 +143,8 @@ void KeyedEyePart::paint(const PartContext& context) const
             canvas.drawPath(path, Paint::fill(colourOf(layer.fill, context.config, layer.alpha)));
         if (layer.stroke != PaintRole::none && layer.strokeWidth > 0)
             canvas.drawPath(path,
-                Paint::stroke(colourOf(layer.stroke, context.config, layer.alpha), layer.strokeWidth, StrokeCap::butt,
+                Paint::stroke(colourOf(layer.stroke, context.config, layer.alpha), layer.strokeWidth * strokeScale, StrokeCap::butt,
                     StrokeJoin::round));
-        canvas.restoreToCount(depth);
     }
 }
 
