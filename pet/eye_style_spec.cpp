@@ -53,11 +53,11 @@ constexpr EyePalette bodyPalette(Argb face, Argb pupil = 0xFF1A120C, Argb iris =
 // Limbs of the procedural critters, in body radii.
 constexpr LegSpec hoppingLegs { .hipX = 0.42, .hipY = 0.78, .length = 0.42, .thickness = 0.16, .foot = 0.2 };
 constexpr LegSpec stubbyLegs { .hipX = 0.38, .hipY = 0.82, .length = 0.26, .thickness = 0.14, .foot = 0.15 };
-constexpr LegSpec cubLegs { .hipX = 0.45, .hipY = 0.8, .length = 0.3, .thickness = 0.2, .foot = 0.19 };
+constexpr LegSpec cubLegs { .hipX = 0.4, .hipY = 0.6, .length = 0.3, .thickness = 0.2, .foot = 0.19 };
 constexpr EarSpec pointedEars {};
 constexpr TailSpec longTail {
     .rootAngle = 0.18,
-    .rootDistance = 0.9,
+    .rootDistance = 0.7,
     .length = 1.15,
     .thickness = 0.14,
     .tipRatio = 0.45,
@@ -66,7 +66,7 @@ constexpr TailSpec longTail {
     .behind = true,
     .outline = 0,
 };
-constexpr ArmSpec twigArms { .shoulderAngle = 0.12, .shoulder = 0.9, .length = 0.55, .restAngle = 0.9 };
+constexpr ArmSpec twigArms { .shoulderAngle = 0.12, .shoulder = 0.62, .length = 0.55, .restAngle = 0.9 };
 
 // Slow, sleepy lids for the unimpressed face; quick ones for the tiny speck.
 constexpr GestureDuration deadpanDurations[] = {
@@ -619,6 +619,7 @@ constexpr std::array<SpecRow, eyeStyleCount> rows { {
             .legs = &cubLegs,
             .ears = &pointedEars,
             .mouthShape = Mouth::smile,
+            .bodyShape = Body::skull,
             .restBlush = 0.2,
             .crownHeight = 0.9,
             .palette = bodyPalette(0xFF6B4632, 0xFF120904) } },

@@ -5,14 +5,13 @@
 //        pemmo-snapshot --all DIR [--size PX] [--time S] [--pose NAME]
 //        pemmo-snapshot --sheet FILE.png [--size PX] [--time S]
 // Poses: rest, blink (half shut), shut, left, right, squint, smile. The sheet shows every
-// style drawn with layered eyes in each pose, one style a row.
+// style in each pose, one style a row.
 
 #include "pet/eye_drive.h"
 #include "pet/eye_style_spec.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/rig.h"
-#include "pet/rig/standard_rigs.h"
-#include "pet/rig/texture_parts.h"
+#include "pet/rig/rig_selection.h"
 #include "pet/rig/textures.h"
 #include "toolkit/canvas.h"
 
@@ -108,33 +107,6 @@ std::optional<EyeStyle> styleNamed(const std::string& id)
     return std::nullopt;
 }
 
-// The parts of the style's rig that exist so far, in rig order. A style with a body
-// picture gets its back pieces, the picture and its front pieces in place of the plain
-// body; every style gets the features and eyes of its standard rig.
-Rig availableRig(const EyeStyleSpec& spec)
-{
-    const Rig& standard = standardRigFor(spec);
-    if (!spec.texture)
-        return standard;
-    std::vector<TexturePart> back;
-    std::vector<TexturePart> front;
-    for (const TexturePart& piece : spec.pieces)
-        (piece.front ? front : back).push_back(piece);
-    std::vector<Part> parts;
-    for (const Part& part : standard.parts()) {
-        if (part.kind != PartKind::head) {
-            parts.push_back(part);
-            continue;
-        }
-        if (!back.empty())
-            parts.push_back({ PartKind::pieces, std::make_shared<TexturePartsPart>(*spec.texture, back) });
-        parts.push_back({ PartKind::head, std::make_shared<TextureHeadPart>(*spec.texture) });
-        if (!front.empty())
-            parts.push_back({ PartKind::piecesFront, std::make_shared<TexturePartsPart>(*spec.texture, front) });
-    }
-    return Rig(std::move(parts));
-}
-
 constexpr std::array<const char*, 7> poseNames { "rest", "blink", "shut", "left", "right", "squint", "smile" };
 
 // Sets the live pose of a neutral drive to one of the named poses; false for a name not known.
@@ -191,7 +163,7 @@ QImage snapshot(EyeStyle style, const Options& options)
     drive.time = options.time;
     applyPose(drive, options.pose);
     const EyeSceneParams params { .config = config, .drive = drive, .scale = faceScale, .showWish = false };
-    const Rig rig = availableRig(styleSpec(style));
+    const Rig& rig = procedural::rigFor(styleSpec(style));
 
     paintOnce(rig, params, options.size);
     QElapsedTimer waited;
@@ -210,22 +182,12 @@ bool write(const QImage& image, const QString& path)
     return false;
 }
 
-// Whether the style is drawn with layered eyes on its standard rig.
-bool layeredStyle(EyeStyle style)
-{
-    const EyeStyleSpec& spec = styleSpec(style);
-    return spec.eyeKind == EyeKind::layered && !spec.texture && !spec.custom && !spec.arms && !spec.tail
-        && !spec.legs && !spec.ears && !spec.hands && !spec.feet;
-}
-
-// Every layered style in every pose: a label column, then one picture per pose.
+// Every style in every pose: a label column, then one picture per pose.
 QImage contactSheet(const Options& options)
 {
     std::vector<EyeStyle> styles;
-    for (int i = 0; i < eyeStyleCount; ++i) {
-        if (layeredStyle(static_cast<EyeStyle>(i)))
-            styles.push_back(static_cast<EyeStyle>(i));
-    }
+    for (int i = 0; i < eyeStyleCount; ++i)
+        styles.push_back(static_cast<EyeStyle>(i));
     const int cell = options.size;
     const int label = 130;
     const int header = 22;
