@@ -300,6 +300,11 @@ public:
     }
 };
 
+class NoFlatEyes : public CustomEyeSource {
+public:
+    [[nodiscard]] std::optional<FlatEyeLook> flatEye() const override { return std::nullopt; }
+};
+
 TEST(BeadEyeTest, CustomShapeWithAFlatPupilDrawsFlatEyes)
 {
     Face face;
@@ -317,6 +322,7 @@ TEST(BeadEyeTest, CustomShapeWithAFlatPupilDrawsFlatEyes)
     EXPECT_FALSE(isRed(at(flat, 80, 120)));
     // Without a source, or for another style, the bead stays.
     EXPECT_TRUE(isRed(at(face.paint(BeadEyePart(true)), 80, 120)));
+    EXPECT_TRUE(isRed(at(face.paint(BeadEyePart(true, std::make_shared<NoFlatEyes>())), 80, 120)));
     face.spec.custom = false;
     EXPECT_TRUE(isRed(at(face.paint(BeadEyePart(true, source)), 80, 120)));
 }
