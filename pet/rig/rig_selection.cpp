@@ -1,6 +1,8 @@
 #include "pet/rig/rig_selection.h"
 
+#include "pet/custom/custom_body_part.h"
 #include "pet/eye_style_spec.h"
+#include "pet/rig/keyed_eye.h"
 #include "pet/rig/procedural/arms_part.h"
 #include "pet/rig/procedural/boo_body.h"
 #include "pet/rig/procedural/cloud_body.h"
@@ -46,24 +48,16 @@ bool keyedCounts(const EyeStyleSpec& spec)
     return spec.eyeKind == EyeKind::keyed && spec.keyed;
 }
 
-// The body drawn from the user's custom shape document. Until that renderer is part of
-// the build the custom style keeps the plain head in its slot.
-Renderer customBody(const Renderer& plainHead)
+// Keyed eyes hold their spec by reference: the style table's rows live for the run.
+Renderer keyedEye(const EyeStyleSpec& spec, PartKind side)
 {
-    return plainHead;
-}
-
-// The keyed eye for one side. Until keyed eyes are part of the build, the layered eye of
-// the base rig stays in its slot.
-Renderer keyedEye(const EyeStyleSpec& /*spec*/, const Renderer& baseEye)
-{
-    return baseEye;
+    return std::make_shared<KeyedEyePart>(*spec.keyed, side == PartKind::eyeLeft);
 }
 
 Renderer headFor(const EyeStyleSpec& spec, const Renderer& plainHead)
 {
     if (spec.custom)
-        return customBody(plainHead);
+        return std::make_shared<CustomBodyPart>();
     if (!spec.texture)
         return plainHead;
     const TextureSpec& texture = *spec.texture;
@@ -170,7 +164,7 @@ Rig buildSpecialRig(const EyeStyleSpec& spec)
             break;
         case PartKind::eyeLeft:
         case PartKind::eyeRight:
-            parts.push_back({ part.kind, keyedCounts(spec) ? keyedEye(spec, part.renderer) : part.renderer });
+            parts.push_back({ part.kind, keyedCounts(spec) ? keyedEye(spec, part.kind) : part.renderer });
             break;
         case PartKind::mouth:
             parts.push_back(part);

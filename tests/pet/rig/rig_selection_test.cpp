@@ -1,10 +1,13 @@
 #include "pet/rig/rig_selection.h"
 
+#include "pet/custom/custom_body_part.h"
 #include "pet/eye_drive.h"
 #include "pet/eye_style.h"
 #include "pet/eye_style_spec.h"
 #include "pet/rig/capability.h"
 #include "pet/rig/eye_scene_params.h"
+#include "pet/rig/keyed_eye.h"
+#include "pet/rig/keyed_eye_spec.h"
 #include "pet/rig/procedural/hands_part.h"
 #include "pet/rig/procedural/star_body.h"
 #include "pet/rig/procedural/themed_textures.h"
@@ -87,6 +90,7 @@ TEST(RigSelectionTest, SpecialRigsPutTheirPartsInPlace)
             standardWith({ K::feet }, { K::hands }) },
         { "hands without a texture are not drawn", { .hands = &hand }, standardWith({}) },
         { "pieces without a texture are not drawn", { .pieces = pieces, .custom = true }, standardWith({}) },
+        { "keyed eyes", { .eyeKind = EyeKind::keyed, .keyed = &keyedEyeSpec() }, standardWith({}) },
         { "star", { .texture = &themed::starTexture }, standardWith({ K::feet }, {}, { K::hands }) },
         { "cloud", { .texture = &themed::cloudTexture }, standardWith({ K::feet }, {}, { K::hands }) },
         { "valentine", { .texture = &themed::valentineTexture }, standardWith({ K::feet }, {}, { K::hands }) },
@@ -116,6 +120,36 @@ TEST(RigSelectionTest, BodiesAndPiecesTakeTheirRenderers)
     const Rig feet = procedural::buildSpecialRig({ .texture = &plainTexture, .feet = &hand });
     const auto& limb = dynamic_cast<const HandsPart&>(*feet.parts()[1].renderer);
     EXPECT_EQ(limb.end(), LimbEnd::feet);
+}
+
+TEST(RigSelectionTest, KeyedEyesTakeTheEyeSlotsOnlyForTheKeyedKind)
+{
+    const EyeStyleSpec keyed { .eyeKind = EyeKind::keyed, .keyed = &keyedEyeSpec() };
+    const Rig rig = procedural::buildSpecialRig(keyed);
+    ASSERT_EQ(rig.parts().size(), layeredRig().parts().size());
+    for (std::size_t i = 0; i < rig.parts().size(); ++i) {
+        const Part& part = rig.parts()[i];
+        if (part.kind == K::eyeLeft || part.kind == K::eyeRight) {
+            const auto* eye = dynamic_cast<const KeyedEyePart*>(part.renderer.get());
+            ASSERT_NE(eye, nullptr);
+            EXPECT_EQ(eye->left(), part.kind == K::eyeLeft);
+        } else {
+            EXPECT_EQ(part, layeredRig().parts()[i]) << i;
+        }
+    }
+    // A keyed spec on another eye kind is not used.
+    const EyeStyleSpec bead { .eyeKind = EyeKind::bead, .keyed = &keyedEyeSpec() };
+    EXPECT_FALSE(procedural::needsSpecialRig(bead));
+    const EyeStyleSpec tailed { .eyeKind = EyeKind::bead, .keyed = &keyedEyeSpec(), .tail = &tailAfter };
+    EXPECT_EQ(countOf<KeyedEyePart>(procedural::buildSpecialRig(tailed)), 0);
+}
+
+TEST(RigSelectionTest, TheCustomShapeTakesTheHeadSlotOverATexture)
+{
+    const Rig rig = procedural::buildSpecialRig({ .texture = &plainTexture, .custom = true });
+    EXPECT_EQ(countOf<CustomBodyPart>(rig), 1);
+    EXPECT_EQ(countOf<TextureHeadPart>(rig), 0);
+    EXPECT_EQ(countOf<CustomBodyPart>(procedural::rigFor(styleSpec(EyeStyle::custom))), 1);
 }
 
 TEST(RigSelectionTest, PlainStylesShareTheStandardRigs)
