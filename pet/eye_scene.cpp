@@ -3,7 +3,7 @@
 #include "pet/eye_drive.h"
 #include "pet/eye_style_spec.h"
 #include "pet/rig/rig.h"
-#include "pet/rig/standard_rigs.h"
+#include "pet/rig/rig_selection.h"
 #include "toolkit/canvas.h"
 
 #include <QRectF>
@@ -16,7 +16,7 @@ namespace {
 
 const Rig& rigFor(EyeStyle style)
 {
-    return standardRigFor(styleSpec(style));
+    return procedural::rigFor(styleSpec(style));
 }
 
 // The friend turns its head and waves toward the pet. One drive per side, kept from

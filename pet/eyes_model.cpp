@@ -10,7 +10,7 @@
 #include "pet/power.h"
 #include "pet/temper_store.h"
 #include "pet/temperament.h"
-#include "pet/rig/standard_rigs.h"
+#include "pet/rig/capability.h"
 #include "toolkit/clock.h"
 #include "toolkit/numbers.h"
 
@@ -254,7 +254,7 @@ void EyesModel::syncPet()
 const ChannelSet& EyesModel::styleChannels()
 {
     if (m_channelsStyle != config.style) {
-        m_channels = standardRigFor(styleSpec(config.style)).channels();
+        m_channels = capability::styleChannels(config.style);
         m_channelsStyle = config.style;
     }
     return m_channels;
