@@ -96,6 +96,23 @@ double channelValue(const Pose& pose, Channel channel)
     return finiteOr(pose[channel], 0.0);
 }
 
+ChannelSet legChannels()
+{
+    return ChannelSet().set(indexOf(Channel::legLeft)).set(indexOf(Channel::legRight));
+}
+
+ChannelSet armChannels()
+{
+    return ChannelSet().set(indexOf(Channel::armLeft)).set(indexOf(Channel::armRight));
+}
+
+void enterGrid(Canvas& canvas, const QRectF& rect, double gridWidth, QPointF shift)
+{
+    canvas.translate(rect.topLeft());
+    canvas.scale(rect.width() / gridWidth);
+    canvas.translate(shift);
+}
+
 Gradient sheenGradient(Argb colour, double alpha, double mid)
 {
     const std::array<GradientStop, 3> stops { {
@@ -113,6 +130,43 @@ void sheen(Canvas& canvas, const SheenPlace& place, const Gradient& gradient)
     canvas.rotate(place.angle);
     canvas.scale(place.rx, place.ry);
     canvas.drawOval(QRectF(-1, -1, 2, 2), Paint { .color = 0xFFFFFFFF, .shader = &gradient });
+}
+
+BodyFinish::BodyFinish(const FinishSpec& spec, const QPainterPath& body, const QPainterPath& lowerShade,
+    const QPainterPath& rightShade, const QPainterPath& edgeLight)
+    : m_body(body)
+    , m_lowerCut(within(lowerShade, body))
+    , m_rightCut(within(rightShade, body))
+    , m_edgeCut(strokeWithin(edgeLight, spec.edgeWidth, body))
+    , m_lower(Gradient::linear(spec.lower.from, spec.lower.to, spec.lower.stops))
+    , m_right(Gradient::linear(spec.right.from, spec.right.to, spec.right.stops))
+    , m_glow(Gradient::radial(spec.glowCentre, spec.glowRadius, spec.glowFocal, spec.glowFocalRadius, spec.glow))
+    , m_edge(Gradient::linear(spec.edge.from, spec.edge.to, spec.edge.stops))
+    , m_sheenTop(sheenGradient(spec.sheenColour, spec.top.alpha, spec.top.mid))
+    , m_sheenSide(sheenGradient(spec.sheenColour, spec.side.alpha, spec.side.mid))
+    , m_top(spec.top.place)
+    , m_side(spec.side.place)
+{
+}
+
+void BodyFinish::paint(Canvas& canvas) const
+{
+    canvas.drawPath(m_lowerCut, Paint { .shader = &m_lower });
+    canvas.drawPath(m_rightCut, Paint { .shader = &m_right });
+    canvas.drawPath(m_body, Paint { .shader = &m_glow });
+    // Both highlights lie wholly inside the body.
+    sheen(canvas, m_top, m_sheenTop);
+    sheen(canvas, m_side, m_sheenSide);
+    canvas.drawPath(m_edgeCut, Paint { .shader = &m_edge });
+}
+
+SidedFill sidedFill(const SidedRamp& ramp)
+{
+    const auto mirrored = [&ramp](QPointF p) { return QPointF(2 * ramp.mirrorX - p.x(), p.y()); };
+    return {
+        .left = Gradient::linear(mirrored(ramp.right.from), mirrored(ramp.right.to), ramp.right.stops),
+        .right = Gradient::linear(ramp.right.from, ramp.right.to, ramp.right.stops),
+    };
 }
 
 QPainterPath within(const QPainterPath& shape, const QPainterPath& body)
