@@ -71,79 +71,60 @@ const Gradient& bodyFill()
     return g;
 }
 
-struct Finish {
-    Gradient lower;
-    Gradient right;
-    Gradient glow;
-    Gradient edge;
-    Gradient sheenTop;
-    Gradient sheenSide;
+constexpr themed::FinishSpec finishSpec {
+    .lower = { { 0, 190 }, { 0, 350 }, { { { 0, 0x20AEDBFF }, { 0.5, 0x60A5D9FF }, { 1, 0xB07ABEF3 } } } },
+    .right = { { 240, 40 }, { 355, 210 }, { { { 0, 0x4095CEF8 }, { 1, 0x8087C9F9 } } } },
+    .glowCentre = { 202, 192 },
+    .glowRadius = 208,
+    .glowFocal = { 157, 119 },
+    .glowFocalRadius = 10,
+    .glow = { { { 0, 0x8CFFFFFF }, { 1, 0x00FFFFFF } } },
+    .edge = { { 100, 110 }, { 215, 40 },
+        { { { 0, 0x00FFFFFF }, { 0.4, 0xC0FFFFFF }, { 0.9, 0xFFFFFFFF }, { 1, 0x00FFFFFF } } } },
+    .edgeWidth = 5,
+    .sheenColour = 0xFFFFFFFF,
+    .top = { 0.9, 0.8, CloudGeometry::topSheen },
+    .side = { 0.72, 0.7, CloudGeometry::sideSheen },
 };
 
-const Finish& finishPaints()
-{
-    static const Finish f = [] {
-        const std::array<GradientStop, 3> lower { { { 0, 0x20AEDBFF }, { 0.5, 0x60A5D9FF }, { 1, 0xB07ABEF3 } } };
-        const std::array<GradientStop, 2> right { { { 0, 0x4095CEF8 }, { 1, 0x8087C9F9 } } };
-        const std::array<GradientStop, 2> glow { { { 0, 0x8CFFFFFF }, { 1, 0x00FFFFFF } } };
-        const std::array<GradientStop, 4> edge { {
-            { 0, 0x00FFFFFF }, { 0.4, 0xC0FFFFFF }, { 0.9, 0xFFFFFFFF }, { 1, 0x00FFFFFF } } };
-        return Finish {
-            .lower = Gradient::linear({ 0, 190 }, { 0, 350 }, lower),
-            .right = Gradient::linear({ 240, 40 }, { 355, 210 }, right),
-            .glow = Gradient::radial({ 202, 192 }, 208, { 157, 119 }, 10, glow),
-            .edge = Gradient::linear({ 100, 110 }, { 215, 40 }, edge),
-            .sheenTop = themed::sheenGradient(0xFFFFFFFF, 0.9, 0.8),
-            .sheenSide = themed::sheenGradient(0xFFFFFFFF, 0.72, 0.7),
-        };
-    }();
-    return f;
-}
-
-struct LegPaints {
-    Gradient left;
-    Gradient right;
-    Gradient sheen;
+// The leg's frame is mirrored for the right side, so the left run mirrors about the
+// leg's middle at x = -12.
+constexpr themed::SidedRamp legRamp {
+    .right = { { 12, -6 }, { -34, 44 }, { { { 0, 0xFF04B6ED }, { 0.5, 0xFF029BDC }, { 1, 0xFF0874B8 } } } },
+    .mirrorX = -12,
 };
 
-const LegPaints& legPaints()
+// The hand's shading, for a hand that does not dangle: it follows the dangle, so it is
+// drawn shifted along with the hand.
+const Gradient& handFill()
 {
-    static const LegPaints p = [] {
-        const std::array<GradientStop, 3> stops { { { 0, 0xFF04B6ED }, { 0.5, 0xFF029BDC }, { 1, 0xFF0874B8 } } };
-        // From (24c - 12, -6) to (-12 - 22c, 44) for side sign c.
-        return LegPaints {
-            .left = Gradient::linear({ -36, -6 }, { 10, 44 }, stops),
-            .right = Gradient::linear({ 12, -6 }, { -34, 44 }, stops),
-            .sheen = themed::sheenGradient(0xFFFFFFFF, 0.22, 0.55),
-        };
+    static const Gradient g = [] {
+        const std::array<GradientStop, 3> stops { { { 0, 0xFF08B8F2 }, { 0.55, 0xFF039EDC }, { 1, 0xFF0874B8 } } };
+        return Gradient::linear({ 355, 224 }, { 385, 267 }, stops);
     }();
-    return p;
+    return g;
 }
 
 }
 
 const QPainterPath& CloudGeometry::body()
 {
-    static const QPainterPath path = themed::pathOf(bodyCommands);
-    return path;
+    return themed::pathOnce<bodyCommands>();
 }
 
 const QPainterPath& CloudGeometry::lowerShade()
 {
-    static const QPainterPath path = themed::pathOf(lowerShadeCommands);
-    return path;
+    return themed::pathOnce<lowerShadeCommands>();
 }
 
 const QPainterPath& CloudGeometry::rightShade()
 {
-    static const QPainterPath path = themed::pathOf(rightShadeCommands);
-    return path;
+    return themed::pathOnce<rightShadeCommands>();
 }
 
 const QPainterPath& CloudGeometry::edgeLight()
 {
-    static const QPainterPath path = themed::pathOf(edgeLightCommands);
-    return path;
+    return themed::pathOnce<edgeLightCommands>();
 }
 
 const QPainterPath& CloudGeometry::leg()
@@ -197,44 +178,27 @@ CloudGeometry::LegPlace CloudGeometry::legPlace(bool left, double channel)
 
 void CloudGeometry::enter(Canvas& canvas, const QRectF& rect)
 {
-    canvas.translate(rect.topLeft());
-    canvas.scale(rect.width() / gridWidth);
-    canvas.translate(gridShift);
+    themed::enterGrid(canvas, rect, gridWidth, gridShift);
 }
 
 void CloudGeometry::finish(Canvas& canvas)
 {
-    // Shapes already cut to the body draw the same as a clip to it, without the clip's
-    // offscreen image.
-    static const struct {
-        QPainterPath lower = themed::within(lowerShade(), body());
-        QPainterPath right = themed::within(rightShade(), body());
-        QPainterPath edge = themed::strokeWithin(edgeLight(), 5, body());
-    } cut;
-    const Finish& f = finishPaints();
-    canvas.drawPath(cut.lower, Paint { .shader = &f.lower });
-    canvas.drawPath(cut.right, Paint { .shader = &f.right });
-    canvas.drawPath(body(), Paint { .shader = &f.glow });
-    // Both highlights lie wholly inside the body.
-    themed::sheen(canvas, CloudGeometry::topSheen, f.sheenTop);
-    themed::sheen(canvas, CloudGeometry::sideSheen, f.sheenSide);
-    canvas.drawPath(cut.edge, Paint { .shader = &f.edge });
+    static const themed::BodyFinish finished(finishSpec, body(), lowerShade(), rightShade(), edgeLight());
+    finished.paint(canvas);
 }
 
-ChannelSet CloudLegsPart::channels() const
+ChannelSet CloudLegs::channels()
 {
-    return ChannelSet().set(indexOf(Channel::legLeft)).set(indexOf(Channel::legRight));
+    return themed::legChannels();
 }
 
-void CloudLegsPart::paint(const PartContext& context) const
+void CloudLegs::draw(const PartContext& context, const QRectF& rect, const TextureSpec&)
 {
-    QRectF rect;
-    if (!themed::fitted(m_texture, context.frame, rect))
-        return;
+    static const themed::SidedFill fill = themed::sidedFill(legRamp);
+    static const Gradient legSheen = themed::sheenGradient(0xFFFFFFFF, 0.22, 0.55);
     Canvas& canvas = context.canvas;
     const CanvasSave saved(canvas);
     CloudGeometry::enter(canvas, rect);
-    const LegPaints& paints = legPaints();
     for (const bool left : { true, false }) {
         const double c = left ? -1.0 : 1.0;
         const double channel = themed::channelValue(context.pose, left ? Channel::legLeft : Channel::legRight);
@@ -244,21 +208,18 @@ void CloudLegsPart::paint(const PartContext& context) const
         canvas.scale(left ? 0.98 : -0.98, 0.98);
         canvas.rotate(place.angle);
         const QPainterPath& leg = CloudGeometry::leg();
-        canvas.drawPath(leg, Paint { .shader = left ? &paints.left : &paints.right });
+        canvas.drawPath(leg, Paint { .shader = &fill.of(left) });
         {
             const CanvasSave clipped(canvas);
             canvas.clipPath(leg);
-            themed::sheen(canvas, { { 5 * c - 12, 21 }, 10, 5, 0.25 * c }, paints.sheen);
+            themed::sheen(canvas, { { 5 * c - 12, 21 }, 10, 5, 0.25 * c }, legSheen);
         }
         canvas.drawPath(leg, themed::outline(outlineColour, limbWidth));
     }
 }
 
-void CloudBodyPart::paint(const PartContext& context) const
+void CloudBody::draw(const PartContext& context, const QRectF& rect, const TextureSpec&) const
 {
-    QRectF rect;
-    if (!themed::fitted(m_texture, context.frame, rect))
-        return;
     Canvas& canvas = context.canvas;
     const CanvasSave saved(canvas);
     CloudGeometry::enter(canvas, rect);
@@ -269,16 +230,13 @@ void CloudBodyPart::paint(const PartContext& context) const
     });
 }
 
-ChannelSet CloudHandsPart::channels() const
+ChannelSet CloudHand::channels()
 {
     return ChannelSet().set(indexOf(Channel::armRight));
 }
 
-void CloudHandsPart::paint(const PartContext& context) const
+void CloudHand::draw(const PartContext& context, const QRectF& rect, const TextureSpec&) const
 {
-    QRectF rect;
-    if (!themed::fitted(m_texture, context.frame, rect))
-        return;
     const double v = themed::channelValue(context.pose, Channel::armRight);
     const double t = finiteOr(context.scene.time, 0.0);
     const double d = CloudGeometry::handDrop(v, t);
@@ -290,10 +248,12 @@ void CloudHandsPart::paint(const PartContext& context) const
     canvas.translate(CloudGeometry::wrist);
     canvas.rotate(CloudGeometry::handAngle(v, t));
     canvas.translate(-CloudGeometry::wrist);
-    // The shading follows the dangle, so it is the one paint made per frame.
-    const std::array<GradientStop, 3> stops { { { 0, 0xFF08B8F2 }, { 0.55, 0xFF039EDC }, { 1, 0xFF0874B8 } } };
-    const Gradient fill = Gradient::linear({ 355, 224 + 0.4 * d }, { 385, 267 + 0.4 * d }, stops);
-    canvas.drawPath(m_hand, Paint { .shader = &fill });
+    // The shading sits 0.4 of the dangle lower: the hand is drawn shifted back by as much
+    // under a frame shifted down, so the one gradient serves every frame.
+    const QPointF shading(0, 0.4 * d);
+    canvas.translate(shading);
+    m_hand.translate(-shading);
+    canvas.drawPath(m_hand, Paint { .shader = &handFill() });
     canvas.drawPath(m_hand, themed::outline(outlineColour, limbWidth));
 }
 

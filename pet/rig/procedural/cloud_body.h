@@ -1,8 +1,6 @@
 #pragma once
 
-#include "pet/rig/part.h"
 #include "pet/rig/procedural/themed_geometry.h"
-#include "pet/style_parts.h"
 
 #include <QPainterPath>
 #include <QRectF>
@@ -49,51 +47,33 @@ struct CloudGeometry {
 };
 
 // Behind the body: two stubby legs that turn and lift with the leg channels.
-class CloudLegsPart final : public PartRenderer {
-public:
-    explicit CloudLegsPart(const TextureSpec& texture)
-        : m_texture(texture)
-    {
-    }
-    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
-    [[nodiscard]] ChannelSet channels() const override;
-    void paint(const PartContext& context) const override;
-
-private:
-    TextureSpec m_texture;
+struct CloudLegs {
+    [[nodiscard]] static ChannelSet channels();
+    static void draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture);
 };
+using CloudLegsPart = themed::FittedPart<CloudLegs>;
 
 // The cloud itself; it reads nothing from the pose.
-class CloudBodyPart final : public PartRenderer {
+class CloudBody {
 public:
-    explicit CloudBodyPart(const TextureSpec& texture)
-        : m_texture(texture)
-    {
-    }
-    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
-    [[nodiscard]] ChannelSet channels() const override { return {}; }
-    void paint(const PartContext& context) const override;
+    [[nodiscard]] static ChannelSet channels() { return {}; }
+    void draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture) const;
 
 private:
-    TextureSpec m_texture;
     mutable themed::StillPicture m_still;
 };
+using CloudBodyPart = themed::FittedPart<CloudBody>;
 
 // In front of the face: the one mitten on the right side, dangling or raised.
-class CloudHandsPart final : public PartRenderer {
+class CloudHand {
 public:
-    explicit CloudHandsPart(const TextureSpec& texture)
-        : m_texture(texture)
-    {
-    }
-    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
-    [[nodiscard]] ChannelSet channels() const override;
-    void paint(const PartContext& context) const override;
+    [[nodiscard]] static ChannelSet channels();
+    void draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture) const;
 
 private:
-    TextureSpec m_texture;
     // Scratch only: refilled every frame.
     mutable QPainterPath m_hand;
 };
+using CloudHandsPart = themed::FittedPart<CloudHand>;
 
 }
