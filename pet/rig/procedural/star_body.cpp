@@ -68,34 +68,29 @@ const Gradient& gold()
     return g;
 }
 
-struct Finish {
-    Gradient lower;
-    Gradient right;
-    Gradient glow;
-    Gradient edge;
-    Gradient sheenTop;
-    Gradient sheenSide;
+constexpr themed::FinishSpec finishSpec {
+    .lower = { { 0, 322 }, { 0, 404 }, { { { 0, 0x00F5AA0F }, { 0.5, 0x59F4AA0F }, { 1, 0xADEFA20E } } } },
+    .right = { { 340, 135 }, { 429, 203 }, { { { 0, 0x00F1AA0F }, { 1, 0x7AEFA60D } } } },
+    .glowCentre = { 202, 192 },
+    .glowRadius = 208,
+    .glowFocal = { 167, 139 },
+    .glowFocalRadius = 10,
+    .glow = { { { 0, 0x70FFF964 }, { 1, 0x00FFF144 } } },
+    .edge = { { 30, 184 }, { 222, 22 },
+        { { { 0, 0x00FFFA9F }, { 0.35, 0xC4FFFA9F }, { 0.88, 0xC7FFFA9F }, { 1, 0x00FFFA9F } } } },
+    .edgeWidth = 5,
+    .sheenColour = paleYellow,
+    .top = { 0.9, 0.84, StarGeometry::topSheen },
+    .side = { 0.86, 0.8, StarGeometry::sideSheen },
 };
 
-const Finish& finishPaints()
-{
-    static const Finish f = [] {
-        const std::array<GradientStop, 3> lower { { { 0, 0x00F5AA0F }, { 0.5, 0x59F4AA0F }, { 1, 0xADEFA20E } } };
-        const std::array<GradientStop, 2> right { { { 0, 0x00F1AA0F }, { 1, 0x7AEFA60D } } };
-        const std::array<GradientStop, 2> glow { { { 0, 0x70FFF964 }, { 1, 0x00FFF144 } } };
-        const std::array<GradientStop, 4> edge { {
-            { 0, 0x00FFFA9F }, { 0.35, 0xC4FFFA9F }, { 0.88, 0xC7FFFA9F }, { 1, 0x00FFFA9F } } };
-        return Finish {
-            .lower = Gradient::linear({ 0, 322 }, { 0, 404 }, lower),
-            .right = Gradient::linear({ 340, 135 }, { 429, 203 }, right),
-            .glow = Gradient::radial({ 202, 192 }, 208, { 167, 139 }, 10, glow),
-            .edge = Gradient::linear({ 30, 184 }, { 222, 22 }, edge),
-            .sheenTop = themed::sheenGradient(paleYellow, 0.9, 0.84),
-            .sheenSide = themed::sheenGradient(paleYellow, 0.86, 0.8),
-        };
-    }();
-    return f;
-}
+// The legs' shading about the foot, which moves with the leg value: the leg is drawn
+// shifted back by the foot's place under a frame moved to it, so one pair serves every
+// frame.
+constexpr themed::SidedRamp legRamp {
+    .right = { { 24, -30 }, { -22, 20 }, { { { 0, 0xFFFFEC5C }, { 0.5, 0xFFFFDC24 }, { 1, 0xFFEFB61D } } } },
+    .mirrorX = 0,
+};
 
 struct HandPaints {
     Gradient sheenLeft;
@@ -152,26 +147,22 @@ const std::array<QRectF, 5> StarGeometry::faceKeepOut {
 
 const QPainterPath& StarGeometry::body()
 {
-    static const QPainterPath path = themed::pathOf(bodyCommands);
-    return path;
+    return themed::pathOnce<bodyCommands>();
 }
 
 const QPainterPath& StarGeometry::lowerShade()
 {
-    static const QPainterPath path = themed::pathOf(lowerShadeCommands);
-    return path;
+    return themed::pathOnce<lowerShadeCommands>();
 }
 
 const QPainterPath& StarGeometry::rightShade()
 {
-    static const QPainterPath path = themed::pathOf(rightShadeCommands);
-    return path;
+    return themed::pathOnce<rightShadeCommands>();
 }
 
 const QPainterPath& StarGeometry::edgeLight()
 {
-    static const QPainterPath path = themed::pathOf(edgeLightCommands);
-    return path;
+    return themed::pathOnce<edgeLightCommands>();
 }
 
 void StarGeometry::hand(bool left, double f, QPainterPath& out)
@@ -231,9 +222,7 @@ void StarGeometry::leg(double amount, QPainterPath& out, QPointF& foot)
 
 void StarGeometry::enter(Canvas& canvas, const QRectF& rect)
 {
-    canvas.translate(rect.topLeft());
-    canvas.scale(rect.width() / gridWidth);
-    canvas.translate(gridShift);
+    themed::enterGrid(canvas, rect, gridWidth, gridShift);
 }
 
 const QPainterPath& StarGeometry::face()
@@ -253,60 +242,42 @@ void StarGeometry::clipOutFace(Canvas& canvas)
     canvas.clipPath(face(), ClipOp::difference);
 }
 
-void StarBodyPart::finish(Canvas& canvas)
+void StarGeometry::finish(Canvas& canvas)
 {
-    // Drawn as shapes already cut to the body: the hands paint this finish eight times a
-    // frame, and a clip would cost an offscreen image each time.
-    static const struct {
-        QPainterPath lower = themed::within(StarGeometry::lowerShade(), StarGeometry::body());
-        QPainterPath right = themed::within(StarGeometry::rightShade(), StarGeometry::body());
-        QPainterPath edge = themed::strokeWithin(StarGeometry::edgeLight(), 5, StarGeometry::body());
-    } cut;
-    const Finish& f = finishPaints();
-    canvas.drawPath(cut.lower, Paint { .shader = &f.lower });
-    canvas.drawPath(cut.right, Paint { .shader = &f.right });
-    canvas.drawPath(StarGeometry::body(), Paint { .shader = &f.glow });
-    // Both highlights lie wholly inside the body.
-    themed::sheen(canvas, StarGeometry::topSheen, f.sheenTop);
-    themed::sheen(canvas, StarGeometry::sideSheen, f.sheenSide);
-    canvas.drawPath(cut.edge, Paint { .shader = &f.edge });
+    // Built once: the hands paint this finish eight times a frame.
+    static const themed::BodyFinish finished(finishSpec, body(), lowerShade(), rightShade(), edgeLight());
+    finished.paint(canvas);
 }
 
-void StarBodyPart::paint(const PartContext& context) const
+void StarGeometry::paintGold(Canvas& canvas)
 {
-    QRectF rect;
-    if (!themed::fitted(m_texture, context.frame, rect))
-        return;
+    canvas.drawPath(body(), Paint { .shader = &gold() });
+    finish(canvas);
+}
+
+void StarBody::draw(const PartContext& context, const QRectF& rect, const TextureSpec&) const
+{
     Canvas& canvas = context.canvas;
     const CanvasSave saved(canvas);
     StarGeometry::enter(canvas, rect);
     m_still.paint(canvas, outlinedBounds, [](Canvas& c) {
         // The outline goes under the fill, so only its outer half shows.
         c.drawPath(StarGeometry::body(), themed::outline(outlineColour, bandWidth));
-        paintGold(c);
+        StarGeometry::paintGold(c);
     });
 }
 
-void StarBodyPart::paintGold(Canvas& canvas)
+ChannelSet StarLegs::channels()
 {
-    canvas.drawPath(StarGeometry::body(), Paint { .shader = &gold() });
-    finish(canvas);
+    return themed::legChannels();
 }
 
-ChannelSet StarLegsPart::channels() const
+void StarLegs::draw(const PartContext& context, const QRectF& rect, const TextureSpec&) const
 {
-    return ChannelSet().set(indexOf(Channel::legLeft)).set(indexOf(Channel::legRight));
-}
-
-void StarLegsPart::paint(const PartContext& context) const
-{
-    QRectF rect;
-    if (!themed::fitted(m_texture, context.frame, rect))
-        return;
+    static const themed::SidedFill fill = themed::sidedFill(legRamp);
     Canvas& canvas = context.canvas;
     const CanvasSave saved(canvas);
     StarGeometry::enter(canvas, rect);
-    const std::array<GradientStop, 3> stops { { { 0, 0xFFFFEC5C }, { 0.5, 0xFFFFDC24 }, { 1, 0xFFEFB61D } } };
     for (const bool left : { true, false }) {
         const double d = left ? -1.0 : 1.0;
         const themed::LegValue value = themed::legValueOf(
@@ -317,24 +288,24 @@ void StarLegsPart::paint(const PartContext& context) const
         canvas.translate(left ? 168 : 270, 371);
         canvas.scale(left ? 1 : -1, 1);
         canvas.rotate(-0.28 * value.amount);
-        // The shading sits on the foot, which moves with the leg value.
-        const Gradient fill = Gradient::linear(foot + QPointF(24 * d, -30), foot + QPointF(-22 * d, 20), stops);
-        canvas.drawPath(m_leg, Paint { .shader = &fill });
+        canvas.translate(foot);
+        m_leg.translate(-foot);
+        canvas.drawPath(m_leg, Paint { .shader = &fill.of(left) });
         {
             const CanvasSave clipped(canvas);
             canvas.clipPath(m_leg);
-            themed::sheen(canvas, { foot + QPointF(6 * d, -7), 11, 6, 0.25 * d }, handPaints().legSheen);
+            themed::sheen(canvas, { QPointF(6 * d, -7), 11, 6, 0.25 * d }, handPaints().legSheen);
         }
         canvas.drawPath(m_leg, themed::outline(outlineColour, legWidth));
     }
 }
 
-ChannelSet StarHandsPart::channels() const
+ChannelSet StarHands::channels()
 {
-    return ChannelSet().set(indexOf(Channel::armLeft)).set(indexOf(Channel::armRight));
+    return themed::armChannels();
 }
 
-StarHandsPart::Posed StarHandsPart::posedHand(bool left, double armValue, double time)
+StarHands::Posed StarHands::posedHand(bool left, double armValue, double time)
 {
     const double angle = StarGeometry::handAngle(armValue, time);
     return {
@@ -345,11 +316,8 @@ StarHandsPart::Posed StarHandsPart::posedHand(bool left, double armValue, double
     };
 }
 
-void StarHandsPart::paint(const PartContext& context) const
+void StarHands::draw(const PartContext& context, const QRectF& rect, const TextureSpec&) const
 {
-    QRectF rect;
-    if (!themed::fitted(m_texture, context.frame, rect))
-        return;
     const double t = finiteOr(context.scene.time, 0.0);
     Canvas& canvas = context.canvas;
     const CanvasSave saved(canvas);
@@ -360,7 +328,7 @@ void StarHandsPart::paint(const PartContext& context) const
     }
 }
 
-void StarHandsPart::paintHand(Canvas& canvas, bool left, const Posed& posed) const
+void StarHands::paintHand(Canvas& canvas, bool left, const Posed& posed) const
 {
     StarGeometry::hand(left, posed.flap, m_hand);
     const auto place = [&posed](Canvas& c) {
@@ -404,7 +372,7 @@ void StarHandsPart::paintHand(Canvas& canvas, bool left, const Posed& posed) con
     const CanvasSave ring(canvas);
     StarGeometry::clipOutFace(canvas);
     canvas.saveLayer(QRectF(posed.shoulder.x() - outer, posed.shoulder.y() - outer, 2 * outer, 2 * outer));
-    m_gold.paint(canvas, goldBounds, &StarBodyPart::paintGold);
+    m_gold.paint(canvas, goldBounds, &StarGeometry::paintGold);
     canvas.translate(posed.shoulder);
     canvas.drawRect(QRectF(-outer, -outer, 2 * outer, 2 * outer),
         Paint { .blend = BlendMode::dstIn, .shader = &handPaints().ringFade });

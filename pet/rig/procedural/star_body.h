@@ -1,8 +1,6 @@
 #pragma once
 
-#include "pet/rig/part.h"
 #include "pet/rig/procedural/themed_geometry.h"
-#include "pet/style_parts.h"
 
 #include <QPainterPath>
 #include <QRectF>
@@ -42,55 +40,40 @@ struct StarGeometry {
     [[nodiscard]] static const QPainterPath& face();
     // Cuts the face areas out of the clip.
     static void clipOutFace(Canvas& canvas);
-};
-
-class StarLegsPart final : public PartRenderer {
-public:
-    explicit StarLegsPart(const TextureSpec& texture)
-        : m_texture(texture)
-    {
-    }
-    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
-    [[nodiscard]] ChannelSet channels() const override;
-    void paint(const PartContext& context) const override;
-
-private:
-    TextureSpec m_texture;
-    mutable QPainterPath m_leg;
-};
-
-class StarBodyPart final : public PartRenderer {
-public:
-    explicit StarBodyPart(const TextureSpec& texture)
-        : m_texture(texture)
-    {
-    }
-    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
-    [[nodiscard]] ChannelSet channels() const override { return {}; }
-    void paint(const PartContext& context) const override;
 
     // The gold body's shading, on the grid, kept within the body; the hands paint it again
     // over their roots.
     static void finish(Canvas& canvas);
     // The gold body with its finish, without the outline.
     static void paintGold(Canvas& canvas);
+};
+
+class StarLegs {
+public:
+    [[nodiscard]] static ChannelSet channels();
+    void draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture) const;
 
 private:
-    TextureSpec m_texture;
+    mutable QPainterPath m_leg;
+};
+using StarLegsPart = themed::FittedPart<StarLegs>;
+
+class StarBody {
+public:
+    [[nodiscard]] static ChannelSet channels() { return {}; }
+    void draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture) const;
+
+private:
     mutable themed::StillPicture m_still;
 };
+using StarBodyPart = themed::FittedPart<StarBody>;
 
 // In front of the face: two arm tips that flap and rise, grown out of the body by rings
 // of gold that fade away from the shoulder.
-class StarHandsPart final : public PartRenderer {
+class StarHands {
 public:
-    explicit StarHandsPart(const TextureSpec& texture)
-        : m_texture(texture)
-    {
-    }
-    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
-    [[nodiscard]] ChannelSet channels() const override;
-    void paint(const PartContext& context) const override;
+    [[nodiscard]] static ChannelSet channels();
+    void draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture) const;
 
     // One hand placed on the grid: its outline in its own frame and how that frame sits.
     struct Posed {
@@ -104,10 +87,10 @@ public:
 private:
     void paintHand(Canvas& canvas, bool left, const Posed& posed) const;
 
-    TextureSpec m_texture;
     mutable QPainterPath m_hand;
     mutable QPainterPath m_keepOut;
     mutable themed::StillPicture m_gold;
 };
+using StarHandsPart = themed::FittedPart<StarHands>;
 
 }
