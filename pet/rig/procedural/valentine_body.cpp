@@ -74,30 +74,35 @@ QPointF onCircle(QPointF c, double radius, double angle)
     return c + QPointF(radius * std::cos(angle), radius * std::sin(angle));
 }
 
+// Both arms on the grid: whole, or only their front parts.
+void drawArms(Canvas& canvas, const Pose& pose, bool front, QPainterPath& scratch)
+{
+    for (const bool left : { true, false }) {
+        const double v = themed::channelValue(pose, left ? Channel::armLeft : Channel::armRight);
+        ValentineGeometry::drawHand(canvas, left, v, front, scratch);
+    }
+}
+
 }
 
 const QPainterPath& ValentineGeometry::body()
 {
-    static const QPainterPath path = themed::pathOf(bodyCommands);
-    return path;
+    return themed::pathOnce<bodyCommands>();
 }
 
 const QPainterPath& ValentineGeometry::shade()
 {
-    static const QPainterPath path = themed::pathOf(shadeCommands);
-    return path;
+    return themed::pathOnce<shadeCommands>();
 }
 
 const QPainterPath& ValentineGeometry::highlights()
 {
-    static const QPainterPath path = themed::pathOf(highlightCommands);
-    return path;
+    return themed::pathOnce<highlightCommands>();
 }
 
 const QPainterPath& ValentineGeometry::foot()
 {
-    static const QPainterPath path = themed::pathOf(footCommands);
-    return path;
+    return themed::pathOnce<footCommands>();
 }
 
 double ValentineGeometry::bend(double armValue)
@@ -212,19 +217,16 @@ void ValentineGeometry::enter(Canvas& canvas, const QRectF& rect, const TextureS
     canvas.scale(rect.width() / texture.width, rect.height() / texture.height);
 }
 
-ChannelSet ValentineLegsPart::channels() const
+ChannelSet ValentineLegs::channels()
 {
-    return ChannelSet().set(indexOf(Channel::legLeft)).set(indexOf(Channel::legRight));
+    return themed::legChannels();
 }
 
-void ValentineLegsPart::paint(const PartContext& context) const
+void ValentineLegs::draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture)
 {
-    QRectF rect;
-    if (!themed::fitted(m_texture, context.frame, rect))
-        return;
     Canvas& canvas = context.canvas;
     const CanvasSave saved(canvas);
-    ValentineGeometry::enter(canvas, rect, m_texture);
+    ValentineGeometry::enter(canvas, rect, texture);
     for (const bool left : { true, false }) {
         const double v = themed::channelValue(context.pose, left ? Channel::legLeft : Channel::legRight);
         const CanvasSave side(canvas);
@@ -239,21 +241,17 @@ void ValentineLegsPart::paint(const PartContext& context) const
     }
 }
 
-ChannelSet ValentineBodyPart::channels() const
+ChannelSet ValentineBody::channels()
 {
-    return ChannelSet().set(indexOf(Channel::armLeft)).set(indexOf(Channel::armRight));
+    return themed::armChannels();
 }
 
-void ValentineBodyPart::paint(const PartContext& context) const
+void ValentineBody::draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture) const
 {
-    QRectF rect;
-    if (!themed::fitted(m_texture, context.frame, rect))
-        return;
     Canvas& canvas = context.canvas;
     const CanvasSave saved(canvas);
-    ValentineGeometry::enter(canvas, rect, m_texture);
-    ValentineGeometry::drawHand(canvas, true, themed::channelValue(context.pose, Channel::armLeft), false, m_arm);
-    ValentineGeometry::drawHand(canvas, false, themed::channelValue(context.pose, Channel::armRight), false, m_arm);
+    ValentineGeometry::enter(canvas, rect, texture);
+    drawArms(canvas, context.pose, false, m_arm);
     m_still.paint(canvas, heartBounds, [](Canvas& c) {
         c.drawPath(ValentineGeometry::body(), Paint { .shader = &paints().body });
         // Cut to the heart once, rather than clipped to it every frame.
@@ -266,21 +264,17 @@ void ValentineBodyPart::paint(const PartContext& context) const
     });
 }
 
-ChannelSet ValentineHandsPart::channels() const
+ChannelSet ValentineHands::channels()
 {
-    return ChannelSet().set(indexOf(Channel::armLeft)).set(indexOf(Channel::armRight));
+    return themed::armChannels();
 }
 
-void ValentineHandsPart::paint(const PartContext& context) const
+void ValentineHands::draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture) const
 {
-    QRectF rect;
-    if (!themed::fitted(m_texture, context.frame, rect))
-        return;
     Canvas& canvas = context.canvas;
     const CanvasSave saved(canvas);
-    ValentineGeometry::enter(canvas, rect, m_texture);
-    ValentineGeometry::drawHand(canvas, true, themed::channelValue(context.pose, Channel::armLeft), true, m_arm);
-    ValentineGeometry::drawHand(canvas, false, themed::channelValue(context.pose, Channel::armRight), true, m_arm);
+    ValentineGeometry::enter(canvas, rect, texture);
+    drawArms(canvas, context.pose, true, m_arm);
 }
 
 }

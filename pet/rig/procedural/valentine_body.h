@@ -1,8 +1,6 @@
 #pragma once
 
-#include "pet/rig/part.h"
 #include "pet/rig/procedural/themed_geometry.h"
-#include "pet/style_parts.h"
 
 #include <QPainterPath>
 #include <QRectF>
@@ -46,52 +44,34 @@ struct ValentineGeometry {
     static void enter(Canvas& canvas, const QRectF& rect, const TextureSpec& texture);
 };
 
-class ValentineLegsPart final : public PartRenderer {
-public:
-    explicit ValentineLegsPart(const TextureSpec& texture)
-        : m_texture(texture)
-    {
-    }
-    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
-    [[nodiscard]] ChannelSet channels() const override;
-    void paint(const PartContext& context) const override;
-
-private:
-    TextureSpec m_texture;
+struct ValentineLegs {
+    [[nodiscard]] static ChannelSet channels();
+    static void draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture);
 };
+using ValentineLegsPart = themed::FittedPart<ValentineLegs>;
 
 // The arms behind the heart, then the heart.
-class ValentineBodyPart final : public PartRenderer {
+class ValentineBody {
 public:
-    explicit ValentineBodyPart(const TextureSpec& texture)
-        : m_texture(texture)
-    {
-    }
-    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
-    [[nodiscard]] ChannelSet channels() const override;
-    void paint(const PartContext& context) const override;
+    [[nodiscard]] static ChannelSet channels();
+    void draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture) const;
 
 private:
-    TextureSpec m_texture;
     mutable QPainterPath m_arm;
     mutable themed::StillPicture m_still;
 };
+using ValentineBodyPart = themed::FittedPart<ValentineBody>;
 
 // The arms' front parts, over the face, so each arm reads as one tube passing from behind
 // the heart to in front of it.
-class ValentineHandsPart final : public PartRenderer {
+class ValentineHands {
 public:
-    explicit ValentineHandsPart(const TextureSpec& texture)
-        : m_texture(texture)
-    {
-    }
-    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
-    [[nodiscard]] ChannelSet channels() const override;
-    void paint(const PartContext& context) const override;
+    [[nodiscard]] static ChannelSet channels();
+    void draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture) const;
 
 private:
-    TextureSpec m_texture;
     mutable QPainterPath m_arm;
 };
+using ValentineHandsPart = themed::FittedPart<ValentineHands>;
 
 }
