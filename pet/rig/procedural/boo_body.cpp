@@ -328,16 +328,13 @@ void BooGeometry::paint(Canvas& canvas, Pieces visible, const Motion& motion)
     canvas.drawPath(outline, themed::outline(outlineColour, outlineWidth));
 }
 
-ChannelSet BooBodyPart::channels() const
+ChannelSet BooBody::channels()
 {
-    return ChannelSet().set(indexOf(Channel::armLeft)).set(indexOf(Channel::armRight)).set(indexOf(Channel::tail));
+    return themed::armChannels().set(indexOf(Channel::tail));
 }
 
-void BooBodyPart::paint(const PartContext& context) const
+void BooBody::draw(const PartContext& context, const QRectF& rect, const TextureSpec&)
 {
-    QRectF rect;
-    if (!themed::fitted(m_texture, context.frame, rect))
-        return;
     const Pose& pose = context.pose;
     const BooGeometry::Motion motion {
         .left = themed::channelValue(pose, Channel::armLeft),

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "pet/rig/part.h"
-#include "pet/style_parts.h"
+#include "pet/rig/procedural/themed_geometry.h"
 
 #include <QPainterPath>
 #include <QRectF>
@@ -57,18 +56,10 @@ struct BooGeometry {
     static constexpr double box = 290;
 };
 
-class BooBodyPart final : public PartRenderer {
-public:
-    explicit BooBodyPart(const TextureSpec& texture)
-        : m_texture(texture)
-    {
-    }
-    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
-    [[nodiscard]] ChannelSet channels() const override;
-    void paint(const PartContext& context) const override;
-
-private:
-    TextureSpec m_texture;
+struct BooBody {
+    [[nodiscard]] static ChannelSet channels();
+    static void draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture);
 };
+using BooBodyPart = themed::FittedPart<BooBody>;
 
 }

@@ -29,12 +29,12 @@ const Gradient& shadeFill()
 
 }
 
-ChannelSet DropletTuftPart::channels() const
+ChannelSet DropletTuft::channels()
 {
     return ChannelSet().set(indexOf(Channel::headTilt)).set(indexOf(Channel::bodyOffsetY));
 }
 
-double DropletTuftPart::bend(const Pose& pose, double time, double phase, double excitement)
+double DropletTuft::bend(const Pose& pose, double time, double phase, double excitement)
 {
     const double t = finiteOr(time, 0.0);
     const double p = finiteOr(phase, 0.0);
@@ -44,7 +44,7 @@ double DropletTuftPart::bend(const Pose& pose, double time, double phase, double
     return sway + clampTo(lean, -22.0, 22.0);
 }
 
-void DropletTuftPart::outline(double b, QPainterPath& out)
+void DropletTuft::outline(double b, QPainterPath& out)
 {
     out.clear();
     out.moveTo(238, 240);
@@ -57,7 +57,7 @@ void DropletTuftPart::outline(double b, QPainterPath& out)
     out.cubicTo(546, 229, 556, 235, 565, 240);
 }
 
-void DropletTuftPart::shade(double b, QPainterPath& out)
+void DropletTuft::shade(double b, QPainterPath& out)
 {
     out.clear();
     out.moveTo(483 + b, 65);
@@ -68,7 +68,7 @@ void DropletTuftPart::shade(double b, QPainterPath& out)
     out.closeSubpath();
 }
 
-void DropletTuftPart::highlight(double b, QPainterPath& out)
+void DropletTuft::highlight(double b, QPainterPath& out)
 {
     out.clear();
     out.moveTo(257, 240);
@@ -77,12 +77,9 @@ void DropletTuftPart::highlight(double b, QPainterPath& out)
     out.cubicTo(415 + b, 89, 397 + b, 88, 399 + b, 81);
 }
 
-void DropletTuftPart::paint(const PartContext& context) const
+void DropletTuft::draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture) const
 {
-    QRectF rect;
-    if (!themed::fitted(m_texture, context.frame, rect))
-        return;
-    const double s = rect.width() / m_texture.width;
+    const double s = rect.width() / texture.width;
     const Scene& scene = context.scene;
     const double b = bend(context.pose, scene.time, scene.phase, scene.excitement);
     outline(b, m_outline);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "pet/rig/part.h"
-#include "pet/style_parts.h"
+#include "pet/rig/procedural/themed_geometry.h"
 
 #include <QPainterPath>
 
@@ -12,18 +11,13 @@ class Pose;
 // A curl of water rising from the top of a droplet's body picture, like the twisted tip
 // of a drop. It sways by itself, wider and quicker when excited, and leans with the head
 // tilt and against the body's bob so that it trails the head.
-class DropletTuftPart final : public PartRenderer {
+class DropletTuft {
 public:
     // The top edge of the body picture where the curl starts, in picture pixels.
     static constexpr double baseLine = 220;
 
-    explicit DropletTuftPart(const TextureSpec& texture)
-        : m_texture(texture)
-    {
-    }
-    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
-    [[nodiscard]] ChannelSet channels() const override;
-    void paint(const PartContext& context) const override;
+    [[nodiscard]] static ChannelSet channels();
+    void draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture) const;
 
     // How far the tip is moved sideways, in picture pixels.
     [[nodiscard]] static double bend(const Pose& pose, double time, double phase, double excitement);
@@ -33,10 +27,10 @@ public:
     static void highlight(double bend, QPainterPath& out);
 
 private:
-    TextureSpec m_texture;
     mutable QPainterPath m_outline;
     mutable QPainterPath m_shade;
     mutable QPainterPath m_highlight;
 };
+using DropletTuftPart = themed::FittedPart<DropletTuft>;
 
 }
