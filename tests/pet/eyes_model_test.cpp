@@ -140,8 +140,9 @@ TEST(EyesModel, GesturesOffPicksNothingOfItsOwn)
     for (int i = 0; i < 1800; ++i) {
         face.frames(1);
         ASSERT_FALSE(face.model.engine->routine()) << "frame " << i;
-        if (const auto current = face.model.engine->current())
+        if (const auto current = face.model.engine->current()) {
             ASSERT_TRUE(blinks.contains(*current)) << "frame " << i << ": " << static_cast<int>(*current);
+        }
     }
     EXPECT_NEAR(face.model.drive.time, 1800 * frameS, 1e-9);
 }
@@ -264,6 +265,54 @@ TEST(EyesModel, HeadsetComesOnDuringACall)
     for (int i = 0; i < worn.count(); ++i)
         wearing = wearing || worn.props()[static_cast<std::size_t>(i)] == static_cast<std::int32_t>(FaceProp::headset);
     EXPECT_TRUE(wearing);
+}
+
+bool wears(const EyesModel& model, FaceProp prop)
+{
+    const Wardrobe& worn = model.drive.pose.wardrobe();
+    for (int i = 0; i < worn.count(); ++i) {
+        if (worn.props()[static_cast<std::size_t>(i)] == static_cast<std::int32_t>(prop))
+            return true;
+    }
+    return false;
+}
+
+TEST(EyesModel, OutfitGivesWayToTheCallHeadset)
+{
+    struct Case {
+        const char* outfit;
+        bool inCall;
+        FaceProp prop;
+        bool worn;
+    };
+    for (const Case c : { Case { "crown", false, FaceProp::crown, true }, Case { "crown", true, FaceProp::crown, false },
+             Case { "shades", true, FaceProp::shades, true }, Case { "nonsense", false, FaceProp::none, false } }) {
+        EyeConfig config;
+        config.outfit = c.outfit;
+        FaceFixture face(config);
+        face.model.ambient.inCall = c.inCall;
+        face.frames(60);
+        EXPECT_EQ(wears(face.model, c.prop), c.worn) << c.outfit << " " << c.inCall;
+        EXPECT_EQ(wears(face.model, FaceProp::headset), c.inCall);
+    }
+}
+
+TEST(EyesModel, HardShakeMakesThePetDizzyOnce)
+{
+    EyeConfig config;
+    config.gesturesEnabled = false;
+    FaceFixture face(config);
+    face.frames(1);
+    while (!face.model.engine->isIdle())
+        face.frames(1);
+    face.model.shakeEnergy = 200;
+    face.frames(1);
+    EXPECT_EQ(face.model.engine->current(), EyeGesture::dizzySpiral);
+    EXPECT_EQ(face.model.shakeEnergy, 0);
+    EXPECT_DOUBLE_EQ(face.model.shakeCooldown, 3);
+    face.model.shakeEnergy = 200; // noticed again only after the cooldown
+    face.frames(1);
+    EXPECT_GT(face.model.shakeEnergy, 100);
 }
 
 TEST(EyesModel, NonFiniteFrameTimeCountsAsNone)
