@@ -315,6 +315,22 @@ TEST(EyesModel, HardShakeMakesThePetDizzyOnce)
     EXPECT_GT(face.model.shakeEnergy, 100);
 }
 
+TEST(EyesModel, ChangingThePetStartsAFreshEngineAndLetsGoOfTheFinger)
+{
+    FaceFixture face;
+    face.frames(2);
+    const GestureEngine* first = face.model.engine.get();
+    face.model.touchPoint = QPointF(10, 10);
+    face.frames(2);
+    EXPECT_EQ(face.model.engine.get(), first); // same pet: nothing changes
+
+    face.model.config.style = EyeStyle::orchid;
+    face.frames(1);
+    EXPECT_NE(face.model.engine.get(), first);
+    EXPECT_FALSE(face.model.touchPoint);
+    EXPECT_EQ(face.model.petId, TemperStore::identity(styleId(EyeStyle::orchid)));
+}
+
 TEST(EyesModel, NonFiniteFrameTimeCountsAsNone)
 {
     FaceFixture face;
