@@ -106,6 +106,24 @@ TEST_F(FaceWithMind, AttentionWishIsGrantedByATap)
     EXPECT_EQ(remembered(Moment::askIgnored), 0u);
 }
 
+TEST_F(FaceWithMind, QuietWishIsGrantedByLeavingThePetAlone)
+{
+    Temper settled;
+    settled.bornMs = startMs - 40 * 24 * hourMs;
+    settled.atMs = startMs;
+    start(settled);
+    model->ambient.hour = 22;
+    ASSERT_TRUE(model->ambient.isNight());
+    ASSERT_TRUE(until(600, [&] { return model->askOpen; }));
+    ASSERT_EQ(model->askedWant, Want::quiet);
+    const std::int64_t askedAt = model->askedAtMs;
+    ASSERT_TRUE(until(300, [&] { return !model->askOpen; }));
+    EXPECT_GT(model->nowMs - askedAt, 119'999);
+    EXPECT_LT(model->nowMs - askedAt, 120'200);
+    EXPECT_EQ(remembered(Moment::wishGranted), 1u);
+    EXPECT_FALSE(model->want);
+}
+
 TEST_F(FaceWithMind, TouchesAreRemembered)
 {
     start(Temper {});
