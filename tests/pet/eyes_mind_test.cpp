@@ -124,6 +124,15 @@ TEST_F(FaceWithMind, QuietWishIsGrantedByLeavingThePetAlone)
     EXPECT_FALSE(model->want);
 }
 
+TEST_F(FaceWithMind, FestivalOfThePetsOwnDays)
+{
+    Temper born;
+    born.bornMs = startMs - 365 * 24 * hourMs;
+    start(born);
+    EXPECT_EQ(model->festival, Festival::birthday);
+    EXPECT_EQ(model->festivalMinute, static_cast<int>(clock.nowMs() / 60'000));
+}
+
 TEST_F(FaceWithMind, TouchesAreRemembered)
 {
     start(Temper {});
