@@ -1,6 +1,7 @@
 #include "pet/entry_points.h"
 
 #include "pet/crash_log.h"
+#include "pet/custom/custom_store.h"
 #include "pet/desk_app.h"
 #include "pet/engine_prefs.h"
 #include "pet/eye_config_controller.h"
@@ -34,6 +35,7 @@ void startServices(Engine& engine, CrashReports crashReports)
     NativeBridge::install(engine.messenger());
     PetNames::instance().load(EnginePrefs::store());
     TemperStore::setKeepsakeRule(keepsake::keepsakesEarned);
+    CustomStore::serveTemperPetId();
 }
 
 // The desk engine alone owns the temper records in the preferences store; the

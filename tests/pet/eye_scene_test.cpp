@@ -111,8 +111,9 @@ TEST(EyeScene, VisitingFriendSlidesInAtTheBottomCorner)
         EXPECT_EQ(visited == alone, !c.drawn) << c.amount;
         if (c.drawn && std::getenv("PEMMO_LOOK_DIR"))
             visited.save(QString("%1/scene_visit_%2.png").arg(std::getenv("PEMMO_LOOK_DIR")).arg(c.amount));
-        if (c.drawn)
+        if (c.drawn) {
             EXPECT_GT(paintedPixels(visited, leftCorner), paintedPixels(alone, leftCorner));
+        }
     }
 }
 
