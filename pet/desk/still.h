@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <vector>
+
+namespace pemmo {
+
+// Decides each frame whether anything visible changed enough to repaint: a value moved
+// beyond its threshold, the key (a fingerprint of what is shown) changed, the position
+// moved by more than half a point, or a second passed without a repaint. The caller writes
+// the frame's values into `now()` before asking `worth`.
+class Still {
+public:
+    static constexpr double defaultLimit = 0.0015;
+    // Points the position must move to count.
+    static constexpr double moveLimit = 0.5;
+    // Seconds after which a repaint is due anyway.
+    static constexpr double maxQuiet = 1.0;
+
+    explicit Still(std::size_t count);
+
+    // True when a repaint is due; the current state then becomes the reference. A negative
+    // or non-finite dt counts as no time; a NaN value or position never counts as a change.
+    [[nodiscard]] bool worth(std::uint64_t key, double dt, double x, double y);
+
+    // Sets every threshold from f(index), in index order.
+    template<typename F>
+    void limit(F&& f)
+    {
+        for (std::size_t i = 0; i < m_limits.size(); ++i)
+            m_limits[i] = f(i);
+    }
+
+    // Factor on every threshold (1.5 while the pet sleeps).
+    void setScale(double scale) { m_scale = std::isfinite(scale) ? scale : 1.0; }
+    [[nodiscard]] double scale() const { return m_scale; }
+
+    [[nodiscard]] std::span<double> now() { return m_now; }
+    [[nodiscard]] std::span<const double> shown() const { return m_shown; }
+    [[nodiscard]] std::span<const double> limits() const { return m_limits; }
+    [[nodiscard]] double elapsed() const { return m_elapsed; }
+
+private:
+    std::vector<double> m_limits;
+    std::vector<double> m_now;
+    std::vector<double> m_shown;
+    double m_scale = 1.0;
+    double m_lastX = std::numeric_limits<double>::quiet_NaN();
+    double m_lastY = std::numeric_limits<double>::quiet_NaN();
+    std::uint64_t m_lastKey = 0;
+    double m_elapsed = 0.0;
+    bool m_first = true;
+};
+
+}
