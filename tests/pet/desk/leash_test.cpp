@@ -147,11 +147,11 @@ TEST(Rope, ResetLaysItStraightAtRest)
 TEST(Rope, StepsInFixedSlicesAndKeepsTheRest)
 {
     RopeRig rig;
-    rig.step(0.005, 100, 100, 200, 100, 200);
+    rig.step(0.005, 100, 100, 200, 100, 100);
     EXPECT_TRUE(rig.rope.laid());
     EXPECT_DOUBLE_EQ(rig.rope.pending(), 0.005);
     EXPECT_EQ(rig.rope.stillCalls(), 0);
-    rig.step(0.005, 100, 100, 200, 100, 200);
+    rig.step(0.005, 100, 100, 200, 100, 100);
     EXPECT_NEAR(rig.rope.pending(), 0.01 - 1.0 / 120, 1e-12);
     EXPECT_GT(rig.rope.ys()[8], 100); // gravity pulled the middle down
 
