@@ -1,0 +1,78 @@
+#include "bench/support/allocation_counter.h"
+#include "bench/support/gui_bench.h"
+#include "pet/desk/leash.h"
+#include "pet/desk/leash_painter.h"
+#include "pet/desk/marks.h"
+#include "pet/desk/streaks.h"
+#include "toolkit/canvas.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace pemmo;
+
+// A 240-pixel desk window: the leash painter and the rope with the pet swinging near it.
+void leashFrame(benchmark::State& state)
+{
+    QImage target(240, 240, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Canvas canvas(painter);
+    Rope rope;
+    LeashPainter leash;
+    const LeashPainter::RadiusAt radiusAt = [](double dx, double dy) {
+        return LeashPainter::ellipse({ 36, 40, 36, 34 }, dx, dy);
+    };
+    double t = 0;
+    const std::int64_t before = bench::allocationCount();
+    for (auto _ : state) {
+        t += 1.0 / 60;
+        const double petX = 150 + 40 * std::sin(t * 2.1);
+        const double petY = 150 + 25 * std::cos(t * 1.3);
+        rope.step(1.0 / 60, 20, 20, petX, petY, 200, 2.2 * 240, 0, 0, 240, 240);
+        target.fill(0);
+        leash.paint(canvas, rope, radiusAt, LeashPainter::plainInk, 20, 20, petX, petY, 200);
+        benchmark::DoNotOptimize(target.bits());
+    }
+    state.counters["allocs/frame"]
+        = benchmark::Counter(static_cast<double>(bench::allocationCount() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(leashFrame)->Unit(benchmark::kMicrosecond);
+
+// A fast fling across a 240-pixel window with its speed lines and after-images, and a
+// fresh hard hit's dust and cracks.
+void streaksAndMarksFrame(benchmark::State& state)
+{
+    QImage target(240, 240, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Canvas canvas(painter);
+    Streaks streaks;
+    streaks.setShape(state.range(0) ? BodyShape::ghost : BodyShape::circle);
+    Marks marks;
+    double x = 0;
+    for (int i = 0; i < 30; ++i)
+        streaks.advance(1.0 / 60, x += 1000.0 / 60, 120, 30, 1000, 0);
+    marks.add(238, 120, -1, 0, 0.9, 45);
+    marks.advance(0.1);
+    const std::int64_t before = bench::allocationCount();
+    for (auto _ : state) {
+        target.fill(0);
+        streaks.paint(canvas, { x - 150, 0 });
+        marks.paint(canvas, {});
+        benchmark::DoNotOptimize(target.bits());
+    }
+    state.counters["allocs/frame"]
+        = benchmark::Counter(static_cast<double>(bench::allocationCount() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(streaksAndMarksFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}
+
+int main(int argc, char** argv)
+{
+    return pemmo::bench::runWithGui(argc, argv);
+}
