@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pet/host_protocol.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -39,14 +41,6 @@ struct Trip {
     bool lookBack = false;
 
     bool operator==(const Trip&) const = default;
-};
-
-// A point in desk coordinates (points).
-struct DeskPoint {
-    double x = 0.0;
-    double y = 0.0;
-
-    bool operator==(const DeskPoint&) const = default;
 };
 
 // The cursor as the pet sees it, and when it last considered each kind of step.

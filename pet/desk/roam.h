@@ -1,0 +1,204 @@
+#pragma once
+
+#include "pet/closeness.h"
+#include "pet/desk/fling.h"
+#include "pet/eye_style_spec.h"
+#include "pet/host_protocol.h"
+#include "toolkit/random.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pemmo {
+
+enum class RoamMotion : std::uint8_t { rest, travel, fling };
+
+// The shape and timing of one travel.
+enum class Route : std::uint8_t { line, hop, pounce, curve, zigzag, drop, creep, tumble };
+
+const char* roamMotionName(RoamMotion motion);
+const char* routeName(Route route);
+
+// A region of allowed top-left positions.
+struct RoamBox {
+    double l = 0;
+    double t = 0;
+    double r = 0;
+    double b = 0;
+
+    bool operator==(const RoamBox&) const = default;
+};
+
+// One further leg of a trip, started when the leg before arrives.
+struct RoamLeg {
+    double x = 0;
+    double y = 0;
+    Route route = Route::line;
+
+    bool operator==(const RoamLeg&) const = default;
+};
+
+// The leash geometry the pet is bound by; the desk pet hands in the real one.
+class LeashGeometry {
+public:
+    struct Limited {
+        DeskPoint centre;
+        DeskPoint velocity;
+    };
+
+    virtual ~LeashGeometry() = default;
+    // The centre moved into the circle of `radius` around the peg.
+    virtual DeskPoint clamp(DeskPoint peg, DeskPoint centre, double radius) const = 0;
+    // A point around the peg for two uniform draws.
+    virtual DeskPoint spot(DeskPoint peg, double length, double u1, double u2) const = 0;
+    // Distance of the centre from the peg in leash lengths.
+    virtual double tension(DeskPoint peg, DeskPoint centre, double length) const = 0;
+    // The velocity after the leash pulled for h seconds.
+    virtual DeskPoint pull(DeskPoint peg, DeskPoint centre, DeskPoint velocity, double length, double h) const = 0;
+    // The hard limit of a flung pet: centre and velocity held back near the peg.
+    virtual Limited limit(DeskPoint peg, DeskPoint centre, DeskPoint velocity, double length) const = 0;
+};
+
+// One frame of a scripted move, filled by its plan.
+struct RoamFrame {
+    double x = 0;
+    double y = 0;
+    double gather = 0;
+    double rise = 0;
+    double stepPhase = -1;
+    double spin = 0;
+
+    bool operator==(const RoamFrame&) const = default;
+};
+
+// What a scripted move offers to the roam: its length, its samples and the
+// times of its puffs and cues (in the order the plan lists them).
+class RoamMovePlan {
+public:
+    virtual ~RoamMovePlan() = default;
+    virtual double durationSec() const = 0;
+    virtual void sample(double progress, RoamFrame& frame) const = 0;
+    virtual std::vector<double> const& puffTimes() const = 0;
+    virtual std::vector<double> const& cueTimes() const = 0;
+};
+
+// Where the desk pet is and how it moves: the pet square's top-left in desk
+// points, travelling along routes within and between screens, or flung.
+// The owner writes the public setup fields and reads the motion fields.
+class Roam {
+public:
+    explicit Roam(Random rng = Random::unseeded());
+
+    // Set up by the owner.
+    double size = 120;
+    double deskW = 1440;
+    double deskH = 900;
+    std::vector<DeskRect> areas;
+    MotionStyle style = MotionStyle::walk;
+    std::optional<std::array<double, 4>> reach; // left, up, right, down from the centre
+    std::optional<double> pegX;
+    std::optional<double> pegY;
+    double leashLength = 0;
+    std::optional<int> pegArea;
+    bool reeling = false;
+    double leashTempo = 1;
+    double tripTempo = 1;
+    std::vector<RoamLeg> legs;
+    bool offStage = false;
+    const LeashGeometry* leash = nullptr; // borrowed; without it a peg is ignored
+
+    // Motion, read by the owner.
+    double x = 0;
+    double y = 0;
+    double vx = 0;
+    double vy = 0;
+    RoamMotion motion = RoamMotion::rest;
+    Route route = Route::line;
+    double gather = 0;
+    double rise = 0;
+    double spin = 0;
+    double stepPhase = -1;
+    double fromX = 0;
+    double fromY = 0;
+    double toX = 0;
+    double toY = 0;
+    double progress = 0;
+    double duration = .4;
+    double bow = 0;
+    double crouchAt = .17;
+    double landAt = .74;
+    int steps = 0;
+    double stepLift = 0;
+    bool landed = false;
+    double lastX = std::numeric_limits<double>::quiet_NaN();
+    double lastY = std::numeric_limits<double>::quiet_NaN();
+    std::optional<int> area;
+    double brake = .28;
+    std::optional<DeskPoint> pendingTarget;
+    std::shared_ptr<const RoamMovePlan> plan;
+    std::size_t puffIndex = 0;
+    std::size_t cueIndex = 0;
+
+    std::function<void()> onRest;
+    std::function<void(const RoamHit&)> onHit;
+    std::function<void(double dx, double dy)> onTravel;
+    std::function<void(Route)> onLand;
+    std::function<void(std::size_t puff)> onPuff;
+    std::function<void(std::size_t cue)> onCue;
+
+    void advance(double dtSec);
+    void travelTo(double tx, double ty, std::optional<Route> only = std::nullopt, double slow = 1);
+    void put(double px, double py);
+    void startMove(std::shared_ptr<const RoamMovePlan> movePlan);
+    void fling(double fvx, double fvy, double flingBrake = .28);
+
+    DeskPoint pickSpot(const Lean& lean = {}, std::optional<double> useX = std::nullopt,
+        std::optional<double> useY = std::nullopt);
+    int waitMs(double scale);
+    std::optional<int> areaAt(double px, double py) const;
+    DeskPoint onScreen(double px, double py) const;
+    std::optional<DeskPoint> doorway(double tx, double ty) const;
+    RoamBox bounds() const;
+    RoamBox moveArea() const;
+    double tension() const;
+    RoamBox walls() const;
+
+    DeskPoint centre() const { return { x + size / 2, y + size / 2 }; }
+    bool isLeashed() const { return pegX && pegY && leash != nullptr; }
+
+    // Keeps a bulge of `bow` at (mx, my) along the normal (nx, ny) inside the bounds.
+    static double fitBow(const RoamBox& box, double bow, double mx, double my, double nx, double ny);
+    // Two shrinking bounces after a drop lands.
+    static double dropRise(double t);
+
+private:
+    RoamBox areaBounds(int i) const;
+    DeskPoint somewhere();
+    Route pickRoute();
+    void noteArea();
+    void place(double px, double py, double dtSec);
+    void arrive();
+    void stepTravel(double dtSec);
+    void stepMove(const RoamMovePlan& movePlan, double dtSec);
+    void endMove();
+    double ease(double t) const;
+    double gatherAt(double t) const;
+    double gait(double t) const;
+    double jump(double t) const;
+    bool leashHolds() const { return isLeashed() && !reeling; }
+    DeskPoint peg() const { return { *pegX, *pegY }; }
+
+    void stepFling(double dtSec);
+    void flingStep(double h);
+
+    Random m_rng;
+    RoamFrame m_frame;
+};
+
+}
