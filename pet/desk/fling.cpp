@@ -1,5 +1,6 @@
 #include "pet/desk/roam.h"
 
+#include "pet/desk/leash.h"
 #include "toolkit/numbers.h"
 
 #include <algorithm>
@@ -17,8 +18,6 @@ constexpr double bounceKeep = .62;
 constexpr double defaultBrake = .28;
 constexpr int mostSubsteps = 64;
 constexpr double adjoinGap = 2;
-// A fling may stretch the leash this far before it holds the pet hard.
-constexpr double flingStretch = 1.3;
 constexpr double restTension = 1.01;
 
 bool spans(double lo, double length, double v)
@@ -96,18 +95,18 @@ void Roam::flingStep(double h)
     const double s = size / 2;
     const bool held = leashHolds();
     if (held) {
-        const DeskPoint v = leash->pull(peg(), centre(), { vx, vy }, leashLength, h);
-        vx = v.x;
-        vy = v.y;
+        const QPointF v = Leash::pull(*pegX, *pegY, x + s, y + s, vx, vy, leashLength, h);
+        vx = v.x();
+        vy = v.y();
     }
     double nx = x + vx * h;
     double ny = y + vy * h;
     if (held) {
-        const LeashGeometry::Limited limited = leash->limit(peg(), { nx + s, ny + s }, { vx, vy }, leashLength);
-        nx = limited.centre.x - s;
-        ny = limited.centre.y - s;
-        vx = limited.velocity.x;
-        vy = limited.velocity.y;
+        const LeashMotion limited = Leash::limit(*pegX, *pegY, nx + s, ny + s, vx, vy, leashLength);
+        nx = limited.x - s;
+        ny = limited.y - s;
+        vx = limited.vx;
+        vy = limited.vy;
     }
 
     const RoamBox w = walls();
@@ -138,7 +137,7 @@ void Roam::flingStep(double h)
 
     bool rests = std::hypot(vx, vy) < restSpeed;
     if (rests && held)
-        rests = leash->tension(peg(), { px + s, py + s }, leashLength) <= restTension;
+        rests = Leash::tension(*pegX, *pegY, px + s, py + s, leashLength) <= restTension;
     if (rests) {
         vx = 0;
         vy = 0;

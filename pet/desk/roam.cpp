@@ -1,10 +1,12 @@
 #include "pet/desk/roam.h"
 
+#include "pet/desk/leash.h"
 #include "toolkit/numbers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace pemmo {
 
@@ -207,7 +209,8 @@ double Roam::tension() const
 {
     if (!isLeashed())
         return 0;
-    return leash->tension(peg(), centre(), leashLength);
+    const DeskPoint c = centre();
+    return Leash::tension(*pegX, *pegY, c.x, c.y, leashLength);
 }
 
 // ---- Destinations and pauses ----
@@ -218,8 +221,8 @@ DeskPoint Roam::somewhere()
     if (isLeashed()) {
         const double u1 = m_rng.nextDouble();
         const double u2 = m_rng.nextDouble();
-        const DeskPoint p = leash->spot(peg(), leashLength, u1, u2);
-        return clampInto(b, p.x - size / 2, p.y - size / 2);
+        const QPointF p = Leash::spot(*pegX, *pegY, leashLength, u1, u2);
+        return clampInto(b, p.x() - size / 2, p.y() - size / 2);
     }
     if (areas.empty()) {
         const double u1 = m_rng.nextDouble();
@@ -393,9 +396,9 @@ void Roam::travelTo(double tx, double ty, std::optional<Route> only, double slow
     if (leashHolds()) {
         if (tension() > 1.01)
             reeling = true;
-        const DeskPoint c = leash->clamp(peg(), { tx + s, ty + s }, leashLength);
-        tx = c.x - s;
-        ty = c.y - s;
+        const QPointF c = Leash::clamp(*pegX, *pegY, tx + s, ty + s, leashLength);
+        tx = c.x() - s;
+        ty = c.y() - s;
     }
 
     std::optional<Route> doorRoute;
@@ -560,8 +563,7 @@ double Roam::gait(double t) const
 void Roam::stepTravel(double dtSec)
 {
     if (plan) {
-        const std::shared_ptr<const RoamMovePlan> playing = plan;
-        stepMove(*playing, dtSec);
+        stepMove(dtSec);
         return;
     }
     const double advanced = progress + dtSec / duration;
@@ -626,9 +628,10 @@ void Roam::place(double px, double py, double dtSec)
     y = py;
     if (leashHolds() && !offStage) {
         const double s = size / 2;
+        // A flung pet may stretch the leash before it is held hard.
         const double radius = motion == RoamMotion::fling ? 1.3 * leashLength : leashLength;
-        const DeskPoint c = leash->clamp(peg(), centre(), radius);
-        const DeskPoint held = clampInto(b, c.x - s, c.y - s);
+        const QPointF c = Leash::clamp(*pegX, *pegY, x + s, y + s, radius);
+        const DeskPoint held = clampInto(b, c.x() - s, c.y() - s);
         x = held.x;
         y = held.y;
     }
@@ -705,47 +708,43 @@ void Roam::put(double px, double py)
 
 // ---- Scripted moves ----
 
-void Roam::startMove(std::shared_ptr<const RoamMovePlan> movePlan)
+void Roam::startMove(MovePlan movePlan)
 {
-    if (!movePlan)
-        return;
     pendingTarget.reset();
     plan = std::move(movePlan);
+    ++m_moveSerial;
     puffIndex = 0;
     cueIndex = 0;
     progress = 0;
-    duration = plan->durationSec();
+    duration = plan->duration;
     motion = RoamMotion::travel;
 }
 
-void Roam::stepMove(const RoamMovePlan& movePlan, double dtSec)
+void Roam::stepMove(double dtSec)
 {
-    const double length = movePlan.durationSec();
-    const double advanced = progress + dtSec / length;
-    progress = length > 0 && std::isfinite(advanced) ? std::min(advanced, 1.0) : 1.0;
-    movePlan.sample(progress, m_frame);
-    gather = m_frame.gather;
-    rise = m_frame.rise;
-    stepPhase = m_frame.stepPhase;
-    spin = floorMod(finiteOr(m_frame.spin, 0), 360.0);
-    place(m_frame.x, m_frame.y, dtSec);
+    const double advanced = progress + dtSec / plan->duration;
+    progress = plan->duration > 0 && std::isfinite(advanced) ? std::min(advanced, 1.0) : 1.0;
+    sampleMove(*plan, frame, progress);
+    gather = frame.gather;
+    rise = frame.rise;
+    stepPhase = frame.stepPhase;
+    spin = floorMod(finiteOr(frame.spin, 0), 360.0);
+    place(frame.x, frame.y, dtSec);
 
-    const auto& puffs = movePlan.puffTimes();
-    while (plan.get() == &movePlan && puffIndex < puffs.size() && puffs[puffIndex] <= progress) {
-        const std::size_t puff = puffIndex++;
+    // A callback may start another move or travel; then this one is no longer ours to finish.
+    const std::uint64_t serial = m_moveSerial;
+    const auto stillOurs = [&] { return plan && m_moveSerial == serial; };
+    while (stillOurs() && puffIndex < plan->puffs.size() && plan->puffs[puffIndex].at <= progress) {
+        const MovePuff puff = plan->puffs[puffIndex++];
         if (onPuff)
             onPuff(puff);
     }
-    const auto& cues = movePlan.cueTimes();
-    while (plan.get() == &movePlan && cueIndex < cues.size() && cues[cueIndex] <= progress) {
-        const std::size_t cue = cueIndex++;
+    while (stillOurs() && cueIndex < plan->cues.size() && plan->cues[cueIndex].at <= progress) {
+        const MoveCue cue = plan->cues[cueIndex++];
         if (onCue)
             onCue(cue);
     }
-    // A callback that started something else has taken over.
-    if (plan.get() != &movePlan)
-        return;
-    if (progress >= 1) {
+    if (stillOurs() && progress >= 1) {
         endMove();
         arrive();
     }
@@ -756,6 +755,7 @@ void Roam::endMove()
     if (!plan)
         return;
     plan.reset();
+    ++m_moveSerial;
     spin = 0;
     gather = 0;
     rise = 0;

@@ -2,6 +2,8 @@
 
 #include "pet/closeness.h"
 #include "pet/desk/fling.h"
+#include "pet/desk/move_plan.h"
+#include "pet/desk/move_sampler.h"
 #include "pet/eye_style_spec.h"
 #include "pet/host_protocol.h"
 #include "toolkit/random.h"
@@ -11,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -44,50 +45,6 @@ struct RoamLeg {
     bool operator==(const RoamLeg&) const = default;
 };
 
-// The leash geometry the pet is bound by; the desk pet hands in the real one.
-class LeashGeometry {
-public:
-    struct Limited {
-        DeskPoint centre;
-        DeskPoint velocity;
-    };
-
-    virtual ~LeashGeometry() = default;
-    // The centre moved into the circle of `radius` around the peg.
-    virtual DeskPoint clamp(DeskPoint peg, DeskPoint centre, double radius) const = 0;
-    // A point around the peg for two uniform draws.
-    virtual DeskPoint spot(DeskPoint peg, double length, double u1, double u2) const = 0;
-    // Distance of the centre from the peg in leash lengths.
-    virtual double tension(DeskPoint peg, DeskPoint centre, double length) const = 0;
-    // The velocity after the leash pulled for h seconds.
-    virtual DeskPoint pull(DeskPoint peg, DeskPoint centre, DeskPoint velocity, double length, double h) const = 0;
-    // The hard limit of a flung pet: centre and velocity held back near the peg.
-    virtual Limited limit(DeskPoint peg, DeskPoint centre, DeskPoint velocity, double length) const = 0;
-};
-
-// One frame of a scripted move, filled by its plan.
-struct RoamFrame {
-    double x = 0;
-    double y = 0;
-    double gather = 0;
-    double rise = 0;
-    double stepPhase = -1;
-    double spin = 0;
-
-    bool operator==(const RoamFrame&) const = default;
-};
-
-// What a scripted move offers to the roam: its length, its samples and the
-// times of its puffs and cues (in the order the plan lists them).
-class RoamMovePlan {
-public:
-    virtual ~RoamMovePlan() = default;
-    virtual double durationSec() const = 0;
-    virtual void sample(double progress, RoamFrame& frame) const = 0;
-    virtual std::vector<double> const& puffTimes() const = 0;
-    virtual std::vector<double> const& cueTimes() const = 0;
-};
-
 // Where the desk pet is and how it moves: the pet square's top-left in desk
 // points, travelling along routes within and between screens, or flung.
 // The owner writes the public setup fields and reads the motion fields.
@@ -111,7 +68,6 @@ public:
     double tripTempo = 1;
     std::vector<RoamLeg> legs;
     bool offStage = false;
-    const LeashGeometry* leash = nullptr; // borrowed; without it a peg is ignored
 
     // Motion, read by the owner.
     double x = 0;
@@ -141,7 +97,8 @@ public:
     std::optional<int> area;
     double brake = .28;
     std::optional<DeskPoint> pendingTarget;
-    std::shared_ptr<const RoamMovePlan> plan;
+    std::optional<MovePlan> plan;
+    MoveFrame frame; // refilled every frame of a move
     std::size_t puffIndex = 0;
     std::size_t cueIndex = 0;
 
@@ -149,13 +106,13 @@ public:
     std::function<void(const RoamHit&)> onHit;
     std::function<void(double dx, double dy)> onTravel;
     std::function<void(Route)> onLand;
-    std::function<void(std::size_t puff)> onPuff;
-    std::function<void(std::size_t cue)> onCue;
+    std::function<void(const MovePuff&)> onPuff;
+    std::function<void(const MoveCue&)> onCue;
 
     void advance(double dtSec);
     void travelTo(double tx, double ty, std::optional<Route> only = std::nullopt, double slow = 1);
     void put(double px, double py);
-    void startMove(std::shared_ptr<const RoamMovePlan> movePlan);
+    void startMove(MovePlan movePlan);
     void fling(double fvx, double fvy, double flingBrake = .28);
 
     DeskPoint pickSpot(const Lean& lean = {}, std::optional<double> useX = std::nullopt,
@@ -170,7 +127,7 @@ public:
     RoamBox walls() const;
 
     DeskPoint centre() const { return { x + size / 2, y + size / 2 }; }
-    bool isLeashed() const { return pegX && pegY && leash != nullptr; }
+    bool isLeashed() const { return pegX && pegY; }
 
     // Keeps a bulge of `bow` at (mx, my) along the normal (nx, ny) inside the bounds.
     static double fitBow(const RoamBox& box, double bow, double mx, double my, double nx, double ny);
@@ -185,20 +142,20 @@ private:
     void place(double px, double py, double dtSec);
     void arrive();
     void stepTravel(double dtSec);
-    void stepMove(const RoamMovePlan& movePlan, double dtSec);
+    void stepMove(double dtSec);
     void endMove();
     double ease(double t) const;
     double gatherAt(double t) const;
     double gait(double t) const;
     double jump(double t) const;
     bool leashHolds() const { return isLeashed() && !reeling; }
-    DeskPoint peg() const { return { *pegX, *pegY }; }
 
     void stepFling(double dtSec);
     void flingStep(double h);
 
     Random m_rng;
-    RoamFrame m_frame;
+    // Bumped whenever a move starts or ends, so a callback that replaces the move is noticed.
+    std::uint64_t m_moveSerial = 0;
 };
 
 }
