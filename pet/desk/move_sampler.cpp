@@ -577,8 +577,8 @@ void sampleMove(const MovePlan& plan, MoveFrame& frame, double progress)
     // A sway or a spline overshoot never leaves the room the plan was fitted to.
     const double l = plan.area[0];
     const double t = plan.area[1];
-    frame.x = clampTo(finiteOr(frame.x, plan.fromX), l, std::max(plan.area[2], l));
-    frame.y = clampTo(finiteOr(frame.y, plan.fromY), t, std::max(plan.area[3], t));
+    frame.x = clampTo(finiteOr(finiteOr(frame.x, plan.fromX), l), l, std::max(plan.area[2], l));
+    frame.y = clampTo(finiteOr(finiteOr(frame.y, plan.fromY), t), t, std::max(plan.area[3], t));
 }
 
 }
