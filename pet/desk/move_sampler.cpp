@@ -179,7 +179,8 @@ void sampleZoomies(const MovePlan& plan, MoveFrame& frame, double u)
         frame.spin = lean * e;
         frame.gather = -0.15 * e;
         // One step per 0.4 sizes of path.
-        frame.stepPhase = pi * k * plan.cum[static_cast<std::size_t>(plan.n)] / (0.4 * plan.size);
+        if (plan.size > 0)
+            frame.stepPhase = pi * k * plan.cum[static_cast<std::size_t>(plan.n)] / (0.4 * plan.size);
     } else {
         const double s = seg(u, te, 1);
         atTo(plan, frame);

@@ -175,6 +175,12 @@ TEST(MoveSampler, SwaysAreClampedIntoTheAreaAndBadPlansStayFinite)
         const MoveFrame frame = sampled(broken, 0.5);
         EXPECT_TRUE(std::isfinite(frame.x) && std::isfinite(frame.y)) << enumName(move);
     }
+
+    // A zoomies path planned for a pet of no size still samples finite numbers.
+    MovePlan sizeless = planned(Move::zoomies);
+    sizeless.size = 0;
+    const MoveFrame running = sampled(sizeless, 0.5);
+    EXPECT_TRUE(std::isfinite(running.stepPhase) && std::isfinite(running.spin) && std::isfinite(running.gather));
 }
 
 }
