@@ -62,14 +62,14 @@ double factorOf(const std::array<MoveFactor, N>& factors, int count, Move move, 
 }
 
 // The factor of the first taste whose word is the temperament; 1 for an unknown word.
-double temperamentFactor(std::string_view temperament, const MoveSpec& spec)
+double temperamentFactor(std::string_view temperament, const MoveSpec& entry)
 {
     for (const TemperamentTaste& taste : temperamentTastes) {
         if (taste.word != temperament)
             continue;
         bool named = false;
-        const double factor = factorOf(taste.factors, taste.factorCount, spec.move, &named);
-        if (!named && spec.kind == MoveKind::wild)
+        const double factor = factorOf(taste.factors, taste.factorCount, entry.move, &named);
+        if (!named && entry.kind == MoveKind::wild)
             return taste.wildFactor;
         return factor;
     }
@@ -102,40 +102,40 @@ MoveWeights moveWeights(const MoveContext& context)
     const double spark = unitShare(context.spark);
     const double mischief = unitShare(context.mischief);
 
-    for (const MoveSpec& spec : moveCatalogue) {
-        const bool wild = spec.kind == MoveKind::wild;
-        double weight = styleIndex < spec.weights.size() ? spec.weights[styleIndex] : 0.0;
+    for (const MoveSpec& entry : moveCatalogue) {
+        const bool wild = entry.kind == MoveKind::wild;
+        double weight = styleIndex < entry.weights.size() ? entry.weights[styleIndex] : 0.0;
         if (soft)
-            weight *= factorOf(softFactors, static_cast<int>(softFactors.size()), spec.move);
-        weight *= temperamentFactor(context.temperament, spec);
-        if (spec.move == Move::stalk || spec.move == Move::ledgePeek || spec.move == Move::wallClimb)
+            weight *= factorOf(softFactors, static_cast<int>(softFactors.size()), entry.move);
+        weight *= temperamentFactor(context.temperament, entry);
+        if (entry.move == Move::stalk || entry.move == Move::ledgePeek || entry.move == Move::wallClimb)
             weight *= 1 + mischief;
         if (context.mood == EyeMood::spooked) {
-            if (spec.move == Move::tiptoe)
+            if (entry.move == Move::tiptoe)
                 weight *= 3;
-            else if (spec.move == Move::scurry)
+            else if (entry.move == Move::scurry)
                 weight *= 2;
             else if (wild)
                 weight *= 0.2;
         }
-        if (spec.move == Move::zoomies)
+        if (entry.move == Move::zoomies)
             weight *= 1 + 4 * spark;
-        if (spec.move == Move::chaseTail || spec.move == Move::dash)
+        if (entry.move == Move::chaseTail || entry.move == Move::dash)
             weight *= 1 + 2 * spark;
         if (wild) {
             weight *= wake + 0.3;
             if (context.mood == EyeMood::excited)
                 weight *= 2;
         }
-        if (spec.kind != MoveKind::calm) {
+        if (entry.kind != MoveKind::calm) {
             if (context.calm)
                 weight = 0;
             else if (isQuietMood(context.mood))
                 weight *= 0.25;
         }
-        if (context.lowPower && spec.heavy)
+        if (context.lowPower && entry.heavy)
             weight = 0;
-        weights[static_cast<std::size_t>(spec.move)] = std::max(0.0, weight);
+        weights[static_cast<std::size_t>(entry.move)] = std::max(0.0, weight);
     }
     return weights;
 }
@@ -196,9 +196,9 @@ std::optional<Move> moveNamed(std::string_view text)
         }
         return true;
     };
-    for (const MoveSpec& spec : moveCatalogue) {
-        if (spec.key == lowered || lowerEquals(enumName(spec.move)))
-            return spec.move;
+    for (const MoveSpec& entry : moveCatalogue) {
+        if (entry.key == lowered || lowerEquals(enumName(entry.move)))
+            return entry.move;
     }
     return std::nullopt;
 }

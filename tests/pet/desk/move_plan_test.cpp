@@ -24,12 +24,12 @@ MovePlan planned(Move move, const MoveArea& area, double x, double y, double siz
 
 TEST(MovePlan, EveryMoveFitsRoomySpaceAndStaysInside)
 {
-    for (const MoveSpec& spec : moveCatalogue) {
+    for (const MoveSpec& entry : moveCatalogue) {
         for (std::uint64_t seed = 1; seed <= 20; ++seed) {
             Random random(seed);
-            const std::optional<MovePlan> plan = planMove(spec.move, wide, random, 500, 400, 100);
-            ASSERT_TRUE(plan.has_value()) << enumName(spec.move) << " seed " << seed;
-            EXPECT_EQ(plan->move, spec.move);
+            const std::optional<MovePlan> plan = planMove(entry.move, wide, random, 500, 400, 100);
+            ASSERT_TRUE(plan.has_value()) << enumName(entry.move) << " seed " << seed;
+            EXPECT_EQ(plan->move, entry.move);
             EXPECT_EQ(plan->fromX, 500);
             EXPECT_EQ(plan->fromY, 400);
             EXPECT_GE(plan->toX, 0);

@@ -41,20 +41,20 @@ TEST(MoveSampler, ANewFrameIsStill)
 
 TEST(MoveSampler, EveryMoveStartsAtItsStartAndEndsAtItsEnd)
 {
-    for (const MoveSpec& spec : moveCatalogue) {
+    for (const MoveSpec& entry : moveCatalogue) {
         for (const double x : { 20.0, 500.0, 960.0 }) {
-            const MovePlan plan = planned(spec.move, x, 400);
+            const MovePlan plan = planned(entry.move, x, 400);
             const MoveFrame start = sampled(plan, 0);
-            EXPECT_NEAR(start.x, plan.fromX, 1e-9) << enumName(spec.move) << " at " << x;
-            EXPECT_NEAR(start.y, plan.fromY, 1e-9) << enumName(spec.move) << " at " << x;
+            EXPECT_NEAR(start.x, plan.fromX, 1e-9) << enumName(entry.move) << " at " << x;
+            EXPECT_NEAR(start.y, plan.fromY, 1e-9) << enumName(entry.move) << " at " << x;
             const MoveFrame end = sampled(plan, 1);
-            EXPECT_NEAR(end.x, plan.toX, 1e-9) << enumName(spec.move) << " at " << x;
-            EXPECT_NEAR(end.y, plan.toY, 1e-9) << enumName(spec.move) << " at " << x;
+            EXPECT_NEAR(end.x, plan.toX, 1e-9) << enumName(entry.move) << " at " << x;
+            EXPECT_NEAR(end.y, plan.toY, 1e-9) << enumName(entry.move) << " at " << x;
             for (int i = 0; i <= 200; ++i) {
                 const MoveFrame frame = sampled(plan, i / 200.0);
                 ASSERT_TRUE(std::isfinite(frame.x) && std::isfinite(frame.y) && std::isfinite(frame.spin)
                     && std::isfinite(frame.gather) && std::isfinite(frame.rise) && std::isfinite(frame.stepPhase))
-                    << enumName(spec.move) << " at " << i / 200.0;
+                    << enumName(entry.move) << " at " << i / 200.0;
                 EXPECT_GE(frame.x, 0);
                 EXPECT_LE(frame.x, 1000);
                 EXPECT_GE(frame.y, 0);
@@ -144,11 +144,11 @@ TEST(MoveSampler, ReusedFrameIsRefilledAndProgressIsClamped)
     EXPECT_EQ(frame, sampled(plan, 0.5));
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const MoveSpec& spec : moveCatalogue) {
-        const MovePlan each = planned(spec.move);
-        EXPECT_EQ(sampled(each, nan), sampled(each, 0)) << enumName(spec.move);
-        EXPECT_EQ(sampled(each, -3), sampled(each, 0)) << enumName(spec.move);
-        EXPECT_EQ(sampled(each, std::numeric_limits<double>::infinity()), sampled(each, 1)) << enumName(spec.move);
+    for (const MoveSpec& entry : moveCatalogue) {
+        const MovePlan each = planned(entry.move);
+        EXPECT_EQ(sampled(each, nan), sampled(each, 0)) << enumName(entry.move);
+        EXPECT_EQ(sampled(each, -3), sampled(each, 0)) << enumName(entry.move);
+        EXPECT_EQ(sampled(each, std::numeric_limits<double>::infinity()), sampled(each, 1)) << enumName(entry.move);
     }
 }
 

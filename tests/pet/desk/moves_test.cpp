@@ -121,11 +121,11 @@ TEST(MoveWeights, SpookedCalmAndLowPower)
     MoveContext flat = awake();
     flat.lowPower = true;
     const MoveWeights lowWeights = moveWeights(flat);
-    for (const MoveSpec& spec : moveCatalogue) {
-        EXPECT_EQ(weightOf(calmWeights, spec.move) > 0, spec.kind == MoveKind::calm && spec.weights[0] > 0)
-            << enumName(spec.move);
-        if (spec.heavy)
-            EXPECT_EQ(weightOf(lowWeights, spec.move), 0) << enumName(spec.move);
+    for (const MoveSpec& entry : moveCatalogue) {
+        EXPECT_EQ(weightOf(calmWeights, entry.move) > 0, entry.kind == MoveKind::calm && entry.weights[0] > 0)
+            << enumName(entry.move);
+        if (entry.heavy)
+            EXPECT_EQ(weightOf(lowWeights, entry.move), 0) << enumName(entry.move);
     }
 }
 
