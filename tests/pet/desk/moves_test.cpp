@@ -124,8 +124,9 @@ TEST(MoveWeights, SpookedCalmAndLowPower)
     for (const MoveSpec& entry : moveCatalogue) {
         EXPECT_EQ(weightOf(calmWeights, entry.move) > 0, entry.kind == MoveKind::calm && entry.weights[0] > 0)
             << enumName(entry.move);
-        if (entry.heavy)
+        if (entry.heavy) {
             EXPECT_EQ(weightOf(lowWeights, entry.move), 0) << enumName(entry.move);
+        }
     }
 }
 
