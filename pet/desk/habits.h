@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pet/host_protocol.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -17,12 +19,6 @@ class PetMemory;
 // is liked or unwelcome in, where the cursor is busy, cursor play, friends who
 // visited and the length of a work stretch. Pure data: times come in as
 // arguments, random numbers too, and nothing here runs on its own.
-
-struct DeskPoint {
-    double x = 0;
-    double y = 0;
-    bool operator==(const DeskPoint&) const = default;
-};
 
 // One remembered place: the pet's top-left corner, a signed weight (positive
 // liked) and the time of its last change.

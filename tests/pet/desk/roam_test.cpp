@@ -393,8 +393,9 @@ TEST(Roam, PickSpotLandsInTheBounds)
             EXPECT_LE(spot.x, b.r);
             EXPECT_GE(spot.y, b.t);
             EXPECT_LE(spot.y, b.b);
-            if (lean.avoid > 0)
+            if (lean.avoid > 0) {
                 EXPECT_EQ(roam.onScreen(spot.x, spot.y), spot);
+            }
         }
     }
 }
