@@ -24,19 +24,7 @@ thread_local QPainterPath scratch;
 
 QPainterPath& cleared()
 {
-    scratch.clear();
-    scratch.setFillRule(Qt::WindingFill);
-    return scratch;
-}
-
-QRectF ovalAround(QPointF centre, double width, double height)
-{
-    return { centre.x() - width / 2, centre.y() - height / 2, width, height };
-}
-
-QRectF circleBox(QPointF centre, double r)
-{
-    return ovalAround(centre, 2 * r, 2 * r);
+    return pemmo::cleared(scratch);
 }
 
 // An arc on the circle, angles clockwise on screen from the right, as the canvas counts.
@@ -91,9 +79,9 @@ void crescent(QPainterPath& path, double x, double y, double z)
 void moon(Canvas& canvas, double x, double y, double z, double e)
 {
     QPainterPath& body = cleared();
-    body.addRoundedRect(ovalAround({ x, y - 0.8 * z }, 1.05 * z, 1.25 * z), 0.42 * z, 0.42 * z);
+    body.addRoundedRect(boxAround({ x, y - 0.8 * z }, 1.05 * z, 1.25 * z), 0.42 * z, 0.42 * z);
     paintInked(canvas, body, 0xFFF2D06B, e);
-    canvas.drawArc(ovalAround({ x, y - 1.5 * z }, 0.72 * z, 0.62 * z), pi, pi, false, Paint::stroke(propInk, 0.204 * z));
+    canvas.drawArc(boxAround({ x, y - 1.5 * z }, 0.72 * z, 0.62 * z), pi, pi, false, Paint::stroke(propInk, 0.204 * z));
     QPainterPath& mark = cleared();
     crescent(mark, x, y, z);
     canvas.drawPath(mark, Paint::fill(withOpacity(propInk, 0.55)));
@@ -137,9 +125,9 @@ void pennant(Canvas& canvas, double x, double y, double z, double e)
 void pebble(Canvas& canvas, double x, double y, double z, double e)
 {
     QPainterPath& path = cleared();
-    path.addEllipse(ovalAround({ x, y - 0.34 * z }, 1.5 * z, 0.98 * z));
+    path.addEllipse(boxAround({ x, y - 0.34 * z }, 1.5 * z, 0.98 * z));
     paintInked(canvas, path, 0xFF9AA3AD, e);
-    canvas.drawOval(ovalAround({ x - 0.26 * z, y - 0.5 * z }, 0.46 * z, 0.24 * z), Paint::fill(0xFFCFD6DD));
+    canvas.drawOval(boxAround({ x - 0.26 * z, y - 0.5 * z }, 0.46 * z, 0.24 * z), Paint::fill(0xFFCFD6DD));
 }
 
 void diya(Canvas& canvas, double x, double y, double z, double e)
@@ -166,10 +154,10 @@ void diya(Canvas& canvas, double x, double y, double z, double e)
 void pumpkin(Canvas& canvas, double x, double y, double z, double e)
 {
     QPainterPath& body = cleared();
-    body.addEllipse(ovalAround({ x, y - 0.55 * z }, 1.7 * z, 1.16 * z));
+    body.addEllipse(boxAround({ x, y - 0.55 * z }, 1.7 * z, 1.16 * z));
     paintInked(canvas, body, 0xFFF28A24, e);
     for (const double rib : { -0.42, 0.0, 0.42 })
-        canvas.drawOval(ovalAround({ x + rib * z, y - 0.55 * z }, 0.44 * z, 1.04 * z), Paint::stroke(0xFFC9661A, 0.153 * z));
+        canvas.drawOval(boxAround({ x + rib * z, y - 0.55 * z }, 0.44 * z, 1.04 * z), Paint::stroke(0xFFC9661A, 0.153 * z));
     canvas.drawLine({ x, y - 1.1 * z }, { x + 0.12 * z, y - 1.4 * z }, Paint::stroke(0xFF5C7A2E, 0.2 * z, StrokeCap::round));
 }
 
@@ -214,7 +202,7 @@ void paintKeepsake(Canvas& canvas, FaceProp prop, const GroundSpot& spot, double
     const double x = spot.position.x();
     const double y = spot.position.y();
     const double e = 0.17 * z;
-    canvas.drawOval(ovalAround(spot.position, 1.7 * z, 0.52 * z), Paint::fill(shadowColour));
+    canvas.drawOval(boxAround(spot.position, 1.7 * z, 0.52 * z), Paint::fill(shadowColour));
     switch (prop) {
     case FaceProp::sprig:
         return sprig(canvas, x, y, z, e);

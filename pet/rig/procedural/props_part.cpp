@@ -26,23 +26,6 @@ constexpr Argb white = 0xFFFFFFFF;
 thread_local QPainterPath scratchShape;
 thread_local QPainterPath scratchMark;
 
-QPainterPath& cleared(QPainterPath& path)
-{
-    path.clear();
-    path.setFillRule(Qt::WindingFill);
-    return path;
-}
-
-QRectF boxAround(QPointF centre, double width, double height)
-{
-    return { centre.x() - width / 2, centre.y() - height / 2, width, height };
-}
-
-QRectF circleBox(QPointF centre, double r)
-{
-    return boxAround(centre, 2 * r, 2 * r);
-}
-
 // The headset's cable look: a grey line inside an ink line.
 void inkLine(Canvas& canvas, const QPainterPath& path, double w, double ink)
 {

@@ -36,20 +36,7 @@ thread_local QPainterPath scratch;
 
 QPainterPath& cleared()
 {
-    scratch.clear();
-    // Overlapping pieces of one shape fill as their union.
-    scratch.setFillRule(Qt::WindingFill);
-    return scratch;
-}
-
-QRectF boxAround(QPointF centre, double width, double height)
-{
-    return { centre.x() - width / 2, centre.y() - height / 2, width, height };
-}
-
-QRectF circleBox(QPointF centre, double r)
-{
-    return boxAround(centre, 2 * r, 2 * r);
+    return pemmo::cleared(scratch);
 }
 
 void filled(Canvas& canvas, const QPainterPath& path, Argb colour, double z)
