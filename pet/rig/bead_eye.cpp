@@ -42,21 +42,10 @@ void drawBead(Canvas& canvas, const BeadCall& call, const EyeConfig& config, con
         drawBeadBody(canvas, call, config, spec, pose, scene, scratch);
         return;
     }
-    const double fade = smoothstepBetween(0.55, 0.95, k);
-    const double show = smoothstepBetween(0.45, 0.9, k);
-    {
-        const int depth = canvas.saveCount();
-        canvas.saveLayer(std::nullopt, 1 - fade);
-        canvas.translate(call.centre);
-        canvas.scale(1 - 0.4 * k, std::max(0.03, 1 - k));
-        canvas.translate(-call.centre);
-        BeadCall open = call;
-        open.close = 0;
-        drawBeadBody(canvas, open, config, spec, pose, scene, scratch);
-        canvas.restoreToCount(depth);
-    }
-    if (show > 0.001)
-        layered_eye::drawCaret(canvas, call.centre, config, call.left, call.radius, show);
+    BeadCall open = call;
+    open.close = 0;
+    layered_eye::squint(canvas, call.centre, config, call.left, call.radius, k,
+        [&] { drawBeadBody(canvas, open, config, spec, pose, scene, scratch); });
 }
 
 void drawBeadBody(Canvas& canvas, const BeadCall& call, const EyeConfig& config, const EyeStyleSpec& spec,

@@ -308,21 +308,10 @@ void LayeredEyePart::paint(const PartContext& context) const
         drawBody(canvas, call, context.config, spec, pose);
         return;
     }
-    const double fade = smoothstepBetween(0.55, 0.95, k);
-    const double show = smoothstepBetween(0.45, 0.9, k);
-    {
-        const int depth = canvas.saveCount();
-        canvas.saveLayer(std::nullopt, 1 - fade);
-        canvas.translate(call.centre);
-        canvas.scale(1 - 0.4 * k, std::max(0.03, 1 - k));
-        canvas.translate(-call.centre);
-        EyeCall still = call;
-        still.close = 0;
-        drawBody(canvas, still, context.config, spec, pose);
-        canvas.restoreToCount(depth);
-    }
-    if (show > 0.001)
-        layered_eye::drawCaret(canvas, call.centre, context.config, m_left, call.radius, show);
+    EyeCall still = call;
+    still.close = 0;
+    layered_eye::squint(canvas, call.centre, context.config, m_left, call.radius, k,
+        [&] { drawBody(canvas, still, context.config, spec, pose); });
 }
 
 void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConfig& config, const EyeStyleSpec& spec,

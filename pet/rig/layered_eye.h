@@ -1,14 +1,17 @@
 #pragma once
 
+#include "pet/rig/eye_geometry.h"
 #include "pet/rig/eye_glow.h"
 #include "pet/rig/eye_swap.h"
 #include "pet/rig/iris_painter.h"
 #include "pet/rig/part.h"
+#include "toolkit/canvas.h"
 #include "toolkit/gradient.h"
 
 #include <QPainterPath>
 #include <QPointF>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -35,6 +38,27 @@ struct EyeCall {
 
 // The caret stroke pointing toward the face's middle, at `amount` 0..1.
 void drawCaret(Canvas& canvas, QPointF centre, const EyeConfig& config, bool left, double radius, double amount);
+
+// Squints an eye by caret amount k (above .01): the open eye, drawn by drawOpen, is
+// squashed and faded in a layer, and the caret comes in on top of it.
+template<typename DrawOpen>
+void squint(Canvas& canvas, QPointF centre, const EyeConfig& config, bool left, double radius, double k,
+    const DrawOpen& drawOpen)
+{
+    const double fade = smoothstepBetween(0.55, 0.95, k);
+    const double show = smoothstepBetween(0.45, 0.9, k);
+    {
+        const int depth = canvas.saveCount();
+        canvas.saveLayer(std::nullopt, 1 - fade);
+        canvas.translate(centre);
+        canvas.scale(1 - 0.4 * k, std::max(0.03, 1 - k));
+        canvas.translate(-centre);
+        drawOpen();
+        canvas.restoreToCount(depth);
+    }
+    if (show > 0.001)
+        drawCaret(canvas, centre, config, left, radius, show);
+}
 // The ink of a heart or star eye: the iris or sclera colour when readable on the face,
 // else a fixed gold or pink.
 [[nodiscard]] Argb swapInk(const EyeConfig& config, EyeSwap figure);
