@@ -4,10 +4,10 @@
 #include "pet/temper.h"
 #include "pet/temper_file.h"
 #include "pet/temper_store.h"
+#include "tests/pet/mind_fixtures.h"
 #include "tests/support/fake_clock.h"
 #include "toolkit/prefs_store.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,21 +27,10 @@ class FaceWithMind : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        auto opened = PrefsStore::open(m_dir.filePath("prefs.sqlite"));
-        ASSERT_TRUE(opened);
-        m_prefs = std::move(opened).value();
-        m_file = std::make_unique<TemperFile>(*m_prefs, clock);
-        TemperStore::resetForTests();
-        TemperStore::setClock(clock);
-        TemperStore::setFile(m_file.get());
+        ASSERT_TRUE(m_temper.isReady());
     }
 
-    void TearDown() override
-    {
-        model.reset();
-        TemperStore::resetForTests();
-    }
+    void TearDown() override { model.reset(); }
 
     // Writes the temper record, then links a new face to the store.
     void start(const Temper& temper)
@@ -49,7 +38,7 @@ protected:
         const std::string petId = TemperStore::identity(styleId(EyeConfig {}.style));
         ValueMap record = temper.toMap();
         record.set("petId", Value(petId));
-        ASSERT_TRUE(m_file->write(record));
+        ASSERT_TRUE(m_temper.file().write(record));
         model = std::make_unique<EyesModel>(EyesModelSources { .clock = [this] { return clock.nowMs(); }, .seed = 9 });
         model->size = QSizeF(240, 240);
         model->store = &TemperStore::forPet(petId);
@@ -81,9 +70,7 @@ protected:
     std::unique_ptr<EyesModel> model;
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<PrefsStore> m_prefs;
-    std::unique_ptr<TemperFile> m_file;
+    test::TempTemperFile m_temper { clock };
 };
 
 TEST_F(FaceWithMind, AttentionWishIsGrantedByATap)

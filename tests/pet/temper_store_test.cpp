@@ -24,19 +24,10 @@ class TemperStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        auto opened = PrefsStore::open(m_dir.filePath("prefs.sqlite"));
-        ASSERT_TRUE(opened);
-        m_prefs = std::move(opened).value();
-        m_file = std::make_unique<TemperFile>(*m_prefs, m_clock);
-        TemperStore::resetForTests();
-        TemperStore::setClock(m_clock);
-        TemperStore::setFile(m_file.get());
+        ASSERT_TRUE(m_temper.isReady());
     }
 
-    void TearDown() override { TemperStore::resetForTests(); }
-
-    ValueMap stored(const std::string& petId) const { return m_file->read(petId); }
+    ValueMap stored(const std::string& petId) const { return m_temper.file().read(petId); }
 
     PetMemory storedMemory(const std::string& petId) const
     {
@@ -46,10 +37,8 @@ protected:
     }
 
     const test::TimeZoneGuard m_zone { "UTC" };
-    QTemporaryDir m_dir;
     test::FakeClock m_clock { baseMs };
-    std::unique_ptr<PrefsStore> m_prefs;
-    std::unique_ptr<TemperFile> m_file;
+    test::TempTemperFile m_temper { m_clock };
 };
 
 TEST_F(TemperStoreTest, NewPetLoadsNewbornWithDefaultsAndAnnouncesOnce)
@@ -131,7 +120,7 @@ TEST_F(TemperStoreTest, NeglectIsRememberedOnceADayWhileItLasts)
     lonely.atMs = baseMs - 4 * dayMs;
     ValueMap record = lonely.toMap();
     record.set("petId", "boo");
-    ASSERT_TRUE(m_file->write(record));
+    ASSERT_TRUE(m_temper.file().write(record));
 
     TemperStore::activate("boo");
     TemperStore& store = TemperStore::instance();
@@ -174,8 +163,8 @@ TEST_F(TemperStoreTest, MomentsBeforeTheLoadAreReplayedAndKept)
     known.bond = 0.4;
     ValueMap record = known.toMap();
     record.set("petId", "leaf");
-    ASSERT_TRUE(m_file->write(record));
-    ASSERT_TRUE(m_file->writeTricks("leaf", R"({"learned":["hop","flip"]})"));
+    ASSERT_TRUE(m_temper.file().write(record));
+    ASSERT_TRUE(m_temper.file().writeTricks("leaf", R"({"learned":["hop","flip"]})"));
 
     TemperStore& store = TemperStore::forPet("leaf");
     store.remember(Moment::played);
@@ -271,7 +260,7 @@ TEST_F(TemperStoreTest, RefusedWriteKeepsItsMoments)
     store.flush();
 
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(qPrintable(m_prefs->path()), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(qPrintable(m_temper.prefs().path()), &db), SQLITE_OK);
     const char* refuse = "CREATE TRIGGER refuse BEFORE UPDATE ON prefs BEGIN SELECT RAISE(ABORT, 'refused'); END;";
     ASSERT_EQ(sqlite3_exec(db, refuse, nullptr, nullptr, nullptr), SQLITE_OK);
 
