@@ -2,15 +2,16 @@
 
 #include "pet/ambient_controller.h"
 #include "pet/config_store.h"
+#include "pet/desk_channel.h"
 #include "pet/engine_prefs.h"
 #include "pet/eye_config_controller.h"
+#include "pet/eyes_widget.h"
 #include "pet/festival.h"
 #include "pet/moment.h"
 #include "pet/temper_store.h"
 #include "toolkit/clock.h"
 #include "toolkit/prefs_store.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
 
 namespace pemmo {
@@ -59,15 +60,15 @@ std::optional<SeededMoments> seededMomentsFrom(const QByteArray& variable)
     return seeded;
 }
 
-DeskApp::DeskApp(const Clock& clock, QWidget* parent)
+DeskApp::DeskApp(const Clock& clock, BinaryMessenger* host, QWidget* parent)
     : QWidget(parent)
     , m_clock(clock)
     , m_controller(std::make_unique<EyeConfigController>(clock))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    if (host)
+        m_host = std::make_unique<DeskChannel>(*host);
     connect(m_controller.get(), &EyeConfigController::changed, this, &DeskApp::buildPetView);
 }
 
@@ -100,6 +101,10 @@ void DeskApp::afterBirthday()
     m_ambient = std::make_unique<AmbientController>(ambientSettingsOf(m_controller->config()), m_clock,
         WeatherSource::service());
     m_controller->setAmbient(m_ambient.get());
+    connect(m_ambient.get(), &AmbientController::changed, this, [this] {
+        if (m_petView)
+            m_ambient->applyTo(m_petView->model().ambient);
+    });
 
     // Music reactions default to on, once per installation; the update marks the choice.
     PrefsStore* prefs = EnginePrefs::store();
@@ -131,6 +136,19 @@ void DeskApp::afterAmbient()
     m_started = true;
     buildPetView();
     emit started();
+
+    // The window covers the first screen; the pet sits in its lower right corner.
+    if (!m_host)
+        return;
+    QPointer<DeskApp> self(this);
+    m_host->screens([self](const Result<std::vector<DeskRect>>& screens) {
+        if (!self || !screens || screens->empty())
+            return;
+        const DeskRect& first = screens->front();
+        self->m_screen = QRectF(first.x, first.y, first.w, first.h);
+        self->m_host->window(first);
+        self->placePet();
+    });
 }
 
 bool DeskApp::adoptStyleId(const std::string& id)
@@ -149,20 +167,41 @@ void DeskApp::buildPetView()
 {
     if (!m_started)
         return;
-    const EyeStyle style = m_controller->config().style;
-    if (m_petView && m_builtStyle == style)
+    const EyeConfig& config = m_controller->config();
+    if (m_petView && m_builtStyle == config.style) {
+        m_petView->setParameters(config, EyesWidget::defaultScale, EyeSurface::floating);
         return;
-    if (m_petView) {
-        layout()->removeWidget(m_petView);
-        m_petView->deleteLater();
     }
-    m_builtStyle = style;
-    // The desk pet comes with the desk controller; until then its place stays empty.
-    m_petView = new QWidget(this);
-    m_petView->setObjectName(QString::fromUtf8(styleId(style).data(), static_cast<qsizetype>(styleId(style).size())));
-    m_petView->setAttribute(Qt::WA_TranslucentBackground);
-    layout()->addWidget(m_petView);
+    if (m_petView)
+        m_petView->deleteLater();
+    m_builtStyle = config.style;
+    // Until the desk controller exists, the pet is a live face in a fixed box.
+    m_petView = new EyesWidget(config, EyesWidget::defaultScale, EyeSurface::floating,
+        [this](EyesModel& model) {
+            if (m_ambient)
+                m_ambient->applyTo(model.ambient);
+        },
+        {}, this);
+    m_petView->setObjectName(QString::fromUtf8(styleId(config.style).data(), static_cast<qsizetype>(styleId(config.style).size())));
+    m_petView->show();
+    placePet();
     emit petViewRebuilt();
+}
+
+void DeskApp::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placePet();
+}
+
+void DeskApp::placePet()
+{
+    if (!m_petView)
+        return;
+    const QRect box(width() - petSizePx, height() - petSizePx, petSizePx, petSizePx);
+    m_petView->setGeometry(box);
+    if (m_host && m_screen)
+        m_host->hot({ m_screen->x() + box.x(), m_screen->y() + box.y(), double(box.width()), double(box.height()) });
 }
 
 }

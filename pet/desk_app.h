@@ -2,6 +2,7 @@
 
 #include "pet/eye_style.h"
 
+#include <QRectF>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -10,8 +11,11 @@
 namespace pemmo {
 
 class AmbientController;
+class BinaryMessenger;
 class Clock;
+class DeskChannel;
 class EyeConfigController;
+class EyesWidget;
 
 // The desk engine's root view. It brings up the desk's services in order (settings,
 // the owner's birthday, the ambient controller, the pet's temper) and then shows
@@ -19,7 +23,8 @@ class EyeConfigController;
 class DeskApp : public QWidget {
     Q_OBJECT
 public:
-    explicit DeskApp(const Clock& clock, QWidget* parent = nullptr);
+    // With a messenger the pet tells the host where it sits; without one it only draws.
+    explicit DeskApp(const Clock& clock, BinaryMessenger* host = nullptr, QWidget* parent = nullptr);
     ~DeskApp() override;
 
     void start();
@@ -32,9 +37,11 @@ public:
     // when another device chose a pet more recently; false when there is none.
     bool adoptStyleId(const std::string& id);
     // The view of the pet for the current style; replaced on a style change.
-    QWidget* petView() const { return m_petView; }
+    EyesWidget* petView() const { return m_petView; }
 
     static constexpr std::string_view musicDefaultKey = "deskMusicDefault";
+    // The face's box on the desk until the desk controller places and sizes the pet.
+    static constexpr int petSizePx = 240;
 
 signals:
     void started();
@@ -45,13 +52,18 @@ private:
     void afterBirthday();
     void afterAmbient();
     void buildPetView();
+    void placePet();
+    void resizeEvent(QResizeEvent* event) override;
 
     const Clock& m_clock;
     std::unique_ptr<EyeConfigController> m_controller;
     std::unique_ptr<AmbientController> m_ambient;
+    std::unique_ptr<DeskChannel> m_host;
     std::optional<std::string> m_ownerBirthday;
     std::optional<EyeStyle> m_builtStyle;
-    QWidget* m_petView = nullptr;
+    EyesWidget* m_petView = nullptr;
+    // The desk rectangle of the screen the window covers, once the host told it.
+    std::optional<QRectF> m_screen;
     bool m_started = false;
 };
 

@@ -28,8 +28,10 @@ public:
     // The first tick's step and the longest step after a stall, seconds.
     static constexpr double firstStepS = 0.016;
     static constexpr double maxStepS = 0.05;
+    // The face's share of the widget's size.
+    static constexpr double defaultScale = 0.22;
 
-    explicit EyesWidget(EyeConfig config, double scale = 0.22, EyeSurface surface = EyeSurface::widget,
+    explicit EyesWidget(EyeConfig config, double scale = defaultScale, EyeSurface surface = EyeSurface::widget,
         ModelReady onModel = {}, EyesModelSources sources = {}, QWidget* parent = nullptr);
     ~EyesWidget() override;
 

@@ -1,10 +1,14 @@
 #include "pet/desk_app.h"
 
 #include "pet/eye_config_controller.h"
+#include "pet/eyes_widget.h"
+#include "pet/host_protocol.h"
 #include "pet/temper_store.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_engine_prefs.h"
+#include "toolkit/linked_messengers.h"
+#include "toolkit/method_channel.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +72,7 @@ TEST_F(DeskAppTest, MusicReactionsDefaultToOnOncePerInstallation)
 TEST_F(DeskAppTest, AStyleChangeRebuildsThePetAndAColourDoesNot)
 {
     const auto app = started();
-    QWidget* first = app->petView();
+    const EyesWidget* first = app->petView();
     ASSERT_NE(first, nullptr);
 
     EyeConfig recoloured = app->controller().config();
@@ -82,6 +86,35 @@ TEST_F(DeskAppTest, AStyleChangeRebuildsThePetAndAColourDoesNot)
     EXPECT_TRUE(app->adoptStyleId("googly"));
     EXPECT_FALSE(app->adoptStyleId("custom"));
     EXPECT_FALSE(app->adoptStyleId("no such style"));
+}
+
+TEST_F(DeskAppTest, ThePetTellsTheHostWhereItSits)
+{
+    LinkedMessengers link;
+    const MethodChannel host(hostChannel::desk, link.host());
+    std::vector<MethodCall> calls;
+    host.setMethodCallHandler([&](const MethodCall& call, const MethodResponder& responder) {
+        calls.push_back(call);
+        if (call.method == deskCall::screens)
+            responder.success(ValueList { DeskRect { 0, 0, 1000, 700 }.toValue() });
+        else
+            responder.success();
+    });
+
+    DeskApp app(m_clock, &link.engine());
+    app.resize(1000, 700);
+    app.start();
+    const auto hot = [&]() -> std::optional<DeskRect> {
+        for (const MethodCall& call : calls) {
+            if (call.method == deskCall::hot)
+                return DeskRect::fromValue(call.arguments);
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return hot().has_value(); }));
+    const DeskRect expected { 1000 - DeskApp::petSizePx, 700 - DeskApp::petSizePx, DeskApp::petSizePx, DeskApp::petSizePx };
+    EXPECT_EQ(*hot(), expected);
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const MethodCall& c) { return c.method == deskCall::window; }));
 }
 
 TEST_F(DeskAppTest, TheOwnersBirthdayIsKeptOnlyAsMonthAndDay)
