@@ -2,7 +2,7 @@
 // the two eyes alone (bead, flat and keyed), looking aside with the lids part way down.
 
 #include "pet/eye_drive.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/pose.h"
 #include "pet/rig/bead_eye.h"
 #include "pet/rig/eye_scene_params.h"

@@ -2,7 +2,7 @@
 #include "pet/desk/outline.h"
 #include "pet/desk/still.h"
 #include "pet/eye_drive.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "toolkit/canvas.h"
 
 #include "bench/support/gui_bench.h"

@@ -1,7 +1,7 @@
 #include "bench/support/gui_bench.h"
 #include "pet/emote.h"
 #include "pet/eye_config.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/pose.h"
 #include "pet/rig/procedural/emote_part.h"
 #include "pet/rig/procedural/weather_parts.h"

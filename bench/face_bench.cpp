@@ -3,7 +3,7 @@
 
 #include "bench/support/gui_bench.h"
 #include "pet/eye_drive.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/standard_rigs.h"
 #include "toolkit/canvas.h"

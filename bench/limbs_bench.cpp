@@ -1,6 +1,6 @@
 #include "bench/support/gui_bench.h"
 #include "pet/eye_drive.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/head_part.h"
 #include "pet/rig/procedural/arms_part.h"

@@ -1,7 +1,7 @@
 #include "pet/eye_config.h"
 
 #include "pet/config_store.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/sound_times.h"
 #include "toolkit/clock.h"
 #include "toolkit/numbers.h"

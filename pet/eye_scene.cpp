@@ -1,7 +1,7 @@
 #include "pet/eye_scene.h"
 
 #include "pet/eye_drive.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/rig/rig.h"
 #include "pet/rig/rig_selection.h"
 #include "toolkit/canvas.h"

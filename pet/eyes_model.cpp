@@ -1,7 +1,7 @@
 #include "pet/eyes_model.h"
 
 #include "pet/excitement.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/face_mood.h"
 #include "pet/keepsake.h"
 #include "pet/moment.h"

@@ -3,7 +3,7 @@
 #include "pet/dreams.h"
 #include "pet/eye_gesture.h"
 #include "pet/eye_mood.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/gesture_variation.h"
 #include "pet/routine.h"
 #include "pet/temper.h"

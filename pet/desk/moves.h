@@ -2,7 +2,7 @@
 
 #include "pet/enum_names.h"
 #include "pet/eye_mood.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 
 #include <array>
 #include <cstdint>

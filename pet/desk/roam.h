@@ -4,7 +4,7 @@
 #include "pet/desk/fling.h"
 #include "pet/desk/move_plan.h"
 #include "pet/desk/move_sampler.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/host_protocol.h"
 #include "toolkit/random.h"
 

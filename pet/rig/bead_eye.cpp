@@ -1,7 +1,7 @@
 #include "pet/rig/bead_eye.h"
 
 #include "pet/eye_config.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/iris_outline.h"
 #include "pet/pose.h"
 #include "pet/rig/argb_mix.h"

@@ -1,7 +1,7 @@
 #include "pet/rig/capability.h"
 
 #include "pet/eye_style.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/rig/rig.h"
 #include "pet/rig/rig_selection.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 
 #include <QPainterPath>
 #include <QPointF>

@@ -1,7 +1,7 @@
 #include "pet/rig/face_features.h"
 
 #include "pet/eye_config.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/mouth_painter.h"
 #include "pet/pose.h"
 #include "toolkit/canvas.h"

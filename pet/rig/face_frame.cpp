@@ -1,7 +1,7 @@
 #include "pet/rig/face_frame.h"
 
 #include "pet/eye_drive.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/rig/eye_scene_params.h"
 
 #include <algorithm>

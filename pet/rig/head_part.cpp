@@ -2,7 +2,7 @@
 
 #include "pet/body_outline.h"
 #include "pet/eye_config.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "toolkit/canvas.h"
 
 #include <numbers>

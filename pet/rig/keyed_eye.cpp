@@ -1,7 +1,7 @@
 #include "pet/rig/keyed_eye.h"
 
 #include "pet/eye_config.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/pose.h"
 #include "pet/rig/flat_eye.h"
 #include "pet/rig/pose_figures.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pet/rig/keyed_eye_spec.h"
+#include "pet/rig/keyed_eye_specs.h"
 #include "pet/rig/part.h"
 
 #include <QPainterPath>

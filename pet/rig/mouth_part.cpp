@@ -1,7 +1,7 @@
 #include "pet/rig/mouth_part.h"
 
 #include "pet/eye_config.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/mouth_form.h"
 #include "pet/rig/pose_figures.h"
 

@@ -1,7 +1,7 @@
 #include "pet/rig/rig_selection.h"
 
 #include "pet/custom/custom_body_part.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/rig/keyed_eye.h"
 #include "pet/rig/procedural/arms_part.h"
 #include "pet/rig/procedural/boo_body.h"

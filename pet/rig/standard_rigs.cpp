@@ -1,6 +1,6 @@
 #include "pet/rig/standard_rigs.h"
 
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/rig/bead_eye.h"
 #include "pet/rig/face_features.h"
 #include "pet/rig/flat_eye.h"

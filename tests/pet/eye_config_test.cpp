@@ -2,7 +2,7 @@
 
 #include "pet/config_store.h"
 #include "pet/engine_prefs.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/widget_bridge.h"
 #include "tests/support/event_loop.h"
 #include "toolkit/clock.h"

@@ -1,5 +1,5 @@
 #include "pet/eye_style.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "pet/eyes_model.h"
 
 #include "pet/eye_style.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/mood_profile.h"
 #include "pet/temper_store.h"
 

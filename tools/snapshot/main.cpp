@@ -8,7 +8,7 @@
 // style in each pose, one style a row.
 
 #include "pet/eye_drive.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/rig.h"
 #include "pet/rig/rig_selection.h"

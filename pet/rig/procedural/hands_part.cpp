@@ -1,6 +1,6 @@
 #include "pet/rig/procedural/hands_part.h"
 
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/pose.h"
 #include "pet/rig/procedural/hand_layout.h"
 #include "pet/style_parts.h"

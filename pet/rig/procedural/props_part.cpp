@@ -1,6 +1,6 @@
 #include "pet/rig/procedural/props_part.h"
 
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/rig/procedural/prop_ink.h"
 #include "pet/rig/procedural/worn_props.h"
 #include "toolkit/canvas.h"

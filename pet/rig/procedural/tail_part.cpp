@@ -1,6 +1,6 @@
 #include "pet/rig/procedural/tail_part.h"
 
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/pose.h"
 #include "pet/rig/procedural/arms_part.h"
 #include "pet/rig/procedural/body_circle.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pet/eye_config.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/pose.h"
 #include "pet/rig/part.h"
 #include "toolkit/canvas.h"

@@ -1,5 +1,5 @@
 #include "pet/eye_drive.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/face_frame.h"
 #include "tests/pet/rig/procedural/themed_rigs.h"

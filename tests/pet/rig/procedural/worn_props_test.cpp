@@ -1,5 +1,5 @@
 #include "pet/body_pictures.h"
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 #include "pet/mouth_shape.h"
 #include "pet/rig/face_frame.h"
 #include "pet/rig/procedural/worn_props.h"

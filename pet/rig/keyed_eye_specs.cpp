@@ -1,4 +1,4 @@
-#include "pet/rig/keyed_eye_spec.h"
+#include "pet/rig/keyed_eye_specs.h"
 
 #include "pet/pose.h"
 #include "pet/rig/pose_figures.h"

@@ -1,4 +1,4 @@
-#include "pet/eye_style_spec.h"
+#include "pet/eye_style_specs.h"
 
 #include "pet/body_pictures.h"
 
