@@ -86,42 +86,6 @@ double coord(DeskPoint point, int axis)
 
 }
 
-const char* roamMotionName(RoamMotion motion)
-{
-    switch (motion) {
-    case RoamMotion::rest:
-        return "RoamMotion.rest";
-    case RoamMotion::travel:
-        return "RoamMotion.travel";
-    case RoamMotion::fling:
-        return "RoamMotion.fling";
-    }
-    return "RoamMotion.rest";
-}
-
-const char* routeName(Route route)
-{
-    switch (route) {
-    case Route::line:
-        return "Route.line";
-    case Route::hop:
-        return "Route.hop";
-    case Route::pounce:
-        return "Route.pounce";
-    case Route::curve:
-        return "Route.curve";
-    case Route::zigzag:
-        return "Route.zigzag";
-    case Route::drop:
-        return "Route.drop";
-    case Route::creep:
-        return "Route.creep";
-    case Route::tumble:
-        return "Route.tumble";
-    }
-    return "Route.line";
-}
-
 Roam::Roam(Random rng)
     : m_rng(rng)
 {

@@ -4,6 +4,7 @@
 #include "pet/desk/fling.h"
 #include "pet/desk/move_plan.h"
 #include "pet/desk/move_sampler.h"
+#include "pet/enum_names.h"
 #include "pet/eye_style_specs.h"
 #include "pet/host_protocol.h"
 #include "toolkit/random.h"
@@ -23,8 +24,18 @@ enum class RoamMotion : std::uint8_t { rest, travel, fling };
 // The shape and timing of one travel.
 enum class Route : std::uint8_t { line, hop, pounce, curve, zigzag, drop, creep, tumble };
 
-const char* roamMotionName(RoamMotion motion);
-const char* routeName(Route route);
+template<>
+struct EnumNaming<RoamMotion> {
+    static constexpr std::string_view typeName = "RoamMotion";
+    static constexpr std::array<std::string_view, 3> names { "rest", "travel", "fling" };
+};
+
+template<>
+struct EnumNaming<Route> {
+    static constexpr std::string_view typeName = "Route";
+    static constexpr std::array<std::string_view, 8> names { "line", "hop", "pounce", "curve", "zigzag", "drop",
+        "creep", "tumble" };
+};
 
 // A region of allowed top-left positions.
 struct RoamBox {

@@ -37,8 +37,8 @@ int runToRest(Roam& roam, int limit = 2000)
 
 TEST(Roam, PrintsItsEnums)
 {
-    EXPECT_STREQ(roamMotionName(RoamMotion::fling), "RoamMotion.fling");
-    EXPECT_STREQ(routeName(Route::zigzag), "Route.zigzag");
+    EXPECT_EQ(enumText(RoamMotion::fling), "RoamMotion.fling");
+    EXPECT_EQ(enumText(Route::zigzag), "Route.zigzag");
 }
 
 TEST(Roam, BoundsFollowReachAndLeash)
@@ -149,8 +149,8 @@ TEST(Roam, TravelTimesAndGait)
         roam.leashTempo = 1.5;
         roam.tripTempo = 2;
         roam.travelTo(100 + c.distance, 500, c.route, 1.25);
-        EXPECT_NEAR(roam.duration, c.seconds * 1.5 * 2 * 1.25, 1e-9) << routeName(c.route);
-        EXPECT_EQ(roam.steps, c.steps) << routeName(c.route);
+        EXPECT_NEAR(roam.duration, c.seconds * 1.5 * 2 * 1.25, 1e-9) << enumText(c.route);
+        EXPECT_EQ(roam.steps, c.steps) << enumText(c.route);
     }
 }
 
@@ -305,16 +305,16 @@ TEST(Roam, EveryRouteStaysInBoundsAndArrives)
             const RoamBox b = roam.bounds();
             while (roam.motion != RoamMotion::rest) {
                 roam.advance(frame);
-                ASSERT_GE(roam.x, b.l) << routeName(route);
-                ASSERT_LE(roam.x, b.r) << routeName(route);
-                ASSERT_GE(roam.y, b.t) << routeName(route);
-                ASSERT_LE(roam.y, b.b) << routeName(route);
+                ASSERT_GE(roam.x, b.l) << enumText(route);
+                ASSERT_LE(roam.x, b.r) << enumText(route);
+                ASSERT_GE(roam.y, b.t) << enumText(route);
+                ASSERT_LE(roam.y, b.b) << enumText(route);
             }
             const DeskPoint end { std::clamp(target.x, b.l, b.r), std::clamp(target.y, b.t, b.b) };
-            EXPECT_NEAR(roam.x, end.x, 1e-9) << routeName(route);
-            EXPECT_NEAR(roam.y, end.y, 1e-9) << routeName(route);
+            EXPECT_NEAR(roam.x, end.x, 1e-9) << enumText(route);
+            EXPECT_NEAR(roam.y, end.y, 1e-9) << enumText(route);
             const bool lands = route == Route::hop || route == Route::pounce || route == Route::drop;
-            EXPECT_EQ(landings.size(), lands ? 1u : 0u) << routeName(route);
+            EXPECT_EQ(landings.size(), lands ? 1u : 0u) << enumText(route);
             EXPECT_EQ(roam.stepPhase, -1);
             EXPECT_EQ(roam.gather, 0);
         }
