@@ -27,11 +27,6 @@ constexpr double quietMotion = 0.04;
 constexpr int quietCallsToSleep = 20;
 constexpr double endSlack = 0.3;
 
-bool endsWith(std::string_view s, std::string_view tail)
-{
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
 bool known(std::string_view name)
 {
     constexpr std::array<std::string_view, 8> names { "topLeft", "top", "topRight", "left", "right", "bottomLeft",
@@ -56,9 +51,9 @@ QPointF Leash::anchor(std::string_view name, double w, double h)
     if (!known(name))
         name = "right";
     double x = w / 2;
-    if (endsWith(name, "Left") || name == "left")
+    if (name.ends_with("Left") || name == "left")
         x = pegInset;
-    else if (endsWith(name, "Right") || name == "right")
+    else if (name.ends_with("Right") || name == "right")
         x = w - pegInset;
     double y = h / 2;
     if (name.starts_with("top"))
