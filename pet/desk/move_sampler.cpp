@@ -21,11 +21,6 @@ double seg(double v, double p, double q)
     return clampTo((v - p) / (q - p), 0.0, 1.0);
 }
 
-double smooth(double s)
-{
-    return s * s * (3 - 2 * s);
-}
-
 double hump(double s)
 {
     return 4 * s * (1 - s);
@@ -34,7 +29,7 @@ double hump(double s)
 // Rises over the first share e and falls over the last share e.
 double env(double v, double e)
 {
-    return smooth(std::min(1.0, v / e)) * smooth(std::min(1.0, (1 - v) / e));
+    return smoothstep(std::min(1.0, v / e)) * smoothstep(std::min(1.0, (1 - v) / e));
 }
 
 // A damped wobble that dies out as s goes from 0 to 1.
@@ -53,7 +48,7 @@ double pow6(double v)
 // anchor is added in full at both ends and faded out over the first and last share f.
 void blendInOut(const MovePlan& plan, MoveFrame& frame, double v, double tx, double ty, double ax, double ay, double f)
 {
-    const double k = 1 - smooth(seg(v, 0, f)) + smooth(seg(v, 1 - f, 1));
+    const double k = 1 - smoothstep(seg(v, 0, f)) + smoothstep(seg(v, 1 - f, 1));
     frame.x = tx + (plan.fromX - ax) * k;
     frame.y = ty + (plan.fromY - ay) * k;
 }
@@ -118,7 +113,7 @@ double spline(const MovePlan& plan, MoveFrame& frame, double k)
     frame.x = coordinate(0);
     frame.y = coordinate(1);
     const auto lean = [&plan](int index) { return plan.leans[static_cast<std::size_t>(index)]; };
-    return lean(i) + (lean(i + 1) - lean(i)) * smooth(e);
+    return lean(i) + (lean(i + 1) - lean(i)) * smoothstep(e);
 }
 
 void sampleBounce(const MovePlan& plan, MoveFrame& frame, double u, double m)
@@ -173,7 +168,7 @@ void sampleZoomies(const MovePlan& plan, MoveFrame& frame, double u)
         frame.gather = 0.4 * std::sin(pi * seg(u, 0, 0.06));
     } else if (u < te) {
         const double s = seg(u, 0.06, te);
-        const double k = smooth(s);
+        const double k = smoothstep(s);
         const double lean = spline(plan, frame, k);
         const double e = env(s, 0.08);
         frame.spin = lean * e;
@@ -184,7 +179,7 @@ void sampleZoomies(const MovePlan& plan, MoveFrame& frame, double u)
     } else {
         const double s = seg(u, te, 1);
         atTo(plan, frame);
-        frame.gather = 0.55 * smooth(seg(s, 0, 0.15)) * (1 - smooth(seg(s, 0.6, 1)));
+        frame.gather = 0.55 * smoothstep(seg(s, 0, 0.15)) * (1 - smoothstep(seg(s, 0.6, 1)));
     }
 }
 
@@ -204,7 +199,7 @@ void runScript(const MovePlan& plan, MoveFrame& frame, double u)
 
     switch (plan.move) {
     case Move::scurry: {
-        const double k = smooth(u);
+        const double k = smoothstep(u);
         const double dist = std::max(std::hypot(plan.toX - plan.fromX, plan.toY - plan.fromY), 1.0);
         const double nx = -(plan.toY - plan.fromY) / dist;
         const double ny = (plan.toX - plan.fromX) / dist;
@@ -230,7 +225,7 @@ void runScript(const MovePlan& plan, MoveFrame& frame, double u)
             const double h = hump(s);
             frame.y = plan.fromY - a * h;
             frame.rise = 0.4 * h;
-            frame.spin = 360 * smooth(s);
+            frame.spin = 360 * smoothstep(s);
             frame.gather = -0.15 * h;
         } else {
             const double s = seg(u, 0.82, 1);
@@ -239,7 +234,7 @@ void runScript(const MovePlan& plan, MoveFrame& frame, double u)
         }
         return;
     case Move::figureEight: {
-        const double v = 2 * pi * smooth(seg(u, 0.04, 0.96));
+        const double v = 2 * pi * smoothstep(seg(u, 0.04, 0.96));
         blend(plan, frame, u, mx + a * std::sin(v), my + (b / 2) * std::sin(2 * v));
         frame.spin = 12 * std::cos(v) * env(u, 0.1);
         return;
@@ -247,7 +242,7 @@ void runScript(const MovePlan& plan, MoveFrame& frame, double u)
     case Move::chaseTail:
         if (u < 0.8) {
             const double w = u / 0.8;
-            const double v = 2 * pi * n * smooth(w);
+            const double v = 2 * pi * n * smoothstep(w);
             blendInOut(plan, frame, w, mx - m * a * std::cos(v), my - b * std::sin(v), mx - m * a, my, 0.12);
             frame.spin = 14 * m * env(w, 0.1);
             frame.stepPhase = 2 * v;
@@ -272,14 +267,14 @@ void runScript(const MovePlan& plan, MoveFrame& frame, double u)
     }
     case Move::tiptoe: {
         const double s = seg(f, 0, 0.55);
-        const double p = (j + smooth(s)) / n;
+        const double p = (j + smoothstep(s)) / n;
         along(plan, frame, p);
         frame.y -= 0.03 * S * hump(s);
         const double e = env(u, 0.08);
         frame.gather = -0.22 * e;
         frame.rise = 0.1 * e;
         frame.spin = 3 * m * e;
-        frame.stepPhase = pi * (j + smooth(s));
+        frame.stepPhase = pi * (j + smoothstep(s));
         if (f > 0.6 && u < 0.97) {
             if (j % 2 == 1)
                 lookAt(frame, 0.6 * m, -0.15);
@@ -298,8 +293,8 @@ void runScript(const MovePlan& plan, MoveFrame& frame, double u)
         } else if (u < 0.7) {
             const double s = seg(u, 0.15, 0.7);
             p = 0.85 * std::pow(s, 1.6);
-            frame.gather = -0.15 * smooth(s);
-            frame.spin = 10 * m * smooth(s);
+            frame.gather = -0.15 * smoothstep(s);
+            frame.spin = 10 * m * smoothstep(s);
             frame.stepPhase = 8 * pi * s;
         } else {
             const double s = seg(u, 0.7, 1);
@@ -319,7 +314,7 @@ void runScript(const MovePlan& plan, MoveFrame& frame, double u)
     case Move::wallClimb: {
         const double tilt = -28 * m;
         if (u < 0.2) {
-            const double k = smooth(seg(u, 0, 0.2));
+            const double k = smoothstep(seg(u, 0, 0.2));
             frame.x = lerp(plan.fromX, mx, k);
             frame.y = plan.fromY;
             frame.spin = tilt * k;
@@ -329,7 +324,7 @@ void runScript(const MovePlan& plan, MoveFrame& frame, double u)
             const double pull = n * seg(u, 0.2, 0.6);
             const int pullIndex = std::min(static_cast<int>(std::floor(pull)), n - 1);
             frame.x = mx - 0.06 * m * S * std::abs(std::sin(pi * pull));
-            frame.y = plan.fromY + (pullIndex + smooth(pull - pullIndex)) / n * (my - plan.fromY);
+            frame.y = plan.fromY + (pullIndex + smoothstep(pull - pullIndex)) / n * (my - plan.fromY);
             frame.spin = tilt + 6 * std::sin(2 * pi * pull);
             frame.rise = 0.3;
             frame.stepPhase = (pull + 3) * pi;
@@ -349,7 +344,7 @@ void runScript(const MovePlan& plan, MoveFrame& frame, double u)
             frame.rise = 0.3 + 0.4 * s;
         } else {
             const double s = seg(u, 0.92, 1);
-            const double k = smooth(s);
+            const double k = smoothstep(s);
             const double c = 1 - s;
             frame.x = lerp(mx, plan.toX, k);
             frame.y = plan.fromY;
@@ -362,7 +357,7 @@ void runScript(const MovePlan& plan, MoveFrame& frame, double u)
     case Move::balloon:
         if (u < 0.4) {
             const double s = seg(u, 0, 0.4);
-            const double k = smooth(s);
+            const double k = smoothstep(s);
             frame.x = plan.fromX + b * std::sin(2 * pi * s);
             frame.y = lerp(plan.fromY, my, k);
             frame.gather = -0.25 * std::sin(pi * std::min(1.2 * s, 1.0));
@@ -375,7 +370,7 @@ void runScript(const MovePlan& plan, MoveFrame& frame, double u)
             lookAt(frame, 0.6 * m, 0.4);
         } else {
             const double s = seg(u, 0.5, 1);
-            const double k = smooth(s);
+            const double k = smoothstep(s);
             const double w = std::sin(3 * pi * s);
             frame.x = lerp(plan.fromX, plan.toX, k) + a * w;
             frame.y = lerp(my, plan.toY, k) - 0.08 * S * std::abs(w) * (1 - s);
@@ -384,7 +379,7 @@ void runScript(const MovePlan& plan, MoveFrame& frame, double u)
         }
         return;
     case Move::roll: {
-        const double k = u < 0.12 ? 0.0 : u < 0.85 ? smooth(seg(u, 0.12, 0.85)) : 1.0;
+        const double k = u < 0.12 ? 0.0 : u < 0.85 ? smoothstep(seg(u, 0.12, 0.85)) : 1.0;
         along(plan, frame, k);
         frame.y -= 0.04 * S * std::abs(std::sin(2 * pi * n * k));
         frame.spin = 360 * m * n * k;
@@ -409,7 +404,7 @@ void runScript(const MovePlan& plan, MoveFrame& frame, double u)
             along(plan, frame, s);
             frame.y -= a * h;
             frame.rise = h;
-            frame.spin = 360 * m * smooth(s);
+            frame.spin = 360 * m * smoothstep(s);
             frame.gather = -0.2 * h;
         } else {
             const double s = seg(u, 0.78, 1);
@@ -458,17 +453,17 @@ void runScript(const MovePlan& plan, MoveFrame& frame, double u)
             frame.x = lerp(plan.fromX, mx, s);
             frame.y = lerp(plan.fromY, my, s) - a * h;
             frame.rise = h;
-            frame.spin = -18 * m * smooth(s);
+            frame.spin = -18 * m * smoothstep(s);
         } else if (u < 0.85) {
             const double s = seg(u, 0.3, 0.85);
             frame.x = mx;
             frame.y = lerp(my, plan.toY, std::pow(s, 1.7));
             frame.spin = -18 * m + 3 * s * std::sin(10 * pi * s);
             frame.gather = -ring(seg(s, 0, 0.25), 0.4) - 0.2 * std::sin(pi * s / 2);
-            frame.rise = 0.4 * smooth(seg(s, 0, 0.2));
+            frame.rise = 0.4 * smoothstep(seg(s, 0, 0.2));
         } else {
             const double s = seg(u, 0.85, 1);
-            const double k = smooth(s);
+            const double k = smoothstep(s);
             const double c = 1 - s;
             frame.x = lerp(mx, plan.toX, k);
             frame.y = plan.toY;
@@ -480,11 +475,11 @@ void runScript(const MovePlan& plan, MoveFrame& frame, double u)
     case Move::lookBack: {
         double p = 1;
         if (u < 0.32)
-            p = smooth(seg(u, 0, 0.32)) / 2;
+            p = smoothstep(seg(u, 0, 0.32)) / 2;
         else if (u < 0.5)
             p = 0.5;
         else if (u < 0.82)
-            p = 0.5 + smooth(seg(u, 0.5, 0.82)) / 2;
+            p = 0.5 + smoothstep(seg(u, 0.5, 0.82)) / 2;
         const double g = 2 * pi * n * p;
         along(plan, frame, p);
         frame.y -= 0.05 * S * std::abs(std::sin(g));
@@ -505,7 +500,7 @@ void runScript(const MovePlan& plan, MoveFrame& frame, double u)
             // A creeping ease: short surges with pauses between them.
             const double c = clampTo(s + 0.75 * std::sin(6 * pi * s) / (6 * pi), 0.0, 1.0);
             along(plan, frame, 0.45 * c);
-            frame.gather = 0.4 * smooth(seg(s, 0, 0.2));
+            frame.gather = 0.4 * smoothstep(seg(s, 0, 0.2));
             frame.stepPhase = 6 * pi * c;
             lookAt(frame, m, 0.1);
         } else if (u < 0.66) {
@@ -530,7 +525,7 @@ void runScript(const MovePlan& plan, MoveFrame& frame, double u)
         return;
     case Move::inchworm: {
         const double w = std::sin(2 * pi * f);
-        along(plan, frame, (j + smooth(f)) / n);
+        along(plan, frame, (j + smoothstep(f)) / n);
         frame.y -= 0.05 * S * std::max(0.0, -w);
         frame.gather = 0.45 * w;
         frame.spin = 4 * m * w;
@@ -540,7 +535,7 @@ void runScript(const MovePlan& plan, MoveFrame& frame, double u)
         sampleZoomies(plan, frame, u);
         return;
     case Move::wobble: {
-        const double k = 0.3 * smooth(u) + 0.7 * u;
+        const double k = 0.3 * smoothstep(u) + 0.7 * u;
         const double g = pi * n * k;
         along(plan, frame, k);
         frame.y -= 0.04 * S * std::abs(std::sin(g));
