@@ -12,8 +12,7 @@ double smoothstepBetween(double e0, double e1, double x)
 {
     if (e0 >= e1)
         return x >= e1 ? 1.0 : 0.0;
-    const double t = clampTo((x - e0) / (e1 - e0), 0.0, 1.0);
-    return t * t * (3 - 2 * t);
+    return smoothstep((x - e0) / (e1 - e0));
 }
 
 QPointF blendGaze(QPointF base, QPointF poseGaze, double weight)
