@@ -2,8 +2,8 @@
 
 #include "host/crash_log_file.h"
 #include "host/screen_source.h"
-#include "pet/host_messages.h"
-#include "pet/host_protocol.h"
+#include "pet/host_link/host_messages.h"
+#include "pet/host_link/host_protocol.h"
 #include "toolkit/clock.h"
 
 namespace pemmo {

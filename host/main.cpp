@@ -1,6 +1,6 @@
 #include "host/desk_host.h"
-#include "pet/entry_points.h"
-#include "pet/guarded_application.h"
+#include "pet/app/entry_points.h"
+#include "pet/app/guarded_application.h"
 #include "toolkit/engine_process.h"
 
 int main(int argc, char** argv)

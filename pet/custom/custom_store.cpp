@@ -1,7 +1,7 @@
 #include "pet/custom/custom_store.h"
 
 #include "pet/custom/doc_store.h"
-#include "pet/temper_store.h"
+#include "pet/mind/temper_store.h"
 
 #include <QPointer>
 

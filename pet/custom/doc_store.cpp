@@ -1,8 +1,8 @@
 #include "pet/custom/doc_store.h"
 
-#include "pet/engine_prefs.h"
-#include "pet/post_later.h"
-#include "pet/widget_bridge.h"
+#include "pet/host_link/widget_bridge.h"
+#include "toolkit/engine_prefs.h"
+#include "toolkit/post_later.h"
 #include "toolkit/prefs_store.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pet/enum_names.h"
-#include "pet/eye_style_specs.h"
+#include "pet/style/eye_style_specs.h"
+#include "toolkit/enum_names.h"
 
 #include <QPointF>
 #include <QRectF>

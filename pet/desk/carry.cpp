@@ -1,8 +1,8 @@
 #include "pet/desk/carry.h"
 
-#include "pet/eye_drive.h"
-#include "pet/eye_style_specs.h"
-#include "pet/eyes_model.h"
+#include "pet/core/eye_drive.h"
+#include "pet/face/eyes_model.h"
+#include "pet/style/eye_style_specs.h"
 #include "toolkit/numbers.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "pet/desk/habits.h"
 
-#include "pet/finds.h"
-#include "pet/habit_text.h"
-#include "pet/local_day.h"
-#include "pet/moment.h"
-#include "pet/pet_memory.h"
+#include "pet/core/moment.h"
+#include "pet/mind/finds.h"
+#include "pet/mind/habit_text.h"
+#include "pet/mind/pet_memory.h"
+#include "toolkit/local_day.h"
 #include "toolkit/numbers.h"
 
 #include <algorithm>

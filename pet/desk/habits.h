@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pet/host_protocol.h"
+#include "pet/host_link/host_protocol.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "pet/core/eye_gesture.h"
 #include "pet/desk/moves.h"
-#include "pet/eye_gesture.h"
 
 #include <array>
 #include <optional>

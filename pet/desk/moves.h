@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pet/enum_names.h"
-#include "pet/eye_mood.h"
-#include "pet/eye_style_specs.h"
+#include "pet/core/eye_mood.h"
+#include "pet/style/eye_style_specs.h"
+#include "toolkit/enum_names.h"
 
 #include <array>
 #include <cstdint>

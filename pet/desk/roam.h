@@ -1,12 +1,12 @@
 #pragma once
 
-#include "pet/closeness.h"
 #include "pet/desk/fling.h"
 #include "pet/desk/move_plan.h"
 #include "pet/desk/move_sampler.h"
-#include "pet/enum_names.h"
-#include "pet/eye_style_specs.h"
-#include "pet/host_protocol.h"
+#include "pet/host_link/host_protocol.h"
+#include "pet/mind/closeness.h"
+#include "pet/style/eye_style_specs.h"
+#include "toolkit/enum_names.h"
 #include "toolkit/random.h"
 
 #include <array>

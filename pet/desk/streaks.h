@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pet/body_outline.h"
+#include "pet/style/body_outline.h"
 #include "toolkit/argb.h"
 #include "toolkit/paint.h"
 

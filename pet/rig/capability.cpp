@@ -1,9 +1,9 @@
 #include "pet/rig/capability.h"
 
-#include "pet/eye_style.h"
-#include "pet/eye_style_specs.h"
 #include "pet/rig/rig.h"
 #include "pet/rig/rig_selection.h"
+#include "pet/style/eye_style.h"
+#include "pet/style/eye_style_specs.h"
 
 #include <array>
 #include <mutex>

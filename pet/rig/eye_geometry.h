@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pet/eye_style_specs.h"
+#include "pet/style/eye_style_specs.h"
 
 #include <QPainterPath>
 #include <QPointF>

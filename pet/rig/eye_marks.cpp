@@ -1,6 +1,6 @@
 #include "pet/rig/eye_marks.h"
 
-#include "pet/iris_outline.h"
+#include "pet/style/iris_outline.h"
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 

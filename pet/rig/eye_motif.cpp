@@ -1,6 +1,6 @@
 #include "pet/rig/eye_motif.h"
 
-#include "pet/pose.h"
+#include "pet/core/pose.h"
 #include "pet/rig/pose_figures.h"
 #include "toolkit/numbers.h"
 

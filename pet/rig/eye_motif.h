@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pet/iris_outline.h"
+#include "pet/style/iris_outline.h"
 #include "toolkit/argb.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pet/eye_style_specs.h"
 #include "pet/rig/eye_marks.h"
+#include "pet/style/eye_style_specs.h"
 
 #include <QPainterPath>
 #include <QPointF>

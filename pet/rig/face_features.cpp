@@ -1,9 +1,9 @@
 #include "pet/rig/face_features.h"
 
-#include "pet/eye_config.h"
-#include "pet/eye_style_specs.h"
-#include "pet/mouth_painter.h"
-#include "pet/pose.h"
+#include "pet/core/pose.h"
+#include "pet/rig/mouth_painter.h"
+#include "pet/settings/eye_config.h"
+#include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 

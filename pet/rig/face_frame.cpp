@@ -1,8 +1,8 @@
 #include "pet/rig/face_frame.h"
 
-#include "pet/eye_drive.h"
-#include "pet/eye_style_specs.h"
+#include "pet/core/eye_drive.h"
 #include "pet/rig/eye_scene_params.h"
+#include "pet/style/eye_style_specs.h"
 
 #include <algorithm>
 #include <cmath>

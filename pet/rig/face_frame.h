@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pet/eye_config.h"
+#include "pet/settings/eye_config.h"
 
 #include <QPointF>
 #include <QSizeF>

@@ -1,12 +1,12 @@
 #include "pet/rig/flat_eye.h"
 
-#include "pet/eye_config.h"
-#include "pet/iris_outline.h"
-#include "pet/pose.h"
+#include "pet/core/pose.h"
 #include "pet/rig/argb_mix.h"
 #include "pet/rig/eye_geometry.h"
 #include "pet/rig/eye_motif.h"
 #include "pet/rig/pose_figures.h"
+#include "pet/settings/eye_config.h"
+#include "pet/style/iris_outline.h"
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pet/eye_style_specs.h"
 #include "pet/rig/flat_eye_contour.h"
 #include "pet/rig/part.h"
+#include "pet/style/eye_style_specs.h"
 
 #include <QPainterPath>
 #include <QPointF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pet/rig/channel.h"
+#include "pet/core/channel.h"
 
 #include <QPainterPath>
 

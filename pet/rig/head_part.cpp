@@ -1,8 +1,8 @@
 #include "pet/rig/head_part.h"
 
-#include "pet/body_outline.h"
-#include "pet/eye_config.h"
-#include "pet/eye_style_specs.h"
+#include "pet/settings/eye_config.h"
+#include "pet/style/body_outline.h"
+#include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
 
 #include <numbers>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "pet/eye_style_specs.h"
 #include "pet/rig/eye_marks.h"
 #include "pet/rig/eye_overlays.h"
 #include "pet/rig/small_cache.h"
 #include "pet/rig/swirl_palette.h"
+#include "pet/style/eye_style_specs.h"
 #include "toolkit/gradient.h"
 
 #include <QPainterPath>

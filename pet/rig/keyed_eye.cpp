@@ -1,10 +1,10 @@
 #include "pet/rig/keyed_eye.h"
 
-#include "pet/eye_config.h"
-#include "pet/eye_style_specs.h"
-#include "pet/pose.h"
+#include "pet/core/pose.h"
 #include "pet/rig/flat_eye.h"
 #include "pet/rig/pose_figures.h"
+#include "pet/settings/eye_config.h"
+#include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pet/rig/eye_swap.h"
+#include "pet/core/eye_swap.h"
 #include "pet/rig/part.h"
 
 #include <array>

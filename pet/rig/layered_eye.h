@@ -1,8 +1,8 @@
 #pragma once
 
+#include "pet/core/eye_swap.h"
 #include "pet/rig/eye_geometry.h"
 #include "pet/rig/eye_glow.h"
-#include "pet/rig/eye_swap.h"
 #include "pet/rig/iris_painter.h"
 #include "pet/rig/part.h"
 #include "toolkit/canvas.h"

@@ -1,9 +1,9 @@
 #include "pet/rig/mouth_part.h"
 
-#include "pet/eye_config.h"
-#include "pet/eye_style_specs.h"
-#include "pet/mouth_form.h"
 #include "pet/rig/pose_figures.h"
+#include "pet/settings/eye_config.h"
+#include "pet/style/eye_style_specs.h"
+#include "pet/style/mouth_form.h"
 
 namespace pemmo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pet/mouth_painter.h"
+#include "pet/rig/mouth_painter.h"
 #include "pet/rig/part.h"
 
 #include <QPointF>

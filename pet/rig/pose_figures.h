@@ -1,11 +1,11 @@
 #pragma once
 
-#include "pet/emote.h"
-#include "pet/iris_outline.h"
-#include "pet/mouth_shape.h"
-#include "pet/pose.h"
-#include "pet/rig/eye_swap.h"
-#include "pet/want.h"
+#include "pet/core/emote.h"
+#include "pet/core/eye_swap.h"
+#include "pet/core/mouth_shape.h"
+#include "pet/core/pose.h"
+#include "pet/core/want.h"
+#include "pet/style/iris_outline.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
 #include "pet/rig/rig.h"
 
-#include "pet/eye_drive.h"
-#include "pet/eye_style_specs.h"
+#include "pet/core/eye_drive.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/textures.h"
+#include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 

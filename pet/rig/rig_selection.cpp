@@ -1,7 +1,6 @@
 #include "pet/rig/rig_selection.h"
 
-#include "pet/custom/custom_body_part.h"
-#include "pet/eye_style_specs.h"
+#include "pet/rig/custom_body_part.h"
 #include "pet/rig/keyed_eye.h"
 #include "pet/rig/procedural/arms_part.h"
 #include "pet/rig/procedural/boo_body.h"
@@ -15,6 +14,7 @@
 #include "pet/rig/procedural/valentine_body.h"
 #include "pet/rig/standard_rigs.h"
 #include "pet/rig/texture_parts.h"
+#include "pet/style/eye_style_specs.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "pet/rig/scene.h"
 
-#include "pet/eye_drive.h"
+#include "pet/core/eye_drive.h"
 
 namespace pemmo {
 

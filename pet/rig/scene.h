@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pet/ambient_effect.h"
+#include "pet/core/ambient_effect.h"
 
 #include <QPointF>
 

@@ -1,6 +1,5 @@
 #include "pet/rig/standard_rigs.h"
 
-#include "pet/eye_style_specs.h"
 #include "pet/rig/bead_eye.h"
 #include "pet/rig/face_features.h"
 #include "pet/rig/flat_eye.h"
@@ -12,6 +11,7 @@
 #include "pet/rig/procedural/props_part.h"
 #include "pet/rig/procedural/weather_parts.h"
 #include "pet/rig/procedural/wish_part.h"
+#include "pet/style/eye_style_specs.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pet/rig/part.h"
-#include "pet/style_parts.h"
+#include "pet/style/style_parts.h"
 #include "toolkit/mesh.h"
 
 #include <vector>

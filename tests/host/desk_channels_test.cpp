@@ -1,8 +1,8 @@
 #include "host/desk_channels.h"
 
 #include "host/screen_source.h"
-#include "pet/desk_channel.h"
-#include "pet/native_bridge.h"
+#include "pet/host_link/desk_channel.h"
+#include "pet/host_link/native_bridge.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/fake_clock.h"
 #include "toolkit/linked_messengers.h"

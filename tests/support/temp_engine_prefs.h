@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pet/config_store.h"
-#include "pet/engine_prefs.h"
-#include "pet/widget_bridge.h"
+#include "pet/host_link/config_store.h"
+#include "pet/host_link/widget_bridge.h"
+#include "toolkit/engine_prefs.h"
 #include "toolkit/prefs_store.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "picture_book.h"
 
-#include "pet/body_pictures.h"
+#include "pet/style/body_pictures.h"
 #include "toolkit/canvas.h"
 #include "toolkit/gradient.h"
 

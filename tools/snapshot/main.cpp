@@ -7,12 +7,12 @@
 // Poses: rest, blink (half shut), shut, left, right, squint, smile. The sheet shows every
 // style in each pose, one style a row.
 
-#include "pet/eye_drive.h"
-#include "pet/eye_style_specs.h"
+#include "pet/core/eye_drive.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/rig.h"
 #include "pet/rig/rig_selection.h"
 #include "pet/rig/textures.h"
+#include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "pet/rig/procedural/ears_part.h"
 
-#include "pet/eye_style_specs.h"
-#include "pet/pose.h"
+#include "pet/core/pose.h"
 #include "pet/rig/procedural/body_circle.h"
+#include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 

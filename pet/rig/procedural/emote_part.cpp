@@ -1,11 +1,11 @@
 #include "pet/rig/procedural/emote_part.h"
 
-#include "pet/eye_config.h"
-#include "pet/pose.h"
+#include "pet/core/pose.h"
 #include "pet/rig/eye_geometry.h"
 #include "pet/rig/pose_figures.h"
 #include "pet/rig/procedural/ambient_glyphs.h"
 #include "pet/rig/procedural/emote_layout.h"
+#include "pet/settings/eye_config.h"
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 

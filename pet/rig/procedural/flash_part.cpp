@@ -1,6 +1,6 @@
 #include "pet/rig/procedural/flash_part.h"
 
-#include "pet/pose.h"
+#include "pet/core/pose.h"
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 

@@ -1,6 +1,6 @@
 #include "pet/rig/procedural/hand_layout.h"
 
-#include "pet/style_parts.h"
+#include "pet/style/style_parts.h"
 #include "toolkit/numbers.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "pet/rig/procedural/hands_part.h"
 
-#include "pet/eye_style_specs.h"
-#include "pet/pose.h"
+#include "pet/core/pose.h"
 #include "pet/rig/procedural/hand_layout.h"
-#include "pet/style_parts.h"
+#include "pet/style/eye_style_specs.h"
+#include "pet/style/style_parts.h"
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 

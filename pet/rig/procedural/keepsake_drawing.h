@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pet/rig/procedural/face_prop.h"
+#include "pet/core/face_prop.h"
 
 #include <QPointF>
 

@@ -1,8 +1,8 @@
 #include "pet/rig/procedural/props_part.h"
 
-#include "pet/eye_style_specs.h"
 #include "pet/rig/procedural/prop_ink.h"
 #include "pet/rig/procedural/worn_props.h"
+#include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 

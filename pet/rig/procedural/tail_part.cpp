@@ -1,10 +1,10 @@
 #include "pet/rig/procedural/tail_part.h"
 
-#include "pet/eye_style_specs.h"
-#include "pet/pose.h"
+#include "pet/core/pose.h"
 #include "pet/rig/procedural/arms_part.h"
 #include "pet/rig/procedural/body_circle.h"
-#include "pet/style_parts.h"
+#include "pet/style/eye_style_specs.h"
+#include "pet/style/style_parts.h"
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 

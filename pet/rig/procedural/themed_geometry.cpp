@@ -1,8 +1,8 @@
 #include "pet/rig/procedural/themed_geometry.h"
 
-#include "pet/pose.h"
+#include "pet/core/pose.h"
 #include "pet/rig/face_frame.h"
-#include "pet/style_parts.h"
+#include "pet/style/style_parts.h"
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pet/rig/channel.h"
+#include "pet/core/channel.h"
 #include "pet/rig/part.h"
-#include "pet/style_parts.h"
+#include "pet/style/style_parts.h"
 #include "toolkit/argb.h"
 #include "toolkit/gradient.h"
 #include "toolkit/paint.h"

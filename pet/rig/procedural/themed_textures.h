@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pet/style_parts.h"
+#include "pet/style/style_parts.h"
 
 // Where the hand-drawn bodies lie around the face: picture sizes and the eye, mouth and
 // cheek anchors on each body's grid. The bodies draw vectors, not these pictures; a

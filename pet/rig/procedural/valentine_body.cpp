@@ -1,6 +1,6 @@
 #include "pet/rig/procedural/valentine_body.h"
 
-#include "pet/pose.h"
+#include "pet/core/pose.h"
 #include "pet/rig/procedural/themed_geometry.h"
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"

@@ -1,8 +1,8 @@
 #include "pet/rig/procedural/weather_parts.h"
 
-#include "pet/eye_config.h"
 #include "pet/rig/procedural/ambient_glyphs.h"
 #include "pet/rig/procedural/weather_layout.h"
+#include "pet/settings/eye_config.h"
 #include "toolkit/canvas.h"
 #include "toolkit/gradient.h"
 #include "toolkit/numbers.h"

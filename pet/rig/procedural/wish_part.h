@@ -1,7 +1,7 @@
 #pragma once
 
+#include "pet/core/want.h"
 #include "pet/rig/part.h"
-#include "pet/want.h"
 
 #include <QPointF>
 #include <QSizeF>

@@ -1,9 +1,9 @@
 #include "pet/rig/procedural/worn_props.h"
 
-#include "pet/eye_style_specs.h"
 #include "pet/rig/face_frame.h"
 #include "pet/rig/mouth_part.h"
 #include "pet/rig/pose_figures.h"
+#include "pet/style/eye_style_specs.h"
 #include "toolkit/numbers.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "pet/eye_config.h"
-#include "pet/pose.h"
-#include "pet/rig/procedural/face_prop.h"
+#include "pet/core/face_prop.h"
+#include "pet/core/pose.h"
 #include "pet/rig/procedural/keepsake_drawing.h"
+#include "pet/settings/eye_config.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -1,10 +1,10 @@
 #include "pet/custom/custom_store.h"
 #include "pet/custom/doc_store.h"
-#include "pet/post_later.h"
-#include "pet/temper_store.h"
-#include "pet/widget_bridge.h"
+#include "pet/host_link/widget_bridge.h"
+#include "pet/mind/temper_store.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/temp_engine_prefs.h"
+#include "toolkit/post_later.h"
 #include "toolkit/prefs_store.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "pet/custom/custom_body_part.h"
 #include "pet/custom/shape_painter.h"
 #include "pet/custom/shape_rig.h"
+#include "pet/rig/custom_body_part.h"
 #include "tests/pet/rig/face_test_context.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "pet/desk/carry.h"
 
-#include "pet/eye_drive.h"
-#include "pet/eye_style_specs.h"
+#include "pet/core/eye_drive.h"
+#include "pet/style/eye_style_specs.h"
 
 #include <gtest/gtest.h>
 

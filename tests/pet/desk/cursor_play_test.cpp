@@ -1,6 +1,6 @@
+#include "pet/core/moment.h"
 #include "pet/desk/habits.h"
-#include "pet/moment.h"
-#include "pet/pet_memory.h"
+#include "pet/mind/pet_memory.h"
 
 #include <gtest/gtest.h>
 

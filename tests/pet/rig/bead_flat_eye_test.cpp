@@ -3,7 +3,7 @@
 #include "pet/rig/flat_eye.h"
 
 #include "face_test_context.h"
-#include "pet/eye_drive.h"
+#include "pet/core/eye_drive.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/standard_rigs.h"
 

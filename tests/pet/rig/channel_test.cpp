@@ -1,4 +1,4 @@
-#include "pet/rig/channel.h"
+#include "pet/core/channel.h"
 
 #include <gtest/gtest.h>
 

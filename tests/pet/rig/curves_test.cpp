@@ -1,4 +1,4 @@
-#include "pet/rig/curves.h"
+#include "toolkit/curves.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "pet/rig/face_features.h"
 
 #include "face_test_context.h"
-#include "pet/mouth_painter.h"
+#include "pet/rig/mouth_painter.h"
 
 #include <gtest/gtest.h>
 

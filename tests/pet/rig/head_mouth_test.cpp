@@ -2,8 +2,8 @@
 #include "pet/rig/mouth_part.h"
 
 #include "face_test_context.h"
-#include "pet/mouth_form.h"
-#include "pet/mouth_painter.h"
+#include "pet/rig/mouth_painter.h"
+#include "pet/style/mouth_form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "pet/rig/iris_painter.h"
 
 #include "eye_test_canvas.h"
-#include "pet/eye_config.h"
-#include "pet/pose.h"
+#include "pet/core/pose.h"
 #include "pet/rig/unit_hash.h"
+#include "pet/settings/eye_config.h"
 
 #include <gtest/gtest.h>
 

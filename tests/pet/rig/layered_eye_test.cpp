@@ -1,11 +1,11 @@
 #include "pet/rig/layered_eye.h"
 
 #include "face_test_context.h"
-#include "pet/eye_drive.h"
-#include "pet/mouth_painter.h"
+#include "pet/core/eye_drive.h"
 #include "pet/rig/eye_geometry.h"
 #include "pet/rig/eye_glow.h"
 #include "pet/rig/eye_scene_params.h"
+#include "pet/rig/mouth_painter.h"
 #include "pet/rig/standard_rigs.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,8 @@
 #include "pet/rig/rig_selection.h"
 
-#include "pet/custom/custom_body_part.h"
-#include "pet/eye_drive.h"
-#include "pet/eye_style.h"
-#include "pet/eye_style_specs.h"
+#include "pet/core/eye_drive.h"
 #include "pet/rig/capability.h"
+#include "pet/rig/custom_body_part.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/keyed_eye.h"
 #include "pet/rig/keyed_eye_specs.h"
@@ -13,6 +11,8 @@
 #include "pet/rig/procedural/themed_textures.h"
 #include "pet/rig/standard_rigs.h"
 #include "pet/rig/texture_parts.h"
+#include "pet/style/eye_style.h"
+#include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
 
 #include <QImage>

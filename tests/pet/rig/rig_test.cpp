@@ -1,8 +1,8 @@
-#include "pet/eye_drive.h"
-#include "pet/eye_style_specs.h"
+#include "pet/core/eye_drive.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/rig.h"
 #include "pet/rig/textures.h"
+#include "pet/style/eye_style_specs.h"
 #include "tests/support/event_loop.h"
 #include "toolkit/canvas.h"
 

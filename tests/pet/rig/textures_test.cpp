@@ -1,7 +1,7 @@
 #include "pet/rig/textures.h"
 
-#include "tests/pet/mind_fixtures.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/mind_fixtures.h"
 #include "toolkit/asset_bundle.h"
 
 #include <QBuffer>

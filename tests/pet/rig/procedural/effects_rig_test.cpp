@@ -1,5 +1,5 @@
-#include "pet/emote.h"
-#include "pet/eye_drive.h"
+#include "pet/core/emote.h"
+#include "pet/core/eye_drive.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/procedural/emote_part.h"
 #include "pet/rig/procedural/weather_parts.h"

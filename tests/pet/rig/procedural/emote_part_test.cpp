@@ -1,7 +1,7 @@
 #include "pet/rig/procedural/emote_part.h"
 
 #include "effect_canvas.h"
-#include "pet/emote.h"
+#include "pet/core/emote.h"
 #include "pet/rig/procedural/emote_layout.h"
 #include "toolkit/timing_curve.h"
 

@@ -1,5 +1,5 @@
 #include "pet/rig/procedural/hand_layout.h"
-#include "pet/style_parts.h"
+#include "pet/style/style_parts.h"
 #include "tests/pet/rig/procedural/limb_face.h"
 
 #include <gtest/gtest.h>

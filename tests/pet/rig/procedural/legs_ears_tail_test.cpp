@@ -1,7 +1,7 @@
 #include "pet/rig/procedural/ears_part.h"
 #include "pet/rig/procedural/legs_part.h"
 #include "pet/rig/procedural/tail_part.h"
-#include "pet/style_parts.h"
+#include "pet/style/style_parts.h"
 #include "tests/pet/rig/procedural/limb_face.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "pet/eye_config.h"
-#include "pet/eye_style_specs.h"
-#include "pet/pose.h"
+#include "pet/core/pose.h"
 #include "pet/rig/part.h"
+#include "pet/settings/eye_config.h"
+#include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
 
 #include <QImage>

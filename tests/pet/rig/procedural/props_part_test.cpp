@@ -1,4 +1,4 @@
-#include "pet/mouth_shape.h"
+#include "pet/core/mouth_shape.h"
 #include "pet/rig/procedural/keepsake_drawing.h"
 #include "pet/rig/procedural/props_part.h"
 #include "tests/pet/rig/procedural/part_render.h"

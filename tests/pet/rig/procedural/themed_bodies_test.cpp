@@ -1,4 +1,4 @@
-#include "pet/pose.h"
+#include "pet/core/pose.h"
 #include "pet/rig/procedural/boo_body.h"
 #include "pet/rig/procedural/cloud_body.h"
 #include "pet/rig/procedural/droplet_tuft.h"

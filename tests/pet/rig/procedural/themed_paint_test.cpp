@@ -1,7 +1,7 @@
-#include "pet/eye_drive.h"
-#include "pet/eye_style_specs.h"
+#include "pet/core/eye_drive.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/face_frame.h"
+#include "pet/style/eye_style_specs.h"
 #include "tests/pet/rig/procedural/themed_rigs.h"
 #include "toolkit/canvas.h"
 

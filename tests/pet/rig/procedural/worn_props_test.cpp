@@ -1,8 +1,8 @@
-#include "pet/body_pictures.h"
-#include "pet/eye_style_specs.h"
-#include "pet/mouth_shape.h"
+#include "pet/core/mouth_shape.h"
 #include "pet/rig/face_frame.h"
 #include "pet/rig/procedural/worn_props.h"
+#include "pet/style/body_pictures.h"
+#include "pet/style/eye_style_specs.h"
 #include "tests/pet/rig/procedural/part_render.h"
 
 #include <gtest/gtest.h>

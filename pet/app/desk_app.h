@@ -1,0 +1,80 @@
+#pragma once
+
+#include "pet/style/eye_style.h"
+
+#include <QRectF>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace pemmo {
+
+class AmbientController;
+class BinaryMessenger;
+class Clock;
+class DeskChannel;
+class EyeConfigController;
+class EyesWidget;
+
+// The desk engine's root view. It brings up the desk's services in order (settings,
+// the owner's birthday, the ambient controller, the pet's temper) and then shows
+// the desk pet, rebuilt whenever the style changes.
+class DeskApp : public QWidget {
+    Q_OBJECT
+public:
+    // With a messenger the pet tells the host where it sits; without one it only draws.
+    explicit DeskApp(const Clock& clock, BinaryMessenger* host = nullptr, QWidget* parent = nullptr);
+    ~DeskApp() override;
+
+    void start();
+    bool isStarted() const { return m_started; }
+
+    EyeConfigController& controller() { return *m_controller; }
+    AmbientController* ambient() { return m_ambient.get(); }
+    const std::optional<std::string>& ownerBirthday() const { return m_ownerBirthday; }
+    // Picks the visible style with this id (never the custom one) for the backup's sync,
+    // when another device chose a pet more recently; false when there is none.
+    bool adoptStyleId(const std::string& id);
+    // The view of the pet for the current style; replaced on a style change.
+    EyesWidget* petView() const { return m_petView; }
+
+    static constexpr std::string_view musicDefaultKey = "deskMusicDefault";
+    // The face's box on the desk until the desk controller places and sizes the pet.
+    static constexpr int petSizePx = 240;
+
+signals:
+    void started();
+    void petViewRebuilt();
+
+private:
+    void afterSettings();
+    void afterBirthday();
+    void afterAmbient();
+    void buildPetView();
+    void placePet();
+    void resizeEvent(QResizeEvent* event) override;
+
+    const Clock& m_clock;
+    std::unique_ptr<EyeConfigController> m_controller;
+    std::unique_ptr<AmbientController> m_ambient;
+    std::unique_ptr<DeskChannel> m_host;
+    std::optional<std::string> m_ownerBirthday;
+    std::optional<EyeStyle> m_builtStyle;
+    EyesWidget* m_petView = nullptr;
+    // The desk rectangle of the screen the window covers, once the host told it.
+    std::optional<QRectF> m_screen;
+    bool m_started = false;
+};
+
+// The moments the test variable asks for: "pat" gives strokes, any other word throws;
+// the count after a colon, 12 when missing or unreadable.
+struct SeededMoments {
+    bool strokes = false;
+    int count = 12;
+
+    bool operator==(const SeededMoments&) const = default;
+};
+[[nodiscard]] std::optional<SeededMoments> seededMomentsFrom(const QByteArray& variable);
+
+}

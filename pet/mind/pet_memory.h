@@ -1,0 +1,104 @@
+#pragma once
+
+#include "pet/core/feelings.h"
+#include "pet/core/life_stage.h"
+#include "pet/core/moment.h"
+#include "pet/mind/memory_op.h"
+#include "pet/mind/soul.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace pemmo {
+
+// One notable event kept by the memory: when, which moment, and its value.
+struct MemoryNote {
+    std::int64_t atMs = 0;
+    std::int64_t moment = 0;
+    std::int64_t value = 0;
+
+    bool operator==(const MemoryNote&) const = default;
+};
+
+// The pet's long-term emotional memory: a fast-fading sting and a slow grudge,
+// warmth towards the user, per-day counts of moments, notable notes, the first and
+// last time of each moment, the lived time as the chosen pet and a log of recent
+// local operations for other devices to replay. Operations are the only way in.
+struct PetMemory {
+    std::int64_t atMs = 0; // last advance; 0 never
+    double sting = 0.0;
+    double grudge = 0.0;
+    double warmth = 0.0;
+    double recent = 0.0; // decaying count of recent emotional moments
+    std::int64_t mendDay = 0;
+    double mended = 0.0; // mending used on mendDay, at most 0.4
+    std::int64_t livedMs = 0; // finished chosen stretches
+    std::int64_t chosenAt = 0; // start of the running chosen stretch; 0 when not chosen
+    std::int64_t seenAt = 0;
+    std::int64_t writes = 0; // write counter of the stored copy
+    std::map<std::int64_t, std::vector<std::int64_t>> days; // local day -> counts by moment index
+    std::vector<MemoryNote> notes;
+    std::vector<std::pair<std::int64_t, std::int64_t>> firstAt; // moment -> ms, in entry order
+    std::vector<std::pair<std::int64_t, std::int64_t>> lastAt;
+    std::vector<MemoryOp> log;
+
+    static constexpr std::size_t maxNotes = 24;
+    static constexpr std::size_t maxLog = 3'000;
+    static constexpr std::int64_t logSpanMs = 1'209'600'000; // 14 days
+    static constexpr std::size_t maxDays = 400;
+    static constexpr double dailyMendCap = 0.4;
+
+    bool operator==(const PetMemory&) const = default;
+
+    // Applies one operation. A remote one (replayed from another device) changes
+    // the memory the same way but is not logged.
+    void apply(const MemoryOp& op, const Soul& soul, double bond, bool remote = false);
+    Feelings feelings(std::int64_t ms, const Soul& soul, double bond) const;
+    void chosen(std::int64_t t);
+    void released(std::int64_t t);
+
+    std::int64_t count(Moment moment, std::int64_t day) const;
+    std::int64_t countOver(Moment moment, std::int64_t endDay, std::int64_t n) const;
+    // The last time of a moment, 0 when never.
+    std::int64_t lastTimeOf(Moment moment) const;
+    std::int64_t firstTimeOf(Moment moment) const;
+    // Lived age in whole days at ms, counting the running chosen stretch.
+    std::int64_t ageDaysAt(std::int64_t ms) const;
+
+    static std::int64_t localDay(std::int64_t ms);
+    static double bondKeep(double hurt, double seconds);
+    static double forgiveFactor(double bond);
+    static double mendFactor(double bond);
+    static double restingWarmth(const Soul& soul, double bond);
+
+    std::string encode() const;
+    // No memory for a missing or empty text or one that is not a JSON object;
+    // otherwise every readable part, with unreadable entries left out.
+    [[nodiscard]] static std::optional<PetMemory> decode(std::string_view text);
+
+private:
+    void advance(std::int64_t t, const Soul& soul, double bond);
+    void feel(Moment moment, std::int64_t t, const Soul& soul, double bond, double strength);
+    void record(Moment moment, std::int64_t t);
+    void note(Moment moment, std::int64_t t, std::int64_t value = 0);
+};
+
+// How the day went, for dreams.
+struct DayFeelings {
+    double warmth = 0.0;
+    double roughness = 0.0;
+    double fun = 0.0;
+    double energy = 0.0;
+    double hurt = 0.0;
+
+    bool operator==(const DayFeelings&) const = default;
+
+    static DayFeelings of(const PetMemory& memory, const Feelings& feelings, std::int64_t ms, double energy);
+};
+
+}

@@ -1,0 +1,59 @@
+#include "pet/services/service_addresses.h"
+
+#include <QtGlobal>
+
+namespace pemmo {
+
+namespace {
+
+// The public forecast and place-search services that speak WMO codes.
+constexpr auto builtInForecast = "https://api.open-meteo.com";
+constexpr auto builtInPlaceSearch = "https://geocoding-api.open-meteo.com";
+// The backend has no public address yet; the reserved ".invalid" name makes sure
+// nothing leaves the machine until one is set.
+constexpr auto builtInBackend = "https://backend.pemmo.invalid";
+
+QUrl addressOr(const char* variable, const QUrl& fallback)
+{
+    const QUrl url(qEnvironmentVariable(variable).trimmed());
+    if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
+        && !url.host().isEmpty())
+        return url;
+    return fallback;
+}
+
+}
+
+ServiceAddresses ServiceAddresses::builtIn()
+{
+    return { QUrl(builtInForecast), QUrl(builtInPlaceSearch), QUrl(builtInBackend) };
+}
+
+ServiceAddresses ServiceAddresses::fromEnvironment()
+{
+    const ServiceAddresses defaults = builtIn();
+    return {
+        addressOr("PEMMO_WEATHER_URL", defaults.forecast),
+        addressOr("PEMMO_GEOCODE_URL", defaults.placeSearch),
+        addressOr("PEMMO_BACKEND_URL", defaults.backend),
+    };
+}
+
+std::string backendTokenFromEnvironment()
+{
+    return qEnvironmentVariable("PEMMO_BACKEND_TOKEN").trimmed().toStdString();
+}
+
+QUrl serviceUrl(const QUrl& base, const QString& path)
+{
+    QUrl url = base;
+    QString basePath = url.path();
+    while (basePath.endsWith(QLatin1Char('/')))
+        basePath.chop(1);
+    url.setPath(basePath + path);
+    url.setQuery(QString());
+    url.setFragment(QString());
+    return url;
+}
+
+}

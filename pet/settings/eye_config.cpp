@@ -1,0 +1,467 @@
+#include "pet/settings/eye_config.h"
+
+#include "pet/host_link/config_store.h"
+#include "pet/sound/sound_times.h"
+#include "pet/style/eye_style_specs.h"
+#include "toolkit/clock.h"
+#include "toolkit/numbers.h"
+
+#include <QDateTime>
+#include <QDebug>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <variant>
+
+namespace pemmo {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// One setting: its preference key and the field that holds it.
+using Member = std::variant<std::int64_t EyeConfig::*, double EyeConfig::*, bool EyeConfig::*,
+    std::string EyeConfig::*, EyeStyle EyeConfig::*, EyePersonality EyeConfig::*, AudioReading EyeConfig::*>;
+
+struct Setting {
+    std::string_view key;
+    Member member;
+};
+
+const std::array<Setting, EyeConfig::settingCount> settings { {
+    { "scleraColor", &EyeConfig::scleraColor },
+    { "irisColor", &EyeConfig::irisColor },
+    { "pupilColor", &EyeConfig::pupilColor },
+    { "backgroundColor", &EyeConfig::backgroundColor },
+    { "faceColor", &EyeConfig::faceColor },
+    { "lidColor", &EyeConfig::lidColor },
+    { "highlightColor", &EyeConfig::highlightColor },
+    { "rimColor", &EyeConfig::rimColor },
+    { "irisScale", &EyeConfig::irisScale },
+    { "pupilScale", &EyeConfig::pupilScale },
+    { "pupilTravel", &EyeConfig::pupilTravel },
+    { "mouthSize", &EyeConfig::mouthSize },
+    { "blushAmount", &EyeConfig::blushAmount },
+    { "backgroundImage", &EyeConfig::backgroundImage },
+    { "backgroundMode", &EyeConfig::backgroundMode },
+    { "backgroundZoom", &EyeConfig::backgroundZoom },
+    { "backgroundPanX", &EyeConfig::backgroundPanX },
+    { "backgroundPanY", &EyeConfig::backgroundPanY },
+    { "wallpaperVividness", &EyeConfig::wallpaperVividness },
+    { "topBar", &EyeConfig::topBar },
+    { "wallpaperCharacter", &EyeConfig::wallpaperCharacter },
+    { "eyeScale", &EyeConfig::eyeScale },
+    { "eyeSpacing", &EyeConfig::eyeSpacing },
+    { "offsetX", &EyeConfig::offsetX },
+    { "offsetY", &EyeConfig::offsetY },
+    { "floatingEnabled", &EyeConfig::floatingEnabled },
+    { "floatingEyeScale", &EyeConfig::floatingEyeScale },
+    { "floatingEyeSpacing", &EyeConfig::floatingEyeSpacing },
+    { "floatingX", &EyeConfig::floatingX },
+    { "floatingY", &EyeConfig::floatingY },
+    { "widgetEyeScale", &EyeConfig::widgetEyeScale },
+    { "widgetEyeSpacing", &EyeConfig::widgetEyeSpacing },
+    { "widgetOffsetX", &EyeConfig::widgetOffsetX },
+    { "widgetOffsetY", &EyeConfig::widgetOffsetY },
+    { "blinkMinSeconds", &EyeConfig::blinkMinSeconds },
+    { "blinkMaxSeconds", &EyeConfig::blinkMaxSeconds },
+    { "gravityGain", &EyeConfig::gravityGain },
+    { "touchEnabled", &EyeConfig::touchEnabled },
+    { "tiltEnabled", &EyeConfig::tiltEnabled },
+    { "hapticsEnabled", &EyeConfig::hapticsEnabled },
+    { "backgroundLocked", &EyeConfig::backgroundLocked },
+    { "rimChosen", &EyeConfig::rimChosen },
+    { "soundTimes", &EyeConfig::soundTimes },
+    { "mouthEnabled", &EyeConfig::mouthEnabled },
+    { "gesturesEnabled", &EyeConfig::gesturesEnabled },
+    { "reactToTime", &EyeConfig::reactToTime },
+    { "reactToWeather", &EyeConfig::reactToWeather },
+    { "reactToMusic", &EyeConfig::reactToMusic },
+    { "reactToSpoken", &EyeConfig::reactToSpoken },
+    { "followDoNotDisturb", &EyeConfig::followDoNotDisturb },
+    { "sounds", &EyeConfig::sounds },
+    { "focusUntilMs", &EyeConfig::focusUntilMs },
+    { "paused", &EyeConfig::paused },
+    { "audioReading", &EyeConfig::audioReading },
+    { "weatherPlace", &EyeConfig::weatherPlace },
+    { "weatherLat", &EyeConfig::weatherLat },
+    { "weatherLon", &EyeConfig::weatherLon },
+    { "widgetIdleBlink", &EyeConfig::widgetIdleBlink },
+    { "style", &EyeConfig::style },
+    { "personality", &EyeConfig::personality },
+    { "leashEnabled", &EyeConfig::leashEnabled },
+    { "leashAnchor", &EyeConfig::leashAnchor },
+    { "leashLength", &EyeConfig::leashLength },
+    { "widgetAway", &EyeConfig::widgetAway },
+    { "keepsake", &EyeConfig::keepsake },
+    { "outfit", &EyeConfig::outfit },
+} };
+
+constexpr std::array<std::string_view, EyeConfig::choiceKeyCount> choiceKeyOrder {
+    "blinkMinSeconds",
+    "blinkMaxSeconds",
+    "gravityGain",
+    "touchEnabled",
+    "tiltEnabled",
+    "mouthEnabled",
+    "hapticsEnabled",
+    "gesturesEnabled",
+    "reactToTime",
+    "reactToWeather",
+    "reactToMusic",
+    "reactToSpoken",
+    "followDoNotDisturb",
+    "sounds",
+    "audioReading",
+    "widgetIdleBlink",
+    "topBar",
+    "wallpaperCharacter",
+    "wallpaperVividness",
+    "personality",
+    "eyeScale",
+    "widgetEyeScale",
+    "floatingEyeScale",
+};
+
+constexpr std::string_view chosenKey = "chosen";
+constexpr std::string_view defaultsSeenKey = "defaultsSeen";
+
+const EyeConfig& defaults()
+{
+    static const EyeConfig record;
+    return record;
+}
+
+const Setting* settingNamed(std::string_view key)
+{
+    for (const Setting& setting : settings) {
+        if (setting.key == key)
+            return &setting;
+    }
+    return nullptr;
+}
+
+// A setting's stored form: ints, doubles, bools and texts as they are; the style by
+// its id and the other enumerations by their value names.
+Value storedForm(const EyeConfig& config, const Member& member)
+{
+    return std::visit(
+        [&config](auto field) -> Value {
+            const auto& value = config.*field;
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, EyeStyle>)
+                return styleId(value);
+            else if constexpr (std::is_same_v<T, EyePersonality> || std::is_same_v<T, AudioReading>)
+                return enumName(value);
+            else
+                return value;
+        },
+        member);
+}
+
+// An enumeration stored by name: an unknown name gives the first value (the default);
+// anything but text is unreadable.
+template<typename E>
+std::optional<E> namedValue(const Value& stored)
+{
+    const std::string* text = stored.asText();
+    if (!text)
+        return std::nullopt;
+    return enumNamed<E>(*text).value_or(E {});
+}
+
+// Reads a stored value into its field when it has the field's type; false leaves the
+// default in place. Numbers from the store are checked: a double must be finite, and
+// one read as an int must fit.
+bool readInto(EyeConfig& config, const Member& member, const Value& stored)
+{
+    return std::visit(
+        [&config, &stored](auto field) -> bool {
+            auto& target = config.*field;
+            using T = std::decay_t<decltype(target)>;
+            std::optional<T> read;
+            if constexpr (std::is_same_v<T, std::int64_t>) {
+                if (stored.isInt())
+                    read = *stored.asInt();
+                else if (stored.isDouble())
+                    read = truncateToInt(*stored.asNumber());
+            } else if constexpr (std::is_same_v<T, double>) {
+                const std::optional<double> number = stored.asNumber();
+                if (number && std::isfinite(*number))
+                    read = *number;
+            } else if constexpr (std::is_same_v<T, bool>) {
+                read = stored.asBool();
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                if (const std::string* text = stored.asText())
+                    read = *text;
+            } else if constexpr (std::is_same_v<T, EyeStyle>) {
+                if (const std::string* text = stored.asText())
+                    read = styleFromId(*text);
+            } else {
+                read = namedValue<T>(stored);
+            }
+            if (!read)
+                return false;
+            target = *read;
+            return true;
+        },
+        member);
+}
+
+// Stored values compare as the store sees them, except that numbers compare by value
+// (2 equals 2.0).
+bool sameStored(const Value& a, const Value& b)
+{
+    if (a.isNumber() && b.isNumber())
+        return *a.asNumber() == *b.asNumber();
+    return a == b;
+}
+
+Value fromJson(const Json& json)
+{
+    if (json.is_boolean())
+        return json.get<bool>();
+    if (json.is_number_integer()) {
+        if (json.is_number_unsigned() && json.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+            return static_cast<double>(json.get<std::uint64_t>());
+        return json.get<std::int64_t>();
+    }
+    if (json.is_number_float())
+        return json.get<double>();
+    if (json.is_string())
+        return json.get<std::string>();
+    return {};
+}
+
+Json toJson(const Value& value)
+{
+    if (const auto flag = value.asBool())
+        return *flag;
+    if (const auto number = value.asInt())
+        return *number;
+    if (value.isDouble())
+        return *value.asNumber();
+    if (const std::string* text = value.asText())
+        return *text;
+    return nullptr;
+}
+
+// A JSON object from stored text; nothing when the value is not text or not an object.
+std::optional<Json> objectIn(const Value* stored)
+{
+    if (!stored)
+        return std::nullopt;
+    const std::string* text = stored->asText();
+    if (!text)
+        return std::nullopt;
+    Json json = Json::parse(*text, nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return std::nullopt;
+    return json;
+}
+
+std::string defaultsSeenText()
+{
+    Json seen = Json::object();
+    for (const std::string_view key : choiceKeyOrder)
+        seen[std::string(key)] = toJson(storedForm(defaults(), settingNamed(key)->member));
+    return seen.dump();
+}
+
+void logWriteFailure(const std::string& key, const Failure& failure)
+{
+    qWarning().noquote() << "EyeConfig: could not write" << QString::fromStdString(key) << "-"
+                         << QString::fromStdString(failure.message);
+}
+
+// Writes the entries one after another, then calls `done`.
+void putInOrder(std::shared_ptr<const ValueMap> entries, std::size_t index, std::function<void()> done)
+{
+    if (index >= entries->size()) {
+        if (done)
+            done();
+        return;
+    }
+    const auto& [key, value] = *(entries->begin() + static_cast<std::ptrdiff_t>(index));
+    ConfigStore::put(key, value, [entries, index, key, done = std::move(done)](const std::optional<Failure>& failure) {
+        if (failure)
+            logWriteFailure(key, *failure);
+        putInOrder(entries, index + 1, done);
+    });
+}
+
+}
+
+std::span<const std::string_view> EyeConfig::choiceKeys()
+{
+    return choiceKeyOrder;
+}
+
+bool EyeConfig::isChoiceKey(std::string_view key)
+{
+    return std::find(choiceKeyOrder.begin(), choiceKeyOrder.end(), key) != choiceKeyOrder.end();
+}
+
+std::map<std::string, std::int64_t> EyeConfig::chosenIn(const ValueMap& prefs, std::int64_t nowMs)
+{
+    std::map<std::string, std::int64_t> result;
+
+    const Value* chosenText = prefs.find(chosenKey);
+    const Value missing("{}");
+    if (const std::optional<Json> recorded = objectIn(chosenText ? chosenText : &missing)) {
+        for (const auto& [key, when] : recorded->items()) {
+            if (!isChoiceKey(key) || !when.is_number())
+                continue;
+            const std::optional<std::int64_t> ms
+                = when.is_number_float() ? truncateToInt(when.get<double>()) : fromJson(when).asInt();
+            if (ms)
+                result[key] = *ms;
+        }
+    }
+
+    // A stored value that differs from the default it was saved under is the user's choice.
+    const std::optional<Json> seen = objectIn(prefs.find(defaultsSeenKey));
+    for (const std::string_view key : choiceKeyOrder) {
+        const std::string name(key);
+        if (result.contains(name))
+            continue;
+        const Value* stored = prefs.find(key);
+        if (!stored)
+            continue;
+        Value reference;
+        if (seen) {
+            if (!seen->contains(name))
+                continue;
+            reference = fromJson((*seen)[name]);
+        } else {
+            reference = storedForm(defaults(), settingNamed(key)->member);
+        }
+        if (!sameStored(*stored, reference))
+            result[name] = seen ? nowMs : 0;
+    }
+    return result;
+}
+
+EyeConfig EyeConfig::fromPrefs(const ValueMap& prefs, std::int64_t nowMs)
+{
+    EyeConfig config;
+    config.chosen = chosenIn(prefs, nowMs);
+    for (const Setting& setting : settings) {
+        if (isChoiceKey(setting.key) && !config.chosen.contains(std::string(setting.key)))
+            continue;
+        if (const Value* stored = prefs.find(setting.key))
+            readInto(config, setting.member, *stored);
+    }
+    return config;
+}
+
+ValueMap EyeConfig::toPrefs() const
+{
+    ValueMap prefs;
+    prefs.reserve(entryCount);
+    for (const Setting& setting : settings)
+        prefs.set(std::string(setting.key), storedForm(*this, setting.member));
+    Json chosenJson = Json::object();
+    for (const auto& [key, when] : chosen)
+        chosenJson[key] = when;
+    prefs.set(std::string(chosenKey), chosenJson.dump());
+    static const std::string seenText = defaultsSeenText();
+    prefs.set(std::string(defaultsSeenKey), seenText);
+    return prefs;
+}
+
+NormalisedConfig EyeConfig::normalise(const ValueMap& stored, std::int64_t nowMs)
+{
+    NormalisedConfig result { fromPrefs(stored, nowMs), {} };
+    for (const auto& [key, value] : result.config.toPrefs()) {
+        const Value* before = stored.find(key);
+        if (!before || !(*before == value))
+            result.writes.set(key, value);
+    }
+    return result;
+}
+
+void EyeConfig::load(const Clock& clock, std::function<void(const EyeConfig&)> done)
+{
+    struct Reading {
+        ValueMap read;
+        std::size_t pending = 0;
+        bool failed = false;
+        std::int64_t nowMs = 0;
+        std::function<void(const EyeConfig&)> done;
+    };
+    auto reading = std::make_shared<Reading>();
+    reading->nowMs = clock.nowMs();
+    reading->done = std::move(done);
+
+    const ValueMap wanted = defaults().toPrefs();
+    reading->pending = wanted.size();
+    for (const auto& [key, fallback] : wanted) {
+        // The bookkeeping entries have no default: missing means never written.
+        const Value defaultValue = key == chosenKey || key == defaultsSeenKey ? Value() : fallback;
+        ConfigStore::get(key, defaultValue, [reading, key](const Result<Value>& answer) {
+            if (!answer) {
+                // One line is enough: a store that fails one read usually fails them all.
+                if (!reading->failed)
+                    qWarning().noquote() << "EyeConfig: could not read" << QString::fromStdString(key) << "-"
+                                         << QString::fromStdString(answer.failure().message);
+                reading->failed = true;
+            } else if (!answer.value().isNull()) {
+                reading->read.set(key, answer.value());
+            }
+            if (--reading->pending > 0)
+                return;
+            NormalisedConfig loaded = normalise(reading->read, reading->nowMs);
+            const auto config = std::make_shared<const EyeConfig>(std::move(loaded.config));
+            // After a failed read the store may still hold the user's values: writing the
+            // defaults back would lose them.
+            if (reading->failed || loaded.writes.isEmpty()) {
+                reading->done(*config);
+                return;
+            }
+            putInOrder(std::make_shared<const ValueMap>(std::move(loaded.writes)), 0,
+                [config, done = reading->done] { done(*config); });
+        });
+    }
+}
+
+void EyeConfig::save(std::function<void()> done) const
+{
+    putInOrder(std::make_shared<const ValueMap>(toPrefs()), 0, std::move(done));
+}
+
+EyeConfig EyeConfig::withStyle(EyeStyle newStyle, AdoptPalette adopt) const
+{
+    EyeConfig next = *this;
+    next.style = newStyle;
+    const EyeStyleSpec& spec = styleSpec(newStyle);
+    if (adopt == AdoptPalette::no && !spec.forcesPalette)
+        return next;
+    const EyePalette& palette = spec.palette;
+    next.backgroundColor = backgroundLocked ? backgroundColor : palette.background;
+    next.faceColor = palette.face != 0 ? palette.face : next.backgroundColor;
+    next.scleraColor = palette.sclera;
+    next.irisColor = palette.iris;
+    next.pupilColor = palette.pupil;
+    next.lidColor = palette.lid;
+    next.highlightColor = palette.highlight;
+    next.rimColor = palette.rim;
+    next.rimChosen = false;
+    return next;
+}
+
+Argb EyeConfig::irisDark() const
+{
+    // Each channel moves 45% of the way to opaque black's, rounding down.
+    const Argb c = iris();
+    const auto toward = [](int from, int to) { return static_cast<int>(from + (to - from) * 0.45); };
+    return argbOf(toward(alphaOf(c), 255), toward(redOf(c), 0), toward(greenOf(c), 0), toward(blueOf(c), 0));
+}
+
+bool EyeConfig::soundsNow(const QDateTime& now) const
+{
+    return sounds && SoundTimes::allowed(soundTimes, now);
+}
+
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "toolkit/enum_names.h"
+
+#include <QPainterPath>
+#include <QPointF>
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace pemmo {
+
+// The plain body outlines; the index keys the peak table.
+enum class BodyShape : std::uint8_t { circle, drop, blob, ghost, cat, skull };
+
+inline constexpr int bodyShapeCount = 6;
+
+template<>
+struct EnumNaming<BodyShape> {
+    static constexpr std::string_view typeName = "BodyShape";
+    static constexpr std::array<std::string_view, bodyShapeCount> names { "circle", "drop", "blob", "ghost", "cat", "skull" };
+};
+
+// Polar body outlines about a centre, scaled so their farthest point is at the given
+// radius. Angles are radians from straight up, clockwise on the screen (y down).
+// The phase (radians) animates the drop, the blob and the ghost; 0 draws them still.
+class BodyOutline {
+public:
+    static constexpr int sampleCount = 1280;
+    static constexpr int pathPoints = 160;
+    using Peaks = std::array<double, bodyShapeCount>;
+
+    // The shape's radius at the angle over its peak: 1 is the outline's farthest reach.
+    static double radius(BodyShape shape, double angle, double phase = 0.0);
+    // The closed outline: an exact circle for `circle`, else 160 points from the top,
+    // clockwise.
+    static QPainterPath path(QPointF centre, BodyShape shape, double radiusPx, double phase = 0.0);
+    // The same, written into `out` (cleared first) so a caller can reuse its path.
+    static void pathInto(QPainterPath& out, QPointF centre, BodyShape shape, double radiusPx, double phase = 0.0);
+
+    // The unscaled radius (1 = the unit circle).
+    static double rawRadius(BodyShape shape, double angle, double phase);
+    // The largest raw radius of each shape over 1,280 angles at phase 0; built once.
+    static const Peaks& peaks();
+};
+
+}

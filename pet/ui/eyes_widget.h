@@ -1,0 +1,64 @@
+#pragma once
+
+#include "pet/face/eyes_model.h"
+#include "pet/settings/eye_config.h"
+#include "toolkit/canvas.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pemmo {
+
+// A self-contained live face for the panel screens: it owns a face model, steps it on a
+// frame ticker and paints it. A new outfit is shown by building a new widget.
+class EyesWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    // Receives the model once it exists, so that the screen can trigger gestures on it.
+    using ModelReady = std::function<void(EyesModel&)>;
+
+    // Frame gap of the ticker.
+    static constexpr int frameMs = 16;
+    // The first tick's step and the longest step after a stall, seconds.
+    static constexpr double firstStepS = 0.016;
+    static constexpr double maxStepS = 0.05;
+    // The face's share of the widget's size.
+    static constexpr double defaultScale = 0.22;
+
+    explicit EyesWidget(EyeConfig config, double scale = defaultScale, EyeSurface surface = EyeSurface::widget,
+        ModelReady onModel = {}, EyesModelSources sources = {}, QWidget* parent = nullptr);
+    ~EyesWidget() override;
+
+    // The view was rebuilt with new parameters.
+    void setParameters(EyeConfig config, double scale, EyeSurface surface);
+
+    [[nodiscard]] EyesModel& model() { return *m_model; }
+    // One frame, `elapsedS` seconds after the ticker started; the ticker calls it.
+    void tick(double elapsedS);
+    // Frames that asked for a repaint.
+    [[nodiscard]] int repaints() const { return m_repaints; }
+
+    // Paints the face into `size`; the paint event aims it at the widget.
+    void paintFace(QPainter& painter, QSizeF size);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::unique_ptr<EyesModel> m_model;
+    QTimer m_ticker;
+    QElapsedTimer m_started;
+    double m_lastElapsedS = 0;
+    int m_repaints = 0;
+    Canvas m_canvas;
+    std::optional<EyeConfig> m_visitor;
+};
+
+}

@@ -1,0 +1,134 @@
+#include "pet/app/desk_app.h"
+
+#include "pet/host_link/host_protocol.h"
+#include "pet/mind/temper_store.h"
+#include "pet/settings/eye_config_controller.h"
+#include "pet/ui/eyes_widget.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/temp_engine_prefs.h"
+#include "toolkit/linked_messengers.h"
+#include "toolkit/method_channel.h"
+
+#include <gtest/gtest.h>
+
+namespace pemmo {
+namespace {
+
+TEST(DeskApp, SeededMomentsFromTheTestVariable)
+{
+    struct Case {
+        QByteArray variable;
+        std::optional<SeededMoments> expected;
+    };
+    const Case cases[] = {
+        { QByteArray(), std::nullopt },
+        { "pat", SeededMoments { true, 12 } },
+        { "throw:3", SeededMoments { false, 3 } },
+        { "pat:many", SeededMoments { true, 12 } },
+        { "pat:-4", SeededMoments { true, 0 } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(seededMomentsFrom(c.variable), c.expected) << c.variable.constData();
+}
+
+class DeskAppTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_prefs.isReady());
+        TemperStore::resetForTests();
+    }
+    void TearDown() override { TemperStore::resetForTests(); }
+
+    std::unique_ptr<DeskApp> started()
+    {
+        auto app = std::make_unique<DeskApp>(m_clock);
+        app->start();
+        EXPECT_TRUE(test::waitUntil([&] { return app->isStarted(); }));
+        return app;
+    }
+
+    test::TempEnginePrefs m_prefs;
+    test::FakeClock m_clock { 1'700'000'000'000 };
+};
+
+TEST_F(DeskAppTest, MusicReactionsDefaultToOnOncePerInstallation)
+{
+    {
+        const auto app = started();
+        EXPECT_TRUE(app->controller().config().reactToMusic);
+        EXPECT_TRUE(app->controller().config().chosen.contains("reactToMusic"));
+        EyeConfig off = app->controller().config();
+        off.reactToMusic = false;
+        app->controller().update(off);
+        app->controller().flush();
+        ASSERT_TRUE(test::waitUntil([&] { return m_prefs.store().getBool("reactToMusic") == false; }));
+    }
+    const auto again = started();
+    EXPECT_FALSE(again->controller().config().reactToMusic);
+}
+
+TEST_F(DeskAppTest, AStyleChangeRebuildsThePetAndAColourDoesNot)
+{
+    const auto app = started();
+    const EyesWidget* first = app->petView();
+    ASSERT_NE(first, nullptr);
+
+    EyeConfig recoloured = app->controller().config();
+    recoloured.irisColor ^= 0x00FFFFFF;
+    app->controller().update(recoloured);
+    EXPECT_EQ(app->petView(), first);
+
+    const EyeStyle other = app->controller().config().style == EyeStyle::googly ? EyeStyle::minimal : EyeStyle::googly;
+    app->controller().applyStyle(other);
+    EXPECT_NE(app->petView(), first);
+    EXPECT_TRUE(app->adoptStyleId("googly"));
+    EXPECT_FALSE(app->adoptStyleId("custom"));
+    EXPECT_FALSE(app->adoptStyleId("no such style"));
+}
+
+TEST_F(DeskAppTest, ThePetTellsTheHostWhereItSits)
+{
+    LinkedMessengers link;
+    const MethodChannel host(hostChannel::desk, link.host());
+    std::vector<MethodCall> calls;
+    host.setMethodCallHandler([&](const MethodCall& call, const MethodResponder& responder) {
+        calls.push_back(call);
+        if (call.method == deskCall::screens)
+            responder.success(ValueList { DeskRect { 0, 0, 1000, 700 }.toValue() });
+        else
+            responder.success();
+    });
+
+    DeskApp app(m_clock, &link.engine());
+    app.resize(1000, 700);
+    app.start();
+    const auto hot = [&]() -> std::optional<DeskRect> {
+        for (const MethodCall& call : calls) {
+            if (call.method == deskCall::hot)
+                return DeskRect::fromValue(call.arguments);
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return hot().has_value(); }));
+    const DeskRect expected { 1000 - DeskApp::petSizePx, 700 - DeskApp::petSizePx, DeskApp::petSizePx, DeskApp::petSizePx };
+    EXPECT_EQ(*hot(), expected);
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const MethodCall& c) { return c.method == deskCall::window; }));
+}
+
+TEST_F(DeskAppTest, TheOwnersBirthdayIsKeptOnlyAsMonthAndDay)
+{
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        { "07-14", "07-14" },
+        { "7-14", std::nullopt },
+    };
+    for (const auto& [stored, expected] : cases) {
+        ASSERT_TRUE(m_prefs.store().put("ownerBirthday", PrefValue(std::string(stored))));
+        const auto app = started();
+        EXPECT_EQ(app->ownerBirthday(), expected) << stored;
+    }
+}
+
+}
+}

@@ -1,0 +1,109 @@
+#include "pet/host_link/host_messages.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace pemmo {
+namespace {
+
+template<typename T>
+void expectRoundTrip(const T& record)
+{
+    const auto back = T::fromValue(record.toValue());
+    if constexpr (std::is_same_v<std::decay_t<decltype(back)>, T>)
+        EXPECT_EQ(back, record);
+    else
+        EXPECT_EQ(back, std::optional<T>(record));
+}
+
+TEST(HostMessages, RecordsSurviveTheirOwnEncoding)
+{
+    expectRoundTrip(DeskRect { 1, 2.5, 300, 400 });
+    expectRoundTrip(DeskPoint { -4, 8 });
+    expectRoundTrip(PlaySound { "purr.wav", .7, 1.2 });
+    expectRoundTrip(PlayPcm { { .1f, -.2f }, .3 });
+    expectRoundTrip(WebAuthRequest { "https://example.test/auth", "pemmo" });
+    expectRoundTrip(AlertRequest { "Where?", "Pick a place", { "Find", "Cancel" }, true, "Town" });
+    expectRoundTrip(DeskState { true, false, true, false });
+    expectRoundTrip(BrowserTab { "org.browser", "https://feed.test" });
+    expectRoundTrip(OpenPanel { PanelScreen::hunt, 12 });
+    expectRoundTrip(HidePet { 1'700'000'000'000 });
+    expectRoundTrip(SliderMove { "size", 1.5 });
+    expectRoundTrip(TabReport { false, true, 10, 11, { "feed.test" }, "org.browser", "https://feed.test/x",
+        DeskRect { 10, 20, 800, 600 } });
+    expectRoundTrip(TabReport { .off = true });
+    expectRoundTrip(PanelMessage { "outfit", ValueMap { { "outfit", "scarf" } } });
+    expectRoundTrip(BatteryReading { .42, true });
+    EXPECT_EQ(HuntFind::fromValue(HuntFind { "cloud", "shell" }.toMap()), (HuntFind { "cloud", "shell" }));
+    EXPECT_EQ(OutfitChange::fromValue(OutfitChange { "scarf" }.toMap()), OutfitChange { "scarf" });
+    for (const MusicState state : { MusicState { true, AudioKind::music, 0 }, MusicState { true, AudioKind::spoken, 0 } })
+        EXPECT_EQ(musicStateFrom(musicStateValue(state)), state);
+}
+
+TEST(HostMessages, RectanglesNeedFourFiniteNumbers)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(DeskRect::fromValue(ValueMap { { "x", 1 }, { "y", 2 }, { "w", 3 }, { "h", 4 } }), (DeskRect { 1, 2, 3, 4 }));
+    EXPECT_EQ(DeskRect::fromValue(ValueMap { { "x", 1 }, { "y", 2 }, { "w", 3 } }), std::nullopt);
+    EXPECT_EQ(DeskRect::fromValue(ValueMap { { "x", 1 }, { "y", "2" }, { "w", 3 }, { "h", 4 } }), std::nullopt);
+    EXPECT_EQ(DeskRect::fromValue(ValueMap { { "x", nan }, { "y", 2 }, { "w", 3 }, { "h", 4 } }), std::nullopt);
+    EXPECT_EQ(DeskRect::fromValue(Value()), std::nullopt);
+    EXPECT_EQ(screenListFrom(ValueList { DeskRect { 0, 0, 10, 10 }.toValue(), "junk" }),
+        (std::vector<DeskRect> { { 0, 0, 10, 10 } }));
+}
+
+TEST(HostMessages, MissingOrMistypedEntriesTakeTheirDefaults)
+{
+    const Value empty = ValueMap {};
+    EXPECT_EQ(PlaySound::fromValue(ValueMap { { "volume", "loud" } }), (PlaySound { std::nullopt, .4, 1 }));
+    EXPECT_EQ(PlayPcm::fromValue(empty).volume, .4);
+    EXPECT_EQ(AlertRequest::fromValue(ValueMap { { "buttons", ValueList {} } }).buttons, std::vector<std::string> { "OK" });
+    EXPECT_EQ(AlertRequest::fromValue(empty).buttons, std::vector<std::string> { "OK" });
+    EXPECT_EQ(HidePet::fromValue(ValueMap { { "until", 0 } }).untilMs, 0);
+    EXPECT_EQ(HidePet::fromValue(ValueMap { { "until", "soon" } }).untilMs, 0);
+    EXPECT_EQ(HidePet::fromValue(ValueMap { { "until", -5 } }).untilMs, 0);
+    const TabReport report = TabReport::fromValue(ValueMap { { "fast", true } });
+    EXPECT_EQ(report.nagMinutes, 15);
+    EXPECT_EQ(report.closeMinutes, 20);
+    EXPECT_EQ(TabReport::fromValue(ValueMap { { "window", ValueList { 1, 2, "3", 4 } } }).window, std::nullopt);
+    EXPECT_EQ(PanelMessage::fromValue(ValueMap { { "what", "huntFind" } }), (PanelMessage { "huntFind", ValueMap {} }));
+    EXPECT_EQ(PanelMessage::fromValue(empty), std::nullopt);
+    EXPECT_EQ(OutfitChange::fromValue(empty).outfit, "");
+    EXPECT_EQ(OpenPanel::fromValue(ValueMap { { "screen", "attic" } }), std::nullopt);
+    EXPECT_EQ(OpenPanel::fromValue(ValueMap { { "screen", "room" } }), (OpenPanel { PanelScreen::room, 0 }));
+    EXPECT_EQ(switchFrom(ValueMap { { "on", 1 } }), std::nullopt);
+    EXPECT_EQ(switchFrom(switchArgument(true)), true);
+    EXPECT_EQ(SliderMove::fromValue(ValueMap { { "value", 2 } }), (SliderMove { "slider", 2 }));
+    EXPECT_EQ(DeskState::fromValue(ValueMap { { "quiet", true } }), (DeskState { true, false, false, false }));
+}
+
+TEST(HostMessages, MenuItemsKeepTheirShapeAndSkipItemsWithoutALabel)
+{
+    MenuItem size { .label = "Size", .slider = MenuSlider { .5, 2, 1 } };
+    MenuItem sub { .label = "More", .items = { { .label = "Hide", .id = "hide" }, { .label = "-" } } };
+    const std::vector<MenuItem> items { { .label = "Fetch", .id = "fetch", .key = "f", .on = true }, size, sub };
+
+    ValueList raw = *menuArgument(items)["items"].asList();
+    raw.insert(raw.begin() + 1, ValueMap { { "id", "nolabel" } });
+    const std::vector<MenuItem> back = menuItemsFrom(ValueMap { { "items", raw } });
+    EXPECT_EQ(back, items);
+    EXPECT_TRUE(back[0].isEnabled());
+    EXPECT_FALSE(back[1].isEnabled());
+    EXPECT_EQ(back[1].sliderId(), "slider");
+    EXPECT_TRUE(back[2].isEnabled());
+    EXPECT_TRUE(back[2].items[1].isSeparator());
+}
+
+TEST(HostMessages, UsageEventsAreNamedOnce)
+{
+    for (std::size_t i = 0; i < usageEvents.size(); ++i) {
+        for (std::size_t j = i + 1; j < usageEvents.size(); ++j)
+            EXPECT_NE(usageEvents[i].name, usageEvents[j].name);
+    }
+    EXPECT_EQ(audioKindNamed("spoken"), AudioKind::spoken);
+    EXPECT_EQ(audioKindNamed("jazz"), AudioKind::unknown);
+    EXPECT_EQ(audioKindName(AudioKind::none), "none");
+}
+
+}
+}
