@@ -3,6 +3,7 @@
 #include "pet/ambient/ambient_state.h"
 #include "pet/host_link/native_bridge.h"
 #include "pet/services/weather_service.h"
+#include "pet/settings/eye_config.h"
 #include "toolkit/clock.h"
 #include "toolkit/numbers.h"
 
@@ -39,6 +40,20 @@ WeatherSource WeatherSource::service()
             WeatherService::refreshAndShare(latitude, longitude, std::move(done));
         },
     };
+}
+
+AmbientSettings ambientSettingsOf(const EyeConfig& config)
+{
+    AmbientSettings settings;
+    settings.reactToTime = config.reactToTime;
+    settings.reactToWeather = config.reactToWeather;
+    settings.reactToMusic = config.reactToMusic;
+    settings.reactToSpoken = config.reactToSpoken;
+    settings.followDoNotDisturb = config.followDoNotDisturb;
+    settings.audioReading = config.audioReading;
+    settings.weatherLat = config.weatherLat;
+    settings.weatherLon = config.weatherLon;
+    return settings;
 }
 
 AmbientController::AmbientController(AmbientSettings settings, const Clock& clock, WeatherSource weather,

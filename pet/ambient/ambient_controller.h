@@ -14,6 +14,7 @@ namespace pemmo {
 
 class Clock;
 struct AmbientState;
+struct EyeConfig;
 
 // The settings the ambient controller follows, named as in the settings record.
 struct AmbientSettings {
@@ -31,6 +32,9 @@ struct AmbientSettings {
 
     bool operator==(const AmbientSettings&) const = default;
 };
+
+// What the ambient controller reads of the settings.
+AmbientSettings ambientSettingsOf(const EyeConfig& config);
 
 // Where the controller gets the weather: the weather service, or a stand-in in tests.
 struct WeatherSource {

@@ -100,7 +100,9 @@ void DeskApp::afterBirthday()
 {
     m_ambient = std::make_unique<AmbientController>(ambientSettingsOf(m_controller->config()), m_clock,
         WeatherSource::service());
-    m_controller->setAmbient(m_ambient.get());
+    connect(m_controller.get(), &EyeConfigController::changed, m_ambient.get(), [this] {
+        m_ambient->onConfigChanged(ambientSettingsOf(m_controller->config()));
+    });
     connect(m_ambient.get(), &AmbientController::changed, this, [this] {
         if (m_petView)
             m_ambient->applyTo(m_petView->model().ambient);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <optional>
 
@@ -57,6 +58,9 @@ enum class Channel {
 };
 
 inline constexpr std::size_t channelCount = 45;
+
+// A set of pose channels, indexed like the pose.
+using ChannelSet = std::bitset<channelCount>;
 
 // How a channel's value behaves at rest and while easing:
 // scale rests at 1 (a factor), every other kind at 0; motif channels also hold a motif id

@@ -8,7 +8,6 @@
 #include "pet/mind/keepsake.h"
 #include "pet/mind/naps.h"
 #include "pet/mind/temper_store.h"
-#include "pet/rig/capability.h"
 #include "pet/settings/outfit.h"
 #include "pet/style/eye_style_specs.h"
 #include "toolkit/clock.h"
@@ -76,6 +75,7 @@ EyesModel::EyesModel(EyesModelSources sources)
     , profile(MoodProfile::of(EyeMood::alert))
     , bubbleRandom(sources.seed ? Random(*sources.seed ^ bubbleSeedOffset) : Random::unseeded())
     , m_seeded(sources.seed.has_value())
+    , m_styleChannels(std::move(sources.styleChannels))
 {
     clock = sources.clock ? std::move(sources.clock) : [] { return SystemClock::instance().nowMs(); };
     nowMs = clock();
@@ -254,7 +254,7 @@ void EyesModel::syncPet()
 const ChannelSet& EyesModel::styleChannels()
 {
     if (m_channelsStyle != config.style) {
-        m_channels = capability::styleChannels(config.style);
+        m_channels = m_styleChannels ? m_styleChannels(config.style) : ChannelSet().set();
         m_channelsStyle = config.style;
     }
     return m_channels;

@@ -63,6 +63,9 @@ struct EyesModelSources {
     std::function<std::int64_t()> clock;
     // Seeds the model's generators, its gesture engine and its eye life; fresh when none.
     std::optional<std::uint64_t> seed;
+    // The channels a style's rig can show, so gestures it cannot draw are not played;
+    // every channel counts when empty.
+    std::function<ChannelSet(EyeStyle)> styleChannels;
 };
 
 // The live face of one drawn pet: everything that changes from frame to frame and what
@@ -279,6 +282,7 @@ private:
     [[nodiscard]] QPointF eyeStep(QPointF gaze, QPointF centre, double radius, double dt) const;
 
     bool m_seeded = false;
+    std::function<ChannelSet(EyeStyle)> m_styleChannels;
     // The channels of the style last asked for, kept so a frame builds no rig.
     std::optional<EyeStyle> m_channelsStyle;
     ChannelSet m_channels;

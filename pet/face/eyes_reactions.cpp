@@ -7,6 +7,7 @@
 #include "pet/face/eyes_model.h"
 #include "pet/mind/pet_memory.h"
 #include "pet/mind/temper_store.h"
+#include "pet/mind/wants.h"
 #include "toolkit/numbers.h"
 
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "pet/core/temperament.h"
 #include "pet/mind/chatter.h"
 #include "pet/mind/tap_streak.h"
-#include "pet/rig/part.h"
+#include "pet/core/channel.h"
 
 #include <QPointF>
 #include <QSizeF>

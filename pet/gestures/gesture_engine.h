@@ -6,7 +6,7 @@
 #include "pet/gestures/gesture_variation.h"
 #include "pet/mind/dreams.h"
 #include "pet/mind/temper.h"
-#include "pet/rig/part.h"
+#include "pet/core/channel.h"
 #include "pet/style/eye_style_specs.h"
 #include "toolkit/random.h"
 

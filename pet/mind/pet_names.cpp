@@ -1,6 +1,7 @@
 #include "pet/mind/pet_names.h"
 
 #include "pet/mind/name_words.h"
+#include "pet/style/style_name.h"
 #include "toolkit/json_read.h"
 #include "toolkit/prefs_store.h"
 
@@ -184,6 +185,22 @@ std::optional<std::string> PetNames::refusal(std::string_view proposed)
     if (wordIsRude())
         return std::string(refusedWord);
     return std::nullopt;
+}
+
+namespace stylename {
+
+std::string petName(const PetNames& names, EyeStyle style, std::string_view customShapeName)
+{
+    if (auto given = names.of(style))
+        return std::move(*given);
+    return displayLabel(style, customShapeName);
+}
+
+std::string petName(EyeStyle style, std::string_view customShapeName)
+{
+    return petName(PetNames::instance(), style, customShapeName);
+}
+
 }
 
 }

@@ -42,4 +42,12 @@ private:
     std::map<std::string, std::string> m_names;
 };
 
+namespace stylename {
+
+// The name the user gave the pet, else its display label.
+std::string petName(EyeStyle style, std::string_view customShapeName = {});
+std::string petName(const PetNames& names, EyeStyle style, std::string_view customShapeName = {});
+
+}
+
 }

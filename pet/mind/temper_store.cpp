@@ -6,6 +6,7 @@
 #include "pet/mind/soul.h"
 #include "pet/mind/temper_file.h"
 #include "pet/mind/tricks.h"
+#include "pet/mind/wants.h"
 #include "toolkit/clock.h"
 #include "toolkit/local_day.h"
 

@@ -152,7 +152,7 @@ void BlushPart::paint(const PartContext& context) const
     const Paint paint = Paint::fill(withOpacity(blushColour, 0.72 * clampTo(x, 0.0, 1.0)));
     const TextureSpec* texture = context.spec.texture;
     if (texture && texture->blush.radius > 0) {
-        const QRectF fitted = texture->fit(context.frame);
+        const QRectF fitted = context.frame.fit(*texture);
         const double rho = texture->mapLength(fitted, texture->blush.radius);
         for (const QPointF anchor : { texture->blush.left, texture->blush.right }) {
             const QPointF c = texture->map(fitted, anchor);
@@ -179,7 +179,7 @@ void WhiskersPart::paint(const PartContext& context) const
     const TextureSpec* texture = context.spec.texture;
     if (!texture || texture->whiskers.empty() || texture->width <= 0)
         return;
-    const QRectF fitted = texture->fit(context.frame);
+    const QRectF fitted = context.frame.fit(*texture);
     const double lift = context.pose[Channel::whiskerLift];
     const Argb ink = static_cast<Argb>(context.config.rimColor);
     for (const Stroke& stroke : texture->whiskers) {

@@ -3,6 +3,7 @@
 #include "pet/core/eye_drive.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/style/eye_style_specs.h"
+#include "pet/style/style_parts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +68,11 @@ FaceFrame FaceFrame::of(QSizeF size, const EyeSceneParams& params, const EyeConf
     frame.featureOffset
         = frame.bodyOffset + QPointF(pose[Channel::featureOffsetX], pose[Channel::featureOffsetY]) * frame.unit;
     return frame;
+}
+
+QRectF FaceFrame::fit(const TextureSpec& texture) const
+{
+    return texture.fitTo(headCentre(), eyeSpacing);
 }
 
 }

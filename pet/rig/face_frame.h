@@ -3,6 +3,7 @@
 #include "pet/settings/eye_config.h"
 
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 
 namespace pemmo {
@@ -10,6 +11,7 @@ namespace pemmo {
 class Pose;
 struct EyeSceneParams;
 struct EyeStyleSpec;
+struct TextureSpec;
 
 // The face geometry of one paint, in canvas pixels.
 struct FaceFrame {
@@ -35,6 +37,8 @@ struct FaceFrame {
 
     // Where the body is drawn.
     [[nodiscard]] QPointF headCentre() const { return centre + bodyOffset; }
+    // The canvas rectangle of a body picture fitted to this frame's head centre and eye spacing.
+    [[nodiscard]] QRectF fit(const TextureSpec& texture) const;
     // The middle between the eyes.
     [[nodiscard]] QPointF featureCentre() const { return centre + featureOffset; }
     [[nodiscard]] QPointF eyeCentre(bool left) const

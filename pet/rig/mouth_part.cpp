@@ -20,7 +20,7 @@ QPointF mouthAnchor(const FaceFrame& frame, const EyeStyleSpec& spec)
     // A picture without a mouth anchor leaves it at the picture's origin.
     if (!spec.texture || spec.texture->mouth.isNull())
         return { features.x(), features.y() + (spec.eyeAspect + 0.55) * frame.unit };
-    const QPointF p = spec.texture->map(spec.texture->fit(frame), spec.texture->mouth);
+    const QPointF p = spec.texture->map(frame.fit(*spec.texture), spec.texture->mouth);
     return features + (p - frame.headCentre());
 }
 

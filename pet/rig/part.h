@@ -6,7 +6,6 @@
 
 #include <QPointF>
 
-#include <bitset>
 #include <cstdint>
 #include <memory>
 
@@ -45,9 +44,6 @@ enum class PartKind : std::uint8_t {
 // The three nested canvas layers, outermost first: the plain canvas, the body transform
 // (face scale and squash-and-stretch) on it, and the head tilt on that.
 enum class PartLayer : std::uint8_t { scene, body, features };
-
-// A set of pose channels, indexed like the pose.
-using ChannelSet = std::bitset<channelCount>;
 
 // What every renderer gets for one frame. Everything is borrowed from the paint call.
 struct PartContext {

@@ -27,7 +27,7 @@ void TextureHeadPart::paint(const PartContext& context) const
     if (!picture || picture->isNull())
         return;
     Canvas& canvas = context.canvas;
-    const QRectF fitted = m_texture.fit(context.frame);
+    const QRectF fitted = context.frame.fit(m_texture);
     const CanvasSave saved(canvas);
     if (m_texture.droplet) {
         const double top = m_texture.map(fitted, QPointF(0, dropletTop)).y();
@@ -62,7 +62,7 @@ void TexturePartsPart::paint(const PartContext& context) const
 {
     Canvas& canvas = context.canvas;
     const Scene& scene = context.scene;
-    const QRectF fitted = m_texture.fit(context.frame);
+    const QRectF fitted = context.frame.fit(m_texture);
     for (const TexturePart& piece : m_pieces) {
         const QImage* picture = Textures::instance().get(piece.asset);
         if (!picture || picture->isNull())

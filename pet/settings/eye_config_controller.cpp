@@ -1,6 +1,5 @@
 #include "pet/settings/eye_config_controller.h"
 
-#include "pet/ambient/ambient_controller.h"
 #include "pet/host_link/config_store.h"
 #include "pet/host_link/host_protocol.h"
 #include "pet/host_link/native_bridge.h"
@@ -27,20 +26,6 @@ void activatePetOf(const EyeConfig& config)
     TemperStore::activate(TemperStore::identity(styleId(config.style)));
 }
 
-}
-
-AmbientSettings ambientSettingsOf(const EyeConfig& config)
-{
-    AmbientSettings settings;
-    settings.reactToTime = config.reactToTime;
-    settings.reactToWeather = config.reactToWeather;
-    settings.reactToMusic = config.reactToMusic;
-    settings.reactToSpoken = config.reactToSpoken;
-    settings.followDoNotDisturb = config.followDoNotDisturb;
-    settings.audioReading = config.audioReading;
-    settings.weatherLat = config.weatherLat;
-    settings.weatherLon = config.weatherLon;
-    return settings;
 }
 
 EyeConfigController::EyeConfigController(const Clock& clock, QObject* parent)
@@ -101,8 +86,6 @@ void EyeConfigController::update(EyeConfig next, ForgetChoices forget)
     m_config = std::move(next);
     activatePetOf(m_config);
     emit changed();
-    if (m_ambient)
-        m_ambient->onConfigChanged(ambientSettingsOf(m_config));
     m_tuning.remember(m_config, EnginePrefs::store());
     // A burst of changes is written once, after the last of them.
     m_dirty = true;

@@ -9,14 +9,11 @@
 
 namespace pemmo {
 
-class AmbientController;
 class Clock;
-struct AmbientSettings;
 
 enum class ForgetChoices : std::uint8_t { no, yes };
 
-// Owns one engine's settings: announces every change, tells the ambient controller,
-// remembers per-style proportions and writes the record 220 ms after the last change.
+// Owns one engine's settings: announces every change, remembers per-style proportions and writes the record 220 ms after the last change.
 class EyeConfigController : public QObject {
     Q_OBJECT
 public:
@@ -33,8 +30,6 @@ public:
     const StyleTuning& tuning() const { return m_tuning; }
     bool isDirty() const { return m_dirty; }
 
-    // Only the desk engine links its ambient controller.
-    void setAmbient(AmbientController* ambient) { m_ambient = ambient; }
     static void setChoiceHook(ChoiceHook hook);
 
     // Loads the stored record, activates the chosen pet and the tuning, then notifies.
@@ -58,14 +53,10 @@ private:
 
     const Clock& m_clock;
     EyeConfig m_config;
-    AmbientController* m_ambient = nullptr;
     QTimer m_writeTimer;
     bool m_dirty = false;
     bool m_disposed = false;
     StyleTuning m_tuning;
 };
-
-// What the ambient controller reads of the settings.
-AmbientSettings ambientSettingsOf(const EyeConfig& config);
 
 }

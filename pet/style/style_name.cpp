@@ -1,7 +1,5 @@
 #include "pet/style/style_name.h"
 
-#include "pet/mind/pet_names.h"
-
 #include <QString>
 
 namespace pemmo::stylename {
@@ -12,18 +10,6 @@ std::string displayLabel(EyeStyle style, std::string_view customShapeName)
         return std::string(styleLabel(style));
     const QString name = QString::fromUtf8(customShapeName.data(), static_cast<qsizetype>(customShapeName.size())).trimmed();
     return name.isEmpty() ? std::string("Yours") : name.toStdString();
-}
-
-std::string petName(const PetNames& names, EyeStyle style, std::string_view customShapeName)
-{
-    if (auto given = names.of(style))
-        return std::move(*given);
-    return displayLabel(style, customShapeName);
-}
-
-std::string petName(EyeStyle style, std::string_view customShapeName)
-{
-    return petName(PetNames::instance(), style, customShapeName);
 }
 
 }

@@ -7,17 +7,12 @@
 
 namespace pemmo {
 
-class PetNames;
-
 // How every screen, menu and message names a pet.
 namespace stylename {
 
 // The style's label; for the user's own shape, the trimmed name of the open shape
 // document (`customShapeName`, "" when none is open), or "Yours".
 std::string displayLabel(EyeStyle style, std::string_view customShapeName = {});
-// The name the user gave the pet, else its display label.
-std::string petName(EyeStyle style, std::string_view customShapeName = {});
-std::string petName(const PetNames& names, EyeStyle style, std::string_view customShapeName = {});
 
 }
 

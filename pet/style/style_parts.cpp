@@ -1,7 +1,6 @@
 #include "pet/style/style_parts.h"
 
 #include "pet/core/pose.h"
-#include "pet/rig/face_frame.h"
 #include "toolkit/numbers.h"
 
 #include <cmath>
@@ -48,11 +47,6 @@ QRectF TextureSpec::fitTo(QPointF centre, double spacing) const
     const double k = span != 0 ? 2 * spacing / span : 0.0;
     return { centre.x() - k * (eyeLeft.x() + eyeRight.x()) / 2, centre.y() - k * (eyeLeft.y() + eyeRight.y()) / 2,
         width * k, height * k };
-}
-
-QRectF TextureSpec::fit(const FaceFrame& frame) const
-{
-    return fitTo(frame.headCentre(), frame.eyeSpacing);
 }
 
 QPointF TextureSpec::map(const QRectF& rect, QPointF point) const

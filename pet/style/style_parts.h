@@ -13,7 +13,6 @@
 // in the picture's own pixels; procedural limbs measure in body radii.
 namespace pemmo {
 
-struct FaceFrame;
 class Pose;
 
 // Cheek centres and radius on a body picture.
@@ -64,8 +63,6 @@ struct TextureSpec {
     // The canvas rectangle the picture fills: scaled uniformly so that its eye anchors lie
     // 2 x `spacing` apart, with their midpoint on `centre`, where the eyes are drawn.
     [[nodiscard]] QRectF fitTo(QPointF centre, double spacing) const;
-    // Fitted to the head centre and eye spacing of the frame.
-    [[nodiscard]] QRectF fit(const FaceFrame& frame) const;
     // A point of the picture on the canvas, for the picture drawn into `rect`.
     [[nodiscard]] QPointF map(const QRectF& rect, QPointF point) const;
     // A length of the picture on the canvas, for the picture drawn into `rect`.

@@ -1,6 +1,7 @@
 #include "pet/ui/eyes_widget.h"
 
 #include "pet/custom/custom_store.h"
+#include "pet/rig/capability.h"
 #include "pet/rig/eye_scene.h"
 #include "pet/rig/textures.h"
 
@@ -12,10 +13,21 @@
 
 namespace pemmo {
 
+namespace {
+
+EyesModelSources withStyleChannels(EyesModelSources sources)
+{
+    if (!sources.styleChannels)
+        sources.styleChannels = &capability::styleChannels;
+    return sources;
+}
+
+}
+
 EyesWidget::EyesWidget(EyeConfig config, double scale, EyeSurface surface, ModelReady onModel,
     EyesModelSources sources, QWidget* parent)
     : QWidget(parent)
-    , m_model(std::make_unique<EyesModel>(std::move(sources)))
+    , m_model(std::make_unique<EyesModel>(withStyleChannels(std::move(sources))))
 {
     m_model->config = std::move(config);
     m_model->scale = scale;

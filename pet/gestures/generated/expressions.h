@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pet/core/eye_gesture.h"
-#include "pet/rig/part.h"
+#include "pet/core/channel.h"
 
 namespace pemmo {
 

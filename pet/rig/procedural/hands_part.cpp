@@ -97,7 +97,7 @@ void HandsPart::paint(const PartContext& context) const
     const HandSpec& spec = *found;
     const bool feet = m_end == LimbEnd::feet;
     Canvas& canvas = context.canvas;
-    const QRectF box = texture->fit(context.frame);
+    const QRectF box = context.frame.fit(*texture);
     const double k = box.width() / texture->width;
     const double lenPx = spec.length * k;
     const double widPx = spec.width * k;

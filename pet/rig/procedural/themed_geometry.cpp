@@ -221,7 +221,7 @@ bool fitted(const TextureSpec& texture, const FaceFrame& frame, QRectF& rect)
 {
     if (texture.width <= 0 || texture.height <= 0)
         return false;
-    rect = texture.fit(frame);
+    rect = frame.fit(texture);
     return rect.width() > 0 && rect.height() > 0 && std::isfinite(rect.width()) && std::isfinite(rect.left())
         && std::isfinite(rect.top()) && std::isfinite(rect.height());
 }

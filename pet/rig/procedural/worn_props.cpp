@@ -24,7 +24,7 @@ MouthMount mouthMount(const FaceFrame& frame, const EyeStyleSpec& spec, const Ey
 QRectF propBodyRect(const FaceFrame& frame, const EyeStyleSpec& spec)
 {
     if (spec.texture)
-        return spec.texture->fit(frame);
+        return frame.fit(*spec.texture);
     const QPointF centre = frame.headCentre() + QPointF(0, 0.62 * frame.unit);
     const double half = 1.32 * (frame.eyeSpacing + frame.unit);
     return { centre.x() - half, centre.y() - half, 2 * half, 2 * half };

@@ -4,6 +4,7 @@
 #include "pet/mind/temper.h"
 #include "pet/mind/temper_file.h"
 #include "pet/mind/temper_store.h"
+#include "pet/rig/capability.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/mind_fixtures.h"
 #include "toolkit/prefs_store.h"
@@ -39,7 +40,7 @@ protected:
         ValueMap record = temper.toMap();
         record.set("petId", Value(petId));
         ASSERT_TRUE(m_temper.file().write(record));
-        model = std::make_unique<EyesModel>(EyesModelSources { .clock = [this] { return clock.nowMs(); }, .seed = 9 });
+        model = std::make_unique<EyesModel>(EyesModelSources { .clock = [this] { return clock.nowMs(); }, .seed = 9, .styleChannels = &capability::styleChannels });
         model->size = QSizeF(240, 240);
         model->store = &TemperStore::forPet(petId);
         model->store->load();

@@ -4,6 +4,7 @@
 #include "pet/core/eye_drive.h"
 #include "pet/face/eyes_model.h"
 #include "pet/mind/pet_profile.h"
+#include "pet/rig/capability.h"
 #include "tests/support/fake_clock.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ struct Face {
     EyesModel model;
 
     explicit Face(std::uint64_t seed = 5)
-        : model(EyesModelSources { .clock = [this] { return clock.nowMs(); }, .seed = seed })
+        : model(EyesModelSources { .clock = [this] { return clock.nowMs(); }, .seed = seed, .styleChannels = &capability::styleChannels })
     {
         model.size = QSizeF(240, 240);
         model.advance(0);

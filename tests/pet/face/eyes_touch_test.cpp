@@ -1,6 +1,7 @@
 #include "pet/face/eyes_touch.h"
 
 #include "pet/face/eyes_model.h"
+#include "pet/rig/capability.h"
 #include "tests/support/fake_clock.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ struct Face {
     EyesModel model;
 
     explicit Face(std::uint64_t seed = 11)
-        : model(EyesModelSources { .clock = [this] { return clock.nowMs(); }, .seed = seed })
+        : model(EyesModelSources { .clock = [this] { return clock.nowMs(); }, .seed = seed, .styleChannels = &capability::styleChannels })
     {
         model.config.gesturesEnabled = false; // nothing spontaneous gets in the way
         model.size = QSizeF(240, 240);

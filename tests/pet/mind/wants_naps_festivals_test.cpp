@@ -4,6 +4,7 @@
 #include "pet/mind/naps.h"
 #include "pet/mind/pet_memory.h"
 #include "pet/mind/temper.h"
+#include "pet/mind/wants.h"
 #include "toolkit/local_day.h"
 
 #include "tests/support/mind_fixtures.h"

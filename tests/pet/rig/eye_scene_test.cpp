@@ -3,6 +3,7 @@
 #include "pet/core/eye_drive.h"
 #include "pet/style/eye_style.h"
 #include "pet/ui/eyes_widget.h"
+#include "pet/rig/capability.h"
 #include "toolkit/canvas.h"
 
 #include <QImage>
@@ -45,7 +46,7 @@ QImage paintScene(const EyeSceneParams& params, QSize size = QSize(side, side))
 // A settled face of the style: its model advanced for a second.
 struct Face {
     std::int64_t now = 1'780'000'000'000;
-    EyesModel model { EyesModelSources { .clock = [this] { return now; }, .seed = 3 } };
+    EyesModel model { EyesModelSources { .clock = [this] { return now; }, .seed = 3, .styleChannels = &capability::styleChannels } };
 
     explicit Face(EyeStyle style)
     {
@@ -131,7 +132,7 @@ TEST(EyesWidget, TicksAdvanceTheModelWithinBounds)
     std::int64_t now = 1'780'000'000'000;
     EyesModel* handed = nullptr;
     EyesWidget widget(EyeConfig {}, 0.22, EyeSurface::widget, [&](EyesModel& m) { handed = &m; },
-        EyesModelSources { .clock = [&] { return now; }, .seed = 5 });
+        EyesModelSources { .clock = [&] { return now; }, .seed = 5, .styleChannels = &capability::styleChannels });
     ASSERT_EQ(handed, &widget.model());
     widget.resize(side, side);
     widget.model().size = QSizeF(side, side);
@@ -161,7 +162,7 @@ TEST(EyesWidget, PaintsItsFace)
 {
     std::int64_t now = 1'780'000'000'000;
     EyesWidget widget(EyeConfig {}, 0.22, EyeSurface::widget, {},
-        EyesModelSources { .clock = [&] { return now; }, .seed = 5 });
+        EyesModelSources { .clock = [&] { return now; }, .seed = 5, .styleChannels = &capability::styleChannels });
     widget.resize(side, side);
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

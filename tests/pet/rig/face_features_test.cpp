@@ -135,7 +135,7 @@ TEST(BlushPartTest, AnchorsOfAPicturePlaceTheOvals)
     face.pose.set(Channel::blush, 1.0);
     face.paintBackground = false;
     const QImage image = face.paint(BlushPart());
-    const QRectF fitted = texture.fit(face.frame);
+    const QRectF fitted = face.frame.fit(texture);
     const QPointF left = texture.map(fitted, texture.blush.left);
     EXPECT_GT(alphaOf(at(image, left.x(), left.y())), 150);
     // The eye-spacing place is empty.
@@ -151,7 +151,7 @@ TEST(WhiskersPartTest, PositiveLiftRaisesTipsOnBothSides)
         face.config.rimColor = whiteInk;
         face.pose.set(Channel::whiskerLift, lift);
         const QImage image = face.paint(WhiskersPart());
-        const QRectF fitted = texture.fit(face.frame);
+        const QRectF fitted = face.frame.fit(texture);
         for (const Stroke& stroke : twoWhiskers) {
             const QPointF root = texture.map(fitted, stroke.from);
             const QPointF tip = texture.map(fitted, stroke.to);

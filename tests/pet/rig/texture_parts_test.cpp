@@ -32,7 +32,7 @@ TEST(TextureSpecTest, FitsTheEyeAnchorsToTheFrame)
     frame.bodyOffset = { 20, 0 };
     frame.featureOffset = { 90, 90 };
     frame.eyeSpacing = 50;
-    EXPECT_EQ(spec.fit(frame), fitted);
+    EXPECT_EQ(frame.fit(spec), fitted);
 
     // Eye anchors on top of each other cannot be fitted: an empty rectangle, no division by zero.
     const TextureSpec flat { .width = 10, .height = 10, .eyeLeft = { 5, 5 }, .eyeRight = { 5, 9 } };
@@ -168,7 +168,7 @@ protected:
     QRectF fitted() const
     {
         const EyeSceneParams p = params();
-        return chick::bare.fit(FaceFrame::of(QSizeF(side, side), p, m_config, styleSpec(m_config.style), m_drive.pose));
+        return FaceFrame::of(QSizeF(side, side), p, m_config, styleSpec(m_config.style), m_drive.pose).fit(chick::bare);
     }
 
     // Where a point of the body picture is drawn when its piece turns by `angle` about the

@@ -198,7 +198,7 @@ TEST(StarShoulderTest, RingsFadeOutAndKeepOffTheFace)
         rig.paint(canvas, QSizeF(side, side), params);
     }
     const FaceFrame frame = FaceFrame::of(QSizeF(side, side), params, config, styleSpec(config.style), drive.pose);
-    const QRectF rect = themed::starTexture.fit(frame);
+    const QRectF rect = frame.fit(themed::starTexture);
     const double k = rect.width() / 540;
     const auto alphaAt = [&](QPointF design) {
         const QPointF p = rect.topLeft() + (design + QPointF(47, 38)) * k;

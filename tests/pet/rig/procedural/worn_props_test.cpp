@@ -58,7 +58,7 @@ TEST(GroundSpotTest, TexturedStylesMeasureFromTheirFittedPicture)
     const FaceFrame frame = parttest::plainFrame();
     EyeStyleSpec spec;
     spec.texture = &chick::whole;
-    EXPECT_EQ(propBodyRect(frame, spec), chick::whole.fit(frame));
+    EXPECT_EQ(propBodyRect(frame, spec), frame.fit(chick::whole));
 }
 
 TEST(WornPropsTest, GroundPropsStepLeftAndSkipTheFloatingSurface)

@@ -1,4 +1,4 @@
-#include "pet/core/want.h"
+#include "pet/mind/wants.h"
 
 #include "pet/core/moment.h"
 #include "pet/mind/pet_memory.h"
