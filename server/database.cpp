@@ -1,0 +1,187 @@
+#include "server/database.h"
+
+#include <stdexcept>
+
+namespace pemmo::server {
+
+namespace {
+
+const char* const schema[] = {
+    "CREATE TABLE IF NOT EXISTS documents ("
+    " path TEXT PRIMARY KEY, collection TEXT NOT NULL, fields TEXT NOT NULL,"
+    " created_us BIGINT NOT NULL, updated_us BIGINT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS documents_by_collection ON documents (collection, path)",
+    "CREATE TABLE IF NOT EXISTS accounts ("
+    " uid TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE, name TEXT NOT NULL, created_ms BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS grants ("
+    " code_hash TEXT PRIMARY KEY, uid TEXT NOT NULL, client_id TEXT NOT NULL, redirect_uri TEXT NOT NULL,"
+    " challenge TEXT NOT NULL, expires_ms BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS refresh_tokens ("
+    " token_hash TEXT PRIMARY KEY, uid TEXT NOT NULL, created_ms BIGINT NOT NULL)",
+};
+
+std::int64_t number(const std::optional<std::string>& text)
+{
+    return text ? std::stoll(*text) : 0;
+}
+
+StoredDocument documentOf(const SqlRow& row)
+{
+    return { row.at(0).value_or(""), row.at(1).value_or("{}"), number(row.at(2)), number(row.at(3)) };
+}
+
+Account accountOf(const SqlRow& row)
+{
+    return { row.at(0).value_or(""), row.at(1).value_or(""), row.at(2).value_or("") };
+}
+
+}
+
+Database::Database(const Opener& open, int size)
+{
+    for (int i = 0; i < std::max(1, size); ++i) {
+        m_all.push_back(open());
+        m_free.push_back(m_all.back().get());
+    }
+    // Two servers may start on one PostgreSQL database at once; the lock keeps their
+    // table creation from racing.
+    write([](SqlConnection& sql) {
+        sql.lockKeys({ "pemmo-server schema" });
+        for (const char* statement : schema)
+            sql.exec(statement);
+    });
+}
+
+Database::~Database() = default;
+
+SqlConnection& Database::take()
+{
+    std::unique_lock lock(m_mutex);
+    m_returned.wait(lock, [this] { return !m_free.empty(); });
+    SqlConnection* connection = m_free.back();
+    m_free.pop_back();
+    return *connection;
+}
+
+void Database::giveBack(SqlConnection& connection)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_free.push_back(&connection);
+    }
+    m_returned.notify_one();
+}
+
+namespace tables {
+
+std::optional<StoredDocument> document(SqlConnection& sql, const std::string& path)
+{
+    const auto rows = sql.query("SELECT path, fields, created_us, updated_us FROM documents WHERE path = $1", { path });
+    if (rows.empty())
+        return std::nullopt;
+    return documentOf(rows.front());
+}
+
+std::vector<StoredDocument> children(SqlConnection& sql, const std::string& collection, int limit)
+{
+    const auto rows = sql.query("SELECT path, fields, created_us, updated_us FROM documents"
+                                " WHERE collection = $1 ORDER BY path LIMIT $2",
+        { collection, std::int64_t { limit } });
+    std::vector<StoredDocument> out;
+    out.reserve(rows.size());
+    for (const auto& row : rows)
+        out.push_back(documentOf(row));
+    return out;
+}
+
+bool insertDocument(SqlConnection& sql, const StoredDocument& document, const std::string& collection)
+{
+    return sql.exec("INSERT INTO documents (path, collection, fields, created_us, updated_us)"
+                    " VALUES ($1, $2, $3, $4, $5) ON CONFLICT (path) DO NOTHING",
+               { document.path, collection, document.fields, document.createdUs, document.updatedUs })
+        == 1;
+}
+
+void putDocument(SqlConnection& sql, const StoredDocument& document, const std::string& collection)
+{
+    sql.exec("INSERT INTO documents (path, collection, fields, created_us, updated_us)"
+             " VALUES ($1, $2, $3, $4, $5)"
+             " ON CONFLICT (path) DO UPDATE SET fields = excluded.fields, updated_us = excluded.updated_us",
+        { document.path, collection, document.fields, document.createdUs, document.updatedUs });
+}
+
+void deleteDocument(SqlConnection& sql, const std::string& path)
+{
+    sql.exec("DELETE FROM documents WHERE path = $1", { path });
+}
+
+std::optional<Account> accountByUid(SqlConnection& sql, const std::string& uid)
+{
+    const auto rows = sql.query("SELECT uid, email, name FROM accounts WHERE uid = $1", { uid });
+    if (rows.empty())
+        return std::nullopt;
+    return accountOf(rows.front());
+}
+
+std::optional<Account> accountByEmail(SqlConnection& sql, const std::string& email)
+{
+    const auto rows = sql.query("SELECT uid, email, name FROM accounts WHERE email = $1", { email });
+    if (rows.empty())
+        return std::nullopt;
+    return accountOf(rows.front());
+}
+
+std::vector<Account> accounts(SqlConnection& sql, int limit)
+{
+    std::vector<Account> out;
+    for (const auto& row : sql.query("SELECT uid, email, name FROM accounts ORDER BY email LIMIT $1", { std::int64_t { limit } }))
+        out.push_back(accountOf(row));
+    return out;
+}
+
+void insertAccount(SqlConnection& sql, const Account& account, std::int64_t nowMs)
+{
+    sql.exec("INSERT INTO accounts (uid, email, name, created_ms) VALUES ($1, $2, $3, $4)",
+        { account.uid, account.email, account.name, nowMs });
+}
+
+void insertGrant(SqlConnection& sql, const std::string& codeHash, const Grant& grant)
+{
+    // Expired grants nobody came for go with the next one made.
+    sql.exec("DELETE FROM grants WHERE expires_ms < $1", { grant.expiresMs - 3'600'000 });
+    sql.exec("INSERT INTO grants (code_hash, uid, client_id, redirect_uri, challenge, expires_ms)"
+             " VALUES ($1, $2, $3, $4, $5, $6)",
+        { codeHash, grant.uid, grant.clientId, grant.redirectUri, grant.challenge, grant.expiresMs });
+}
+
+std::optional<Grant> takeGrant(SqlConnection& sql, const std::string& codeHash, std::int64_t nowMs)
+{
+    const auto rows = sql.query("DELETE FROM grants WHERE code_hash = $1"
+                                " RETURNING uid, client_id, redirect_uri, challenge, expires_ms",
+        { codeHash });
+    if (rows.empty())
+        return std::nullopt;
+    const auto& row = rows.front();
+    Grant grant { row.at(0).value_or(""), row.at(1).value_or(""), row.at(2).value_or(""), row.at(3).value_or(""),
+        number(row.at(4)) };
+    if (grant.expiresMs < nowMs)
+        return std::nullopt;
+    return grant;
+}
+
+void insertRefreshToken(SqlConnection& sql, const std::string& tokenHash, const std::string& uid, std::int64_t nowMs)
+{
+    sql.exec("INSERT INTO refresh_tokens (token_hash, uid, created_ms) VALUES ($1, $2, $3)", { tokenHash, uid, nowMs });
+}
+
+std::optional<std::string> refreshTokenOwner(SqlConnection& sql, const std::string& tokenHash)
+{
+    const auto rows = sql.query("SELECT uid FROM refresh_tokens WHERE token_hash = $1", { tokenHash });
+    if (rows.empty())
+        return std::nullopt;
+    return rows.front().at(0);
+}
+
+}
+
+}

@@ -1,0 +1,338 @@
+#include "server/document_routes.h"
+
+#include "server/access_rules.h"
+#include "server/database.h"
+#include "server/documents.h"
+#include "server/server_context.h"
+#include "server/token_signer.h"
+
+#include <set>
+
+namespace pemmo::server {
+
+namespace {
+
+using json = nlohmann::json;
+using ordered_json = nlohmann::ordered_json;
+
+constexpr std::size_t maxDocumentBytes = 1024 * 1024;
+constexpr std::size_t maxCommitWrites = 500;
+constexpr int defaultPageSize = 100;
+constexpr int maxPageSize = 1000;
+constexpr std::string_view idAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// A request refused with a status and message; thrown inside a transaction so nothing of it stays.
+struct Refusal {
+    int status;
+    std::string message;
+};
+
+struct StoreCall {
+    std::string root; // "projects/<p>/databases/(default)/documents"
+    std::string rest; // what follows the root: "", "/path...", ":commit"
+};
+
+std::optional<StoreCall> storeCallOf(const std::string& path)
+{
+    constexpr std::string_view prefix = "/v1/projects/";
+    if (path.rfind(prefix, 0) != 0)
+        return std::nullopt;
+    const auto projectEnd = path.find('/', prefix.size());
+    if (projectEnd == std::string::npos)
+        return std::nullopt;
+    const auto project = percentDecode(std::string_view(path).substr(prefix.size(), projectEnd - prefix.size()), false);
+    if (!project || !isValidId(*project))
+        return std::nullopt;
+    for (const std::string_view database : { "/databases/(default)/documents", "/databases/%28default%29/documents" }) {
+        if (path.compare(projectEnd, database.size(), database) == 0) {
+            return StoreCall { "projects/" + *project + "/databases/(default)/documents",
+                path.substr(projectEnd + database.size()) };
+        }
+    }
+    return std::nullopt;
+}
+
+std::string newId()
+{
+    // 20 characters from 62: about 119 bits, as unguessable as it needs to be.
+    const std::string bytes = *fromBase64Url(randomToken(30));
+    std::string id;
+    for (std::size_t i = 0; i < 20; ++i)
+        id.push_back(idAlphabet[static_cast<unsigned char>(bytes[i]) % idAlphabet.size()]);
+    return id;
+}
+
+ordered_json parseFields(const json& body)
+{
+    if (!body.is_object())
+        throw Refusal { 400, "the body must be a JSON map" };
+    std::string error;
+    auto fields = cleanFields(body.contains("fields") ? body["fields"] : json(), error);
+    if (!fields)
+        throw Refusal { 400, error };
+    if (fields->dump().size() > maxDocumentBytes)
+        throw Refusal { 400, "the document is larger than 1 MiB" };
+    return std::move(*fields);
+}
+
+json parseBody(const Request& request)
+{
+    if (request.body.empty())
+        return json::object();
+    json body = json::parse(request.body, nullptr, false);
+    if (body.is_discarded())
+        throw Refusal { 400, "the body is not JSON" };
+    return body;
+}
+
+class DocumentStore {
+public:
+    explicit DocumentStore(const ServerContext& context)
+        : m_context(context)
+    {
+    }
+
+    Response answer(const Request& request, const StoreCall& call) const
+    {
+        const auto caller = callerOf(m_context, request);
+        if (!caller)
+            return errorResponse(401, "a valid identity token is needed");
+        try {
+            return route(request, call, *caller);
+        } catch (const Refusal& refusal) {
+            return errorResponse(refusal.status, refusal.message);
+        }
+    }
+
+private:
+    Response route(const Request& request, const StoreCall& call, const std::string& caller) const
+    {
+        if (call.rest == ":commit") {
+            if (request.method != "POST")
+                throw Refusal { 405, "commit takes POST" };
+            return commit(call.root, parseBody(request), caller);
+        }
+        if (!call.rest.empty() && call.rest.front() != '/')
+            throw Refusal { 404, "no such route" };
+        const auto path = parseDocumentPath(call.rest.empty() ? std::string_view() : std::string_view(call.rest).substr(1));
+        if (!path || path->segments.empty())
+            throw Refusal { 400, "not a valid document path" };
+        if (request.method == "GET")
+            return path->isDocument() ? get(call.root, *path, caller) : list(call.root, *path, caller, request);
+        if (request.method == "POST" && path->isCollection())
+            return create(call.root, *path, caller, request);
+        if (request.method == "PATCH" && path->isDocument())
+            return patch(call.root, *path, caller, request);
+        if (request.method == "DELETE" && path->isDocument())
+            return remove(*path, caller);
+        throw Refusal { 405, "that method does not apply to this path" };
+    }
+
+    static void check(const std::string& caller, Access access, const DocumentPath& path, const ordered_json& newFields,
+        const ordered_json& oldFields, SqlConnection& sql)
+    {
+        const AccessRequest request { caller, access, path, newFields, oldFields,
+            [&sql](const std::string& other) { return tables::document(sql, other).has_value(); } };
+        if (!isAllowed(request))
+            throw Refusal { 403, "missing or insufficient permissions" };
+    }
+
+    static ordered_json fieldsOf(const std::optional<StoredDocument>& document)
+    {
+        return document ? ordered_json::parse(document->fields) : ordered_json::object();
+    }
+
+    Response get(const std::string& root, const DocumentPath& path, const std::string& caller) const
+    {
+        return m_context.database.read([&](SqlConnection& sql) {
+            const auto document = tables::document(sql, path.text());
+            check(caller, Access::get, path, ordered_json::object(), fieldsOf(document), sql);
+            if (!document)
+                throw Refusal { 404, "no document at " + path.text() };
+            return Response::json(200, documentJson(root, *document));
+        });
+    }
+
+    Response list(const std::string& root, const DocumentPath& path, const std::string& caller,
+        const Request& request) const
+    {
+        int pageSize = defaultPageSize;
+        if (const std::string text = request.queryValue("pageSize"); !text.empty()) {
+            try {
+                std::size_t used = 0;
+                pageSize = std::stoi(text, &used);
+                if (used != text.size())
+                    throw Refusal { 400, "pageSize is not a number" };
+            } catch (const std::logic_error&) {
+                throw Refusal { 400, "pageSize is not a number" };
+            }
+            pageSize = pageSize <= 0 ? defaultPageSize : std::min(pageSize, maxPageSize);
+        }
+        return m_context.database.read([&](SqlConnection& sql) {
+            check(caller, Access::list, path, ordered_json::object(), ordered_json::object(), sql);
+            ordered_json documents = ordered_json::array();
+            for (const auto& document : tables::children(sql, path.text(), pageSize))
+                documents.push_back(documentJson(root, document));
+            ordered_json reply = ordered_json::object();
+            if (!documents.empty())
+                reply["documents"] = std::move(documents);
+            return Response::json(200, reply);
+        });
+    }
+
+    Response create(const std::string& root, const DocumentPath& collection, const std::string& caller,
+        const Request& request) const
+    {
+        const ordered_json fields = parseFields(parseBody(request));
+        const std::string wanted = request.queryValue("documentId");
+        if (request.query.count("documentId") && !isValidId(wanted))
+            throw Refusal { 400, "not a valid document id" };
+        const DocumentPath path = collection.child(wanted.empty() ? newId() : wanted);
+        const std::int64_t nowUs = m_context.nowMs() * 1000;
+        return m_context.database.write([&](SqlConnection& sql) {
+            sql.lockKeys({ path.text() });
+            const auto existing = tables::document(sql, path.text());
+            // Judged as the create it asks for, so a taken id reads 409 to anyone who could make it.
+            check(caller, Access::create, path, fields, ordered_json::object(), sql);
+            if (existing)
+                throw Refusal { 409, "a document already exists at " + path.text() };
+            const StoredDocument document { path.text(), fields.dump(), nowUs, nowUs };
+            if (!tables::insertDocument(sql, document, collection.text()))
+                throw Refusal { 409, "a document already exists at " + path.text() };
+            return Response::json(200, documentJson(root, document));
+        });
+    }
+
+    // The fields after a write: all of `fields`, or with a mask only the named ones
+    // (a named field missing from `fields` is removed).
+    static ordered_json written(const ordered_json& old, const ordered_json& fields, const std::vector<std::string>& mask)
+    {
+        if (mask.empty())
+            return fields;
+        ordered_json out = old;
+        for (const auto& name : mask) {
+            if (name.empty())
+                throw Refusal { 400, "an empty field path in the mask" };
+            if (fields.contains(name))
+                out[name] = fields[name];
+            else
+                out.erase(name);
+        }
+        return out;
+    }
+
+    // Writes one document inside the caller's transaction; the access rules see the result.
+    StoredDocument put(SqlConnection& sql, const DocumentPath& path, const ordered_json& fields,
+        const std::vector<std::string>& mask, const std::string& caller, std::int64_t nowUs) const
+    {
+        const auto existing = tables::document(sql, path.text());
+        const ordered_json old = fieldsOf(existing);
+        const ordered_json after = written(old, fields, mask);
+        check(caller, existing ? Access::update : Access::create, path, after, old, sql);
+        StoredDocument document { path.text(), after.dump(), existing ? existing->createdUs : nowUs, nowUs };
+        if (document.fields.size() > maxDocumentBytes)
+            throw Refusal { 400, "the document is larger than 1 MiB" };
+        tables::putDocument(sql, document, path.parentText());
+        return document;
+    }
+
+    Response patch(const std::string& root, const DocumentPath& path, const std::string& caller,
+        const Request& request) const
+    {
+        const ordered_json fields = parseFields(parseBody(request));
+        const auto mask = request.queryValues("updateMask.fieldPaths");
+        const std::int64_t nowUs = m_context.nowMs() * 1000;
+        return m_context.database.write([&](SqlConnection& sql) {
+            sql.lockKeys({ path.text() });
+            return Response::json(200, documentJson(root, put(sql, path, fields, mask, caller, nowUs)));
+        });
+    }
+
+    Response remove(const DocumentPath& path, const std::string& caller) const
+    {
+        return m_context.database.write([&](SqlConnection& sql) {
+            sql.lockKeys({ path.text() });
+            const auto existing = tables::document(sql, path.text());
+            check(caller, Access::remove, path, ordered_json::object(), fieldsOf(existing), sql);
+            tables::deleteDocument(sql, path.text());
+            return Response::json(200, ordered_json::object());
+        });
+    }
+
+    struct Write {
+        DocumentPath path;
+        ordered_json fields;
+        std::vector<std::string> mask;
+    };
+
+    static std::vector<Write> commitWrites(const std::string& root, const json& body)
+    {
+        if (!body.is_object() || !body.contains("writes") || !body["writes"].is_array())
+            throw Refusal { 400, "a commit holds a list of writes" };
+        const auto& list = body["writes"];
+        if (list.size() > maxCommitWrites)
+            throw Refusal { 400, "a commit holds at most 500 writes" };
+        std::vector<Write> writes;
+        for (const auto& entry : list) {
+            if (!entry.is_object() || !entry.contains("update") || !entry["update"].is_object())
+                throw Refusal { 400, "only update writes are taken" };
+            const auto& update = entry["update"];
+            const std::string prefix = root + "/";
+            if (!update.contains("name") || !update["name"].is_string()
+                || update["name"].get<std::string>().rfind(prefix, 0) != 0)
+                throw Refusal { 400, "a write names a document of this store" };
+            const auto path = parseDocumentPath(update["name"].get<std::string>().substr(prefix.size()));
+            if (!path || !path->isDocument())
+                throw Refusal { 400, "not a valid document path" };
+            std::vector<std::string> mask;
+            if (entry.contains("updateMask")) {
+                const auto& paths = entry["updateMask"].is_object() ? entry["updateMask"].value("fieldPaths", json())
+                                                                      : json();
+                if (!paths.is_array())
+                    throw Refusal { 400, "an update mask holds a list of field paths" };
+                for (const auto& name : paths) {
+                    if (!name.is_string())
+                        throw Refusal { 400, "an update mask holds a list of field paths" };
+                    mask.push_back(name.get<std::string>());
+                }
+            }
+            writes.push_back({ *path, parseFields(update), std::move(mask) });
+        }
+        return writes;
+    }
+
+    Response commit(const std::string& root, const json& body, const std::string& caller) const
+    {
+        const auto writes = commitWrites(root, body);
+        const std::int64_t nowUs = m_context.nowMs() * 1000;
+        return m_context.database.write([&](SqlConnection& sql) {
+            std::vector<std::string> keys;
+            for (const auto& write : writes)
+                keys.push_back(write.path.text());
+            sql.lockKeys(keys);
+            ordered_json results = ordered_json::array();
+            for (const auto& write : writes) {
+                put(sql, write.path, write.fields, write.mask, caller, nowUs);
+                results.push_back({ { "updateTime", rfc3339(nowUs) } });
+            }
+            return Response::json(200, { { "writeResults", results }, { "commitTime", rfc3339(nowUs) } });
+        });
+    }
+
+    const ServerContext& m_context;
+};
+
+}
+
+Router::Route documentRoutes(const ServerContext& context)
+{
+    auto store = std::make_shared<DocumentStore>(context);
+    return [store](const Request& request) -> std::optional<Response> {
+        const auto call = storeCallOf(request.path);
+        if (!call)
+            return std::nullopt;
+        return store->answer(request, *call);
+    };
+}
+
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pemmo::server {
+
+struct StoredDocument;
+
+// A path below the documents root: collection and document ids in turn, each checked.
+struct DocumentPath {
+    std::vector<std::string> segments;
+
+    bool isDocument() const { return !segments.empty() && segments.size() % 2 == 0; }
+    bool isCollection() const { return segments.size() % 2 == 1; }
+    std::string text() const;
+    // The path without its last segment: a document's collection.
+    std::string parentText() const;
+    DocumentPath child(std::string id) const;
+
+    bool operator==(const DocumentPath&) const = default;
+};
+
+// Splits at "/" first and decodes each segment after, so an encoded "/" stays inside
+// an id and is refused there. Ids are non-empty UTF-8 of at most 256 bytes, without
+// control characters, and never "." or "..".
+[[nodiscard]] std::optional<DocumentPath> parseDocumentPath(std::string_view encoded);
+[[nodiscard]] bool isValidId(std::string_view id);
+[[nodiscard]] bool isValidUtf8(std::string_view text);
+
+// A request's "fields" made safe to store: a map of at most 1000 names to values of
+// the kinds this store keeps ({"stringValue": text}, {"integerValue": decimal text or
+// whole number}, {"timestampValue": RFC 3339 text}); integers come back as decimal text.
+// Nothing, with `error` set, when anything does not fit.
+[[nodiscard]] std::optional<nlohmann::ordered_json> cleanFields(const nlohmann::json& fields, std::string& error);
+
+// The text of a field of kind stringValue in a stored fields text; "" when absent.
+[[nodiscard]] std::string stringField(const nlohmann::ordered_json& fields, const std::string& name);
+
+// "2024-05-01T12:00:00.000000Z" for microseconds since 1970.
+[[nodiscard]] std::string rfc3339(std::int64_t microseconds);
+
+// The document as the store sends it: "name" (root + "/" + path), "fields", times.
+[[nodiscard]] nlohmann::ordered_json documentJson(const std::string& root, const StoredDocument& document);
+
+}

@@ -1,0 +1,354 @@
+#include "server/identity_routes.h"
+
+#include "server/database.h"
+#include "server/documents.h"
+#include "server/server_context.h"
+#include "server/token_signer.h"
+
+#include <regex>
+
+namespace pemmo::server {
+
+namespace {
+
+using json = nlohmann::json;
+using ordered_json = nlohmann::ordered_json;
+
+constexpr const char* issuer = "pemmo-server";
+// The audience of the token that only the account exchange takes.
+constexpr const char* signInAudience = "pemmo-sign-in";
+constexpr std::int64_t grantLifetimeMs = 300'000;
+constexpr std::int64_t signInTokenLifetimeS = 300;
+constexpr int maxAccountsShown = 50;
+
+std::string escapeHtml(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> formValue(const std::multimap<std::string, std::string>& form, const std::string& name)
+{
+    const auto found = form.find(name);
+    if (found == form.end())
+        return std::nullopt;
+    return found->second;
+}
+
+// The OAuth parameters of an authorisation request, checked.
+struct AuthorisationAsk {
+    std::string clientId;
+    std::string redirectUri;
+    std::string challenge;
+    std::string state;
+};
+
+std::optional<AuthorisationAsk> askOf(const std::multimap<std::string, std::string>& params, std::string& error)
+{
+    static const std::regex challengePattern("[A-Za-z0-9_-]{43,128}");
+    AuthorisationAsk ask;
+    ask.clientId = formValue(params, "client_id").value_or("");
+    ask.redirectUri = formValue(params, "redirect_uri").value_or("");
+    ask.challenge = formValue(params, "code_challenge").value_or("");
+    ask.state = formValue(params, "state").value_or("");
+    if (formValue(params, "response_type") != "code")
+        error = "response_type must be code";
+    else if (ask.clientId.empty() || ask.clientId.size() > 256 || !isValidUtf8(ask.clientId))
+        error = "client_id is missing";
+    else if (!isAcceptedRedirect(ask.redirectUri))
+        error = "redirect_uri must be a loopback http address or an app scheme";
+    else if (formValue(params, "code_challenge_method") != "S256")
+        error = "code_challenge_method must be S256";
+    else if (!std::regex_match(ask.challenge, challengePattern))
+        error = "code_challenge is missing or malformed";
+    else if (ask.state.size() > 512 || !isValidUtf8(ask.state))
+        error = "state is too long";
+    if (!error.empty())
+        return std::nullopt;
+    return ask;
+}
+
+Response problemPage(int status, const std::string& message)
+{
+    return Response::html(status, "<!doctype html><title>Sign-in</title><p>" + escapeHtml(message) + "</p>");
+}
+
+std::string hiddenInputs(const AuthorisationAsk& ask)
+{
+    const std::pair<const char*, const std::string*> fields[] = {
+        { "client_id", &ask.clientId },
+        { "redirect_uri", &ask.redirectUri },
+        { "code_challenge", &ask.challenge },
+        { "state", &ask.state },
+    };
+    std::string out = "<input type=hidden name=response_type value=code>"
+                      "<input type=hidden name=code_challenge_method value=S256>";
+    for (const auto& [name, value] : fields)
+        out += std::string("<input type=hidden name=") + name + " value=\"" + escapeHtml(*value) + "\">";
+    return out;
+}
+
+std::string signInPage(const AuthorisationAsk& ask, const std::vector<Account>& accounts)
+{
+    std::string page = "<!doctype html><html><head><meta charset=utf-8><title>Sign in</title>"
+                       "<style>body{font-family:sans-serif;max-width:28em;margin:3em auto}"
+                       "button{display:block;width:100%;margin:.3em 0;padding:.6em;text-align:left}"
+                       "input[type=text],input[type=email]{width:100%;padding:.4em;margin:.2em 0}</style>"
+                       "</head><body><h1>Sign in</h1>";
+    if (!accounts.empty()) {
+        page += "<p>Choose an account on this server:</p>";
+        for (const auto& account : accounts) {
+            page += "<form method=post>" + hiddenInputs(ask) + "<input type=hidden name=email value=\""
+                + escapeHtml(account.email) + "\"><button type=submit>" + escapeHtml(account.name) + " &lt;"
+                + escapeHtml(account.email) + "&gt;</button></form>";
+        }
+    }
+    page += "<h2>New account</h2><form method=post>" + hiddenInputs(ask)
+        + "<label>E-mail<input type=email name=email required maxlength=254></label>"
+          "<label>Name<input type=text name=name maxlength=100></label>"
+          "<button type=submit>Create and sign in</button></form></body></html>";
+    return page;
+}
+
+bool isPlausibleEmail(const std::string& email)
+{
+    static const std::regex pattern(R"([^@\s<>"]{1,64}@[^@\s<>"]{1,189})");
+    return email.size() <= 254 && isValidUtf8(email) && std::regex_match(email, pattern);
+}
+
+std::string tidyName(const std::string& name, const std::string& email)
+{
+    std::string out;
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)
+            out.push_back(c);
+    }
+    if (out.empty() || out.size() > 100 || !isValidUtf8(out))
+        out = email.substr(0, email.find('@'));
+    return out;
+}
+
+ordered_json identityClaims(const Account& account, const char* audience, std::int64_t nowS, std::int64_t lifetimeS)
+{
+    return {
+        { "iss", issuer },
+        { "aud", audience },
+        { "sub", account.uid },
+        { "user_id", account.uid },
+        { "email", account.email },
+        { "name", account.name },
+        { "iat", nowS },
+        { "exp", nowS + lifetimeS },
+    };
+}
+
+Response oauthError(const std::string& error, const std::string& description)
+{
+    return Response::json(400, { { "error", error }, { "error_description", description } });
+}
+
+class IdentityService {
+public:
+    explicit IdentityService(const ServerContext& context)
+        : m_context(context)
+    {
+    }
+
+    std::optional<Response> answer(const Request& request) const
+    {
+        if (request.path == "/o/oauth2/v2/auth" && (request.method == "GET" || request.method == "POST"))
+            return authorise(request);
+        if (request.method != "POST")
+            return std::nullopt;
+        if (request.path == "/token")
+            return exchangeCode(request);
+        if (request.path == "/v1/accounts:signInWithIdp")
+            return signIn(request);
+        if (request.path == "/v1/accounts:lookup")
+            return lookUp(request);
+        if (request.path == "/v1/token")
+            return refresh(request);
+        return std::nullopt;
+    }
+
+private:
+    std::int64_t nowS() const { return m_context.nowMs() / 1000; }
+
+    Response authorise(const Request& request) const
+    {
+        // The page lets anyone be anyone, so it serves only this computer.
+        if (!request.fromLoopback)
+            return problemPage(403, "The development sign-in answers only on the server's own computer.");
+        const auto params = request.method == "GET" ? request.query : parseForm(request.body);
+        std::string error;
+        const auto ask = askOf(params, error);
+        if (!ask)
+            return problemPage(400, error);
+        if (request.method == "GET") {
+            const auto accounts = m_context.database.read(
+                [](SqlConnection& sql) { return tables::accounts(sql, maxAccountsShown); });
+            return Response::html(200, signInPage(*ask, accounts));
+        }
+        const std::string email = formValue(params, "email").value_or("");
+        if (!isPlausibleEmail(email))
+            return problemPage(400, "That is not an e-mail address.");
+        const std::string name = tidyName(formValue(params, "name").value_or(""), email);
+        const std::string code = randomToken(32);
+        m_context.database.write([&](SqlConnection& sql) {
+            sql.lockKeys({ "account " + email });
+            auto account = tables::accountByEmail(sql, email);
+            if (!account) {
+                account = Account { randomToken(21), email, name };
+                tables::insertAccount(sql, *account, m_context.nowMs());
+            }
+            tables::insertGrant(sql, sha256Hex(code),
+                { account->uid, ask->clientId, ask->redirectUri, ask->challenge, m_context.nowMs() + grantLifetimeMs });
+        });
+        std::string location = ask->redirectUri + (ask->redirectUri.find('?') == std::string::npos ? "?" : "&")
+            + "code=" + percentEncode(code);
+        if (!ask->state.empty())
+            location += "&state=" + percentEncode(ask->state);
+        return Response::redirect(location);
+    }
+
+    Response exchangeCode(const Request& request) const
+    {
+        static const std::regex verifierPattern("[A-Za-z0-9._~-]{43,128}");
+        const auto form = parseForm(request.body);
+        if (formValue(form, "grant_type") != "authorization_code")
+            return oauthError("unsupported_grant_type", "grant_type must be authorization_code");
+        const std::string code = formValue(form, "code").value_or("");
+        const std::string verifier = formValue(form, "code_verifier").value_or("");
+        if (code.empty() || !std::regex_match(verifier, verifierPattern))
+            return oauthError("invalid_request", "code and code_verifier are needed");
+        // The grant goes whatever the outcome: a code is tried once.
+        const auto grant = m_context.database.write(
+            [&](SqlConnection& sql) { return tables::takeGrant(sql, sha256Hex(code), m_context.nowMs()); });
+        if (!grant || grant->clientId != formValue(form, "client_id").value_or("")
+            || grant->redirectUri != formValue(form, "redirect_uri").value_or("")
+            || base64Url(sha256(verifier)) != grant->challenge)
+            return oauthError("invalid_grant", "the code is unknown, used, expired or not for this verifier");
+        const auto account = m_context.database.read([&](SqlConnection& sql) { return tables::accountByUid(sql, grant->uid); });
+        if (!account)
+            return oauthError("invalid_grant", "the account is gone");
+        const std::string token
+            = m_context.signer.sign(identityClaims(*account, signInAudience, nowS(), signInTokenLifetimeS));
+        return Response::json(200,
+            { { "id_token", token }, { "token_type", "Bearer" }, { "expires_in", signInTokenLifetimeS },
+                { "scope", "openid email profile" } });
+    }
+
+    Response signIn(const Request& request) const
+    {
+        const json body = json::parse(request.body, nullptr, false);
+        if (!body.is_object() || !body.contains("postBody") || !body["postBody"].is_string())
+            return errorResponse(400, "MISSING_REQ_TYPE");
+        const auto form = parseForm(body["postBody"].get<std::string>());
+        const auto claims = m_context.signer.verify(formValue(form, "id_token").value_or(""), signInAudience, nowS());
+        if (!claims)
+            return errorResponse(400, "INVALID_IDP_RESPONSE");
+        const auto uid = (*claims)["sub"].get<std::string>();
+        const std::string refreshToken = randomToken(32);
+        const auto account = m_context.database.write([&](SqlConnection& sql) {
+            auto found = tables::accountByUid(sql, uid);
+            if (found)
+                tables::insertRefreshToken(sql, sha256Hex(refreshToken), uid, m_context.nowMs());
+            return found;
+        });
+        if (!account)
+            return errorResponse(400, "USER_NOT_FOUND");
+        return Response::json(200,
+            {
+                { "localId", account->uid },
+                { "email", account->email },
+                { "displayName", account->name },
+                { "idToken", m_context.signer.sign(identityClaims(*account, identityAudience, nowS(), identityLifetimeS)) },
+                { "refreshToken", refreshToken },
+                { "expiresIn", std::to_string(identityLifetimeS) },
+            });
+    }
+
+    Response lookUp(const Request& request) const
+    {
+        const json body = json::parse(request.body, nullptr, false);
+        const std::string token = body.is_object() && body.contains("idToken") && body["idToken"].is_string()
+            ? body["idToken"].get<std::string>()
+            : std::string();
+        const auto claims = m_context.signer.verify(token, identityAudience, nowS());
+        if (!claims)
+            return errorResponse(400, "INVALID_ID_TOKEN");
+        const auto uid = (*claims)["sub"].get<std::string>();
+        const auto account = m_context.database.read([&](SqlConnection& sql) { return tables::accountByUid(sql, uid); });
+        if (!account)
+            return errorResponse(400, "USER_NOT_FOUND");
+        return Response::json(200,
+            { { "users",
+                ordered_json::array({ { { "localId", account->uid }, { "email", account->email },
+                    { "displayName", account->name } } }) } });
+    }
+
+    Response refresh(const Request& request) const
+    {
+        const auto form = parseForm(request.body);
+        if (formValue(form, "grant_type") != "refresh_token")
+            return errorResponse(400, "INVALID_GRANT_TYPE");
+        const std::string refreshToken = formValue(form, "refresh_token").value_or("");
+        if (refreshToken.empty())
+            return errorResponse(400, "MISSING_REFRESH_TOKEN");
+        const auto account = m_context.database.read([&](SqlConnection& sql) -> std::optional<Account> {
+            const auto uid = tables::refreshTokenOwner(sql, sha256Hex(refreshToken));
+            return uid ? tables::accountByUid(sql, *uid) : std::nullopt;
+        });
+        if (!account)
+            return errorResponse(400, "INVALID_REFRESH_TOKEN");
+        // The same refresh token is handed back: two refreshes at once must both stay valid.
+        return Response::json(200,
+            {
+                { "id_token", m_context.signer.sign(identityClaims(*account, identityAudience, nowS(), identityLifetimeS)) },
+                { "refresh_token", refreshToken },
+                { "expires_in", std::to_string(identityLifetimeS) },
+                { "token_type", "Bearer" },
+                { "user_id", account->uid },
+            });
+    }
+
+    const ServerContext& m_context;
+};
+
+}
+
+bool isAcceptedRedirect(const std::string& uri)
+{
+    static const std::regex loopback(R"(http://(127\.0\.0\.1|localhost|\[::1\])(:[0-9]{1,5})?(/[^\s#]*)?)");
+    static const std::regex appScheme(R"([a-z][a-z0-9-]*(\.[a-z0-9-]+)+:/[^/\s#][^\s#]*)");
+    return uri.size() <= 1024 && (std::regex_match(uri, loopback) || std::regex_match(uri, appScheme));
+}
+
+std::optional<std::string> callerOf(const ServerContext& context, const Request& request)
+{
+    const std::string token = request.bearerToken();
+    if (token.empty())
+        return std::nullopt;
+    const auto claims = context.signer.verify(token, identityAudience, context.nowMs() / 1000);
+    if (!claims)
+        return std::nullopt;
+    return (*claims)["sub"].get<std::string>();
+}
+
+Router::Route identityRoutes(const ServerContext& context)
+{
+    auto service = std::make_shared<IdentityService>(context);
+    return [service](const Request& request) { return service->answer(request); };
+}
+
+}

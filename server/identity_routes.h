@@ -1,0 +1,24 @@
+#pragma once
+
+#include "server/http_message.h"
+
+namespace pemmo::server {
+
+struct ServerContext;
+
+// The identity service:
+// - GET/POST "/o/oauth2/v2/auth": the authorisation endpoint, a sign-in page on which a
+//   person picks or makes an account on this server (a development identity; it answers
+//   only on this computer), then a redirect carrying a one-time code;
+// - POST "/token": the code, its PKCE verifier (S256) and the same client and redirect
+//   exchanged for a short-lived sign-in token;
+// - POST "/v1/accounts:signInWithIdp": that token exchanged for the account, an identity
+//   token and a refresh token; POST "/v1/accounts:lookup": the account of an identity token;
+// - POST "/v1/token": a refresh token exchanged for a new identity token.
+[[nodiscard]] Router::Route identityRoutes(const ServerContext& context);
+
+// Whether a redirect address may receive codes: http on a loopback address, or an
+// app's own reverse-domain scheme ("com.example.app:/oauthredirect").
+[[nodiscard]] bool isAcceptedRedirect(const std::string& uri);
+
+}

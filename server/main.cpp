@@ -1,0 +1,81 @@
+// pemmo-server: the document store and identity service the pet's cloud side speaks to.
+
+#include "server/database.h"
+#include "server/document_routes.h"
+#include "server/http_server.h"
+#include "server/identity_routes.h"
+#include "server/server_context.h"
+#include "server/server_options.h"
+#include "server/token_signer.h"
+
+#include <boost/asio/signal_set.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+using namespace pemmo::server;
+namespace asio = boost::asio;
+
+std::int64_t systemNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+int run(const ServerOptions& options)
+{
+    std::filesystem::create_directories(options.dataDir);
+    std::filesystem::permissions(options.dataDir, std::filesystem::perms::owner_all);
+    const TokenSigner signer(options.dataDir / "identity-key.pem");
+    const auto open = [&options]() {
+        return options.database.empty() ? openSqlite((options.dataDir / "pemmo.db").string())
+                                        : openPostgres(options.database);
+    };
+    Database database(open, options.threads);
+    const ServerContext context { database, signer, systemNowMs };
+
+    Router router;
+    router.add(identityRoutes(context));
+    router.add(documentRoutes(context));
+
+    asio::io_context io(options.threads);
+    HttpServer server(io, { asio::ip::make_address(options.host), options.port }, router);
+    server.start();
+    const auto bound = server.localEndpoint();
+    const std::string host = bound.address().is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();
+    std::printf("listening on http://%s:%u\n", host.c_str(), static_cast<unsigned>(bound.port()));
+    std::fflush(stdout);
+
+    asio::signal_set signals(io, SIGINT, SIGTERM);
+    signals.async_wait([&io](const boost::system::error_code&, int) { io.stop(); });
+    std::vector<std::thread> threads;
+    for (int i = 1; i < options.threads; ++i)
+        threads.emplace_back([&io] { io.run(); });
+    io.run();
+    for (auto& thread : threads)
+        thread.join();
+    return 0;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    const char* database = std::getenv("PEMMO_SERVER_DATABASE");
+    const auto options = parseServerOptions(std::vector<std::string>(argv + 1, argv + argc), database ? database : "");
+    if (!options) {
+        std::fprintf(stderr, "pemmo-server: %s\nusage: pemmo-server --listen HOST:PORT --data DIR [--threads N]\n",
+            options.failure().message.c_str());
+        return 2;
+    }
+    try {
+        return run(*options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pemmo-server: %s\n", e.what());
+        return 1;
+    }
+}

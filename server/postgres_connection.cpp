@@ -1,0 +1,110 @@
+#include "server/sql_connection.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace pemmo::server {
+
+namespace {
+
+struct ResultDeleter {
+    void operator()(PGresult* result) const { PQclear(result); }
+};
+using PgResult = std::unique_ptr<PGresult, ResultDeleter>;
+
+class PostgresConnection final : public SqlConnection {
+public:
+    explicit PostgresConnection(const std::string& conninfo)
+        : m_conn(PQconnectdb(conninfo.c_str()))
+    {
+        if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+            // The connection text may hold a password, so only the server's answer is told.
+            const std::string message = m_conn ? PQerrorMessage(m_conn) : "out of memory";
+            PQfinish(m_conn);
+            m_conn = nullptr;
+            throw SqlError("cannot reach PostgreSQL: " + message);
+        }
+        exec("SET client_min_messages TO warning", {});
+    }
+    ~PostgresConnection() override { PQfinish(m_conn); }
+
+    std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params) override
+    {
+        const PgResult result = run(sql, params);
+        std::vector<SqlRow> rows;
+        const int count = PQntuples(result.get());
+        const int columns = PQnfields(result.get());
+        rows.reserve(static_cast<std::size_t>(count));
+        for (int r = 0; r < count; ++r) {
+            SqlRow row;
+            for (int c = 0; c < columns; ++c) {
+                if (PQgetisnull(result.get(), r, c))
+                    row.emplace_back();
+                else
+                    row.emplace_back(std::string(PQgetvalue(result.get(), r, c),
+                        static_cast<std::size_t>(PQgetlength(result.get(), r, c))));
+            }
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+    std::int64_t exec(const std::string& sql, const std::vector<SqlValue>& params) override
+    {
+        const PgResult result = run(sql, params);
+        const char* changed = PQcmdTuples(result.get());
+        return changed && *changed ? std::stoll(changed) : 0;
+    }
+
+    void beginWrite() override { exec("BEGIN", {}); }
+    void beginRead() override { exec("BEGIN", {}); }
+    void commit() override { exec("COMMIT", {}); }
+    void rollback() override
+    {
+        if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            PgResult(PQexec(m_conn, "ROLLBACK"));
+    }
+    void lockKeys(std::vector<std::string> keys) override
+    {
+        // One order for everyone, so two writers never wait on each other in a circle.
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        for (const auto& key : keys)
+            query("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", { key });
+    }
+
+private:
+    PgResult run(const std::string& sql, const std::vector<SqlValue>& params)
+    {
+        std::vector<std::string> texts(params.size());
+        std::vector<const char*> values(params.size(), nullptr);
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            if (const auto* number = std::get_if<std::int64_t>(&params[i]))
+                texts[i] = std::to_string(*number);
+            else if (const auto* text = std::get_if<std::string>(&params[i]))
+                texts[i] = *text;
+            else
+                continue;
+            values[i] = texts[i].c_str();
+        }
+        PgResult result(PQexecParams(m_conn, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
+            nullptr, nullptr, 0));
+        const auto status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            throw SqlError(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(m_conn));
+        return result;
+    }
+
+    PGconn* m_conn = nullptr;
+};
+
+}
+
+std::unique_ptr<SqlConnection> openPostgres(const std::string& conninfo)
+{
+    return std::make_unique<PostgresConnection>(conninfo);
+}
+
+}

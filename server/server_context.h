@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace pemmo::server {
+
+class Database;
+class TokenSigner;
+struct Request;
+
+// What every route of the server shares.
+struct ServerContext {
+    Database& database;
+    const TokenSigner& signer;
+    // Milliseconds since 1970; tests may pass their own.
+    std::function<std::int64_t()> nowMs;
+};
+
+// The audience of identity tokens, which the store and the backend accept.
+inline constexpr const char* identityAudience = "pemmo";
+// Lifetime of an identity token, in seconds.
+inline constexpr std::int64_t identityLifetimeS = 3600;
+
+// The user id of the request's valid identity token; nothing without one.
+[[nodiscard]] std::optional<std::string> callerOf(const ServerContext& context, const Request& request);
+
+}

@@ -1,0 +1,55 @@
+#include "server/server_options.h"
+
+#include <charconv>
+
+namespace pemmo::server {
+
+namespace {
+
+bool readNumber(const std::string& text, int low, int high, int& out)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+}
+
+Result<ServerOptions> parseServerOptions(const std::vector<std::string>& arguments,
+    const std::string& databaseFromEnvironment)
+{
+    ServerOptions options;
+    options.database = databaseFromEnvironment;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& name = arguments[i];
+        if (i + 1 >= arguments.size())
+            return Result<ServerOptions>::failed("usage", name + " needs a value");
+        const std::string& value = arguments[++i];
+        if (name == "--listen") {
+            // "[::1]:8080" or "127.0.0.1:8080"
+            const auto colon = value.rfind(':');
+            int port = 0;
+            if (colon == std::string::npos || !readNumber(value.substr(colon + 1), 0, 65535, port))
+                return Result<ServerOptions>::failed("usage", "--listen takes HOST:PORT");
+            options.host = value.substr(0, colon);
+            if (options.host.size() > 2 && options.host.front() == '[' && options.host.back() == ']')
+                options.host = options.host.substr(1, options.host.size() - 2);
+            options.port = static_cast<unsigned short>(port);
+        } else if (name == "--data") {
+            options.dataDir = value;
+        } else if (name == "--threads") {
+            if (!readNumber(value, 1, 64, options.threads))
+                return Result<ServerOptions>::failed("usage", "--threads takes a number from 1 to 64");
+        } else {
+            return Result<ServerOptions>::failed("usage", "unknown option " + name);
+        }
+    }
+    if (options.dataDir.empty())
+        return Result<ServerOptions>::failed("usage", "--data DIR is needed");
+    return options;
+}
+
+}

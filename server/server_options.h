@@ -1,0 +1,25 @@
+#pragma once
+
+#include "toolkit/result.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pemmo::server {
+
+// How pemmo-server was asked to run.
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    unsigned short port = 8787;
+    std::filesystem::path dataDir;
+    // A PostgreSQL connection text (from PEMMO_SERVER_DATABASE); empty: SQLite in dataDir.
+    std::string database;
+    int threads = 4;
+};
+
+// "--listen HOST:PORT --data DIR [--threads N]" and the environment's database.
+[[nodiscard]] Result<ServerOptions> parseServerOptions(const std::vector<std::string>& arguments,
+    const std::string& databaseFromEnvironment);
+
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace pemmo::server {
+
+// A value bound to a statement parameter: every query text is fixed and all outside
+// input travels as parameters, never spliced into the text.
+using SqlValue = std::variant<std::nullptr_t, std::int64_t, std::string>;
+
+// One row of a result, each column as text (null for SQL NULL).
+using SqlRow = std::vector<std::optional<std::string>>;
+
+// A database refused a statement or could not be reached.
+class SqlError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One connection to a database. Statements number their parameters $1, $2, ...
+// in both dialects. Not safe to share between threads; the pool hands one out at a time.
+class SqlConnection {
+public:
+    virtual ~SqlConnection() = default;
+
+    virtual std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params = {}) = 0;
+    // Rows changed by the last statement.
+    virtual std::int64_t exec(const std::string& sql, const std::vector<SqlValue>& params = {}) = 0;
+
+    // A transaction that will write: SQLite takes its write lock at once, so two writers
+    // never fail halfway on a lock upgrade.
+    virtual void beginWrite() = 0;
+    virtual void beginRead() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    // Holds every writer of one of these keys off until the transaction ends. SQLite has
+    // one writer at a time anyway; PostgreSQL takes transaction-scoped advisory locks.
+    virtual void lockKeys(std::vector<std::string> keys) = 0;
+};
+
+[[nodiscard]] std::unique_ptr<SqlConnection> openSqlite(const std::string& file);
+[[nodiscard]] std::unique_ptr<SqlConnection> openPostgres(const std::string& conninfo);
+
+}

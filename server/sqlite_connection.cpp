@@ -1,0 +1,118 @@
+#include "server/sql_connection.h"
+
+#include <sqlite3.h>
+
+#include <regex>
+
+namespace pemmo::server {
+
+namespace {
+
+// "$1" becomes "?1", which SQLite binds by number.
+std::string sqliteText(const std::string& sql)
+{
+    static const std::regex parameter(R"(\$([0-9]+))");
+    return std::regex_replace(sql, parameter, "?$1");
+}
+
+class SqliteConnection final : public SqlConnection {
+public:
+    explicit SqliteConnection(const std::string& file)
+    {
+        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                nullptr)
+            != SQLITE_OK) {
+            const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            throw SqlError("cannot open " + file + ": " + message);
+        }
+        sqlite3_busy_timeout(m_db, 10'000);
+        exec("PRAGMA journal_mode=WAL", {});
+        exec("PRAGMA synchronous=NORMAL", {});
+        exec("PRAGMA foreign_keys=ON", {});
+    }
+    ~SqliteConnection() override { sqlite3_close(m_db); }
+
+    std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params) override
+    {
+        std::vector<SqlRow> rows;
+        run(sql, params, &rows);
+        return rows;
+    }
+
+    std::int64_t exec(const std::string& sql, const std::vector<SqlValue>& params) override
+    {
+        run(sql, params, nullptr);
+        return sqlite3_changes64(m_db);
+    }
+
+    void beginWrite() override { exec("BEGIN IMMEDIATE", {}); }
+    void beginRead() override { exec("BEGIN", {}); }
+    void commit() override { exec("COMMIT", {}); }
+    void rollback() override
+    {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void lockKeys(std::vector<std::string>) override { }
+
+private:
+    void run(const std::string& sql, const std::vector<SqlValue>& params, std::vector<SqlRow>* rows)
+    {
+        sqlite3_stmt* statement = nullptr;
+        const std::string text = sqliteText(sql);
+        if (sqlite3_prepare_v2(m_db, text.c_str(), static_cast<int>(text.size()), &statement, nullptr) != SQLITE_OK)
+            throw SqlError(sqlite3_errmsg(m_db));
+        const auto finalize = [&] { sqlite3_finalize(statement); };
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            const int index = static_cast<int>(i) + 1;
+            int rc = SQLITE_OK;
+            if (const auto* number = std::get_if<std::int64_t>(&params[i]))
+                rc = sqlite3_bind_int64(statement, index, *number);
+            else if (const auto* text = std::get_if<std::string>(&params[i]))
+                rc = sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+            else
+                rc = sqlite3_bind_null(statement, index);
+            if (rc != SQLITE_OK) {
+                finalize();
+                throw SqlError(sqlite3_errmsg(m_db));
+            }
+        }
+        for (;;) {
+            const int rc = sqlite3_step(statement);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW) {
+                const std::string message = sqlite3_errmsg(m_db);
+                finalize();
+                throw SqlError(message);
+            }
+            if (!rows)
+                continue;
+            SqlRow row;
+            const int columns = sqlite3_column_count(statement);
+            for (int c = 0; c < columns; ++c) {
+                if (sqlite3_column_type(statement, c) == SQLITE_NULL) {
+                    row.emplace_back();
+                    continue;
+                }
+                const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+                row.emplace_back(std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(statement, c))));
+            }
+            rows->push_back(std::move(row));
+        }
+        finalize();
+    }
+
+    sqlite3* m_db = nullptr;
+};
+
+}
+
+std::unique_ptr<SqlConnection> openSqlite(const std::string& file)
+{
+    return std::make_unique<SqliteConnection>(file);
+}
+
+}

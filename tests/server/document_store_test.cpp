@@ -1,0 +1,145 @@
+#include "tests/server/store_client.h"
+
+namespace pemmo::test {
+namespace {
+
+using nlohmann::json;
+
+class DocumentStore : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_account = signIn("dana@example.test");
+        m_base = "users/" + m_account.uid;
+    }
+
+    ServerAccount m_account;
+    std::string m_base;
+};
+
+TEST_P(DocumentStore, CreatesReadsReplacesMasksAndDeletes)
+{
+    StoreClient store = client(m_account);
+
+    const auto made = store.post(m_base + "/inbox", fieldsBody({ { "kind", text("hello") }, { "at", { { "integerValue", 42 } } } }));
+    ASSERT_EQ(made.status, 200) << made.body.dump();
+    const std::string name = made.body["name"];
+    const std::string id = name.substr(name.rfind('/') + 1);
+    EXPECT_EQ(name, StoreClient::name(m_base + "/inbox/" + id));
+    EXPECT_EQ(id.size(), 20u);
+    EXPECT_EQ(made.body["fields"]["at"]["integerValue"], "42") << "integers are read back as decimal text";
+
+    const std::string doc = m_base + "/friends/f1";
+    EXPECT_EQ(store.post(m_base + "/friends?documentId=f1", fieldsBody({ { "name", text("A") }, { "pet", text("p") } })).status, 200);
+    EXPECT_EQ(store.post(m_base + "/friends?documentId=f1", fieldsBody({ { "name", text("B") } })).status, 409);
+
+    // A mask changes the named fields only, and removes a named one the body lacks.
+    const auto masked = store.patch(doc + "?updateMask.fieldPaths=name&updateMask.fieldPaths=since",
+        fieldsBody({ { "name", text("C") }, { "pet", text("ignored") } }));
+    ASSERT_EQ(masked.status, 200);
+    EXPECT_EQ(masked.body["fields"], json({ { "name", text("C") }, { "pet", text("p") } }));
+
+    // Without a mask the fields are replaced whole.
+    store.patch(doc, fieldsBody({ { "since", { { "integerValue", "7" } } } }));
+    EXPECT_EQ(store.get(doc).body["fields"], json({ { "since", { { "integerValue", "7" } } } }));
+
+    const auto deleted = store.remove(doc);
+    EXPECT_EQ(deleted.status, 200);
+    EXPECT_EQ(deleted.body, json::object());
+    const auto gone = store.get(doc);
+    EXPECT_EQ(gone.status, 404);
+    EXPECT_EQ(gone.body["error"]["status"], "NOT_FOUND");
+    EXPECT_EQ(store.remove(doc).status, 200) << "deleting what is gone is no error";
+}
+
+TEST_P(DocumentStore, ListsAPageInIdOrder)
+{
+    StoreClient store = client(m_account);
+    for (const char* id : { "c", "a", "b" })
+        store.patch(m_base + "/devices/" + id, fieldsBody({ { "platform", text(id) } }));
+    store.patch(m_base + "/devices/a/pets/p", fieldsBody({}));
+
+    const auto page = store.get(m_base + "/devices?pageSize=2");
+    ASSERT_EQ(page.status, 200);
+    ASSERT_EQ(page.body["documents"].size(), 2u);
+    EXPECT_EQ(page.body["documents"][0]["name"], StoreClient::name(m_base + "/devices/a"));
+    EXPECT_EQ(page.body["documents"][1]["name"], StoreClient::name(m_base + "/devices/b"));
+    EXPECT_EQ(store.get(m_base + "/devices").body["documents"].size(), 3u) << "subcollections are not listed";
+    EXPECT_EQ(store.get(m_base + "/empty").body, json::object());
+}
+
+TEST_P(DocumentStore, CommitsAllWritesOrNone)
+{
+    StoreClient store = client(m_account);
+    const std::string device = m_base + "/devices/d";
+    const json good = json::array({
+        { { "update", { { "name", StoreClient::name(device) }, { "fields", { { "platform", text("linux") } } } } } },
+        { { "update", { { "name", StoreClient::name(device + "/pets/p1") }, { "fields", { { "temper", text("{}") } } } } } },
+    });
+    const auto done = store.commit(good);
+    ASSERT_EQ(done.status, 200) << done.body.dump();
+    EXPECT_EQ(done.body["writeResults"].size(), 2u);
+    EXPECT_EQ(store.get(device + "/pets/p1").status, 200);
+
+    json refused = good;
+    refused[0]["update"]["fields"]["platform"] = text("changed");
+    refused.push_back({ { "update", { { "name", StoreClient::name("users/someone-else/devices/x") }, { "fields", json::object() } } } });
+    EXPECT_EQ(store.commit(refused).status, 403);
+    EXPECT_EQ(store.get(device).body["fields"]["platform"]["stringValue"], "linux") << "a refused commit writes nothing";
+}
+
+// Bad input of every kind gets a 4xx and leaves the store as it was.
+TEST_P(DocumentStore, RefusesBadInputAndChangesNothing)
+{
+    StoreClient store = client(m_account);
+    const std::string doc = m_base + "/devices/keep";
+    ASSERT_EQ(store.patch(doc, fieldsBody({ { "platform", text("linux") } })).status, 200);
+    const json before = store.get(m_base + "/devices").body;
+
+    const std::string root = StoreClient::root() + "/";
+    const std::string huge = R"({"fields":{"x":{"stringValue":")" + std::string(17 * 1024 * 1024, 'a') + "\"}}}";
+    struct Case {
+        const char* what;
+        std::string method;
+        std::string path;
+        std::string body;
+    };
+    const std::vector<Case> cases {
+        { "truncated JSON", "PATCH", root + doc, R"({"fields": {"platform": {"stringVal)" },
+        { "not a map", "PATCH", root + doc, "[1,2]" },
+        { "unknown field kind", "PATCH", root + doc, R"({"fields":{"platform":{"mapValue":{}}}})" },
+        { "two kinds in one value", "PATCH", root + doc, R"({"fields":{"platform":{"stringValue":"a","integerValue":"1"}}})" },
+        { "integer that is not one", "PATCH", root + doc, R"({"fields":{"n":{"integerValue":"12x"}}})" },
+        { "integer out of range", "PATCH", root + doc, R"({"fields":{"n":{"integerValue":"99999999999999999999"}}})" },
+        { "timestamp that is not one", "PATCH", root + doc, R"({"fields":{"t":{"timestampValue":"yesterday"}}})" },
+        { "fields not a map", "PATCH", root + doc, R"({"fields":"platform"})" },
+        { "huge body", "PATCH", root + doc, huge },
+        { "id with an encoded slash", "PATCH", root + m_base + "/devices/a%2Fb", R"({"fields":{}})" },
+        { "id of two dots", "PATCH", root + m_base + "/devices/..", R"({"fields":{}})" },
+        { "encoded dots", "PATCH", root + m_base + "/devices/%2E%2E", R"({"fields":{}})" },
+        { "empty segment", "GET", root + m_base + "//devices", "" },
+        { "broken escape", "GET", root + m_base + "/devices/%zz", "" },
+        { "bad documentId", "POST", root + m_base + "/devices?documentId=..", R"({"fields":{}})" },
+        { "page size not a number", "GET", root + m_base + "/devices?pageSize=many", "" },
+        { "commit without writes", "POST", root.substr(0, root.size() - 1) + ":commit", R"({"writes":5})" },
+        { "commit of a delete", "POST", root.substr(0, root.size() - 1) + ":commit",
+            R"({"writes":[{"delete":")" + StoreClient::name(doc) + R"("}]})" },
+        { "commit naming another root", "POST", root.substr(0, root.size() - 1) + ":commit",
+            R"({"writes":[{"update":{"name":"projects/other/x/)" + doc + R"(","fields":{}}}]})" },
+        { "PATCH on a collection", "PATCH", root + m_base + "/devices", R"({"fields":{}})" },
+    };
+    for (const auto& c : cases) {
+        const auto reply = store.send(c.method, c.path, c.body);
+        EXPECT_GE(reply.status, 400) << c.what;
+        EXPECT_LT(reply.status, 500) << c.what;
+    }
+    EXPECT_EQ(store.get(m_base + "/devices").body, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DocumentStore, testing::Values(Backend::sqlite, Backend::postgres), backendName);
+
+}
+}

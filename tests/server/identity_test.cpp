@@ -1,0 +1,123 @@
+#include "tests/server/store_client.h"
+
+#include <QCryptographicHash>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace pemmo::test {
+namespace {
+
+using nlohmann::json;
+
+class Identity : public ServerTest {
+protected:
+    httplib::Client http() const
+    {
+        httplib::Client client(m_server->baseText());
+        client.set_read_timeout(10);
+        return client;
+    }
+
+    // Picks the account on the sign-in page; the code from the redirect, "" when there is none.
+    std::string codeFor(const std::string& challenge, const std::string& redirect = "http://127.0.0.1:9/cb")
+    {
+        const auto reply = http().Post("/o/oauth2/v2/auth",
+            httplib::Params { { "client_id", "c" }, { "redirect_uri", redirect }, { "response_type", "code" },
+                { "code_challenge", challenge }, { "code_challenge_method", "S256" }, { "email", "erin@example.test" },
+                { "state", "s1" } });
+        if (!reply || reply->status != 302)
+            return {};
+        const QUrlQuery query(QUrl(QString::fromStdString(reply->get_header_value("Location"))));
+        EXPECT_EQ(query.queryItemValue("state").toStdString(), "s1");
+        return query.queryItemValue("code", QUrl::FullyDecoded).toStdString();
+    }
+
+    int exchange(const std::string& code, const std::string& verifier)
+    {
+        const auto reply = http().Post("/token",
+            httplib::Params { { "client_id", "c" }, { "code", code }, { "code_verifier", verifier },
+                { "grant_type", "authorization_code" }, { "redirect_uri", "http://127.0.0.1:9/cb" } });
+        return reply ? reply->status : 0;
+    }
+};
+
+std::string challengeOf(const std::string& verifier)
+{
+    return QCryptographicHash::hash(QByteArray::fromStdString(verifier), QCryptographicHash::Sha256)
+        .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+        .toStdString();
+}
+
+TEST_P(Identity, CodeNeedsItsVerifierAndServesOnce)
+{
+    const std::string verifier(43, 'v');
+    const std::string code = codeFor(challengeOf(verifier));
+    ASSERT_FALSE(code.empty());
+    EXPECT_EQ(exchange(code, std::string(43, 'w')), 400) << "a wrong verifier is refused";
+    EXPECT_EQ(exchange(code, verifier), 400) << "and the code is spent by the try";
+
+    const std::string second = codeFor(challengeOf(verifier));
+    EXPECT_EQ(exchange(second, verifier), 200);
+    EXPECT_EQ(exchange(second, verifier), 400) << "a code serves once";
+}
+
+TEST_P(Identity, RefusesRedirectsOffThisComputerAndPlainChallenges)
+{
+    const std::string challenge = challengeOf(std::string(43, 'v'));
+    EXPECT_EQ(codeFor(challenge, "https://elsewhere.example/cb"), "");
+    EXPECT_EQ(codeFor(challenge, "http://127.0.0.1.example/cb"), "");
+    EXPECT_NE(codeFor(challenge, "org.pemmo.app:/oauthredirect"), "");
+    const auto plain = http().Get("/o/oauth2/v2/auth?client_id=c&redirect_uri=http://127.0.0.1/&response_type=code"
+                                  "&code_challenge_method=plain&code_challenge=" + challenge);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->status, 400);
+}
+
+TEST_P(Identity, SignInRefreshAndLookUp)
+{
+    const ServerAccount account = signIn("frank@example.test");
+    ASSERT_FALSE(account.refreshToken.empty());
+    EXPECT_EQ(signIn("frank@example.test").uid, account.uid) << "the same e-mail is the same account";
+
+    const auto refreshed = http().Post("/v1/token?key=k",
+        httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", account.refreshToken } });
+    ASSERT_TRUE(refreshed);
+    ASSERT_EQ(refreshed->status, 200);
+    const json reply = json::parse(refreshed->body);
+    EXPECT_EQ(reply["refresh_token"], account.refreshToken);
+    EXPECT_EQ(reply["expires_in"], "3600");
+    StoreClient store(m_server->baseText(), reply["id_token"]);
+    EXPECT_EQ(store.patch("users/" + account.uid + "/devices/d", fieldsBody({})).status, 200);
+
+    const auto bad = http().Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", "nope" } });
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->status, 400);
+    EXPECT_EQ(json::parse(bad->body)["error"]["message"], "INVALID_REFRESH_TOKEN");
+
+    const auto found = http().Post("/v1/accounts:lookup", json { { "idToken", account.idToken } }.dump(), "application/json");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(json::parse(found->body)["users"][0]["email"], "frank@example.test");
+    const auto notToken = http().Post("/v1/accounts:lookup", json { { "idToken", "x.y.z" } }.dump(), "application/json");
+    EXPECT_EQ(notToken->status, 400);
+}
+
+TEST_P(Identity, SignInPageListsAccountsEscaped)
+{
+    const std::string challenge = challengeOf(std::string(43, 'v'));
+    http().Post("/o/oauth2/v2/auth",
+        httplib::Params { { "client_id", "c" }, { "redirect_uri", "http://127.0.0.1:9/" }, { "response_type", "code" },
+            { "code_challenge", challenge }, { "code_challenge_method", "S256" }, { "email", "gina@example.test" },
+            { "name", "<script>x</script>" } });
+    const auto page = http().Get("/o/oauth2/v2/auth?client_id=c&redirect_uri=http://127.0.0.1:9/&response_type=code"
+                                 "&code_challenge_method=S256&code_challenge=" + challenge);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("gina@example.test"), std::string::npos);
+    EXPECT_EQ(page->body.find("<script>"), std::string::npos);
+    EXPECT_NE(page->body.find("&lt;script&gt;"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Identity, testing::Values(Backend::sqlite, Backend::postgres), backendName);
+
+}
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "tests/support/pemmo_server.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <memory>
+#include <string>
+
+namespace pemmo::test {
+
+enum class Backend { sqlite, postgres };
+
+inline std::string backendName(const testing::TestParamInfo<Backend>& info)
+{
+    return info.param == Backend::sqlite ? "Sqlite" : "Postgres";
+}
+
+// A reply of the store: status and the body read as JSON (null when it is not).
+struct StoreReply {
+    int status = 0;
+    nlohmann::json body;
+};
+
+// Speaks to a running pemmo-server's document store as one signed-in user.
+class StoreClient {
+public:
+    StoreClient(const std::string& base, std::string token)
+        : m_client(base)
+        , m_token(std::move(token))
+    {
+        m_client.set_connection_timeout(5);
+        m_client.set_read_timeout(10);
+    }
+
+    static std::string root() { return "/v1/" + PemmoServer::documentsRoot(); }
+    static std::string name(const std::string& path) { return PemmoServer::documentsRoot() + "/" + path; }
+
+    StoreReply send(const std::string& method, const std::string& path, const std::string& body = {})
+    {
+        httplib::Headers headers;
+        if (!m_token.empty())
+            headers.emplace("Authorization", "Bearer " + m_token);
+        httplib::Request request;
+        request.method = method;
+        request.path = path;
+        request.headers = headers;
+        request.body = body;
+        if (!body.empty())
+            request.set_header("Content-Type", "application/json");
+        const auto result = m_client.send(request);
+        if (!result)
+            return {};
+        return { result->status, nlohmann::json::parse(result->body, nullptr, false) };
+    }
+
+    // `path` below the documents root, query included.
+    StoreReply get(const std::string& path) { return send("GET", root() + "/" + path); }
+    StoreReply post(const std::string& path, const nlohmann::json& body) { return send("POST", root() + "/" + path, body.dump()); }
+    StoreReply patch(const std::string& path, const nlohmann::json& body) { return send("PATCH", root() + "/" + path, body.dump()); }
+    StoreReply remove(const std::string& path) { return send("DELETE", root() + "/" + path); }
+    StoreReply commit(const nlohmann::json& writes) { return send("POST", root() + ":commit", nlohmann::json { { "writes", writes } }.dump()); }
+
+private:
+    httplib::Client m_client;
+    std::string m_token;
+};
+
+inline nlohmann::json text(const std::string& value)
+{
+    return { { "stringValue", value } };
+}
+
+inline nlohmann::json fieldsBody(const nlohmann::json& fields)
+{
+    return { { "fields", fields } };
+}
+
+// A server on the backend a test is run for; skips the test when PostgreSQL cannot start.
+inline std::unique_ptr<PemmoServer> startServer(Backend backend)
+{
+    if (backend == Backend::sqlite)
+        return std::make_unique<PemmoServer>();
+    PostgresCluster* cluster = PostgresCluster::shared();
+    if (!cluster)
+        return nullptr;
+    return std::make_unique<PemmoServer>(cluster->newDatabase());
+}
+
+// A test run once on SQLite and once on PostgreSQL, each with a fresh server;
+// the PostgreSQL run skips, saying why, where no cluster can start.
+class ServerTest : public testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        // A server that refuses a body closes the connection while the client still
+        // writes; that must fail the request, not end the test program.
+        std::signal(SIGPIPE, SIG_IGN);
+        m_server = startServer(GetParam());
+        if (!m_server)
+            GTEST_SKIP() << "PostgreSQL cannot start here: " << PostgresCluster::skipReason();
+        ASSERT_TRUE(m_server->isRunning()) << m_server->errors();
+    }
+
+    ServerAccount signIn(const std::string& email)
+    {
+        auto account = signInOnServer(m_server->baseText(), email);
+        EXPECT_TRUE(account.has_value()) << "sign-in of " << email << " failed";
+        return account.value_or(ServerAccount {});
+    }
+    StoreClient client(const ServerAccount& account) { return StoreClient(m_server->baseText(), account.idToken); }
+
+    std::unique_ptr<PemmoServer> m_server;
+};
+
+}

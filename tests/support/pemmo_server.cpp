@@ -1,0 +1,260 @@
+#include "tests/support/pemmo_server.h"
+
+#include <httplib.h>
+#include <libpq-fe.h>
+#include <nlohmann/json.hpp>
+#include <openssl/rand.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QStandardPaths>
+#include <QUrlQuery>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace pemmo::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string postgresBin()
+{
+    // Debian keeps the server programs out of PATH, one folder per major version.
+    std::error_code ec;
+    std::string best;
+    for (const auto& entry : fs::directory_iterator("/usr/lib/postgresql", ec)) {
+        const auto bin = entry.path() / "bin";
+        if (fs::exists(bin / "initdb") && bin.string() > best)
+            best = bin.string();
+    }
+    return best;
+}
+
+// Runs a program (as `runAs` when not empty), waiting for it; its output goes to `output`.
+int runProgram(const std::string& runAs, const QStringList& command, QString& output)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList arguments = command;
+    QString program = arguments.takeFirst();
+    if (!runAs.empty()) {
+        arguments.prepend(program);
+        arguments.prepend("--");
+        arguments.prepend(QString::fromStdString(runAs));
+        arguments.prepend("-u");
+        program = "runuser";
+    }
+    process.start(program, arguments);
+    if (!process.waitForFinished(60'000)) {
+        process.kill();
+        process.waitForFinished();
+        output = process.readAll() + " (did not finish)";
+        return -1;
+    }
+    output = QString::fromLocal8Bit(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+std::mutex sharedMutex;
+std::unique_ptr<PostgresCluster> sharedCluster;
+std::string sharedReason;
+bool sharedTried = false;
+
+std::string base64Url(const unsigned char* bytes, int size)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes), size)
+        .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+        .toStdString();
+}
+
+}
+
+PostgresCluster* PostgresCluster::shared()
+{
+    const std::lock_guard lock(sharedMutex);
+    if (!sharedTried) {
+        sharedTried = true;
+        std::unique_ptr<PostgresCluster> cluster(new PostgresCluster);
+        if (cluster->start(sharedReason))
+            sharedCluster = std::move(cluster);
+    }
+    return sharedCluster.get();
+}
+
+std::string PostgresCluster::skipReason()
+{
+    const std::lock_guard lock(sharedMutex);
+    return sharedReason;
+}
+
+bool PostgresCluster::start(std::string& whyNot)
+{
+    const std::string bin = postgresBin();
+    if (bin.empty()) {
+        whyNot = "PostgreSQL is not installed (no initdb under /usr/lib/postgresql; tools/install-deps installs it)";
+        return false;
+    }
+    if (geteuid() == 0) {
+        if (QStandardPaths::findExecutable("runuser").isEmpty() || getpwnam("postgres") == nullptr) {
+            whyNot = "running as root, and there is no unprivileged \"postgres\" user to run PostgreSQL as";
+            return false;
+        }
+        m_runAs = "postgres";
+    }
+    std::array<char, 64> pattern {};
+    std::snprintf(pattern.data(), pattern.size(), "/tmp/pemmo-pg-XXXXXX");
+    if (!mkdtemp(pattern.data())) {
+        whyNot = "cannot make a temporary folder";
+        return false;
+    }
+    m_dir = pattern.data();
+    QString output;
+    if (!m_runAs.empty() && runProgram({}, { "chown", QString::fromStdString(m_runAs), QString::fromStdString(m_dir) }, output) != 0) {
+        whyNot = "cannot hand the cluster folder to postgres: " + output.toStdString();
+        return false;
+    }
+    const QString data = QString::fromStdString(m_dir + "/data");
+    if (runProgram(m_runAs, { QString::fromStdString(bin + "/initdb"), "-D", data, "-A", "trust", "-U", "postgres", "-E", "UTF8", "--no-sync" },
+            output)
+        != 0) {
+        whyNot = "initdb failed: " + output.toStdString();
+        return false;
+    }
+    const QString options = QString("-c listen_addresses='' -k %1 -c fsync=off -c full_page_writes=off -c synchronous_commit=off")
+                                .arg(QString::fromStdString(m_dir));
+    if (runProgram(m_runAs, { QString::fromStdString(bin + "/pg_ctl"), "-D", data, "-o", options, "-l",
+                                QString::fromStdString(m_dir + "/log"), "-w", "start" },
+            output)
+        != 0) {
+        whyNot = "pg_ctl start failed: " + output.toStdString();
+        return false;
+    }
+    return true;
+}
+
+PostgresCluster::~PostgresCluster()
+{
+    if (m_dir.empty())
+        return;
+    QString output;
+    (void)runProgram(m_runAs, { QString::fromStdString(postgresBin() + "/pg_ctl"), "-D", QString::fromStdString(m_dir + "/data"), "-m", "immediate", "-w", "stop" }, output);
+    std::error_code ec;
+    fs::remove_all(m_dir, ec);
+}
+
+std::string PostgresCluster::conninfo(const std::string& database) const
+{
+    return "host=" + m_dir + " user=postgres dbname=" + database;
+}
+
+std::string PostgresCluster::newDatabase()
+{
+    const std::string name = "pemmo_" + std::to_string(getpid()) + "_" + std::to_string(++m_databases);
+    PGconn* conn = PQconnectdb(conninfo("postgres").c_str());
+    if (PQstatus(conn) == CONNECTION_OK)
+        PQclear(PQexec(conn, ("CREATE DATABASE " + name).c_str()));
+    PQfinish(conn);
+    return conninfo(name);
+}
+
+PemmoServer::PemmoServer(const std::string& database)
+    : m_process(std::make_unique<QProcess>())
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("PEMMO_SERVER_DATABASE");
+    if (!database.empty())
+        environment.insert("PEMMO_SERVER_DATABASE", QString::fromStdString(database));
+    m_process->setProcessEnvironment(environment);
+    m_process->start(PEMMO_SERVER_PROGRAM,
+        { "--listen", "127.0.0.1:0", "--data", m_data.filePath("data"), "--threads", "4" });
+    if (!m_process->waitForStarted(10'000))
+        return;
+    // The first line is the address it listens on.
+    QByteArray line;
+    while (!line.endsWith('\n') && m_process->state() == QProcess::Running) {
+        if (!m_process->canReadLine() && !m_process->waitForReadyRead(10'000))
+            break;
+        if (m_process->canReadLine())
+            line = m_process->readLine();
+    }
+    const QUrl url(QString::fromUtf8(line.trimmed()).section(' ', 2));
+    if (line.startsWith("listening on http://127.0.0.1:") && url.port() > 0)
+        m_port = url.port();
+}
+
+PemmoServer::~PemmoServer()
+{
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(5'000)) {
+            m_process->kill();
+            m_process->waitForFinished();
+        }
+    }
+}
+
+std::string PemmoServer::errors()
+{
+    return m_process->readAllStandardError().toStdString();
+}
+
+QUrl PemmoServer::baseUrl() const
+{
+    return QUrl(QString::fromStdString(baseText()));
+}
+
+std::string PemmoServer::baseText() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port);
+}
+
+std::optional<ServerAccount> signInOnServer(const std::string& baseText, const std::string& email)
+{
+    std::array<unsigned char, 32> random {};
+    if (RAND_bytes(random.data(), static_cast<int>(random.size())) != 1)
+        return std::nullopt;
+    const std::string verifier = base64Url(random.data(), static_cast<int>(random.size()));
+    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(verifier), QCryptographicHash::Sha256);
+    const std::string challenge = base64Url(reinterpret_cast<const unsigned char*>(digest.data()), digest.size());
+    const std::string redirect = "http://127.0.0.1:9/done";
+
+    httplib::Client client(baseText);
+    client.set_connection_timeout(5);
+    client.set_read_timeout(10);
+    const httplib::Params page {
+        { "client_id", "pemmo-test" },
+        { "redirect_uri", redirect },
+        { "response_type", "code" },
+        { "code_challenge", challenge },
+        { "code_challenge_method", "S256" },
+        { "email", email },
+    };
+    const auto chosen = client.Post("/o/oauth2/v2/auth", page);
+    if (!chosen || chosen->status != 302)
+        return std::nullopt;
+    const QUrl location(QString::fromStdString(chosen->get_header_value("Location")));
+    const std::string code = QUrlQuery(location).queryItemValue("code", QUrl::FullyDecoded).toStdString();
+    const auto exchanged = client.Post("/token",
+        httplib::Params { { "client_id", "pemmo-test" }, { "code", code }, { "code_verifier", verifier },
+            { "grant_type", "authorization_code" }, { "redirect_uri", redirect } });
+    if (!exchanged || exchanged->status != 200)
+        return std::nullopt;
+    const auto idToken = nlohmann::json::parse(exchanged->body, nullptr, false).value("id_token", std::string());
+    const nlohmann::json ask { { "postBody", "id_token=" + idToken + "&providerId=google.com" },
+        { "requestUri", "http://127.0.0.1" }, { "returnSecureToken", true } };
+    const auto signedIn = client.Post("/v1/accounts:signInWithIdp?key=test", ask.dump(), "application/json");
+    if (!signedIn || signedIn->status != 200)
+        return std::nullopt;
+    const auto reply = nlohmann::json::parse(signedIn->body, nullptr, false);
+    if (!reply.is_object())
+        return std::nullopt;
+    return ServerAccount { reply.value("localId", ""), reply.value("email", ""), reply.value("idToken", ""),
+        reply.value("refreshToken", "") };
+}
+
+}

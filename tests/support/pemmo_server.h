@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace pemmo::test {
+
+// A throwaway PostgreSQL cluster in a temporary folder, listening on a unix socket in
+// that folder only, started once per test program and stopped when it ends. As root
+// the cluster runs as the "postgres" user, since PostgreSQL refuses to run as root.
+class PostgresCluster {
+public:
+    // The shared cluster, started on first use; null when it cannot start, with the
+    // reason in skipReason().
+    static PostgresCluster* shared();
+    static std::string skipReason();
+
+    ~PostgresCluster();
+    PostgresCluster(const PostgresCluster&) = delete;
+    PostgresCluster& operator=(const PostgresCluster&) = delete;
+
+    // Makes a new empty database and gives its connection text.
+    std::string newDatabase();
+
+private:
+    PostgresCluster() = default;
+    bool start(std::string& whyNot);
+    std::string conninfo(const std::string& database) const;
+
+    std::string m_dir;
+    std::string m_runAs; // "" or "postgres"
+    int m_databases = 0;
+};
+
+// pemmo-server started from the build tree on 127.0.0.1 at a free port, with its data
+// in a temporary folder (and in PostgreSQL when a connection text is given); stopped
+// when the object goes.
+class PemmoServer {
+public:
+    explicit PemmoServer(const std::string& database = {});
+    ~PemmoServer();
+    PemmoServer(const PemmoServer&) = delete;
+    PemmoServer& operator=(const PemmoServer&) = delete;
+
+    bool isRunning() const { return m_port > 0; }
+    // What the server wrote to its error output so far, for failure messages.
+    std::string errors();
+    int port() const { return m_port; }
+    // "http://127.0.0.1:<port>"
+    QUrl baseUrl() const;
+    std::string baseText() const;
+    // The documents root the store answers under, without a leading "/".
+    static std::string documentsRoot() { return "projects/pemmo-test/databases/(default)/documents"; }
+
+private:
+    QTemporaryDir m_data;
+    std::unique_ptr<QProcess> m_process;
+    int m_port = 0;
+};
+
+// An account signed in on a server through the whole PKCE flow, as a program would.
+struct ServerAccount {
+    std::string uid;
+    std::string email;
+    std::string idToken;
+    std::string refreshToken;
+};
+
+// Signs in (making the account when the e-mail is new) through the sign-in page, the
+// code exchange and the account exchange; nothing when any step fails.
+[[nodiscard]] std::optional<ServerAccount> signInOnServer(const std::string& baseText, const std::string& email);
+
+}
