@@ -1,6 +1,6 @@
 #include "host/crash_log_file.h"
 
-#include "toolkit/prefs_store.h"
+#include "toolkit/app_folders.h"
 #include "toolkit/value.h"
 
 #include <QDir>
@@ -35,7 +35,7 @@ CrashLogFile::CrashLogFile(QString path)
 
 QString CrashLogFile::defaultPath()
 {
-    return QDir(PrefsStore::dataFolder()).filePath(QStringLiteral("crash.log"));
+    return QDir(appDataFolder()).filePath(QStringLiteral("crash.log"));
 }
 
 bool CrashLogFile::append(const std::string& entry)

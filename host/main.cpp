@@ -2,6 +2,7 @@
 #include "pet/app/entry_points.h"
 #include "pet/app/guarded_application.h"
 #include "toolkit/engine_process.h"
+#include "toolkit/stop_signals.h"
 
 int main(int argc, char** argv)
 {
@@ -12,6 +13,12 @@ int main(int argc, char** argv)
     pemmo::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pemmo"));
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // Ctrl+C and a session's stop end the pet, and its child engines, through the
+    // normal shutdown, which flushes their records.
+    const pemmo::StopSignals stopSignals;
+    // Not quit(): a window that refuses to close would cancel that.
+    QObject::connect(&stopSignals, &pemmo::StopSignals::received, &app, [] { QCoreApplication::exit(0); });
 
     const pemmo::EntryPoints entryPoints = pemmo::appEntryPoints();
     if (const std::optional<int> code = pemmo::runEngineFromCommandLine(app.arguments(), entryPoints))

@@ -1,10 +1,11 @@
 #include "toolkit/prefs_store.h"
 
+#include "toolkit/app_folders.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QtGlobal>
 #include <cmath>
 #include <limits>
@@ -384,19 +385,7 @@ Result<std::unique_ptr<PrefsStore>> PrefsStore::open(const QString& path)
 
 QString PrefsStore::defaultPath()
 {
-    return dataFolder() + QStringLiteral("/prefs.sqlite");
-}
-
-QString PrefsStore::dataFolder()
-{
-    const QString home = qEnvironmentVariable("PEMMO_HOME");
-    // Named for the program rather than for the running executable, so the host,
-    // its child engines and the widget all share one folder.
-    const QString folder = !home.isEmpty()
-        ? QDir(home).absolutePath()
-        : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/pemmo");
-    QDir().mkpath(folder);
-    return folder;
+    return appDataFolder() + QStringLiteral("/prefs.sqlite");
 }
 
 std::optional<PrefValue> PrefsStore::get(const std::string& key) const

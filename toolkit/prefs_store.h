@@ -30,11 +30,8 @@ public:
     // Opens (or creates) the store at a file path. A corrupt or unreadable file is
     // moved aside with a log line and a fresh store started.
     [[nodiscard]] static Result<std::unique_ptr<PrefsStore>> open(const QString& path);
-    // The program's store file: "prefs.sqlite" in dataFolder().
+    // The program's store file: "prefs.sqlite" in the program's data folder.
     static QString defaultPath();
-    // The folder of every file of the program: $PEMMO_HOME when set, else the
-    // application's data folder.
-    static QString dataFolder();
 
     std::optional<PrefValue> get(const std::string& key) const;
     std::optional<std::int64_t> getInt(const std::string& key) const;

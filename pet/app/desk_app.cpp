@@ -12,6 +12,7 @@
 #include "toolkit/engine_prefs.h"
 #include "toolkit/prefs_store.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace pemmo {
@@ -70,9 +71,17 @@ DeskApp::DeskApp(const Clock& clock, BinaryMessenger* host, QWidget* parent)
     if (host)
         m_host = std::make_unique<DeskChannel>(*host);
     connect(m_controller.get(), &EyeConfigController::changed, this, &DeskApp::buildPetView);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &DeskApp::flush);
 }
 
 DeskApp::~DeskApp() = default;
+
+void DeskApp::flush()
+{
+    TemperStore& store = TemperStore::instance();
+    if (store.isLoaded())
+        store.flush();
+}
 
 // Every step waits for the one before it, as the services depend on each other.
 void DeskApp::start()

@@ -29,6 +29,10 @@ public:
 
     void start();
     bool isStarted() const { return m_started; }
+    // Writes what the desk keeps in memory (the pet's temper and memory). Runs on the
+    // application's aboutToQuit, so every way the program ends normally (a quit, Ctrl+C,
+    // a session's stop) leaves the records as they were at the end.
+    void flush();
 
     EyeConfigController& controller() { return *m_controller; }
     AmbientController* ambient() { return m_ambient.get(); }

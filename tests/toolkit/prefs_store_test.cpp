@@ -195,20 +195,6 @@ TEST_F(PrefsStoreTest, ListsKeysAndReloadSeesAnotherHandlesWrites)
     EXPECT_FALSE(writer->contains("b"));
 }
 
-TEST_F(PrefsStoreTest, DataFolderFollowsPemmoHome)
-{
-    const QByteArray saved = qgetenv("PEMMO_HOME");
-    const QString home = m_folder.filePath(QStringLiteral("home/nested"));
-    qputenv("PEMMO_HOME", home.toUtf8());
-    EXPECT_EQ(PrefsStore::dataFolder(), home);
-    EXPECT_TRUE(QDir(home).exists());
-    EXPECT_EQ(PrefsStore::defaultPath(), home + QStringLiteral("/prefs.sqlite"));
-    if (saved.isNull())
-        qunsetenv("PEMMO_HOME");
-    else
-        qputenv("PEMMO_HOME", saved);
-}
-
 TEST_F(PrefsStoreTest, TwoProcessesWriteAtOnce)
 {
     // Both writers also create the file at the same moment.

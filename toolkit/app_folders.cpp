@@ -1,0 +1,40 @@
+#include "toolkit/app_folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace pemmo {
+
+namespace {
+
+constexpr const char* homeVariable = "PEMMO_HOME";
+
+// Named for the program rather than for the running executable, so the host, its
+// child engines and the widget all share one folder.
+QString folderIn(QStandardPaths::StandardLocation base)
+{
+    const QString home = qEnvironmentVariable(homeVariable);
+    const QString folder = !home.isEmpty()
+        ? QDir(home).absolutePath()
+        : QStandardPaths::writableLocation(base) + QStringLiteral("/pemmo");
+    if (!QFileInfo::exists(folder)) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    return folder;
+}
+
+}
+
+QString appDataFolder()
+{
+    return folderIn(QStandardPaths::GenericDataLocation);
+}
+
+QString appConfigFolder()
+{
+    return folderIn(QStandardPaths::GenericConfigLocation);
+}
+
+}
