@@ -118,7 +118,7 @@ double Carry::hit(double speed, double nx, double ny)
 
 void Carry::apply(EyesModel& model, const CarryInput& motion, double dt)
 {
-    apply(model.drive, styleSpec(model.config.style), motion, dt);
+    apply(model.drive(), styleSpec(model.config.style), motion, dt);
 }
 
 void Carry::apply(EyeDrive& drive, const EyeStyleSpec& spec, const CarryInput& motion, double dt)

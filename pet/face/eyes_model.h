@@ -2,22 +2,26 @@
 
 #include "pet/ambient/ambient_state.h"
 #include "pet/ambient/interrupts.h"
+#include "pet/core/channel.h"
 #include "pet/core/eye_drive.h"
 #include "pet/core/eye_gesture.h"
 #include "pet/core/eye_mood.h"
 #include "pet/core/mood_profile.h"
 #include "pet/core/pose.h"
-#include "pet/core/routine.h"
-#include "pet/core/want.h"
-#include "pet/core/weather_condition.h"
+#include "pet/face/body_life.h"
 #include "pet/face/eye_life.h"
+#include "pet/face/eyes_reactions.h"
+#include "pet/face/eyes_touch.h"
+#include "pet/face/face_mind.h"
+#include "pet/face/gaze.h"
+#include "pet/face/peekaboo.h"
+#include "pet/face/sleep_bubbles.h"
+#include "pet/face/speech.h"
+#include "pet/face/throws.h"
+#include "pet/face/visits.h"
+#include "pet/face/wish.h"
 #include "pet/gestures/gesture_engine.h"
-#include "pet/mind/bubbles.h"
-#include "pet/mind/chatter.h"
 #include "pet/mind/dreams.h"
-#include "pet/mind/festival.h"
-#include "pet/mind/growth.h"
-#include "pet/mind/pet_brain.h"
 #include "pet/mind/pet_profile.h"
 #include "pet/mind/tap_streak.h"
 #include "pet/settings/eye_config.h"
@@ -28,36 +32,28 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace pemmo {
 
 class TemperStore;
 
-// Where the two eyes sit this frame, in pixels of the face box.
-struct EyeGeometry {
-    QPointF left;
-    QPointF right;
-    double radius = 0;
+// What the desk tells the face of the pet's situation; a panel face leaves it as it is.
+struct DeskFacts {
+    bool moving = false; // carried or travelling; written every frame
+    bool meeting = false; // a friend's pet is meeting this one on the desk
+    bool dozing = false; // the desk lets the pet doze
+    std::int64_t nextMeetingMs = 0; // start of the next calendar meeting, 0 when none
+    std::optional<std::string> favouriteGlyph; // the pet's favourite find, which it may dream of
+    std::optional<std::string> ownerBirthday; // "MM-DD" as kept from the setting
 
-    bool operator==(const EyeGeometry&) const = default;
+    bool operator==(const DeskFacts&) const = default;
 };
 
-// A friend's face passing by.
-struct Visit {
-    std::string styleId;
-    bool fromLeft = true; // the friend appears on the left
-    std::int64_t startMs = 0;
-
-    bool operator==(const Visit&) const = default;
-};
-
-// Where a model reads the time and draws its rolls; tests fix both.
+// Where a model reads the time, draws its rolls and finds its pet's mind; tests fix them.
 struct EyesModelSources {
     // Wall clock in whole milliseconds; the system clock when empty.
     std::function<std::int64_t()> clock;
@@ -66,18 +62,23 @@ struct EyesModelSources {
     // The channels a style's rig can show, so gestures it cannot draw are not played;
     // every channel counts when empty.
     std::function<ChannelSet(EyeStyle)> styleChannels;
+    // The mind of the pet shown: its temper store (TemperStore::forPet of the pet id),
+    // none for a panel face. A face with a mind follows a change of pet to the new pet's
+    // store.
+    TemperStore* mind = nullptr;
 };
 
 // The live face of one drawn pet: everything that changes from frame to frame and what
-// the face remembers between frames. It knows nothing of windows; its owner hands it the
-// settings, the size and (on the desk) the pet's mind, steps it with `advance` and paints
-// its `drive`.
+// the face remembers between frames. It knows nothing of windows; its owner sets the
+// settings, the size, the surroundings and (on the desk) the desk's facts, steps it with
+// `advance`, calls its touch operations and paints its `drive`.
 //
-// The members are split over three files by job: eyes_model.cpp holds the state, the
-// queries, the pet synchronisation and the per-frame advance; eyes_touch.cpp the touch
-// operations and peekaboo; eyes_reactions.cpp the reactions to the surroundings and to
-// the pet's own life, speech included. The per-frame steps those files define are called
-// by `advance` in a fixed order.
+// Its state is kept in records by concern (the finger, the cuddle, throws, peekaboo, the
+// wish, speech, sleep bubbles, visits, the body's life, the gaze, the reactions' timers),
+// each keeping its own rules. The members are split over three files by job:
+// eyes_model.cpp holds the queries, the pet synchronisation and the per-frame advance;
+// eyes_touch.cpp the touch operations and peekaboo; eyes_reactions.cpp the reactions to
+// the surroundings and to the pet's own life, speech included.
 class EyesModel {
 public:
     explicit EyesModel(EyesModelSources sources = {});
@@ -85,147 +86,35 @@ public:
     EyesModel& operator=(const EyesModel&) = delete;
     ~EyesModel();
 
-    // ---- State (times in ms since 1970 unless marked s) ----
-    EyeConfig config;
-    QSizeF size; // face box; a zero size suspends `advance`
-    double scale = 0.22;
-    EyeSurface surface = EyeSurface::widget;
-    std::unique_ptr<GestureEngine> engine; // never null; replaced when the pet changes
+    // ---- What the owner sets ----
+    EyeConfig config; // a new style is a new pet from the next synchronisation
+    QSizeF size; // the face box in pixels; a zero size suspends `advance`
     AmbientState ambient;
-    EyeDrive drive;
-    Random random;
-    QPointF gravity { 0, 0.4 }; // where resting eyes sink
-    QPointF gazeLeft;
-    QPointF gazeRight;
-    std::optional<QPointF> touchPoint; // pixels of the face box
-    bool touchReleased = false;
-    double touchFollow = 0;
-    EyeLife life;
-    QPointF pupilLeft;
-    QPointF pupilRight;
-    double fastFollow = 0; // s
-    QPointF lastGravity;
-    double weatherWait = 6; // s
-    double musicSway = 0;
-    double musicBob = 0;
-    MoodProfile profile;
-    std::string petId;
-    std::map<std::string, PetBrain, std::less<>> fallbackBrains;
-    std::function<std::int64_t()> clock;
-    std::int64_t nowMs = 0;
-    std::int64_t lastLineMs = 0;
-    bool moving = false; // written by the owner every frame
-    std::optional<Flight> flight;
-    double landingWait = 0; // s
-    std::vector<std::int64_t> throwTimes;
-    std::vector<std::vector<std::string>> recentLandingWords;
-    std::vector<std::int64_t> impactTimes;
-    std::optional<Want> want;
-    std::int64_t askedAtMs = 0;
-    std::optional<Want> lastWant;
-    std::int64_t wantSinceMs = 0;
-    bool askOpen = false;
-    std::optional<Want> askedWant;
-    int peekabooRounds = 0;
-    std::int64_t peekabooNextMs = 0;
-    bool peekabooHidden = false;
-    int peekabooLevel = 0;
-    int peekabooPeeks = 0;
-    int cuddleStrokes = 0;
-    std::int64_t lastCuddleMs = 0;
-    std::optional<EyeGesture> lastStrokeFace;
-    double shakeEnergy = 0;
-    double shakeCooldown = 0; // s
-    Random bubbleRandom;
-    std::optional<SnotBubble> snotBubble;
-    std::optional<DreamBubble> dreamBubble;
-    std::optional<Routine> lastDreamRoutine;
-    bool meeting = false; // written by the owner
-    std::optional<Festival> festival;
-    int festivalMinute = -1;
-    std::optional<WeatherCondition> lastWeather;
-    std::optional<Saying> saying;
-    std::optional<std::string> favouriteGlyph; // written by the owner
-    std::optional<std::string> ownerBirthday; // "MM-DD" as kept from the setting; written by the owner
-    std::int64_t sleepUntilMs = 0;
-    double chatterWait = 60; // s
-    double headset = 0;
-    double twirlProgress = 0;
-    double fidgetClock = 0; // s
-    double fidgetWait = 2.5; // s
-    double fidgetLeft = 0; // s
-    int fidgetKind = 0;
-    double fidgetSize = 0;
-    double fidgetSide = 1;
-    double breathClock = 0; // s
-    std::optional<QPointF> strokeLast;
-    double strokeLength = 0;
-    int strokeReversals = 0;
-    int strokeDirection = 0;
-    std::int64_t strokeAtMs = 0;
-    TapStreak taps;
-    double boop = 0;
-    std::int64_t doubleTapAtMs = 0;
-    TemperStore* store = nullptr; // the pet's mind; set by the desk owner only
-    PoseEase ease;
-    int lastGestureCount = 0;
-    std::optional<EyeMood> lastMood;
-    double ambientClock = 0; // s
-    std::optional<Visit> visit;
-    std::int64_t visitCheckMs = 0;
-    bool dozing = false; // written by the owner
-    std::int64_t focusSeenUntilMs = 0;
-    bool musicGreeted = false;
-    bool nightGreeted = false;
-    bool batteryGreeted = false;
-    Nudge nudge;
-    Morning morning = Morning::none;
-    std::int64_t morningDay = 0;
-    std::int64_t morningUntilMs = 0;
-    std::int64_t growthCheckMs = 0;
-    std::optional<std::string> growthStyleId;
-    bool skillLanding = false; // the owner reads and clears it
-    Interrupts interrupts;
-    std::int64_t askCheckMs = 0;
-    std::int64_t nextMeetingMs = 0; // written by the owner
-    std::int64_t meetingGreetedMs = 0;
-
-    // ---- Queries (eyes_model.cpp) ----
-    // The mind's brain, or the short-term brain of the current style without a mind.
-    [[nodiscard]] PetBrain& brain();
-    [[nodiscard]] PetProfile behaviour() const;
-    [[nodiscard]] double calm() const;
-    [[nodiscard]] EyeMood mood();
-    [[nodiscard]] bool leaveAloneAwake();
-    [[nodiscard]] bool leaveAlone();
-    [[nodiscard]] bool asking() const;
-    // The visiting friend's settings, none while no visit.
-    [[nodiscard]] std::optional<EyeConfig> visitor() const;
-    [[nodiscard]] double visitorReach() const;
-    [[nodiscard]] EyeGeometry geometry() const;
-    [[nodiscard]] std::string_view styleIdNow() const;
-    // The store's feelings stand for the temper's energy; 1 without a mind.
-    [[nodiscard]] double energy() const;
-    [[nodiscard]] bool wasTired();
-    [[nodiscard]] bool napping();
-    [[nodiscard]] bool quietDozing();
-    [[nodiscard]] double roll() { return random.nextDouble(); }
+    DeskFacts desk;
 
     // ---- Operations (eyes_model.cpp) ----
-    // One frame of dt seconds.
+    // One frame of dt seconds; a frame time that is no number or negative counts as none.
     void advance(double dt);
     void trigger(EyeGesture gesture);
     // Catches the model's clock up with the wall clock and follows a change of pet.
     void syncPet();
+    // A source of shaking adds its energy; a hard shake makes the pet dizzy.
+    void shake(double energy) { m_body.shake.add(energy); }
+    // Whether a skilled landing happened since the owner last asked; asking clears it.
+    [[nodiscard]] bool takeSkillLanding() { return m_throws.takeSkillLanding(); }
 
     // ---- Touch (eyes_touch.cpp) ----
+    // x, y as fractions of the face box.
     void tapAt(double x, double y);
     void onTap();
+    // A finger lands or moves, in pixels of the face box.
     void onTouch(QPointF point);
     void onTouchRelease();
     void cuddle();
     void onHeld(bool held);
+    // strength 0..1
     void onFling(double strength);
+    // A wall hit of strength 0..1 with the wall's normal (dx, dy).
     void onImpact(double strength, double dx, double dy);
     void popSnot();
     void popDreamBubble();
@@ -239,6 +128,86 @@ public:
     bool wakeToGreet();
     void clearVisitor();
     void wakeAmbient();
+
+    // ---- Queries (eyes_model.cpp) ----
+    // The mind's brain, or the short-term brain of the current style without a mind.
+    [[nodiscard]] PetBrain& brain();
+    [[nodiscard]] const PetBrain& brain() const;
+    [[nodiscard]] PetProfile behaviour() const;
+    [[nodiscard]] double calm() const;
+    [[nodiscard]] EyeMood mood() const;
+    [[nodiscard]] bool leaveAloneAwake() const;
+    [[nodiscard]] bool leaveAlone() const;
+    [[nodiscard]] bool asking() const;
+    // The visiting friend's settings, none while no visit.
+    [[nodiscard]] std::optional<EyeConfig> visitor() const;
+    [[nodiscard]] double visitorReach() const;
+    [[nodiscard]] EyeGeometry geometry() const;
+    [[nodiscard]] std::string_view styleIdNow() const;
+    // The temper's energy; 1 without a mind.
+    [[nodiscard]] double energy() const { return m_mind.energy(); }
+
+    // ---- What the face shows and remembers ----
+    // The model's own clock, ms since 1970: never behind the wall clock at a frame.
+    [[nodiscard]] std::int64_t nowMs() const { return m_nowMs; }
+    // The pet id shown; "" until the first synchronisation.
+    [[nodiscard]] const std::string& petId() const { return m_mind.petId(); }
+    // The pet's mind, none for a panel face.
+    [[nodiscard]] TemperStore* mind() const { return m_mind.store(); }
+    // Never null; replaced when the pet changes, so hold no reference across a frame.
+    [[nodiscard]] GestureEngine& engine() { return *m_engine; }
+    [[nodiscard]] const GestureEngine& engine() const { return *m_engine; }
+    // What the rig paints; the desk may write into the live pose after `advance`.
+    [[nodiscard]] EyeDrive& drive() { return m_drive; }
+    [[nodiscard]] const EyeDrive& drive() const { return m_drive; }
+    [[nodiscard]] Interrupts& interrupts() { return m_interrupts; }
+    [[nodiscard]] const Gaze& gaze() const { return m_gaze; }
+    [[nodiscard]] const FingerTouch& touch() const { return m_touch; }
+    [[nodiscard]] const CuddleCount& cuddles() const { return m_cuddles; }
+    [[nodiscard]] const TapStreak& taps() const { return m_taps; }
+    [[nodiscard]] const DoubleTap& doubleTap() const { return m_doubleTap; }
+    [[nodiscard]] const Throws& throws() const { return m_throws; }
+    [[nodiscard]] const Peekaboo& peekaboo() const { return m_peekaboo; }
+    [[nodiscard]] const Wish& wish() const { return m_wish; }
+    [[nodiscard]] const std::optional<Saying>& saying() const { return m_speech.saying(); }
+    [[nodiscard]] const Speech& speech() const { return m_speech; }
+    [[nodiscard]] const SleepBubbles& bubbles() const { return m_bubbles; }
+    [[nodiscard]] const std::optional<Visit>& visit() const { return m_visits.current(); }
+    [[nodiscard]] const BodyLife& body() const { return m_body; }
+    [[nodiscard]] const std::optional<Festival>& festival() const { return m_festival.today(); }
+    [[nodiscard]] const reactions::FestivalWatch& festivalWatch() const { return m_festival; }
+    [[nodiscard]] const reactions::WeatherWatch& weatherWatch() const { return m_weather; }
+    [[nodiscard]] const reactions::Spells& spells() const { return m_spells; }
+    [[nodiscard]] const reactions::CalendarSeen& calendarSeen() const { return m_calendar; }
+    [[nodiscard]] const Nudge& nudge() const { return m_growth.nudge(); }
+    [[nodiscard]] Morning morning() const { return m_growth.morning(); }
+    // The pet sleeps (dreams) until this time.
+    [[nodiscard]] std::int64_t sleepUntilMs() const { return m_sleepUntilMs; }
+
+private:
+    [[nodiscard]] std::unique_ptr<GestureEngine> makeEngine();
+    [[nodiscard]] const ChannelSet& styleChannels();
+    [[nodiscard]] std::int64_t wallMs() const { return m_clock(); }
+    [[nodiscard]] double roll() { return m_random.nextDouble(); }
+    [[nodiscard]] bool wasTired() const;
+    [[nodiscard]] bool napping() const;
+    [[nodiscard]] bool quietDozing() const;
+    [[nodiscard]] bool keepsQuiet() const;
+    void feedEngine(double dt);
+
+    // Shared by the touch and reaction members.
+    // A tap or stroke reaches the brain, which the mind then saves.
+    void touchBrain();
+    // Whether a reaction line of this strength is spoken now.
+    bool reacts(double strength);
+    // Ends the shown wish, telling the mind once.
+    void closeAsk(bool answered);
+    [[nodiscard]] bool sleepyToTouch() const;
+    void wakeFromBubble(EyeGesture gesture);
+    void endGame();
+    void settleAsk();
+    // What the engine's dreams grow from.
+    [[nodiscard]] std::optional<DreamInputs> dreamSource() const;
 
     // ---- Per-frame steps called by `advance`, in its order ----
     // eyes_touch.cpp
@@ -254,34 +223,53 @@ public:
     void stepBattery();
     void stepCalendar();
     void stepAmbientEnergy(double dt);
-    void stepBrain(double dt);
+    void stepBrain();
     void stepFocus();
     void stepVisit();
-    void stepWish(double dt);
+    void stepWish();
     void stepBubbles(double dt);
     void stepChatter(double dt);
-    // What the engine's dreams grow from; none without a mind.
-    [[nodiscard]] std::optional<DreamInputs> dreamSource();
-
     // eyes_model.cpp
     void stepShake(double dt);
     void stepEyeLife(double dt);
     void stepProps();
-    void stepLife(double dt);
     void stepExcitement(double dt);
-    void stepFidget(double dt);
-    void stepHeadset(double dt);
-    void stepSaccadeClock(double dt);
+    void stepTouchAndGaze(double dt);
 
-    [[nodiscard]] std::int64_t wallMs() const { return clock(); }
-
-private:
-    [[nodiscard]] std::unique_ptr<GestureEngine> makeEngine();
-    [[nodiscard]] const ChannelSet& styleChannels();
-    void feedEngine(double dt);
-    [[nodiscard]] QPointF eyeStep(QPointF gaze, QPointF centre, double radius, double dt) const;
-
+    std::function<std::int64_t()> m_clock;
+    std::int64_t m_nowMs = 0;
     bool m_seeded = false;
+    Random m_random;
+    FaceMind m_mind;
+    std::unique_ptr<GestureEngine> m_engine; // never null
+    EyeDrive m_drive;
+    MoodProfile m_profile;
+    PoseEase m_ease;
+    int m_lastGestureCount = 0;
+    std::optional<EyeMood> m_lastMood;
+    Interrupts m_interrupts;
+    std::int64_t m_sleepUntilMs = 0;
+
+    EyeLife m_life;
+    Gaze m_gaze;
+    FingerTouch m_touch;
+    CuddleCount m_cuddles;
+    TapStreak m_taps;
+    DoubleTap m_doubleTap;
+    Throws m_throws;
+    Peekaboo m_peekaboo;
+    Wish m_wish;
+    Speech m_speech;
+    SleepBubbles m_bubbles;
+    Visits m_visits;
+    BodyLife m_body;
+    reactions::WeatherWatch m_weather;
+    reactions::Spells m_spells;
+    reactions::CalendarSeen m_calendar;
+    reactions::FestivalWatch m_festival;
+    reactions::AmbientCycle m_ambientCycle;
+    reactions::GrowthWatch m_growth;
+
     std::function<ChannelSet(EyeStyle)> m_styleChannels;
     // The channels of the style last asked for, kept so a frame builds no rig.
     std::optional<EyeStyle> m_channelsStyle;

@@ -102,44 +102,71 @@ double ambientEnergyAt(double clock)
     return 0;
 }
 
+bool WeatherWatch::due(WeatherCondition weather, double dt)
+{
+    if (weather != m_last) {
+        m_last = weather;
+        m_waitS = std::min(m_waitS, weatherChangeWaitS);
+    }
+    m_waitS -= dt;
+    return m_waitS <= 0;
+}
+
+bool FestivalWatch::due(std::int64_t wallMs)
+{
+    const int minute = static_cast<int>(wallMs / 60'000 - (wallMs % 60'000 < 0 ? 1 : 0));
+    if (minute == m_minute)
+        return false;
+    m_minute = minute;
+    return true;
+}
+
+double AmbientCycle::step(double dt)
+{
+    m_clockS = ambientClockAfter(m_clockS, dt);
+    return ambientEnergyAt(m_clockS);
+}
+
+bool GrowthWatch::due(std::int64_t nowMs)
+{
+    if (nowMs - m_checkMs <= checkEveryMs)
+        return false;
+    m_checkMs = nowMs;
+    return true;
+}
+
+void GrowthWatch::followStyle(std::string_view styleId)
+{
+    if (m_styleId == styleId)
+        return;
+    m_styleId = std::string(styleId);
+    m_morningDay = 0;
+    m_morningUntilMs = 0;
+    m_morning = Morning::none;
+}
+
+void GrowthWatch::startMorning(std::int64_t localDay, Morning morning, std::int64_t nowMs)
+{
+    m_morningDay = localDay;
+    m_morning = morning;
+    m_morningUntilMs = nowMs + morningLastsMs;
+}
+
+void GrowthWatch::endMorningBy(std::int64_t nowMs)
+{
+    if (m_morningUntilMs < nowMs)
+        m_morning = Morning::none;
+}
+
 }
 
 namespace pemmo {
 
 namespace {
 
-constexpr std::int64_t visitLongMs = 16'000;
-constexpr std::int64_t visitCheckEveryMs = 29'999;
 constexpr std::int64_t visitGapMs = 72'000'000;
 constexpr std::int64_t lonelyAfterMs = 10'800'000;
-constexpr std::int64_t growthCheckEveryMs = 29'999;
-constexpr std::int64_t morningLastsMs = 10'800'000;
-constexpr std::int64_t askLastsMs = 720'000;
-constexpr std::int64_t quietWishGrantedAfterMs = 119'999;
-constexpr std::int64_t askRetryMs = 59'999;
-
-bool keepsQuiet(const AmbientState& ambient)
-{
-    return ambient.followDoNotDisturb && ambient.quiet;
-}
-
-void settleAsk(EyesModel& model)
-{
-    const Temper& temper = model.store->temper();
-    const bool answerable = model.askedWant == Want::attention || model.askedWant == Want::play;
-    const bool calmNow = model.mood() != EyeMood::asleep && model.engine->isIdle();
-    if (answerable && temper.touchedMs > model.askedAtMs) {
-        model.store->wishMet(model.nowMs);
-        model.store->remember(Moment::wishGranted);
-        reactions::closeAsk(model, true);
-        if (calmNow)
-            model.trigger(EyeGesture::happy);
-    } else if (model.nowMs - model.askedAtMs > askLastsMs) {
-        reactions::closeAsk(model, false);
-        if (calmNow)
-            model.trigger(EyeGesture::sadDroop);
-    }
-}
+constexpr std::int64_t meetingRememberedOnceMs = 300'000;
 
 int localHourOf(std::int64_t ms)
 {
@@ -167,57 +194,33 @@ std::vector<EyeStyle> visitorsFor(EyeStyle style)
     return found;
 }
 
-Feelings feelingsOf(const EyesModel& model)
-{
-    return model.store != nullptr ? model.store->temper().feelings : Feelings {};
 }
 
-void touchBrain(EyesModel& model)
+bool EyesModel::reacts(double strength)
 {
-    model.brain().touch(model.nowMs, model.wasTired());
-    if (model.store != nullptr)
-        model.store->saveBrain();
+    return m_speech.reacts(m_nowMs, strength, roll());
 }
 
-bool reacts(EyesModel& model, double strength)
+void EyesModel::closeAsk(bool answered)
 {
-    if (!chatter::reactionSpeaks(model.nowMs - model.lastLineMs, strength, model.roll()))
-        return false;
-    model.lastLineMs = model.nowMs;
-    return true;
-}
-
-void closeAsk(EyesModel& model, bool answered)
-{
-    if (!model.askOpen || !model.askedWant)
-        return;
-    model.askOpen = false;
-    if (model.store != nullptr)
-        model.store->askEnded(enumName(*model.askedWant), answered);
-}
-
+    const std::optional<Want> closed = m_wish.close();
+    if (TemperStore* store = m_mind.store(); store != nullptr && closed)
+        store->askEnded(enumName(*closed), answered);
 }
 
 // ---- Surroundings ----
 
 void EyesModel::stepWeatherReactions(double dt)
 {
-    if (!config.reactToWeather)
-        return;
-    if (ambient.weather != lastWeather) {
-        lastWeather = ambient.weather;
-        weatherWait = std::min(weatherWait, reactions::weatherChangeWaitS);
-    }
-    weatherWait -= dt;
-    if (weatherWait > 0)
+    if (!config.reactToWeather || !m_weather.due(ambient.weather, dt))
         return;
     if (mood() == EyeMood::asleep || ambient.inCall) {
-        weatherWait = reactions::weatherChangeWaitS;
+        m_weather.waitFor(reactions::weatherChangeWaitS);
         return;
     }
     const reactions::WeatherBeat beat
-        = reactions::weatherBeat(ambient.weather, engine->isIdle(), behaviour().weatherGesture, roll());
-    weatherWait = beat.wait;
+        = reactions::weatherBeat(ambient.weather, m_engine->isIdle(), behaviour().weatherGesture, roll());
+    m_weather.waitFor(beat.wait);
     if (beat.gesture)
         trigger(*beat.gesture);
 }
@@ -225,296 +228,252 @@ void EyesModel::stepWeatherReactions(double dt)
 void EyesModel::stepMusic(double dt)
 {
     const bool asleep = mood() == EyeMood::asleep;
-    if (const std::optional<EyeGesture> gesture = reactions::signatureStep(
-            musicGreeted, ambient.playing, behaviour().musicGesture, config.gesturesEnabled, asleep, engine->isIdle()))
+    if (const std::optional<EyeGesture> gesture = reactions::signatureStep(m_spells.musicGreeted, ambient.playing,
+            behaviour().musicGesture, config.gesturesEnabled, asleep, m_engine->isIdle()))
         trigger(*gesture);
     if (!ambient.playing) {
-        musicSway = 0;
-        musicBob = 0;
+        m_spells.dance = {};
         return;
     }
-    reactions::Dance phases { musicSway, musicBob };
-    reactions::dance(phases, dt, finiteOr(ambient.bpm, 0.0), drive);
-    musicSway = phases.sway;
-    musicBob = phases.bob;
+    reactions::dance(m_spells.dance, dt, finiteOr(ambient.bpm, 0.0), m_drive);
 }
 
 void EyesModel::stepNightfall()
 {
-    if (const std::optional<EyeGesture> gesture = reactions::signatureStep(nightGreeted, ambient.isNight(),
-            behaviour().nightGesture, config.gesturesEnabled, mood() == EyeMood::asleep, engine->isIdle()))
+    if (const std::optional<EyeGesture> gesture = reactions::signatureStep(m_spells.nightGreeted, ambient.isNight(),
+            behaviour().nightGesture, config.gesturesEnabled, mood() == EyeMood::asleep, m_engine->isIdle()))
         trigger(*gesture);
 }
 
 void EyesModel::stepBattery()
 {
-    if (const std::optional<EyeGesture> gesture = reactions::signatureStep(batteryGreeted, Power::flagging() > 0.6,
-            behaviour().lowBatteryGesture, config.gesturesEnabled, mood() == EyeMood::asleep, engine->isIdle()))
+    if (const std::optional<EyeGesture> gesture = reactions::signatureStep(m_spells.batteryGreeted,
+            Power::flagging() > 0.6, behaviour().lowBatteryGesture, config.gesturesEnabled,
+            mood() == EyeMood::asleep, m_engine->isIdle()))
         trigger(*gesture);
 }
 
 void EyesModel::stepCalendar()
 {
-    const reactions::MeetingCheck check { .meetingMs = nextMeetingMs,
-        .nowMs = nowMs,
-        .greetedMs = meetingGreetedMs,
+    const reactions::MeetingCheck check { .meetingMs = desk.nextMeetingMs,
+        .nowMs = m_nowMs,
+        .greetedMs = m_calendar.meetingGreetedMs,
         .asleep = mood() == EyeMood::asleep,
         .gesturesEnabled = config.gesturesEnabled,
-        .idle = engine->isIdle(),
+        .idle = m_engine->isIdle(),
         .inCall = ambient.inCall,
-        .keepsQuiet = keepsQuiet(ambient),
+        .keepsQuiet = keepsQuiet(),
         .paused = config.paused };
     if (!reactions::meetingDue(check))
         return;
-    meetingGreetedMs = nextMeetingMs;
+    m_calendar.meetingGreetedMs = desk.nextMeetingMs;
     trigger(EyeGesture::lockOn);
     say(Topic::soon);
-    if (store != nullptr)
-        store->rememberOnce(Moment::meeting, 300'000);
+    if (TemperStore* store = m_mind.store())
+        store->rememberOnce(Moment::meeting, meetingRememberedOnceMs);
 }
 
 void EyesModel::stepFocus()
 {
     const std::int64_t until = config.focusUntilMs;
-    const reactions::FocusEnd end = reactions::focusEnd(until, focusSeenUntilMs, nowMs);
+    const reactions::FocusEnd end = reactions::focusEnd(until, m_calendar.focusSeenUntilMs, m_nowMs);
     if (end == reactions::FocusEnd::nothing)
         return;
-    focusSeenUntilMs = until;
+    m_calendar.focusSeenUntilMs = until;
     if (end == reactions::FocusEnd::seenQuietly)
         return;
-    brain().rouse(nowMs, behaviour(), wasTired());
+    brain().rouse(m_nowMs, behaviour(), wasTired());
     trigger(EyeGesture::sparkleExcited);
-    if (store != nullptr) {
-        store->onTouch();
-        store->saveBrain();
-    }
+    m_mind.touched();
+    m_mind.saveBrain();
 }
 
 void EyesModel::stepAmbientEnergy(double dt)
 {
-    ambientClock = reactions::ambientClockAfter(ambientClock, dt);
-    drive.ambientEnergy = reactions::ambientEnergyAt(ambientClock);
+    m_drive.ambientEnergy = m_ambientCycle.step(dt);
 }
 
 void EyesModel::wakeAmbient()
 {
-    ambientClock = 0;
+    m_ambientCycle.wake();
 }
 
 void EyesModel::stepFestival()
 {
     const std::int64_t wall = wallMs();
-    const int minute = static_cast<int>(wall / 60'000 - (wall % 60'000 < 0 ? 1 : 0));
-    if (minute == festivalMinute)
+    if (!m_festival.due(wall))
         return;
-    festivalMinute = minute;
+    const TemperStore* store = m_mind.store();
     if (store == nullptr) {
-        festival.reset();
+        m_festival.set(std::nullopt);
         return;
     }
     const std::int64_t born = store->temper().bornMs;
-    festival = festival::onAt(wall, born >= 1 ? std::optional(born) : std::nullopt, ownerBirthday);
+    m_festival.set(festival::onAt(wall, born >= 1 ? std::optional(born) : std::nullopt, desk.ownerBirthday));
 }
 
 // ---- The pet's life ----
 
-void EyesModel::stepBrain(double)
+void EyesModel::stepBrain()
 {
     if (quietDozing())
         return;
-    PetBrain& mind = brain();
-    const bool idle = engine->isIdle();
-    if (idle && (mind.held || nowMs < mind.awakeUntil)) {
-        drive.setLidLeft(std::min(drive.lidLeft(), 0.15));
-        drive.setLidRight(std::min(drive.lidRight(), 0.15));
+    const PetBrain& mind = brain();
+    const bool idle = m_engine->isIdle();
+    if (idle && (mind.held || m_nowMs < mind.awakeUntil)) {
+        m_drive.setLidLeft(std::min(m_drive.lidLeft(), 0.15));
+        m_drive.setLidRight(std::min(m_drive.lidRight(), 0.15));
     }
-    const double irritation = mind.irritation(nowMs);
+    const double irritation = mind.irritation(m_nowMs);
     if (idle && irritation > 0) {
-        drive.setLidTilt(0.22 * irritation);
-        drive.setBrowAmount(0.8 * irritation);
-        drive.setBrowAngle(0.28 * irritation);
-        drive.setLidLeft(0.2 * irritation);
-        drive.setLidRight(0.2 * irritation);
+        m_drive.setLidTilt(0.22 * irritation);
+        m_drive.setBrowAmount(0.8 * irritation);
+        m_drive.setBrowAngle(0.28 * irritation);
+        m_drive.setLidLeft(0.2 * irritation);
+        m_drive.setLidRight(0.2 * irritation);
     }
-    if (idle && mind.settling(nowMs)) {
-        const double lid = 0.12 + 0.85 * mind.drowsiness(nowMs);
-        drive.setRestLid(lid);
-        drive.setLidLeft(lid);
-        drive.setLidRight(lid);
+    if (idle && mind.settling(m_nowMs)) {
+        const double lid = 0.12 + 0.85 * mind.drowsiness(m_nowMs);
+        m_drive.setRestLid(lid);
+        m_drive.setLidLeft(lid);
+        m_drive.setLidRight(lid);
     }
 }
 
-void EyesModel::stepWish(double)
+void EyesModel::settleAsk()
 {
-    if (want && engine->current() == EyeGesture::wish) {
-        drive.wish(*want);
+    const Temper& temper = m_mind.store()->temper();
+    const bool calmNow = mood() != EyeMood::asleep && m_engine->isIdle();
+    if (m_wish.isAnswerable() && temper.touchedMs > m_wish.askedAtMs()) {
+        m_mind.wishMet(m_nowMs);
+        m_mind.remember(Moment::wishGranted);
+        closeAsk(true);
+        if (calmNow)
+            trigger(EyeGesture::happy);
+    } else if (m_wish.hasExpired(m_nowMs)) {
+        closeAsk(false);
+        if (calmNow)
+            trigger(EyeGesture::sadDroop);
+    }
+}
+
+void EyesModel::stepWish()
+{
+    if (m_wish.want() && m_engine->current() == EyeGesture::wish) {
+        m_drive.wish(*m_wish.want());
         return;
     }
+    TemperStore* const store = m_mind.store();
     if (store == nullptr || !config.gesturesEnabled) {
-        want.reset();
+        m_wish.drop();
         return;
     }
-    if (askOpen)
-        settleAsk(*this);
+    if (m_wish.isOpen())
+        settleAsk();
     const Temper& temper = store->temper();
-    want = want::wantFor(temper, nowMs, ambient.isNight());
-    if (want != lastWant) {
-        lastWant = want;
-        wantSinceMs = nowMs;
-    }
-    if (!want)
+    m_wish.hold(want::wantFor(temper, m_nowMs, ambient.isNight()), m_nowMs);
+    if (!m_wish.want())
         return;
-    const bool quietWant = want == Want::rest || want == Want::quiet;
-    if (quietWant && askOpen && askedWant == want && temper.touchedMs < askedAtMs
-        && nowMs - askedAtMs > quietWishGrantedAfterMs) {
-        store->wishMet(nowMs);
+    if (m_wish.quietGranted(m_nowMs, temper.touchedMs)) {
+        store->wishMet(m_nowMs);
         store->remember(Moment::wishGranted);
-        reactions::closeAsk(*this, true);
-        want.reset();
-        if (mood() != EyeMood::asleep && engine->isIdle())
+        closeAsk(true);
+        m_wish.drop();
+        if (mood() != EyeMood::asleep && m_engine->isIdle())
             trigger(EyeGesture::content);
         return;
     }
-    if (nowMs - wantSinceMs > askLastsMs || mood() == EyeMood::asleep || brain().irritation(nowMs) > 0
-        || !engine->isIdle() || askedAtMs >= wantSinceMs || !store->mayAsk(nowMs)
-        || nowMs - askCheckMs <= askRetryMs)
+    if (!m_wish.mayAsk(m_nowMs) || mood() == EyeMood::asleep || brain().irritation(m_nowMs) > 0
+        || !m_engine->isIdle() || !store->mayAsk(m_nowMs))
         return;
-    if (!interrupts.take(nowMs, interruptWeight::wish, roll(), calm())) {
-        askCheckMs = nowMs;
+    if (!m_interrupts.take(m_nowMs, interruptWeight::wish, roll(), calm())) {
+        m_wish.refused(m_nowMs);
         return;
     }
-    reactions::closeAsk(*this, false);
-    askedAtMs = nowMs;
-    askOpen = true;
-    askedWant = want;
-    store->asked(enumName(*want));
-    drive.wish(*want);
+    closeAsk(false);
+    m_wish.ask(m_nowMs);
+    const Want shown = *m_wish.want();
+    store->asked(enumName(shown));
+    m_drive.wish(shown);
     trigger(EyeGesture::wish);
 }
 
 void EyesModel::stepVisit()
 {
     const bool alone = leaveAlone();
-    if (visit && nowMs - visit->startMs < visitLongMs && !alone) {
-        drive.setGazeOverride(QPointF(visit->fromLeft ? -0.75 : 0.75, 0.05));
-        drive.setGazeWeight(std::max(drive.gazeWeight(), 0.8 * visitorReach()));
+    if (const std::optional<Visit>& visit = m_visits.current(); visit && visit->isShowing(m_nowMs) && !alone) {
+        m_drive.setGazeOverride(QPointF(visit->fromLeft ? -0.75 : 0.75, 0.05));
+        m_drive.setGazeWeight(std::max(m_drive.gazeWeight(), 0.8 * visitorReach()));
         return;
     }
-    visit.reset();
-    if (!config.gesturesEnabled || alone || nowMs - visitCheckMs <= visitCheckEveryMs)
+    m_visits.end();
+    if (!config.gesturesEnabled || alone || !m_visits.checkDue(m_nowMs))
         return;
-    visitCheckMs = nowMs;
+    TemperStore* const store = m_mind.store();
     if (store == nullptr)
         return;
     const Temper& temper = store->temper();
-    if (temper.visitAtMs > 0 && nowMs - temper.visitAtMs < visitGapMs)
+    if (temper.visitAtMs > 0 && m_nowMs - temper.visitAtMs < visitGapMs)
         return;
-    const bool lonely = temper.touchedMs > 0 && nowMs - temper.touchedMs >= lonelyAfterMs;
+    const bool lonely = temper.touchedMs > 0 && m_nowMs - temper.touchedMs >= lonelyAfterMs;
     if (roll() >= (lonely ? 0.12 : 0.02))
         return;
-    if (!interrupts.take(nowMs, interruptWeight::visit, roll(), calm()))
+    if (!m_interrupts.take(m_nowMs, interruptWeight::visit, roll(), calm()))
         return;
     const std::vector<EyeStyle> friends = reactions::visitorsFor(config.style);
     if (friends.empty())
         return;
-    const EyeStyle chosen = friends[static_cast<std::size_t>(random.nextInt(static_cast<int>(friends.size())))];
-    visit = Visit { std::string(styleId(chosen)), roll() < 0.5, nowMs };
-    store->noteVisit(nowMs);
-    if (engine->isIdle())
+    const EyeStyle chosen = friends[static_cast<std::size_t>(m_random.nextInt(static_cast<int>(friends.size())))];
+    m_visits.start(Visit { std::string(styleId(chosen)), roll() < 0.5, m_nowMs });
+    store->noteVisit(m_nowMs);
+    if (m_engine->isIdle())
         trigger(EyeGesture::wave);
 }
 
 void EyesModel::clearVisitor()
 {
-    visit.reset();
+    m_visits.end();
 }
 
 void EyesModel::stepGrowth()
 {
-    if (nowMs - growthCheckMs <= growthCheckEveryMs)
+    if (!m_growth.due(m_nowMs))
         return;
-    growthCheckMs = nowMs;
-    const std::int64_t day = PetMemory::localDay(nowMs);
-    if (growthStyleId != styleIdNow()) {
-        growthStyleId = std::string(styleIdNow());
-        morningDay = 0;
-        morningUntilMs = 0;
-        morning = Morning::none;
-    }
-    if (store != nullptr && day != morningDay && mood() != EyeMood::asleep) {
-        morningDay = day;
-        morning = growth::morningAfter(store->memory(), day);
-        morningUntilMs = nowMs + morningLastsMs;
-    }
-    if (morningUntilMs < nowMs)
-        morning = Morning::none;
+    const std::int64_t day = PetMemory::localDay(m_nowMs);
+    m_growth.followStyle(styleIdNow());
+    const TemperStore* store = m_mind.store();
+    if (store != nullptr && m_growth.isNewDay(day) && mood() != EyeMood::asleep)
+        m_growth.startMorning(day, growth::morningAfter(store->memory(), day), m_nowMs);
+    m_growth.endMorningBy(m_nowMs);
     const LifeStage stage = store != nullptr ? store->temper().feelings.stage : LifeStage::grown;
-    nudge = growth::growthNudge(localHourOf(nowMs), localMonthOf(nowMs), morning, stage, ambient.temperature);
+    m_growth.setNudge(growth::growthNudge(localHourOf(m_nowMs), localMonthOf(m_nowMs), m_growth.morning(), stage,
+        ambient.temperature));
 }
 
 void EyesModel::stepBubbles(double dt)
 {
-    const auto next = [this] { return bubbleRandom.nextDouble(); };
     const bool asleep = mood() == EyeMood::asleep;
-    const std::optional<DreamKind> dreaming = engine->dreaming();
-    if (asleep && !snotBubble) {
-        const bool snoring = dreaming == DreamKind::snoring || dreaming == DreamKind::deep;
-        if (next() < dt / (snoring ? 40.0 : 240.0))
-            snotBubble = SnotBubble::roll(next);
-    }
-    if (snotBubble) {
-        snotBubble->step(dt);
-        if (!snotBubble->poppedAt && !asleep) {
-            snotBubble->pop();
-        } else if (snotBubble->due()) {
-            snotBubble->pop();
-            trigger(EyeGesture::snort);
-        }
-        if (snotBubble->poppedAt && snotBubble->age - *snotBubble->poppedAt > 0.4)
-            snotBubble.reset();
-        else if (snotBubble->poppedAt)
-            drive.wear(FaceProp::snotPop, snotBubble->popAmount());
-        else
-            drive.wear(FaceProp::snotBubble, snotBubble->size());
-    }
-    if (dreaming && engine->routine() != lastDreamRoutine) {
-        lastDreamRoutine = engine->routine();
-        if (!dreamBubble && next() < 0.6)
-            dreamBubble = DreamBubble::roll(*dreaming, next);
-    }
-    if (dreamBubble) {
-        dreamBubble->step(dt);
-        if (dreaming != dreamBubble->kind)
-            dreamBubble->end();
-        const bool popGone = dreamBubble->poppedAt && dreamBubble->age - *dreamBubble->poppedAt > 0.45;
-        const bool endGone = dreamBubble->endedAt && dreamBubble->age - *dreamBubble->endedAt > 0.9;
-        if (popGone || endGone)
-            dreamBubble.reset();
-    }
+    const std::optional<DreamKind> dreaming = m_engine->dreaming();
+    if (m_bubbles.stepSnot(dt, asleep, dreaming, m_drive))
+        trigger(EyeGesture::snort);
+    m_bubbles.stepDream(dt, dreaming, m_engine->routine());
 }
 
 void EyesModel::stepChatter(double dt)
 {
-    if (saying) {
-        saying->age += dt;
-        if (saying->done())
-            saying.reset();
-        return;
-    }
-    chatterWait -= dt;
-    if (chatterWait > 0)
+    if (!m_speech.stepDue(dt))
         return;
     const bool asleep = mood() == EyeMood::asleep;
-    chatterWait = (150 + 270 * roll()) * (asleep ? 2 : 1);
-    if (ambient.inCall || keepsQuiet(ambient) || config.paused || !engine->isIdle()
-        || !interrupts.take(nowMs, interruptWeight::chatter, roll(), calm()))
+    m_speech.waitFor((150 + 270 * roll()) * (asleep ? 2 : 1));
+    if (ambient.inCall || keepsQuiet() || config.paused || !m_engine->isIdle()
+        || !m_interrupts.take(m_nowMs, interruptWeight::chatter, roll(), calm()))
         return;
     const double temperature = ambient.temperature.value_or(20.0);
     const TimeOfDay24 time = ambient.timeOfDay();
     const WeatherCondition weather = ambient.weather;
     MusingFlags flags;
     flags.dreaming = asleep;
-    flags.loving = store != nullptr && store->temper().bond > 0.5;
+    flags.loving = m_mind.bond() > 0.5;
     flags.cold = temperature < 8;
     flags.hot = temperature > 32;
     flags.lowBattery = Power::flagging() > 0.4;
@@ -527,17 +486,16 @@ void EyesModel::stepChatter(double dt)
     flags.snowy = weather == WeatherCondition::snow;
     flags.sunny = weather == WeatherCondition::clear && ambient.hour >= 9 && ambient.hour <= 17;
     const Topic topic = chatter::musing(flags, roll());
-    saying.emplace(std::string(chatter::phraseFor(topic, roll())));
+    m_speech.muse(std::string(chatter::phraseFor(topic, roll())));
 }
 
 void EyesModel::sayLine(const std::string& text, bool interrupt)
 {
-    if (ambient.inCall || keepsQuiet(ambient) || config.paused || mood() == EyeMood::asleep)
+    if (ambient.inCall || keepsQuiet() || config.paused || mood() == EyeMood::asleep)
         return;
-    if ((saying || moving) && !interrupt)
+    if ((m_speech.saying() || desk.moving) && !interrupt)
         return;
-    saying.emplace(text);
-    chatterWait = std::max(chatterWait, 25.0);
+    m_speech.say(text);
 }
 
 void EyesModel::say(Topic topic)
@@ -547,23 +505,24 @@ void EyesModel::say(Topic topic)
 
 void EyesModel::sayDream(DreamKind kind)
 {
-    if (ambient.inCall || config.paused || saying || dreamBubble)
+    if (ambient.inCall || config.paused || m_speech.saying() || m_bubbles.dream())
         return;
     const bool sweet = kind == DreamKind::happy || kind == DreamKind::chasing || kind == DreamKind::flying;
-    if (favouriteGlyph && sweet && roll() < 0.35)
-        saying.emplace("💭 " + *favouriteGlyph + " ✨");
+    if (desk.favouriteGlyph && sweet && roll() < 0.35)
+        m_speech.muse("💭 " + *desk.favouriteGlyph + " ✨");
     else
-        saying.emplace(std::string(dreams::dreamLine(kind, roll())));
+        m_speech.muse(std::string(dreams::dreamLine(kind, roll())));
 }
 
-std::optional<DreamInputs> EyesModel::dreamSource()
+std::optional<DreamInputs> EyesModel::dreamSource() const
 {
-    const double annoyance = engine->feed().annoyance;
+    const double annoyance = m_engine->feed().annoyance;
+    const TemperStore* store = m_mind.store();
     if (store == nullptr)
         return DreamInputs::fromTemper(Temper {}, annoyance);
     const Temper& temper = store->temper();
     return dreams::dreamInputsOfDay(
-        store->dayFeelings(nowMs), annoyance, temper.neglect(nowMs), temper.mischief, temper.spark);
+        store->dayFeelings(m_nowMs), annoyance, temper.neglect(m_nowMs), temper.mischief, temper.spark);
 }
 
 void EyesModel::dreamNow()
@@ -572,9 +531,9 @@ void EyesModel::dreamNow()
     PetBrain& mind = brain();
     mind.awakeUntil = 0;
     mind.settleUntil = 0;
-    engine->feed().mood = EyeMood::asleep;
-    const double seconds = engine->playDream(kind);
-    sleepUntilMs = nowMs + std::llround(1000 * seconds) + 4000;
+    m_engine->feed().mood = EyeMood::asleep;
+    const double seconds = m_engine->playDream(kind);
+    m_sleepUntilMs = m_nowMs + std::llround(1000 * seconds) + 4000;
 }
 
 bool EyesModel::wakeToGreet()
@@ -582,10 +541,9 @@ bool EyesModel::wakeToGreet()
     if (mood() != EyeMood::asleep)
         return false;
     syncPet();
-    brain().rouse(nowMs, behaviour(), wasTired());
-    if (store != nullptr)
-        store->saveBrain();
-    sleepUntilMs = 0;
+    brain().rouse(m_nowMs, behaviour(), wasTired());
+    m_mind.saveBrain();
+    m_sleepUntilMs = 0;
     trigger(EyeGesture::yawn);
     return true;
 }

@@ -2,10 +2,14 @@
 
 #include "pet/core/eye_gesture.h"
 #include "pet/core/weather_condition.h"
+#include "pet/mind/festival.h"
+#include "pet/mind/growth.h"
 #include "pet/style/eye_style.h"
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // The face's small reactions to its surroundings, as rules that need no face: the
@@ -14,8 +18,6 @@
 namespace pemmo {
 
 class EyeDrive;
-class EyesModel;
-struct Feelings;
 
 namespace reactions {
 
@@ -81,15 +83,87 @@ double ambientEnergyAt(double clock);
 // another species, the custom pet never.
 std::vector<EyeStyle> visitorsFor(EyeStyle style);
 
-// Shared by the touch and reaction members of the face model.
-// The store's feelings, or the neutral ones without a mind.
-Feelings feelingsOf(const EyesModel& model);
-// A tap or stroke reaches the brain, which the store then saves.
-void touchBrain(EyesModel& model);
-// Whether a reaction line of this strength is spoken now; the line's time is noted.
-bool reacts(EyesModel& model, double strength);
-// Ends the shown wish, reporting it once.
-void closeAsk(EyesModel& model, bool answered);
+// The weather reaction's timer: the weather seen last, and the wait until the next beat.
+class WeatherWatch {
+public:
+    // One frame under this weather; true when the wait ran out (the caller sets the next).
+    bool due(WeatherCondition weather, double dt);
+    void waitFor(double seconds) { m_waitS = seconds; }
+    [[nodiscard]] double waitS() const { return m_waitS; }
+
+private:
+    double m_waitS = firstWeatherWaitS;
+    std::optional<WeatherCondition> m_last;
+};
+
+// The spells a signature reaction answers once (see signatureStep), and the dance to music.
+struct Spells {
+    bool musicGreeted = false;
+    bool nightGreeted = false;
+    bool batteryGreeted = false;
+    Dance dance;
+};
+
+// The calendar's reactions already given: the meeting announced and the focus end seen.
+struct CalendarSeen {
+    std::int64_t meetingGreetedMs = 0;
+    std::int64_t focusSeenUntilMs = 0;
+};
+
+// Today's festival, looked up once a wall-clock minute.
+class FestivalWatch {
+public:
+    // True once in each new minute of the wall clock.
+    bool due(std::int64_t wallMs);
+    void set(std::optional<Festival> festival) { m_today = festival; }
+    [[nodiscard]] const std::optional<Festival>& today() const { return m_today; }
+    [[nodiscard]] int minute() const { return m_minute; }
+
+private:
+    std::optional<Festival> m_today;
+    int m_minute = -1;
+};
+
+// The on/off cycle of the ambient effect.
+class AmbientCycle {
+public:
+    // Moves the cycle on; the effect's energy now, 0..1.
+    double step(double dt);
+    // Shows the effect again from the start of its cycle.
+    void wake() { m_clockS = 0; }
+
+private:
+    double m_clockS = 0;
+};
+
+// The growth factors of the day, looked at every half minute: the morning mood, which
+// lasts the first hours of a new local day, and the nudge it gives with season and age.
+class GrowthWatch {
+public:
+    static constexpr std::int64_t checkEveryMs = 29'999;
+    static constexpr std::int64_t morningLastsMs = 10'800'000;
+
+    // True when the next check is due; the check is then noted.
+    bool due(std::int64_t nowMs);
+    // A new style forgets the morning of the old one.
+    void followStyle(std::string_view styleId);
+    [[nodiscard]] bool isNewDay(std::int64_t localDay) const { return localDay != m_morningDay; }
+    void startMorning(std::int64_t localDay, Morning morning, std::int64_t nowMs);
+    // Ends a morning that is over by nowMs.
+    void endMorningBy(std::int64_t nowMs);
+    void setNudge(Nudge nudge) { m_nudge = nudge; }
+
+    [[nodiscard]] const Nudge& nudge() const { return m_nudge; }
+    [[nodiscard]] Morning morning() const { return m_morning; }
+
+private:
+    Nudge m_nudge;
+    Morning m_morning = Morning::none;
+    std::int64_t m_morningDay = 0;
+    std::int64_t m_morningUntilMs = 0;
+    std::int64_t m_checkMs = 0;
+    std::optional<std::string> m_styleId;
+};
 
 }
 

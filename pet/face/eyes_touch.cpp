@@ -3,7 +3,6 @@
 #include "pet/core/feelings.h"
 #include "pet/core/moment.h"
 #include "pet/face/eyes_model.h"
-#include "pet/face/eyes_reactions.h"
 #include "pet/gestures/generated/expressions.h"
 #include "pet/mind/growth.h"
 #include "pet/mind/pet_memory.h"
@@ -156,6 +155,66 @@ double StrokeTracker::lengthNeeded(QSizeF box)
     return std::min(box.width(), box.height()) * 0.22 * 2.2;
 }
 
+bool FingerTouch::press(QPointF point, std::int64_t wallMs, QSizeF box)
+{
+    const bool stroked = m_stroke.moved(point, wallMs, box);
+    m_point = point;
+    m_released = false;
+    return stroked;
+}
+
+void FingerTouch::release()
+{
+    m_released = true;
+    m_stroke.reset();
+}
+
+void FingerTouch::drop()
+{
+    m_point.reset();
+    m_follow = 0;
+}
+
+void FingerTouch::step(bool enabled, double dt)
+{
+    // The eyes follow a finger with a time constant of 1/8 s and let go below 2 %.
+    constexpr double rate = 8;
+    constexpr double letGoBelow = 0.02;
+    const double target = enabled && m_point && !m_released ? 1.0 : 0.0;
+    m_follow += (target - m_follow) * (1 - std::exp(-rate * dt));
+    if (target == 0 && m_follow < letGoBelow) {
+        m_follow = 0;
+        m_released = false;
+        m_point.reset();
+    }
+}
+
+CuddleCount::Start CuddleCount::begin(std::int64_t nowMs, bool idle)
+{
+    const std::int64_t since = nowMs - m_lastMs;
+    const bool fresh = since >= freshAfterMs;
+    if (!fresh && (since < soonestMs || !idle))
+        return Start::refused;
+    if (fresh)
+        m_strokes = 0;
+    m_lastMs = nowMs;
+    return fresh ? Start::fresh : Start::continued;
+}
+
+void CuddleCount::shown(EyeGesture face)
+{
+    m_lastFace = face;
+    m_strokes += 1;
+}
+
+bool DoubleTap::due(std::int64_t nowMs)
+{
+    if (m_atMs == 0 || nowMs < m_atMs)
+        return false;
+    m_atMs = 0;
+    return true;
+}
+
 namespace touch {
 
 std::span<const EyeGesture> tapCandidates(TapStage stage, std::optional<TapEnding> ending)
@@ -200,87 +259,40 @@ BodyParts bodyPartsOf(const std::optional<ChannelSet>& channels)
 
 namespace {
 
-constexpr std::int64_t doubleTapDelayMs = 350;
-constexpr std::int64_t throwMemoryMs = 120'000;
-constexpr std::int64_t impactMemoryMs = 12'000;
-constexpr double landingRestS = 0.35;
-constexpr std::int64_t hideBeatMs = 1500;
-constexpr std::int64_t peekBeatMs = 1300;
-constexpr std::int64_t revealBeatMs = 1100;
-
-void dropOlder(std::vector<std::int64_t>& times, std::int64_t nowMs, std::int64_t keepMs)
-{
-    std::erase_if(times, [&](std::int64_t t) { return nowMs - t > keepMs; });
-}
-
 double finiteUnit(double v)
 {
     return clampTo(finiteOr(v, 0.0), 0.0, 1.0);
 }
 
-bool sleepyToTouch(EyesModel& model)
-{
-    const PetBrain& brain = model.brain();
-    return model.wasTired() && !brain.held && model.nowMs >= brain.awakeUntil;
 }
 
-StrokeTracker trackerOf(const EyesModel& model)
+bool EyesModel::sleepyToTouch() const
 {
-    return { model.strokeLast, model.strokeLength, model.strokeReversals, model.strokeDirection, model.strokeAtMs };
+    const PetBrain& b = brain();
+    return wasTired() && !b.held && m_nowMs >= b.awakeUntil;
 }
 
-void keepTracker(EyesModel& model, const StrokeTracker& tracker)
+void EyesModel::wakeFromBubble(EyeGesture gesture)
 {
-    model.strokeLast = tracker.last;
-    model.strokeLength = tracker.length;
-    model.strokeReversals = tracker.reversals;
-    model.strokeDirection = tracker.direction;
-    model.strokeAtMs = tracker.atMs;
+    m_mind.remember(Moment::woken);
+    m_mind.touched();
+    brain().touch(m_nowMs, true);
+    m_mind.saveBrain();
+    m_sleepUntilMs = 0;
+    trigger(gesture);
 }
 
-void reveal(EyesModel& model, bool tapped)
+void EyesModel::touchBrain()
 {
-    model.peekabooHidden = false;
-    model.peekabooNextMs = model.nowMs + revealBeatMs;
-    model.trigger(tapped ? EyeGesture::giggle : EyeGesture::wideSurprise);
-}
-
-void endGame(EyesModel& model)
-{
-    model.peekabooRounds = 0;
-    model.peekabooHidden = false;
-    model.trigger(model.peekabooLevel < 2 ? EyeGesture::happy : EyeGesture::sparkleExcited);
-    if (model.store != nullptr) {
-        model.store->remember(Moment::played);
-        model.store->onTouch();
-        model.store->wishMet(model.nowMs);
-    }
-}
-
-void wakeFromBubble(EyesModel& model, EyeGesture gesture)
-{
-    if (model.store != nullptr) {
-        model.store->remember(Moment::woken);
-        model.store->onTouch();
-    }
-    model.brain().touch(model.nowMs, true);
-    if (model.store != nullptr)
-        model.store->saveBrain();
-    model.sleepUntilMs = 0;
-    model.trigger(gesture);
-}
-
-double bondOf(const EyesModel& model)
-{
-    return model.store != nullptr ? model.store->temper().bond : 0.0;
-}
-
+    brain().touch(m_nowMs, wasTired());
+    m_mind.saveBrain();
 }
 
 void EyesModel::tapAt(double x, double y)
 {
     const bool onBubble = x >= 0.12 && x <= 0.88 && y >= 0.35 && y <= 1;
-    if (snotBubble && !snotBubble->poppedAt && onBubble)
+    const std::optional<SnotBubble>& snot = m_bubbles.snot();
+    if (snot && !snot->poppedAt && onBubble)
         popSnot();
     else
         onTap();
@@ -289,76 +301,70 @@ void EyesModel::tapAt(double x, double y)
 void EyesModel::onTap()
 {
     syncPet();
-    const bool pair = taps.pairAt(nowMs);
-    if (peekabooRounds >= 1) {
-        if (store != nullptr) {
-            store->onTouch();
-            store->remember(Moment::tap);
-        }
-        reactions::touchBrain(*this);
-        if (peekabooHidden)
-            reveal(*this, true);
+    const bool pair = m_taps.pairAt(m_nowMs);
+    if (m_peekaboo.isRunning()) {
+        m_mind.touched();
+        m_mind.remember(Moment::tap);
+        touchBrain();
+        if (const std::optional<EyeGesture> shown = m_peekaboo.tapped(m_nowMs))
+            trigger(*shown);
         return;
     }
     const bool wishShown = asking();
     if (pair && !wishShown) {
-        doubleTapAtMs = nowMs + doubleTapDelayMs;
-        boop = 1;
+        m_doubleTap.arm(m_nowMs);
+        m_body.breath.boop();
         return;
     }
-    doubleTapAtMs = 0;
-    if (wishShown && want == Want::play) {
-        want.reset();
-        askedAtMs = nowMs;
-        reactions::closeAsk(*this, true);
+    m_doubleTap.cancel();
+    if (wishShown && m_wish.want() == Want::play) {
+        m_wish.answered(m_nowMs);
+        closeAsk(true);
         playPeekaboo();
         return;
     }
-    if (wishShown && want == Want::attention && store != nullptr) {
-        store->wishMet(nowMs);
-        store->remember(Moment::wishGranted);
-        reactions::closeAsk(*this, true);
-        want.reset();
-        askedAtMs = nowMs;
+    if (wishShown && m_wish.want() == Want::attention && m_mind.store() != nullptr) {
+        m_mind.wishMet(m_nowMs);
+        m_mind.remember(Moment::wishGranted);
+        closeAsk(true);
+        m_wish.answered(m_nowMs);
         trigger(EyeGesture::happy);
-        store->onTouch();
-        reactions::touchBrain(*this);
+        m_mind.touched();
+        touchBrain();
         return;
     }
 
-    const bool sleepy = sleepyToTouch(*this);
-    const Feelings feelings = reactions::feelingsOf(*this);
+    const bool sleepy = sleepyToTouch();
+    const Feelings feelings = m_mind.feelings();
     const int patience = tapstreak::tapPatience(feelings.hurt, feelings.zest, feelings.warmth);
-    const bool cross = brain().irritation(nowMs) > 0;
-    const TapResult result = taps.tap(nowMs, patience, cross ? patience : 0);
+    const bool cross = brain().irritation(m_nowMs) > 0;
+    const TapResult result = m_taps.tap(m_nowMs, patience, cross ? patience : 0);
 
-    if (store != nullptr) {
-        if (sleepy)
-            store->remember(Moment::woken);
-        else if (cross)
-            store->remember(Moment::pokedCross);
-        else if (result.stage != TapStage::done)
-            store->remember(Moment::tap);
-        else
-            store->remember(Moment::pokedCross, 0.15);
-        store->onTouch();
-    }
-    reactions::touchBrain(*this);
+    if (sleepy)
+        m_mind.remember(Moment::woken);
+    else if (cross)
+        m_mind.remember(Moment::pokedCross);
+    else if (result.stage != TapStage::done)
+        m_mind.remember(Moment::tap);
+    else
+        m_mind.remember(Moment::pokedCross, 0.15);
+    m_mind.touched();
+    touchBrain();
 
     if (sleepy) {
-        if (engine->isIdle())
+        if (m_engine->isIdle())
             trigger(EyeGesture::peek);
         return;
     }
-    if (!engine->isIdle() && !result.changed) {
-        boop = 1;
+    if (!m_engine->isIdle() && !result.changed) {
+        m_body.breath.boop();
         return;
     }
     if (result.stage == TapStage::done) {
-        if (!taps.ending)
-            taps.ending = tapstreak::tapEnding(feelings.hurt, feelings.zest, roll(), feelings.warmth);
-        if (taps.ending == TapEnding::game && !taps.gamePlayed) {
-            taps.gamePlayed = true;
+        if (!m_taps.ending)
+            m_taps.ending = tapstreak::tapEnding(feelings.hurt, feelings.zest, roll(), feelings.warmth);
+        if (m_taps.ending == TapEnding::game && !m_taps.gamePlayed) {
+            m_taps.gamePlayed = true;
             playPeekaboo();
             return;
         }
@@ -376,114 +382,89 @@ void EyesModel::onTap()
         }
     }
     std::vector<EyeGesture> candidates;
-    touch::playable(touch::tapCandidates(result.stage, taps.ending), engine->feed().playable, candidates);
-    trigger(taps.pick(candidates, roll()).value_or(EyeGesture::blink));
+    touch::playable(touch::tapCandidates(result.stage, m_taps.ending), m_engine->feed().playable, candidates);
+    trigger(m_taps.pick(candidates, roll()).value_or(EyeGesture::blink));
 }
 
 void EyesModel::popSnot()
 {
-    if (!snotBubble || snotBubble->poppedAt)
-        return;
-    snotBubble->pop();
-    wakeFromBubble(*this, bubbles::snotReaction(bondOf(*this), bubbleRandom.nextDouble()));
+    if (const std::optional<EyeGesture> woken = m_bubbles.popSnot(m_mind.bond()))
+        wakeFromBubble(*woken);
 }
 
 void EyesModel::popDreamBubble()
 {
-    if (!dreamBubble || !dreamBubble->tappable())
-        return;
-    dreamBubble->pop();
-    wakeFromBubble(*this, bubbles::dreamPopReaction(dreamBubble->kind, bondOf(*this), bubbleRandom.nextDouble()));
+    if (const std::optional<EyeGesture> woken = m_bubbles.popDream(m_mind.bond()))
+        wakeFromBubble(*woken);
 }
 
 void EyesModel::onTouch(QPointF point)
 {
     if (!config.touchEnabled || !std::isfinite(point.x()) || !std::isfinite(point.y()))
         return;
-    if (!touchPoint || touchReleased) {
-        const double wary = reactions::feelingsOf(*this).wary();
-        if (wary > 0.4 && engine->isIdle() && roll() < 0.5 * wary)
+    if (m_touch.isNew()) {
+        const double wary = m_mind.feelings().wary();
+        if (wary > 0.4 && m_engine->isIdle() && roll() < 0.5 * wary)
             trigger(EyeGesture::flinch);
     }
-    StrokeTracker tracker = trackerOf(*this);
-    const bool stroked = tracker.moved(point, wallMs(), size);
-    keepTracker(*this, tracker);
-    touchPoint = point;
-    touchReleased = false;
-    if (stroked)
+    if (m_touch.press(point, wallMs(), size))
         cuddle();
 }
 
 void EyesModel::onTouchRelease()
 {
-    touchReleased = true;
-    StrokeTracker tracker = trackerOf(*this);
-    tracker.reset();
-    keepTracker(*this, tracker);
+    m_touch.release();
 }
 
 void EyesModel::cuddle()
 {
     syncPet();
-    if (peekabooRounds > 0)
+    if (m_peekaboo.isRunning())
         return;
-    const std::int64_t since = nowMs - lastCuddleMs;
-    const bool fresh = since >= 3501;
-    if (!fresh && (since < 1800 || !engine->isIdle()))
+    const CuddleCount::Start start = m_cuddles.begin(m_nowMs, m_engine->isIdle());
+    if (start == CuddleCount::Start::refused)
         return;
+    const bool fresh = start == CuddleCount::Start::fresh;
+    const bool cross = brain().irritation(m_nowMs) > 0;
+    const EyeGesture face = StrokeFaces::pick(mood() == EyeMood::asleep, m_cuddles.strokes(), behaviour().temperament,
+        cross, m_cuddles.lastFace(), wasTired(), roll());
+    m_cuddles.shown(face);
+    m_mind.touched();
     if (fresh)
-        cuddleStrokes = 0;
-    lastCuddleMs = nowMs;
-    const bool cross = brain().irritation(nowMs) > 0;
-    const EyeGesture face = StrokeFaces::pick(mood() == EyeMood::asleep, cuddleStrokes, behaviour().temperament,
-        cross, lastStrokeFace, wasTired(), roll());
-    lastStrokeFace = face;
-    cuddleStrokes += 1;
-    if (store != nullptr) {
-        store->onTouch();
-        if (fresh)
-            store->remember(Moment::stroke);
-    }
-    reactions::touchBrain(*this);
+        m_mind.remember(Moment::stroke);
+    touchBrain();
     trigger(face);
-    if (fresh && reactions::reacts(*this, 0.4))
+    if (fresh && reacts(0.4))
         say(Topic::love);
 }
 
 void EyesModel::onHeld(bool held)
 {
     syncPet();
-    if (held && store != nullptr)
-        store->remember(sleepyToTouch(*this) ? Moment::woken : Moment::hold);
+    if (held)
+        m_mind.remember(sleepyToTouch() ? Moment::woken : Moment::hold);
     PetBrain& mind = brain();
     mind.held = held;
-    mind.rouse(nowMs, behaviour(), wasTired());
+    mind.rouse(m_nowMs, behaviour(), wasTired());
     if (held)
         trigger(EyeGesture::wideSurprise);
-    if (store != nullptr)
-        store->saveBrain();
+    m_mind.saveBrain();
 }
 
 void EyesModel::onFling(double strength)
 {
     syncPet();
     const double x = finiteUnit(strength);
-    if (store != nullptr) {
-        if (x >= 0.65)
-            store->remember(Moment::thrown);
-        else if (x >= 0.4)
-            store->remember(Moment::tossed);
-    }
-    brain().fling(nowMs, behaviour(), wasTired(), x);
+    if (x >= 0.65)
+        m_mind.remember(Moment::thrown);
+    else if (x >= 0.4)
+        m_mind.remember(Moment::tossed);
+    brain().fling(m_nowMs, behaviour(), wasTired(), x);
     trigger(x >= 0.65 ? EyeGesture::scream : EyeGesture::wideSurprise);
-    dropOlder(throwTimes, nowMs, throwMemoryMs);
-    throwTimes.push_back(nowMs);
-    flight = Flight { .strength = x };
-    landingWait = 0;
-    if (x >= 0.4 && reactions::reacts(*this, x))
-        flight->reacted = true;
-    if (store != nullptr)
-        store->saveBrain();
+    m_throws.thrown(m_nowMs, x);
+    if (x >= 0.4 && reacts(x))
+        m_throws.react();
+    m_mind.saveBrain();
 }
 
 void EyesModel::onImpact(double strength, double dx, double dy)
@@ -491,122 +472,91 @@ void EyesModel::onImpact(double strength, double dx, double dy)
     syncPet();
     const double s = finiteUnit(strength);
     const Wall wall = chatter::wallOf(finiteOr(dx, 0.0), finiteOr(dy, 0.0));
-    dropOlder(impactTimes, nowMs, impactMemoryMs);
-    impactTimes.push_back(nowMs);
-    if (moving) {
-        if (!flight)
-            flight = Flight {};
-        flight->bounce(wall, s);
-    }
+    const int hits = m_throws.hit(m_nowMs);
+    if (desk.moving)
+        m_throws.bounce(wall, s);
     PetBrain& mind = brain();
-    if (!mind.impact(nowMs, behaviour(), wasTired(), s))
+    if (!mind.impact(m_nowMs, behaviour(), wasTired(), s))
         return;
-    if (store != nullptr && nowMs - mind.lastFling > 5999)
-        store->remember(Moment::bumped, s);
+    if (m_nowMs - mind.lastFling > 5999)
+        m_mind.remember(Moment::bumped, s);
     trigger(s > 0.75 ? EyeGesture::dizzySpiral : EyeGesture::flinch);
-    const int hits = static_cast<int>(impactTimes.size());
-    if ((s > 0.5 || hits > 1) && reactions::reacts(*this, std::max(s, 0.25 * hits))) {
-        if (flight)
-            flight->reacted = true;
+    if ((s > 0.5 || hits > 1) && reacts(std::max(s, 0.25 * hits))) {
+        if (m_throws.flight())
+            m_throws.react();
         else
-            sayLine(chatter::impactLine(touch::bodyPartsOf(engine->feed().playable), hits, wall, s, roll()), true);
+            sayLine(chatter::impactLine(touch::bodyPartsOf(m_engine->feed().playable), hits, wall, s, roll()), true);
     }
-    if (store != nullptr)
-        store->saveBrain();
+    m_mind.saveBrain();
 }
 
 void EyesModel::stepLanding(double dt)
 {
-    if (!flight)
+    const std::optional<Flight> ended = m_throws.stepLanding(desk.moving, dt);
+    if (!ended || !ended->reacted)
         return;
-    landingWait = moving ? 0.0 : landingWait + dt;
-    if (landingWait < landingRestS)
-        return;
-    const Flight ended = *flight;
-    flight.reset();
-    if (!ended.reacted)
-        return;
-    dropOlder(throwTimes, nowMs, throwMemoryMs);
-    const Feelings feelings = reactions::feelingsOf(*this);
-    const LandingInputs inputs { .bounces = ended.bounces,
-        .recentThrows = static_cast<int>(throwTimes.size()),
-        .bond = bondOf(*this),
-        .strength = ended.strength,
-        .hardest = ended.hardest,
+    const Feelings feelings = m_mind.feelings();
+    const LandingInputs inputs { .bounces = ended->bounces,
+        .recentThrows = m_throws.recentThrows(m_nowMs),
+        .bond = m_mind.bond(),
+        .strength = ended->strength,
+        .hardest = ended->hardest,
         .hurt = feelings.hurt,
         .zest = feelings.zest,
         .warmth = feelings.warmth };
     Landing kind = chatter::landingKind(inputs, roll());
-    const double skill = store != nullptr ? growth::throwSkill(store->memory(), PetMemory::localDay(nowMs)) : 0.0;
+    const TemperStore* store = m_mind.store();
+    const double skill = store != nullptr ? growth::throwSkill(store->memory(), PetMemory::localDay(m_nowMs)) : 0.0;
     if (skill > 0 && (kind == Landing::dizzy || kind == Landing::sore) && roll() < 0.6 * skill) {
-        skillLanding = true;
+        m_throws.landedSkilfully();
         trigger(EyeGesture::smug);
         kind = Landing::thrill;
     }
     std::set<std::string, std::less<>> avoid;
-    for (const std::vector<std::string>& words : recentLandingWords)
+    for (const std::vector<std::string>& words : m_throws.recentLandingWords())
         avoid.insert(words.begin(), words.end());
     const std::array<double, 6> draws { roll(), roll(), roll(), roll(), roll(), roll() };
     const std::string line
-        = chatter::landingLine(avoid, touch::bodyPartsOf(engine->feed().playable), ended, kind, draws);
-    recentLandingWords.push_back(chatter::glyphsOf(line));
-    while (recentLandingWords.size() > 2)
-        recentLandingWords.erase(recentLandingWords.begin());
+        = chatter::landingLine(avoid, touch::bodyPartsOf(m_engine->feed().playable), *ended, kind, draws);
+    m_throws.spoke(chatter::glyphsOf(line));
     sayLine(line, true);
 }
 
 void EyesModel::stepDouble()
 {
-    if (doubleTapAtMs == 0 || nowMs < doubleTapAtMs)
-        return;
-    doubleTapAtMs = 0;
-    if (peekabooRounds == 0 && !asking())
+    if (m_doubleTap.due(m_nowMs) && !m_peekaboo.isRunning() && !asking())
         playPeekaboo();
 }
 
 void EyesModel::playPeekaboo()
 {
     syncPet();
-    if (peekabooRounds > 0)
+    if (m_peekaboo.isRunning())
         return;
     if (mood() == EyeMood::asleep) {
         trigger(EyeGesture::peek);
         return;
     }
-    peekabooLevel = store != nullptr ? growth::peekabooLevel(store->memory(), PetMemory::localDay(nowMs)) : 0;
-    peekabooRounds = peekabooLevel > 1 ? 4 : 3;
-    peekabooPeeks = peekabooLevel > 0 ? 1 : 0;
-    peekabooHidden = true;
-    peekabooNextMs = nowMs + hideBeatMs;
-    trigger(EyeGesture::hide);
+    const TemperStore* store = m_mind.store();
+    const int level = store != nullptr ? growth::peekabooLevel(store->memory(), PetMemory::localDay(m_nowMs)) : 0;
+    trigger(m_peekaboo.start(level, m_nowMs));
 }
 
 void EyesModel::stepGame()
 {
-    nowMs = std::max(nowMs, wallMs());
-    if (nowMs < peekabooNextMs) {
-        if (peekabooHidden && engine->isIdle())
-            trigger(EyeGesture::hide);
-        return;
-    }
-    if (peekabooHidden) {
-        if (peekabooPeeks > 0 && roll() < 0.5) {
-            peekabooPeeks -= 1;
-            peekabooNextMs = nowMs + peekBeatMs;
-            trigger(EyeGesture::peek);
-        } else {
-            reveal(*this, false);
-        }
-        return;
-    }
-    peekabooRounds -= 1;
-    if (peekabooRounds > 0) {
-        peekabooHidden = true;
-        peekabooNextMs = nowMs + hideBeatMs;
-        trigger(EyeGesture::hide);
-    } else {
-        endGame(*this);
-    }
+    m_nowMs = std::max(m_nowMs, wallMs());
+    const Peekaboo::Beat beat = m_peekaboo.step(m_nowMs, m_engine->isIdle(), m_random);
+    if (beat.gesture)
+        trigger(*beat.gesture);
+    if (beat.ended)
+        endGame();
+}
+
+void EyesModel::endGame()
+{
+    m_mind.remember(Moment::played);
+    m_mind.touched();
+    m_mind.wishMet(m_nowMs);
 }
 
 }

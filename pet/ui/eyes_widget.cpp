@@ -28,10 +28,10 @@ EyesWidget::EyesWidget(EyeConfig config, double scale, EyeSurface surface, Model
     EyesModelSources sources, QWidget* parent)
     : QWidget(parent)
     , m_model(std::make_unique<EyesModel>(withStyleChannels(std::move(sources))))
+    , m_scale(scale)
+    , m_surface(surface)
 {
     m_model->config = std::move(config);
-    m_model->scale = scale;
-    m_model->surface = surface;
     if (onModel)
         onModel(*m_model);
     // Pictures and custom shapes arrive late; the face shows them as they come.
@@ -53,8 +53,10 @@ EyesWidget::~EyesWidget()
 void EyesWidget::setParameters(EyeConfig config, double scale, EyeSurface surface)
 {
     m_model->config = std::move(config);
-    m_model->scale = scale;
-    m_model->surface = surface;
+    m_scale = scale;
+    m_surface = surface;
+    m_visitorStartMs.reset();
+    followVisitor();
     update();
 }
 
@@ -65,6 +67,7 @@ void EyesWidget::tick(double elapsedS)
     if (m_model->config.paused)
         return;
     m_model->advance(std::isfinite(dt) ? std::clamp(dt, 0.0, maxStepS) : 0.0);
+    followVisitor();
     ++m_repaints;
     update();
 }
@@ -75,25 +78,36 @@ void EyesWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
-void EyesWidget::paintFace(QPainter& painter, QSizeF size)
+void EyesWidget::followVisitor()
 {
-    EyesModel& model = *m_model;
-    model.size = size;
-    if (model.visit)
-        m_visitor = model.visitor();
-    else
+    const std::optional<Visit>& visit = m_model->visit();
+    if (!visit) {
         m_visitor.reset();
+        m_visitorStartMs.reset();
+        return;
+    }
+    if (m_visitorStartMs == visit->startMs)
+        return;
+    m_visitor = m_model->visitor();
+    m_visitorStartMs = visit->startMs;
+}
+
+void EyesWidget::paintFace(QPainter& painter, QSizeF size) const
+{
+    const EyesModel& model = *m_model;
+    const std::optional<Visit>& visit = model.visit();
+    const bool visiting = visit && m_visitor;
     const EyeSceneParams params { .config = model.config,
-        .drive = model.drive,
-        .gazeLeft = model.pupilLeft,
-        .gazeRight = model.pupilRight,
-        .scale = 0.22,
-        .surface = EyeSurface::widget,
+        .drive = model.drive(),
+        .gazeLeft = model.gaze().pupilLeft(),
+        .gazeRight = model.gaze().pupilRight(),
+        .scale = m_scale,
+        .surface = m_surface,
         .paintBackground = false,
         .showWish = true,
-        .visitor = m_visitor ? &*m_visitor : nullptr,
-        .visitorAmount = model.visitorReach(),
-        .visitorOnLeft = model.visit ? model.visit->fromLeft : true };
+        .visitor = visiting ? &*m_visitor : nullptr,
+        .visitorAmount = visiting ? model.visitorReach() : 0.0,
+        .visitorOnLeft = visiting ? visit->fromLeft : true };
     m_canvas.begin(painter);
     EyeScene::paint(m_canvas, size, params);
     m_canvas.end();

@@ -44,21 +44,32 @@ public:
     // Frames that asked for a repaint.
     [[nodiscard]] int repaints() const { return m_repaints; }
 
-    // Paints the face into `size`; the paint event aims it at the widget.
-    void paintFace(QPainter& painter, QSizeF size);
+    // Paints the face as the model shows it into `size`, at the widget's scale and
+    // surface; reads the model and changes nothing of it. The paint event aims it at the
+    // widget.
+    void paintFace(QPainter& painter, QSizeF size) const;
+    [[nodiscard]] double scale() const { return m_scale; }
+    [[nodiscard]] EyeSurface surface() const { return m_surface; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Keeps the visiting friend's settings while a visit lasts, so a paint builds none.
+    void followVisitor();
+
     std::unique_ptr<EyesModel> m_model;
+    double m_scale = defaultScale;
+    EyeSurface m_surface = EyeSurface::widget;
     QTimer m_ticker;
     QElapsedTimer m_started;
     double m_lastElapsedS = 0;
     int m_repaints = 0;
-    Canvas m_canvas;
+    // Scratch of the paints, kept so a frame allocates nothing.
+    mutable Canvas m_canvas;
     std::optional<EyeConfig> m_visitor;
+    std::optional<std::int64_t> m_visitorStartMs; // the visit m_visitor belongs to
 };
 
 }

@@ -1,5 +1,6 @@
 // One live frame of a panel face at 240 px: the face model's advance, and the advance
-// followed by the scene paint, for the googly style; heap allocations per frame reported.
+// followed by the scene paint, for the googly style and for the starry night's swirling
+// iris; heap allocations per frame reported.
 
 #include "bench/support/allocation_counter.h"
 #include "bench/support/gui_bench.h"
@@ -26,9 +27,9 @@ struct LiveFace {
     std::int64_t now = startMs;
     EyesModel model { EyesModelSources { .clock = [this] { return now; }, .seed = 11 } };
 
-    LiveFace()
+    explicit LiveFace(EyeStyle style = EyeStyle::googly)
     {
-        model.config.style = EyeStyle::googly;
+        model.config.style = style;
         model.size = QSizeF(side, side);
         for (int i = 0; i < 120; ++i)
             step();
@@ -59,7 +60,7 @@ void advanceOnly(benchmark::State& state)
 
 void advanceAndPaint(benchmark::State& state)
 {
-    LiveFace face;
+    LiveFace face(static_cast<EyeStyle>(state.range(0)));
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -70,9 +71,9 @@ void advanceAndPaint(benchmark::State& state)
         face.step();
         image.fill(Qt::transparent);
         const EyeSceneParams params { .config = model.config,
-            .drive = model.drive,
-            .gazeLeft = model.pupilLeft,
-            .gazeRight = model.pupilRight };
+            .drive = model.drive(),
+            .gazeLeft = model.gaze().pupilLeft(),
+            .gazeRight = model.gaze().pupilRight() };
         EyeScene::paint(canvas, QSizeF(side, side), params);
     }
     report(state, before);
@@ -85,6 +86,10 @@ int main(int argc, char** argv)
     return pemmo::bench::runWithGui(argc, argv, [] {
         benchmark::RegisterBenchmark("eyes_model/advance/googly", advanceOnly)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("eyes_model/advance_paint/googly", advanceAndPaint)
+            ->Arg(static_cast<int>(EyeStyle::googly))
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("eyes_model/advance_paint/starryNight", advanceAndPaint)
+            ->Arg(static_cast<int>(EyeStyle::starryNight))
             ->Unit(benchmark::kMicrosecond);
         return true;
     });

@@ -33,17 +33,18 @@ protected:
 
     void TearDown() override { model.reset(); }
 
-    // Writes the temper record, then links a new face to the store.
+    // Writes the temper record, then makes a face with the pet's mind.
     void start(const Temper& temper)
     {
         const std::string petId = TemperStore::identity(styleId(EyeConfig {}.style));
         ValueMap record = temper.toMap();
         record.set("petId", Value(petId));
         ASSERT_TRUE(m_temper.file().write(record));
-        model = std::make_unique<EyesModel>(EyesModelSources { .clock = [this] { return clock.nowMs(); }, .seed = 9, .styleChannels = &capability::styleChannels });
+        model = std::make_unique<EyesModel>(EyesModelSources { .clock = [this] { return clock.nowMs(); },
+            .seed = 9,
+            .styleChannels = &capability::styleChannels,
+            .mind = &TemperStore::forPet(petId) });
         model->size = QSizeF(240, 240);
-        model->store = &TemperStore::forPet(petId);
-        model->store->load();
         model->advance(0);
     }
 
@@ -62,7 +63,7 @@ protected:
 
     std::size_t remembered(Moment moment) const
     {
-        const PetMemory& memory = model->store->memory();
+        const PetMemory& memory = model->mind()->memory();
         return static_cast<std::size_t>(memory.count(moment, PetMemory::localDay(clock.nowMs())));
     }
 
@@ -82,14 +83,14 @@ TEST_F(FaceWithMind, AttentionWishIsGrantedByATap)
     lonely.touchedMs = startMs - 2 * hourMs;
     start(lonely);
     ASSERT_TRUE(until(600, [&] { return model->asking(); }));
-    EXPECT_EQ(model->want, Want::attention);
-    EXPECT_TRUE(model->askOpen);
+    EXPECT_EQ(model->wish().want(), Want::attention);
+    EXPECT_TRUE(model->wish().isOpen());
     EXPECT_EQ(remembered(Moment::asked), 1u);
 
     model->tapAt(0.5, 0.2);
-    EXPECT_FALSE(model->want);
-    EXPECT_FALSE(model->askOpen);
-    EXPECT_EQ(model->engine->current(), G::happy);
+    EXPECT_FALSE(model->wish().want());
+    EXPECT_FALSE(model->wish().isOpen());
+    EXPECT_EQ(model->engine().current(), G::happy);
     EXPECT_EQ(remembered(Moment::wishGranted), 1u);
     EXPECT_EQ(remembered(Moment::askIgnored), 0u);
 }
@@ -102,14 +103,14 @@ TEST_F(FaceWithMind, QuietWishIsGrantedByLeavingThePetAlone)
     start(settled);
     model->ambient.hour = 22;
     ASSERT_TRUE(model->ambient.isNight());
-    ASSERT_TRUE(until(600, [&] { return model->askOpen; }));
-    ASSERT_EQ(model->askedWant, Want::quiet);
-    const std::int64_t askedAt = model->askedAtMs;
-    ASSERT_TRUE(until(300, [&] { return !model->askOpen; }));
-    EXPECT_GT(model->nowMs - askedAt, 119'999);
-    EXPECT_LT(model->nowMs - askedAt, 120'200);
+    ASSERT_TRUE(until(600, [&] { return model->wish().isOpen(); }));
+    ASSERT_EQ(model->wish().askedWant(), Want::quiet);
+    const std::int64_t askedAt = model->wish().askedAtMs();
+    ASSERT_TRUE(until(300, [&] { return !model->wish().isOpen(); }));
+    EXPECT_GT(model->nowMs() - askedAt, 119'999);
+    EXPECT_LT(model->nowMs() - askedAt, 120'200);
     EXPECT_EQ(remembered(Moment::wishGranted), 1u);
-    EXPECT_FALSE(model->want);
+    EXPECT_FALSE(model->wish().want());
 }
 
 TEST_F(FaceWithMind, FestivalOfThePetsOwnDays)
@@ -117,8 +118,8 @@ TEST_F(FaceWithMind, FestivalOfThePetsOwnDays)
     Temper born;
     born.bornMs = startMs - 365 * 24 * hourMs;
     start(born);
-    EXPECT_EQ(model->festival, Festival::birthday);
-    EXPECT_EQ(model->festivalMinute, static_cast<int>(clock.nowMs() / 60'000));
+    EXPECT_EQ(model->festival(), Festival::birthday);
+    EXPECT_EQ(model->festivalWatch().minute(), static_cast<int>(clock.nowMs() / 60'000));
 }
 
 TEST_F(FaceWithMind, TouchesAreRemembered)
@@ -148,8 +149,8 @@ TEST_F(FaceWithMind, TouchesAreRemembered)
 TEST_F(FaceWithMind, MeetingIsRememberedOnce)
 {
     start(Temper {});
-    model->nextMeetingMs = clock.nowMs() + 4 * 60'000;
-    ASSERT_TRUE(until(30, [&] { return model->meetingGreetedMs != 0; }));
+    model->desk.nextMeetingMs = clock.nowMs() + 4 * 60'000;
+    ASSERT_TRUE(until(30, [&] { return model->calendarSeen().meetingGreetedMs != 0; }));
     EXPECT_EQ(remembered(Moment::meeting), 1u);
     until(10, [] { return false; });
     EXPECT_EQ(remembered(Moment::meeting), 1u);

@@ -4,6 +4,7 @@
 #include "pet/mind/temper_store.h"
 #include "pet/style/eye_style.h"
 #include "pet/style/eye_style_specs.h"
+#include "tests/support/face_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,30 +16,9 @@
 namespace pemmo {
 namespace {
 
-constexpr double frameS = 1.0 / 60;
-// A Tuesday, 10:00 UTC.
-constexpr std::int64_t startMs = 1'780'000'000'000;
-
-// A model on a fake clock that the test moves with each frame.
-struct FaceFixture {
-    std::shared_ptr<std::int64_t> now = std::make_shared<std::int64_t>(startMs);
-    EyesModel model;
-
-    explicit FaceFixture(EyeConfig config = {}, std::uint64_t seed = 7)
-        : model(EyesModelSources { .clock = [now = now] { return *now; }, .seed = seed })
-    {
-        model.config = std::move(config);
-        model.size = QSizeF(240, 240);
-    }
-
-    void frames(int count, double dt = frameS)
-    {
-        for (int i = 0; i < count; ++i) {
-            *now += static_cast<std::int64_t>(std::llround(dt * 1000));
-            model.advance(dt);
-        }
-    }
-};
+using test::faceFrameS;
+using test::faceStartMs;
+using test::LiveFace;
 
 bool finite(QPointF p)
 {
@@ -60,39 +40,40 @@ TEST(EyesModel, AdvancesEveryStyleKindFrameByFrameWithoutNaN)
         SCOPED_TRACE(std::string(styleId(style)));
         EyeConfig config;
         config.style = style;
-        FaceFixture face(config);
+        LiveFace face({ .config = config });
         for (int i = 0; i < 1200; ++i) {
             face.frames(1);
-            ASSERT_TRUE(poseFinite(face.model.drive.pose)) << "frame " << i;
-            ASSERT_TRUE(finite(face.model.pupilLeft) && finite(face.model.pupilRight)) << "frame " << i;
+            ASSERT_TRUE(poseFinite(face.model.drive().pose)) << "frame " << i;
+            const Gaze& gaze = face.model.gaze();
+            ASSERT_TRUE(finite(gaze.pupilLeft()) && finite(gaze.pupilRight())) << "frame " << i;
         }
-        EXPECT_NEAR(face.model.drive.time, 1200 * frameS, 1e-9);
-        EXPECT_EQ(face.model.petId, TemperStore::identity(styleId(style)));
+        EXPECT_NEAR(face.model.drive().time, 1200 * faceFrameS, 1e-9);
+        EXPECT_EQ(face.model.petId(), TemperStore::identity(styleId(style)));
     }
 }
 
 TEST(EyesModel, ZeroSizeLeavesTheModelUntouched)
 {
-    FaceFixture face;
+    LiveFace face;
     face.model.size = QSizeF(0, 240);
-    const std::int64_t before = face.model.nowMs;
+    const std::int64_t before = face.model.nowMs();
     face.frames(100);
-    EXPECT_EQ(face.model.nowMs, before);
-    EXPECT_EQ(face.model.drive.time, 0);
-    EXPECT_TRUE(face.model.petId.empty());
+    EXPECT_EQ(face.model.nowMs(), before);
+    EXPECT_EQ(face.model.drive().time, 0);
+    EXPECT_TRUE(face.model.petId().empty());
 
     face.model.size = QSizeF(240, 240);
-    face.model.advance(frameS);
-    EXPECT_EQ(face.model.nowMs, *face.now + 17); // caught up with the wall clock, plus the frame
+    face.model.advance(faceFrameS);
+    EXPECT_EQ(face.model.nowMs(), face.clock.nowMs() + 17); // caught up with the wall clock, plus the frame
 }
 
 TEST(EyesModel, ClockNeverRunsSlowerThanTheFrames)
 {
-    FaceFixture face;
-    const std::int64_t before = face.model.nowMs;
+    LiveFace face;
+    const std::int64_t before = face.model.nowMs();
     for (int i = 0; i < 10; ++i)
         face.model.advance(0.1); // the wall clock stands still
-    EXPECT_EQ(face.model.nowMs, before + 1000);
+    EXPECT_EQ(face.model.nowMs(), before + 1000);
 }
 
 TEST(EyesModel, BlinksPlayOnItsPose)
@@ -101,7 +82,7 @@ TEST(EyesModel, BlinksPlayOnItsPose)
     config.blinkMinSeconds = 0.5;
     config.blinkMaxSeconds = 1;
     config.gesturesEnabled = false; // only the eye life's blinks
-    FaceFixture face(config);
+    LiveFace face({ .config = config });
     face.frames(1);
     ASSERT_EQ(face.model.mood(), EyeMood::alert);
     const std::set<EyeGesture> blinks { EyeGesture::blink, EyeGesture::doubleBlink, EyeGesture::slowBlink };
@@ -109,11 +90,11 @@ TEST(EyesModel, BlinksPlayOnItsPose)
     double mostClosed = 0;
     for (int i = 0; i < 600; ++i) {
         face.frames(1);
-        if (const auto current = face.model.engine->current()) {
+        if (const auto current = face.model.engine().current()) {
             EXPECT_TRUE(blinks.contains(*current)) << static_cast<int>(*current);
             blinked = true;
         }
-        mostClosed = std::max(mostClosed, face.model.drive.lidLeft());
+        mostClosed = std::max(mostClosed, face.model.drive().lidLeft());
     }
     EXPECT_TRUE(blinked);
     EXPECT_GT(mostClosed, 0.8);
@@ -121,58 +102,60 @@ TEST(EyesModel, BlinksPlayOnItsPose)
 
 TEST(EyesModel, TriggeredGesturePlaysToItsEnd)
 {
-    FaceFixture face;
+    LiveFace face;
     face.frames(2);
-    const int finished = face.model.engine->finishedCount();
+    const int finished = face.model.engine().finishedCount();
     face.model.trigger(EyeGesture::happy);
     face.frames(1);
-    EXPECT_EQ(face.model.engine->current(), EyeGesture::happy);
+    EXPECT_EQ(face.model.engine().current(), EyeGesture::happy);
     face.frames(600);
-    EXPECT_GT(face.model.engine->finishedCount(), finished);
+    EXPECT_GT(face.model.engine().finishedCount(), finished);
 }
 
 TEST(EyesModel, GesturesOffPicksNothingOfItsOwn)
 {
     EyeConfig config;
     config.gesturesEnabled = false;
-    FaceFixture face(config);
+    LiveFace face({ .config = config });
     const std::set<EyeGesture> blinks { EyeGesture::blink, EyeGesture::doubleBlink, EyeGesture::slowBlink };
     for (int i = 0; i < 1800; ++i) {
         face.frames(1);
-        ASSERT_FALSE(face.model.engine->routine()) << "frame " << i;
-        if (const auto current = face.model.engine->current()) {
+        ASSERT_FALSE(face.model.engine().routine()) << "frame " << i;
+        if (const auto current = face.model.engine().current()) {
             ASSERT_TRUE(blinks.contains(*current)) << "frame " << i << ": " << static_cast<int>(*current);
         }
     }
-    EXPECT_NEAR(face.model.drive.time, 1800 * frameS, 1e-9);
+    EXPECT_NEAR(face.model.drive().time, 1800 * faceFrameS, 1e-9);
 }
 
 TEST(EyesModel, EyesFollowTheFingerAndLetGo)
 {
-    FaceFixture face;
-    face.model.touchPoint = QPointF(0, 0); // top left corner of the box
+    LiveFace face;
+    face.model.onTouch(QPointF(0, 0)); // top left corner of the box
     face.frames(60);
-    EXPECT_GT(face.model.touchFollow, 0.95);
-    EXPECT_LT(face.model.gazeLeft.x(), -0.3);
-    EXPECT_LT(face.model.gazeLeft.y(), -0.3);
+    EXPECT_GT(face.model.touch().follow(), 0.95);
+    EXPECT_LT(face.model.gaze().left().x(), -0.3);
+    EXPECT_LT(face.model.gaze().left().y(), -0.3);
 
-    face.model.touchReleased = true;
+    face.model.onTouchRelease();
     face.frames(120);
-    EXPECT_EQ(face.model.touchFollow, 0);
-    EXPECT_FALSE(face.model.touchPoint);
-    EXPECT_GT(face.model.gazeLeft.y(), 0); // sinking back with gravity
+    EXPECT_EQ(face.model.touch().follow(), 0);
+    EXPECT_FALSE(face.model.touch().point());
+    EXPECT_GT(face.model.gaze().left().y(), 0); // sinking back with gravity
 }
 
-TEST(EyesModel, TouchOffClearsTheTouchPoint)
+TEST(EyesModel, TouchOffLetsGoOfTheFinger)
 {
-    EyeConfig config;
-    config.touchEnabled = false;
-    FaceFixture face(config);
-    face.model.touchPoint = QPointF(0, 0);
-    face.model.touchFollow = 1;
+    LiveFace face;
+    face.model.onTouch(QPointF(0, 0));
+    face.frames(60);
+    ASSERT_GT(face.model.touch().follow(), 0.95);
+    face.model.config.touchEnabled = false;
     face.frames(120);
-    EXPECT_EQ(face.model.touchFollow, 0);
-    EXPECT_FALSE(face.model.touchPoint);
+    EXPECT_EQ(face.model.touch().follow(), 0);
+    EXPECT_FALSE(face.model.touch().point());
+    face.model.onTouch(QPointF(0, 0)); // ignored while off
+    EXPECT_FALSE(face.model.touch().point());
 }
 
 TEST(EyesModel, RestingEyesSinkOnlyWithTilt)
@@ -184,10 +167,10 @@ TEST(EyesModel, RestingEyesSinkOnlyWithTilt)
     for (const Case c : { Case { true, 0.34 }, Case { false, 0.0 } }) {
         EyeConfig config;
         config.tiltEnabled = c.tilt;
-        FaceFixture face(config);
+        LiveFace face({ .config = config });
         face.frames(240);
-        EXPECT_NEAR(face.model.gazeLeft.x(), 0, 1e-6);
-        EXPECT_NEAR(face.model.gazeLeft.y(), c.restY * MoodProfile::of(EyeMood::alert).reach, 1e-3);
+        EXPECT_NEAR(face.model.gaze().left().x(), 0, 1e-6);
+        EXPECT_NEAR(face.model.gaze().left().y(), c.restY * MoodProfile::of(EyeMood::alert).reach, 1e-3);
     }
 }
 
@@ -225,42 +208,41 @@ TEST(EyesModel, VisitorSlidesInAndOut)
         std::int64_t sinceMs;
         double reach;
     };
-    EyesModel model(EyesModelSources { .clock = [] { return startMs; }, .seed = 1 });
-    model.visit = Visit { .styleId = "googly", .fromLeft = false, .startMs = startMs };
+    const Visit visit { .styleId = "googly", .fromLeft = false, .startMs = faceStartMs };
     for (const Case c : { Case { 0, 0 }, Case { 1, 1.0 / 900 }, Case { 450, 0.5 }, Case { 899, 899.0 / 900 },
              Case { 900, 1 }, Case { 15100, 1 }, Case { 15550, 0.5 }, Case { 15999, 1.0 / 900 },
              Case { 16000, 0 } }) {
-        model.nowMs = startMs + c.sinceMs;
-        EXPECT_NEAR(model.visitorReach(), c.reach, 1e-12) << c.sinceMs;
+        EXPECT_NEAR(visit.reach(faceStartMs + c.sinceMs), c.reach, 1e-12) << c.sinceMs;
     }
-    ASSERT_TRUE(model.visitor());
-    EXPECT_EQ(model.visitor()->style, EyeStyle::googly);
-    model.visit.reset();
-    EXPECT_FALSE(model.visitor());
-    EXPECT_EQ(model.visitorReach(), 0);
+    EXPECT_TRUE(visit.isShowing(faceStartMs + 15999));
+    EXPECT_FALSE(visit.isShowing(faceStartMs + 16000));
+
+    LiveFace face;
+    EXPECT_FALSE(face.model.visitor()); // a face without a visit has no visitor
+    EXPECT_EQ(face.model.visitorReach(), 0);
 }
 
 TEST(EyesModel, SleepEffectOnlyWhileAsleep)
 {
-    FaceFixture face;
+    LiveFace face;
     face.model.ambient.quiet = true; // Do Not Disturb: the surroundings sleep
     face.frames(2);
     EXPECT_EQ(face.model.mood(), EyeMood::asleep);
-    EXPECT_EQ(face.model.drive.effect, AmbientEffect::zzz);
+    EXPECT_EQ(face.model.drive().effect, AmbientEffect::zzz);
 
     face.model.brain().held = true; // picked up: awake, so no sleep marks
     face.frames(1);
     EXPECT_NE(face.model.mood(), EyeMood::asleep);
-    EXPECT_EQ(face.model.drive.effect, AmbientEffect::none);
+    EXPECT_EQ(face.model.drive().effect, AmbientEffect::none);
 }
 
 TEST(EyesModel, HeadsetComesOnDuringACall)
 {
-    FaceFixture face;
+    LiveFace face;
     face.model.ambient.inCall = true;
     face.frames(90);
-    EXPECT_GT(face.model.headset, 0.95);
-    const Wardrobe& worn = face.model.drive.pose.wardrobe();
+    EXPECT_GT(face.model.body().headset.amount(), 0.95);
+    const Wardrobe& worn = face.model.drive().pose.wardrobe();
     bool wearing = false;
     for (int i = 0; i < worn.count(); ++i)
         wearing = wearing || worn.props()[static_cast<std::size_t>(i)] == static_cast<std::int32_t>(FaceProp::headset);
@@ -269,7 +251,7 @@ TEST(EyesModel, HeadsetComesOnDuringACall)
 
 bool wears(const EyesModel& model, FaceProp prop)
 {
-    const Wardrobe& worn = model.drive.pose.wardrobe();
+    const Wardrobe& worn = model.drive().pose.wardrobe();
     for (int i = 0; i < worn.count(); ++i) {
         if (worn.props()[static_cast<std::size_t>(i)] == static_cast<std::int32_t>(prop))
             return true;
@@ -289,7 +271,7 @@ TEST(EyesModel, OutfitGivesWayToTheCallHeadset)
              Case { "shades", true, FaceProp::shades, true }, Case { "nonsense", false, FaceProp::none, false } }) {
         EyeConfig config;
         config.outfit = c.outfit;
-        FaceFixture face(config);
+        LiveFace face({ .config = config });
         face.model.ambient.inCall = c.inCall;
         face.frames(60);
         EXPECT_EQ(wears(face.model, c.prop), c.worn) << c.outfit << " " << c.inCall;
@@ -301,45 +283,46 @@ TEST(EyesModel, HardShakeMakesThePetDizzyOnce)
 {
     EyeConfig config;
     config.gesturesEnabled = false;
-    FaceFixture face(config);
+    LiveFace face({ .config = config });
     face.frames(1);
-    while (!face.model.engine->isIdle())
+    while (!face.model.engine().isIdle())
         face.frames(1);
-    face.model.shakeEnergy = 200;
+    face.model.shake(200);
     face.frames(1);
-    EXPECT_EQ(face.model.engine->current(), EyeGesture::dizzySpiral);
-    EXPECT_EQ(face.model.shakeEnergy, 0);
-    EXPECT_DOUBLE_EQ(face.model.shakeCooldown, 3);
-    face.model.shakeEnergy = 200; // noticed again only after the cooldown
+    EXPECT_EQ(face.model.engine().current(), EyeGesture::dizzySpiral);
+    EXPECT_EQ(face.model.body().shake.energy(), 0);
+    EXPECT_DOUBLE_EQ(face.model.body().shake.cooldownLeftS(), 3);
+    face.model.shake(200); // noticed again only after the cooldown
     face.frames(1);
-    EXPECT_GT(face.model.shakeEnergy, 100);
+    EXPECT_GT(face.model.body().shake.energy(), 100);
 }
 
 TEST(EyesModel, ChangingThePetStartsAFreshEngineAndLetsGoOfTheFinger)
 {
-    FaceFixture face;
+    LiveFace face;
     face.frames(2);
-    const GestureEngine* first = face.model.engine.get();
-    face.model.touchPoint = QPointF(10, 10);
+    const GestureEngine* first = &face.model.engine();
+    face.model.onTouch(QPointF(10, 10));
     face.frames(2);
-    EXPECT_EQ(face.model.engine.get(), first); // same pet: nothing changes
+    EXPECT_EQ(&face.model.engine(), first); // same pet: nothing changes
+    ASSERT_TRUE(face.model.touch().point());
 
     face.model.config.style = EyeStyle::orchid;
     face.frames(1);
-    EXPECT_NE(face.model.engine.get(), first);
-    EXPECT_FALSE(face.model.touchPoint);
-    EXPECT_EQ(face.model.petId, TemperStore::identity(styleId(EyeStyle::orchid)));
+    EXPECT_NE(&face.model.engine(), first);
+    EXPECT_FALSE(face.model.touch().point());
+    EXPECT_EQ(face.model.petId(), TemperStore::identity(styleId(EyeStyle::orchid)));
 }
 
 TEST(EyesModel, NonFiniteFrameTimeCountsAsNone)
 {
-    FaceFixture face;
+    LiveFace face;
     face.frames(3);
-    const double time = face.model.drive.time;
+    const double time = face.model.drive().time;
     face.model.advance(std::nan(""));
     face.model.advance(-1);
-    EXPECT_EQ(face.model.drive.time, time);
-    EXPECT_TRUE(poseFinite(face.model.drive.pose));
+    EXPECT_EQ(face.model.drive().time, time);
+    EXPECT_TRUE(poseFinite(face.model.drive().pose));
 }
 
 }

@@ -5,7 +5,7 @@
 #include "pet/face/eyes_model.h"
 #include "pet/mind/pet_profile.h"
 #include "pet/rig/capability.h"
-#include "tests/support/fake_clock.h"
+#include "tests/support/face_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,31 +19,16 @@ namespace {
 using G = EyeGesture;
 using W = WeatherCondition;
 
-constexpr double frameS = 1.0 / 60;
-constexpr std::int64_t startMs = 1'780'000'000'000;
+using test::faceFrameS;
+using test::faceStartMs;
 constexpr std::int64_t minuteMs = 60'000;
 
-struct Face {
-    test::FakeClock clock { startMs };
-    EyesModel model;
-
+// A face without a mind, its first frame stepped.
+struct Face : test::LiveFace {
     explicit Face(std::uint64_t seed = 5)
-        : model(EyesModelSources { .clock = [this] { return clock.nowMs(); }, .seed = seed, .styleChannels = &capability::styleChannels })
+        : LiveFace({ .seed = seed })
     {
-        model.size = QSizeF(240, 240);
         model.advance(0);
-    }
-
-    // Frames for a span of time; true when the gesture started at some frame.
-    bool frames(double seconds, std::optional<EyeGesture> watch = std::nullopt)
-    {
-        bool seen = false;
-        for (double t = 0; t < seconds; t += frameS) {
-            clock.advance(static_cast<std::int64_t>(std::llround(frameS * 1000)));
-            model.advance(frameS);
-            seen = seen || (watch && model.engine->current() == watch);
-        }
-        return seen;
     }
 };
 
@@ -120,7 +105,7 @@ TEST(Reactions, DanceSwaysTheBodyAtTheTempo)
 
 TEST(Reactions, MeetingIsAnnouncedInItsLastFiveMinutes)
 {
-    const std::int64_t now = startMs;
+    const std::int64_t now = faceStartMs;
     reactions::MeetingCheck base { .meetingMs = now + 5 * minuteMs, .nowMs = now };
     EXPECT_TRUE(reactions::meetingDue(base));
 
@@ -149,7 +134,7 @@ TEST(Reactions, MeetingIsAnnouncedInItsLastFiveMinutes)
 TEST(Reactions, FocusEndAndAmbientRhythm)
 {
     using reactions::FocusEnd;
-    const std::int64_t end = startMs;
+    const std::int64_t end = faceStartMs;
     EXPECT_EQ(reactions::focusEnd(0, 0, end), FocusEnd::nothing);
     EXPECT_EQ(reactions::focusEnd(end, 0, end - 1), FocusEnd::nothing); // still running
     EXPECT_EQ(reactions::focusEnd(end, 0, end + minuteMs), FocusEnd::react);
@@ -181,21 +166,21 @@ TEST(EyesReactions, WeatherChangeIsAnsweredWithinTwoSecondsThenRepeatsSlowly)
     face.model.config.reactToWeather = true;
     face.model.config.gesturesEnabled = false; // only the reactions
     face.model.ambient.weather = W::snow;
-    EXPECT_TRUE(face.frames(2.1, G::shiver));
-    EXPECT_GE(face.model.weatherWait, 40);
-    EXPECT_LE(face.model.weatherWait, 105);
+    EXPECT_TRUE(face.playFor(2.1, G::shiver));
+    EXPECT_GE(face.model.weatherWatch().waitS(), 40);
+    EXPECT_LE(face.model.weatherWatch().waitS(), 105);
 
     Face drizzle;
     drizzle.model.config.reactToWeather = true;
     drizzle.model.config.gesturesEnabled = false;
     drizzle.model.ambient.weather = W::drizzle;
     for (EyeGesture g : { G::shiver, G::startle, G::flinch })
-        EXPECT_FALSE(drizzle.frames(10, g));
+        EXPECT_FALSE(drizzle.playFor(10, g));
 
     Face off;
     off.model.ambient.weather = W::rain;
-    off.frames(3);
-    EXPECT_EQ(off.model.weatherWait, reactions::firstWeatherWaitS); // the timer stands still
+    off.playFor(3);
+    EXPECT_EQ(off.model.weatherWatch().waitS(), reactions::firstWeatherWaitS); // the timer stands still
 }
 
 TEST(EyesReactions, PetWithoutAMusicGestureStillDances)
@@ -205,17 +190,17 @@ TEST(EyesReactions, PetWithoutAMusicGestureStillDances)
         [](EyeStyle style) { return !PetProfile::forId(styleId(style)).musicGesture; });
     ASSERT_NE(quiet, styleOrder().end());
     face.model.config.style = *quiet;
-    face.frames(frameS);
+    face.playFor(faceFrameS);
     ASSERT_FALSE(face.model.behaviour().musicGesture);
     face.model.ambient.playing = true;
     face.model.ambient.bpm = 110;
-    face.frames(1);
-    EXPECT_TRUE(face.model.musicGreeted);
-    EXPECT_NEAR(face.model.musicSway, 0.17, 0.01);
+    face.playFor(1);
+    EXPECT_TRUE(face.model.spells().musicGreeted);
+    EXPECT_NEAR(face.model.spells().dance.sway, 0.17, 0.01);
     face.model.ambient.playing = false;
-    face.frames(frameS);
-    EXPECT_FALSE(face.model.musicGreeted);
-    EXPECT_EQ(face.model.musicSway, 0);
+    face.playFor(faceFrameS);
+    EXPECT_FALSE(face.model.spells().musicGreeted);
+    EXPECT_EQ(face.model.spells().dance.sway, 0);
 }
 
 TEST(EyesReactions, LowBatterySpellIsMarked)
@@ -223,11 +208,11 @@ TEST(EyesReactions, LowBatterySpellIsMarked)
     Power::reset();
     Face face;
     Power::record(0.05, false);
-    face.frames(frameS);
-    EXPECT_TRUE(face.model.batteryGreeted);
+    face.playFor(faceFrameS);
+    EXPECT_TRUE(face.model.spells().batteryGreeted);
     Power::record(0.8, false);
-    face.frames(frameS);
-    EXPECT_FALSE(face.model.batteryGreeted);
+    face.playFor(faceFrameS);
+    EXPECT_FALSE(face.model.spells().batteryGreeted);
     Power::reset();
 }
 
@@ -235,71 +220,76 @@ TEST(EyesReactions, MeetingAndFocusEnd)
 {
     Face face;
     face.model.config.gesturesEnabled = true;
-    face.model.engine->seek(G::blink, 1); // nothing plays
-    face.model.nextMeetingMs = face.clock.nowMs() + 5 * minuteMs;
-    face.frames(frameS);
-    EXPECT_EQ(face.model.meetingGreetedMs, face.model.nextMeetingMs);
-    EXPECT_TRUE(face.model.saying);
+    face.model.engine().seek(G::blink, 1); // nothing plays
+    face.model.desk.nextMeetingMs = face.clock.nowMs() + 5 * minuteMs;
+    face.playFor(faceFrameS);
+    EXPECT_EQ(face.model.calendarSeen().meetingGreetedMs, face.model.desk.nextMeetingMs);
+    EXPECT_TRUE(face.model.saying());
 
     Face late;
     late.model.config.focusUntilMs = late.clock.nowMs() - 10 * minuteMs;
-    late.frames(frameS);
-    EXPECT_EQ(late.model.focusSeenUntilMs, late.model.config.focusUntilMs);
+    late.playFor(faceFrameS);
+    EXPECT_EQ(late.model.calendarSeen().focusSeenUntilMs, late.model.config.focusUntilMs);
     EXPECT_EQ(late.model.brain().awakeUntil, 0); // no wake-up
 
     Face fresh;
     fresh.model.config.focusUntilMs = fresh.clock.nowMs() + 500;
-    fresh.frames(1);
-    EXPECT_EQ(fresh.model.focusSeenUntilMs, fresh.model.config.focusUntilMs);
+    fresh.playFor(1);
+    EXPECT_EQ(fresh.model.calendarSeen().focusSeenUntilMs, fresh.model.config.focusUntilMs);
     EXPECT_GT(fresh.model.brain().awakeUntil, 0);
 }
 
 TEST(EyesReactions, AmbientEffectShowsInItsCycle)
 {
     Face face;
-    face.frames(7.5);
-    EXPECT_LT(face.model.drive.ambientEnergy, 1);
-    face.frames(2);
-    EXPECT_EQ(face.model.drive.ambientEnergy, 0);
+    face.playFor(7.5);
+    EXPECT_LT(face.model.drive().ambientEnergy, 1);
+    face.playFor(2);
+    EXPECT_EQ(face.model.drive().ambientEnergy, 0);
     face.model.wakeAmbient();
-    face.frames(frameS);
-    EXPECT_EQ(face.model.drive.ambientEnergy, 1);
+    face.playFor(faceFrameS);
+    EXPECT_EQ(face.model.drive().ambientEnergy, 1);
 }
 
 TEST(EyesReactions, LinesAndTheirInterruptions)
 {
     Face face;
     face.model.sayLine("🙂 ✨");
-    ASSERT_TRUE(face.model.saying);
-    EXPECT_GE(face.model.chatterWait, 25);
+    ASSERT_TRUE(face.model.saying());
+    EXPECT_GE(face.model.speech().waitS(), 25);
     face.model.sayLine("🙃");
-    EXPECT_EQ(face.model.saying->text, "🙂 ✨"); // not interrupted
+    EXPECT_EQ(face.model.saying()->text, "🙂 ✨"); // not interrupted
     face.model.sayLine("💫 😵", true);
-    EXPECT_EQ(face.model.saying->text, "💫 😵");
-    face.frames(3.6);
-    EXPECT_FALSE(face.model.saying); // done after its life
+    EXPECT_EQ(face.model.saying()->text, "💫 😵");
+    face.playFor(3.6);
+    EXPECT_FALSE(face.model.saying()); // done after its life
 
     face.model.ambient.inCall = true;
     face.model.sayLine("🙂", true);
-    EXPECT_FALSE(face.model.saying);
+    EXPECT_FALSE(face.model.saying());
 }
 
 TEST(EyesReactions, SleepBubblesAndDreamTalk)
 {
     Face face;
-    face.model.snotBubble = SnotBubble {};
-    face.frames(frameS); // awake: it pops at once
-    ASSERT_TRUE(face.model.snotBubble);
-    EXPECT_TRUE(face.model.snotBubble->poppedAt);
-    face.frames(0.5);
-    EXPECT_FALSE(face.model.snotBubble);
+    face.model.ambient.quiet = true; // Do Not Disturb: the pet sleeps and may blow a bubble
+    ASSERT_TRUE(face.until(1200, [&] { return face.model.bubbles().snot().has_value(); }, 0.5));
+    face.model.ambient.quiet = false;
+    face.playFor(faceFrameS); // awake: it pops at once
+    ASSERT_TRUE(face.model.bubbles().snot());
+    EXPECT_TRUE(face.model.bubbles().snot()->poppedAt);
+    face.playFor(0.5);
+    EXPECT_FALSE(face.model.bubbles().snot());
 
-    face.model.dreamBubble = DreamBubble {};
-    face.model.sayDream(DreamKind::happy);
-    EXPECT_FALSE(face.model.saying); // suppressed while the cloud shows
-    face.model.dreamBubble.reset();
-    face.model.sayDream(DreamKind::happy);
-    EXPECT_TRUE(face.model.saying);
+    Face dreamer(11);
+    dreamer.model.dreamNow();
+    ASSERT_TRUE(dreamer.until(10, [&] { return dreamer.model.bubbles().dream().has_value(); }));
+    ASSERT_FALSE(dreamer.model.saying());
+    dreamer.model.sayDream(DreamKind::happy);
+    EXPECT_FALSE(dreamer.model.saying()); // suppressed while the cloud shows
+    Face awake;
+    awake.model.sayDream(DreamKind::happy);
+    EXPECT_TRUE(awake.model.saying());
 }
 
 TEST(EyesReactions, DreamingAndWaking)
@@ -307,22 +297,22 @@ TEST(EyesReactions, DreamingAndWaking)
     Face face;
     EXPECT_FALSE(face.model.wakeToGreet()); // awake: nothing
     face.model.dreamNow();
-    EXPECT_GT(face.model.sleepUntilMs, face.model.nowMs + 4000);
+    EXPECT_GT(face.model.sleepUntilMs(), face.model.nowMs() + 4000);
     EXPECT_EQ(face.model.mood(), EyeMood::asleep);
-    EXPECT_TRUE(face.model.engine->dreaming());
+    EXPECT_TRUE(face.model.engine().dreaming());
     EXPECT_TRUE(face.model.wakeToGreet());
-    EXPECT_EQ(face.model.sleepUntilMs, 0);
-    EXPECT_EQ(face.model.engine->current(), G::yawn);
+    EXPECT_EQ(face.model.sleepUntilMs(), 0);
+    EXPECT_EQ(face.model.engine().current(), G::yawn);
 }
 
 TEST(EyesReactions, FaceWithoutAMindNeitherWishesNorGetsVisits)
 {
     Face face;
-    face.frames(120);
-    EXPECT_FALSE(face.model.want);
-    EXPECT_FALSE(face.model.visit);
-    EXPECT_EQ(face.model.morning, Morning::none);
-    EXPECT_FALSE(face.model.festival);
+    face.playFor(120);
+    EXPECT_FALSE(face.model.wish().want());
+    EXPECT_FALSE(face.model.visit());
+    EXPECT_EQ(face.model.morning(), Morning::none);
+    EXPECT_FALSE(face.model.festival());
 }
 
 }

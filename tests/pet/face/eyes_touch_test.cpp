@@ -2,7 +2,7 @@
 
 #include "pet/face/eyes_model.h"
 #include "pet/rig/capability.h"
-#include "tests/support/fake_clock.h"
+#include "tests/support/face_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,35 +15,21 @@ namespace pemmo {
 namespace {
 
 using G = EyeGesture;
+using test::faceStartMs;
 
-constexpr double frameS = 1.0 / 60;
-constexpr std::int64_t startMs = 1'780'000'000'000;
-
-// A model without a mind on a fake clock; frames move the clock with them.
-struct Face {
-    test::FakeClock clock { startMs };
-    EyesModel model;
-
+// A face without a mind that plays nothing of its own, its first frame stepped.
+struct Face : test::LiveFace {
     explicit Face(std::uint64_t seed = 11)
-        : model(EyesModelSources { .clock = [this] { return clock.nowMs(); }, .seed = seed, .styleChannels = &capability::styleChannels })
+        : LiveFace({ .seed = seed, .config = quietConfig() })
     {
-        model.config.gesturesEnabled = false; // nothing spontaneous gets in the way
-        model.size = QSizeF(240, 240);
         model.advance(0);
     }
 
-    void wait(std::int64_t ms) { clock.advance(ms); }
-
-    // Frames for a span of time; true when the gesture played at some frame.
-    bool frames(double seconds, std::optional<EyeGesture> watch = std::nullopt)
+    static EyeConfig quietConfig()
     {
-        bool seen = false;
-        for (double t = 0; t < seconds; t += frameS) {
-            clock.advance(static_cast<std::int64_t>(std::llround(frameS * 1000)));
-            model.advance(frameS);
-            seen = seen || (watch && model.engine->current() == watch);
-        }
-        return seen;
+        EyeConfig config;
+        config.gesturesEnabled = false; // nothing spontaneous gets in the way
+        return config;
     }
 };
 
@@ -88,7 +74,7 @@ TEST(StrokeTracker, BackAndForthBecomesAStroke)
     StrokeTracker quick;
     bool stroked = false;
     for (std::size_t i = 0; i < xs.size() && !stroked; ++i)
-        stroked = quick.moved(QPointF(xs[i], 50), startMs + static_cast<std::int64_t>(i) * 200, box);
+        stroked = quick.moved(QPointF(xs[i], 50), faceStartMs + static_cast<std::int64_t>(i) * 200, box);
     EXPECT_TRUE(stroked);
     EXPECT_FALSE(quick.last); // reset for the next stroke
     EXPECT_EQ(quick.length, 0);
@@ -97,18 +83,18 @@ TEST(StrokeTracker, BackAndForthBecomesAStroke)
     // The same rub drawn out past 2.6 s from its first point starts over.
     StrokeTracker slow;
     for (std::size_t i = 0; i < xs.size(); ++i)
-        EXPECT_FALSE(slow.moved(QPointF(xs[i], 50), startMs + static_cast<std::int64_t>(i) * 1000, box)) << i;
+        EXPECT_FALSE(slow.moved(QPointF(xs[i], 50), faceStartMs + static_cast<std::int64_t>(i) * 1000, box)) << i;
 
     // One long sweep without turning back is not a stroke.
     StrokeTracker sweep;
     for (int i = 0; i < 10; ++i)
-        EXPECT_FALSE(sweep.moved(QPointF(10 + 18 * i, 50), startMs + i * 50, box));
+        EXPECT_FALSE(sweep.moved(QPointF(10 + 18 * i, 50), faceStartMs + i * 50, box));
     EXPECT_EQ(sweep.reversals, 0);
 
     // Tiny jitters count nothing.
     StrokeTracker jitter;
     for (int i = 0; i < 20; ++i)
-        EXPECT_FALSE(jitter.moved(QPointF(100 + (i % 2) * 0.3, 50), startMs + i * 20, box));
+        EXPECT_FALSE(jitter.moved(QPointF(100 + (i % 2) * 0.3, 50), faceStartMs + i * 20, box));
     EXPECT_EQ(jitter.length, 0);
 }
 
@@ -139,14 +125,14 @@ TEST(EyesTouch, DoubleTapStartsPeekabooUnlessAThirdTapComes)
     face.model.tapAt(0.5, 0.2);
     face.wait(200);
     face.model.tapAt(0.5, 0.2);
-    EXPECT_EQ(face.model.doubleTapAtMs, face.model.nowMs + 350);
-    EXPECT_DOUBLE_EQ(face.model.boop, 1);
-    face.frames(0.3);
-    EXPECT_EQ(face.model.peekabooRounds, 0);
-    face.frames(0.1);
-    EXPECT_EQ(face.model.peekabooRounds, 3);
-    EXPECT_TRUE(face.model.peekabooHidden);
-    EXPECT_EQ(face.model.engine->current(), G::hide);
+    EXPECT_EQ(face.model.doubleTap().atMs(), face.model.nowMs() + 350);
+    EXPECT_DOUBLE_EQ(face.model.body().breath.boopAmount(), 1);
+    face.playFor(0.3);
+    EXPECT_EQ(face.model.peekaboo().rounds(), 0);
+    face.playFor(0.1);
+    EXPECT_EQ(face.model.peekaboo().rounds(), 3);
+    EXPECT_TRUE(face.model.peekaboo().isHidden());
+    EXPECT_EQ(face.model.engine().current(), G::hide);
 
     Face cancelled;
     cancelled.wait(3000);
@@ -155,47 +141,47 @@ TEST(EyesTouch, DoubleTapStartsPeekabooUnlessAThirdTapComes)
     cancelled.model.tapAt(0.5, 0.2);
     cancelled.wait(100);
     cancelled.model.tapAt(0.5, 0.2); // an ordinary tap
-    EXPECT_EQ(cancelled.model.doubleTapAtMs, 0);
-    cancelled.frames(1);
-    EXPECT_EQ(cancelled.model.peekabooRounds, 0);
+    EXPECT_EQ(cancelled.model.doubleTap().atMs(), 0);
+    cancelled.playFor(1);
+    EXPECT_EQ(cancelled.model.peekaboo().rounds(), 0);
 }
 
 TEST(EyesTouch, PeekabooPlaysItsRoundsAndTapsRevealTheHiddenPet)
 {
     Face face;
     face.model.playPeekaboo();
-    ASSERT_EQ(face.model.peekabooRounds, 3);
-    EXPECT_EQ(face.model.peekabooPeeks, 0); // a pet that never played has no peeks
+    ASSERT_EQ(face.model.peekaboo().rounds(), 3);
+    EXPECT_EQ(face.model.peekaboo().peeksLeft(), 0); // a pet that never played has no peeks
     face.wait(500);
     face.model.tapAt(0.5, 0.2);
-    EXPECT_FALSE(face.model.peekabooHidden);
-    EXPECT_EQ(face.model.engine->current(), G::giggle);
-    EXPECT_EQ(face.model.taps.count, 0); // never counted in the streak
+    EXPECT_FALSE(face.model.peekaboo().isHidden());
+    EXPECT_EQ(face.model.engine().current(), G::giggle);
+    EXPECT_EQ(face.model.taps().count, 0); // never counted in the streak
 
     // Shown, it spends a round and hides again; unrevealed it shows itself in surprise.
-    EXPECT_TRUE(face.frames(1.2, G::hide));
-    EXPECT_EQ(face.model.peekabooRounds, 2);
-    EXPECT_TRUE(face.frames(1.6, G::wideSurprise));
-    EXPECT_TRUE(face.frames(1.2 + 1.6 + 1.2, G::hide));
-    EXPECT_TRUE(face.frames(1.5, G::happy));
-    EXPECT_EQ(face.model.peekabooRounds, 0);
-    EXPECT_FALSE(face.model.peekabooHidden);
+    EXPECT_TRUE(face.playFor(1.2, G::hide));
+    EXPECT_EQ(face.model.peekaboo().rounds(), 2);
+    EXPECT_TRUE(face.playFor(1.6, G::wideSurprise));
+    EXPECT_TRUE(face.playFor(1.2 + 1.6 + 1.2, G::hide));
+    EXPECT_TRUE(face.playFor(1.5, G::happy));
+    EXPECT_EQ(face.model.peekaboo().rounds(), 0);
+    EXPECT_FALSE(face.model.peekaboo().isHidden());
 
     face.model.playPeekaboo();
     face.model.playPeekaboo(); // ignored while a game runs
-    EXPECT_EQ(face.model.peekabooRounds, 3);
+    EXPECT_EQ(face.model.peekaboo().rounds(), 3);
 }
 
 TEST(EyesTouch, IrritatedPetIsPesteredFromTheFirstTap)
 {
     Face face;
-    face.model.brain().annoyedUntil = face.model.nowMs + 20'000;
+    face.model.brain().annoyedUntil = face.model.nowMs() + 20'000;
     face.model.tapAt(0.5, 0.2);
     const int patience = tapstreak::tapPatience(0, 1, 0);
-    EXPECT_EQ(face.model.taps.count, patience);
+    EXPECT_EQ(face.model.taps().count, patience);
     const std::span<const EyeGesture> pestered = touch::tapCandidates(TapStage::pestered, std::nullopt);
-    ASSERT_TRUE(face.model.engine->current());
-    EXPECT_TRUE(std::find(pestered.begin(), pestered.end(), *face.model.engine->current()) != pestered.end());
+    ASSERT_TRUE(face.model.engine().current());
+    EXPECT_TRUE(std::find(pestered.begin(), pestered.end(), *face.model.engine().current()) != pestered.end());
 }
 
 TEST(EyesTouch, TapsRunThroughTheStreak)
@@ -204,13 +190,13 @@ TEST(EyesTouch, TapsRunThroughTheStreak)
     std::set<EyeGesture> seen;
     for (int i = 0; i < 12; ++i) {
         face.wait(300);
-        face.model.engine->trigger(G::blink); // busy: only a change of stage brings a face
-        face.frames(0.5);
+        face.model.engine().trigger(G::blink); // busy: only a change of stage brings a face
+        face.playFor(0.5);
         face.model.tapAt(0.5, 0.2);
-        if (face.model.engine->current())
-            seen.insert(*face.model.engine->current());
+        if (face.model.engine().current())
+            seen.insert(*face.model.engine().current());
     }
-    EXPECT_EQ(face.model.taps.count, 12);
+    EXPECT_EQ(face.model.taps().count, 12);
     EXPECT_GE(seen.size(), 3u);
 }
 
@@ -222,28 +208,28 @@ TEST(EyesTouch, RubbingTheFaceCuddles)
         face.wait(100);
         face.model.onTouch(QPointF(x, 120));
     }
-    EXPECT_EQ(face.model.cuddleStrokes, 1);
-    ASSERT_TRUE(face.model.lastStrokeFace);
-    EXPECT_EQ(face.model.engine->current(), face.model.lastStrokeFace);
-    EXPECT_EQ(face.model.lastCuddleMs, face.model.nowMs);
+    EXPECT_EQ(face.model.cuddles().strokes(), 1);
+    ASSERT_TRUE(face.model.cuddles().lastFace());
+    EXPECT_EQ(face.model.engine().current(), face.model.cuddles().lastFace());
+    EXPECT_EQ(face.model.cuddles().lastMs(), face.model.nowMs());
     face.model.onTouchRelease();
-    EXPECT_TRUE(face.model.touchReleased);
-    EXPECT_FALSE(face.model.strokeLast);
+    EXPECT_TRUE(face.model.touch().isReleased());
+    EXPECT_FALSE(face.model.touch().stroke().last);
 
     // A stroke soon after, while the face still plays, is let be.
     face.wait(500);
     face.model.cuddle();
-    EXPECT_EQ(face.model.cuddleStrokes, 1);
+    EXPECT_EQ(face.model.cuddles().strokes(), 1);
     // A fresh one starts the count again.
     face.wait(4000);
-    face.frames(3);
+    face.playFor(3);
     face.model.cuddle();
-    EXPECT_EQ(face.model.cuddleStrokes, 1);
+    EXPECT_EQ(face.model.cuddles().strokes(), 1);
 
     Face off;
     off.model.config.touchEnabled = false;
     off.model.onTouch(QPointF(80, 120));
-    EXPECT_FALSE(off.model.touchPoint);
+    EXPECT_FALSE(off.model.touch().point());
 }
 
 TEST(EyesTouch, HoldingWakesAndSurprises)
@@ -251,8 +237,8 @@ TEST(EyesTouch, HoldingWakesAndSurprises)
     Face face;
     face.model.onHeld(true);
     EXPECT_TRUE(face.model.brain().held);
-    EXPECT_GT(face.model.brain().awakeUntil, face.model.nowMs);
-    EXPECT_EQ(face.model.engine->current(), G::wideSurprise);
+    EXPECT_GT(face.model.brain().awakeUntil, face.model.nowMs());
+    EXPECT_EQ(face.model.engine().current(), G::wideSurprise);
     face.model.onHeld(false);
     EXPECT_FALSE(face.model.brain().held);
 }
@@ -274,26 +260,26 @@ TEST(EyesTouch, ThrowsAndLandings)
         Face face(3);
         face.wait(10'000);
         face.model.onFling(c.strength);
-        EXPECT_EQ(face.model.engine->current(), c.face);
-        ASSERT_TRUE(face.model.flight);
-        EXPECT_EQ(face.model.flight->reacted, c.speaks);
-        EXPECT_EQ(face.model.throwTimes.size(), 1u);
+        EXPECT_EQ(face.model.engine().current(), c.face);
+        ASSERT_TRUE(face.model.throws().flight());
+        EXPECT_EQ(face.model.throws().flight()->reacted, c.speaks);
+        EXPECT_EQ(face.model.throws().throwTimes().size(), 1u);
 
         // In the air, a wall hit counts a bounce; the line waits for the landing.
-        face.model.moving = true;
+        face.model.desk.moving = true;
         face.wait(500);
         face.model.onImpact(0.3, 1, 0);
-        EXPECT_EQ(face.model.flight->bounces, 1);
-        EXPECT_EQ(face.model.flight->hardestWall, Wall::left);
-        face.frames(1);
-        EXPECT_TRUE(face.model.flight);
-        face.model.moving = false;
-        face.frames(0.3);
-        EXPECT_TRUE(face.model.flight);
-        face.frames(0.1);
-        EXPECT_FALSE(face.model.flight);
-        EXPECT_EQ(face.model.saying.has_value(), c.speaks);
-        EXPECT_EQ(face.model.recentLandingWords.size(), c.speaks ? 1u : 0u);
+        EXPECT_EQ(face.model.throws().flight()->bounces, 1);
+        EXPECT_EQ(face.model.throws().flight()->hardestWall, Wall::left);
+        face.playFor(1);
+        EXPECT_TRUE(face.model.throws().flight());
+        face.model.desk.moving = false;
+        face.playFor(0.3);
+        EXPECT_TRUE(face.model.throws().flight());
+        face.playFor(0.1);
+        EXPECT_FALSE(face.model.throws().flight());
+        EXPECT_EQ(face.model.saying().has_value(), c.speaks);
+        EXPECT_EQ(face.model.throws().recentLandingWords().size(), c.speaks ? 1u : 0u);
     }
 }
 
@@ -302,44 +288,57 @@ TEST(EyesTouch, HitsOnTheGroundStartNoFlight)
     Face face;
     face.wait(10'000);
     face.model.onImpact(0.9, 0, -1);
-    EXPECT_FALSE(face.model.flight);
-    EXPECT_EQ(face.model.engine->current(), G::dizzySpiral);
-    ASSERT_TRUE(face.model.saying); // a hard hit speaks at once
-    EXPECT_EQ(face.model.lastLineMs, face.model.nowMs);
+    EXPECT_FALSE(face.model.throws().flight());
+    EXPECT_EQ(face.model.engine().current(), G::dizzySpiral);
+    ASSERT_TRUE(face.model.saying()); // a hard hit speaks at once
+    EXPECT_EQ(face.model.speech().lastLineMs(), face.model.nowMs());
     face.wait(100);
     face.model.onImpact(0.9, 0, -1); // within 1.2 s of the last: not counted
-    EXPECT_EQ(face.model.impactTimes.size(), 2u);
+    EXPECT_EQ(face.model.throws().impactTimes().size(), 2u);
     face.wait(20'000);
     face.model.onImpact(0.5, 0, -1);
-    EXPECT_EQ(face.model.impactTimes.size(), 1u); // older hits forgotten
-    EXPECT_EQ(face.model.engine->current(), G::flinch);
+    EXPECT_EQ(face.model.throws().impactTimes().size(), 1u); // older hits forgotten
+    EXPECT_EQ(face.model.engine().current(), G::flinch);
 }
 
-TEST(EyesTouch, PoppingTheBubbles)
+TEST(EyesTouch, PoppingTheSnotBubbleWakesThePet)
 {
     Face face;
-    SnotBubble snot;
-    face.model.snotBubble = snot;
-    face.model.sleepUntilMs = face.model.nowMs + 60'000;
-    face.model.tapAt(0.5, 0.2); // above the nose: an ordinary tap
-    EXPECT_FALSE(face.model.snotBubble->poppedAt);
-    face.model.tapAt(0.5, 0.6);
-    EXPECT_TRUE(face.model.snotBubble->poppedAt);
-    EXPECT_EQ(face.model.sleepUntilMs, 0);
-    const std::set<EyeGesture> snotFaces { G::bashful, G::cheeky, G::content, G::grumpy, G::sideEye, G::bored };
-    ASSERT_TRUE(face.model.engine->current());
-    EXPECT_TRUE(snotFaces.contains(*face.model.engine->current()));
+    face.model.ambient.quiet = true; // Do Not Disturb: the pet sleeps
+    ASSERT_TRUE(face.until(1200, [&] { return face.model.bubbles().snot().has_value(); }, 0.5));
+    face.model.dreamNow(); // and dreams on for a while
+    ASSERT_GT(face.model.sleepUntilMs(), face.model.nowMs());
 
-    DreamBubble dream;
-    dream.kind = DreamKind::chasing;
-    dream.appearAt = 1;
-    face.model.dreamBubble = dream;
+    face.model.tapAt(0.5, 0.2); // above the nose: an ordinary tap
+    EXPECT_FALSE(face.model.bubbles().snot()->poppedAt);
+    face.model.tapAt(0.5, 0.6);
+    EXPECT_TRUE(face.model.bubbles().snot()->poppedAt);
+    EXPECT_EQ(face.model.sleepUntilMs(), 0);
+    const std::set<EyeGesture> snotFaces { G::bashful, G::cheeky, G::content, G::grumpy, G::sideEye, G::bored };
+    ASSERT_TRUE(face.model.engine().current());
+    EXPECT_TRUE(snotFaces.contains(*face.model.engine().current()));
+    face.model.popSnot(); // popped once only
+    EXPECT_TRUE(face.model.bubbles().snot()->poppedAt);
+}
+
+TEST(EyesTouch, PoppingTheDreamCloudOnceItCanBeTapped)
+{
+    Face face;
+    face.model.dreamNow();
+    ASSERT_TRUE(face.until(10, [&] { return face.model.bubbles().dream().has_value(); }));
+    const DreamBubble cloud = *face.model.bubbles().dream();
+    ASSERT_FALSE(cloud.tappable());
     face.model.popDreamBubble(); // not yet tappable
-    EXPECT_FALSE(face.model.dreamBubble->poppedAt);
-    face.model.dreamBubble->age = 1.5;
+    EXPECT_FALSE(face.model.bubbles().dream()->poppedAt);
+
+    ASSERT_TRUE(face.until(5, [&] { return face.model.bubbles().dream()->tappable(); }));
     face.model.popDreamBubble();
-    EXPECT_TRUE(face.model.dreamBubble->poppedAt);
-    EXPECT_EQ(face.model.engine->current(), G::confused);
+    EXPECT_TRUE(face.model.bubbles().dream()->poppedAt);
+    EXPECT_EQ(face.model.sleepUntilMs(), 0);
+    const std::set<EyeGesture> wakings { bubbles::dreamPopReaction(cloud.kind, 0, 0),
+        bubbles::dreamPopReaction(cloud.kind, 0, 0.99) };
+    ASSERT_TRUE(face.model.engine().current());
+    EXPECT_TRUE(wakings.contains(*face.model.engine().current()));
 }
 
 }

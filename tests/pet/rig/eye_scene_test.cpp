@@ -4,6 +4,7 @@
 #include "pet/style/eye_style.h"
 #include "pet/ui/eyes_widget.h"
 #include "pet/rig/capability.h"
+#include "tests/support/face_fixture.h"
 #include "toolkit/canvas.h"
 
 #include <QImage>
@@ -44,26 +45,20 @@ QImage paintScene(const EyeSceneParams& params, QSize size = QSize(side, side))
 }
 
 // A settled face of the style: its model advanced for a second.
-struct Face {
-    std::int64_t now = 1'780'000'000'000;
-    EyesModel model { EyesModelSources { .clock = [this] { return now; }, .seed = 3, .styleChannels = &capability::styleChannels } };
-
+struct Face : test::LiveFace {
     explicit Face(EyeStyle style)
+        : LiveFace({ .seed = 3 })
     {
         model.config.style = style;
-        model.size = QSizeF(side, side);
-        for (int i = 0; i < 60; ++i) {
-            now += 16;
-            model.advance(0.016);
-        }
+        frames(60, 0.016);
     }
 
     [[nodiscard]] EyeSceneParams params(const EyeConfig* visitor = nullptr, double amount = 0) const
     {
         return { .config = model.config,
-            .drive = model.drive,
-            .gazeLeft = model.pupilLeft,
-            .gazeRight = model.pupilRight,
+            .drive = model.drive(),
+            .gazeLeft = model.gaze().pupilLeft(),
+            .gazeRight = model.gaze().pupilRight(),
             .visitor = visitor,
             .visitorAmount = amount };
     }
@@ -146,7 +141,7 @@ TEST(EyesWidget, TicksAdvanceTheModelWithinBounds)
     for (const Case c : { Case { 5.0, 0.016 }, Case { 5.02, 0.02 }, Case { 9.0, 0.05 }, Case { 8.0, 0 } }) {
         widget.tick(c.elapsedS);
         time += c.step;
-        EXPECT_NEAR(widget.model().drive.time, time, 1e-9) << c.elapsedS;
+        EXPECT_NEAR(widget.model().drive().time, time, 1e-9) << c.elapsedS;
         EXPECT_EQ(widget.repaints(), ++repaints);
     }
 
@@ -154,7 +149,7 @@ TEST(EyesWidget, TicksAdvanceTheModelWithinBounds)
     paused.paused = true;
     widget.setParameters(paused, 0.22, EyeSurface::widget);
     widget.tick(9.5);
-    EXPECT_NEAR(widget.model().drive.time, time, 1e-9);
+    EXPECT_NEAR(widget.model().drive().time, time, 1e-9);
     EXPECT_EQ(widget.repaints(), repaints);
 }
 

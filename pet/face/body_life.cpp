@@ -1,0 +1,165 @@
+#include "pet/face/body_life.h"
+
+#include "pet/core/eye_drive.h"
+#include "pet/face/excitement.h"
+#include "toolkit/numbers.h"
+#include "toolkit/random.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace pemmo {
+
+namespace {
+
+constexpr double twoPi = 2 * std::numbers::pi;
+
+// The fidget's rise over the first 30 % of its time and its slower fall after.
+double fidgetShape(double p)
+{
+    if (p <= 0 || p >= 1)
+        return 0;
+    if (p < 0.3)
+        return smoothstep(p / 0.3);
+    return 1 - smoothstep((p - 0.3) / 0.7);
+}
+
+FidgetKind fidgetKindOf(double u)
+{
+    if (u < 0.25)
+        return FidgetKind::armLeft;
+    if (u < 0.5)
+        return FidgetKind::armRight;
+    if (u < 0.6)
+        return FidgetKind::bothArms;
+    if (u < 0.85)
+        return FidgetKind::tail;
+    return FidgetKind::ear;
+}
+
+}
+
+void Breath::step(double dt, EyeDrive& drive)
+{
+    m_clockS += dt;
+    const double t = m_clockS * twoPi;
+    const double s = std::sin(0.24 * t);
+    drive.setSquash(drive.squash() * (1 + 0.012 * s));
+    drive.setBodyOffset(drive.bodyOffset() + QPointF(0, 0.008 * s));
+    drive.setLidLeft(drive.lidLeft() + 0.014 * std::sin(0.19 * t));
+    drive.setLidRight(drive.lidRight() + 0.014 * std::sin(0.23 * t + 1.4));
+    if (m_boop > 0.01) {
+        drive.setLidLeft(drive.lidLeft() + 0.4 * m_boop);
+        drive.setLidRight(drive.lidRight() + 0.4 * m_boop);
+        drive.setSquash(drive.squash() * (1 - 0.04 * m_boop));
+        m_boop *= std::exp(-dt / 0.07);
+    }
+    drive.setLidLeft(std::clamp(drive.lidLeft(), 0.0, 1.0));
+    drive.setLidRight(std::clamp(drive.lidRight(), 0.0, 1.0));
+}
+
+void Fidget::step(double dt, double excitement, bool asleep, bool idle, Random& random, Pose& pose)
+{
+    const double x = excitement;
+    m_clockS += dt * (1 + 1.5 * x);
+    const double t = m_clockS * twoPi;
+    const double e = (idle ? 1.0 : 0.4) * (asleep ? 0.35 : 1.0);
+
+    const double f = 0.07 * e * (1 + 0.4 * x);
+    pose.add(Channel::armLeft, f * (0.6 * std::sin(0.13 * t + 0.3) + 0.4 * std::sin(0.29 * t + 1.9)));
+    pose.add(Channel::armRight, f * (0.6 * std::sin(0.11 * t + 2.2) + 0.4 * std::sin(0.31 * t + 0.7)));
+    pose.add(Channel::tail, 0.16 * e * (1 + 1.5 * x) * (0.6 * std::sin(0.17 * t + 1.1) + 0.4 * std::sin(0.07 * t)));
+    pose.add(Channel::earLeft, 0.06 * e * (1 + x) * std::sin(0.19 * t + 0.5));
+    pose.add(Channel::earRight, 0.06 * e * (1 + x) * std::sin(0.23 * t + 2.6));
+
+    m_waitS -= dt;
+    if (m_leftS <= 0 && m_waitS <= 0) {
+        m_waitS = (2.5 + 4.5 * random.nextDouble()) * (asleep ? 3.0 : 1.0);
+        if (idle) {
+            m_kind = fidgetKindOf(random.nextDouble());
+            m_size = 0.6 + 0.4 * random.nextDouble();
+            m_side = random.nextBool() ? 1.0 : -1.0;
+            m_leftS = fidgetS;
+        }
+    }
+    if (m_leftS <= 0)
+        return;
+    m_leftS = std::max(0.0, m_leftS - dt);
+    play(asleep ? 0.35 : 1.0, pose);
+}
+
+void Fidget::play(double asleepDamp, Pose& pose) const
+{
+    const double s = fidgetShape(1 - m_leftS / fidgetS) * m_size * asleepDamp;
+    switch (m_kind) {
+    case FidgetKind::armLeft:
+        pose.add(Channel::armLeft, 0.34 * s);
+        return;
+    case FidgetKind::armRight:
+        pose.add(Channel::armRight, 0.34 * s);
+        return;
+    case FidgetKind::bothArms:
+        pose.add(Channel::armLeft, 0.2 * s);
+        pose.add(Channel::armRight, 0.2 * s);
+        return;
+    case FidgetKind::tail:
+        pose.add(Channel::tail, 0.55 * s * m_side);
+        return;
+    case FidgetKind::ear:
+        pose.add(m_side > 0 ? Channel::earLeft : Channel::earRight, -0.4 * s);
+        return;
+    }
+}
+
+std::optional<FidgetKind> Fidget::running() const
+{
+    return m_leftS > 0 ? std::optional(m_kind) : std::nullopt;
+}
+
+void Twirl::step(double target, double dt, EyeDrive& drive)
+{
+    double e = drive.excitement;
+    const double tau = target > e ? 1.2 : 4.0;
+    e += (target - e) * (1 - std::exp(-dt / tau));
+    drive.excitement = e;
+    drive.phase += e * dt;
+    if (e < 0.5 && m_progress < 0.4) {
+        m_progress = 0;
+    } else {
+        m_progress += dt / 4.5;
+        if (m_progress >= 1)
+            m_progress = e >= 0.5 ? m_progress - 1 : 0;
+    }
+    drive.twirl = Excitement::twirlTurn(m_progress);
+}
+
+void Headset::step(bool inCall, double dt, EyeDrive& drive)
+{
+    const double target = inCall ? 1.0 : 0.0;
+    m_amount += (target - m_amount) * std::min(1.0, 3 * dt);
+    if (m_amount > 0.01)
+        drive.wear(FaceProp::headset, m_amount);
+}
+
+void Shake::add(double energy)
+{
+    if (std::isfinite(energy) && energy > 0)
+        m_energy += energy;
+}
+
+bool Shake::step(double dt)
+{
+    m_energy *= std::exp(-dt / 0.35);
+    if (m_cooldownS > 0) {
+        m_cooldownS = std::max(0.0, m_cooldownS - dt);
+        return false;
+    }
+    if (m_energy < noticedAt)
+        return false;
+    m_energy = 0;
+    m_cooldownS = cooldownS;
+    return true;
+}
+
+}

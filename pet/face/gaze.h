@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QPointF>
+
+#include <optional>
+
+namespace pemmo {
+
+class EyeLife;
+
+// Where the two eyes sit this frame, in pixels of the face box.
+struct EyeGeometry {
+    QPointF left;
+    QPointF right;
+    double radius = 0;
+
+    bool operator==(const EyeGeometry&) const = default;
+};
+
+// What the eyes follow in one frame.
+struct GazeAim {
+    // The mood's reach of the eyes and pace of their motions.
+    double reach = 1;
+    double speed = 1;
+    // Resting eyes sink with gravity by this gain; 0 when tilting is off.
+    double gravityGain = 0;
+    // The finger on the face in the box's pixels, none when not followed, and how
+    // strongly the eyes follow it, 0..1.
+    std::optional<QPointF> touch;
+    double touchFollow = 0;
+};
+
+// Where the eyes look: each eye's smoothed gaze and its pupil, the gaze plus the eye
+// life's offset, in eye radii. The eyes follow quickly for a moment after the pull on
+// them jumps.
+class Gaze {
+public:
+    // The direction in which resting eyes sink.
+    static constexpr QPointF gravity { 0, 0.4 };
+
+    // Counts down the quick following, restarting it when gravity moved.
+    void stepFollowClock(double dt);
+    // Moves both eyes toward their aims, then sets the pupils with the eye life's offsets.
+    void step(const EyeGeometry& eyes, const GazeAim& aim, const EyeLife& life, double dt);
+
+    [[nodiscard]] QPointF left() const { return m_left; }
+    [[nodiscard]] QPointF right() const { return m_right; }
+    [[nodiscard]] QPointF pupilLeft() const { return m_pupilLeft; }
+    [[nodiscard]] QPointF pupilRight() const { return m_pupilRight; }
+
+private:
+    [[nodiscard]] QPointF eyeStep(QPointF gaze, QPointF centre, double radius, const GazeAim& aim, double dt) const;
+
+    QPointF m_left;
+    QPointF m_right;
+    QPointF m_pupilLeft;
+    QPointF m_pupilRight;
+    double m_fastFollowS = 0;
+    QPointF m_lastGravity;
+};
+
+}
