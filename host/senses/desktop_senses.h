@@ -1,0 +1,46 @@
+#pragma once
+
+#include "host/senses/battery_source.h"
+#include "host/senses/camera_use.h"
+#include "host/senses/desk_calendar.h"
+#include "host/senses/ics_calendar.h"
+#include "host/senses/idle_time.h"
+#include "host/senses/pulse_audio_activity.h"
+#include "host/senses/system_desk_senses.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace pemmo {
+
+// The host settings the senses read, each asked afresh at every use.
+struct SenseSettings {
+    // `deskMeetings`: the user turned meetings on.
+    std::function<bool()> meetingsOn;
+    // `deskCalendarFiles`: the .ics files and folders the user named.
+    std::function<QStringList()> calendarFiles;
+};
+
+// The senses of this computer: the sound server, the process table, the power daemon or
+// the kernel's power supplies, the X display and the user's calendars.
+class DesktopSenses {
+public:
+    explicit DesktopSenses(SenseSettings settings);
+    DesktopSenses(const DesktopSenses&) = delete;
+    DesktopSenses& operator=(const DesktopSenses&) = delete;
+
+    DeskSenses& senses() { return m_senses; }
+    DeskCalendar& calendar() { return m_calendar; }
+
+private:
+    PulseAudioActivity m_audio;
+    ProcCameraUse m_camera;
+    SysfsBattery m_sysfsBattery;
+    UPowerBattery m_battery;
+    X11IdleTime m_idle;
+    IcsCalendar m_files;
+    DeskCalendar m_calendar;
+    SystemDeskSenses m_senses;
+};
+
+}

@@ -1,0 +1,28 @@
+#include "host/senses/idle_time.h"
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <memory>
+#include <xcb/screensaver.h>
+#include <xcb/xcb.h>
+
+namespace pemmo {
+
+std::optional<double> X11IdleTime::idleSeconds()
+{
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return std::nullopt;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen)
+        return std::nullopt;
+    const xcb_screensaver_query_info_cookie_t cookie = xcb_screensaver_query_info(connection, screen->root);
+    const std::unique_ptr<xcb_screensaver_query_info_reply_t, decltype(&std::free)> reply(
+        xcb_screensaver_query_info_reply(connection, cookie, nullptr), &std::free);
+    if (!reply)
+        return std::nullopt;
+    return reply->ms_since_user_input / 1000.0;
+}
+
+}

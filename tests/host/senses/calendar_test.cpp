@@ -1,0 +1,193 @@
+#include "host/senses/calendar_event.h"
+#include "host/senses/desk_calendar.h"
+#include "host/senses/ics_calendar.h"
+#include "tests/support/fake_clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace pemmo {
+namespace {
+
+constexpr std::int64_t minute = 60'000;
+// 2024-03-05 10:00:00 UTC, a Tuesday.
+constexpr std::int64_t now = 1'709'632'800'000;
+
+TEST(NextMeetingTest, TheEarliestCountingStartWithinHalfAnHour)
+{
+    const CalendarEvent at20 { now + 20 * minute };
+    const CalendarEvent at10 { now + 10 * minute };
+    CalendarEvent allDay { now + 5 * minute };
+    allDay.allDay = true;
+    CalendarEvent cancelled { now + 5 * minute };
+    cancelled.cancelled = true;
+    CalendarEvent declined { now + 5 * minute };
+    declined.declinedByUser = true;
+    struct Case {
+        const char* what;
+        std::vector<CalendarEvent> events;
+        std::int64_t next;
+    };
+    const Case cases[] = {
+        { "nothing", {}, 0 },
+        { "+20 and +10 minutes", { at20, at10 }, now + 10 * minute },
+        { "ongoing", { { now - 5 * minute }, at20 }, now + 20 * minute },
+        { "starting now", { { now } }, 0 },
+        { "all-day, cancelled, declined", { allDay, cancelled, declined }, 0 },
+        { "no start", { {} }, 0 },
+        { "beyond half an hour", { { now + 30 * minute } }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(nextMeetingStartMs(c.events, now), c.next);
+    }
+}
+
+class FixedCalendar final : public CalendarSource {
+public:
+    std::optional<std::vector<CalendarEvent>> eventsBetween(std::int64_t, std::int64_t) override { return events; }
+    std::optional<std::vector<CalendarEvent>> events;
+};
+
+TEST(DeskCalendarTest, MeetingsOffOrNoReadableCalendarAnswerNothing)
+{
+    FixedCalendar calendar;
+    bool meetingsOn = false;
+    DeskCalendar desk([&] { return meetingsOn; }, { &calendar });
+    calendar.events = std::vector<CalendarEvent> { { now + 5 * minute } };
+    EXPECT_EQ(desk.nextStartMs(now), 0);
+    meetingsOn = true;
+    EXPECT_EQ(desk.nextStartMs(now), now + 5 * minute);
+    EXPECT_TRUE(desk.access());
+    calendar.events.reset();
+    EXPECT_EQ(desk.nextStartMs(now), 0);
+    EXPECT_FALSE(desk.access());
+}
+
+const char* const calendarText = R"(BEGIN:VCALENDAR
+VERSION:2.0
+PRODID:-//Pemmo tests//EN
+BEGIN:VTIMEZONE
+TZID:Europe/Testland
+BEGIN:STANDARD
+DTSTART:19700101T000000
+TZOFFSETFROM:+0100
+TZOFFSETTO:+0100
+END:STANDARD
+END:VTIMEZONE
+BEGIN:VEVENT
+UID:standup
+SUMMARY:Standup, every weekday
+DTSTART:20240101T101500Z
+DTEND:20240101T103000Z
+RRULE:FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR
+END:VEVENT
+BEGIN:VEVENT
+UID:review
+SUMMARY:Review in a zone an hour east
+DTSTART;TZID=Europe/Testland:20240305T110800
+DTEND;TZID=Europe/Testland:20240305T113000
+END:VEVENT
+BEGIN:VEVENT
+UID:declined
+SUMMARY:Declined by the user
+DTSTART:20240305T100200Z
+ATTENDEE;PARTSTAT=DECLINED:mailto:Me@Example.org
+ATTENDEE;PARTSTAT=ACCEPTED:mailto:other@example.org
+END:VEVENT
+BEGIN:VEVENT
+UID:tentative
+SUMMARY:Tentative for the user
+DTSTART:20240305T102500Z
+ATTENDEE;PARTSTAT=TENTATIVE:mailto:me@example.org
+END:VEVENT
+BEGIN:VEVENT
+UID:holiday
+SUMMARY:All day
+DTSTART;VALUE=DATE:20240305
+END:VEVENT
+BEGIN:VEVENT
+UID:cancelled
+SUMMARY:Cancelled
+STATUS:CANCELLED
+DTSTART:20240305T100100Z
+END:VEVENT
+END:VCALENDAR
+)";
+
+TEST(IcsCalendarTest, ExpandsRepeatsAndZonesAndKnowsTheUsersAnswer)
+{
+    const std::optional<std::vector<CalendarEvent>> events
+        = IcsCalendar::parse(calendarText, now, now + meetingWindowMs, { QStringLiteral("me@example.org") });
+    ASSERT_TRUE(events);
+    // The standup repeats today at 10:15; the review is at 11:08 an hour east, 10:08 UTC.
+    EXPECT_EQ(nextMeetingStartMs(*events, now), now + 8 * minute);
+    const auto startsAt = [&](std::int64_t ms) {
+        return std::count_if(events->begin(), events->end(), [&](const CalendarEvent& e) { return e.startMs == ms; });
+    };
+    EXPECT_EQ(startsAt(now + 15 * minute), 1);
+    EXPECT_EQ(startsAt(now + 25 * minute), 1);
+    for (const CalendarEvent& event : *events) {
+        if (event.startMs == now + 2 * minute) {
+            EXPECT_TRUE(event.declinedByUser);
+        }
+        if (event.startMs == now + 25 * minute) {
+            EXPECT_FALSE(event.declinedByUser);
+        }
+    }
+}
+
+TEST(IcsCalendarTest, AChangedOccurrenceReplacesTheOneTheRuleMakes)
+{
+    const char* text = R"(BEGIN:VCALENDAR
+VERSION:2.0
+BEGIN:VEVENT
+UID:weekly
+DTSTART:20240227T101000Z
+RRULE:FREQ=WEEKLY
+EXDATE:20240312T101000Z
+END:VEVENT
+BEGIN:VEVENT
+UID:weekly
+RECURRENCE-ID:20240305T101000Z
+DTSTART:20240305T102000Z
+END:VEVENT
+END:VCALENDAR
+)";
+    const std::optional<std::vector<CalendarEvent>> events = IcsCalendar::parse(text, now, now + meetingWindowMs, {});
+    ASSERT_TRUE(events);
+    EXPECT_EQ(nextMeetingStartMs(*events, now), now + 20 * minute);
+}
+
+TEST(IcsCalendarTest, ReadsNamedFilesAndFoldersAndSkipsWhatDoesNotParse)
+{
+    const test::TimeZoneGuard zone("UTC");
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    write(QStringLiteral("folder/work.ics"), calendarText);
+    write(QStringLiteral("broken.ics"), "this is no calendar");
+    // A time without a zone is local.
+    write(QStringLiteral("floating.ics"), "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:f\nDTSTART:20240305T100400\nEND:VEVENT\nEND:VCALENDAR\n");
+
+    QStringList paths;
+    IcsCalendar calendar([&] { return paths; }, [] { return QStringList { QStringLiteral("me@example.org") }; });
+    EXPECT_FALSE(calendar.eventsBetween(now, now + meetingWindowMs));
+    paths = { dir.filePath(QStringLiteral("broken.ics")), dir.filePath(QStringLiteral("missing.ics")) };
+    EXPECT_FALSE(calendar.eventsBetween(now, now + meetingWindowMs));
+    paths = { dir.filePath(QStringLiteral("broken.ics")), dir.filePath(QStringLiteral("folder")) };
+    const auto fromFolder = calendar.eventsBetween(now, now + meetingWindowMs);
+    ASSERT_TRUE(fromFolder);
+    EXPECT_EQ(nextMeetingStartMs(*fromFolder, now), now + 8 * minute);
+    paths.push_back(dir.filePath(QStringLiteral("floating.ics")));
+    EXPECT_EQ(nextMeetingStartMs(*calendar.eventsBetween(now, now + meetingWindowMs), now), now + 4 * minute);
+}
+
+}
+}
