@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <memory>
+#include <optional>
+
+namespace pemmo {
+
+// The desktop's do-not-disturb switch, watched; tests pass a fake.
+class DoNotDisturb : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // None until the desktop has told, or when it cannot.
+    virtual std::optional<bool> isOn() const = 0;
+
+signals:
+    void changed(bool on);
+};
+
+// GNOME's switch: notification banners turned off (org.gnome.desktop.notifications
+// show-banners). Knows nothing where that schema is not installed.
+class GnomeDoNotDisturb final : public DoNotDisturb {
+    Q_OBJECT
+public:
+    explicit GnomeDoNotDisturb(QObject* parent = nullptr);
+    ~GnomeDoNotDisturb() override;
+
+    std::optional<bool> isOn() const override;
+
+private:
+    void read();
+
+    struct Settings;
+    std::unique_ptr<Settings> m_settings;
+    std::optional<bool> m_on;
+};
+
+// KDE Plasma's switch: the notification server's "Inhibited" property on the session bus.
+class KdeDoNotDisturb final : public DoNotDisturb {
+    Q_OBJECT
+public:
+    explicit KdeDoNotDisturb(QDBusConnection bus, QObject* parent = nullptr);
+
+    std::optional<bool> isOn() const override;
+
+private slots:
+    void onPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
+
+private:
+    void ask();
+    void take(const QVariant& inhibited);
+
+    QDBusConnection m_bus;
+    std::optional<bool> m_on;
+};
+
+// The switch of the desktop the user runs: Plasma's on KDE, else GNOME's.
+std::unique_ptr<DoNotDisturb> desktopDoNotDisturb(QDBusConnection bus);
+
+}

@@ -1,0 +1,67 @@
+#include "host/senses/focus_filter.h"
+
+#include "host/desk_bus_names.h"
+#include "host/senses/do_not_disturb.h"
+
+namespace pemmo {
+
+FocusFilter::FocusFilter(Setting focusQuiet, DoNotDisturb* doNotDisturb, QObject* parent)
+    : QObject(parent)
+    , m_focusQuiet(std::move(focusQuiet))
+{
+    new FocusFilterAdaptor(*this);
+    if (!doNotDisturb)
+        return;
+    connect(doNotDisturb, &DoNotDisturb::changed, this, &FocusFilter::setFocusSleep);
+    // The desktop's state at start holds until either side speaks.
+    if (const std::optional<bool> on = doNotDisturb->isOn())
+        setFocusSleep(*on);
+}
+
+bool FocusFilter::offer(QDBusConnection bus)
+{
+    if (!bus.isConnected()) {
+        qInfo("Focus: no session bus; SetFocusSleep is not offered");
+        return false;
+    }
+    if (!bus.registerObject(QString::fromLatin1(deskBus::path), this, QDBusConnection::ExportAdaptors)) {
+        qInfo("Focus: the pet's object is taken on the session bus; SetFocusSleep is not offered");
+        return false;
+    }
+    if (!bus.registerService(QString::fromLatin1(deskBus::service))) {
+        qInfo("Focus: %s is taken on the session bus, by another running pet?", deskBus::service);
+        bus.unregisterObject(QString::fromLatin1(deskBus::path));
+        return false;
+    }
+    return true;
+}
+
+void FocusFilter::setFocusSleep(bool sleep)
+{
+    if (m_focusQuiet.write)
+        m_focusQuiet.write(sleep);
+}
+
+QString FocusFilter::display() const
+{
+    const bool sleeps = m_focusQuiet.read && m_focusQuiet.read();
+    return sleeps ? QStringLiteral("Pet sleeps") : QStringLiteral("Pet stays awake");
+}
+
+FocusFilterAdaptor::FocusFilterAdaptor(FocusFilter& filter)
+    : QDBusAbstractAdaptor(&filter)
+    , m_filter(filter)
+{
+}
+
+QString FocusFilterAdaptor::display() const
+{
+    return m_filter.display();
+}
+
+void FocusFilterAdaptor::SetFocusSleep(bool sleep)
+{
+    m_filter.setFocusSleep(sleep);
+}
+
+}

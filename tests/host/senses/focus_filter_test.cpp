@@ -1,0 +1,172 @@
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
+#include "host/desk_bus_names.h"
+#include "host/senses/do_not_disturb.h"
+#include "host/senses/focus_filter.h"
+#include "tests/support/event_loop.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <gtest/gtest.h>
+
+namespace pemmo {
+namespace {
+
+class FakeDoNotDisturb final : public DoNotDisturb {
+public:
+    std::optional<bool> isOn() const override { return on; }
+    void set(bool value)
+    {
+        on = value;
+        emit changed(value);
+    }
+    std::optional<bool> on;
+};
+
+// A connection of its own, as another program on the bus would have.
+QDBusConnection otherProgram()
+{
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("focus-test-client"));
+}
+
+QDBusMessage callPet(const QString& interface, const QString& method, const QVariantList& arguments)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(deskBus::service), QString::fromLatin1(deskBus::path), interface, method);
+    call.setArguments(arguments);
+    // Asked without blocking: the pet answers on this same thread's event loop.
+    QDBusPendingCall pending = otherProgram().asyncCall(call);
+    test::waitUntil([&] { return pending.isFinished(); });
+    return pending.reply();
+}
+
+TEST(FocusFilterTest, TheDesktopsQuietTimeAndTheBusMethodSetTheFocusSleep)
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus (run the tests inside dbus-run-session)";
+    bool focusQuiet = false;
+    FakeDoNotDisturb desktop;
+    desktop.on = true;
+    FocusFilter filter({ [&] { return focusQuiet; }, [&](bool on) { focusQuiet = on; } }, &desktop);
+    EXPECT_TRUE(focusQuiet) << "the desktop's state at start";
+    ASSERT_TRUE(filter.offer(QDBusConnection::sessionBus()));
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool focusQuiet;
+        const char* display;
+    };
+    const auto setFocusSleep = [](bool sleep) {
+        return [sleep] {
+            const QDBusMessage reply = callPet(QString::fromLatin1(deskBus::focusInterface),
+                QString::fromLatin1(deskBus::setFocusSleepMethod), { sleep });
+            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        };
+    };
+    const Step steps[] = {
+        { "do-not-disturb off", [&] { desktop.set(false); }, false, "Pet stays awake" },
+        { "do-not-disturb on", [&] { desktop.set(true); }, true, "Pet sleeps" },
+        { "SetFocusSleep(false)", setFocusSleep(false), false, "Pet stays awake" },
+        { "SetFocusSleep(true)", setFocusSleep(true), true, "Pet sleeps" },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(focusQuiet, step.focusQuiet);
+        const QDBusMessage display = callPet(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+            { QString::fromLatin1(deskBus::focusInterface), QStringLiteral("Display") });
+        ASSERT_EQ(display.arguments().size(), 1);
+        EXPECT_EQ(display.arguments().constFirst().value<QDBusVariant>().variant().toString(), QLatin1String(step.display));
+    }
+
+    // A second pet cannot take the name; the first keeps answering.
+    FocusFilter second({ [] { return false; }, [](bool) {} }, nullptr);
+    EXPECT_FALSE(second.offer(otherProgram()));
+    QDBusConnection::sessionBus().unregisterObject(QString::fromLatin1(deskBus::path));
+    QDBusConnection::sessionBus().unregisterService(QString::fromLatin1(deskBus::service));
+}
+
+TEST(GnomeDoNotDisturbTest, BannersOffIsDoNotDisturb)
+{
+    // Settings live in memory for this process only; set before the first use of GSettings.
+    qputenv("GSETTINGS_BACKEND", "memory");
+    GSettingsSchemaSource* schemas = g_settings_schema_source_get_default();
+    GSettingsSchema* schema = schemas ? g_settings_schema_source_lookup(schemas, "org.gnome.desktop.notifications", TRUE) : nullptr;
+    if (!schema)
+        GTEST_SKIP() << "the GNOME notification settings are not installed (gsettings-desktop-schemas)";
+    g_settings_schema_unref(schema);
+    GSettings* settings = g_settings_new("org.gnome.desktop.notifications");
+    g_settings_set_boolean(settings, "show-banners", TRUE);
+
+    GnomeDoNotDisturb desktop;
+    EXPECT_EQ(desktop.isOn(), false);
+    std::vector<bool> changes;
+    QObject::connect(&desktop, &DoNotDisturb::changed, [&](bool on) { changes.push_back(on); });
+    g_settings_set_boolean(settings, "show-banners", FALSE);
+    EXPECT_TRUE(test::waitUntil([&] { return !changes.empty(); }));
+    g_settings_set_boolean(settings, "show-banners", TRUE);
+    EXPECT_TRUE(test::waitUntil([&] { return changes.size() == 2; }));
+    EXPECT_EQ(changes, (std::vector<bool> { true, false }));
+    g_object_unref(settings);
+}
+
+// A notification server of the kind Plasma runs, with its "Inhibited" property.
+class FakeNotificationServer : public QObject {
+public:
+    void setInhibited(bool on)
+    {
+        inhibited = on;
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+        signal << QStringLiteral("org.freedesktop.Notifications")
+               << QVariantMap { { QStringLiteral("Inhibited"), on } } << QStringList {};
+        bus.send(signal);
+    }
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-notifications"));
+    bool inhibited = true;
+};
+
+class FakeNotificationAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+    Q_PROPERTY(bool Inhibited READ inhibited)
+public:
+    explicit FakeNotificationAdaptor(FakeNotificationServer& server)
+        : QDBusAbstractAdaptor(&server)
+        , m_server(server)
+    {
+    }
+    bool inhibited() const { return m_server.inhibited; }
+
+private:
+    FakeNotificationServer& m_server;
+};
+
+TEST(KdeDoNotDisturbTest, FollowsTheNotificationServersInhibition)
+{
+    FakeNotificationServer server;
+    if (!server.bus.isConnected())
+        GTEST_SKIP() << "no session bus (run the tests inside dbus-run-session)";
+    new FakeNotificationAdaptor(server);
+    ASSERT_TRUE(server.bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server, QDBusConnection::ExportAdaptors));
+    ASSERT_TRUE(server.bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+    KdeDoNotDisturb desktop(QDBusConnection::sessionBus());
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.isOn() == true; }));
+    server.setInhibited(false);
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.isOn() == false; }));
+    server.bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+}
+
+}
+}
+
+#include "focus_filter_test.moc"
