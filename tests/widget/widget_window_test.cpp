@@ -1,0 +1,76 @@
+#include "host/desk_bus_names.h"
+#include "tests/support/event_loop.h"
+#include "widget/desk_toggle.h"
+#include "widget/widget_window.h"
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace pemmo {
+namespace {
+
+// Counts the toggles heard on the bus, as the running pet hears them.
+class ToggleListener : public QObject {
+    Q_OBJECT
+public:
+    explicit ToggleListener(const QString& name)
+        : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name))
+    {
+        listening = bus.connect(QString(), QString::fromLatin1(deskBus::deskPath), QString::fromLatin1(deskBus::deskInterface),
+            QString::fromLatin1(deskBus::toggleSignal), this, SLOT(onToggle()));
+    }
+    QDBusConnection bus;
+    bool listening = false;
+    int toggles = 0;
+
+public slots:
+    void onToggle() { ++toggles; }
+};
+
+TEST(WidgetWindowTest, EachPressSendsOneToggle)
+{
+    ToggleListener pet(QStringLiteral("widget-test-pet"));
+    if (!pet.listening)
+        GTEST_SKIP() << "no session bus (run the tests inside dbus-run-session)";
+    WidgetWindow window(QImage(), [] { sendDeskToggle(QDBusConnection::sessionBus()); });
+    EXPECT_EQ(window.button().text(), QStringLiteral("Show / Hide"));
+    QTest::mouseClick(&window.button(), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return pet.toggles == 1; }));
+    QTest::mouseClick(&window.button(), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return pet.toggles == 2; }));
+}
+
+TEST(WidgetWindowTest, TheLaunchersActionTogglesAndNeverFailsWithoutAPet)
+{
+    const QString program = QStringLiteral(PEMMO_BINARY_DIR "/pemmo-widget");
+    // Nobody listens: nothing happens, and that is no error.
+    EXPECT_EQ(QProcess::execute(program, { QStringLiteral("--toggle") }), 0);
+
+    ToggleListener pet(QStringLiteral("widget-test-launcher"));
+    if (!pet.listening)
+        GTEST_SKIP() << "no session bus (run the tests inside dbus-run-session)";
+    EXPECT_EQ(QProcess::execute(program, { QStringLiteral("--toggle") }), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return pet.toggles == 1; }));
+}
+
+TEST(WidgetWindowTest, ThePictureIsCroppedToThePetAndFitted)
+{
+    QImage picture(240, 240, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    EXPECT_TRUE(WidgetWindow::fitted(picture, 74).isNull());
+    for (int y = 100; y < 150; ++y)
+        for (int x = 60; x < 160; ++x)
+            picture.setPixelColor(x, y, Qt::red);
+    const QImage fitted = WidgetWindow::fitted(picture, 74);
+    EXPECT_EQ(fitted.size(), QSize(148, 74));
+    EXPECT_EQ(fitted.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_TRUE(WidgetWindow::fitted(QImage(), 74).isNull());
+}
+
+}
+}
+
+#include "widget_window_test.moc"

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QDBusConnection>
+
+namespace pemmo {
+
+// Asks the running pet to hide when visible, or show when hidden: one signal on the
+// session bus, which nobody hears when the pet is not running. False only when there is
+// no session bus to send on.
+bool sendDeskToggle(QDBusConnection bus);
+
+}

@@ -1,0 +1,115 @@
+#include "widget/widget_window.h"
+
+#include <QIcon>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace pemmo {
+
+namespace {
+
+// Sizes in points, after a small desktop widget.
+constexpr int pictureMaxHeight = 74;
+constexpr int spacing = 8;
+constexpr int margin = 12;
+constexpr int sideLength = 158;
+constexpr int buttonFontSize = 12;
+constexpr int iconSize = 16;
+
+// The button's mark: a pair of eyes looking aside.
+QIcon eyesIcon()
+{
+    QPixmap pixmap(iconSize * 2, iconSize * 2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const double x : { 9.0, 23.0 }) {
+        painter.setPen(QPen(Qt::black, 1.5));
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QPointF(x, 16), 6.5, 9);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(QPointF(x + 2, 17), 3, 4);
+    }
+    return QIcon(pixmap);
+}
+
+}
+
+QImage WidgetWindow::fitted(const QImage& picture, int maxHeight)
+{
+    if (picture.isNull() || maxHeight <= 0)
+        return {};
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    int left = argb.width(), top = argb.height(), right = -1, bottom = -1;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return {};
+    const QImage cropped = argb.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
+    return cropped.scaledToHeight(std::min(maxHeight, cropped.height() * 4), Qt::SmoothTransformation);
+}
+
+WidgetWindow::WidgetWindow(const QImage& picture, std::function<void()> toggle, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_toggle(std::move(toggle))
+{
+    setWindowTitle(QStringLiteral("Pemmo"));
+    setFixedSize(sideLength, sideLength);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(spacing);
+    layout->addStretch();
+    if (const QImage shown = fitted(picture, pictureMaxHeight); !shown.isNull()) {
+        auto* image = new QLabel(this);
+        image->setPixmap(QPixmap::fromImage(shown));
+        image->setAlignment(Qt::AlignCenter);
+        layout->addWidget(image, 0, Qt::AlignHCenter);
+    }
+    m_button = new QPushButton(eyesIcon(), QStringLiteral("Show / Hide"), this);
+    QFont font = m_button->font();
+    font.setPointSize(buttonFontSize);
+    font.setWeight(QFont::DemiBold);
+    m_button->setFont(font);
+    m_button->setIconSize(QSize(iconSize, iconSize));
+    m_button->setDefault(true);
+    layout->addWidget(m_button, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        if (m_toggle)
+            m_toggle();
+    });
+    // A frameless window has no close button of its own.
+    auto* close = new QShortcut(QKeySequence::Quit, this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
+}
+
+void WidgetWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_grab = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void WidgetWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPosition().toPoint() - m_grab);
+}
+
+}
