@@ -91,6 +91,32 @@ constexpr EyeStyleSpec plainBody(Motion motion, Argb face, Body body = Body::cir
     return { .motionStyle = motion, .mouthShape = Mouth::smile, .bodyShape = body, .palette = palette };
 }
 
+// Eyes on a painted body: the lids take the body's colour, the rim its line.
+constexpr EyePalette paintedPalette(Argb face, Argb line, Argb iris, Argb pupil = 0xFF1A120C)
+{
+    return { .sclera = white,
+        .iris = iris,
+        .pupil = pupil,
+        .background = night,
+        .lid = face,
+        .highlight = white,
+        .rim = line,
+        .face = face };
+}
+
+// The ginger cats: green eyes, a small smile.
+constexpr Argb ginger = 0xFFF59A3C;
+constexpr EyeStyleSpec cat(Argb line, Argb iris = 0xFF8DBE3A)
+{
+    return { .motionStyle = Motion::walk,
+        .irisFill = Fill::radial,
+        .mouthShape = Mouth::smile,
+        .eyeSize = 0.9,
+        .mouthScale = 0.9,
+        .irisSize = 1.3,
+        .palette = paintedPalette(ginger, line, iris) };
+}
+
 struct SpecRow {
     EyeStyle style;
     EyeStyleSpec spec;
@@ -639,9 +665,9 @@ constexpr std::array<SpecRow, eyeStyleCount> rows { {
     { EyeStyle::chick3, textured(plainBody(Motion::hop, 0xFFFFD54F), chick::flapper, chick::flapperPieces) },
     { EyeStyle::onigiri, plainBody(Motion::hop, 0xFFF5F5F0) },
     { EyeStyle::onigiri2, plainBody(Motion::walk, 0xFFF5F5F0) },
-    { EyeStyle::marmalade, plainBody(Motion::walk, 0xFFF5A04A, Body::cat) },
-    { EyeStyle::marmalade2, plainBody(Motion::walk, 0xFFF5A04A, Body::cat) },
-    { EyeStyle::marmalade4, plainBody(Motion::walk, 0xFFF5A04A, Body::cat) },
+    { EyeStyle::marmalade, textured(cat(0xFF7A3812, 0xFFE0A526), marmalade::whole) },
+    { EyeStyle::marmalade2, textured(cat(0xFF7A3812), marmalade::bare, marmalade::pieces) },
+    { EyeStyle::marmalade4, textured(cat(0xFF2A1B14), marmalade::inked, marmalade::inkedPieces) },
     { EyeStyle::droplet, plainBody(Motion::hop, 0xFF5EC8F2, Body::drop) },
     { EyeStyle::droplet2, plainBody(Motion::hop, 0xFF5EC8F2, Body::drop) },
     { EyeStyle::valentine, plainBody(Motion::hop, 0xFFF25C7A) },

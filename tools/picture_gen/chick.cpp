@@ -153,7 +153,7 @@ void addPieces(std::vector<PictureRecipe>& book, const TextureSpec& body, std::s
 
 }
 
-std::vector<PictureRecipe> chickPictures()
+PictureBook chickPictures()
 {
     std::vector<PictureRecipe> book;
     book.push_back({ std::string(chick::whole.asset), QRectF(0, 0, chick::side, chick::side), paintWhole });

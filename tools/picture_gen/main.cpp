@@ -6,6 +6,7 @@
 
 #include "picture_book.h"
 
+#include "pet/style/style_parts.h"
 #include "toolkit/canvas.h"
 
 #include <QDir>
@@ -13,8 +14,19 @@
 #include <QPainter>
 
 #include <cstdio>
+#include <iterator>
 
 namespace pemmo {
+
+void addBody(PictureBook& book, const TextureSpec& texture, Painting paint)
+{
+    book.push_back({ std::string(texture.asset), QRectF(0, 0, texture.width, texture.height), std::move(paint) });
+}
+
+void addPiece(PictureBook& book, const TexturePart& piece, Painting paint)
+{
+    book.push_back({ std::string(piece.asset), piece.bounds, std::move(paint) });
+}
 
 QImage paintPicture(const PictureRecipe& recipe)
 {
@@ -34,6 +46,27 @@ QImage paintPicture(const PictureRecipe& recipe)
 
 }
 
+namespace {
+
+// True when no pixel on the picture's border is painted: a piece cut off by its bounds
+// would show a hard edge where it meets the body, and a mesh would smear its edge pixels.
+bool clearBorder(const QImage& image)
+{
+    const int w = image.width();
+    const int h = image.height();
+    for (int x = 0; x < w; ++x) {
+        if (qAlpha(image.pixel(x, 0)) != 0 || qAlpha(image.pixel(x, h - 1)) != 0)
+            return false;
+    }
+    for (int y = 0; y < h; ++y) {
+        if (qAlpha(image.pixel(0, y)) != 0 || qAlpha(image.pixel(w - 1, y)) != 0)
+            return false;
+    }
+    return true;
+}
+
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -41,14 +74,24 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString root = QString::fromLocal8Bit(argv[1]);
+    pemmo::PictureBook book;
+    for (pemmo::PictureBook (*family)() : { pemmo::chickPictures, pemmo::marmaladePictures }) {
+        pemmo::PictureBook pictures = family();
+        std::move(pictures.begin(), pictures.end(), std::back_inserter(book));
+    }
     int written = 0;
-    for (const pemmo::PictureRecipe& recipe : pemmo::chickPictures()) {
+    for (const pemmo::PictureRecipe& recipe : book) {
         const QString path = QDir(root).filePath(QString::fromStdString(recipe.asset));
         if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
             std::fprintf(stderr, "picture_gen: cannot make the folder of %s\n", qPrintable(path));
             return 1;
         }
-        if (!pemmo::paintPicture(recipe).save(path, "PNG")) {
+        const QImage picture = pemmo::paintPicture(recipe);
+        if (!clearBorder(picture)) {
+            std::fprintf(stderr, "picture_gen: %s is cut off at its edge\n", recipe.asset.c_str());
+            return 1;
+        }
+        if (!picture.save(path, "PNG")) {
             std::fprintf(stderr, "picture_gen: cannot write %s\n", qPrintable(path));
             return 1;
         }

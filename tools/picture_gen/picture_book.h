@@ -10,6 +10,8 @@
 namespace pemmo {
 
 class Canvas;
+struct TexturePart;
+struct TextureSpec;
 
 // One picture the generator writes: its asset path, its size in pixels and what to paint.
 // `area` is the part of the body picture the picture shows, in the body picture's pixels:
@@ -20,8 +22,17 @@ struct PictureRecipe {
     std::function<void(Canvas&)> paint;
 };
 
-// The pictures of every family painted so far.
-std::vector<PictureRecipe> chickPictures();
+using PictureBook = std::vector<PictureRecipe>;
+using Painting = std::function<void(Canvas&)>;
+
+// A whole-body picture at the size its texture spec gives.
+void addBody(PictureBook& book, const TextureSpec& texture, Painting paint);
+// A piece's picture, showing its bounds on the body picture.
+void addPiece(PictureBook& book, const TexturePart& piece, Painting paint);
+
+// The pictures of each family.
+PictureBook chickPictures();
+PictureBook marmaladePictures();
 
 // Paints a recipe into a transparent picture of the area's size.
 QImage paintPicture(const PictureRecipe& recipe);

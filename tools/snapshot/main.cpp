@@ -3,9 +3,10 @@
 //
 // Usage: pemmo-snapshot --style ID [--size PX] [--time S] [--pose NAME] [--out FILE.png]
 //        pemmo-snapshot --all DIR [--size PX] [--time S] [--pose NAME]
-//        pemmo-snapshot --sheet FILE.png [--size PX] [--time S]
-// Poses: rest, blink (half shut), shut, left, right, squint, smile. The sheet shows every
-// style in each pose, one style a row.
+//        pemmo-snapshot --sheet FILE.png [--size PX] [--time S] [--styles ID,ID,...]
+// Poses: rest, blink (half shut), shut, left, right, squint, smile, wave (arms up, a leg,
+// the ears, the tail and the whiskers moved). The sheet shows every style (or the listed
+// ones) in each pose, one style a row.
 
 #include "pet/core/eye_drive.h"
 #include "pet/rig/eye_scene_params.h"
@@ -40,6 +41,8 @@ struct Options {
     std::string out;
     std::string sheet;
     std::string pose = "rest";
+    // Ids of the styles a sheet shows; empty for all.
+    std::vector<std::string> styles;
     int size = 240;
     double time = 0.0;
 };
@@ -56,8 +59,8 @@ void usage()
     std::fprintf(stderr,
         "usage: pemmo-snapshot --style ID [--size PX] [--time S] [--pose NAME] [--out FILE.png]\n"
         "       pemmo-snapshot --all DIR [--size PX] [--time S] [--pose NAME]\n"
-        "       pemmo-snapshot --sheet FILE.png [--size PX] [--time S]\n"
-        "poses: rest blink shut left right squint smile\n");
+        "       pemmo-snapshot --sheet FILE.png [--size PX] [--time S] [--styles ID,ID,...]\n"
+        "poses: rest blink shut left right squint smile wave\n");
 }
 
 std::optional<Options> parse(const QStringList& args)
@@ -75,6 +78,9 @@ std::optional<Options> parse(const QStringList& args)
             options.allDir = value.toStdString();
         } else if (flag == QLatin1String("--sheet")) {
             options.sheet = value.toStdString();
+        } else if (flag == QLatin1String("--styles")) {
+            for (const QString& id : value.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                options.styles.push_back(id.toStdString());
         } else if (flag == QLatin1String("--pose")) {
             options.pose = value.toStdString();
         } else if (flag == QLatin1String("--out")) {
@@ -107,7 +113,7 @@ std::optional<EyeStyle> styleNamed(const std::string& id)
     return std::nullopt;
 }
 
-constexpr std::array<const char*, 7> poseNames { "rest", "blink", "shut", "left", "right", "squint", "smile" };
+constexpr std::array<const char*, 8> poseNames { "rest", "blink", "shut", "left", "right", "squint", "smile", "wave" };
 
 // Sets the live pose of a neutral drive to one of the named poses; false for a name not known.
 bool applyPose(EyeDrive& drive, const std::string& name)
@@ -135,6 +141,18 @@ bool applyPose(EyeDrive& drive, const std::string& name)
     }
     if (name == "smile") {
         pose.show(Channel::mouthShape, static_cast<std::int32_t>(MouthShape::smile), 1.0);
+        return true;
+    }
+    if (name == "wave") {
+        // One arm high, the other half up; a step, perked ears, a swung tail.
+        pose.set(Channel::armLeft, 2.3);
+        pose.set(Channel::armRight, 1.2);
+        pose.set(Channel::legLeft, 0.5);
+        pose.set(Channel::earLeft, 0.62);
+        pose.set(Channel::earRight, -0.4);
+        pose.set(Channel::tail, 0.8);
+        pose.set(Channel::whiskerLift, 0.6);
+        pose.show(Channel::mouthShape, static_cast<std::int32_t>(MouthShape::grin), 1.0);
         return true;
     }
     return false;
@@ -182,12 +200,22 @@ bool write(const QImage& image, const QString& path)
     return false;
 }
 
-// Every style in every pose: a label column, then one picture per pose.
-QImage contactSheet(const Options& options)
+// Every style (or the listed ones) in every pose: a label column, then one picture per pose.
+std::optional<QImage> contactSheet(const Options& options)
 {
     std::vector<EyeStyle> styles;
-    for (int i = 0; i < eyeStyleCount; ++i)
-        styles.push_back(static_cast<EyeStyle>(i));
+    for (const std::string& id : options.styles) {
+        const std::optional<EyeStyle> style = styleNamed(id);
+        if (!style) {
+            std::fprintf(stderr, "pemmo-snapshot: no style \"%s\"\n", id.c_str());
+            return std::nullopt;
+        }
+        styles.push_back(*style);
+    }
+    if (styles.empty()) {
+        for (int i = 0; i < eyeStyleCount; ++i)
+            styles.push_back(static_cast<EyeStyle>(i));
+    }
     const int cell = options.size;
     const int label = 130;
     const int header = 22;
@@ -222,8 +250,12 @@ int run(const Options& options)
         std::fprintf(stderr, "pemmo-snapshot: no pose \"%s\"\n", options.pose.c_str());
         return 2;
     }
-    if (!options.sheet.empty())
-        return write(contactSheet(options), QString::fromStdString(options.sheet)) ? 0 : 1;
+    if (!options.sheet.empty()) {
+        const std::optional<QImage> sheet = contactSheet(options);
+        if (!sheet)
+            return 2;
+        return write(*sheet, QString::fromStdString(options.sheet)) ? 0 : 1;
+    }
     if (!options.allDir.empty()) {
         const QDir dir(QString::fromStdString(options.allDir));
         if (!QDir().mkpath(dir.absolutePath())) {
