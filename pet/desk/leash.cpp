@@ -11,7 +11,6 @@ namespace pemmo {
 namespace {
 
 constexpr double pegInset = 14.0;
-constexpr double farLimit = 1.3; // leash lengths a flung or dragged pet may reach
 constexpr double springStiffness = 190.0;
 // Damping ratio 0.35 of the spring: 2 x 0.35 x sqrt(190).
 constexpr double springDamping = 9.648834126463154;

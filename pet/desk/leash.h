@@ -23,6 +23,12 @@ struct LeashMotion {
 // Pure leash geometry.
 class Leash {
 public:
+    // Leash lengths a flung or dragged pet may reach.
+    static constexpr double farLimit = 1.3;
+    // A leash stretched beyond this many lengths is taut: a flung pet does not settle on
+    // it, and a travel that starts on it reels the pet in.
+    static constexpr double tautAbove = 1.01;
+
     // The peg relative to the screen's top-left: 14 pt inside the named edges, centred
     // along the others. Unknown names read as "right".
     static QPointF anchor(std::string_view name, double w, double h);

@@ -5,14 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+#include <tuple>
 #include <utility>
 
 namespace pemmo {
 
 namespace {
-
-constexpr double pi = std::numbers::pi;
 
 // Wander pause bases in ms, by motion style position (walk, hop, glide, float).
 constexpr std::array<double, 4> waitBaseMs = { 9000, 5400, 6750, 8100 };
@@ -33,11 +31,10 @@ constexpr std::array<RouteOdds, 4> routeOdds = { {
     { Route::curve, .55, Route::zigzag, .85 },
 } };
 
-// Screen edges closer than this count as touching.
-constexpr double adjoinGap = 2;
 // The centre path is sampled at i / doorwaySamples to see whether it stays on the screens.
 constexpr int doorwaySamples = 24;
-constexpr double dropLandAt = .64;
+// A leashed pet's moves stay within this share of the leash around the peg.
+constexpr double moveLeashShare = .7;
 
 int stylePosition(MotionStyle style)
 {
@@ -49,16 +46,6 @@ bool isWalker(MotionStyle style)
     return style == MotionStyle::walk || style == MotionStyle::hop;
 }
 
-bool jumps(Route route)
-{
-    return route == Route::hop || route == Route::pounce;
-}
-
-bool bends(Route route)
-{
-    return route == Route::curve || route == Route::zigzag || route == Route::tumble;
-}
-
 DeskPoint clampInto(const RoamBox& box, double px, double py)
 {
     return { clampTo(px, box.l, box.r), clampTo(py, box.t, box.b) };
@@ -67,6 +54,11 @@ DeskPoint clampInto(const RoamBox& box, double px, double py)
 bool holds(const DeskRect& rect, double px, double py)
 {
     return rect.x <= px && px < rect.x + rect.w && rect.y <= py && py < rect.y + rect.h;
+}
+
+bool spans(double lo, double length, double v)
+{
+    return lo <= v && v < lo + length;
 }
 
 double along(const DeskRect& rect, int axis)
@@ -84,16 +76,23 @@ double coord(DeskPoint point, int axis)
     return axis == 0 ? point.x : point.y;
 }
 
-}
-
-Roam::Roam(Random rng)
-    : m_rng(rng)
+// The footsteps of a walked line of length d, and how high each lifts the pet.
+std::pair<int, double> gaitFor(double d, double size)
 {
+    return { static_cast<int>(clampTo(std::round(d / (.85 * size)), 2.0, 14.0)), .06 * size };
 }
 
-// ---- Screens and bounds ----
+// The seconds of a plain line of length d.
+double lineSeconds(double d)
+{
+    return (1.43 * d + 420) / 1000;
+}
 
-std::optional<int> Roam::areaAt(double px, double py) const
+}
+
+// ---- The room ----
+
+std::optional<int> RoamRoom::areaAt(double px, double py) const
 {
     for (std::size_t i = 0; i < areas.size(); ++i) {
         if (holds(areas[i], px, py))
@@ -102,14 +101,12 @@ std::optional<int> Roam::areaAt(double px, double py) const
     return std::nullopt;
 }
 
-void Roam::noteArea()
+bool RoamRoom::hasArea(std::optional<int> i) const
 {
-    const DeskPoint c = centre();
-    if (const auto under = areaAt(c.x, c.y))
-        area = under;
+    return i && *i >= 0 && static_cast<std::size_t>(*i) < areas.size();
 }
 
-RoamBox Roam::areaBounds(int i) const
+RoamBox RoamRoom::areaBounds(int i) const
 {
     const DeskRect& a = areas[static_cast<std::size_t>(i)];
     const double s = size / 2;
@@ -119,28 +116,72 @@ RoamBox Roam::areaBounds(int i) const
     return { l, t, std::max(a.x + a.w - s - q[2], l), std::max(a.y + a.h - s - q[3], t) };
 }
 
+Roam::Roam(Random rng)
+    : m_rng(rng)
+{
+}
+
+// ---- The leash ----
+
+void Roam::leashTo(DeskPoint peg, double length, std::optional<int> pegArea)
+{
+    m_leash.peg = peg;
+    m_leash.length = length;
+    m_leash.pegArea = pegArea;
+}
+
+void Roam::unleash()
+{
+    m_leash = RoamLeash {};
+}
+
+std::optional<FlingLeash> Roam::flingLeash() const
+{
+    if (!leashHolds())
+        return std::nullopt;
+    return FlingLeash { *m_leash.peg, m_leash.length };
+}
+
+void Roam::setVelocity(double vx, double vy)
+{
+    m_vx = vx;
+    m_vy = vy;
+}
+
+// ---- Screens and bounds ----
+
+void Roam::noteArea()
+{
+    const DeskPoint c = centre();
+    if (const auto under = areaAt(c.x, c.y))
+        m_area = under;
+}
+
 RoamBox Roam::bounds() const
 {
-    if (leashHolds() && pegArea && *pegArea >= 0 && static_cast<std::size_t>(*pegArea) < areas.size())
-        return areaBounds(*pegArea);
-    if (!reach)
-        return { 0, 0, std::max(deskW - size, 0.0), std::max(deskH - size, 0.0) };
+    if (leashHolds() && room.hasArea(m_leash.pegArea))
+        return room.areaBounds(*m_leash.pegArea);
+    const double size = room.size;
+    if (!room.reach)
+        return { 0, 0, std::max(room.deskW - size, 0.0), std::max(room.deskH - size, 0.0) };
     const double s = size / 2;
-    const auto& q = *reach;
-    return { q[0] - s, q[1] - s, std::max(deskW - s - q[2], q[0] - s), std::max(deskH - s - q[3], q[1] - s) };
+    const auto& q = *room.reach;
+    return { q[0] - s, q[1] - s, std::max(room.deskW - s - q[2], q[0] - s),
+        std::max(room.deskH - s - q[3], q[1] - s) };
 }
 
 DeskPoint Roam::onScreen(double px, double py) const
 {
-    if (areas.empty())
+    const double size = room.size;
+    if (room.areas.empty())
         return { px, py };
-    for (const DeskRect& a : areas) {
+    for (const DeskRect& a : room.areas) {
         if (a.x <= px && px <= a.x + a.w - size && a.y <= py && py <= a.y + a.h - size)
             return { px, py };
     }
     DeskPoint best { px, py };
     double bestDistance = std::numeric_limits<double>::infinity();
-    for (const DeskRect& a : areas) {
+    for (const DeskRect& a : room.areas) {
         const DeskPoint candidate { clampTo(px, a.x, std::max(a.x + a.w - size, a.x)),
             clampTo(py, a.y, std::max(a.y + a.h - size, a.y)) };
         const double dx = candidate.x - px;
@@ -157,16 +198,17 @@ DeskPoint Roam::onScreen(double px, double py) const
 RoamBox Roam::moveArea() const
 {
     const DeskPoint c = centre();
-    const std::optional<int> i = areaAt(c.x, c.y) ? areaAt(c.x, c.y) : area;
-    const bool ownArea = !leashHolds() && i && *i >= 0 && static_cast<std::size_t>(*i) < areas.size();
-    const RoamBox base = ownArea ? areaBounds(*i) : bounds();
+    const std::optional<int> i = areaAt(c.x, c.y) ? areaAt(c.x, c.y) : m_area;
+    const bool ownArea = !leashHolds() && room.hasArea(i);
+    const RoamBox base = ownArea ? room.areaBounds(*i) : bounds();
     if (!leashHolds())
         return base;
-    const double e = .7 * leashLength;
-    const double s = size / 2;
-    const double l = std::max(base.l, *pegX - e - s);
-    const double t = std::max(base.t, *pegY - e - s);
-    return { l, t, std::max(std::min(base.r, *pegX + e - s), l), std::max(std::min(base.b, *pegY + e - s), t) };
+    const double e = moveLeashShare * m_leash.length;
+    const double s = room.size / 2;
+    const DeskPoint peg = *m_leash.peg;
+    const double l = std::max(base.l, peg.x - e - s);
+    const double t = std::max(base.t, peg.y - e - s);
+    return { l, t, std::max(std::min(base.r, peg.x + e - s), l), std::max(std::min(base.b, peg.y + e - s), t) };
 }
 
 double Roam::tension() const
@@ -174,7 +216,42 @@ double Roam::tension() const
     if (!isLeashed())
         return 0;
     const DeskPoint c = centre();
-    return Leash::tension(*pegX, *pegY, c.x, c.y, leashLength);
+    return Leash::tension(m_leash.peg->x, m_leash.peg->y, c.x, c.y, m_leash.length);
+}
+
+RoamBox Roam::walls() const
+{
+    const RoamBox b = bounds();
+    const std::vector<DeskRect>& areas = room.areas;
+    if (areas.size() <= 1 || leashHolds())
+        return b;
+    const DeskPoint c = centre();
+    std::optional<int> q = areaAt(c.x, c.y);
+    if (!q && room.hasArea(m_area))
+        q = m_area;
+    if (!q)
+        return b;
+    const RoamBox own = room.areaBounds(*q);
+    const DeskRect& a = areas[static_cast<std::size_t>(*q)];
+    constexpr double gap = RoamRoom::adjoinGap;
+    bool openLeft = false;
+    bool openTop = false;
+    bool openRight = false;
+    bool openBottom = false;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        if (static_cast<int>(i) == *q)
+            continue;
+        const DeskRect& other = areas[i];
+        openLeft = openLeft || (std::abs(other.x + other.w - a.x) < gap && spans(other.y, other.h, c.y));
+        openTop = openTop || (std::abs(other.y + other.h - a.y) < gap && spans(other.x, other.w, c.x));
+        openRight = openRight || (std::abs(other.x - (a.x + a.w)) < gap && spans(other.y, other.h, c.y));
+        openBottom = openBottom || (std::abs(other.y - (a.y + a.h)) < gap && spans(other.x, other.w, c.x));
+    }
+    const double l = openLeft ? b.l : own.l;
+    const double t = openTop ? b.t : own.t;
+    const double r = openRight ? b.r : own.r;
+    const double bottom = openBottom ? b.b : own.b;
+    return { l, t, std::max(r, l), std::max(bottom, t) };
 }
 
 // ---- Destinations and pauses ----
@@ -182,22 +259,23 @@ double Roam::tension() const
 DeskPoint Roam::somewhere()
 {
     const RoamBox b = bounds();
+    const double size = room.size;
     if (isLeashed()) {
         const double u1 = m_rng.nextDouble();
         const double u2 = m_rng.nextDouble();
-        const QPointF p = Leash::spot(*pegX, *pegY, leashLength, u1, u2);
+        const QPointF p = Leash::spot(m_leash.peg->x, m_leash.peg->y, m_leash.length, u1, u2);
         return clampInto(b, p.x() - size / 2, p.y() - size / 2);
     }
-    if (areas.empty()) {
+    if (room.areas.empty()) {
         const double u1 = m_rng.nextDouble();
         const double u2 = m_rng.nextDouble();
         return { b.l + u1 * std::max(b.r - b.l, 1.0), b.t + u2 * std::max(b.b - b.t, 1.0) };
     }
     double total = 0;
-    for (const DeskRect& a : areas)
+    for (const DeskRect& a : room.areas)
         total += std::max(a.w - size, 1.0) * std::max(a.h - size, 1.0);
     double c = m_rng.nextDouble() * total;
-    for (const DeskRect& a : areas) {
+    for (const DeskRect& a : room.areas) {
         c -= std::max(a.w - size, 1.0) * std::max(a.h - size, 1.0);
         if (c <= 0) {
             const double px = a.x + m_rng.nextDouble() * std::max(a.w - size, 1.0);
@@ -205,7 +283,7 @@ DeskPoint Roam::somewhere()
             return clampInto(b, px, py);
         }
     }
-    return { x, y };
+    return { m_x, m_y };
 }
 
 DeskPoint Roam::pickSpot(const Lean& lean, std::optional<double> useX, std::optional<double> useY)
@@ -215,9 +293,9 @@ DeskPoint Roam::pickSpot(const Lean& lean, std::optional<double> useX, std::opti
     std::array<DeskPoint, 5> candidates {};
     for (std::size_t i = 0; i < n; ++i)
         candidates[i] = somewhere();
-    const DeskPoint focus { finiteOr(useX.value_or(x), x), finiteOr(useY.value_or(y), y) };
-    const DeskPoint spot = Closeness::spot(std::span<const DeskPoint>(candidates.data(), n), lean, { x, y }, focus,
-        size, std::hypot(deskW, deskH));
+    const DeskPoint focus { finiteOr(useX.value_or(m_x), m_x), finiteOr(useY.value_or(m_y), m_y) };
+    const DeskPoint spot = Closeness::spot(std::span<const DeskPoint>(candidates.data(), n), lean, { m_x, m_y },
+        focus, room.size, std::hypot(room.deskW, room.deskH));
     if (!leaning)
         return spot;
     const DeskPoint on = onScreen(spot.x, spot.y);
@@ -226,7 +304,7 @@ DeskPoint Roam::pickSpot(const Lean& lean, std::optional<double> useX, std::opti
 
 int Roam::waitMs(double scale)
 {
-    const double base = waitBaseMs[static_cast<std::size_t>(stylePosition(style))];
+    const double base = waitBaseMs[static_cast<std::size_t>(stylePosition(pace.style))];
     const double ms = std::round((base + m_rng.nextInt(waitSpreadMs)) * scale);
     // Also catches a NaN scale.
     if (!(ms >= shortestWaitMs))
@@ -239,7 +317,7 @@ int Roam::waitMs(double scale)
 Route Roam::pickRoute()
 {
     const double u = m_rng.nextDouble();
-    const RouteOdds& odds = routeOdds[static_cast<std::size_t>(stylePosition(style))];
+    const RouteOdds& odds = routeOdds[static_cast<std::size_t>(stylePosition(pace.style))];
     if (u < odds.firstBelow)
         return odds.first;
     if (u < odds.secondBelow)
@@ -249,36 +327,12 @@ Route Roam::pickRoute()
 
 // ---- Travel ----
 
-double Roam::fitBow(const RoamBox& box, double bow, double mx, double my, double nx, double ny)
-{
-    const double m = std::abs(bow);
-    const double g = bow >= 0 ? 1 : -1;
-    const auto room = [&](double hx, double hy) {
-        double best = std::numeric_limits<double>::max();
-        if (hx > .001)
-            best = std::min(best, (box.r - mx) / hx);
-        if (hx < -.001)
-            best = std::min(best, (box.l - mx) / hx);
-        if (hy > .001)
-            best = std::min(best, (box.b - my) / hy);
-        if (hy < -.001)
-            best = std::min(best, (box.t - my) / hy);
-        return std::max(best, 0.0);
-    };
-    const double same = room(g * nx, g * ny);
-    const double other = room(-g * nx, -g * ny);
-    if (same >= m)
-        return g * m;
-    if (other > same)
-        return -g * std::min(m, other);
-    return g * std::min(m, same);
-}
-
 std::optional<DeskPoint> Roam::doorway(double tx, double ty) const
 {
+    const std::vector<DeskRect>& areas = room.areas;
     if (areas.size() < 2)
         return std::nullopt;
-    const double s = size / 2;
+    const double s = room.size / 2;
     const DeskPoint from = centre();
     const DeskPoint to { tx + s, ty + s };
     const auto p = areaAt(from.x, from.y);
@@ -293,6 +347,7 @@ std::optional<DeskPoint> Roam::doorway(double tx, double ty) const
     if (onScreens)
         return std::nullopt;
 
+    constexpr double gap = RoamRoom::adjoinGap;
     const DeskRect& a = areas[static_cast<std::size_t>(*p)];
     const DeskRect& b = areas[static_cast<std::size_t>(*q)];
     for (int i = 0; i < 2; ++i) {
@@ -307,7 +362,7 @@ std::optional<DeskPoint> Roam::doorway(double tx, double ty) const
             { along(a, i), along(b, i) + extent(b, i), -1 },
         } };
         for (const Pair& pair : pairs) {
-            if (std::abs(pair.edgeA - pair.edgeB) >= adjoinGap)
+            if (std::abs(pair.edgeA - pair.edgeB) >= gap)
                 continue;
             const double lo = std::max(along(a, k), along(b, k)) + s;
             const double hi = std::min(along(a, k) + extent(a, k), along(b, k) + extent(b, k)) - s;
@@ -315,7 +370,7 @@ std::optional<DeskPoint> Roam::doorway(double tx, double ty) const
                 continue;
             const double diff = coord(to, i) - coord(from, i);
             const double f = std::abs(diff) < 1e-6 ? 0 : clampTo((pair.edgeA - coord(from, i)) / diff, 0.0, 1.0);
-            const double across = pair.edgeA + adjoinGap * pair.direction;
+            const double across = pair.edgeA + gap * pair.direction;
             const double sideways = clampTo(coord(from, k) + (coord(to, k) - coord(from, k)) * f, lo, hi);
             return i == 0 ? DeskPoint { across - s, sideways - s } : DeskPoint { sideways - s, across - s };
         }
@@ -326,311 +381,208 @@ std::optional<DeskPoint> Roam::doorway(double tx, double ty) const
 void Roam::travelTo(double tx, double ty, std::optional<Route> only, double slow)
 {
     // A target or factor that is no number keeps the pet where it is at the usual pace.
-    tx = finiteOr(tx, x);
-    ty = finiteOr(ty, y);
+    tx = finiteOr(tx, m_x);
+    ty = finiteOr(ty, m_y);
     if (!(slow > 0) || !std::isfinite(slow))
         slow = 1;
 
     endMove();
+    const double size = room.size;
     const double s = size / 2;
+    RoamTravel& t = m_travel;
 
-    if (offStage) {
-        fromX = x;
-        fromY = y;
-        toX = tx;
-        toY = ty;
-        progress = 0;
-        motion = RoamMotion::travel;
-        route = only.value_or(Route::line);
-        bow = 0;
-        landed = false;
-        const double d = std::hypot(toX - fromX, toY - fromY);
-        if (isWalker(style)) {
-            steps = static_cast<int>(clampTo(std::round(d / (.85 * size)), 2.0, 14.0));
-            stepLift = .06 * size;
-        } else {
-            steps = 0;
-            stepLift = 0;
-        }
-        stepPhase = -1;
-        duration = (1.43 * d + 420) / 1000 * tripTempo;
+    if (m_offStage) {
+        t.from = { m_x, m_y };
+        t.to = { tx, ty };
+        t.progress = 0;
+        m_motion = RoamMotion::travel;
+        t.route = only.value_or(Route::line);
+        t.bow = 0;
+        t.landed = false;
+        const double d = std::hypot(t.to.x - t.from.x, t.to.y - t.from.y);
+        if (isWalker(pace.style))
+            std::tie(t.steps, t.stepLift) = gaitFor(d, size);
+        else
+            std::tie(t.steps, t.stepLift) = std::pair(0, 0.0);
+        m_look.stepPhase = -1;
+        t.duration = lineSeconds(d) * pace.tripTempo;
         return;
     }
 
     if (leashHolds()) {
-        if (tension() > 1.01)
-            reeling = true;
-        const QPointF c = Leash::clamp(*pegX, *pegY, tx + s, ty + s, leashLength);
+        if (tension() > Leash::tautAbove)
+            m_leash.reeling = true;
+        const QPointF c = Leash::clamp(m_leash.peg->x, m_leash.peg->y, tx + s, ty + s, m_leash.length);
         tx = c.x() - s;
         ty = c.y() - s;
     }
 
     std::optional<Route> doorRoute;
     if (const auto door = doorway(tx, ty)) {
-        pendingTarget = DeskPoint { tx, ty };
+        m_pendingTarget = DeskPoint { tx, ty };
         tx = door->x;
         ty = door->y;
         doorRoute = Route::line;
     }
 
     const RoamBox b = bounds();
-    fromX = x;
-    fromY = y;
-    const DeskPoint target = clampInto(b, tx, ty);
-    toX = target.x;
-    toY = target.y;
-    progress = 0;
-    motion = RoamMotion::travel;
+    t.from = { m_x, m_y };
+    t.to = clampInto(b, tx, ty);
+    t.progress = 0;
+    m_motion = RoamMotion::travel;
 
-    route = doorRoute ? *doorRoute : only ? *only : pickRoute();
+    t.route = doorRoute ? *doorRoute : only ? *only : pickRoute();
 
-    const double d = std::hypot(toX - fromX, toY - fromY);
-    switch (route) {
+    const double dx = t.to.x - t.from.x;
+    const double dy = t.to.y - t.from.y;
+    const double d = std::hypot(dx, dy);
+    switch (t.route) {
     case Route::hop:
-        bow = .85 * size * (.55 + .45 * clampTo(d / (4.5 * size), 0.0, 1.0));
+        t.bow = .85 * size * (.55 + .45 * clampTo(d / (4.5 * size), 0.0, 1.0));
         break;
     case Route::pounce:
-        bow = .85 * size * .45;
+        t.bow = .85 * size * .45;
         break;
     case Route::drop:
-        bow = .3 * size;
+        t.bow = .3 * size;
         break;
     case Route::curve:
     case Route::tumble:
-        bow = .28 * d * (m_rng.nextBool() ? 1 : -1);
+        t.bow = .28 * d * (m_rng.nextBool() ? 1 : -1);
         break;
     case Route::zigzag:
-        bow = .09 * d * (m_rng.nextBool() ? 1 : -1);
+        t.bow = .09 * d * (m_rng.nextBool() ? 1 : -1);
         break;
     case Route::line:
     case Route::creep:
-        bow = 0;
+        t.bow = 0;
         break;
     }
 
-    const auto startArea = areaAt(fromX + s, fromY + s);
-    const auto endArea = areaAt(toX + s, toY + s);
-    const RoamBox fit = startArea && endArea && *startArea == *endArea ? areaBounds(*startArea) : b;
-    const double midX = (fromX + toX) / 2;
-    const double midY = (fromY + toY) / 2;
-    if (jumps(route) || route == Route::drop) {
-        bow = std::min(bow, std::max(midY - fit.t, 0.0));
-    } else if (bends(route)) {
+    const auto startArea = areaAt(t.from.x + s, t.from.y + s);
+    const auto endArea = areaAt(t.to.x + s, t.to.y + s);
+    const RoamBox fit = startArea && endArea && *startArea == *endArea ? room.areaBounds(*startArea) : b;
+    const double midX = (t.from.x + t.to.x) / 2;
+    const double midY = (t.from.y + t.to.y) / 2;
+    if (t.jumps() || t.route == Route::drop) {
+        t.bow = std::min(t.bow, std::max(midY - fit.t, 0.0));
+    } else if (t.bends()) {
         const double length = std::max(d, 1.0);
-        bow = fitBow(fit, bow, midX, midY, -(toY - fromY) / length, (toX - fromX) / length);
+        t.bow = RoamTravel::fitBow(fit, t.bow, midX, midY, -dy / length, dx / length);
     }
 
-    landed = false;
-    crouchAt = route == Route::pounce ? .34 : .17;
-    landAt = route == Route::pounce ? .88 : .74;
+    t.landed = false;
+    t.crouchAt = t.route == Route::pounce ? .34 : .17;
+    t.landAt = t.route == Route::pounce ? .88 : .74;
 
-    if (route == Route::line && isWalker(style) && d > .5 * size) {
-        steps = static_cast<int>(clampTo(std::round(d / (.85 * size)), 2.0, 14.0));
-        stepLift = .06 * size;
+    if (t.route == Route::line && isWalker(pace.style) && d > .5 * size) {
+        std::tie(t.steps, t.stepLift) = gaitFor(d, size);
     } else {
-        steps = 0;
-        stepLift = 0;
-        stepPhase = -1;
+        t.steps = 0;
+        t.stepLift = 0;
+        m_look.stepPhase = -1;
     }
 
     double seconds = 0;
-    if (route == Route::hop && d < 1)
+    if (t.route == Route::hop && d < 1)
         seconds = 1.08;
-    else if (route == Route::pounce)
+    else if (t.route == Route::pounce)
         seconds = (.312 * d + 620) / 1000;
     else
-        seconds = (1.43 * d + 420) / 1000;
-    if (route == Route::hop)
+        seconds = lineSeconds(d);
+    if (t.route == Route::hop)
         seconds = std::max(seconds, .72);
-    if (route == Route::creep)
+    if (t.route == Route::creep)
         seconds *= 3.6;
-    if (route == Route::drop)
+    if (t.route == Route::drop)
         seconds *= .45;
-    duration = leashTempo * slow * tripTempo * seconds;
+    t.duration = m_leash.tempo * slow * pace.tripTempo * seconds;
 
-    if (onTravel)
-        onTravel(toX - fromX, toY - fromY);
-}
-
-double Roam::jump(double t) const
-{
-    const double c = crouchAt;
-    const double l = landAt;
-    if (t < c)
-        return -.11 * std::sin(pi * t / c);
-    if (t < l) {
-        const double u = (t - c) / (l - c);
-        return 4 * u * (1 - u);
-    }
-    const double u = (t - l) / std::max(1 - l, .001);
-    return .8 * u * (1 - u);
-}
-
-double Roam::dropRise(double t)
-{
-    if (t < dropLandAt)
-        return 0;
-    const double u = (t - dropLandAt) / (1 - dropLandAt);
-    return std::abs(std::sin(2 * pi * u)) * (1 - u) * (1 - u);
-}
-
-double Roam::ease(double t) const
-{
-    switch (route) {
-    case Route::hop:
-    case Route::pounce:
-        return clampTo((t - crouchAt) / std::max(landAt - crouchAt, .001), 0.0, 1.0);
-    case Route::drop: {
-        const double f = std::min(t / dropLandAt, 1.0);
-        return f * f;
-    }
-    case Route::creep:
-        return clampTo(t + .75 * std::sin(6 * pi * t) / (6 * pi), 0.0, 1.0);
-    case Route::curve:
-    case Route::zigzag:
-    case Route::tumble:
-        return t * t * (3 - 2 * t);
-    case Route::line: {
-        const double u = t - 1;
-        return 1 + 2.70158 * u * u * u + 1.70158 * u * u;
-    }
-    }
-    return t;
-}
-
-double Roam::gatherAt(double t) const
-{
-    if (jumps(route)) {
-        if (t < crouchAt)
-            return (t / crouchAt) * (t / crouchAt);
-        if (t < landAt)
-            return 0;
-        const double u = (t - landAt) / std::max(1 - landAt, .001);
-        return (1 - u) * std::cos(2 * pi * u);
-    }
-    if (route == Route::drop) {
-        if (t < dropLandAt)
-            return 0;
-        const double u = (t - dropLandAt) / (1 - dropLandAt);
-        return (1 - u) * std::cos(2 * pi * u);
-    }
-    return 0;
-}
-
-double Roam::gait(double t) const
-{
-    if (steps <= 0)
-        return 0;
-    return stepLift * std::abs(std::sin(pi * t * steps));
+    if (hooks.onTravel)
+        hooks.onTravel(dx, dy);
 }
 
 void Roam::stepTravel(double dtSec)
 {
-    if (plan) {
+    if (m_plan) {
         stepMove(dtSec);
         return;
     }
-    const double advanced = progress + dtSec / duration;
+    RoamTravel& t = m_travel;
+    const double advanced = t.progress + dtSec / t.duration;
     // A zero or broken duration ends the travel at once.
-    progress = duration > 0 && std::isfinite(advanced) ? std::min(advanced, 1.0) : 1.0;
-    const double e = ease(progress);
-    gather = gatherAt(progress);
-    rise = jumps(route) ? jump(progress) : route == Route::drop ? dropRise(progress) : 0;
+    t.progress = t.duration > 0 && std::isfinite(advanced) ? std::min(advanced, 1.0) : 1.0;
+    m_look.gather = t.gatherAt(t.progress);
+    m_look.rise = t.riseAt(t.progress);
 
-    const std::optional<double> landing = jumps(route) ? std::optional<double>(landAt)
-        : route == Route::drop                          ? std::optional<double>(dropLandAt)
-                                                        : std::nullopt;
-    if (!landed && landing && progress >= *landing) {
-        landed = true;
-        if (onLand)
-            onLand(route);
+    const std::optional<double> landing = t.landing();
+    if (!t.landed && landing && t.progress >= *landing) {
+        t.landed = true;
+        if (hooks.onLand)
+            hooks.onLand(t.route);
     }
 
-    double px = fromX + (toX - fromX) * e;
-    double py = fromY + (toY - fromY) * e;
-    switch (route) {
-    case Route::creep:
-        break;
-    case Route::line:
-        py -= gait(progress);
-        if (steps > 0)
-            stepPhase = progress * pi * steps / 2;
-        break;
-    case Route::hop:
-    case Route::pounce:
-        py -= bow * jump(progress);
-        break;
-    case Route::drop:
-        py -= bow * dropRise(progress);
-        break;
-    case Route::curve:
-    case Route::zigzag:
-    case Route::tumble: {
-        const double dx = toX - fromX;
-        const double dy = toY - fromY;
-        const double length = std::max(std::hypot(dx, dy), 1.0);
-        const double k = route == Route::zigzag ? 3 : 1;
-        const double bulge = bow * std::sin(pi * e * k);
-        px += (-dy / length) * bulge;
-        py += (dx / length) * bulge;
-        break;
-    }
-    }
-    place(px, py, dtSec);
-    if (progress >= 1)
+    const DeskPoint p = t.at(t.progress);
+    if (t.route == Route::line && t.steps > 0)
+        m_look.stepPhase = t.stepPhaseAt(t.progress);
+    place(p.x, p.y, dtSec);
+    if (t.progress >= 1)
         arrive();
 }
 
 void Roam::place(double px, double py, double dtSec)
 {
     const RoamBox b = bounds();
-    if (!offStage) {
+    if (!m_offStage) {
         px = clampTo(px, b.l, b.r);
         py = clampTo(py, b.t, b.b);
     }
-    x = px;
-    y = py;
-    if (leashHolds() && !offStage) {
-        const double s = size / 2;
+    m_x = px;
+    m_y = py;
+    if (leashHolds() && !m_offStage) {
+        const double s = room.size / 2;
         // A flung pet may stretch the leash before it is held hard.
-        const double radius = motion == RoamMotion::fling ? 1.3 * leashLength : leashLength;
-        const QPointF c = Leash::clamp(*pegX, *pegY, x + s, y + s, radius);
+        const double radius = m_motion == RoamMotion::fling ? Leash::farLimit * m_leash.length : m_leash.length;
+        const QPointF c = Leash::clamp(m_leash.peg->x, m_leash.peg->y, m_x + s, m_y + s, radius);
         const DeskPoint held = clampInto(b, c.x() - s, c.y() - s);
-        x = held.x;
-        y = held.y;
+        m_x = held.x;
+        m_y = held.y;
     }
-    if (dtSec > 0 && !std::isnan(lastX)) {
-        vx = (x - lastX) / dtSec;
-        vy = (y - lastY) / dtSec;
+    if (dtSec > 0 && !std::isnan(m_lastX)) {
+        m_vx = (m_x - m_lastX) / dtSec;
+        m_vy = (m_y - m_lastY) / dtSec;
     }
-    lastX = x;
-    lastY = y;
+    m_lastX = m_x;
+    m_lastY = m_y;
     noteArea();
 }
 
 void Roam::arrive()
 {
-    if (pendingTarget) {
-        const DeskPoint target = *pendingTarget;
-        pendingTarget.reset();
+    if (m_pendingTarget) {
+        const DeskPoint target = *m_pendingTarget;
+        m_pendingTarget.reset();
         travelTo(target.x, target.y);
         return;
     }
-    if (!legs.empty()) {
-        const RoamLeg leg = legs.front();
-        legs.erase(legs.begin());
+    if (!m_legs.empty()) {
+        const RoamLeg leg = m_legs.front();
+        m_legs.erase(m_legs.begin());
         travelTo(leg.x, leg.y, leg.route);
         return;
     }
-    motion = RoamMotion::rest;
-    reeling = false;
-    vx = 0;
-    vy = 0;
-    gather = 0;
-    rise = 0;
-    stepPhase = -1;
-    if (onRest)
-        onRest();
+    m_leash.reeling = false;
+    m_vx = 0;
+    m_vy = 0;
+    rest();
+}
+
+void Roam::rest()
+{
+    m_motion = RoamMotion::rest;
+    m_look.settle();
+    if (hooks.onRest)
+        hooks.onRest();
 }
 
 void Roam::advance(double dtSec)
@@ -638,7 +590,7 @@ void Roam::advance(double dtSec)
     // A frame without a usable time step moves nothing.
     if (!std::isfinite(dtSec) || dtSec < 0)
         return;
-    switch (motion) {
+    switch (m_motion) {
     case RoamMotion::rest:
         return;
     case RoamMotion::travel:
@@ -650,63 +602,101 @@ void Roam::advance(double dtSec)
     }
 }
 
+void Roam::clearTrip()
+{
+    m_pendingTarget.reset();
+    m_legs.clear();
+}
+
 void Roam::put(double px, double py)
 {
-    px = finiteOr(px, x);
-    py = finiteOr(py, y);
-    pendingTarget.reset();
-    legs.clear();
-    offStage = false;
+    px = finiteOr(px, m_x);
+    py = finiteOr(py, m_y);
+    clearTrip();
+    m_offStage = false;
     endMove();
-    if (motion != RoamMotion::rest) {
-        motion = RoamMotion::rest;
-        gather = 0;
-        rise = 0;
-        stepPhase = -1;
+    if (m_motion != RoamMotion::rest) {
+        m_motion = RoamMotion::rest;
+        m_look.settle();
     }
     const DeskPoint held = clampInto(bounds(), px, py);
-    x = held.x;
-    y = held.y;
+    m_x = held.x;
+    m_y = held.y;
     noteArea();
+}
+
+// ---- Flings ----
+
+void Roam::fling(double fvx, double fvy, double brake)
+{
+    clearTrip();
+    endMove();
+    m_fling = Fling({ fvx, fvy }, brake);
+    m_vx = m_fling.velocity().x;
+    m_vy = m_fling.velocity().y;
+    m_motion = RoamMotion::fling;
+    m_look.settle();
+}
+
+void Roam::stepFling(double dtSec)
+{
+    // A velocity the owner wrote while dragging may be no number; such a pet just settles.
+    m_fling.setVelocity({ m_vx, m_vy });
+    const int n = m_fling.substeps(room.size, dtSec);
+    for (int i = 0; i < n && m_motion == RoamMotion::fling; ++i) {
+        const Fling::Step step = m_fling.step({ m_x, m_y }, { room.size, walls(), flingLeash() }, dtSec / n);
+        m_vx = m_fling.velocity().x;
+        m_vy = m_fling.velocity().y;
+        place(step.at.x, step.at.y, 0);
+        if (step.hitX && hooks.onHit)
+            hooks.onHit(*step.hitX);
+        if (step.hitY && hooks.onHit)
+            hooks.onHit(*step.hitY);
+        if (step.rests) {
+            m_fling = Fling {};
+            rest();
+        }
+    }
 }
 
 // ---- Scripted moves ----
 
 void Roam::startMove(MovePlan movePlan)
 {
-    pendingTarget.reset();
-    plan = std::move(movePlan);
+    m_pendingTarget.reset();
+    m_plan = std::move(movePlan);
     ++m_moveSerial;
-    puffIndex = 0;
-    cueIndex = 0;
-    progress = 0;
-    duration = plan->duration;
-    motion = RoamMotion::travel;
+    m_puffIndex = 0;
+    m_cueIndex = 0;
+    m_travel.progress = 0;
+    m_travel.duration = m_plan->duration;
+    m_motion = RoamMotion::travel;
 }
 
 void Roam::stepMove(double dtSec)
 {
-    const double advanced = progress + dtSec / plan->duration;
-    progress = plan->duration > 0 && std::isfinite(advanced) ? std::min(advanced, 1.0) : 1.0;
-    sampleMove(*plan, frame, progress);
-    gather = frame.gather;
-    rise = frame.rise;
-    stepPhase = frame.stepPhase;
-    spin = floorMod(finiteOr(frame.spin, 0), 360.0);
-    place(frame.x, frame.y, dtSec);
+    double& progress = m_travel.progress;
+    const double advanced = progress + dtSec / m_plan->duration;
+    progress = m_plan->duration > 0 && std::isfinite(advanced) ? std::min(advanced, 1.0) : 1.0;
+    sampleMove(*m_plan, m_frame, progress);
+    m_look.gather = m_frame.gather;
+    m_look.rise = m_frame.rise;
+    m_look.stepPhase = m_frame.stepPhase;
+    m_look.spin = floorMod(finiteOr(m_frame.spin, 0), 360.0);
+    place(m_frame.x, m_frame.y, dtSec);
 
     // A callback may start another move or travel; then this one is no longer ours to finish.
     const std::uint64_t serial = m_moveSerial;
-    const auto stillOurs = [&] { return plan && m_moveSerial == serial; };
-    while (stillOurs() && puffIndex < plan->puffs.size() && plan->puffs[puffIndex].at <= progress) {
-        const MovePuff puff = plan->puffs[puffIndex++];
-        if (onPuff)
-            onPuff(puff);
+    const auto stillOurs = [&] { return m_plan && m_moveSerial == serial; };
+    while (stillOurs() && m_puffIndex < m_plan->puffs.size() && m_plan->puffs[m_puffIndex].at <= progress) {
+        const MovePuff puff = m_plan->puffs[m_puffIndex++];
+        if (hooks.onPuff)
+            hooks.onPuff(puff);
     }
-    while (stillOurs() && cueIndex < plan->cues.size() && plan->cues[cueIndex].at <= progress) {
-        const MoveCue cue = plan->cues[cueIndex++];
-        if (onCue)
-            onCue(cue);
+    while (stillOurs() && m_cueIndex < m_plan->cues.size() && m_plan->cues[m_cueIndex].at <= progress) {
+        const MoveCue cue = m_plan->cues[m_cueIndex++];
+        if (hooks.onCue)
+            hooks.onCue(cue);
     }
     if (stillOurs() && progress >= 1) {
         endMove();
@@ -716,14 +706,12 @@ void Roam::stepMove(double dtSec)
 
 void Roam::endMove()
 {
-    if (!plan)
+    if (!m_plan)
         return;
-    plan.reset();
+    m_plan.reset();
     ++m_moveSerial;
-    spin = 0;
-    gather = 0;
-    rise = 0;
-    stepPhase = -1;
+    m_look.spin = 0;
+    m_look.settle();
 }
 
 }

@@ -1,5 +1,6 @@
 #include "pet/desk/leash.h"
 #include "pet/desk/roam.h"
+#include "tests/support/roam_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,65 +11,47 @@
 namespace pemmo {
 namespace {
 
-constexpr double frame = 1.0 / 60;
+constexpr double frame = test::roamFrameS;
 constexpr double restSpeed = 1 / .065;
-
-Roam makeRoam(double size = 100)
-{
-    Roam roam { Random(3) };
-    roam.size = size;
-    roam.deskW = 1600;
-    roam.deskH = 1000;
-    return roam;
-}
-
-int flingToRest(Roam& roam, int limit = 5000)
-{
-    int frames = 0;
-    while (roam.motion == RoamMotion::fling && frames < limit) {
-        roam.advance(frame);
-        ++frames;
-    }
-    return frames;
-}
+using test::makeRoam;
 
 TEST(Fling, BouncesOffTheLeftWall)
 {
     Roam roam = makeRoam();
-    roam.areas = { { 0, 0, 1600, 1000 } };
+    roam.room.areas = { { 0, 0, 1600, 1000 } };
     roam.put(5, 400);
     std::vector<RoamHit> hits;
-    roam.onHit = [&](const RoamHit& hit) { hits.push_back(hit); };
+    roam.hooks.onHit = [&](const RoamHit& hit) { hits.push_back(hit); };
     roam.fling(-1000, 0);
-    EXPECT_EQ(roam.x, 5); // nothing moves before the next frame
+    EXPECT_EQ(roam.x(), 5); // nothing moves before the next frame
     // 10 points in one frame: a single substep of the 25 point stride.
     const double h = .01;
     roam.advance(h);
     const double speed = 1000 * std::pow(.28, h);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0], (RoamHit { 1, 0, speed }));
-    EXPECT_DOUBLE_EQ(roam.vx, .62 * speed);
-    EXPECT_EQ(roam.x, 0);
+    EXPECT_DOUBLE_EQ(roam.vx(), .62 * speed);
+    EXPECT_EQ(roam.x(), 0);
 }
 
 TEST(Fling, SpeedDecaysAndComesToRest)
 {
     Roam roam = makeRoam();
-    roam.deskW = 100000;
+    roam.room.deskW = 100000;
     roam.put(100, 500);
     int rests = 0;
-    roam.onRest = [&] { ++rests; };
+    roam.hooks.onRest = [&] { ++rests; };
     roam.fling(1000, 0);
     for (int i = 0; i < 60; ++i)
         roam.advance(frame);
-    EXPECT_NEAR(roam.vx, 280, 1e-6);
-    EXPECT_EQ(roam.vy, 0);
-    flingToRest(roam);
+    EXPECT_NEAR(roam.vx(), 280, 1e-6);
+    EXPECT_EQ(roam.vy(), 0);
+    test::runToRest(roam, 5000);
     EXPECT_EQ(rests, 1);
-    EXPECT_EQ(roam.motion, RoamMotion::rest);
-    EXPECT_EQ(roam.vx, 0);
+    EXPECT_EQ(roam.motion(), RoamMotion::rest);
+    EXPECT_EQ(roam.vx(), 0);
     // Travelled about (v0 - rest speed) / ln(1 / .28) before settling; substeps move at the braked speed.
-    EXPECT_NEAR(roam.x - 100, (1000 - restSpeed) / std::log(1 / .28), 15);
+    EXPECT_NEAR(roam.x() - 100, (1000 - restSpeed) / std::log(1 / .28), 15);
 }
 
 TEST(Fling, SlowFlingRestsAtOnce)
@@ -82,15 +65,15 @@ TEST(Fling, SlowFlingRestsAtOnce)
         Roam roam = makeRoam();
         roam.put(300, 300);
         int rests = 0;
-        roam.onRest = [&] { ++rests; };
+        roam.hooks.onRest = [&] { ++rests; };
         roam.fling(c.vx, c.vy);
         roam.advance(frame);
         EXPECT_EQ(rests, 1) << c.vx;
-        EXPECT_EQ(roam.motion, RoamMotion::rest);
+        EXPECT_EQ(roam.motion(), RoamMotion::rest);
         // The one substep still carries the pet its short way.
-        EXPECT_NEAR(roam.x, 300 + (std::isfinite(c.vx) ? c.vx * frame : 0), .2);
-        EXPECT_NEAR(roam.y, 300 + c.vy * frame, .2);
-        EXPECT_EQ(roam.vx, 0);
+        EXPECT_NEAR(roam.x(), 300 + (std::isfinite(c.vx) ? c.vx * frame : 0), .2);
+        EXPECT_NEAR(roam.y(), 300 + c.vy * frame, .2);
+        EXPECT_EQ(roam.vx(), 0);
     }
 }
 
@@ -111,20 +94,20 @@ TEST(Fling, SubstepIsAQuarterSizeButAtLeastFourPoints)
         double expected = 500;
         for (int i = 1; i <= c.substeps; ++i)
             expected += 400 * std::pow(.28, i * h) * h;
-        EXPECT_NEAR(roam.x, expected, 1e-9) << c.size;
+        EXPECT_NEAR(roam.x(), expected, 1e-9) << c.size;
     }
 }
 
 TEST(Fling, CornerHitReportsXThenYAfterPlacing)
 {
     Roam roam = makeRoam();
-    roam.areas = { { 0, 0, 1600, 1000 } };
+    roam.room.areas = { { 0, 0, 1600, 1000 } };
     roam.put(1497, 898);
     std::vector<RoamHit> hits;
     std::vector<DeskPoint> where;
-    roam.onHit = [&](const RoamHit& hit) {
+    roam.hooks.onHit = [&](const RoamHit& hit) {
         hits.push_back(hit);
-        where.push_back({ roam.x, roam.y });
+        where.push_back({ roam.x(), roam.y() });
     };
     roam.fling(600, 400);
     roam.advance(.01);
@@ -135,15 +118,15 @@ TEST(Fling, CornerHitReportsXThenYAfterPlacing)
     EXPECT_EQ(hits[1].ny, -1);
     EXPECT_EQ(where[0], (DeskPoint { 1500, 900 }));
     EXPECT_EQ(where[1], (DeskPoint { 1500, 900 }));
-    EXPECT_LT(roam.vx, 0);
-    EXPECT_LT(roam.vy, 0);
+    EXPECT_LT(roam.vx(), 0);
+    EXPECT_LT(roam.vy(), 0);
 }
 
 TEST(Fling, WallsOpenOnlyWhereAScreenAdjoins)
 {
     Roam roam = makeRoam();
     // Side by side with a 1 point seam; the right screen is taller.
-    roam.areas = { { 0, 0, 800, 600 }, { 801, 0, 799, 1000 } };
+    roam.room.areas = { { 0, 0, 800, 600 }, { 801, 0, 799, 1000 } };
     struct Case {
         DeskPoint at;
         RoamBox walls;
@@ -171,15 +154,15 @@ TEST(Fling, PassesTheSeamOrBounces)
     const Case cases[] = { { 200, true }, { 800, false } };
     for (const Case& c : cases) {
         Roam roam = makeRoam();
-        roam.areas = { { 0, 0, 800, 1000 }, { 801, 0, 799, 600 } };
+        roam.room.areas = { { 0, 0, 800, 1000 }, { 801, 0, 799, 600 } };
         roam.put(600, c.y);
         int hits = 0;
         double furthest = 0;
-        roam.onHit = [&](const RoamHit&) { ++hits; };
+        roam.hooks.onHit = [&](const RoamHit&) { ++hits; };
         roam.fling(2000, 0);
-        for (int i = 0; i < 30 && roam.motion == RoamMotion::fling; ++i) {
+        for (int i = 0; i < 30 && roam.motion() == RoamMotion::fling; ++i) {
             roam.advance(frame);
-            furthest = std::max(furthest, roam.x);
+            furthest = std::max(furthest, roam.x());
         }
         EXPECT_EQ(furthest > 750, c.crosses) << c.y;
         EXPECT_EQ(hits > 0, !c.crosses) << c.y;
@@ -189,17 +172,14 @@ TEST(Fling, PassesTheSeamOrBounces)
 TEST(Fling, LeashPullsBackAndHoldsTheLimit)
 {
     Roam roam = makeRoam();
-    roam.areas = { { 0, 0, 1600, 1000 } };
-    roam.pegX = 800;
-    roam.pegY = 500;
-    roam.pegArea = 0;
-    roam.leashLength = 200;
+    roam.room.areas = { { 0, 0, 1600, 1000 } };
+    roam.leashTo({ 800, 500 }, 200, 0);
     roam.put(750, 450);
     int rests = 0;
-    roam.onRest = [&] { ++rests; };
+    roam.hooks.onRest = [&] { ++rests; };
     roam.fling(3000, 0);
     double most = 0;
-    while (roam.motion == RoamMotion::fling && rests == 0) {
+    while (roam.motion() == RoamMotion::fling && rests == 0) {
         roam.advance(frame);
         most = std::max(most, roam.tension());
     }
@@ -212,35 +192,32 @@ TEST(Fling, LeashPullsBackAndHoldsTheLimit)
 TEST(Fling, ZeroFlingLetsTheLeashAloneDrawThePetBack)
 {
     Roam roam = makeRoam();
-    roam.areas = { { 0, 0, 1600, 1000 } };
-    roam.pegX = 800;
-    roam.pegY = 500;
-    roam.pegArea = 0;
-    roam.leashLength = 200;
+    roam.room.areas = { { 0, 0, 1600, 1000 } };
+    roam.leashTo({ 800, 500 }, 200, 0);
     roam.put(750 + 240, 450);
     ASSERT_NEAR(roam.tension(), 1.2, 1e-9);
     roam.fling(0, 0, .05);
-    EXPECT_EQ(roam.brake, .05);
-    EXPECT_LT(flingToRest(roam), 5000);
+    EXPECT_EQ(roam.brake(), .05);
+    EXPECT_LT(test::runToRest(roam, 5000), 5000);
     EXPECT_LE(roam.tension(), 1.01);
-    EXPECT_EQ(roam.brake, .28);
+    EXPECT_EQ(roam.brake(), .28);
 }
 
 TEST(Fling, ReplacesAJourneyAndIsReplacedByOne)
 {
     Roam roam = makeRoam();
     roam.put(100, 100);
-    roam.legs = { { 500, 500, Route::line } };
+    roam.setLegs({ { 500, 500, Route::line } });
     roam.travelTo(900, 100);
     roam.fling(500, 500, std::nan(""));
-    EXPECT_TRUE(roam.legs.empty());
-    EXPECT_FALSE(roam.pendingTarget);
-    EXPECT_EQ(roam.brake, .28);
+    EXPECT_TRUE(roam.legs().empty());
+    EXPECT_FALSE(roam.pendingTarget());
+    EXPECT_EQ(roam.brake(), .28);
     int rests = 0;
-    roam.onRest = [&] { ++rests; };
+    roam.hooks.onRest = [&] { ++rests; };
     roam.advance(frame);
     roam.travelTo(100, 100, Route::line);
-    EXPECT_EQ(roam.motion, RoamMotion::travel);
+    EXPECT_EQ(roam.motion(), RoamMotion::travel);
     EXPECT_EQ(rests, 0);
 }
 

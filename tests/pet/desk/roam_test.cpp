@@ -1,5 +1,7 @@
 #include "pet/desk/roam.h"
 
+#include "tests/support/roam_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,27 +15,9 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double frame = 1.0 / 60;
-
-Roam makeRoam(double size = 100, std::uint64_t seed = 7)
-{
-    Roam roam { Random(seed) };
-    roam.size = size;
-    roam.deskW = 1600;
-    roam.deskH = 1000;
-    return roam;
-}
-
-// Advances until the roam rests, at most `limit` frames; returns the frames used.
-int runToRest(Roam& roam, int limit = 2000)
-{
-    int frames = 0;
-    while (roam.motion != RoamMotion::rest && frames < limit) {
-        roam.advance(frame);
-        ++frames;
-    }
-    return frames;
-}
+using test::makeRoam;
+using test::runToRest;
+constexpr double frame = test::roamFrameS;
 
 TEST(Roam, PrintsItsEnums)
 {
@@ -45,28 +29,25 @@ TEST(Roam, BoundsFollowReachAndLeash)
 {
     Roam roam = makeRoam();
     EXPECT_EQ(roam.bounds(), (RoamBox { 0, 0, 1500, 900 }));
-    roam.reach = std::array<double, 4> { 30, 40, 20, 10 };
+    roam.room.reach = std::array<double, 4> { 30, 40, 20, 10 };
     EXPECT_EQ(roam.bounds(), (RoamBox { -20, -10, 1530, 940 }));
 
-    roam.reach.reset();
-    roam.areas = { { 0, 0, 800, 600 }, { 800, 0, 800, 1000 } };
-    roam.pegX = 1000;
-    roam.pegY = 500;
-    roam.leashLength = 200;
-    roam.pegArea = 1;
+    roam.room.reach.reset();
+    roam.room.areas = { { 0, 0, 800, 600 }, { 800, 0, 800, 1000 } };
+    roam.leashTo({ 1000, 500 }, 200, 1);
     EXPECT_EQ(roam.bounds(), (RoamBox { 800, 0, 1500, 900 }));
-    roam.reeling = true;
+    roam.setReeling(true);
     EXPECT_EQ(roam.bounds(), (RoamBox { 0, 0, 1500, 900 }));
     // A peg area beyond the list falls back to the desk.
-    roam.reeling = false;
-    roam.pegArea = 5;
+    roam.setReeling(false);
+    roam.leashTo({ 1000, 500 }, 200, 5);
     EXPECT_EQ(roam.bounds(), (RoamBox { 0, 0, 1500, 900 }));
 }
 
 TEST(Roam, AreaAtAndOnScreen)
 {
     Roam roam = makeRoam();
-    roam.areas = { { 0, 0, 800, 600 }, { 800, 0, 800, 1000 } };
+    roam.room.areas = { { 0, 0, 800, 600 }, { 800, 0, 800, 1000 } };
     EXPECT_EQ(roam.areaAt(10, 10), 0);
     EXPECT_EQ(roam.areaAt(800, 10), 1);
     EXPECT_EQ(roam.areaAt(10, 700), std::nullopt);
@@ -88,20 +69,17 @@ TEST(Roam, AreaAtAndOnScreen)
     for (const Case& c : cases) {
         EXPECT_EQ(roam.onScreen(c.in.x, c.in.y), c.out) << c.in.x << "," << c.in.y;
     }
-    roam.areas.clear();
+    roam.room.areas.clear();
     EXPECT_EQ(roam.onScreen(-5000, 3), (DeskPoint { -5000, 3 }));
 }
 
 TEST(Roam, MoveAreaIsTheOwnScreenOrTheLeashCircle)
 {
     Roam roam = makeRoam();
-    roam.areas = { { 0, 0, 800, 600 }, { 800, 0, 800, 1000 } };
+    roam.room.areas = { { 0, 0, 800, 600 }, { 800, 0, 800, 1000 } };
     roam.put(100, 100);
     EXPECT_EQ(roam.moveArea(), (RoamBox { 0, 0, 700, 500 }));
-    roam.pegX = 400;
-    roam.pegY = 300;
-    roam.pegArea = 0;
-    roam.leashLength = 100;
+    roam.leashTo({ 400, 300 }, 100, 0);
     // .7 of the leash around the peg, for the top-left: 400 - 70 - 50 .. 400 + 70 - 50.
     EXPECT_EQ(roam.moveArea(), (RoamBox { 280, 180, 420, 320 }));
 }
@@ -112,17 +90,17 @@ TEST(Roam, TravelToItselfRestsAfterAShortLine)
     roam.put(300, 300);
     std::vector<DeskPoint> travels;
     int rests = 0;
-    roam.onTravel = [&](double dx, double dy) { travels.push_back({ dx, dy }); };
-    roam.onRest = [&] { ++rests; };
+    roam.hooks.onTravel = [&](double dx, double dy) { travels.push_back({ dx, dy }); };
+    roam.hooks.onRest = [&] { ++rests; };
     roam.travelTo(300, 300, Route::line);
-    EXPECT_EQ(roam.motion, RoamMotion::travel);
-    EXPECT_DOUBLE_EQ(roam.duration, .42);
-    EXPECT_EQ(roam.steps, 0);
+    EXPECT_EQ(roam.motion(), RoamMotion::travel);
+    EXPECT_DOUBLE_EQ(roam.travel().duration, .42);
+    EXPECT_EQ(roam.travel().steps, 0);
     EXPECT_EQ(travels, (std::vector<DeskPoint> { { 0, 0 } }));
     runToRest(roam);
     EXPECT_EQ(rests, 1);
-    EXPECT_EQ(roam.x, 300);
-    EXPECT_EQ(roam.y, 300);
+    EXPECT_EQ(roam.x(), 300);
+    EXPECT_EQ(roam.y(), 300);
 }
 
 TEST(Roam, TravelTimesAndGait)
@@ -146,11 +124,11 @@ TEST(Roam, TravelTimesAndGait)
     for (const Case& c : cases) {
         Roam roam = makeRoam();
         roam.put(100, 500);
-        roam.leashTempo = 1.5;
-        roam.tripTempo = 2;
+        roam.setLeashTempo(1.5);
+        roam.pace.tripTempo = 2;
         roam.travelTo(100 + c.distance, 500, c.route, 1.25);
-        EXPECT_NEAR(roam.duration, c.seconds * 1.5 * 2 * 1.25, 1e-9) << enumText(c.route);
-        EXPECT_EQ(roam.steps, c.steps) << enumText(c.route);
+        EXPECT_NEAR(roam.travel().duration, c.seconds * 1.5 * 2 * 1.25, 1e-9) << enumText(c.route);
+        EXPECT_EQ(roam.travel().steps, c.steps) << enumText(c.route);
     }
 }
 
@@ -159,10 +137,10 @@ TEST(Roam, HopBowStaysBelowTheTop)
     Roam roam = makeRoam();
     roam.put(100, 20);
     roam.travelTo(700, 20, Route::hop);
-    EXPECT_DOUBLE_EQ(roam.bow, 20);
+    EXPECT_DOUBLE_EQ(roam.travel().bow, 20);
     roam.put(100, 20);
     roam.travelTo(120, 20, Route::hop);
-    EXPECT_DOUBLE_EQ(roam.bow, 20);
+    EXPECT_DOUBLE_EQ(roam.travel().bow, 20);
 }
 
 TEST(Roam, FitBowFlipsOrShortensTheBulge)
@@ -181,24 +159,24 @@ TEST(Roam, FitBowFlipsOrShortensTheBulge)
         { 100, 1000, -100 }, // at the right edge
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(Roam::fitBow(box, c.bow, c.mx, 500, 1, 0), c.expected) << c.mx;
+        EXPECT_DOUBLE_EQ(RoamTravel::fitBow(box, c.bow, c.mx, 500, 1, 0), c.expected) << c.mx;
     // Little room on both sides: shortened to the side it had.
-    EXPECT_DOUBLE_EQ(Roam::fitBow({ 0, 0, 100, 100 }, 80, 60, 50, 1, 0), -60);
-    EXPECT_DOUBLE_EQ(Roam::fitBow({ 0, 0, 100, 100 }, 80, 50, 50, 1, 0), 50);
+    EXPECT_DOUBLE_EQ(RoamTravel::fitBow({ 0, 0, 100, 100 }, 80, 60, 50, 1, 0), -60);
+    EXPECT_DOUBLE_EQ(RoamTravel::fitBow({ 0, 0, 100, 100 }, 80, 50, 50, 1, 0), 50);
 }
 
 TEST(Roam, CurveTravelFitsItsBulge)
 {
     Roam roam = makeRoam();
-    roam.areas = { { 0, 0, 1600, 1000 } };
+    roam.room.areas = { { 0, 0, 1600, 1000 } };
     roam.put(1400, 0);
     roam.travelTo(1400, 800, Route::curve);
     // Heading down at the right bound, whatever sign was drawn the bulge goes left, where the room is.
-    EXPECT_NEAR(roam.bow, .28 * 800, 1e-9);
-    double leftmost = roam.x;
-    while (roam.motion != RoamMotion::rest) {
+    EXPECT_NEAR(roam.travel().bow, .28 * 800, 1e-9);
+    double leftmost = roam.x();
+    while (roam.motion() != RoamMotion::rest) {
         roam.advance(frame);
-        leftmost = std::min(leftmost, roam.x);
+        leftmost = std::min(leftmost, roam.x());
     }
     EXPECT_LT(leftmost, 1400 - 200);
 }
@@ -206,9 +184,9 @@ TEST(Roam, CurveTravelFitsItsBulge)
 TEST(Roam, DoorwayBetweenSideBySideScreens)
 {
     Roam roam = makeRoam();
-    roam.areas = { { 0, 0, 1000, 600 }, { 1001, 0, 1000, 1200 } };
-    roam.deskW = 2001;
-    roam.deskH = 1200;
+    roam.room.areas = { { 0, 0, 1000, 600 }, { 1001, 0, 1000, 1200 } };
+    roam.room.deskW = 2001;
+    roam.room.deskH = 1200;
     roam.put(400, 250);
     const auto door = roam.doorway(1500, 1000);
     ASSERT_TRUE(door);
@@ -220,23 +198,23 @@ TEST(Roam, DoorwayBetweenSideBySideScreens)
 
     std::vector<Route> routes;
     std::vector<DeskPoint> rests;
-    roam.onTravel = [&](double, double) { routes.push_back(roam.route); };
-    roam.onRest = [&] { rests.push_back({ roam.x, roam.y }); };
+    roam.hooks.onTravel = [&](double, double) { routes.push_back(roam.travel().route); };
+    roam.hooks.onRest = [&] { rests.push_back({ roam.x(), roam.y() }); };
     roam.travelTo(1500, 1000, Route::hop);
     EXPECT_EQ(routes, std::vector<Route> { Route::line });
-    EXPECT_EQ(roam.pendingTarget, (DeskPoint { 1500, 1000 }));
+    EXPECT_EQ(roam.pendingTarget(), (DeskPoint { 1500, 1000 }));
     runToRest(roam);
     EXPECT_EQ(routes.size(), 2u);
     ASSERT_EQ(rests.size(), 1u);
     EXPECT_NEAR(rests[0].x, 1500, 1e-9);
     EXPECT_NEAR(rests[0].y, 1000, 1e-9);
-    EXPECT_EQ(roam.area, 1);
+    EXPECT_EQ(roam.area(), 1);
 }
 
 TEST(Roam, OneScreenHasNoDoorwayAndWallsAreBounds)
 {
     Roam roam = makeRoam();
-    roam.areas = { { 0, 0, 1600, 1000 } };
+    roam.room.areas = { { 0, 0, 1600, 1000 } };
     roam.put(10, 10);
     EXPECT_EQ(roam.doorway(1400, 800), std::nullopt);
     EXPECT_EQ(roam.walls(), roam.bounds());
@@ -248,7 +226,7 @@ TEST(Roam, WaitBetweenWanders)
     EXPECT_EQ(roam.waitMs(0), 600);
     EXPECT_EQ(roam.waitMs(nan), 600);
     EXPECT_EQ(roam.waitMs(inf), std::numeric_limits<int>::max());
-    roam.style = MotionStyle::hop;
+    roam.pace.style = MotionStyle::hop;
     for (int i = 0; i < 50; ++i) {
         const int ms = roam.waitMs(1);
         EXPECT_GE(ms, 5400);
@@ -260,16 +238,16 @@ TEST(Roam, PutClampsAndStaysQuiet)
 {
     Roam roam = makeRoam();
     int calls = 0;
-    roam.onRest = [&] { ++calls; };
-    roam.onTravel = [&](double, double) { ++calls; };
+    roam.hooks.onRest = [&] { ++calls; };
+    roam.hooks.onTravel = [&](double, double) { ++calls; };
     roam.travelTo(800, 800);
     calls = 0;
-    roam.legs = { { 10, 10, Route::line } };
+    roam.setLegs({ { 10, 10, Route::line } });
     roam.put(-300, 5000);
-    EXPECT_EQ(roam.motion, RoamMotion::rest);
-    EXPECT_EQ(roam.x, 0);
-    EXPECT_EQ(roam.y, 900);
-    EXPECT_TRUE(roam.legs.empty());
+    EXPECT_EQ(roam.motion(), RoamMotion::rest);
+    EXPECT_EQ(roam.x(), 0);
+    EXPECT_EQ(roam.y(), 900);
+    EXPECT_TRUE(roam.legs().empty());
     EXPECT_EQ(calls, 0);
 }
 
@@ -279,15 +257,15 @@ TEST(Roam, LegsFollowOneAnother)
     roam.put(100, 100);
     std::vector<Route> routes;
     int rests = 0;
-    roam.onTravel = [&](double, double) { routes.push_back(roam.route); };
-    roam.onRest = [&] { ++rests; };
-    roam.legs = { { 400, 100, Route::creep }, { 400, 400, Route::drop } };
+    roam.hooks.onTravel = [&](double, double) { routes.push_back(roam.travel().route); };
+    roam.hooks.onRest = [&] { ++rests; };
+    roam.setLegs({ { 400, 100, Route::creep }, { 400, 400, Route::drop } });
     roam.travelTo(200, 100, Route::line);
     runToRest(roam, 5000);
     EXPECT_EQ(routes, (std::vector<Route> { Route::line, Route::creep, Route::drop }));
     EXPECT_EQ(rests, 1);
-    EXPECT_EQ(roam.x, 400);
-    EXPECT_EQ(roam.y, 400);
+    EXPECT_EQ(roam.x(), 400);
+    EXPECT_EQ(roam.y(), 400);
 }
 
 TEST(Roam, EveryRouteStaysInBoundsAndArrives)
@@ -300,40 +278,40 @@ TEST(Roam, EveryRouteStaysInBoundsAndArrives)
             Roam roam = makeRoam();
             roam.put(700, 10);
             std::vector<Route> landings;
-            roam.onLand = [&](Route r) { landings.push_back(r); };
+            roam.hooks.onLand = [&](Route r) { landings.push_back(r); };
             roam.travelTo(target.x, target.y, route);
             const RoamBox b = roam.bounds();
-            while (roam.motion != RoamMotion::rest) {
+            while (roam.motion() != RoamMotion::rest) {
                 roam.advance(frame);
-                ASSERT_GE(roam.x, b.l) << enumText(route);
-                ASSERT_LE(roam.x, b.r) << enumText(route);
-                ASSERT_GE(roam.y, b.t) << enumText(route);
-                ASSERT_LE(roam.y, b.b) << enumText(route);
+                ASSERT_GE(roam.x(), b.l) << enumText(route);
+                ASSERT_LE(roam.x(), b.r) << enumText(route);
+                ASSERT_GE(roam.y(), b.t) << enumText(route);
+                ASSERT_LE(roam.y(), b.b) << enumText(route);
             }
             const DeskPoint end { std::clamp(target.x, b.l, b.r), std::clamp(target.y, b.t, b.b) };
-            EXPECT_NEAR(roam.x, end.x, 1e-9) << enumText(route);
-            EXPECT_NEAR(roam.y, end.y, 1e-9) << enumText(route);
+            EXPECT_NEAR(roam.x(), end.x, 1e-9) << enumText(route);
+            EXPECT_NEAR(roam.y(), end.y, 1e-9) << enumText(route);
             const bool lands = route == Route::hop || route == Route::pounce || route == Route::drop;
             EXPECT_EQ(landings.size(), lands ? 1u : 0u) << enumText(route);
-            EXPECT_EQ(roam.stepPhase, -1);
-            EXPECT_EQ(roam.gather, 0);
+            EXPECT_EQ(roam.look().stepPhase, -1);
+            EXPECT_EQ(roam.look().gather, 0);
         }
     }
 }
 
 TEST(Roam, EasingAndDropRise)
 {
-    EXPECT_EQ(Roam::dropRise(.5), 0);
-    EXPECT_NEAR(Roam::dropRise(.64 + .36 / 4), std::pow(.75, 2), 1e-12);
-    EXPECT_NEAR(Roam::dropRise(1), 0, 1e-12);
+    EXPECT_EQ(RoamTravel::dropRise(.5), 0);
+    EXPECT_NEAR(RoamTravel::dropRise(.64 + .36 / 4), std::pow(.75, 2), 1e-12);
+    EXPECT_NEAR(RoamTravel::dropRise(1), 0, 1e-12);
     // A line overshoots before settling.
     Roam roam = makeRoam();
     roam.put(100, 100);
     roam.travelTo(1100, 100, Route::line);
     double furthest = 0;
-    while (roam.motion != RoamMotion::rest) {
+    while (roam.motion() != RoamMotion::rest) {
         roam.advance(frame);
-        furthest = std::max(furthest, roam.x);
+        furthest = std::max(furthest, roam.x());
     }
     EXPECT_GT(furthest, 1100);
 }
@@ -341,26 +319,23 @@ TEST(Roam, EasingAndDropRise)
 TEST(Roam, LeashedTravelStaysInTheCircleOrReels)
 {
     Roam roam = makeRoam();
-    roam.areas = { { 0, 0, 1600, 1000 } };
-    roam.pegX = 800;
-    roam.pegY = 500;
-    roam.pegArea = 0;
-    roam.leashLength = 200;
+    roam.room.areas = { { 0, 0, 1600, 1000 } };
+    roam.leashTo({ 800, 500 }, 200, 0);
     roam.put(750, 450);
     roam.travelTo(1400, 450, Route::line);
-    EXPECT_NEAR(roam.toX + 50, 1000, 1e-9);
-    EXPECT_FALSE(roam.reeling);
+    EXPECT_NEAR(roam.travel().to.x + 50, 1000, 1e-9);
+    EXPECT_FALSE(roam.leash().reeling);
     runToRest(roam);
 
     // Far beyond the leash: a reel-in that ignores the leash until it rests.
     roam.put(50, 450);
     roam.travelTo(750, 450, Route::line);
-    EXPECT_TRUE(roam.reeling);
+    EXPECT_TRUE(roam.leash().reeling);
     roam.advance(frame);
-    EXPECT_LT(roam.x, 500); // not snapped into the circle
+    EXPECT_LT(roam.x(), 500); // not snapped into the circle
     runToRest(roam);
-    EXPECT_FALSE(roam.reeling);
-    EXPECT_NEAR(roam.x, 750, 1e-9);
+    EXPECT_FALSE(roam.leash().reeling);
+    EXPECT_NEAR(roam.x(), 750, 1e-9);
 }
 
 TEST(Roam, OffStageTravelIsNotClamped)
@@ -368,22 +343,22 @@ TEST(Roam, OffStageTravelIsNotClamped)
     Roam roam = makeRoam();
     roam.put(1400, 400);
     int travels = 0;
-    roam.onTravel = [&](double, double) { ++travels; };
-    roam.offStage = true;
+    roam.hooks.onTravel = [&](double, double) { ++travels; };
+    roam.setOffStage(true);
     roam.travelTo(1800, 400);
     EXPECT_EQ(travels, 0);
-    EXPECT_EQ(roam.steps, 5);
+    EXPECT_EQ(roam.travel().steps, 5);
     runToRest(roam);
-    EXPECT_EQ(roam.x, 1800);
+    EXPECT_EQ(roam.x(), 1800);
     roam.put(1800, 400);
-    EXPECT_FALSE(roam.offStage);
-    EXPECT_EQ(roam.x, 1500);
+    EXPECT_FALSE(roam.isOffStage());
+    EXPECT_EQ(roam.x(), 1500);
 }
 
 TEST(Roam, PickSpotLandsInTheBounds)
 {
     Roam roam = makeRoam();
-    roam.areas = { { 0, 0, 800, 600 }, { 800, 0, 800, 1000 } };
+    roam.room.areas = { { 0, 0, 800, 600 }, { 800, 0, 800, 1000 } };
     roam.put(100, 100);
     for (const Lean lean : { Lean {}, Lean { .avoid = .8, .approach = 0, .zest = 1 } }) {
         for (int i = 0; i < 30; ++i) {
@@ -423,10 +398,11 @@ TEST(Roam, ScriptedMoveFiresPuffsBeforeCues)
     plan.puffs = { { .5, 0, -1, 10 }, { .5, 1, 0, 10 } };
     plan.cues = { { .25 }, { .5 } };
     std::vector<std::string> events;
-    roam.onPuff = [&](const MovePuff& puff) { events.push_back("puff " + std::to_string(static_cast<int>(puff.dx))); };
-    roam.onCue = [&](const MoveCue& cue) { events.push_back("cue " + std::to_string(cue.at)); };
+    roam.hooks.onPuff
+        = [&](const MovePuff& puff) { events.push_back("puff " + std::to_string(static_cast<int>(puff.dx))); };
+    roam.hooks.onCue = [&](const MoveCue& cue) { events.push_back("cue " + std::to_string(cue.at)); };
     int rests = 0;
-    roam.onRest = [&] { ++rests; };
+    roam.hooks.onRest = [&] { ++rests; };
     roam.startMove(plan);
     roam.advance(.3);
     EXPECT_EQ(events, (std::vector<std::string> { "cue 0.250000" }));
@@ -434,8 +410,8 @@ TEST(Roam, ScriptedMoveFiresPuffsBeforeCues)
     EXPECT_EQ(events, (std::vector<std::string> { "cue 0.250000", "puff 0", "puff 1", "cue 0.500000" }));
     runToRest(roam);
     EXPECT_EQ(rests, 1);
-    EXPECT_FALSE(roam.plan);
-    EXPECT_EQ(roam.spin, 0);
+    EXPECT_FALSE(roam.plan());
+    EXPECT_EQ(roam.look().spin, 0);
 }
 
 TEST(Roam, BrokenNumbersLeaveThePetWhereItIs)
@@ -443,18 +419,18 @@ TEST(Roam, BrokenNumbersLeaveThePetWhereItIs)
     Roam roam = makeRoam();
     roam.put(300, 200);
     roam.put(nan, inf);
-    EXPECT_EQ(roam.x, 300);
-    EXPECT_EQ(roam.y, 200);
+    EXPECT_EQ(roam.x(), 300);
+    EXPECT_EQ(roam.y(), 200);
     roam.travelTo(nan, -inf, std::nullopt, nan);
-    EXPECT_EQ(roam.toX, 300);
-    EXPECT_EQ(roam.toY, 200);
+    EXPECT_EQ(roam.travel().to.x, 300);
+    EXPECT_EQ(roam.travel().to.y, 200);
     roam.advance(nan);
     roam.advance(inf);
     roam.advance(-1);
-    EXPECT_EQ(roam.progress, 0);
+    EXPECT_EQ(roam.travel().progress, 0);
     runToRest(roam);
-    EXPECT_EQ(roam.x, 300);
-    EXPECT_EQ(roam.y, 200);
+    EXPECT_EQ(roam.x(), 300);
+    EXPECT_EQ(roam.y(), 200);
     const DeskPoint spot = roam.pickSpot({}, nan, inf);
     EXPECT_TRUE(std::isfinite(spot.x) && std::isfinite(spot.y));
 }
