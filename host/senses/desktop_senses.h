@@ -3,6 +3,7 @@
 #include "host/senses/battery_source.h"
 #include "host/senses/camera_use.h"
 #include "host/senses/desk_calendar.h"
+#include "host/senses/eds_calendar.h"
 #include "host/senses/ics_calendar.h"
 #include "host/senses/idle_time.h"
 #include "host/senses/pulse_audio_activity.h"
@@ -22,7 +23,9 @@ struct SenseSettings {
 };
 
 // The senses of this computer: the sound server, the process table, the power daemon or
-// the kernel's power supplies, the X display and the user's calendars.
+// the kernel's power supplies, the X display, and the desktop's calendars with the
+// iCalendar files the user named (whose own attendee entries are known by the mail
+// identities the desktop's calendar server keeps).
 class DesktopSenses {
 public:
     explicit DesktopSenses(SenseSettings settings);
@@ -38,6 +41,7 @@ private:
     SysfsBattery m_sysfsBattery;
     UPowerBattery m_battery;
     X11IdleTime m_idle;
+    EdsCalendar m_desktopCalendars;
     IcsCalendar m_files;
     DeskCalendar m_calendar;
     SystemDeskSenses m_senses;

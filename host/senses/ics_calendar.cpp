@@ -1,18 +1,18 @@
 #include "host/senses/ics_calendar.h"
 
-#include <QDate>
-#include <QDateTime>
+#include "host/senses/ical_reading.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTime>
-#include <libical/ical.h>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
 
 namespace pemmo {
+
+using icalReading::describe;
+using icalReading::msOf;
 
 namespace {
 
@@ -23,52 +23,6 @@ constexpr int mostOccurrences = 100'000;
 
 using ComponentPtr = std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)>;
 using RecurrencePtr = std::unique_ptr<icalrecur_iterator, decltype(&icalrecur_iterator_free)>;
-
-// Milliseconds since 1970 of a time of the calendar; a date alone is its local midnight,
-// a time without a zone is local.
-std::optional<std::int64_t> msOf(const icaltimetype& time)
-{
-    if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time))
-        return std::nullopt;
-    if (time.zone && !time.is_date)
-        return static_cast<std::int64_t>(icaltime_as_timet_with_zone(time, time.zone)) * 1000;
-    const QDate date(time.year, time.month, time.day);
-    const QTime clock = time.is_date ? QTime(0, 0) : QTime(time.hour, time.minute, time.second);
-    const QDateTime local(date, clock, Qt::LocalTime);
-    if (!local.isValid())
-        return std::nullopt;
-    return local.toMSecsSinceEpoch();
-}
-
-QString addressOf(icalproperty* attendee)
-{
-    QString address = QString::fromUtf8(icalproperty_get_attendee(attendee)).trimmed();
-    if (address.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive))
-        address = address.mid(7);
-    return address.toLower();
-}
-
-bool declinedByUser(icalcomponent* event, const QStringList& ownAddresses)
-{
-    for (icalproperty* attendee = icalcomponent_get_first_property(event, ICAL_ATTENDEE_PROPERTY); attendee;
-         attendee = icalcomponent_get_next_property(event, ICAL_ATTENDEE_PROPERTY)) {
-        if (!ownAddresses.contains(addressOf(attendee)))
-            continue;
-        const icalparameter* status = icalproperty_get_first_parameter(attendee, ICAL_PARTSTAT_PARAMETER);
-        return status && icalparameter_get_partstat(status) == ICAL_PARTSTAT_DECLINED;
-    }
-    return false;
-}
-
-// What one event says of itself, before its start is known.
-CalendarEvent describe(icalcomponent* event, const QStringList& ownAddresses)
-{
-    CalendarEvent described;
-    described.allDay = icalcomponent_get_dtstart(event).is_date;
-    described.cancelled = icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED;
-    described.declinedByUser = declinedByUser(event, ownAddresses);
-    return described;
-}
 
 std::string keyOf(icalcomponent* event, std::int64_t startMs)
 {
@@ -154,9 +108,7 @@ std::optional<std::vector<CalendarEvent>> IcsCalendar::parse(
             replaced.insert(keyOf(event, *original));
     }
 
-    QStringList lowered;
-    for (const QString& address : ownAddresses)
-        lowered.push_back(address.trimmed().toLower());
+    const QStringList lowered = icalReading::normalised(ownAddresses);
     std::vector<CalendarEvent> found;
     for (icalcomponent* event : events) {
         const bool isChange = !icaltime_is_null_time(icalcomponent_get_recurrenceid(event));
