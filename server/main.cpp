@@ -13,12 +13,29 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace {
 
 using namespace pemmo::server;
 namespace asio = boost::asio;
+
+constexpr const char* helpText =
+    "usage: pemmo-server --listen HOST:PORT --data DIR [--threads N]\n"
+    "\n"
+    "Serves the document store and the identity service that the pet's sign-in, backup\n"
+    "and sync speak to, over HTTP. It prints \"listening on http://HOST:PORT\" first.\n"
+    "\n"
+    "  --listen HOST:PORT   the address to listen on (127.0.0.1:8787); port 0 picks a free one\n"
+    "  --data DIR           the folder of its data and its token-signing key (mode 0600)\n"
+    "  --threads N          threads serving requests, 1 to 64 (4)\n"
+    "  --help               this text\n"
+    "\n"
+    "It keeps its data in SQLite in DIR, or in the PostgreSQL database that\n"
+    "PEMMO_SERVER_DATABASE names (a connection text such as \"dbname=pemmo\").\n"
+    "Its sign-in page is a development identity that answers only requests from\n"
+    "its own computer.\n";
 
 std::int64_t systemNowMs()
 {
@@ -65,6 +82,10 @@ int run(const ServerOptions& options)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(helpText, stdout);
+        return 0;
+    }
     const char* database = std::getenv("PEMMO_SERVER_DATABASE");
     const auto options = parseServerOptions(std::vector<std::string>(argv + 1, argv + argc), database ? database : "");
     if (!options) {

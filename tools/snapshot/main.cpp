@@ -13,6 +13,7 @@
 #include "pet/rig/rig.h"
 #include "pet/rig/rig_selection.h"
 #include "pet/rig/textures.h"
+#include "pet/style/eye_style.h"
 #include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
 
@@ -54,13 +55,38 @@ constexpr double faceScale = 0.13;
 // How long to wait for the style's pictures before painting without them.
 constexpr int pictureWaitMs = 5000;
 
+constexpr const char* usageLines =
+    "usage: pemmo-snapshot --style ID [--size PX] [--time S] [--pose NAME] [--out FILE.png]\n"
+    "       pemmo-snapshot --all DIR [--size PX] [--time S] [--pose NAME]\n"
+    "       pemmo-snapshot --sheet FILE.png [--size PX] [--time S] [--styles ID,ID,...]\n";
+
 void usage()
 {
-    std::fprintf(stderr,
-        "usage: pemmo-snapshot --style ID [--size PX] [--time S] [--pose NAME] [--out FILE.png]\n"
-        "       pemmo-snapshot --all DIR [--size PX] [--time S] [--pose NAME]\n"
-        "       pemmo-snapshot --sheet FILE.png [--size PX] [--time S] [--styles ID,ID,...]\n"
-        "poses: rest blink shut left right squint smile wave\n");
+    std::fprintf(stderr, "%sposes: rest blink shut left right squint smile wave\n(--help for more)\n", usageLines);
+}
+
+// The whole help on standard output, with every style id the program accepts.
+void help()
+{
+    std::printf("pemmo-snapshot paints one of the pet's looks to a PNG file, without a desktop.\n\n%s\n"
+                "  --style ID        the look to paint, by its id (listed below)\n"
+                "  --all DIR         every look, one file DIR/ID.png each\n"
+                "  --sheet FILE.png  every look (or those --styles names) in every pose, one a row\n"
+                "  --size PX         width and height of each picture, %d to %d (240)\n"
+                "  --time S          seconds into the pet's life, for the parts that move (0)\n"
+                "  --pose NAME       rest, blink, shut, left, right, squint, smile or wave (rest)\n"
+                "  --out FILE.png    where --style writes (ID.png)\n"
+                "  --help            this text\n\n"
+                "The pictures come from $PEMMO_ASSETS when set, else from the build tree or from\n"
+                "share/pemmo beside the program's folder.\n\n"
+                "Styles:\n",
+        usageLines, minSize, maxSize);
+    for (int i = 0; i < eyeStyleCount; ++i) {
+        const auto style = static_cast<EyeStyle>(i);
+        const std::string_view id = styleId(style);
+        const std::string_view label = styleLabel(style);
+        std::printf("  %-14.*s %.*s\n", static_cast<int>(id.size()), id.data(), static_cast<int>(label.size()), label.data());
+    }
 }
 
 std::optional<Options> parse(const QStringList& args)
@@ -292,6 +318,10 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        pemmo::help();
+        return 0;
+    }
     const std::optional<pemmo::Options> options = pemmo::parse(args);
     int noArgs = 1;
     QGuiApplication app(noArgs, argv);

@@ -1,0 +1,57 @@
+#include "host/command_line.h"
+
+#include <string_view>
+
+namespace pemmo {
+
+namespace {
+
+constexpr std::string_view helpText =
+    "usage: pemmo [--help] [--version]\n"
+    "\n"
+    "Starts the desk pet: a small creature drawn in a transparent window that stays on\n"
+    "top of the other windows. Only the pet takes clicks; the rest of the screen goes\n"
+    "to the windows below.\n"
+    "\n"
+    "It needs an X11 session, or XWayland under Wayland. With a compositor its edges\n"
+    "are soft; without one it is cut out along its outline.\n"
+    "\n"
+    "Stop it with Ctrl+C in its terminal or with `kill` (SIGTERM); it writes its\n"
+    "records and exits with 0. A second signal ends it at once.\n"
+    "\n"
+    "Files:\n"
+    "  $XDG_DATA_HOME/pemmo (~/.local/share/pemmo)\n"
+    "                        preferences, the pet's records, the crash log\n"
+    "  $XDG_CONFIG_HOME/pemmo (~/.config/pemmo)\n"
+    "                        the host's settings\n"
+    "\n"
+    "Environment:\n"
+    "  PEMMO_HOME            keep every file of the program here instead\n"
+    "  PEMMO_ASSETS          read the pictures and sounds from here (default: the build\n"
+    "                        tree, or share/pemmo beside the program's folder)\n"
+    "  PEMMO_WEATHER_URL     the weather forecast service\n"
+    "  PEMMO_GEOCODE_URL     the place search service\n"
+    "  PEMMO_BACKEND_URL     the backend service\n"
+    "  PEMMO_BACKEND_TOKEN   the backend's access token; without it no error report is sent\n"
+    "\n"
+    "Options:\n"
+    "  --help, -h            this text\n"
+    "  --version             the version\n";
+
+constexpr std::string_view versionText = "pemmo " PEMMO_VERSION "\n";
+
+}
+
+std::optional<std::string_view> infoAnswer(std::span<char* const> arguments)
+{
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i] ? arguments[i] : "";
+        if (argument == "--help" || argument == "-h")
+            return helpText;
+        if (argument == "--version")
+            return versionText;
+    }
+    return std::nullopt;
+}
+
+}
