@@ -2,8 +2,9 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench install package clean
 
 deps:
 	tools/install-deps
@@ -14,7 +15,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Builds only the pet and what it reads, then starts it.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target pemmo
 	$(BUILD_DIR)/pemmo
 
 # Unit tests run on the offscreen platform; the whole run sits inside a virtual
@@ -25,6 +28,17 @@ test: build
 
 bench: build
 	for b in $(BUILD_DIR)/bench/bench_*; do $$b; done
+
+# The programs, their library, pictures, sounds, icon and launcher entries under
+# PREFIX; DESTDIR stages them elsewhere, for packagers.
+install: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target programs
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# A Debian package of the same, in $(BUILD_DIR).
+package: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target programs
+	cd $(BUILD_DIR) && cpack
 
 clean:
 	rm -rf $(BUILD_DIR)

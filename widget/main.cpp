@@ -2,16 +2,31 @@
 //
 // Usage: pemmo-widget            shows the widget
 //        pemmo-widget --toggle   shows or hides the pet once and ends (the launcher's action)
+//        pemmo-widget --help     what it does
 
 #include "widget/desk_toggle.h"
 #include "widget/widget_window.h"
+#include "toolkit/asset_bundle.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
+#include <cstdio>
 #include <cstring>
 
 namespace {
+
+constexpr const char* helpText =
+    "usage: pemmo-widget [--toggle | --help]\n"
+    "\n"
+    "Shows a small window with a picture of the pet over one button, \"Show / Hide\",\n"
+    "that hides the running pet when it is visible and shows it when it is hidden.\n"
+    "\n"
+    "  --toggle   shows or hides the pet once, without a window, and ends\n"
+    "  --help     this text\n"
+    "\n"
+    "It reaches the pet over the session bus; with no pet running nothing happens.\n"
+    "The picture comes from $PEMMO_ASSETS when set, else from the build tree or from\n"
+    "share/pemmo beside the program's folder.\n";
 
 // The launcher's action needs no display.
 int toggleOnce(int argc, char** argv)
@@ -29,13 +44,17 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--toggle") == 0)
         return toggleOnce(argc, argv);
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(helpText, stdout);
+        return 0;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pemmo-widget"));
     QApplication::setDesktopFileName(QStringLiteral("pemmo-widget"));
 
-    // Painted at build time beside the program.
-    const QImage picture(QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("assets/widget/pet.png")));
+    // Painted at build time; installed under share/pemmo with the other pictures.
+    const QImage picture(pemmo::AssetBundle::instance().resolve("assets/widget/pet.png").value_or(QString()));
     pemmo::WidgetWindow window(picture, [] { pemmo::sendDeskToggle(QDBusConnection::sessionBus()); });
     window.show();
     return app.exec();
