@@ -23,8 +23,6 @@ public:
     bool cameraRunning() override;
 
 private:
-    bool holdsVideoDevice(const QString& processFolder) const;
-
     QString m_procRoot;
 };
 
