@@ -1,5 +1,7 @@
 #include "widget/widget_window.h"
 
+#include "toolkit/inked_bounds.h"
+
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
@@ -46,22 +48,10 @@ QImage WidgetWindow::fitted(const QImage& picture, int maxHeight)
 {
     if (picture.isNull() || maxHeight <= 0)
         return {};
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    int left = argb.width(), top = argb.height(), right = -1, bottom = -1;
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            if (qAlpha(line[x]) == 0)
-                continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    if (right < 0)
+    const std::optional<QRect> inked = inkedBounds(picture);
+    if (!inked)
         return {};
-    const QImage cropped = argb.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
+    const QImage cropped = picture.copy(*inked);
     return cropped.scaledToHeight(std::min(maxHeight, cropped.height() * 4), Qt::SmoothTransformation);
 }
 

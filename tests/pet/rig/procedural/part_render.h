@@ -5,6 +5,7 @@
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
+#include "toolkit/inked_bounds.h"
 
 #include <QImage>
 #include <QPainter>
@@ -55,24 +56,7 @@ struct PartScene {
 // The smallest rectangle around every pixel with some alpha; none for an empty image.
 inline std::optional<QRect> inkedBounds(const QImage& image)
 {
-    int left = image.width();
-    int top = image.height();
-    int right = -1;
-    int bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(row[x]) == 0)
-                continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    if (right < 0)
-        return std::nullopt;
-    return QRect(QPoint(left, top), QPoint(right, bottom));
+    return pemmo::inkedBounds(image);
 }
 
 // The straight (not premultiplied) colour at a point.
