@@ -5,6 +5,7 @@
 #include "pet/mind/soul.h"
 #include "toolkit/clock.h"
 #include "toolkit/json_read.h"
+#include "toolkit/json_value.h"
 #include "toolkit/numbers.h"
 #include "toolkit/prefs_store.h"
 
@@ -20,77 +21,6 @@ using jsonread::Json;
 
 constexpr std::string_view keyPrefix = "QorvanelleTemper_pet_";
 constexpr std::string_view fallbackPetId = "cartoon";
-
-Value valueOf(const Json& json)
-{
-    switch (json.type()) {
-    case Json::value_t::boolean:
-        return json.get<bool>();
-    case Json::value_t::number_integer:
-        return json.get<std::int64_t>();
-    case Json::value_t::number_unsigned:
-        // The parser reads every non-negative integer as unsigned.
-        if (json.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return static_cast<std::int64_t>(json.get<std::uint64_t>());
-        return static_cast<double>(json.get<std::uint64_t>());
-    case Json::value_t::number_float: {
-        const double number = json.get<double>();
-        return std::isfinite(number) ? Value(number) : Value();
-    }
-    case Json::value_t::string:
-        return json.get<std::string>();
-    case Json::value_t::array: {
-        ValueList list;
-        for (const Json& element : json)
-            list.push_back(valueOf(element));
-        return list;
-    }
-    case Json::value_t::object: {
-        ValueMap map;
-        for (const auto& [key, element] : json.items())
-            map.set(key, valueOf(element));
-        return map;
-    }
-    case Json::value_t::null:
-    case Json::value_t::binary:
-    case Json::value_t::discarded:
-        return {};
-    }
-    return {};
-}
-
-Json jsonOf(const Value& value)
-{
-    switch (value.kind()) {
-    case Value::Kind::boolean:
-        return *value.asBool();
-    case Value::Kind::integer:
-        return *value.asInt();
-    case Value::Kind::real: {
-        const double number = *value.asNumber();
-        return std::isfinite(number) ? Json(number) : Json();
-    }
-    case Value::Kind::text:
-        return *value.asText();
-    case Value::Kind::list: {
-        Json list = Json::array();
-        for (const Value& element : *value.asList())
-            list.push_back(jsonOf(element));
-        return list;
-    }
-    case Value::Kind::map: {
-        Json map = Json::object();
-        for (const auto& [key, element] : *value.asMap())
-            map[key] = jsonOf(element);
-        return map;
-    }
-    case Value::Kind::null:
-    case Value::Kind::bytes:
-    case Value::Kind::float32s:
-        return {};
-    }
-    return {};
-}
 
 std::int64_t bitsOf(const Value& value)
 {
@@ -130,7 +60,7 @@ ValueMap TemperFile::read(std::string_view petId) const
     const auto parsed = jsonread::parse(*text);
     if (!parsed || !parsed->is_object())
         return {};
-    return *valueOf(*parsed).asMap();
+    return *valueFromJson(*parsed).asMap();
 }
 
 bool TemperFile::write(const ValueMap& map)
@@ -187,7 +117,7 @@ bool TemperFile::writeTricks(std::string_view petId, std::string_view tricksJson
 
 bool TemperFile::store(std::string_view petId, const ValueMap& record)
 {
-    return m_prefs.put(keyFor(petId), jsonOf(Value(record)).dump());
+    return m_prefs.put(keyFor(petId), jsonFromValue(Value(record)).dump());
 }
 
 }

@@ -31,14 +31,15 @@ const std::vector<Layer>& layers()
         { "mind", { "core", "host_link", "style", "sound" } },
         { "settings", { "core", "host_link", "style", "sound", "mind" } },
         { "ambient", { "core", "host_link", "services", "settings", "mind" } },
+        { "cloud", { "core", "host_link", "services", "style", "sound", "mind", "settings" } },
         { "gestures", { "core", "host_link", "services", "style", "sound", "mind", "settings", "ambient" } },
         { "face", { "core", "host_link", "services", "style", "sound", "mind", "settings", "ambient", "gestures" } },
         { "custom", { "core", "host_link", "style", "mind", "settings" } },
         { "rig", { "core", "host_link", "services", "style", "sound", "mind", "settings", "ambient", "gestures", "face", "custom" } },
-        { "ui", { "core", "host_link", "services", "style", "sound", "mind", "settings", "ambient", "gestures", "face", "custom", "rig" } },
-        { "desk", { "core", "host_link", "services", "style", "sound", "mind", "settings", "ambient", "gestures", "face", "custom", "rig" } },
-        { "panels", { "core", "host_link", "services", "style", "sound", "mind", "settings", "ambient", "gestures", "face", "custom", "rig", "ui" } },
-        { "app", { "core", "host_link", "services", "style", "sound", "mind", "settings", "ambient", "gestures", "face", "custom", "rig", "ui", "desk", "panels" } },
+        { "ui", { "core", "host_link", "services", "style", "sound", "mind", "settings", "ambient", "gestures", "face", "custom", "rig", "cloud" } },
+        { "desk", { "core", "host_link", "services", "style", "sound", "mind", "settings", "ambient", "gestures", "face", "custom", "rig", "cloud" } },
+        { "panels", { "core", "host_link", "services", "style", "sound", "mind", "settings", "ambient", "gestures", "face", "custom", "rig", "ui", "cloud" } },
+        { "app", { "core", "host_link", "services", "style", "sound", "mind", "settings", "ambient", "gestures", "face", "custom", "rig", "ui", "desk", "panels", "cloud" } },
     };
     return table;
 }

@@ -1,0 +1,398 @@
+#include "pet/cloud/cloud.h"
+
+#include "pet/host_link/native_bridge.h"
+#include "pet/mind/pet_names.h"
+#include "pet/services/service_addresses.h"
+#include "toolkit/clock.h"
+#include "toolkit/prefs_store.h"
+#include "toolkit/secret_vault.h"
+
+#include <QCryptographicHash>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QUrlQuery>
+#include <charconv>
+
+namespace pemmo {
+
+using jsonread::Json;
+
+namespace {
+
+constexpr const char* redirectUri = "http://127.0.0.1/oauthredirect";
+constexpr const char* providerId = "oidc.pemmo";
+constexpr std::int64_t tokenMarginMs = 120'000;
+constexpr std::int64_t defaultLifetimeS = 3600;
+constexpr std::int64_t nameAskEveryMs = 86'400'000;
+constexpr const char* signInFailed = "Could not sign in. ";
+
+Cloud* installed = nullptr;
+
+QByteArray base64Url(const QByteArray& bytes)
+{
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+QByteArray secureBytes(int count)
+{
+    QByteArray bytes(count, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    return bytes;
+}
+
+// The text of a reply's "error": itself when a text, its "message" when a map.
+std::string errorValue(const Json& reply)
+{
+    const Json* error = jsonread::member(reply, "error");
+    if (!error)
+        return "null";
+    if (error->is_string())
+        return error->get<std::string>();
+    const Json* message = jsonread::member(*error, "message");
+    return message && message->is_string() ? message->get<std::string>() : error->dump();
+}
+
+std::string textOf(const Json& reply, const char* key)
+{
+    const Json* value = jsonread::member(reply, key);
+    return value && value->is_string() ? value->get<std::string>() : std::string();
+}
+
+}
+
+struct Cloud::SignInFlow {
+    bool backUpAfter = true;
+    std::string verifier;
+    std::string state;
+    TextDone done;
+};
+
+Cloud::Cloud(PrefsStore& prefs, SecretVault& vault, const Clock& clock, CloudEndpoints endpoints, CloudHooks hooks,
+    HttpLimits limits, QObject* parent)
+    : QObject(parent)
+    , m_prefs(prefs)
+    , m_vault(vault)
+    , m_clock(clock)
+    , m_endpoints(std::move(endpoints))
+    , m_hooks(std::move(hooks))
+    , m_limits(limits)
+    , m_pets(prefs, [this] { return nowMs(); }, [this](const std::string& petId) {
+        if (m_hooks.petStored)
+            m_hooks.petStored(petId);
+    })
+{
+    m_schedule.setInterval(static_cast<int>(syncEveryMs));
+    connect(&m_schedule, &QTimer::timeout, this, [this] {
+        sync(std::nullopt, [this](const std::optional<std::string>&) { backUp(std::nullopt, [](const auto&) { }); });
+    });
+}
+
+Cloud::~Cloud()
+{
+    if (installed == this)
+        installed = nullptr;
+}
+
+Cloud* Cloud::instance()
+{
+    return installed;
+}
+
+void Cloud::setInstance(Cloud* cloud)
+{
+    installed = cloud;
+}
+
+std::int64_t Cloud::nowMs() const
+{
+    return m_clock.nowMs();
+}
+
+void Cloud::log(const std::string& area, const std::string& error) const
+{
+    qInfo("%s: %s", area.c_str(), withoutQueries(error).c_str());
+}
+
+void Cloud::loadSignIn()
+{
+    const auto email = m_prefs.getText("cloud.email");
+    if (email != m_email) {
+        m_email = email;
+        emit emailChanged();
+    }
+}
+
+void Cloud::init()
+{
+    loadSignIn();
+    m_backedUpAtMs = m_prefs.getInt("cloud.backedUpAt");
+    emit backedUpAtChanged();
+    // The schedule runs for the life of the engine, signed in or not.
+    m_schedule.start();
+    sync(std::nullopt, [](const auto&) { });
+}
+
+void Cloud::resumed()
+{
+    sync(resumeSyncAfterMs, [](const auto&) { });
+}
+
+void Cloud::paused()
+{
+    backUp(pauseBackUpAfterMs, [](const auto&) { });
+}
+
+std::optional<std::string> Cloud::uid() const
+{
+    return m_prefs.getText("cloud.uid");
+}
+
+void Cloud::keep(const std::string& token, const Json& lifetime)
+{
+    const std::string text = lifetime.is_string() ? lifetime.get<std::string>() : lifetime.dump();
+    std::int64_t seconds = defaultLifetimeS;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size())
+        seconds = defaultLifetimeS;
+    m_token = token;
+    m_expiresMs = nowMs() + seconds * 1000 - tokenMarginMs;
+}
+
+void Cloud::signIn(bool backUpAfter, TextDone done)
+{
+    auto flow = std::make_shared<SignInFlow>();
+    flow->backUpAfter = backUpAfter;
+    flow->done = std::move(done);
+    flow->verifier = base64Url(secureBytes(32)).toStdString();
+    flow->state = base64Url(secureBytes(16)).toStdString();
+    const QByteArray challenge = base64Url(
+        QCryptographicHash::hash(QByteArray::fromStdString(flow->verifier), QCryptographicHash::Sha256));
+
+    QUrl url = serviceUrl(m_endpoints.identity, QStringLiteral("/o/oauth2/v2/auth"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("client_id"), QString::fromStdString(m_endpoints.clientId));
+    query.addQueryItem(QStringLiteral("redirect_uri"), QString::fromLatin1(redirectUri));
+    query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
+    query.addQueryItem(QStringLiteral("scope"), QStringLiteral("openid email profile"));
+    query.addQueryItem(QStringLiteral("code_challenge"), QString::fromLatin1(challenge));
+    query.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
+    query.addQueryItem(QStringLiteral("prompt"), QStringLiteral("select_account"));
+    query.addQueryItem(QStringLiteral("state"), QString::fromStdString(flow->state));
+    url.setQuery(query);
+
+    if (!m_hooks.webAuth) {
+        flow->done(std::string(signInFailed) + "this engine cannot show a sign-in page");
+        return;
+    }
+    QPointer<Cloud> self(this);
+    m_hooks.webAuth({ url.toString(QUrl::FullyEncoded).toStdString(), "http" },
+        [self, flow](const Result<std::optional<std::string>>& callback) {
+            if (!self)
+                return;
+            if (!callback) {
+                flow->done(signInFailed + withoutQueries(callback.failure().message));
+                return;
+            }
+            if (!callback->has_value()) {
+                flow->done(std::nullopt);
+                return;
+            }
+            self->exchangeCode(flow, **callback);
+        });
+}
+
+void Cloud::exchangeCode(std::shared_ptr<SignInFlow> flow, const std::string& callbackUrl)
+{
+    const QUrl callback(QString::fromStdString(callbackUrl));
+    const QUrlQuery answer(callback);
+    const QString code = answer.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    if (code.isEmpty()) {
+        const QString error = answer.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
+        flow->done(signInFailed + (error.isEmpty() ? std::string("no code") : error.toStdString()));
+        return;
+    }
+    if (answer.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded).toStdString() != flow->state) {
+        flow->done(std::string(signInFailed) + "the sign-in page answered another request");
+        return;
+    }
+    // The host put its own port into the redirect; the exchange names the redirect as used.
+    const QString usedRedirect = callback.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
+    QUrlQuery form;
+    const auto add = [&form](const char* name, const QString& value) {
+        form.addQueryItem(QString::fromLatin1(name), QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    };
+    add("client_id", QString::fromStdString(m_endpoints.clientId));
+    add("code", code);
+    add("code_verifier", QString::fromStdString(flow->verifier));
+    add("grant_type", QStringLiteral("authorization_code"));
+    add("redirect_uri", usedRedirect);
+    cloudhttp::postForm(m_limits, serviceUrl(m_endpoints.identity, QStringLiteral("/token")), form, this,
+        [this, flow](Result<std::pair<int, Json>> reply) {
+            if (!reply) {
+                flow->done(signInFailed + failureText(reply.failure()));
+                return;
+            }
+            const std::string idToken = textOf(reply->second, "id_token");
+            if (idToken.empty()) {
+                flow->done(signInFailed + ("token " + std::to_string(reply->first) + " " + errorValue(reply->second)));
+                return;
+            }
+            signInWithToken(flow, idToken);
+        });
+}
+
+void Cloud::signInWithToken(std::shared_ptr<SignInFlow> flow, const std::string& idToken)
+{
+    const Json body {
+        { "postBody", "id_token=" + idToken + "&providerId=" + providerId },
+        { "requestUri", "http://127.0.0.1" },
+        { "returnSecureToken", true },
+    };
+    cloudhttp::postJson(m_limits, m_endpoints.identityUrl(QStringLiteral("/v1/accounts:signInWithIdp"), true), body, {},
+        this, [this, flow](Result<Json> reply) {
+            if (!reply) {
+                flow->done(signInFailed + failureText(reply.failure()));
+                return;
+            }
+            finishSignIn(flow, *reply);
+        });
+}
+
+void Cloud::finishSignIn(std::shared_ptr<SignInFlow> flow, const Json& reply)
+{
+    const std::string uid = textOf(reply, "localId");
+    const std::string refresh = textOf(reply, "refreshToken");
+    const std::string idToken = textOf(reply, "idToken");
+    if (uid.empty() || refresh.empty() || idToken.empty()) {
+        flow->done(std::string(signInFailed) + "the sign-in reply is incomplete");
+        return;
+    }
+    // All or nothing: a sign-in that fails here leaves no account behind, so "signed in"
+    // means the same to every part of the program.
+    const std::string email = textOf(reply, "email");
+    if (!m_vault.write(refreshSecret, refresh)) {
+        flow->done(std::string(signInFailed) + "the token could not be kept");
+        return;
+    }
+    if (!m_prefs.put("cloud.uid", uid) || !m_prefs.put("cloud.email", email)) {
+        m_prefs.remove("cloud.uid");
+        m_prefs.remove("cloud.email");
+        m_vault.remove(refreshSecret);
+        flow->done(std::string(signInFailed) + "the account could not be stored");
+        return;
+    }
+    const Json* lifetime = jsonread::member(reply, "expiresIn");
+    keep(idToken, lifetime ? *lifetime : Json());
+    m_email = email;
+    emit emailChanged();
+    NativeBridge::stat("sign_in");
+    NativeBridge::statProperty("yes");
+    if (flow->backUpAfter)
+        backUp(std::nullopt, [](const auto&) { });
+    flow->done(std::nullopt);
+}
+
+void Cloud::signOut()
+{
+    for (const std::string& key : m_prefs.keys()) {
+        if ((key.starts_with("cloud.") && key != "cloud.device") || key.starts_with("friends."))
+            m_prefs.remove(key);
+    }
+    m_vault.remove(refreshSecret);
+    m_token.reset();
+    m_expiresMs = std::numeric_limits<std::int64_t>::min();
+    m_email.reset();
+    emit emailChanged();
+    NativeBridge::statProperty("no");
+    m_backedUpAtMs.reset();
+    emit backedUpAtChanged();
+}
+
+void Cloud::bearer(Done<std::string> done)
+{
+    if (m_token && nowMs() < m_expiresMs) {
+        done(*m_token);
+        return;
+    }
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
+    form.addQueryItem(QStringLiteral("refresh_token"),
+        QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(m_vault.read(refreshSecret).value_or("")))));
+    cloudhttp::postForm(m_limits, m_endpoints.identityUrl(QStringLiteral("/v1/token"), true), form, this,
+        [this, done = std::move(done)](Result<std::pair<int, Json>> reply) {
+            if (!reply) {
+                done(Failure { "refresh", "refresh " + failureText(reply.failure()) });
+                return;
+            }
+            const auto& [status, body] = *reply;
+            const std::string token = textOf(body, "id_token");
+            if (status != 200 || token.empty()) {
+                done(Failure { "refresh", "refresh " + std::to_string(status) + " " + errorValue(body) });
+                return;
+            }
+            const std::string refresh = textOf(body, "refresh_token");
+            if (!refresh.empty() && m_vault.read(refreshSecret) != refresh)
+                (void)m_vault.write(refreshSecret, refresh);
+            const Json* lifetime = jsonread::member(body, "expires_in");
+            keep(token, lifetime ? *lifetime : Json());
+            done(token);
+        });
+}
+
+void Cloud::name(std::function<void(const std::string&)> done)
+{
+    const auto stored = m_prefs.getText("cloud.name");
+    if (stored && !stored->empty() && *stored != defaultName) {
+        done(*stored);
+        return;
+    }
+    if (stored == defaultName && nowMs() - m_prefs.getInt("cloud.nameAskedAt").value_or(0) < nameAskEveryMs) {
+        done(defaultName);
+        return;
+    }
+    m_prefs.put("cloud.nameAskedAt", nowMs());
+    const auto finish = [this, done](const std::string& found) {
+        const std::string name = found.empty() ? std::string(defaultName) : found;
+        m_prefs.put("cloud.name", name);
+        done(name);
+    };
+    bearer([this, finish](Result<std::string> token) {
+        if (!token) {
+            finish({});
+            return;
+        }
+        cloudhttp::postJson(m_limits, m_endpoints.identityUrl(QStringLiteral("/v1/accounts:lookup"), true),
+            Json { { "idToken", *token } }, {}, this, [finish](Result<Json> reply) {
+                std::string name;
+                const Json* users = reply ? jsonread::member(*reply, "users") : nullptr;
+                if (users && users->is_array() && !users->empty())
+                    name = textOf(users->front(), "displayName");
+                finish(name.substr(0, name.find(' ')));
+            });
+    });
+}
+
+std::optional<std::string> Cloud::setName(const std::string& name)
+{
+    const QString tidied = QString::fromStdString(name).simplified();
+    if (auto refusal = PetNames::refusal(tidied.toStdString()))
+        return refusal;
+    m_prefs.put("cloud.name", tidied.toStdString());
+    return std::nullopt;
+}
+
+void Cloud::store(const QByteArray& method, const std::string& path, const std::optional<Json>& body, JsonDone done)
+{
+    bearer([this, method, path, body, done = std::move(done)](Result<std::string> token) {
+        if (!token) {
+            done(token.failure());
+            return;
+        }
+        cloudhttp::store(m_limits, method, m_endpoints.storeUrl(m_endpoints.documentsRoot() + "/" + path), *token, body,
+            this, done);
+    });
+}
+
+}

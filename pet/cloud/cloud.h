@@ -1,0 +1,151 @@
+#pragma once
+
+#include "pet/cloud/cloud_pets.h"
+#include "pet/host_link/host_messages.h"
+#include "pet/services/cloud/cloud_endpoints.h"
+#include "pet/services/cloud/cloud_requests.h"
+#include "toolkit/result.h"
+#include "toolkit/value.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pemmo {
+
+class Clock;
+class PrefsStore;
+class SecretVault;
+
+// One device's backup in the list the restore offers.
+struct Backup {
+    std::string device;
+    std::string platform;
+    std::optional<QDateTime> updatedAt; // local time
+    bool isThisDevice = false;
+
+    bool operator==(const Backup&) const = default;
+};
+
+// What the cloud needs of the rest of the program, passed in so tests can stand in.
+struct CloudHooks {
+    using WebAuthDone = std::function<void(const Result<std::optional<std::string>>& callbackUrl)>;
+    // The host's web sign-in with a loopback redirect: the callback URL, or nothing when
+    // the user closed the page.
+    std::function<void(const WebAuthRequest& request, WebAuthDone done)> webAuth;
+    // The settings map of the loaded settings, for the backup's "config".
+    std::function<void(std::function<void(const ValueMap& settings)> done)> settings;
+    // The style id of the settings now stored.
+    std::function<void(std::function<void(const std::string& styleId)> done)> styleId;
+    // Shows that style when it is a visible style other than the custom one; true when it did.
+    std::function<bool(const std::string& styleId)> adoptStyle;
+    // A pet's stored record was replaced (restore, sync).
+    std::function<void(const std::string& petId)> petStored;
+};
+
+// The user's cloud account, the backup of this computer's pets and their merge with the
+// user's other devices. Results are texts for the user: nothing means success.
+class Cloud : public QObject {
+    Q_OBJECT
+public:
+    using TextDone = std::function<void(const std::optional<std::string>& text)>;
+    template<typename T>
+    using Done = std::function<void(Result<T> result)>;
+
+    static constexpr std::int64_t syncEveryMs = 900'000;
+    static constexpr std::int64_t resumeSyncAfterMs = 120'000;
+    static constexpr std::int64_t pauseBackUpAfterMs = 600'000;
+    static constexpr const char* refreshSecret = "cloud.refresh";
+    static constexpr const char* defaultName = "A friend";
+
+    Cloud(PrefsStore& prefs, SecretVault& vault, const Clock& clock, CloudEndpoints endpoints, CloudHooks hooks,
+        HttpLimits limits = cloudhttp::defaultLimits(), QObject* parent = nullptr);
+    ~Cloud() override;
+
+    // The desk engine's cloud, or null before one is installed.
+    static Cloud* instance();
+    static void setInstance(Cloud* cloud);
+
+    // Null when signed out; "" is signed in without an e-mail address.
+    const std::optional<std::string>& email() const { return m_email; }
+    std::optional<std::int64_t> backedUpAtMs() const { return m_backedUpAtMs; }
+    int synced() const { return m_synced; }
+
+    // Start-up of the desk engine: the account from the preferences, then the schedule:
+    // a first sync, a sync and backup every 900 s.
+    void init();
+    // Only the account, for engines that start no schedule.
+    void loadSignIn();
+    // Life-cycle turns: a sync when the last is at least 120 s old, a backup when the
+    // last is at least 600 s old.
+    void resumed();
+    void paused();
+
+    void signIn(bool backUpAfter, TextDone done);
+    void signOut();
+    // A valid identity token, refreshed when needed; fails with "refresh <status> <error>".
+    void bearer(Done<std::string> done);
+    std::optional<std::string> uid() const;
+    void name(std::function<void(const std::string& name)> done);
+    // The refusal text when the name is refused; otherwise stores it tidied.
+    std::optional<std::string> setName(const std::string& name);
+
+    // The document store: `path` below the documents root, with a query when needed.
+    void store(const QByteArray& method, const std::string& path, const std::optional<jsonread::Json>& body,
+        JsonDone done);
+
+    void backUp(std::optional<std::int64_t> ifOlderThanMs, TextDone done);
+    void backups(Done<std::vector<Backup>> done);
+    // `completion` runs after the copy and gets the step that finishes the restore.
+    void restore(const Backup& backup, std::function<void(std::function<void()> finished)> completion, TextDone done);
+    void chose(const std::string& petId);
+
+    void sync(std::optional<std::int64_t> ifOlderThanMs, TextDone done);
+
+    std::string deviceId();
+    const CloudEndpoints& endpoints() const { return m_endpoints; }
+
+signals:
+    void emailChanged();
+    void backedUpAtChanged();
+    void syncedChanged();
+
+private:
+    class SyncRun;
+    struct SignInFlow;
+
+    void keep(const std::string& token, const jsonread::Json& lifetime);
+    void exchangeCode(std::shared_ptr<SignInFlow> flow, const std::string& callbackUrl);
+    void signInWithToken(std::shared_ptr<SignInFlow> flow, const std::string& idToken);
+    void finishSignIn(std::shared_ptr<SignInFlow> flow, const jsonread::Json& reply);
+    void commitBackup(const std::string& token, const ValueMap& settings, TextDone done);
+    void restoreFrom(const std::string& token, const Backup& backup,
+        std::function<void(std::function<void()>)> completion, TextDone done);
+    void log(const std::string& area, const std::string& error) const;
+    std::int64_t nowMs() const;
+
+    PrefsStore& m_prefs;
+    SecretVault& m_vault;
+    const Clock& m_clock;
+    CloudEndpoints m_endpoints;
+    CloudHooks m_hooks;
+    HttpLimits m_limits;
+    CloudPets m_pets;
+
+    std::optional<std::string> m_email;
+    std::optional<std::int64_t> m_backedUpAtMs;
+    int m_synced = 0;
+    std::optional<std::string> m_token;
+    std::int64_t m_expiresMs = std::numeric_limits<std::int64_t>::min();
+    std::optional<std::int64_t> m_pulledAtMs;
+    bool m_syncing = false;
+    bool m_adopting = false;
+    QTimer m_schedule;
+};
+
+}

@@ -1,0 +1,240 @@
+#include "pet/services/cloud/cloud_requests.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <charconv>
+
+namespace pemmo {
+
+using jsonread::Json;
+
+namespace {
+
+constexpr int connectLimitMs = 10'000;
+constexpr int headLimitMs = 30'000;
+constexpr int bodyLimitMs = 30'000;
+
+// An empty body reads as {}; anything else must be JSON.
+Result<Json> bodyJson(const HttpReply& reply)
+{
+    if (reply.body.trimmed().isEmpty())
+        return Json::object();
+    auto parsed = jsonread::parse(std::string_view(reply.body.constData(), static_cast<std::size_t>(reply.body.size())));
+    if (!parsed)
+        return Result<Json>::failed("parse", "the reply is not JSON");
+    return std::move(*parsed);
+}
+
+std::string errorMessage(const Json& body)
+{
+    const Json* error = jsonread::member(body, "error");
+    if (!error)
+        return "null";
+    if (error->is_string())
+        return error->get<std::string>();
+    const Json* message = jsonread::member(*error, "message");
+    return message && message->is_string() ? message->get<std::string>() : "null";
+}
+
+Failure cleaned(Failure failure)
+{
+    failure.message = withoutQueries(std::move(failure.message));
+    return failure;
+}
+
+HttpRequest requestOf(const HttpLimits& limits, const QByteArray& method, const QUrl& url, const std::string& token)
+{
+    HttpRequest request;
+    request.method = method;
+    request.url = url;
+    request.limits = limits;
+    if (!token.empty())
+        request.headers.emplace_back("Authorization", "Bearer " + QByteArray::fromStdString(token));
+    return request;
+}
+
+}
+
+std::optional<StoreError> StoreError::of(const Failure& failure)
+{
+    int status = 0;
+    const auto [end, error] = std::from_chars(failure.code.data(), failure.code.data() + failure.code.size(), status);
+    if (error != std::errc() || end != failure.code.data() + failure.code.size() || failure.code.empty())
+        return std::nullopt;
+    return StoreError { status, failure.message };
+}
+
+std::string failureText(const Failure& failure)
+{
+    if (const auto error = StoreError::of(failure))
+        return error->text();
+    return failure.message;
+}
+
+std::string withoutQueries(std::string text)
+{
+    static const QRegularExpression query(QStringLiteral(R"((\b[a-zA-Z][a-zA-Z0-9+.-]*://[^\s?#]*)[?#][^\s]*)"));
+    return QString::fromStdString(text).replace(query, QStringLiteral("\\1")).toStdString();
+}
+
+namespace cloudhttp {
+
+HttpLimits defaultLimits()
+{
+    HttpLimits limits;
+    limits.connectMs = connectLimitMs;
+    limits.headMs = headLimitMs;
+    limits.bodyMs = bodyLimitMs;
+    limits.maxBodyBytes = 32 * 1024 * 1024;
+    return limits;
+}
+
+void store(const HttpLimits& limits, const QByteArray& method, const QUrl& url, const std::string& token, const std::optional<Json>& body,
+    QObject* context, JsonDone done)
+{
+    HttpRequest request = requestOf(limits, method, url, token);
+    request.headers.emplace_back("Content-Type", "application/json");
+    if (body)
+        request.body = QByteArray::fromStdString(body->dump());
+    sendHttp(std::move(request), context, [done = std::move(done)](Result<HttpReply> reply) {
+        if (!reply) {
+            done(cleaned(reply.failure()));
+            return;
+        }
+        auto json = bodyJson(*reply);
+        if (!json || reply->status < 300) {
+            done(std::move(json));
+            return;
+        }
+        done(Failure { std::to_string(reply->status), errorMessage(*json) });
+    });
+}
+
+void get(const HttpLimits& limits, const QUrl& url, const std::string& token, QObject* context, JsonDone done)
+{
+    sendHttp(requestOf(limits, "GET", url, token), context, [done = std::move(done)](Result<HttpReply> reply) {
+        if (!reply) {
+            done(cleaned(reply.failure()));
+            return;
+        }
+        auto json = bodyJson(*reply);
+        if (!json || reply->status == 200) {
+            done(std::move(json));
+            return;
+        }
+        done(Failure { std::to_string(reply->status), errorMessage(*json) });
+    });
+}
+
+void postJson(const HttpLimits& limits, const QUrl& url, const Json& body, const std::string& token, QObject* context, JsonDone done)
+{
+    HttpRequest request = requestOf(limits, "POST", url, token);
+    request.headers.emplace_back("Content-Type", "application/json");
+    request.body = QByteArray::fromStdString(body.dump());
+    sendHttp(std::move(request), context, [done = std::move(done)](Result<HttpReply> reply) {
+        if (!reply) {
+            done(cleaned(reply.failure()));
+            return;
+        }
+        auto json = bodyJson(*reply);
+        if (!json || reply->status == 200) {
+            done(std::move(json));
+            return;
+        }
+        const Json* error = jsonread::member(*json, "error");
+        if (error && error->is_object())
+            done(Failure { std::to_string(reply->status), errorMessage(*json) });
+        else
+            done(Failure { "status", std::to_string(reply->status) });
+    });
+}
+
+void postForm(const HttpLimits& limits, const QUrl& url, const QUrlQuery& form, QObject* context, FormDone done)
+{
+    HttpRequest request = requestOf(limits, "POST", url, {});
+    request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    request.body = form.query(QUrl::FullyEncoded).toUtf8();
+    sendHttp(std::move(request), context, [done = std::move(done)](Result<HttpReply> reply) {
+        if (!reply) {
+            done(cleaned(reply.failure()));
+            return;
+        }
+        auto json = bodyJson(*reply);
+        if (!json) {
+            done(json.failure());
+            return;
+        }
+        done(std::pair<int, Json> { reply->status, std::move(*json) });
+    });
+}
+
+}
+
+namespace cloudfields {
+
+Json text(const std::string& value)
+{
+    return { { "stringValue", value } };
+}
+
+Json integer(std::int64_t value)
+{
+    return { { "integerValue", std::to_string(value) } };
+}
+
+Json timestamp(std::int64_t ms)
+{
+    return { { "timestampValue",
+        QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs).toStdString() } };
+}
+
+std::optional<std::string> field(const Json& document, const std::string& name, const std::string& kind)
+{
+    const Json* fields = jsonread::member(document, "fields");
+    const Json* value = fields ? jsonread::member(*fields, name) : nullptr;
+    const Json* content = value ? jsonread::member(*value, kind) : nullptr;
+    if (!content || !content->is_string())
+        return std::nullopt;
+    return content->get<std::string>();
+}
+
+std::int64_t integerField(const Json& document, const std::string& name)
+{
+    const auto text = field(document, name, "integerValue");
+    std::int64_t value = 0;
+    if (!text)
+        return 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    return error == std::errc() && end == text->data() + text->size() ? value : 0;
+}
+
+std::string documentId(const Json& document)
+{
+    const Json* name = jsonread::member(document, "name");
+    if (!name || !name->is_string())
+        return {};
+    const std::string& text = name->get_ref<const std::string&>();
+    return text.substr(text.rfind('/') + 1);
+}
+
+std::vector<Json> documents(const Json& reply)
+{
+    const Json* list = jsonread::member(reply, "documents");
+    if (!list || !list->is_array())
+        return {};
+    std::vector<Json> out;
+    for (const Json& document : *list) {
+        if (document.is_object())
+            out.push_back(document);
+    }
+    return out;
+}
+
+Json write(const std::string& name, const Json& fields)
+{
+    return { { "update", { { "name", name }, { "fields", fields } } } };
+}
+
+}
+
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace pemmo {
+
+// Where long-lived secrets (a refresh token) are kept: the desktop's secret store
+// (Secret Service) when one answers on the session bus, else a file of mode 0600 in a
+// folder of mode 0700. Never the preferences store.
+class SecretVault {
+public:
+    virtual ~SecretVault() = default;
+
+    virtual std::optional<std::string> read(const std::string& name) = 0;
+    // False when the secret could not be kept.
+    [[nodiscard]] virtual bool write(const std::string& name, const std::string& secret) = 0;
+    virtual void remove(const std::string& name) = 0;
+
+    // The Secret Service when it runs, else files under `folder`/secrets.
+    [[nodiscard]] static std::unique_ptr<SecretVault> open(const QString& folder);
+    // Files under `folder`/secrets, whatever the desktop has.
+    [[nodiscard]] static std::unique_ptr<SecretVault> inFiles(const QString& folder);
+};
+
+}
