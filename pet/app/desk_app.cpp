@@ -1,6 +1,7 @@
 #include "pet/app/desk_app.h"
 
 #include "pet/ambient/ambient_controller.h"
+#include "pet/cloud/cloud.h"
 #include "pet/core/moment.h"
 #include "pet/host_link/config_store.h"
 #include "pet/host_link/desk_channel.h"
@@ -11,6 +12,8 @@
 #include "toolkit/clock.h"
 #include "toolkit/engine_prefs.h"
 #include "toolkit/prefs_store.h"
+#include "toolkit/secret_vault.h"
+#include "toolkit/session_events.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -74,7 +77,13 @@ DeskApp::DeskApp(const Clock& clock, BinaryMessenger* host, QWidget* parent)
     connect(qApp, &QCoreApplication::aboutToQuit, this, &DeskApp::flush);
 }
 
-DeskApp::~DeskApp() = default;
+DeskApp::~DeskApp()
+{
+    if (m_cloud && Cloud::instance() == m_cloud.get()) {
+        Cloud::setInstance(nullptr);
+        EyeConfigController::setChoiceHook({});
+    }
+}
 
 void DeskApp::flush()
 {
@@ -144,6 +153,7 @@ void DeskApp::afterAmbient()
         store.flush();
     }
     logLoadedTemper(store, m_clock.nowMs());
+    startCloud();
     m_started = true;
     buildPetView();
     emit started();
@@ -160,6 +170,35 @@ void DeskApp::afterAmbient()
         self->m_host->window(first);
         self->placePet();
     });
+}
+
+void DeskApp::startCloud()
+{
+    PrefsStore* prefs = EnginePrefs::store();
+    if (!prefs)
+        return;
+    m_vault = SecretVault::open(PrefsStore::dataFolder());
+    CloudHooks hooks;
+    if (m_host) {
+        hooks.webAuth = [this](const WebAuthRequest& request, CloudHooks::WebAuthDone done) {
+            m_host->webAuth(request, [done](const Result<std::optional<std::string>>& url) { done(url); });
+        };
+    }
+    hooks.settings = [this](std::function<void(const ValueMap&)> done) { done(m_controller->config().toPrefs()); };
+    hooks.styleId = [this](std::function<void(const std::string&)> done) {
+        EyeConfig::load(m_clock, [done](const EyeConfig& stored) { done(std::string(styleId(stored.style))); });
+    };
+    hooks.adoptStyle = [this](const std::string& id) { return adoptStyleId(id); };
+    m_cloud = std::make_unique<Cloud>(*prefs, *m_vault, m_clock, CloudEndpoints::fromEnvironment(), std::move(hooks));
+    Cloud::setInstance(m_cloud.get());
+    EyeConfigController::setChoiceHook([](const std::string& petId) {
+        if (Cloud* cloud = Cloud::instance())
+            cloud->chose(petId);
+    });
+    m_session = std::make_unique<SessionEvents>();
+    connect(m_session.get(), &SessionEvents::resumed, m_cloud.get(), &Cloud::resumed);
+    connect(m_session.get(), &SessionEvents::paused, m_cloud.get(), &Cloud::paused);
+    m_cloud->init();
 }
 
 bool DeskApp::adoptStyleId(const std::string& id)

@@ -13,6 +13,9 @@ namespace pemmo {
 class AmbientController;
 class BinaryMessenger;
 class Clock;
+class Cloud;
+class SecretVault;
+class SessionEvents;
 class DeskChannel;
 class EyeConfigController;
 class EyesWidget;
@@ -36,6 +39,7 @@ public:
 
     EyeConfigController& controller() { return *m_controller; }
     AmbientController* ambient() { return m_ambient.get(); }
+    Cloud* cloud() { return m_cloud.get(); }
     const std::optional<std::string>& ownerBirthday() const { return m_ownerBirthday; }
     // Picks the visible style with this id (never the custom one) for the backup's sync,
     // when another device chose a pet more recently; false when there is none.
@@ -55,6 +59,8 @@ private:
     void afterSettings();
     void afterBirthday();
     void afterAmbient();
+    // The cloud account and its schedule: sync at start, every 900 s, on waking and unlocking.
+    void startCloud();
     void buildPetView();
     void placePet();
     void resizeEvent(QResizeEvent* event) override;
@@ -63,6 +69,9 @@ private:
     std::unique_ptr<EyeConfigController> m_controller;
     std::unique_ptr<AmbientController> m_ambient;
     std::unique_ptr<DeskChannel> m_host;
+    std::unique_ptr<SecretVault> m_vault;
+    std::unique_ptr<Cloud> m_cloud;
+    std::unique_ptr<SessionEvents> m_session;
     std::optional<std::string> m_ownerBirthday;
     std::optional<EyeStyle> m_builtStyle;
     EyesWidget* m_petView = nullptr;

@@ -2,6 +2,7 @@
 
 #include "pet/host_link/native_bridge.h"
 #include "pet/mind/pet_names.h"
+#include "pet/mind/temper_store.h"
 #include "pet/services/service_addresses.h"
 #include "toolkit/clock.h"
 #include "toolkit/prefs_store.h"
@@ -83,6 +84,14 @@ Cloud::Cloud(PrefsStore& prefs, SecretVault& vault, const Clock& clock, CloudEnd
             m_hooks.petStored(petId);
     })
 {
+    // The live store of a pet whose record was replaced loads it at once, before its
+    // next flush could write the older copy it holds over the new one.
+    if (!m_hooks.petStored) {
+        m_hooks.petStored = [](const std::string& petId) {
+            if (TemperStore::active() == petId)
+                TemperStore::instance().load(true);
+        };
+    }
     m_schedule.setInterval(static_cast<int>(syncEveryMs));
     connect(&m_schedule, &QTimer::timeout, this, [this] {
         sync(std::nullopt, [this](const std::optional<std::string>&) { backUp(std::nullopt, [](const auto&) { }); });

@@ -1,0 +1,104 @@
+#include "tests/pet/cloud/cloud_device.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace pemmo::test {
+namespace {
+
+class CloudAccount : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_server.isRunning()) << m_server.errors(); }
+
+    PemmoServer m_server;
+};
+
+TEST_F(CloudAccount, SignsInKeepsTheRefreshTokenSecretAndSignsOut)
+{
+    CloudDevice device(m_server, "hana@example.test");
+    EXPECT_EQ(device.signIn(), std::nullopt);
+    EXPECT_EQ(device.cloud().email(), "hana@example.test");
+    EXPECT_FALSE(device.prefs().getText("cloud.uid").value_or("").empty());
+
+    // The refresh token is in an owner-only file, and nowhere in the preferences.
+    const auto refresh = device.vault().read(Cloud::refreshSecret);
+    ASSERT_TRUE(refresh.has_value());
+    const QFileInfo secret(device.dir().filePath("secrets/cloud.refresh"));
+    EXPECT_EQ(secret.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    for (const std::string& key : device.prefs().keys())
+        EXPECT_NE(device.prefs().getText(key), refresh) << key << " holds the refresh token";
+
+    // A new run starts without a token and refreshes on its first request.
+    Cloud again(device.prefs(), device.vault(), SystemClock::instance(), device.cloud().endpoints(), {});
+    again.loadSignIn();
+    std::optional<Result<std::string>> token;
+    again.bearer([&](Result<std::string> result) { token = std::move(result); });
+    ASSERT_TRUE(waitUntil([&] { return token.has_value(); }));
+    EXPECT_TRUE(token->isOk()) << token->failure().message;
+
+    device.prefs().put("friends.code", std::string("ABCDEF"));
+    device.prefs().put("rps.tally", std::string("1,2"));
+    const std::string deviceId = device.cloud().deviceId();
+    device.cloud().signOut();
+    EXPECT_EQ(device.cloud().email(), std::nullopt);
+    EXPECT_EQ(device.vault().read(Cloud::refreshSecret), std::nullopt);
+    EXPECT_FALSE(device.prefs().contains("cloud.uid"));
+    EXPECT_FALSE(device.prefs().contains("friends.code"));
+    EXPECT_TRUE(device.prefs().contains("rps.tally"));
+    EXPECT_EQ(device.prefs().getText("cloud.device"), deviceId);
+
+    std::optional<Result<std::string>> after;
+    Cloud signedOut(device.prefs(), device.vault(), SystemClock::instance(), device.cloud().endpoints(), {});
+    signedOut.bearer([&](Result<std::string> result) { after = std::move(result); });
+    ASSERT_TRUE(waitUntil([&] { return after.has_value(); }));
+    ASSERT_FALSE(after->isOk());
+    EXPECT_EQ(after->failure().message, "refresh 400 MISSING_REFRESH_TOKEN");
+}
+
+// Whatever step fails, no piece of an account stays behind.
+TEST_F(CloudAccount, AFailedSignInLeavesNoAccount)
+{
+    using Answer = Result<std::optional<std::string>>;
+    struct Case {
+        const char* what;
+        Answer answer;
+        std::optional<std::string> result;
+    };
+    const std::vector<Case> cases {
+        { "the user closed the page", Answer(std::optional<std::string>()), std::nullopt },
+        { "the page answered an error", Answer(std::optional<std::string>("http://127.0.0.1:9/oauthredirect?error=access_denied")),
+            "Could not sign in. access_denied" },
+        { "the host could not start", Answer::failed("auth", "cannot listen on 127.0.0.1"),
+            "Could not sign in. cannot listen on 127.0.0.1" },
+        { "a code the server never made", Answer(std::optional<std::string>("http://127.0.0.1:9/oauthredirect?code=forged&state=STATE")),
+            "Could not sign in. token 400 invalid_grant" },
+    };
+    for (const auto& c : cases) {
+        CloudDevice device(m_server, "ida@example.test");
+        device.webAuth = [&](const WebAuthRequest& request, CloudHooks::WebAuthDone done) {
+            Answer answer = c.answer;
+            // The callback carries the state the request asked for, as a real page's would.
+            if (answer && answer->has_value()) {
+                const QString state = QUrlQuery(QUrl(QString::fromStdString(request.url))).queryItemValue("state");
+                answer = Answer(std::optional<std::string>(QString::fromStdString(**answer).replace("STATE", state).toStdString()));
+            }
+            QTimer::singleShot(0, [done, answer] { done(answer); });
+        };
+        EXPECT_EQ(device.signIn(), c.result) << c.what;
+        EXPECT_EQ(device.cloud().email(), std::nullopt) << c.what;
+        EXPECT_FALSE(device.prefs().contains("cloud.uid")) << c.what;
+        EXPECT_FALSE(device.prefs().contains("cloud.email")) << c.what;
+        EXPECT_EQ(device.vault().read(Cloud::refreshSecret), std::nullopt) << c.what;
+    }
+}
+
+TEST(CloudRequests, LogTextsLoseTheQueriesOfAddresses)
+{
+    EXPECT_EQ(withoutQueries("Error transferring https://id.example/v1/token?key=SECRET - server replied: Bad"),
+        "Error transferring https://id.example/v1/token - server replied: Bad");
+    EXPECT_EQ(withoutQueries("http://127.0.0.1:9/cb?code=abc#x and more"), "http://127.0.0.1:9/cb and more");
+    EXPECT_EQ(withoutQueries("no address here? fine"), "no address here? fine");
+}
+
+}
+}

@@ -1,0 +1,74 @@
+#include "tests/pet/cloud/cloud_device.h"
+#include "tests/pet/cloud/pet_records.h"
+
+#include <gtest/gtest.h>
+
+namespace pemmo::test {
+namespace {
+
+using jsonread::Json;
+
+std::vector<Backup> listOf(CloudDevice& device)
+{
+    std::optional<Result<std::vector<Backup>>> list;
+    device.cloud().backups([&](Result<std::vector<Backup>> result) { list = std::move(result); });
+    EXPECT_TRUE(waitUntil([&] { return list.has_value(); }));
+    return list && list->isOk() ? list->value() : std::vector<Backup> {};
+}
+
+TEST(CloudBackup, BacksUpListsAndRestoresBetweenTwoDevices)
+{
+    PemmoServer server;
+    ASSERT_TRUE(server.isRunning()) << server.errors();
+    CloudDevice first(server, "jo@example.test");
+    CloudDevice second(server, "jo@example.test");
+    EXPECT_EQ(first.backUp(), "Not signed in.");
+    ASSERT_EQ(first.signIn(), std::nullopt);
+    ASSERT_EQ(second.signIn(), std::nullopt);
+
+    const std::int64_t t = 1'700'000'000'000;
+    storePet(first.prefs(), "cartoon", { { 0, t + 1000 }, { 2, t + 5000 } }, t, 0b101,
+        { { "finds", "" }, { "milestones", "7,30" }, { "diary", "" } });
+    storePet(first.prefs(), "custom:a/b", { { 1, t + 2000 } });
+    first.prefs().put("pet_names", std::string("{\"cartoon\":\"Pip\"}"));
+    first.prefs().put("recent_colors", std::vector<std::string> { "#ff0000" });
+    ASSERT_EQ(first.backUp(), std::nullopt);
+    EXPECT_TRUE(first.cloud().backedUpAtMs().has_value());
+
+    const auto unchanged = first.cloud().backedUpAtMs();
+    EXPECT_EQ(first.wait([&](auto done) { first.cloud().backUp(Cloud::pauseBackUpAfterMs, done); }), std::nullopt);
+    EXPECT_EQ(first.cloud().backedUpAtMs(), unchanged) << "a backup younger than the limit is skipped";
+
+    ASSERT_EQ(second.backUp(), std::nullopt);
+    const auto list = listOf(second);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_TRUE(list[0].isThisDevice) << "newest first";
+    EXPECT_FALSE(list[1].isThisDevice);
+    EXPECT_EQ(list[1].device, first.cloud().deviceId());
+    EXPECT_EQ(list[1].platform, "linux");
+    ASSERT_TRUE(list[1].updatedAt.has_value());
+
+    bool relaunched = false;
+    const auto restored = second.wait([&](auto done) {
+        second.cloud().restore(list[1], [&](std::function<void()> finished) {
+            relaunched = true;
+            finished();
+        }, done);
+    });
+    EXPECT_EQ(restored, std::nullopt);
+    EXPECT_TRUE(relaunched);
+
+    const auto memory = memoryOf(second.prefs(), "cartoon");
+    ASSERT_TRUE(memory.has_value());
+    EXPECT_EQ(memory->days, memoryThrough("cartoon", { { 0, t + 1000 }, { 2, t + 5000 } }).days);
+    EXPECT_GT(memory->writes, t + 5000) << "the copy counts as the newest write";
+    EXPECT_EQ(recordOf(second.prefs(), "cartoon")["temperKeepsakes"], 0b101);
+    EXPECT_EQ(second.prefs().getText("deskMilestones:cartoon"), "7,30");
+    EXPECT_TRUE(memoryOf(second.prefs(), "custom:a_b").has_value()) << "a \"/\" comes back as \"_\"";
+    EXPECT_EQ(second.prefs().getText("pet_names"), "{\"cartoon\":\"Pip\"}");
+    EXPECT_EQ(second.prefs().getTextList("recent_colors"), std::vector<std::string> { "#ff0000" });
+    EXPECT_EQ(second.prefs().getInt("cloud.cur." + list[1].device + ".cartoon"), t + 5000);
+}
+
+}
+}

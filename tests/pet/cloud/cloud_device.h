@@ -1,0 +1,109 @@
+#pragma once
+
+#include "pet/cloud/cloud.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/pemmo_server.h"
+#include "toolkit/clock.h"
+#include "toolkit/prefs_store.h"
+#include "toolkit/secret_vault.h"
+
+#include <httplib.h>
+
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrlQuery>
+#include <memory>
+
+namespace pemmo::test {
+
+// What a person does in the browser on the server's sign-in page: picks the account by
+// e-mail and follows the redirect to the host's loopback address.
+inline void browse(const std::string& server, const std::string& email,
+    const WebAuthRequest& request, CloudHooks::WebAuthDone done)
+{
+    QUrl url(QString::fromStdString(request.url));
+    QUrlQuery query(url);
+    // The host writes its own port into the redirect.
+    QUrl redirect(query.queryItemValue("redirect_uri", QUrl::FullyDecoded));
+    redirect.setPort(9);
+    query.removeAllQueryItems("redirect_uri");
+    query.addQueryItem("redirect_uri", QString::fromLatin1(QUrl::toPercentEncoding(redirect.toString())));
+    httplib::Params form;
+    for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
+        form.emplace(name.toStdString(), value.toStdString());
+    form.emplace("email", email);
+    httplib::Client client(server);
+    const auto reply = client.Post(url.path().toStdString(), form);
+    const std::string location = reply && reply->status == 302 ? reply->get_header_value("Location") : std::string();
+    QTimer::singleShot(0, [done, location] {
+        done(location.empty() ? Result<std::optional<std::string>>::failed("auth", "the page refused")
+                              : Result<std::optional<std::string>>(std::optional<std::string>(location)));
+    });
+}
+
+// One computer with the program: its own data folder, preferences, secret files and cloud.
+class CloudDevice {
+public:
+    CloudDevice(const PemmoServer& server, std::string email, const Clock& clock = SystemClock::instance(),
+        HttpLimits limits = cloudhttp::defaultLimits(), std::optional<QUrl> store = std::nullopt)
+        : m_email(std::move(email))
+    {
+        m_prefs = std::move(PrefsStore::open(m_dir.filePath("prefs.sqlite"))).value();
+        m_vault = SecretVault::inFiles(m_dir.path());
+        CloudEndpoints endpoints = CloudEndpoints::builtIn();
+        endpoints.identity = server.baseUrl();
+        endpoints.store = store.value_or(server.baseUrl());
+        endpoints.projectId = "pemmo-test";
+        CloudHooks hooks;
+        const std::string base = server.baseText();
+        hooks.webAuth = [this, base](const WebAuthRequest& request, CloudHooks::WebAuthDone done) {
+            if (webAuth)
+                webAuth(request, std::move(done));
+            else
+                browse(base, m_email, request, std::move(done));
+        };
+        hooks.styleId = [this](auto done) { done(m_styleId); };
+        hooks.adoptStyle = [this](const std::string& id) {
+            m_styleId = id;
+            return true;
+        };
+        m_cloud = std::make_unique<Cloud>(*m_prefs, *m_vault, clock, endpoints, hooks, limits);
+    }
+
+    // Stands in for the browser when set.
+    std::function<void(const WebAuthRequest&, CloudHooks::WebAuthDone)> webAuth;
+
+    Cloud& cloud() { return *m_cloud; }
+    PrefsStore& prefs() { return *m_prefs; }
+    SecretVault& vault() { return *m_vault; }
+    const QTemporaryDir& dir() const { return m_dir; }
+    std::string& styleId() { return m_styleId; }
+
+    // Runs an operation with a text result to its end; the text, or "timed out".
+    std::optional<std::string> wait(const std::function<void(Cloud::TextDone)>& operation, int timeoutMs = 10'000)
+    {
+        bool finished = false;
+        std::optional<std::string> text;
+        operation([&](const std::optional<std::string>& result) {
+            text = result;
+            finished = true;
+        });
+        if (!waitUntil([&] { return finished; }, timeoutMs))
+            return "timed out";
+        return text;
+    }
+
+    std::optional<std::string> signIn() { return wait([this](auto done) { m_cloud->signIn(false, done); }); }
+    std::optional<std::string> backUp() { return wait([this](auto done) { m_cloud->backUp(std::nullopt, done); }); }
+    std::optional<std::string> sync() { return wait([this](auto done) { m_cloud->sync(std::nullopt, done); }); }
+
+private:
+    QTemporaryDir m_dir;
+    std::string m_email;
+    std::unique_ptr<PrefsStore> m_prefs;
+    std::unique_ptr<SecretVault> m_vault;
+    std::unique_ptr<Cloud> m_cloud;
+    std::string m_styleId = "cartoon";
+};
+
+}

@@ -1,0 +1,159 @@
+#include "tests/pet/cloud/cloud_device.h"
+#include "tests/pet/cloud/pet_records.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/loopback_server.h"
+
+#include "pet/mind/temper_store.h"
+
+#include <gtest/gtest.h>
+
+namespace pemmo::test {
+namespace {
+
+using jsonread::Json;
+
+constexpr std::int64_t t = 1'700'000'000'000;
+
+class CloudSync : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_server.isRunning()) << m_server.errors(); }
+    void TearDown() override { TemperStore::resetForTests(); }
+
+    PemmoServer m_server;
+};
+
+// Two data folders signed in to one server merge one pet both ways.
+TEST_F(CloudSync, TwoDevicesMergeAPetBothWays)
+{
+    CloudDevice home(m_server, "kai@example.test");
+    CloudDevice work(m_server, "kai@example.test");
+    ASSERT_EQ(home.signIn(), std::nullopt);
+    ASSERT_EQ(work.signIn(), std::nullopt);
+    storePet(home.prefs(), "cartoon", { { 0, t + 1000 } }, t + 500, 0b0101, { { "milestones", "7,30" } });
+    storePet(work.prefs(), "cartoon", { { 1, t + 2000 } }, t, 0b0011, { { "milestones", "30,100,x" } });
+    ASSERT_EQ(home.backUp(), std::nullopt);
+    ASSERT_EQ(work.backUp(), std::nullopt);
+
+    const int before = work.cloud().synced();
+    ASSERT_EQ(work.sync(), std::nullopt);
+    ASSERT_EQ(home.sync(), std::nullopt);
+    EXPECT_EQ(work.cloud().synced(), before + 1);
+
+    // Both moments counted on both devices, as if each had lived through both.
+    const PetMemory both = memoryThrough("cartoon", { { 0, t + 1000 }, { 1, t + 2000 } });
+    for (CloudDevice* device : { &home, &work }) {
+        const auto memory = memoryOf(device->prefs(), "cartoon");
+        ASSERT_TRUE(memory.has_value());
+        EXPECT_EQ(memory->days, both.days);
+        EXPECT_EQ(memory->lastAt.size(), both.lastAt.size());
+        const Json record = recordOf(device->prefs(), "cartoon");
+        EXPECT_EQ(record["temperKeepsakes"], 0b0111);
+        EXPECT_EQ(record["temperBorn"], t) << "the earliest birth wins";
+        EXPECT_EQ(device->prefs().getText("deskMilestones:cartoon"), "7,30,100");
+    }
+    // Each device logs only its own moments, so nothing travels back and forth for ever.
+    EXPECT_EQ(memoryOf(work.prefs(), "cartoon")->log.size(), 1u);
+    EXPECT_EQ(work.prefs().getInt("cloud.cur." + home.cloud().deviceId() + ".cartoon"), t + 1000);
+}
+
+TEST_F(CloudSync, APetOnlyElsewhereIsCopiedInAndEachOperationTakenOnce)
+{
+    CloudDevice home(m_server, "lee@example.test");
+    CloudDevice work(m_server, "lee@example.test");
+    ASSERT_EQ(home.signIn(), std::nullopt);
+    ASSERT_EQ(work.signIn(), std::nullopt);
+    storePet(home.prefs(), "googly", { { 3, t + 100 }, { 4, t + 900 } }, t, 0, { { "milestones", "7" } });
+    storePet(work.prefs(), "cartoon", { { 0, t } });
+    ASSERT_EQ(home.backUp(), std::nullopt);
+    home.prefs().put("cloud.chosen", std::string("googly"));
+    home.prefs().put("cloud.chosenAt", t + 50);
+    ASSERT_EQ(home.backUp(), std::nullopt);
+
+    ASSERT_EQ(work.sync(), std::nullopt);
+    EXPECT_EQ(work.prefs().getText("deskMilestones:googly"), "7");
+    EXPECT_EQ(work.prefs().getInt("cloud.cur." + home.cloud().deviceId() + ".googly"), t + 900);
+    EXPECT_EQ(work.styleId(), "googly") << "the other device chose later";
+    EXPECT_EQ(work.prefs().getInt("cloud.chosenAt"), t + 50);
+
+    // A second sync finds nothing new: the same copy changes nothing.
+    const std::string stored = work.prefs().getText(TemperFile::keyFor("googly")).value_or("");
+    const int synced = work.cloud().synced();
+    ASSERT_EQ(work.sync(), std::nullopt);
+    const auto again = memoryOf(work.prefs(), "googly");
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->days, memoryOf(home.prefs(), "googly")->days) << "each operation counted once";
+    EXPECT_EQ(work.cloud().synced(), synced + 1) << "the pet is taken in again, with no operation in it";
+    EXPECT_EQ(again->log, memoryOf(home.prefs(), "googly")->log) << "no operation replayed twice into the log";
+    EXPECT_NE(stored, "");
+}
+
+// The live store of the merged pet reloads at once, so its next flush keeps what came in.
+TEST_F(CloudSync, TheLiveStoreReloadsTheMergedPetBeforeItFlushes)
+{
+    CloudDevice home(m_server, "mo@example.test");
+    CloudDevice work(m_server, "mo@example.test");
+    ASSERT_EQ(home.signIn(), std::nullopt);
+    ASSERT_EQ(work.signIn(), std::nullopt);
+    storePet(home.prefs(), "cartoon", { { 0, t + 1000 } }, t - 5000, 0b1000);
+    storePet(work.prefs(), "cartoon", { { 1, t + 2000 } }, t, 0b0001);
+    ASSERT_EQ(home.backUp(), std::nullopt);
+
+    TemperStore::resetForTests();
+    TemperFile file(work.prefs(), SystemClock::instance());
+    TemperStore::setFile(&file);
+    TemperStore::activate("cartoon");
+    TemperStore::instance().load(true);
+    ASSERT_TRUE(TemperStore::instance().isLoaded());
+
+    ASSERT_EQ(work.sync(), std::nullopt);
+    const PetMemory both = memoryThrough("cartoon", { { 0, t + 1000 }, { 1, t + 2000 } });
+    EXPECT_EQ(TemperStore::instance().memory().days, both.days) << "the live store holds the merged memory";
+    TemperStore::instance().flush();
+    const Json record = recordOf(work.prefs(), "cartoon");
+    EXPECT_EQ(record["temperBorn"], t - 5000);
+    EXPECT_EQ(record["temperKeepsakes"].get<std::int64_t>() & 0b1001, 0b1001);
+    EXPECT_EQ(memoryOf(work.prefs(), "cartoon")->days, both.days);
+}
+
+TEST_F(CloudSync, ARequestThatNeverAnswersTimesOutAndTheNextSyncRuns)
+{
+    LoopbackServer store;
+    ScriptedReply silent;
+    silent.neverFinishHead = true;
+    store.enqueue(silent);
+    store.setFallback(ScriptedReply::json("{}"));
+    HttpLimits limits = cloudhttp::defaultLimits();
+    limits.connectMs = 500;
+    limits.headMs = 500;
+    limits.bodyMs = 500;
+    CloudDevice device(m_server, "nia@example.test", SystemClock::instance(), limits, store.baseUrl());
+    ASSERT_EQ(device.signIn(), std::nullopt);
+
+    const auto first = device.sync();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->rfind("Sync did not go through. ", 0), 0u) << *first;
+    EXPECT_EQ(device.sync(), std::nullopt);
+    EXPECT_EQ(store.requestCount(), 2u);
+}
+
+TEST_F(CloudSync, ResumingSyncsOnlyWhenTheLastIsTwoMinutesOld)
+{
+    LoopbackServer store;
+    store.setFallback(ScriptedReply::json("{}"));
+    FakeClock clock(SystemClock::instance().nowMs());
+    CloudDevice device(m_server, "ora@example.test", clock, cloudhttp::defaultLimits(), store.baseUrl());
+    ASSERT_EQ(device.signIn(), std::nullopt);
+    ASSERT_EQ(device.sync(), std::nullopt);
+    ASSERT_EQ(store.requestCount(), 1u);
+
+    clock.advance(100'000);
+    device.cloud().resumed();
+    spinEvents(100);
+    EXPECT_EQ(store.requestCount(), 1u);
+    clock.advance(30'000);
+    device.cloud().resumed();
+    EXPECT_TRUE(waitUntil([&] { return store.requestCount() == 2u; }));
+}
+
+}
+}
