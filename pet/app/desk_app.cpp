@@ -12,6 +12,7 @@
 #include "toolkit/clock.h"
 #include "toolkit/engine_prefs.h"
 #include "toolkit/prefs_store.h"
+#include "toolkit/app_folders.h"
 #include "toolkit/secret_vault.h"
 #include "toolkit/session_events.h"
 
@@ -177,7 +178,7 @@ void DeskApp::startCloud()
     PrefsStore* prefs = EnginePrefs::store();
     if (!prefs)
         return;
-    m_vault = SecretVault::open(PrefsStore::dataFolder());
+    m_vault = SecretVault::open(appDataFolder());
     CloudHooks hooks;
     if (m_host) {
         hooks.webAuth = [this](const WebAuthRequest& request, CloudHooks::WebAuthDone done) {

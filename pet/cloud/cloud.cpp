@@ -43,18 +43,6 @@ QByteArray secureBytes(int count)
     return bytes;
 }
 
-// The text of a reply's "error": itself when a text, its "message" when a map.
-std::string errorValue(const Json& reply)
-{
-    const Json* error = jsonread::member(reply, "error");
-    if (!error)
-        return "null";
-    if (error->is_string())
-        return error->get<std::string>();
-    const Json* message = jsonread::member(*error, "message");
-    return message && message->is_string() ? message->get<std::string>() : error->dump();
-}
-
 std::string textOf(const Json& reply, const char* key)
 {
     const Json* value = jsonread::member(reply, key);
@@ -245,7 +233,7 @@ void Cloud::exchangeCode(std::shared_ptr<SignInFlow> flow, const std::string& ca
             }
             const std::string idToken = textOf(reply->second, "id_token");
             if (idToken.empty()) {
-                flow->done(signInFailed + ("token " + std::to_string(reply->first) + " " + errorValue(reply->second)));
+                flow->done(signInFailed + ("token " + std::to_string(reply->first) + " " + errorText(reply->second)));
                 return;
             }
             signInWithToken(flow, idToken);
@@ -338,7 +326,7 @@ void Cloud::bearer(Done<std::string> done)
             const auto& [status, body] = *reply;
             const std::string token = textOf(body, "id_token");
             if (status != 200 || token.empty()) {
-                done(Failure { "refresh", "refresh " + std::to_string(status) + " " + errorValue(body) });
+                done(Failure { "refresh", "refresh " + std::to_string(status) + " " + errorText(body) });
                 return;
             }
             const std::string refresh = textOf(body, "refresh_token");

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cctype>
 
 namespace pemmo {
 
@@ -54,27 +55,13 @@ CloudPets::CloudPets(PrefsStore& prefs, std::function<std::int64_t()> nowMs,
 
 std::optional<std::string> CloudPets::unhex(std::string_view hex)
 {
-    std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        const auto digit = [](char c) {
-            if (c >= '0' && c <= '9')
-                return c - '0';
-            if (c >= 'a' && c <= 'f')
-                return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F')
-                return c - 'A' + 10;
-            return -1;
-        };
-        const int high = digit(hex[i]);
-        const int low = digit(hex[i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        out.push_back(static_cast<char>(high * 16 + low));
-    }
-    const QByteArray bytes = QByteArray::fromStdString(out);
+    const std::string_view pairs = hex.substr(0, hex.size() - hex.size() % 2);
+    if (!std::all_of(pairs.begin(), pairs.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        return std::nullopt;
+    const QByteArray bytes = QByteArray::fromHex(QByteArray(pairs.data(), static_cast<qsizetype>(pairs.size())));
     if (QString::fromUtf8(bytes).toUtf8() != bytes)
         return std::nullopt;
-    return out;
+    return bytes.toStdString();
 }
 
 HabitMap CloudPets::habitsOf(const std::string& petId) const

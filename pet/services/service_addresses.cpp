@@ -13,15 +13,15 @@ constexpr auto builtInPlaceSearch = "https://geocoding-api.open-meteo.com";
 // nothing leaves the machine until one is set.
 constexpr auto builtInBackend = "https://backend.pemmo.invalid";
 
-QUrl addressOr(const char* variable, const QUrl& fallback)
+}
+
+QUrl addressFromEnvironment(const char* variable, const QUrl& fallback)
 {
     const QUrl url(qEnvironmentVariable(variable).trimmed());
     if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
         && !url.host().isEmpty())
         return url;
     return fallback;
-}
-
 }
 
 ServiceAddresses ServiceAddresses::builtIn()
@@ -33,9 +33,9 @@ ServiceAddresses ServiceAddresses::fromEnvironment()
 {
     const ServiceAddresses defaults = builtIn();
     return {
-        addressOr("PEMMO_WEATHER_URL", defaults.forecast),
-        addressOr("PEMMO_GEOCODE_URL", defaults.placeSearch),
-        addressOr("PEMMO_BACKEND_URL", defaults.backend),
+        addressFromEnvironment("PEMMO_WEATHER_URL", defaults.forecast),
+        addressFromEnvironment("PEMMO_GEOCODE_URL", defaults.placeSearch),
+        addressFromEnvironment("PEMMO_BACKEND_URL", defaults.backend),
     };
 }
 

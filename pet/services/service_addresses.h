@@ -23,6 +23,9 @@ struct ServiceAddresses {
 // No token is built in, and without one nothing is sent to the backend.
 std::string backendTokenFromEnvironment();
 
+// The http(s) address in the environment variable, or the fallback when it holds none.
+QUrl addressFromEnvironment(const char* variable, const QUrl& fallback);
+
 // The base address with `path` ("/v1/forecast") added to its own path.
 QUrl serviceUrl(const QUrl& base, const QString& path);
 

@@ -14,15 +14,6 @@ namespace {
 constexpr auto builtInIdentity = "https://identity.pemmo.invalid";
 constexpr auto builtInStore = "https://store.pemmo.invalid";
 
-QUrl addressOr(const char* variable, const QUrl& fallback)
-{
-    const QUrl url(qEnvironmentVariable(variable).trimmed());
-    if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
-        && !url.host().isEmpty())
-        return url;
-    return fallback;
-}
-
 std::string textOr(const char* variable, const std::string& fallback)
 {
     const QString text = qEnvironmentVariable(variable).trimmed();
@@ -40,8 +31,8 @@ CloudEndpoints CloudEndpoints::fromEnvironment()
 {
     const CloudEndpoints defaults = builtIn();
     return {
-        addressOr("PEMMO_IDENTITY_URL", defaults.identity),
-        addressOr("PEMMO_STORE_URL", defaults.store),
+        addressFromEnvironment("PEMMO_IDENTITY_URL", defaults.identity),
+        addressFromEnvironment("PEMMO_STORE_URL", defaults.store),
         textOr("PEMMO_CLOUD_PROJECT", defaults.projectId),
         textOr("PEMMO_CLOUD_CLIENT", defaults.clientId),
         textOr("PEMMO_CLOUD_KEY", defaults.apiKey),

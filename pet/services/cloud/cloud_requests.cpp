@@ -25,21 +25,28 @@ Result<Json> bodyJson(const HttpReply& reply)
     return std::move(*parsed);
 }
 
-std::string errorMessage(const Json& body)
-{
-    const Json* error = jsonread::member(body, "error");
-    if (!error)
-        return "null";
-    if (error->is_string())
-        return error->get<std::string>();
-    const Json* message = jsonread::member(*error, "message");
-    return message && message->is_string() ? message->get<std::string>() : "null";
-}
 
 Failure cleaned(Failure failure)
 {
     failure.message = withoutQueries(std::move(failure.message));
     return failure;
+}
+
+enum class NoErrorObject { message, statusAlone };
+
+// The reply read as JSON before its status is looked at; a status above `lastGood` fails
+// with the status and the error's text ("null", or the status alone, when it has none).
+Result<Json> replyOf(Result<HttpReply> reply, int lastGood, NoErrorObject without)
+{
+    if (!reply)
+        return cleaned(reply.failure());
+    auto json = bodyJson(*reply);
+    if (!json || (reply->status >= 200 && reply->status <= lastGood))
+        return json;
+    const Json* error = jsonread::member(*json, "error");
+    if (!error && without == NoErrorObject::statusAlone)
+        return Failure { "status", std::to_string(reply->status) };
+    return Failure { std::to_string(reply->status), errorText(*json) };
 }
 
 HttpRequest requestOf(const HttpLimits& limits, const QByteArray& method, const QUrl& url, const std::string& token)
@@ -62,6 +69,17 @@ std::optional<StoreError> StoreError::of(const Failure& failure)
     if (error != std::errc() || end != failure.code.data() + failure.code.size() || failure.code.empty())
         return std::nullopt;
     return StoreError { status, failure.message };
+}
+
+std::string errorText(const Json& reply)
+{
+    const Json* error = jsonread::member(reply, "error");
+    if (!error)
+        return "null";
+    if (error->is_string())
+        return error->get<std::string>();
+    const Json* message = jsonread::member(*error, "message");
+    return message && message->is_string() ? message->get<std::string>() : "null";
 }
 
 std::string failureText(const Failure& failure)
@@ -97,32 +115,14 @@ void store(const HttpLimits& limits, const QByteArray& method, const QUrl& url, 
     if (body)
         request.body = QByteArray::fromStdString(body->dump());
     sendHttp(std::move(request), context, [done = std::move(done)](Result<HttpReply> reply) {
-        if (!reply) {
-            done(cleaned(reply.failure()));
-            return;
-        }
-        auto json = bodyJson(*reply);
-        if (!json || reply->status < 300) {
-            done(std::move(json));
-            return;
-        }
-        done(Failure { std::to_string(reply->status), errorMessage(*json) });
+        done(replyOf(std::move(reply), 299, NoErrorObject::message));
     });
 }
 
 void get(const HttpLimits& limits, const QUrl& url, const std::string& token, QObject* context, JsonDone done)
 {
     sendHttp(requestOf(limits, "GET", url, token), context, [done = std::move(done)](Result<HttpReply> reply) {
-        if (!reply) {
-            done(cleaned(reply.failure()));
-            return;
-        }
-        auto json = bodyJson(*reply);
-        if (!json || reply->status == 200) {
-            done(std::move(json));
-            return;
-        }
-        done(Failure { std::to_string(reply->status), errorMessage(*json) });
+        done(replyOf(std::move(reply), 200, NoErrorObject::message));
     });
 }
 
@@ -132,20 +132,7 @@ void postJson(const HttpLimits& limits, const QUrl& url, const Json& body, const
     request.headers.emplace_back("Content-Type", "application/json");
     request.body = QByteArray::fromStdString(body.dump());
     sendHttp(std::move(request), context, [done = std::move(done)](Result<HttpReply> reply) {
-        if (!reply) {
-            done(cleaned(reply.failure()));
-            return;
-        }
-        auto json = bodyJson(*reply);
-        if (!json || reply->status == 200) {
-            done(std::move(json));
-            return;
-        }
-        const Json* error = jsonread::member(*json, "error");
-        if (error && error->is_object())
-            done(Failure { std::to_string(reply->status), errorMessage(*json) });
-        else
-            done(Failure { "status", std::to_string(reply->status) });
+        done(replyOf(std::move(reply), 200, NoErrorObject::statusAlone));
     });
 }
 

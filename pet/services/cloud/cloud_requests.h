@@ -24,6 +24,9 @@ struct StoreError {
     [[nodiscard]] static std::optional<StoreError> of(const Failure& failure);
 };
 
+// The text of a reply's "error": itself when a text, its "message" when a map, else "null".
+std::string errorText(const jsonread::Json& reply);
+
 // How a failure reads in a user-facing text or a log line: the status and message of
 // a refusal, the message alone otherwise.
 std::string failureText(const Failure& failure);
