@@ -1,4 +1,6 @@
 #include "tests/pet/cloud/cloud_device.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/loopback_server.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -98,6 +100,86 @@ TEST(CloudRequests, LogTextsLoseTheQueriesOfAddresses)
         "Error transferring https://id.example/v1/token - server replied: Bad");
     EXPECT_EQ(withoutQueries("http://127.0.0.1:9/cb?code=abc#x and more"), "http://127.0.0.1:9/cb and more");
     EXPECT_EQ(withoutQueries("no address here? fine"), "no address here? fine");
+}
+
+}
+}
+
+namespace pemmo::test {
+namespace {
+
+// A cloud whose identity service is a scripted stand-in, on a clock the test moves.
+class ScriptedIdentity : public testing::Test {
+protected:
+    ScriptedIdentity()
+        : m_clock(1'700'000'000'000)
+    {
+        m_prefs = std::move(PrefsStore::open(m_dir.filePath("prefs.sqlite"))).value();
+        m_vault = SecretVault::inFiles(m_dir.path());
+        (void)m_vault->write(Cloud::refreshSecret, "r1");
+        CloudEndpoints endpoints = CloudEndpoints::builtIn();
+        endpoints.identity = m_identity.baseUrl();
+        m_cloud = std::make_unique<Cloud>(*m_prefs, *m_vault, m_clock, endpoints, CloudHooks {});
+    }
+
+    bool bearer()
+    {
+        std::optional<bool> ok;
+        m_cloud->bearer([&](Result<std::string> token) { ok = token.isOk(); });
+        return waitUntil([&] { return ok.has_value(); }) && *ok;
+    }
+
+    QTemporaryDir m_dir;
+    FakeClock m_clock;
+    LoopbackServer m_identity;
+    std::unique_ptr<PrefsStore> m_prefs;
+    std::unique_ptr<SecretVault> m_vault;
+    std::unique_ptr<Cloud> m_cloud;
+};
+
+TEST_F(ScriptedIdentity, ATokenServesItsLifetimeLessTwoMinutes)
+{
+    for (const char* lifetime : { R"("3600")", R"("soon")", "null" }) {
+        m_identity.setFallback(ScriptedReply::json(std::string(R"({"id_token":"t","refresh_token":"r1","expires_in":)") + lifetime + "}"));
+        const std::size_t before = m_identity.requestCount();
+        m_clock.advance(10'000'000);
+        ASSERT_TRUE(bearer()) << lifetime;
+        m_clock.advance(3'479'000);
+        ASSERT_TRUE(bearer());
+        EXPECT_EQ(m_identity.requestCount(), before + 1) << lifetime << ": still cached at 3,479 s";
+        m_clock.advance(2'000);
+        ASSERT_TRUE(bearer());
+        EXPECT_EQ(m_identity.requestCount(), before + 2) << lifetime << ": refreshed past 3,480 s";
+    }
+}
+
+TEST_F(ScriptedIdentity, TheDisplayNameIsAskedAtMostDailyAndKeptToItsFirstWord)
+{
+    m_identity.setScript([](const ReceivedRequest& request) {
+        if (request.path == "/v1/accounts:lookup")
+            return ScriptedReply::json(R"({"users":[{"displayName":"Ann Lee"}]})");
+        return ScriptedReply::json(R"({"id_token":"t","refresh_token":"r1","expires_in":"3600"})");
+    });
+    const auto name = [&] {
+        std::optional<std::string> out;
+        m_cloud->name([&](const std::string& n) { out = n; });
+        EXPECT_TRUE(waitUntil([&] { return out.has_value(); }));
+        return out.value_or("");
+    };
+    m_prefs->put("cloud.name", std::string(Cloud::defaultName));
+    m_prefs->put("cloud.nameAskedAt", m_clock.nowMs() - 23 * 3'600'000);
+    EXPECT_EQ(name(), Cloud::defaultName);
+    EXPECT_EQ(m_identity.requestCount(), 0u);
+
+    m_prefs->put("cloud.nameAskedAt", m_clock.nowMs() - 25 * 3'600'000);
+    EXPECT_EQ(name(), "Ann");
+    EXPECT_EQ(m_prefs->getText("cloud.name"), "Ann");
+    const std::size_t asked = m_identity.requestCount();
+    EXPECT_EQ(name(), "Ann");
+    EXPECT_EQ(m_identity.requestCount(), asked) << "a real name is not asked again";
+
+    EXPECT_EQ(m_cloud->setName("  Bo   Ray "), std::nullopt);
+    EXPECT_EQ(m_prefs->getText("cloud.name"), "Bo Ray");
 }
 
 }
