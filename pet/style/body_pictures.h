@@ -4,3 +4,8 @@
 // family of styles.
 #include "pet/style/pictures/chick.h"
 #include "pet/style/pictures/marmalade.h"
+#include "pet/style/pictures/boo.h"
+#include "pet/style/pictures/droplet.h"
+#include "pet/style/pictures/puff.h"
+#include "pet/style/pictures/twinkle.h"
+#include "pet/style/pictures/valentine.h"

@@ -108,13 +108,25 @@ constexpr EyePalette paintedPalette(Argb face, Argb line, Argb iris, Argb pupil 
 constexpr Argb ginger = 0xFFF59A3C;
 constexpr EyeStyleSpec cat(Argb line, Argb iris = 0xFF8DBE3A)
 {
-    return { .motionStyle = Motion::walk,
+    return { .faceSize = 0.88,
+        .motionStyle = Motion::walk,
         .irisFill = Fill::radial,
         .mouthShape = Mouth::smile,
         .eyeSize = 0.9,
         .mouthScale = 0.9,
         .irisSize = 1.3,
         .palette = paintedPalette(ginger, line, iris) };
+}
+
+// A style on one of the bodies drawn by their own vectors in fixed colours.
+constexpr EyeStyleSpec themed(Motion motion, Argb face, Argb line, Argb iris, double eyeSize, double faceSize = 1.0)
+{
+    return { .faceSize = faceSize,
+        .motionStyle = motion,
+        .irisFill = Fill::radial,
+        .mouthShape = Mouth::smile,
+        .eyeSize = eyeSize,
+        .palette = paintedPalette(face, line, iris) };
 }
 
 struct SpecRow {
@@ -668,22 +680,52 @@ constexpr std::array<SpecRow, eyeStyleCount> rows { {
     { EyeStyle::marmalade, textured(cat(0xFF7A3812, 0xFFE0A526), marmalade::whole) },
     { EyeStyle::marmalade2, textured(cat(0xFF7A3812), marmalade::bare, marmalade::pieces) },
     { EyeStyle::marmalade4, textured(cat(0xFF2A1B14), marmalade::inked, marmalade::inkedPieces) },
-    { EyeStyle::droplet, plainBody(Motion::hop, 0xFF5EC8F2, Body::drop) },
-    { EyeStyle::droplet2, plainBody(Motion::hop, 0xFF5EC8F2, Body::drop) },
-    { EyeStyle::valentine, plainBody(Motion::hop, 0xFFF25C7A) },
-    { EyeStyle::valentine2, plainBody(Motion::walk, 0xFFF25C7A) },
-    { EyeStyle::valentine3, plainBody(Motion::walk, 0xFFF78FB3) },
-    { EyeStyle::valentine4, plainBody(Motion::hop, 0xFFF25C7A) },
-    { EyeStyle::twinkle, plainBody(Motion::floating, 0xFFFFD740) },
-    { EyeStyle::twinkle2, plainBody(Motion::floating, 0xFFFFD740) },
-    { EyeStyle::twinkle3, plainBody(Motion::floating, 0xFFFFD740) },
+    { EyeStyle::droplet, textured(themed(Motion::hop, 0xFF71D4FB, 0xFF01195D, 0xFF1565C0, 1.0), droplet::curled) },
+    { EyeStyle::droplet2, textured(themed(Motion::hop, 0xFF5CC4F2, 0xFF0A3A6E, 0xFF0D47A1, 0.8, 0.85), droplet::glossy) },
+    { EyeStyle::valentine, textured(themed(Motion::hop, 0xFFFA7898, 0xFF39101C, 0xFF5A1F2E, 0.9, 0.8), valentine::heart) },
+    { EyeStyle::valentine2,
+        textured(themed(Motion::walk, 0xFFE8304E, 0xFF4A0A18, 0xFF5A1F2E, 0.85, 0.85), valentine::red, valentine::redLimbs) },
+    { EyeStyle::valentine3,
+        textured(themed(Motion::walk, 0xFFF78FB3, 0xFF5A1A30, 0xFF8A3A5A, 0.85, 0.85), valentine::pink, valentine::pinkLimbs) },
+    // Button eyes on the plush heart.
+    { EyeStyle::valentine4,
+        textured(
+            [] {
+                EyeStyleSpec spec = themed(Motion::hop, 0xFFFA7898, 0xFF39101C, 0xFF2A1418, 0.75, 0.8);
+                spec.eyeKind = Kind::bead;
+                spec.highlights = 1;
+                spec.restBlush = 0.5;
+                return spec;
+            }(),
+            valentine::heart) },
+    { EyeStyle::twinkle, textured(themed(Motion::floating, 0xFFFFE62B, 0xFF291700, 0xFF6B4A12, 0.8, 0.8), twinkle::star) },
+    { EyeStyle::twinkle2, textured(themed(Motion::floating, 0xFFFFC928, 0xFF4A2A06, 0xFF8A5A10, 0.8, 0.85), twinkle::painted) },
+    // Low, sleepy eyes under a nightcap.
+    { EyeStyle::twinkle3,
+        textured(
+            [] {
+                EyeStyleSpec spec = themed(Motion::floating, 0xFFFFF0A0, 0xFF4A3A1E, 0xFF4A64C8, 0.8, 0.85);
+                spec.eyeAspect = 0.62;
+                spec.restBlush = 0.35;
+                return spec;
+            }(),
+            twinkle::sleepy) },
     { EyeStyle::dino, plainBody(Motion::walk, 0xFF7BC67E) },
     { EyeStyle::dino2, plainBody(Motion::walk, 0xFF7BC67E) },
     { EyeStyle::dino3, plainBody(Motion::walk, 0xFF7BC67E) },
     { EyeStyle::dino4, plainBody(Motion::walk, 0xFF7BC67E) },
-    { EyeStyle::puff, plainBody(Motion::floating, 0xFFEFF4FA, Body::blob) },
-    { EyeStyle::puff2, plainBody(Motion::floating, 0xFFEFF4FA, Body::blob) },
-    { EyeStyle::puff3, plainBody(Motion::floating, 0xFFB8C4D0, Body::blob) },
+    { EyeStyle::puff, textured(themed(Motion::floating, 0xFFEDFAFF, 0xFF0A2E60, 0xFF2F80C8, 0.8, 0.85), puff::cloud) },
+    { EyeStyle::puff2, textured(themed(Motion::floating, 0xFFF6F2FF, 0xFF4E4680, 0xFF7A6AC8, 0.8, 0.85), puff::painted) },
+    // A glum grey cloud: low lids and a frown.
+    { EyeStyle::puff3,
+        textured(
+            [] {
+                EyeStyleSpec spec = themed(Motion::floating, 0xFFAAB8C8, 0xFF26323F, 0xFF3E5C7E, 0.8, 0.85);
+                spec.mouthShape = Mouth::frown;
+                spec.eyeAspect = 0.8;
+                return spec;
+            }(),
+            puff::rainy) },
     { EyeStyle::toast, plainBody(Motion::hop, 0xFFE8B46A) },
     { EyeStyle::toast2, plainBody(Motion::hop, 0xFFE8B46A) },
     { EyeStyle::gem, plainBody(Motion::glide, 0xFF5FD3C6) },
@@ -707,9 +749,20 @@ constexpr std::array<SpecRow, eyeStyleCount> rows { {
     { EyeStyle::cactus, plainBody(Motion::hop, 0xFF6BAF5B) },
     { EyeStyle::saucer, plainBody(Motion::glide, 0xFFA7B7C7) },
     { EyeStyle::saucer2, plainBody(Motion::glide, 0xFFA7B7C7) },
-    { EyeStyle::boo, plainBody(Motion::floating, 0xFFF4F3FB, Body::ghost) },
-    { EyeStyle::boo2, plainBody(Motion::floating, 0xFFF4F3FB, Body::ghost) },
-    { EyeStyle::boo3, plainBody(Motion::floating, 0xFFEDE7F6, Body::ghost) },
+    { EyeStyle::boo, textured(themed(Motion::floating, 0xFFF8F7F3, 0xFF101111, 0xFF2A2A33, 0.8, 0.75), boo::ghost) },
+    { EyeStyle::boo2, textured(themed(Motion::floating, 0xFFF7F6FA, 0xFF14141C, 0xFF3A3A48, 0.85, 0.85), boo::painted, boo::pieces) },
+    // The shy ghost: small bead eyes and rosy cheeks.
+    { EyeStyle::boo3,
+        textured(
+            [] {
+                EyeStyleSpec spec = themed(Motion::floating, 0xFFF8F7F3, 0xFF101111, 0xFF2A2A33, 0.7, 0.75);
+                spec.eyeKind = Kind::bead;
+                spec.highlights = 1;
+                spec.mouthShape = Mouth::oh;
+                spec.restBlush = 0.7;
+                return spec;
+            }(),
+            boo::ghost) },
     // The user's own shape, with bead eyes unless the shape asks for flat ones.
     { EyeStyle::custom,
         { .eyeKind = Kind::bead, .custom = true, .mouthShape = Mouth::smile, .palette = bodyPalette(0xFFFFD9A0) } },

@@ -21,7 +21,7 @@ constexpr art::Palette nose { .light = 0xFFFFA4A8, .base = 0xFFE8727A, .shade = 
 constexpr Argb stripe = 0xD9C8601A;
 constexpr Argb cream = 0xCCFFE8C8;
 constexpr Argb ink = 0xFF2A1B14;
-constexpr double lineWidth = 6.5;
+constexpr double lineWidth = 7;
 
 // How a cat is drawn: softly with its own line, or inked (the line comes from ink pictures
 // laid behind, and only inner lines are drawn with the fills).

@@ -100,6 +100,14 @@ void fadeToward(Canvas& canvas, QPointF root, double inner, double outer)
     canvas.drawCircle(root, outer, Paint { .color = 0xFF000000, .blend = BlendMode::dstOut, .shader = &erase });
 }
 
+void fadeAlong(Canvas& canvas, QPointF from, QPointF to)
+{
+    const std::array<GradientStop, 2> stops { { { 0.0, 0x00000000 }, { 1.0, 0xFF000000 } } };
+    const Gradient erase = Gradient::linear(from, to, stops);
+    const QRectF everything(-1e5, -1e5, 2e5, 2e5);
+    canvas.drawRect(everything, Paint { .color = 0xFF000000, .blend = BlendMode::dstOut, .shader = &erase });
+}
+
 void softSpot(Canvas& canvas, const QRectF& spot, Argb color, double blur)
 {
     canvas.drawOval(spot, Paint { .color = color, .blurSigma = blur });

@@ -66,6 +66,9 @@ void inkBehind(Canvas& canvas, const QPainterPath& shape, Argb ink, double width
 // Makes what was painted so far fade out toward `root`, fully gone within `inner` and
 // untouched beyond `outer`: a piece whose root lies on the body melts into it.
 void fadeToward(Canvas& canvas, QPointF root, double inner, double outer);
+// Makes what was painted so far fade out along the line from `from` (untouched) to `to`
+// (gone), and stay gone beyond it.
+void fadeAlong(Canvas& canvas, QPointF from, QPointF to);
 // A soft, blurred spot of colour (a shadow on the ground, a glow, a cheek).
 void softSpot(Canvas& canvas, const QRectF& oval, Argb color, double blur);
 

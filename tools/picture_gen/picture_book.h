@@ -33,6 +33,11 @@ void addPiece(PictureBook& book, const TexturePart& piece, Painting paint);
 // The pictures of each family.
 PictureBook chickPictures();
 PictureBook marmaladePictures();
+PictureBook twinklePictures();
+PictureBook puffPictures();
+PictureBook valentinePictures();
+PictureBook booPictures();
+PictureBook dropletPictures();
 
 // Paints a recipe into a transparent picture of the area's size.
 QImage paintPicture(const PictureRecipe& recipe);

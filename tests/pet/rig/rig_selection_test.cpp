@@ -8,7 +8,7 @@
 #include "pet/rig/keyed_eye_specs.h"
 #include "pet/rig/procedural/hands_part.h"
 #include "pet/rig/procedural/star_body.h"
-#include "pet/rig/procedural/themed_textures.h"
+#include "pet/style/body_pictures.h"
 #include "pet/rig/standard_rigs.h"
 #include "pet/rig/texture_parts.h"
 #include "pet/style/eye_style.h"
@@ -91,11 +91,11 @@ TEST(RigSelectionTest, SpecialRigsPutTheirPartsInPlace)
         { "hands without a texture are not drawn", { .hands = &hand }, standardWith({}) },
         { "pieces without a texture are not drawn", { .pieces = pieces, .custom = true }, standardWith({}) },
         { "keyed eyes", { .eyeKind = EyeKind::keyed, .keyed = &keyedEyeSpec() }, standardWith({}) },
-        { "star", { .texture = &themed::starTexture }, standardWith({ K::feet }, {}, { K::hands }) },
-        { "cloud", { .texture = &themed::cloudTexture }, standardWith({ K::feet }, {}, { K::hands }) },
-        { "valentine", { .texture = &themed::valentineTexture }, standardWith({ K::feet }, {}, { K::hands }) },
-        { "boo", { .texture = &themed::booTexture }, standardWith({}) },
-        { "droplet", { .texture = &themed::dropletTexture }, standardWith({}, { K::piecesFront }) },
+        { "star", { .texture = &twinkle::star }, standardWith({ K::feet }, {}, { K::hands }) },
+        { "cloud", { .texture = &puff::cloud }, standardWith({ K::feet }, {}, { K::hands }) },
+        { "valentine", { .texture = &valentine::heart }, standardWith({ K::feet }, {}, { K::hands }) },
+        { "boo", { .texture = &boo::ghost }, standardWith({}) },
+        { "droplet", { .texture = &droplet::curled }, standardWith({}, { K::piecesFront }) },
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(procedural::needsSpecialRig(c.spec)) << c.name;
@@ -112,7 +112,7 @@ TEST(RigSelectionTest, BodiesAndPiecesTakeTheirRenderers)
     const auto& back = dynamic_cast<const TexturePartsPart&>(*rig.parts()[1].renderer);
     EXPECT_EQ(back.pieces(), (std::vector<TexturePart> { backPiece, backPiece }));
 
-    const Rig star = procedural::buildSpecialRig({ .texture = &themed::starTexture });
+    const Rig star = procedural::buildSpecialRig({ .texture = &twinkle::star });
     EXPECT_EQ(countOf<StarBodyPart>(star), 1);
     EXPECT_EQ(countOf<StarLegsPart>(star), 1);
     EXPECT_EQ(countOf<StarHandsPart>(star), 1);
@@ -259,7 +259,7 @@ TEST(CapabilityTest, FeetMoveWithTheLegsAndHandsWithTheArms)
         = capability::rigChannels(procedural::buildSpecialRig({ .texture = &plainTexture, .hands = &hand }));
     EXPECT_TRUE(hands.test(indexOf(Channel::armLeft)));
     EXPECT_FALSE(hands.test(indexOf(Channel::legLeft)));
-    const ChannelSet boo = capability::rigChannels(procedural::buildSpecialRig({ .texture = &themed::booTexture }));
+    const ChannelSet boo = capability::rigChannels(procedural::buildSpecialRig({ .texture = &boo::ghost }));
     EXPECT_TRUE(boo.test(indexOf(Channel::armLeft)));
     EXPECT_TRUE(boo.test(indexOf(Channel::tail)));
 }

@@ -182,7 +182,7 @@ namespace {
 // outline may paint.
 TEST(StarShoulderTest, RingsFadeOutAndKeepOffTheFace)
 {
-    const auto hands = std::make_shared<StarHandsPart>(themed::starTexture);
+    const auto hands = std::make_shared<StarHandsPart>(twinkle::star);
     const Rig rig({ { PartKind::hands, hands } });
     EyeConfig config;
     EyeDrive drive;
@@ -198,7 +198,7 @@ TEST(StarShoulderTest, RingsFadeOutAndKeepOffTheFace)
         rig.paint(canvas, QSizeF(side, side), params);
     }
     const FaceFrame frame = FaceFrame::of(QSizeF(side, side), params, config, styleSpec(config.style), drive.pose);
-    const QRectF rect = frame.fit(themed::starTexture);
+    const QRectF rect = frame.fit(twinkle::star);
     const double k = rect.width() / 540;
     const auto alphaAt = [&](QPointF design) {
         const QPointF p = rect.topLeft() + (design + QPointF(47, 38)) * k;

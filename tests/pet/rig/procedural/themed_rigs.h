@@ -4,7 +4,7 @@
 #include "pet/rig/procedural/cloud_body.h"
 #include "pet/rig/procedural/droplet_tuft.h"
 #include "pet/rig/procedural/star_body.h"
-#include "pet/rig/procedural/themed_textures.h"
+#include "pet/style/body_pictures.h"
 #include "pet/rig/procedural/valentine_body.h"
 #include "pet/rig/standard_rigs.h"
 
@@ -47,26 +47,21 @@ struct Slots {
 
 inline Slots slotsOf(Body body)
 {
-    using themed::booTexture;
-    using themed::cloudTexture;
-    using themed::dropletTexture;
-    using themed::starTexture;
-    using themed::valentineTexture;
     switch (body) {
     case Body::cloud:
-        return { std::make_shared<CloudLegsPart>(cloudTexture), std::make_shared<CloudBodyPart>(cloudTexture), nullptr,
-            std::make_shared<CloudHandsPart>(cloudTexture) };
+        return { std::make_shared<CloudLegsPart>(puff::cloud), std::make_shared<CloudBodyPart>(puff::cloud), nullptr,
+            std::make_shared<CloudHandsPart>(puff::cloud) };
     case Body::star:
-        return { std::make_shared<StarLegsPart>(starTexture), std::make_shared<StarBodyPart>(starTexture), nullptr,
-            std::make_shared<StarHandsPart>(starTexture) };
+        return { std::make_shared<StarLegsPart>(twinkle::star), std::make_shared<StarBodyPart>(twinkle::star), nullptr,
+            std::make_shared<StarHandsPart>(twinkle::star) };
     case Body::valentine:
-        return { std::make_shared<ValentineLegsPart>(valentineTexture),
-            std::make_shared<ValentineBodyPart>(valentineTexture), nullptr,
-            std::make_shared<ValentineHandsPart>(valentineTexture) };
+        return { std::make_shared<ValentineLegsPart>(valentine::heart),
+            std::make_shared<ValentineBodyPart>(valentine::heart), nullptr,
+            std::make_shared<ValentineHandsPart>(valentine::heart) };
     case Body::boo:
-        return { nullptr, std::make_shared<BooBodyPart>(booTexture), nullptr, nullptr };
+        return { nullptr, std::make_shared<BooBodyPart>(boo::ghost), nullptr, nullptr };
     case Body::droplet:
-        return { nullptr, nullptr, std::make_shared<DropletTuftPart>(dropletTexture), nullptr };
+        return { nullptr, nullptr, std::make_shared<DropletTuftPart>(droplet::curled), nullptr };
     }
     return {};
 }

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "pet/style/pictures/picture_rows.h"
+
+#include <array>
+
+namespace pemmo {
+
+// The boo ghost. The first is drawn by the ghost body's own vectors in a 290 by 290 box;
+// the picture of that name shows the same ghost for thumbnails. The painted ghost is a
+// body with separate hands and hem that bend.
+namespace boo {
+
+inline constexpr TextureSpec ghost {
+    .asset = "assets/textures/boo.png",
+    .boo = true,
+    .width = 290,
+    .height = 290,
+    .eyeLeft = { 101, 118 },
+    .eyeRight = { 175, 118 },
+    .mouth = { 138, 148 },
+    .blush = { .left = { 84, 146 }, .right = { 192, 146 }, .radius = 12 },
+};
+
+inline constexpr int width = 560;
+inline constexpr int height = 540;
+inline constexpr double middle = 280;
+
+inline constexpr TextureSpec painted {
+    .asset = "assets/textures/parts/boo2_body.png",
+    .width = width,
+    .height = height,
+    .eyeLeft = { 208, 232 },
+    .eyeRight = { 352, 232 },
+    .mouth = { 280, 292 },
+    .blush = { .left = { 176, 286 }, .right = { 384, 286 }, .radius = 24 },
+};
+
+inline constexpr QRectF handBounds { 22, 262, 182, 110 };
+inline constexpr QPointF handPivot { 138, 302 };
+inline constexpr QRectF hemBounds { 76, 318, 408, 216 };
+inline constexpr QPointF hemPivot { middle, 360 };
+
+// A hand held out from behind the side, waved by its arm channel, bending from its root.
+constexpr TexturePart hand(std::string_view asset, bool right)
+{
+    return {
+        .asset = asset,
+        .bounds = right ? QRectF(2 * middle - handBounds.right(), handBounds.y(), handBounds.width(), handBounds.height())
+                        : handBounds,
+        .pivot = right ? QPointF(2 * middle - handPivot.x(), handPivot.y()) : handPivot,
+        .sway = 0.08,
+        .swayRate = 0.55,
+        .mirrored = right,
+        .channel = channelNumber(right ? Channel::armRight : Channel::armLeft),
+        .gain = right ? -0.6 : 0.6,
+        .bendAxis = right ? QPointF(96, 18) : QPointF(-96, 18),
+        .excitementGain = 1.0,
+    };
+}
+
+inline constexpr std::array<TexturePart, 3> pieces { {
+    // The hem lies behind the body's lower edge, swinging with the tail channel and
+    // drifting by itself.
+    { .asset = "assets/textures/parts/boo2_hem.png",
+        .bounds = hemBounds,
+        .pivot = hemPivot,
+        .sway = 0.05,
+        .swayRate = 0.35,
+        .channel = channelNumber(Channel::tail),
+        .gain = 0.12,
+        .bendAxis = { 0, 160 },
+        .excitementGain = 0.8 },
+    hand("assets/textures/parts/boo2_handl.png", false),
+    hand("assets/textures/parts/boo2_handr.png", true),
+} };
+
+}
+
+}

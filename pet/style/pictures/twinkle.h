@@ -1,0 +1,35 @@
+#pragma once
+
+#include "pet/style/pictures/picture_rows.h"
+
+namespace pemmo {
+
+// The twinkle star. The first is drawn by the star body's own vectors, on the grid its
+// outlines are written on (shifted inside a 540-wide picture); the picture of that name
+// shows the same star for thumbnails. The painted stars share the grid.
+namespace twinkle {
+
+inline constexpr int width = 540;
+inline constexpr int height = 500;
+
+constexpr TextureSpec starPicture(std::string_view asset, bool drawnByVectors)
+{
+    return {
+        .asset = asset,
+        .star = drawnByVectors,
+        .width = width,
+        .height = height,
+        .eyeLeft = { 202, 235 },
+        .eyeRight = { 336, 235 },
+        .mouth = { 272, 294 },
+        .blush = { .left = { 164, 282 }, .right = { 372, 276 }, .radius = 22 },
+    };
+}
+
+inline constexpr TextureSpec star = starPicture("assets/textures/twinkle.png", true);
+inline constexpr TextureSpec painted = starPicture("assets/textures/parts/twinkle2_body.png", false);
+inline constexpr TextureSpec sleepy = starPicture("assets/textures/parts/twinkle3_body.png", false);
+
+}
+
+}

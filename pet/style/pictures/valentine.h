@@ -1,0 +1,106 @@
+#pragma once
+
+#include "pet/style/pictures/picture_rows.h"
+
+#include <array>
+
+namespace pemmo {
+
+// The valentine heart. The first is drawn by the heart body's own vectors, whose design
+// pixels are the picture's own; the picture of that name shows the same heart for
+// thumbnails. The painted hearts have arms and legs as separate pieces.
+namespace valentine {
+
+inline constexpr TextureSpec heart {
+    .asset = "assets/textures/valentine.png",
+    .valentine = true,
+    .width = 280,
+    .height = 260,
+    .eyeLeft = { 105, 115 },
+    .eyeRight = { 185, 115 },
+    .mouth = { 145, 152 },
+    .blush = { .left = { 80, 142 }, .right = { 210, 142 }, .radius = 14 },
+};
+
+inline constexpr int width = 540;
+inline constexpr int height = 520;
+inline constexpr double middle = 270;
+
+constexpr TextureSpec paintedHeart(std::string_view asset)
+{
+    return {
+        .asset = asset,
+        .width = width,
+        .height = height,
+        .eyeLeft = { 198, 220 },
+        .eyeRight = { 342, 220 },
+        .mouth = { 270, 290 },
+        .blush = { .left = { 160, 276 }, .right = { 380, 276 }, .radius = 24 },
+    };
+}
+
+inline constexpr TextureSpec red = paintedHeart("assets/textures/parts/valentine2_body.png");
+inline constexpr TextureSpec pink = paintedHeart("assets/textures/parts/valentine3_body.png");
+
+inline constexpr QRectF armBounds { 16, 236, 104, 144 };
+inline constexpr QPointF armPivot { 84, 262 };
+inline constexpr QRectF legBounds { 184, 382, 68, 134 };
+inline constexpr QPointF legPivot { 232, 410 };
+
+constexpr QRectF mirroredBounds(QRectF r)
+{
+    return { 2 * middle - r.x() - r.width(), r.y(), r.width(), r.height() };
+}
+
+constexpr QPointF mirroredPoint(QPointF p)
+{
+    return { 2 * middle - p.x(), p.y() };
+}
+
+// A thin arm from behind the heart's side to a round hand, raised by its arm channel.
+constexpr TexturePart arm(std::string_view asset, bool right)
+{
+    return {
+        .asset = asset,
+        .bounds = right ? mirroredBounds(armBounds) : armBounds,
+        .pivot = right ? mirroredPoint(armPivot) : armPivot,
+        .sway = 0.06,
+        .swayRate = 0.5,
+        .mirrored = right,
+        .channel = channelNumber(right ? Channel::armRight : Channel::armLeft),
+        .gain = right ? -0.8 : 0.8,
+        .bendAxis = right ? QPointF(40, 88) : QPointF(-40, 88),
+        .excitementGain = 1.0,
+    };
+}
+
+// A thin leg from behind the heart's point to a little shoe, stepping with its leg channel.
+constexpr TexturePart leg(std::string_view asset, bool right)
+{
+    return {
+        .asset = asset,
+        .bounds = right ? mirroredBounds(legBounds) : legBounds,
+        .pivot = right ? mirroredPoint(legPivot) : legPivot,
+        .mirrored = right,
+        .channel = channelNumber(right ? Channel::legRight : Channel::legLeft),
+        .gain = right ? -0.5 : 0.5,
+        .bendAxis = right ? QPointF(6, 80) : QPointF(-6, 80),
+    };
+}
+
+constexpr std::array<TexturePart, 4> limbs(std::string_view arml, std::string_view armr, std::string_view legl,
+    std::string_view legr)
+{
+    return { { leg(legl, false), leg(legr, true), arm(arml, false), arm(armr, true) } };
+}
+
+inline constexpr auto redLimbs = limbs("assets/textures/parts/valentine2_arml.png",
+    "assets/textures/parts/valentine2_armr.png", "assets/textures/parts/valentine2_legl.png",
+    "assets/textures/parts/valentine2_legr.png");
+inline constexpr auto pinkLimbs = limbs("assets/textures/parts/valentine3_arml.png",
+    "assets/textures/parts/valentine3_armr.png", "assets/textures/parts/valentine3_legl.png",
+    "assets/textures/parts/valentine3_legr.png");
+
+}
+
+}
