@@ -16,7 +16,8 @@ constexpr int badCommandLineExit = 2;
 constexpr int noParentExit = 3;
 constexpr int noViewExit = 4;
 
-int runChildEngine(EntryPoint entryPoint, std::vector<std::string> arguments, const EntryPoints& entryPoints)
+int runChildEngine(
+    EntryPoint entryPoint, std::vector<std::string> arguments, const EntryPoints& entryPoints, const WindowFraming& frame)
 {
     const QString serverName = qEnvironmentVariable(engineServerVariable);
     if (serverName.isEmpty()) {
@@ -57,6 +58,8 @@ int runChildEngine(EntryPoint entryPoint, std::vector<std::string> arguments, co
     // Without its parent the engine has nobody to talk to.
     QObject::connect(&messenger, &SocketMessenger::disconnected, qApp, &QCoreApplication::quit);
     QApplication::setQuitOnLastWindowClosed(true);
+    if (frame)
+        frame(*window, engine);
     window->show();
     const int code = QApplication::exec();
     // The view and its channels go before the messenger they use.
@@ -67,7 +70,8 @@ int runChildEngine(EntryPoint entryPoint, std::vector<std::string> arguments, co
 
 }
 
-std::optional<int> runEngineFromCommandLine(const QStringList& commandLine, const EntryPoints& entryPoints)
+std::optional<int> runEngineFromCommandLine(
+    const QStringList& commandLine, const EntryPoints& entryPoints, const WindowFraming& frame)
 {
     if (commandLine.size() < 2 || commandLine[1] != QLatin1String("--engine"))
         return std::nullopt;
@@ -83,7 +87,7 @@ std::optional<int> runEngineFromCommandLine(const QStringList& commandLine, cons
     std::vector<std::string> arguments;
     for (qsizetype i = 3; i < commandLine.size(); ++i)
         arguments.push_back(commandLine[i].toStdString());
-    return runChildEngine(*entryPoint, std::move(arguments), entryPoints);
+    return runChildEngine(*entryPoint, std::move(arguments), entryPoints, frame);
 }
 
 }

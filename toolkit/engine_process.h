@@ -3,6 +3,7 @@
 #include "toolkit/engine.h"
 
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace pemmo {
@@ -18,6 +19,10 @@ namespace pemmo {
 //     const EntryPoints entryPoints = ...;   // filled in by the UI program
 //     if (const std::optional<int> code = runEngineFromCommandLine(app.arguments(), entryPoints))
 //         return *code;
-[[nodiscard]] std::optional<int> runEngineFromCommandLine(const QStringList& commandLine, const EntryPoints& entryPoints);
+//
+// The program may frame the window before it shows (its title, size and place).
+using WindowFraming = std::function<void(QWidget& window, const Engine& engine)>;
+[[nodiscard]] std::optional<int> runEngineFromCommandLine(
+    const QStringList& commandLine, const EntryPoints& entryPoints, const WindowFraming& frame = {});
 
 }

@@ -253,10 +253,11 @@ Opened openDatabase(const QString& path)
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), busyTimeoutMs);
 
+    // A store in memory has no file to share, so it needs no write-ahead log.
     std::string mode;
     if (const int code = executeWhenFree(db.get(), "PRAGMA journal_mode = WAL", &mode); code != SQLITE_OK)
         return failedWith(db.get(), code, "journal mode");
-    if (mode != "wal")
+    if (mode != "wal" && path != QLatin1String(PrefsStore::memoryPath))
         return failedWith(OpenStatus::failed, "the file cannot use write-ahead logging (" + mode + ")");
     // Every commit reaches the disk before put() returns.
     if (const int code = executeWhenFree(db.get(), "PRAGMA synchronous = FULL"); code != SQLITE_OK)
@@ -361,7 +362,8 @@ Result<std::unique_ptr<PrefsStore>> PrefsStore::open(const QString& path)
     using Opening = Result<std::unique_ptr<PrefsStore>>;
     if (path.isEmpty())
         return Opening::failed("prefsUnavailable", "no file path given");
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (path != QLatin1String(memoryPath))
+        QDir().mkpath(QFileInfo(path).absolutePath());
 
     Opened opened = openDatabase(path);
     if (opened.status == OpenStatus::damaged) {

@@ -30,6 +30,8 @@ public:
     // Opens (or creates) the store at a file path. A corrupt or unreadable file is
     // moved aside with a log line and a fresh store started.
     [[nodiscard]] static Result<std::unique_ptr<PrefsStore>> open(const QString& path);
+    // Opened at this path, a store lives in memory only and ends with the process.
+    static constexpr const char* memoryPath = ":memory:";
     // The program's store file: "prefs.sqlite" in the program's data folder.
     static QString defaultPath();
 

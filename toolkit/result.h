@@ -46,6 +46,8 @@ public:
 
     T valueOr(T fallback) const& { return isOk() ? value() : std::move(fallback); }
 
+    bool operator==(const Result&) const = default;
+
 private:
     std::variant<T, Failure> m_state;
 };

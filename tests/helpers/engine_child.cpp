@@ -55,6 +55,11 @@ std::unique_ptr<QWidget> panelMain(Engine& engine)
         } else if (call.method == "askParent") {
             const MethodChannel parent("test/parent", messenger);
             parent.invokeMethod("ping", call.arguments, [responder](const MethodReply& reply) { responder.reply(reply); });
+        } else if (call.method == "callParent") {
+            // {channel, method, args}: a call of the parent's, its reply passed back.
+            const MethodChannel parent(call.arguments["channel"].textOr(""), messenger);
+            parent.invokeMethod(call.arguments["method"].textOr(""), call.arguments["args"],
+                [responder](const MethodReply& reply) { responder.reply(reply); });
         } else if (call.method == "hold") {
             held->push_back(responder);
         } else {

@@ -195,6 +195,18 @@ TEST_F(PrefsStoreTest, ListsKeysAndReloadSeesAnotherHandlesWrites)
     EXPECT_FALSE(writer->contains("b"));
 }
 
+TEST_F(PrefsStoreTest, AStoreInMemoryKeepsValuesForItsOwnLifeOnly)
+{
+    const QString cwdBefore = QDir::currentPath();
+    Result<std::unique_ptr<PrefsStore>> first = PrefsStore::open(QString::fromLatin1(PrefsStore::memoryPath));
+    Result<std::unique_ptr<PrefsStore>> second = PrefsStore::open(QString::fromLatin1(PrefsStore::memoryPath));
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(first.value()->put("deskHidden", PrefValue(true)));
+    EXPECT_EQ(first.value()->getBool("deskHidden"), true);
+    EXPECT_FALSE(second.value()->contains("deskHidden"));
+    EXPECT_FALSE(QFile::exists(QDir(cwdBefore).filePath(QString::fromLatin1(PrefsStore::memoryPath))));
+}
+
 TEST_F(PrefsStoreTest, TwoProcessesWriteAtOnce)
 {
     // Both writers also create the file at the same moment.
