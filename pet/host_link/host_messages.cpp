@@ -1,6 +1,9 @@
 #include "pet/host_link/host_messages.h"
 
+#include "toolkit/numbers.h"
+
 #include <cmath>
+#include <cstring>
 
 namespace pemmo {
 
@@ -144,8 +147,18 @@ Value PlayPcm::toValue() const
 PlayPcm PlayPcm::fromValue(const Value& value)
 {
     PlayPcm sound;
-    if (const Float32s* samples = value["pcm"].asFloat32s())
+    if (const Float32s* samples = value["pcm"].asFloat32s()) {
         sound.pcm = *samples;
+    } else if (const Bytes* bytes = value["pcm"].asBytes()) {
+        // Plain bytes hold the same samples: 32-bit floats, little-endian; a last partial sample is dropped.
+        sound.pcm.resize(bytes->size() / 4);
+        for (std::size_t i = 0; i < sound.pcm.size(); ++i) {
+            std::uint32_t bits = 0;
+            for (std::size_t b = 0; b < 4; ++b)
+                bits |= static_cast<std::uint32_t>((*bytes)[i * 4 + b]) << (8 * b);
+            std::memcpy(&sound.pcm[i], &bits, sizeof(float));
+        }
+    }
     sound.volume = finiteNumber(value["volume"]).value_or(defaultVolume);
     return sound;
 }
@@ -194,7 +207,7 @@ std::optional<DeskState> DeskState::fromValue(const Value& value)
     if (!value.isMap())
         return std::nullopt;
     return DeskState { value["quiet"].boolOr(false), value["focus"].boolOr(false),
-        value["hideInCalls"].boolOr(false), value["meetings"].boolOr(false) };
+        value["hideInCalls"].boolOr(true), value["meetings"].boolOr(false) };
 }
 
 Value switchArgument(bool on)
@@ -249,10 +262,11 @@ Value OpenPanel::toValue() const
 std::optional<OpenPanel> OpenPanel::fromValue(const Value& value)
 {
     const std::optional<std::string> name = textAt(value, "screen");
-    const std::optional<PanelScreen> screen = name ? panelScreenNamed(*name) : std::nullopt;
+    const std::optional<PanelScreen> screen = name ? panelScreenNamed(*name) : PanelScreen::room;
     if (!screen)
         return std::nullopt;
-    return OpenPanel { *screen, value["age"].intOr(0) };
+    const std::optional<double> age = finiteNumber(value["age"]);
+    return OpenPanel { *screen, age ? truncateToInt(*age).value_or(0) : 0 };
 }
 
 Value HidePet::toValue() const
@@ -262,8 +276,11 @@ Value HidePet::toValue() const
 
 HidePet HidePet::fromValue(const Value& value)
 {
-    const std::int64_t until = value["until"].intOr(0);
-    return { until > 0 ? until : 0 };
+    // A time in ms may arrive as a double; anything that is no positive number means "until shown".
+    const std::optional<double> until = finiteNumber(value["until"]);
+    if (!until || *until <= 0)
+        return {};
+    return { roundToInt(*until).value_or(0) };
 }
 
 Value SliderMove::toValue() const

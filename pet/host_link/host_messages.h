@@ -71,7 +71,8 @@ struct PlaySound {
     bool operator==(const PlaySound&) const = default;
 };
 
-// Mono 32-bit float samples at 22,050 Hz.
+// Mono 32-bit float samples at 22,050 Hz; read from a float array or from plain
+// bytes (little-endian floats).
 struct PlayPcm {
     static constexpr double defaultVolume = .4;
     static constexpr int sampleRate = 22050;
@@ -117,7 +118,8 @@ struct AlertRequest {
 struct DeskState {
     bool quiet = false;
     bool focus = false;
-    bool hideInCalls = false;
+    // On unless the host says otherwise.
+    bool hideInCalls = true;
     bool meetings = false;
 
     Value toValue() const;
@@ -154,7 +156,7 @@ struct OpenPanel {
     std::int64_t age = 0;
 
     Value toValue() const;
-    // Nothing for an unknown screen; a missing age is 0.
+    // Nothing for an unknown screen; a missing screen is the room, a missing age 0.
     [[nodiscard]] static std::optional<OpenPanel> fromValue(const Value& value);
 
     bool operator==(const OpenPanel&) const = default;

@@ -62,6 +62,7 @@ TEST(HostMessages, MissingOrMistypedEntriesTakeTheirDefaults)
     EXPECT_EQ(HidePet::fromValue(ValueMap { { "until", 0 } }).untilMs, 0);
     EXPECT_EQ(HidePet::fromValue(ValueMap { { "until", "soon" } }).untilMs, 0);
     EXPECT_EQ(HidePet::fromValue(ValueMap { { "until", -5 } }).untilMs, 0);
+    EXPECT_EQ(HidePet::fromValue(ValueMap { { "until", 1.7e12 } }).untilMs, 1'700'000'000'000);
     const TabReport report = TabReport::fromValue(ValueMap { { "fast", true } });
     EXPECT_EQ(report.nagMinutes, 15);
     EXPECT_EQ(report.closeMinutes, 20);
@@ -71,10 +72,12 @@ TEST(HostMessages, MissingOrMistypedEntriesTakeTheirDefaults)
     EXPECT_EQ(OutfitChange::fromValue(empty).outfit, "");
     EXPECT_EQ(OpenPanel::fromValue(ValueMap { { "screen", "attic" } }), std::nullopt);
     EXPECT_EQ(OpenPanel::fromValue(ValueMap { { "screen", "room" } }), (OpenPanel { PanelScreen::room, 0 }));
+    EXPECT_EQ(OpenPanel::fromValue(ValueMap { { "age", 3.0 } }), (OpenPanel { PanelScreen::room, 3 }));
     EXPECT_EQ(switchFrom(ValueMap { { "on", 1 } }), std::nullopt);
     EXPECT_EQ(switchFrom(switchArgument(true)), true);
     EXPECT_EQ(SliderMove::fromValue(ValueMap { { "value", 2 } }), (SliderMove { "slider", 2 }));
-    EXPECT_EQ(DeskState::fromValue(ValueMap { { "quiet", true } }), (DeskState { true, false, false, false }));
+    EXPECT_EQ(DeskState::fromValue(ValueMap { { "quiet", true } }), (DeskState { true, false, true, false }));
+    EXPECT_EQ(DeskState::fromValue(ValueMap { { "hideInCalls", false } }), (DeskState { false, false, false, false }));
 }
 
 TEST(HostMessages, MenuItemsKeepTheirShapeAndSkipItemsWithoutALabel)
