@@ -1,37 +1,17 @@
 #include "host/x11_input_shape.h"
 
-#include <QGuiApplication>
+#include "host/x11_connection.h"
+
 #include <QtMath>
-#include <cstdlib>
-#include <cstring>
 #include <iterator>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 namespace pemmo {
 
-namespace {
-
-xcb_connection_t* x11Connection()
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t { XCB_ATOM_NONE };
-    free(reply);
-    return result;
-}
-
-}
-
 bool setX11InputRect(QWindow& window, const QRect& rect)
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = qtX11Connection();
     if (!connection)
         return false;
     const auto id = static_cast<xcb_window_t>(window.winId());
@@ -56,21 +36,21 @@ bool setX11InputRect(QWindow& window, const QRect& rect)
 
 void markX11DeskWindow(QWindow& window)
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = qtX11Connection();
     if (!connection)
         return;
     const auto id = static_cast<xcb_window_t>(window.winId());
     // Read by the window manager when the window is mapped.
     const xcb_atom_t states[] = {
-        atom(connection, "_NET_WM_STATE_STICKY"),
-        atom(connection, "_NET_WM_STATE_ABOVE"),
-        atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-        atom(connection, "_NET_WM_STATE_SKIP_PAGER"),
+        x11Atom(connection, "_NET_WM_STATE_STICKY"),
+        x11Atom(connection, "_NET_WM_STATE_ABOVE"),
+        x11Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+        x11Atom(connection, "_NET_WM_STATE_SKIP_PAGER"),
     };
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, x11Atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
         std::size(states), states);
     const std::uint32_t allDesktops = 0xFFFFFFFF;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, x11Atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
         &allDesktops);
     xcb_flush(connection);
 }

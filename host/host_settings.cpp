@@ -1,0 +1,125 @@
+#include "host/host_settings.h"
+
+#include "toolkit/app_folders.h"
+#include "toolkit/prefs_store.h"
+
+#include <QtGlobal>
+#include <cmath>
+
+namespace pemmo {
+
+HostSettings::HostSettings(std::unique_ptr<PrefsStore> store)
+    : m_store(std::move(store))
+{
+    Q_ASSERT(m_store);
+}
+
+HostSettings::~HostSettings() = default;
+
+QString HostSettings::defaultPath()
+{
+    return appConfigFolder() + QStringLiteral("/host.sqlite");
+}
+
+std::unique_ptr<HostSettings> HostSettings::openDefault()
+{
+    Result<std::unique_ptr<PrefsStore>> store = PrefsStore::open(defaultPath());
+    if (store)
+        return std::make_unique<HostSettings>(std::move(store).value());
+    qWarning("Host: settings are kept for this run only: %s", store.failure().message.c_str());
+    return inMemory();
+}
+
+std::unique_ptr<HostSettings> HostSettings::inMemory()
+{
+    Result<std::unique_ptr<PrefsStore>> store = PrefsStore::open(QString::fromLatin1(PrefsStore::memoryPath));
+    if (!store)
+        qFatal("Host: no settings store at all: %s", store.failure().message.c_str());
+    return std::make_unique<HostSettings>(std::move(store).value());
+}
+
+bool HostSettings::readBool(const char* key, bool fallback) const
+{
+    return m_store->getBool(key).value_or(fallback);
+}
+
+void HostSettings::writeBool(const char* key, bool on)
+{
+    if (!m_store->put(key, PrefValue { on }))
+        qWarning("Host: could not keep the setting %s", key);
+}
+
+bool HostSettings::hidden() const
+{
+    return readBool(hiddenKey, false);
+}
+
+void HostSettings::setHidden(bool on)
+{
+    writeBool(hiddenKey, on);
+}
+
+double HostSettings::hiddenUntil() const
+{
+    const double seconds = m_store->getDouble(hiddenUntilKey).value_or(0);
+    return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+}
+
+void HostSettings::setHiddenUntil(double seconds)
+{
+    const double kept = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+    if (!m_store->put(hiddenUntilKey, PrefValue { kept }))
+        qWarning("Host: could not keep the setting %s", hiddenUntilKey);
+}
+
+bool HostSettings::hideInCalls() const
+{
+    return readBool(hideInCallsKey, true);
+}
+
+void HostSettings::setHideInCalls(bool on)
+{
+    writeBool(hideInCallsKey, on);
+}
+
+bool HostSettings::quiet() const
+{
+    return readBool(quietKey, false);
+}
+
+void HostSettings::setQuiet(bool on)
+{
+    writeBool(quietKey, on);
+}
+
+bool HostSettings::focusQuiet() const
+{
+    return readBool(focusQuietKey, false);
+}
+
+void HostSettings::setFocusQuiet(bool on)
+{
+    writeBool(focusQuietKey, on);
+}
+
+bool HostSettings::meetings() const
+{
+    return readBool(meetingsKey, false);
+}
+
+void HostSettings::setMeetings(bool on)
+{
+    writeBool(meetingsKey, on);
+}
+
+bool HostSettings::crashReports() const
+{
+    return readBool(crashReportsKey, true);
+}
+
+void HostSettings::setCrashReports(bool on)
+{
+    writeBool(crashReportsKey, on);
+}
+
+}

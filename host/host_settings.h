@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <string>
+
+namespace pemmo {
+
+class PrefsStore;
+
+// The host's own settings, in a store of their own beside the pet's preferences.
+// Every read is typed: a missing value, or one stored as another kind (a text
+// "true" included), reads as that setting's default.
+class HostSettings {
+public:
+    // Keeps the settings in the store; writes go to it at once.
+    explicit HostSettings(std::unique_ptr<PrefsStore> store);
+    ~HostSettings();
+    HostSettings(const HostSettings&) = delete;
+    HostSettings& operator=(const HostSettings&) = delete;
+
+    // The settings of "host.sqlite" in the configuration folder; when that file cannot be used
+    // (one log line), settings live in memory for this run.
+    static std::unique_ptr<HostSettings> openDefault();
+    // Settings that live in memory only, for tests and as the fallback.
+    static std::unique_ptr<HostSettings> inMemory();
+    static QString defaultPath();
+
+    // The pet is hidden until shown again. Default false.
+    bool hidden() const;
+    void setHidden(bool on);
+    // The pet is hidden until then, in seconds since 1970; 0 for none (also for a
+    // negative or non-finite value). An integer reads as seconds too.
+    double hiddenUntil() const;
+    void setHiddenUntil(double seconds);
+    // Hide the pet while a call is on. Default true.
+    bool hideInCalls() const;
+    void setHideInCalls(bool on);
+    // The user's own Do Not Disturb. Default false.
+    bool quiet() const;
+    void setQuiet(bool on);
+    // The desktop's do-not-disturb puts the pet to sleep. Default false.
+    bool focusQuiet() const;
+    void setFocusQuiet(bool on);
+    // The next meeting is read from the calendar. Default false.
+    bool meetings() const;
+    void setMeetings(bool on);
+    // The user allows crash reports. Default true.
+    bool crashReports() const;
+    void setCrashReports(bool on);
+
+    // The keys, as stored.
+    static constexpr const char* hiddenKey = "deskHidden";
+    static constexpr const char* hiddenUntilKey = "deskHiddenUntil";
+    static constexpr const char* hideInCallsKey = "deskHideInCalls";
+    static constexpr const char* quietKey = "deskQuiet";
+    static constexpr const char* focusQuietKey = "deskFocusQuiet";
+    static constexpr const char* meetingsKey = "deskMeetings";
+    static constexpr const char* crashReportsKey = "deskCrashReports";
+
+    PrefsStore& store() { return *m_store; }
+
+private:
+    bool readBool(const char* key, bool fallback) const;
+    void writeBool(const char* key, bool on);
+
+    std::unique_ptr<PrefsStore> m_store;
+};
+
+}

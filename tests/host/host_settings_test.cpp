@@ -1,0 +1,90 @@
+#include "host/host_settings.h"
+
+#include "toolkit/prefs_store.h"
+
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace pemmo {
+namespace {
+
+TEST(HostSettings, MissingOrMistypedValuesReadAsEachSettingsDefault)
+{
+    using Read = bool (HostSettings::*)() const;
+    struct Case {
+        const char* key;
+        Read read;
+        bool whenMissing;
+    };
+    const Case cases[] = {
+        { HostSettings::hiddenKey, &HostSettings::hidden, false },
+        { HostSettings::hideInCallsKey, &HostSettings::hideInCalls, true },
+        { HostSettings::quietKey, &HostSettings::quiet, false },
+        { HostSettings::focusQuietKey, &HostSettings::focusQuiet, false },
+        { HostSettings::meetingsKey, &HostSettings::meetings, false },
+        { HostSettings::crashReportsKey, &HostSettings::crashReports, true },
+    };
+    const PrefValue mistyped[] = { PrefValue { std::string("true") }, PrefValue { std::string("false") },
+        PrefValue { std::int64_t { 1 } }, PrefValue { 0.0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::unique_ptr<HostSettings> settings = HostSettings::inMemory();
+        EXPECT_EQ(((*settings).*c.read)(), c.whenMissing);
+        for (const PrefValue& value : mistyped) {
+            ASSERT_TRUE(settings->store().put(c.key, value));
+            EXPECT_EQ(((*settings).*c.read)(), c.whenMissing);
+        }
+        for (const bool stored : { true, false }) {
+            ASSERT_TRUE(settings->store().put(c.key, PrefValue { stored }));
+            EXPECT_EQ(((*settings).*c.read)(), stored);
+        }
+    }
+}
+
+TEST(HostSettings, HiddenUntilReadsWholeAndFractionalSecondsAndNothingElse)
+{
+    struct Case {
+        const char* name;
+        PrefValue stored;
+        double reads;
+    };
+    const Case cases[] = {
+        { "fractional seconds", PrefValue { 1.7e9 + .25 }, 1.7e9 + .25 },
+        { "whole seconds stored as an integer", PrefValue { std::int64_t { 1'700'000'000 } }, 1.7e9 },
+        { "text", PrefValue { std::string("1700000000") }, 0 },
+        { "negative", PrefValue { -5.0 }, 0 },
+        { "not a number", PrefValue { std::numeric_limits<double>::quiet_NaN() }, 0 },
+        { "infinite", PrefValue { std::numeric_limits<double>::infinity() }, 0 },
+    };
+    const std::unique_ptr<HostSettings> settings = HostSettings::inMemory();
+    EXPECT_EQ(settings->hiddenUntil(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(settings->store().put(HostSettings::hiddenUntilKey, c.stored));
+        EXPECT_EQ(settings->hiddenUntil(), c.reads);
+    }
+}
+
+TEST(HostSettings, KeptInTheirOwnFileOfTheDataFolder)
+{
+    QTemporaryDir home;
+    qputenv("PEMMO_HOME", home.path().toUtf8());
+    {
+        const std::unique_ptr<HostSettings> settings = HostSettings::openDefault();
+        settings->setHidden(true);
+        settings->setHiddenUntil(1.7e9);
+        settings->setCrashReports(false);
+    }
+    const std::unique_ptr<HostSettings> reopened = HostSettings::openDefault();
+    EXPECT_EQ(HostSettings::defaultPath(), home.filePath("host.sqlite"));
+    EXPECT_TRUE(reopened->hidden());
+    EXPECT_EQ(reopened->hiddenUntil(), 1.7e9);
+    EXPECT_FALSE(reopened->crashReports());
+    EXPECT_TRUE(reopened->hideInCalls());
+    qunsetenv("PEMMO_HOME");
+}
+
+}
+}
