@@ -1,0 +1,134 @@
+#include "host/sound/desk_sound.h"
+
+#include "tests/support/pulse_null_sink.h"
+#include "tests/support/wav_writer.h"
+#include "toolkit/asset_bundle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+
+namespace pemmo {
+namespace {
+
+std::vector<std::int16_t> toneSamples(double hz, double seconds, int rate)
+{
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * rate));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(16000 * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate));
+    return samples;
+}
+
+// An asset folder with sounds under assets/sounds/.
+class SoundFolder {
+public:
+    SoundFolder() { QDir(m_root.path()).mkpath(QStringLiteral("assets/sounds")); }
+
+    void write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(m_root.filePath(QStringLiteral("assets/sounds/") + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    void remove(const QString& name) { QFile::remove(m_root.filePath(QStringLiteral("assets/sounds/") + name)); }
+    QString root() const { return m_root.path(); }
+
+private:
+    QTemporaryDir m_root;
+};
+
+class DeskSoundTest : public testing::Test {
+protected:
+    // No audio server: the sound is mixed, but nothing is opened and nothing spawned.
+    DeskSoundTest() { qputenv("PULSE_SERVER", "unix:/nonexistent/pemmo-test"); }
+
+    SoundFolder folder;
+    AssetBundle assets { folder.root() };
+    DeskSound sound { assets };
+};
+
+TEST_F(DeskSoundTest, SoundsAreDecodedOnceAndMissingOnesTakeNoVoice)
+{
+    sound.play("chirp_0.wav", 1, 1);
+    EXPECT_EQ(sound.mixer().nextVoice(), 0);
+    EXPECT_TRUE(sound.mixer().isIdle());
+
+    // A file that appears later is found then: failures are not remembered.
+    folder.write(QStringLiteral("chirp_0.wav"), test::wav16(toneSamples(440, .2, 22050), 22050));
+    sound.play("chirp_0.wav", 1, 1);
+    EXPECT_EQ(sound.mixer().nextVoice(), 1);
+    EXPECT_TRUE(sound.mixer().isVoicePlaying(0));
+
+    // Once read, a sound plays from memory.
+    folder.remove(QStringLiteral("chirp_0.wav"));
+    sound.play("chirp_0.wav", 1, 1);
+    EXPECT_EQ(sound.mixer().nextVoice(), 2);
+}
+
+TEST_F(DeskSoundTest, NamesThatLeaveTheSoundsFolderOrAreNoSoundsPlayNothing)
+{
+    folder.write(QStringLiteral("notes.txt"), "hello");
+    for (const char* name : { "../sounds/x.wav", "/etc/passwd", "", "notes.txt", "a\\b.wav" }) {
+        SCOPED_TRACE(name);
+        sound.play(name, 1, 1);
+        EXPECT_EQ(sound.mixer().nextVoice(), 0);
+    }
+}
+
+TEST_F(DeskSoundTest, WithoutAnAudioDeviceThePetStaysSilentAndNothingFails)
+{
+    folder.write(QStringLiteral("chirp_0.wav"), test::wav16(toneSamples(440, .2, 22050), 22050));
+    sound.play("chirp_0.wav", .4, 1);
+    sound.playPcm({ .1f, .2f }, .4);
+    EXPECT_FALSE(sound.isOutputOpen());
+    EXPECT_FALSE(sound.mixer().isIdle());
+}
+
+// Loudest sample of 16-bit mono bytes.
+int peakOf(const QByteArray& recording)
+{
+    int peak = 0;
+    for (qsizetype i = 0; i + 1 < recording.size(); i += 2)
+        peak = std::max(peak, std::abs(static_cast<int>(qFromLittleEndian<std::int16_t>(recording.constData() + i))));
+    return peak;
+}
+
+TEST(DeskSoundOutput, PlaysThroughAPulseAudioNullSink)
+{
+    const test::PulseNullSink server;
+    if (server.problem())
+        GTEST_SKIP() << "no PulseAudio server to play to: " << *server.problem();
+    SoundFolder folder;
+    folder.write(QStringLiteral("tone_0.wav"), test::wav16(toneSamples(440, .6, 22050), 22050));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PULSE_SERVER"), server.server());
+    QProcess recorder;
+    recorder.setProcessEnvironment(environment);
+    recorder.start(QStringLiteral("parec"), { QStringLiteral("--device=pemmo_test.monitor"), QStringLiteral("--raw"),
+                                                QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                                                QStringLiteral("--rate=44100"), QStringLiteral("--latency-msec=20") });
+    if (!recorder.waitForStarted(5000))
+        GTEST_SKIP() << "parec cannot record the null sink";
+
+    QProcess player;
+    player.setProcessEnvironment(environment);
+    player.setProcessChannelMode(QProcess::ForwardedChannels);
+    player.start(QStringLiteral(PEMMO_SOUND_PLAYER), { folder.root(), QStringLiteral("tone_0.wav") });
+    ASSERT_TRUE(player.waitForFinished(15000));
+    EXPECT_EQ(player.exitCode(), 0) << "3: no audio output, 4: the sound never ended";
+
+    recorder.terminate();
+    ASSERT_TRUE(recorder.waitForFinished(5000));
+    const QByteArray recording = recorder.readAllStandardOutput();
+    // 0.6 s of a tone at half scale: heard at (nearly) its full level.
+    EXPECT_GT(recording.size(), 44100);
+    EXPECT_GT(peakOf(recording), 12000);
+}
+
+}
+}
