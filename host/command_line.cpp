@@ -7,7 +7,7 @@ namespace pemmo {
 namespace {
 
 constexpr std::string_view helpText =
-    "usage: pemmo [--help] [--version]\n"
+    "usage: pemmo [--toggle] [--help] [--version]\n"
     "\n"
     "Starts the desk pet: a small creature drawn in a transparent window that stays on\n"
     "top of the other windows. Only the pet takes clicks; the rest of the screen goes\n"
@@ -18,6 +18,9 @@ constexpr std::string_view helpText =
     "\n"
     "Stop it with Ctrl+C in its terminal or with `kill` (SIGTERM); it writes its\n"
     "records and exits with 0. A second signal ends it at once.\n"
+    "\n"
+    "One pet runs per data folder. Started again while it runs, pemmo calls the\n"
+    "running pet back into view and exits.\n"
     "\n"
     "Files:\n"
     "  $XDG_DATA_HOME/pemmo (~/.local/share/pemmo)\n"
@@ -35,6 +38,7 @@ constexpr std::string_view helpText =
     "  PEMMO_BACKEND_TOKEN   the backend's access token; without it no error report is sent\n"
     "\n"
     "Options:\n"
+    "  --toggle              hide the running pet, or show it again\n"
     "  --help, -h            this text\n"
     "  --version             the version\n";
 

@@ -7,8 +7,8 @@
 
 namespace pemmo {
 
-// Paces the cursor reports to the desk: at most one per 40 ms, and at most one
-// per 2 s while the cursor is far from the pet.
+// Paces the cursor reports to the desk: only a cursor that moved since the last
+// report, at most one per 40 ms, and at most one per 2 s while it is far from the pet.
 class CursorThrottle {
 public:
     static constexpr std::int64_t nearIntervalMs = 40;
@@ -22,6 +22,7 @@ public:
 
 private:
     std::optional<std::int64_t> m_lastMs;
+    std::optional<QPointF> m_lastPoint;
 };
 
 }

@@ -1,11 +1,31 @@
 #include "host/desk_host.h"
 
+#include "host/desk_handlers.h"
+#include "host/desk_notices.h"
+#include "host/desk_stage.h"
+#include "host/desk_visibility.h"
+#include "host/desktop_opener.h"
+#include "host/host_settings.h"
+#include "host/login_item.h"
+#include "host/native_handlers.h"
+#include "host/panel_host.h"
+#include "host/relauncher.h"
+#include "host/screen_watch.h"
+#include "host/senses/desktop_senses.h"
+#include "host/senses/do_not_disturb.h"
+#include "host/senses/focus_filter.h"
+#include "host/single_instance.h"
+#include "host/sound/desk_sound.h"
+#include "host/toggle_listener.h"
+#include "host/web_auth.h"
+#include "toolkit/asset_bundle.h"
 #include "toolkit/clock.h"
+#include "toolkit/in_process_engine.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QShortcut>
 
 namespace pemmo {
 
@@ -13,30 +33,88 @@ namespace {
 
 // The cursor is polled: X11 tells a window of the pointer only while it is over it.
 constexpr int cursorPollMs = 40;
+constexpr const char* toggleArgument = "--toggle";
 
 }
 
-DeskHost::DeskHost(QObject* parent)
+DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
     : QObject(parent)
-    , m_engine(EntryPoint::main)
+    , m_instance(instance)
+    , m_settings(HostSettings::openDefault())
+    , m_senses(std::make_unique<DesktopSenses>(SenseSettings {
+          .meetingsOn = [this] { return m_settings->meetings(); },
+          .calendarFiles = [this] { return m_settings->calendarFiles(); },
+      }))
+    , m_opener(std::make_unique<SystemOpener>())
+    , m_engine(std::make_unique<InProcessEngine>(EntryPoint::main))
 {
+    const Clock& clock = SystemClock::instance();
+    m_notices = std::make_unique<DeskNotices>(m_engine->hostMessenger());
+
+    DeskStage::Window stageWindow;
+    stageWindow.setHotRect = [this](const QRectF& rect) { m_window.setHotRect(rect); };
+    stageWindow.setFrame = [this](const QRectF& rect) { m_window.setFrame(rect.toAlignedRect()); };
+    stageWindow.frame = [this] { return QRectF(m_window.geometry()); };
+    stageWindow.cursor = [] { return std::optional<QPointF>(QCursor::pos()); };
+    m_stage = std::make_unique<DeskStage>(m_screens, clock, std::move(stageWindow), *m_notices);
+
+    DeskVisibility::Stage visibilityStage;
+    visibilityStage.orderFront = [this] { m_window.orderFront(); };
+    visibilityStage.orderOut = [this] { m_window.orderOut(); };
+    visibilityStage.tellShown = [this](bool isShown) { m_notices->shown(isShown); };
+    m_visibility = std::make_unique<DeskVisibility>(*m_settings, m_senses->senses(), clock, std::move(visibilityStage));
+
+    m_sound = std::make_unique<DeskSound>(AssetBundle::instance());
+    m_panels = std::make_unique<PanelHost>([this](const PanelMessage& message) { m_notices->fromPanel(message); });
+    m_loginItem = std::make_unique<LoginItem>(QCoreApplication::applicationFilePath());
+    m_webAuth = std::make_unique<WebAuth>(*m_opener);
+    m_relauncher = std::make_unique<Relauncher>(m_instance, [] { QCoreApplication::exit(0); });
+
+    // The handlers are in place before the engine runs, so its first calls find them.
+    m_deskHandlers = std::make_unique<DeskHandlers>(m_engine->hostMessenger(),
+        DeskHandlers::Parts {
+            .stage = *m_stage,
+            .visibility = *m_visibility,
+            .settings = *m_settings,
+            .calendar = m_senses->calendar(),
+            .sound = *m_sound,
+            .panels = *m_panels,
+            .loginItem = *m_loginItem,
+            .webAuth = *m_webAuth,
+            .opener = *m_opener,
+            .quit = [] { QCoreApplication::quit(); },
+            .relaunch = [this] { m_relauncher->relaunch(); },
+            .menuFace =
+                [this](const QImage& face) {
+                    m_menuFace = face;
+                    emit menuFaceChanged(face);
+                },
+            .menu = {},
+        });
+    m_nativeHandlers = std::make_unique<NativeHandlers>(m_engine->hostMessenger(),
+        NativeHandlers::Parts { *m_settings, m_senses->senses(), *m_visibility, clock });
+
     m_cursorTimer.setInterval(cursorPollMs);
     connect(&m_cursorTimer, &QTimer::timeout, this, &DeskHost::pollCursor);
+    connect(&m_instance, &SingleInstance::commandLineReceived, this, &DeskHost::takeCommandLine);
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &m_window);
+    connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit);
 }
 
-DeskHost::~DeskHost() = default;
-
-bool DeskHost::start(const EntryPoints& entryPoints)
+DeskHost::~DeskHost()
 {
-    DeskChannels::WindowHooks hooks;
-    hooks.setHotRect = [this](const QRectF& rect) { m_window.setHotRect(rect); };
-    hooks.setFrame = [this](const QRectF& rect) { m_window.setFrame(rect.toAlignedRect()); };
-    hooks.quit = [] { QCoreApplication::quit(); };
-    hooks.cursor = [] { return std::optional<QPointF>(QCursor::pos()); };
-    // The handlers are in place before the engine runs, so its first calls find them.
-    m_channels = std::make_unique<DeskChannels>(m_engine.hostMessenger(), m_screens, SystemClock::instance(), std::move(hooks));
+    // The handlers go before the parts they use; the view before the engine.
+    m_deskHandlers.reset();
+    m_nativeHandlers.reset();
+}
 
-    Result<QWidget*> view = m_engine.start(entryPoints);
+bool DeskHost::start(const EntryPoints& entryPoints, StartAs startAs)
+{
+    if (startAs == StartAs::shown) {
+        m_settings->setHidden(false);
+        m_settings->setHiddenUntil(0);
+    }
+    Result<QWidget*> view = m_engine->start(entryPoints);
     if (!view) {
         qWarning("Host: the desk engine did not start: %s", view.failure().message.c_str());
         return false;
@@ -44,19 +122,49 @@ bool DeskHost::start(const EntryPoints& entryPoints)
     m_window.setRootView(*view);
 
     // Until the pet places the window, it covers the first screen and lets every click through.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        m_window.setFrame(screen->availableGeometry());
+    m_stage->fitScreens(DeskStage::Tell::no);
     m_window.show();
+    m_visibility->start();
 
-    connect(qApp, &QGuiApplication::screenAdded, this, [this] { m_channels->sendScreens(); });
-    connect(qApp, &QGuiApplication::screenRemoved, this, [this] { m_channels->sendScreens(); });
+    m_screenWatch = std::make_unique<ScreenWatch>();
+    connect(m_screenWatch.get(), &ScreenWatch::changed, this, [this] { m_stage->fitScreens(DeskStage::Tell::yes); });
+    // The desktop's do-not-disturb puts the pet to sleep; so may anyone on the bus.
+    m_doNotDisturb = desktopDoNotDisturb(QDBusConnection::sessionBus());
+    m_focusFilter = std::make_unique<FocusFilter>(
+        FocusFilter::Setting { [this] { return m_settings->focusQuiet(); }, [this](bool on) { m_settings->setFocusQuiet(on); } },
+        m_doNotDisturb.get());
+    m_focusFilter->offer(QDBusConnection::sessionBus());
+    m_toggle = std::make_unique<ToggleListener>();
+    connect(m_toggle.get(), &ToggleListener::toggled, this, &DeskHost::toggleHidden);
+    (void)m_toggle->listen();
     m_cursorTimer.start();
     return true;
 }
 
+void DeskHost::takeCommandLine(const QStringList& arguments)
+{
+    if (arguments.contains(QLatin1String(toggleArgument)))
+        toggleHidden();
+    else
+        fetch();
+}
+
+void DeskHost::toggleHidden()
+{
+    m_visibility->toggleHidden();
+}
+
+void DeskHost::fetch()
+{
+    if (m_visibility->isHiddenByUser())
+        m_visibility->toggleHidden();
+    m_notices->fetch();
+}
+
 void DeskHost::pollCursor()
 {
-    m_channels->cursorMoved(QCursor::pos());
+    if (m_visibility->isShown())
+        m_stage->cursorMoved(QCursor::pos());
 }
 
 }

@@ -1,38 +1,92 @@
 #pragma once
 
-#include "host/desk_channels.h"
-#include "host/desk_window.h"
 #include "host/screen_source.h"
-#include "toolkit/in_process_engine.h"
+#include "host/desk_window.h"
 
+#include <QImage>
+#include <QObject>
 #include <QTimer>
 #include <memory>
 
 namespace pemmo {
 
+class DeskHandlers;
+class DeskNotices;
+class DeskSound;
+class DeskStage;
+class DeskVisibility;
+class DesktopOpener;
+class DesktopSenses;
+class DoNotDisturb;
 class EntryPoints;
+class FocusFilter;
+class HostSettings;
+class InProcessEngine;
+class LoginItem;
+class NativeHandlers;
+class PanelHost;
+class Relauncher;
+class ScreenWatch;
+class SingleInstance;
+class ToggleListener;
+class WebAuth;
 
-// The host around the desk engine: the desk window with the engine's root view,
-// the window's channel handlers and the cursor reports.
+// The host around the desk engine: the desk window with the engine's root view, the
+// handlers of its channels, the screens, the cursor, visibility and calls, sound, the
+// panel window and the widget's toggle.
 class DeskHost : public QObject {
     Q_OBJECT
 public:
-    explicit DeskHost(QObject* parent = nullptr);
+    explicit DeskHost(SingleInstance& instance, QObject* parent = nullptr);
     ~DeskHost() override;
 
+    // Whether a pet the user hid stays hidden at start-up.
+    enum class StartAs : std::uint8_t { asKept, shown };
+
     // Starts the desk engine and shows the window; false when the engine could not start.
-    [[nodiscard]] bool start(const EntryPoints& entryPoints);
+    [[nodiscard]] bool start(const EntryPoints& entryPoints, StartAs startAs = StartAs::asKept);
+
+    // What a later `pemmo` on this data folder asked for: "--toggle" shows or hides
+    // the pet; a plain start brings it back into view.
+    void takeCommandLine(const QStringList& arguments);
+    // Shows a pet the user hid, or hides a shown one.
+    void toggleHidden();
+    // Calls the pet back into view, showing it when the user had hidden it.
+    void fetch();
 
     DeskWindow& window() { return m_window; }
+    // The pet's face for the status-bar item; null until the desk sends one.
+    const QImage& menuFace() const { return m_menuFace; }
+
+signals:
+    void menuFaceChanged(const QImage& face);
 
 private:
     void pollCursor();
 
+    SingleInstance& m_instance;
+    std::unique_ptr<HostSettings> m_settings;
+    std::unique_ptr<DesktopSenses> m_senses;
+    std::unique_ptr<DoNotDisturb> m_doNotDisturb;
+    std::unique_ptr<FocusFilter> m_focusFilter;
+    std::unique_ptr<DesktopOpener> m_opener;
     QtScreenSource m_screens;
-    InProcessEngine m_engine;
+    std::unique_ptr<InProcessEngine> m_engine;
     DeskWindow m_window;
-    std::unique_ptr<DeskChannels> m_channels;
+    std::unique_ptr<DeskNotices> m_notices;
+    std::unique_ptr<DeskStage> m_stage;
+    std::unique_ptr<DeskVisibility> m_visibility;
+    std::unique_ptr<DeskSound> m_sound;
+    std::unique_ptr<PanelHost> m_panels;
+    std::unique_ptr<LoginItem> m_loginItem;
+    std::unique_ptr<WebAuth> m_webAuth;
+    std::unique_ptr<Relauncher> m_relauncher;
+    std::unique_ptr<DeskHandlers> m_deskHandlers;
+    std::unique_ptr<NativeHandlers> m_nativeHandlers;
+    std::unique_ptr<ScreenWatch> m_screenWatch;
+    std::unique_ptr<ToggleListener> m_toggle;
     QTimer m_cursorTimer;
+    QImage m_menuFace;
 };
 
 }

@@ -47,6 +47,17 @@ void DeskWindow::setFrame(const QRect& screenRect)
     applyInputShape();
 }
 
+void DeskWindow::orderFront()
+{
+    show();
+    raise();
+}
+
+void DeskWindow::orderOut()
+{
+    hide();
+}
+
 void DeskWindow::showEvent(QShowEvent* event)
 {
     // Sent before the window is mapped, when the window manager still reads its states.

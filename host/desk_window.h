@@ -23,6 +23,11 @@ public:
     // Moves and sizes the window, in global screen coordinates.
     void setFrame(const QRect& screenRect);
 
+    // Shows the window above the others, whichever program is in front.
+    void orderFront();
+    // Takes the window off the screen; the pet is hidden.
+    void orderOut();
+
     static constexpr qreal hotMargin = 2.0;
 
 protected:

@@ -112,6 +112,23 @@ void HostSettings::setMeetings(bool on)
     writeBool(meetingsKey, on);
 }
 
+QStringList HostSettings::calendarFiles() const
+{
+    QStringList paths;
+    for (const std::string& path : m_store->getTextList(calendarFilesKey).value_or(std::vector<std::string> {}))
+        paths << QString::fromStdString(path);
+    return paths;
+}
+
+void HostSettings::setCalendarFiles(const QStringList& paths)
+{
+    std::vector<std::string> kept;
+    for (const QString& path : paths)
+        kept.push_back(path.toStdString());
+    if (!m_store->put(calendarFilesKey, PrefValue { std::move(kept) }))
+        qWarning("Host: could not keep the setting %s", calendarFilesKey);
+}
+
 bool HostSettings::crashReports() const
 {
     return readBool(crashReportsKey, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,9 @@ public:
     // The next meeting is read from the calendar. Default false.
     bool meetings() const;
     void setMeetings(bool on);
+    // The iCalendar files and folders the user named for meetings. Default none.
+    QStringList calendarFiles() const;
+    void setCalendarFiles(const QStringList& paths);
     // The user allows crash reports. Default true.
     bool crashReports() const;
     void setCrashReports(bool on);
@@ -57,6 +61,7 @@ public:
     static constexpr const char* focusQuietKey = "deskFocusQuiet";
     static constexpr const char* meetingsKey = "deskMeetings";
     static constexpr const char* crashReportsKey = "deskCrashReports";
+    static constexpr const char* calendarFilesKey = "deskCalendarFiles";
 
     PrefsStore& store() { return *m_store; }
 

@@ -1,10 +1,14 @@
 #include "host/command_line.h"
 #include "host/desk_host.h"
+#include "host/panel_window.h"
+#include "host/single_instance.h"
 #include "pet/app/entry_points.h"
 #include "pet/app/guarded_application.h"
+#include "toolkit/app_folders.h"
 #include "toolkit/engine_process.h"
 #include "toolkit/stop_signals.h"
 
+#include <QCommandLineParser>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -28,11 +32,33 @@ int main(int argc, char** argv)
     QObject::connect(&stopSignals, &pemmo::StopSignals::received, &app, [] { QCoreApplication::exit(0); });
 
     const pemmo::EntryPoints entryPoints = pemmo::appEntryPoints();
-    if (const std::optional<int> code = pemmo::runEngineFromCommandLine(app.arguments(), entryPoints))
+    if (const std::optional<int> code = pemmo::runEngineFromCommandLine(app.arguments(), entryPoints, pemmo::framePanelWindow))
         return *code;
 
-    pemmo::DeskHost host;
-    if (!host.start(entryPoints))
+    // --help and --version were answered above.
+    QCommandLineParser parser;
+    const QCommandLineOption toggle(QStringLiteral("toggle"));
+    parser.addOption(toggle);
+    if (!parser.parse(app.arguments())) {
+        std::fprintf(stderr, "pemmo: %s (see pemmo --help)\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+
+    // One pet per data folder: a second start hands its wish to the first and ends.
+    pemmo::SingleInstance instance(pemmo::appDataFolder());
+    switch (instance.claim(app.arguments().mid(1))) {
+    case pemmo::SingleInstance::Claim::first:
+        break;
+    case pemmo::SingleInstance::Claim::handedOver:
+        return 0;
+    case pemmo::SingleInstance::Claim::failed:
+        return 1;
+    }
+
+    pemmo::DeskHost host(instance);
+    // Asked to show or hide a pet that was not running: the user wants to see it.
+    const auto startAs = parser.isSet(toggle) ? pemmo::DeskHost::StartAs::shown : pemmo::DeskHost::StartAs::asKept;
+    if (!host.start(entryPoints, startAs))
         return 1;
     return app.exec();
 }

@@ -1,0 +1,76 @@
+#include "host/alert_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pemmo {
+
+AlertDialog::AlertDialog(const AlertRequest& request, Answer answer)
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint)
+    , m_answer(std::move(answer))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowTitle(QStringLiteral("Pemmo"));
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QString::fromStdString(request.title), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    title->setWordWrap(true);
+    layout->addWidget(title);
+    if (!request.text.empty()) {
+        auto* text = new QLabel(QString::fromStdString(request.text), this);
+        text->setWordWrap(true);
+        layout->addWidget(text);
+    }
+    if (request.input) {
+        m_field = new QLineEdit(this);
+        m_field->setFixedSize(fieldWidth, fieldHeight);
+        m_field->setPlaceholderText(QString::fromStdString(request.placeholder));
+        layout->addWidget(m_field);
+    }
+    // The first button is the default and sits rightmost, the others to its left.
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    const std::vector<std::string> labels = request.buttons.empty() ? std::vector<std::string> { "OK" } : request.buttons;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        auto* button = new QPushButton(QString::fromStdString(labels[i]), this);
+        const int index = static_cast<int>(i);
+        connect(button, &QPushButton::clicked, this, [this, index] { choose(index); });
+        row->insertWidget(1, button);
+        m_buttons.push_back(button);
+    }
+    m_buttons.front()->setDefault(true);
+    layout->addLayout(row);
+    if (m_field)
+        m_field->setFocus();
+    // Closing the window or pressing Escape answers as the last button.
+    connect(this, &QDialog::rejected, this, [this] { choose(static_cast<int>(m_buttons.size()) - 1); });
+}
+
+AlertDialog* AlertDialog::show(const AlertRequest& request, Answer answer)
+{
+    auto* dialog = new AlertDialog(request, std::move(answer));
+    dialog->QDialog::show();
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
+}
+
+void AlertDialog::choose(int index)
+{
+    if (!m_answer)
+        return;
+    const Answer answer = std::exchange(m_answer, {});
+    if (m_field)
+        answer(index == 0 ? Value(m_field->text().toStdString()) : Value());
+    else
+        answer(static_cast<std::int64_t>(index));
+    close();
+}
+
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "pet/host_link/host_messages.h"
+#include "pet/host_link/host_protocol.h"
+#include "toolkit/method_channel.h"
+
+#include <vector>
+
+namespace pemmo {
+
+// What the host tells the desk on "pet/desk", each without waiting for a reply.
+class DeskNotices {
+public:
+    explicit DeskNotices(BinaryMessenger& engine);
+
+    void mouse(const DeskPoint& cursor) const;
+    void screens(const std::vector<DeskRect>& screens) const;
+    void shown(bool isShown) const;
+    // Calls the pet back into view.
+    void fetch() const;
+    void fromPanel(const PanelMessage& message) const;
+
+private:
+    MethodChannel m_channel;
+};
+
+}

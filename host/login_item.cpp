@@ -1,0 +1,115 @@
+#include "host/login_item.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+
+namespace pemmo {
+
+namespace {
+
+constexpr const char* entryGroup = "[Desktop Entry]";
+constexpr const char* hiddenKey = "Hidden";
+
+// Characters that make an Exec argument need quotes.
+constexpr QLatin1String reserved(" \t\n\"'\\><~|&;$*?#()`");
+// Characters escaped with a backslash inside the quotes.
+constexpr QLatin1String escapedInQuotes("\"`$\\");
+
+// A string value of the file: backslashes doubled and control characters spelled out.
+QString escapeValue(const QString& value)
+{
+    QString out;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t'))
+            out += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else
+            out += c;
+    }
+    return out;
+}
+
+}
+
+LoginItem::LoginItem(QString program)
+    : m_program(std::move(program))
+{
+}
+
+QString LoginItem::entryPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart/pemmo.desktop");
+}
+
+QString LoginItem::execArgument(const QString& argument)
+{
+    // A literal percent sign would read as a field code.
+    QString unquoted = argument;
+    unquoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    const bool needsQuotes
+        = unquoted.isEmpty() || std::any_of(unquoted.begin(), unquoted.end(), [](QChar c) { return reserved.contains(c); });
+    if (!needsQuotes)
+        return escapeValue(unquoted);
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : unquoted) {
+        if (escapedInQuotes.contains(c))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    quoted += QLatin1Char('"');
+    return escapeValue(quoted);
+}
+
+bool LoginItem::isEnabled() const
+{
+    QFile file(entryPath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    bool inEntry = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inEntry = line == QLatin1String(entryGroup);
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (!inEntry || equals < 0)
+            continue;
+        if (line.left(equals).trimmed() == QLatin1String(hiddenKey) && line.mid(equals + 1).trimmed() == QLatin1String("true"))
+            return false;
+    }
+    return true;
+}
+
+Result<bool> LoginItem::setEnabled(bool on) const
+{
+    const QString path = entryPath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return Result<bool>::failed("loginItem", "cannot make the folder of " + path.toStdString());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return Result<bool>::failed("loginItem", file.errorString().toStdString());
+    const QString enabled = on ? QStringLiteral("true") : QStringLiteral("false");
+    const QString hidden = on ? QStringLiteral("false") : QStringLiteral("true");
+    QString text = QLatin1String(entryGroup) + QStringLiteral("\n");
+    text += QStringLiteral("Type=Application\nName=Pemmo\nComment=Your desktop pet\n");
+    text += QStringLiteral("Exec=") + execArgument(m_program) + QStringLiteral("\n");
+    text += QStringLiteral("Terminal=false\n");
+    text += QStringLiteral("X-GNOME-Autostart-enabled=") + enabled + QStringLiteral("\n");
+    text += QLatin1String(hiddenKey) + QStringLiteral("=") + hidden + QStringLiteral("\n");
+    file.write(text.toUtf8());
+    if (!file.commit())
+        return Result<bool>::failed("loginItem", file.errorString().toStdString());
+    return on;
+}
+
+}

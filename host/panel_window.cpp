@@ -1,0 +1,27 @@
+#include "host/panel_window.h"
+
+#include "host/panel_host.h"
+#include "toolkit/engine.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+
+namespace pemmo {
+
+void framePanelWindow(QWidget& window, const Engine& engine)
+{
+    if (engine.entryPoint() != EntryPoint::panelMain)
+        return;
+    const std::vector<std::string>& arguments = engine.arguments();
+    const std::optional<PanelScreen> screen
+        = arguments.empty() ? std::optional<PanelScreen>(PanelScreen::room) : panelScreenNamed(arguments.front());
+    window.setWindowTitle(PanelHost::titleOf(screen.value_or(PanelScreen::room)));
+    window.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    window.setFixedSize(panelWidth, panelHeight);
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), primary->availableGeometry()));
+}
+
+}

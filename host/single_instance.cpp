@@ -1,0 +1,194 @@
+#include "host/single_instance.h"
+
+#include "toolkit/method_channel.h"
+#include "toolkit/socket_messenger.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace pemmo {
+
+namespace {
+
+constexpr const char* instanceChannel = "pemmo/instance";
+constexpr const char* commandLineMethod = "commandLine";
+// The first pet takes the lock a moment before it listens; a later one retries for this long.
+constexpr int connectRetryMs = 2000;
+constexpr int connectStepMs = 100;
+
+bool peerIsThisUser(const QLocalSocket& socket)
+{
+    ucred credentials {};
+    socklen_t size = sizeof(credentials);
+    const auto descriptor = static_cast<int>(socket.socketDescriptor());
+    if (getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return false;
+    return credentials.uid == geteuid();
+}
+
+Value argumentList(const QStringList& arguments)
+{
+    ValueList list;
+    for (const QString& argument : arguments)
+        list.emplace_back(argument.toStdString());
+    return list;
+}
+
+QStringList argumentsFrom(const Value& value)
+{
+    QStringList arguments;
+    if (const ValueList* list = value.asList()) {
+        for (const Value& item : *list) {
+            if (const std::string* text = item.asText())
+                arguments << QString::fromStdString(*text);
+        }
+    }
+    return arguments;
+}
+
+}
+
+SingleInstance::SingleInstance(QString dataFolder, QObject* parent)
+    : QObject(parent)
+    , m_folder(QDir(dataFolder).absolutePath())
+{
+}
+
+SingleInstance::~SingleInstance()
+{
+    release();
+}
+
+QString SingleInstance::serverPath() const
+{
+    const QByteArray folderHash = QCryptographicHash::hash(m_folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    // The runtime folder belongs to this user alone (mode 0700), so nobody else can
+    // put a socket of that name there first.
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/pemmo-")
+        + QString::fromLatin1(folderHash) + QStringLiteral(".socket");
+}
+
+SingleInstance::Claim SingleInstance::claim(const QStringList& arguments)
+{
+    QDir().mkpath(m_folder);
+    m_lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/pemmo.lock"));
+    // Only a lock whose process is gone counts as stale, however old it is.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0)) {
+        if (!listen()) {
+            release();
+            return Claim::failed;
+        }
+        return Claim::first;
+    }
+    const QLockFile::LockError error = m_lock->error();
+    m_lock.reset();
+    if (error != QLockFile::LockFailedError) {
+        qWarning("Host: cannot make the lock file in %s", qUtf8Printable(m_folder));
+        return Claim::failed;
+    }
+    if (!handOver(arguments)) {
+        qWarning("Host: another pet holds %s but does not answer", qUtf8Printable(m_folder));
+        return Claim::failed;
+    }
+    return Claim::handedOver;
+}
+
+void SingleInstance::release()
+{
+    if (m_server) {
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
+    }
+    if (m_lock) {
+        m_lock->unlock();
+        m_lock.reset();
+    }
+}
+
+bool SingleInstance::listen()
+{
+    const QString path = serverPath();
+    // We hold the lock, so a socket left at the path is from a pet that ended badly.
+    QLocalServer::removeServer(path);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    if (!m_server->listen(path)) {
+        qWarning("Host: cannot listen at %s: %s", qUtf8Printable(path), qUtf8Printable(m_server->errorString()));
+        return false;
+    }
+    return true;
+}
+
+void SingleInstance::acceptConnections()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!peerIsThisUser(*socket)) {
+            qWarning("Host: refused a connection from another user");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // The messenger owns the socket and ends with it.
+        auto* messenger = new SocketMessenger(this);
+        messenger->attach(socket);
+        connect(messenger, &SocketMessenger::disconnected, messenger, &QObject::deleteLater);
+        const MethodChannel channel(instanceChannel, *messenger);
+        channel.setMethodCallHandler([this](const MethodCall& call, const MethodResponder& responder) {
+            if (call.method != commandLineMethod) {
+                responder.notImplemented();
+                return;
+            }
+            responder.success();
+            emit commandLineReceived(argumentsFrom(call.arguments));
+        });
+    }
+}
+
+bool SingleInstance::handOver(const QStringList& arguments)
+{
+    const QString path = serverPath();
+    auto socket = std::make_unique<QLocalSocket>();
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        // Only a socket of our own user is spoken to.
+        const QFileInfo info(path);
+        if (info.exists() && info.ownerId() == geteuid()) {
+            socket->connectToServer(path);
+            if (socket->waitForConnected(connectStepMs))
+                break;
+        }
+        if (waited.elapsed() > connectRetryMs)
+            return false;
+        QThread::msleep(connectStepMs);
+    }
+
+    SocketMessenger messenger;
+    messenger.attach(socket.release());
+    const MethodChannel channel(instanceChannel, messenger);
+    QEventLoop loop;
+    bool taken = false;
+    channel.invokeMethod(commandLineMethod, argumentList(arguments), [&](const MethodReply& reply) {
+        taken = reply.isSuccess();
+        loop.quit();
+    });
+    QTimer::singleShot(answerTimeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    messenger.close();
+    return taken;
+}
+
+}

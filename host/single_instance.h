@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QLocalServer;
+
+namespace pemmo {
+
+// One pet per data folder. The first `pemmo` on a folder holds a lock file there and
+// listens on a local socket that only this user can reach; a later one hands that
+// pet its command line and ends.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    enum class Claim : std::uint8_t {
+        // This process is the pet of the folder.
+        first,
+        // The pet of the folder took the command line; this process ends.
+        handedOver,
+        // Another pet holds the folder but did not answer, or the lock cannot be made.
+        failed,
+    };
+
+    explicit SingleInstance(QString dataFolder, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Takes the folder, or hands the arguments (without the program name) to the pet that has it.
+    [[nodiscard]] Claim claim(const QStringList& arguments);
+    // Lets go of the folder, so a new instance can take it (a relaunch).
+    void release();
+
+    // The local socket's path: in the user's runtime folder, named after the data folder.
+    QString serverPath() const;
+
+    // How long a later instance waits for the first to answer.
+    static constexpr int answerTimeoutMs = 5000;
+
+signals:
+    // A later instance's arguments.
+    void commandLineReceived(const QStringList& arguments);
+
+private:
+    [[nodiscard]] bool listen();
+    [[nodiscard]] bool handOver(const QStringList& arguments);
+    void acceptConnections();
+
+    QString m_folder;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+};
+
+}

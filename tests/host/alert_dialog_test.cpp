@@ -1,0 +1,72 @@
+#include "host/alert_dialog.h"
+
+#include "tests/support/event_loop.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace pemmo {
+namespace {
+
+TEST(AlertDialog, AnswersTheChosenButtonOrTheTypedText)
+{
+    struct Case {
+        const char* name;
+        AlertRequest request;
+        // -1 closes the window without a button.
+        int press;
+        Value answer;
+    };
+    const AlertRequest restore { "Restore?", "Your pet comes back as it was.", { "Restore", "Cancel" } };
+    const AlertRequest search { "Find a place", "", { "Search", "Cancel" }, true, "City" };
+    const Case cases[] = {
+        { "first button", restore, 0, std::int64_t { 0 } },
+        { "second button", restore, 1, std::int64_t { 1 } },
+        { "closed without a choice", restore, -1, std::int64_t { 1 } },
+        { "no buttons asked for", AlertRequest::fromValue(ValueMap { { "buttons", ValueList {} } }), 0, std::int64_t { 0 } },
+        { "text on the first button", search, 0, "Lisbon" },
+        { "no text on the second", search, 1, Value() },
+        { "no text when closed", search, -1, Value() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Value> answer;
+        AlertDialog* dialog = AlertDialog::show(c.request, [&](const Value& reply) { answer = reply; });
+        ASSERT_FALSE(dialog->buttons().empty());
+        EXPECT_TRUE(dialog->buttons().front()->isDefault());
+        EXPECT_EQ(dialog->isModal(), true);
+        if (c.request.input) {
+            ASSERT_NE(dialog->field(), nullptr);
+            EXPECT_EQ(dialog->field()->size(), QSize(220, 24));
+            EXPECT_EQ(dialog->field()->placeholderText(), QStringLiteral("City"));
+            dialog->field()->setText(QStringLiteral("Lisbon"));
+        } else {
+            EXPECT_EQ(dialog->field(), nullptr);
+        }
+        EXPECT_FALSE(answer.has_value());
+        if (c.press < 0)
+            dialog->close();
+        else
+            dialog->buttons().at(static_cast<std::size_t>(c.press))->click();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(*answer, c.answer);
+        test::spinEvents();
+    }
+}
+
+TEST(AlertDialog, ButtonsShowInOrderWithTheFirstRightmost)
+{
+    AlertDialog* dialog = AlertDialog::show({ "Hi", "", { "One", "Two", "Three" } }, [](const Value&) { });
+    ASSERT_EQ(dialog->buttons().size(), 3u);
+    EXPECT_EQ(dialog->buttons()[0]->text(), QStringLiteral("One"));
+    EXPECT_EQ(dialog->buttons()[2]->text(), QStringLiteral("Three"));
+    dialog->adjustSize();
+    EXPECT_GT(dialog->buttons()[0]->x(), dialog->buttons()[1]->x());
+    EXPECT_GT(dialog->buttons()[1]->x(), dialog->buttons()[2]->x());
+    dialog->close();
+    test::spinEvents();
+}
+
+}
+}

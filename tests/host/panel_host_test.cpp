@@ -1,0 +1,94 @@
+#include "host/panel_host.h"
+
+#include "tests/support/event_loop.h"
+#include "toolkit/method_channel.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+namespace pemmo {
+namespace {
+
+constexpr int processTimeoutMs = 15000;
+
+// A panel host whose panels are the test's small engine program.
+class PanelHostTest : public testing::Test {
+protected:
+    MethodReply callPanel(const std::string& method, const Value& arguments = {})
+    {
+        std::optional<MethodReply> reply;
+        MethodChannel(std::string("test/child"), *panels.messenger())
+            .invokeMethod(method, arguments, [&](const MethodReply& r) { reply = r; });
+        EXPECT_TRUE(test::waitUntil([&] { return reply.has_value(); }, processTimeoutMs)) << method;
+        return reply.value_or(MethodReply::error("timeout"));
+    }
+
+    bool processGone(qint64 pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0; }
+
+    std::vector<PanelMessage> toDesk;
+    PanelHost panels { [this](const PanelMessage& message) { toDesk.push_back(message); }, QStringLiteral(PEMMO_ENGINE_CHILD) };
+    QSignalSpy closed { &panels, &PanelHost::closed };
+};
+
+TEST_F(PanelHostTest, TheSameScreenRaisesItsPanelAndAnotherReplacesIt)
+{
+    panels.open(PanelScreen::hunt, 3);
+    EXPECT_EQ(callPanel("arguments"), MethodReply::success(ValueList { "hunt", "3" }));
+    const qint64 hunt = panels.processId();
+
+    panels.open(PanelScreen::hunt, 3);
+    EXPECT_EQ(panels.processId(), hunt);
+    EXPECT_EQ(callPanel("echo", 1), MethodReply::success(1));
+
+    panels.open(PanelScreen::room, 12);
+    EXPECT_EQ(panels.openScreen(), PanelScreen::room);
+    EXPECT_NE(panels.processId(), hunt);
+    EXPECT_EQ(callPanel("arguments"), MethodReply::success(ValueList { "room", "12" }));
+    EXPECT_TRUE(test::waitUntil([&] { return processGone(hunt); }, processTimeoutMs));
+    // The old panel's end is not the new one's.
+    test::spinEvents(50);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(panels.openScreen(), PanelScreen::room);
+}
+
+TEST_F(PanelHostTest, AClosedPanelIsForgottenAndOpensAfreshWithANewEngine)
+{
+    panels.open(PanelScreen::room, 0);
+    ASSERT_EQ(callPanel("echo", 1), MethodReply::success(1));
+    const qint64 first = panels.processId();
+    panels.close();
+    EXPECT_EQ(panels.openScreen(), std::nullopt);
+    EXPECT_TRUE(test::waitUntil([&] { return processGone(first); }, processTimeoutMs));
+
+    panels.open(PanelScreen::room, 0);
+    ASSERT_EQ(callPanel("echo", 2), MethodReply::success(2));
+    const qint64 second = panels.processId();
+    EXPECT_NE(second, first);
+    // The user closes the window: the process ends and the host hears of it.
+    ASSERT_EQ(::kill(static_cast<pid_t>(second), SIGTERM), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return closed.count() == 1; }, processTimeoutMs));
+    EXPECT_EQ(panels.openScreen(), std::nullopt);
+}
+
+TEST_F(PanelHostTest, WhatThePanelSaysReachesTheDeskAndIsAnsweredNull)
+{
+    panels.open(PanelScreen::room, 0);
+    const auto panelCall = [this](const char* method, const Value& args) {
+        ValueMap call { { "channel", hostChannel::panel }, { "method", method } };
+        if (!args.isNull())
+            call.set("args", args);
+        return callPanel("callParent", call);
+    };
+    EXPECT_EQ(panelCall("outfit", ValueMap { { "outfit", "crown" } }), MethodReply::success({}));
+    EXPECT_EQ(panelCall("huntFind", Value()), MethodReply::success({}));
+    ASSERT_TRUE(test::waitUntil([&] { return toDesk.size() == 2; }));
+    EXPECT_EQ(toDesk[0], (PanelMessage { "outfit", ValueMap { { "outfit", "crown" } } }));
+    EXPECT_EQ(toDesk[1], (PanelMessage { "huntFind", ValueMap {} }));
+    // A panel has no native channel of its own.
+    EXPECT_EQ(callPanel("callParent", ValueMap { { "channel", hostChannel::native }, { "method", "temperRead" } }).kind,
+        MethodReply::Kind::notImplemented);
+}
+
+}
+}

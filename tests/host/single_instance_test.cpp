@@ -1,0 +1,94 @@
+#include "host/relauncher.h"
+#include "host/single_instance.h"
+#include "host/toggle_listener.h"
+#include "host/desk_bus_names.h"
+
+#include "tests/support/event_loop.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace pemmo {
+namespace {
+
+TEST(SingleInstance, ALaterStartHandsItsCommandLineToThePetOfTheFolder)
+{
+    QTemporaryDir folder;
+    SingleInstance first(folder.path());
+    ASSERT_EQ(first.claim({}), SingleInstance::Claim::first);
+    QSignalSpy received(&first, &SingleInstance::commandLineReceived);
+    EXPECT_EQ(QFileInfo(first.serverPath()).ownerId(), geteuid());
+    EXPECT_EQ(QFileInfo(first.serverPath()).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
+
+    for (const QStringList& arguments : { QStringList { QStringLiteral("--toggle") }, QStringList {} }) {
+        SingleInstance later(folder.path());
+        EXPECT_EQ(later.claim(arguments), SingleInstance::Claim::handedOver);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return received.count() == 2; }));
+    EXPECT_EQ(received[0][0].toStringList(), QStringList { QStringLiteral("--toggle") });
+    EXPECT_EQ(received[1][0].toStringList(), QStringList {});
+
+    // Another data folder has its own pet.
+    QTemporaryDir other;
+    SingleInstance elsewhere(other.path());
+    EXPECT_EQ(elsewhere.claim({}), SingleInstance::Claim::first);
+    EXPECT_NE(elsewhere.serverPath(), first.serverPath());
+}
+
+TEST(SingleInstance, TheFolderIsFreeAgainWhenItsPetEndsOrLetsGo)
+{
+    QTemporaryDir folder;
+    {
+        SingleInstance first(folder.path());
+        ASSERT_EQ(first.claim({}), SingleInstance::Claim::first);
+    }
+    SingleInstance next(folder.path());
+    ASSERT_EQ(next.claim({}), SingleInstance::Claim::first);
+    next.release();
+    SingleInstance after(folder.path());
+    EXPECT_EQ(after.claim({}), SingleInstance::Claim::first);
+}
+
+TEST(Relauncher, EndsThisPetOnlyOnceTheNewOneStarted)
+{
+    QTemporaryDir folder;
+    SingleInstance instance(folder.path());
+    ASSERT_EQ(instance.claim({}), SingleInstance::Claim::first);
+    int exits = 0;
+
+    Relauncher broken(instance, [&] { ++exits; }, folder.filePath(QStringLiteral("no-such-program")));
+    EXPECT_FALSE(broken.relaunch());
+    EXPECT_EQ(exits, 0);
+    // The folder was taken back.
+    EXPECT_EQ(SingleInstance(folder.path()).claim({}), SingleInstance::Claim::handedOver);
+
+    Relauncher working(instance, [&] { ++exits; }, QStringLiteral("/bin/true"));
+    EXPECT_TRUE(working.relaunch());
+    EXPECT_EQ(exits, 1);
+    // The folder is free for the new pet.
+    EXPECT_EQ(SingleInstance(folder.path()).claim({}), SingleInstance::Claim::first);
+}
+
+TEST(ToggleListener, TheWidgetsSignalOnTheSessionBusTogglesThePet)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        GTEST_SKIP() << "no session bus (the suite runs inside dbus-run-session)";
+    ToggleListener listener;
+    ASSERT_TRUE(listener.listen());
+    QSignalSpy toggled(&listener, &ToggleListener::toggled);
+    bus.send(QDBusMessage::createSignal(QString::fromLatin1(deskBus::deskPath), QString::fromLatin1(deskBus::deskInterface),
+        QString::fromLatin1(deskBus::toggleSignal)));
+    EXPECT_TRUE(test::waitUntil([&] { return toggled.count() == 1; }));
+    bus.send(QDBusMessage::createSignal(QString::fromLatin1(deskBus::deskPath), QString::fromLatin1(deskBus::deskInterface),
+        QStringLiteral("somethingElse")));
+    test::spinEvents(50);
+    EXPECT_EQ(toggled.count(), 1);
+}
+
+}
+}
