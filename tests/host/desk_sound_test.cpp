@@ -1,6 +1,6 @@
 #include "host/sound/desk_sound.h"
 
-#include "tests/support/pulse_null_sink.h"
+#include "tests/support/pulse_server.h"
 #include "tests/support/wav_writer.h"
 #include "toolkit/asset_bundle.h"
 
@@ -99,17 +99,17 @@ int peakOf(const QByteArray& recording)
 
 TEST(DeskSoundOutput, PlaysThroughAPulseAudioNullSink)
 {
-    const test::PulseNullSink server;
-    if (server.problem())
-        GTEST_SKIP() << "no PulseAudio server to play to: " << *server.problem();
+    const test::PulseServer server;
+    if (!server.isRunning())
+        GTEST_SKIP() << "no PulseAudio server to play to: " << server.why().toStdString();
     SoundFolder folder;
     folder.write(QStringLiteral("tone_0.wav"), test::wav16(toneSamples(440, .6, 22050), 22050));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PULSE_SERVER"), server.server());
+    // The server's address is in this process's environment, and so in its children's.
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QProcess recorder;
     recorder.setProcessEnvironment(environment);
-    recorder.start(QStringLiteral("parec"), { QStringLiteral("--device=pemmo_test.monitor"), QStringLiteral("--raw"),
+    recorder.start(QStringLiteral("parec"), { QStringLiteral("--device=@DEFAULT_MONITOR@"), QStringLiteral("--raw"),
                                                 QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
                                                 QStringLiteral("--rate=44100"), QStringLiteral("--latency-msec=20") });
     if (!recorder.waitForStarted(5000))
