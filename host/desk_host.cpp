@@ -136,7 +136,7 @@ bool DeskHost::start(const EntryPoints& entryPoints, StartAs startAs)
     m_focusFilter->offer(QDBusConnection::sessionBus());
     m_toggle = std::make_unique<ToggleListener>();
     connect(m_toggle.get(), &ToggleListener::toggled, this, &DeskHost::toggleHidden);
-    (void)m_toggle->listen();
+    (void)m_toggle->listen(QDBusConnection::sessionBus());
     m_cursorTimer.start();
     return true;
 }

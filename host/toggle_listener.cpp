@@ -2,7 +2,6 @@
 
 #include "host/desk_bus_names.h"
 
-#include <QDBusConnection>
 
 namespace pemmo {
 
@@ -11,9 +10,8 @@ ToggleListener::ToggleListener(QObject* parent)
 {
 }
 
-bool ToggleListener::listen()
+bool ToggleListener::listen(QDBusConnection bus)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         qInfo("Host: no session bus; the widget cannot show or hide the pet");
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
 
 namespace pemmo {
@@ -10,8 +11,8 @@ class ToggleListener : public QObject {
 public:
     explicit ToggleListener(QObject* parent = nullptr);
 
-    // False (with one log line) when there is no session bus.
-    [[nodiscard]] bool listen();
+    // False (with one log line) when the bus is not there.
+    [[nodiscard]] bool listen(QDBusConnection bus);
 
 signals:
     void toggled();

@@ -4,6 +4,7 @@
 #include "host/desk_bus_names.h"
 
 #include "tests/support/event_loop.h"
+#include "tests/support/private_session_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -75,11 +76,13 @@ TEST(Relauncher, EndsThisPetOnlyOnceTheNewOneStarted)
 
 TEST(ToggleListener, TheWidgetsSignalOnTheSessionBusTogglesThePet)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        GTEST_SKIP() << "no session bus (the suite runs inside dbus-run-session)";
+    // A bus of its own, so no other test's toggles are heard here or there.
+    const test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
+    if (!session.isRunning())
+        GTEST_SKIP() << "no session bus: " << session.why().toStdString();
+    QDBusConnection bus = QDBusConnection::connectToBus(session.address(), QStringLiteral("toggle-test"));
     ToggleListener listener;
-    ASSERT_TRUE(listener.listen());
+    ASSERT_TRUE(listener.listen(bus));
     QSignalSpy toggled(&listener, &ToggleListener::toggled);
     bus.send(QDBusMessage::createSignal(QString::fromLatin1(deskBus::deskPath), QString::fromLatin1(deskBus::deskInterface),
         QString::fromLatin1(deskBus::toggleSignal)));

@@ -2,6 +2,7 @@
 #include "host/panel_host.h"
 
 #include "tests/support/event_loop.h"
+#include "tests/support/private_session_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -90,6 +91,10 @@ TEST(Pemmo, ASecondStartTogglesThePetAndTheWidgetsSignalDoesToo)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X server";
+    // A bus of its own: no other test's toggles reach this pet, nor its names theirs.
+    const test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
+    if (!session.isRunning())
+        GTEST_SKIP() << "no session bus: " << session.why().toStdString();
     PemmoProcess pet;
     ASSERT_TRUE(test::waitUntil(petShown, startTimeoutMs)) << "the pet's window never showed";
 
@@ -98,9 +103,7 @@ TEST(Pemmo, ASecondStartTogglesThePetAndTheWidgetsSignalDoesToo)
     EXPECT_EQ(pet.again({}), 0);
     EXPECT_TRUE(test::waitUntil(petShown, startTimeoutMs)) << "a plain start did not bring the pet back";
 
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        GTEST_SKIP() << "no session bus for the widget's signal";
+    QDBusConnection bus = QDBusConnection::connectToBus(session.address(), QStringLiteral("widget-of-the-test"));
     bus.send(QDBusMessage::createSignal(QString::fromLatin1(deskBus::deskPath), QString::fromLatin1(deskBus::deskInterface),
         QString::fromLatin1(deskBus::toggleSignal)));
     EXPECT_TRUE(test::waitUntil([] { return !petShown(); }, startTimeoutMs)) << "the signal did not hide the pet";
