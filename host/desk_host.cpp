@@ -1,5 +1,6 @@
 #include "host/desk_host.h"
 
+#include "host/desk_bus_names.h"
 #include "host/desk_handlers.h"
 #include "host/desk_notices.h"
 #include "host/desk_stage.h"
@@ -106,6 +107,13 @@ DeskHost::~DeskHost()
     // The handlers go before the parts they use; the view before the engine.
     m_deskHandlers.reset();
     m_nativeHandlers.reset();
+    // The pet's bus name is free before the data folder is, so a pet started in this
+    // one's place can take both.
+    if (m_focusFilter) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.unregisterService(QString::fromLatin1(deskBus::service));
+        bus.unregisterObject(QString::fromLatin1(deskBus::path));
+    }
 }
 
 bool DeskHost::start(const EntryPoints& entryPoints, StartAs startAs)

@@ -44,9 +44,12 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // One pet per data folder: a second start hands its wish to the first and ends.
+    // One pet per data folder: a second start hands its wish to the first and ends; a
+    // pet started in place of another waits for that one to end.
     pemmo::SingleInstance instance(pemmo::appDataFolder());
-    switch (instance.claim(app.arguments().mid(1))) {
+    const bool takesOver = qEnvironmentVariableIsSet(pemmo::SingleInstance::takeOverVariable);
+    qunsetenv(pemmo::SingleInstance::takeOverVariable);
+    switch (takesOver ? instance.takeOver() : instance.claim(app.arguments().mid(1))) {
     case pemmo::SingleInstance::Claim::first:
         break;
     case pemmo::SingleInstance::Claim::handedOver:

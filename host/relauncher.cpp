@@ -17,12 +17,18 @@ Relauncher::Relauncher(SingleInstance& instance, std::function<void()> exit, QSt
 
 bool Relauncher::relaunch()
 {
-    const QString program = m_program.isEmpty() ? QCoreApplication::applicationFilePath() : m_program;
-    m_instance.release();
-    if (!QProcess::startDetached(program, m_arguments)) {
-        qWarning("Host: could not start a new %s; this one carries on", qUtf8Printable(program));
-        if (m_instance.claim({}) != SingleInstance::Claim::first)
-            qWarning("Host: the data folder could not be taken back");
+    // A start from now on must not be handed to this ending pet.
+    m_instance.stopListening();
+    QProcess next;
+    next.setProgram(m_program.isEmpty() ? QCoreApplication::applicationFilePath() : m_program);
+    next.setArguments(m_arguments);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(SingleInstance::takeOverVariable), QStringLiteral("1"));
+    next.setProcessEnvironment(environment);
+    if (!next.startDetached()) {
+        qWarning("Host: could not start a new %s; this one carries on", qUtf8Printable(next.program()));
+        if (!m_instance.resumeListening())
+            qWarning("Host: later starts of the pet are not answered");
         return false;
     }
     if (m_exit)

@@ -9,9 +9,9 @@ namespace pemmo {
 class SingleInstance;
 
 // Starts a fresh copy of the program in place of this one (after the pet's records
-// were replaced, say). This one lets go of its data folder first, so the new one can
-// take it, and ends only once the new one has started; when it cannot start, this
-// one takes its folder back and carries on.
+// were replaced, say). The new one waits until this one has written its records and
+// ended, so the two never run on the data folder together. This one ends only once
+// the new one has started; when it cannot start, this one carries on.
 class Relauncher {
 public:
     // An empty program means this program itself; exit ends this process.

@@ -104,13 +104,40 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& arguments)
     return Claim::handedOver;
 }
 
-void SingleInstance::release()
+SingleInstance::Claim SingleInstance::takeOver(int waitMs)
+{
+    QDir().mkpath(m_folder);
+    m_lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/pemmo.lock"));
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(waitMs)) {
+        m_lock.reset();
+        qWarning("Host: the pet before this one did not end; this one does not start");
+        return Claim::failed;
+    }
+    if (!listen()) {
+        release();
+        return Claim::failed;
+    }
+    return Claim::first;
+}
+
+void SingleInstance::stopListening()
 {
     if (m_server) {
         m_server->close();
         delete m_server;
         m_server = nullptr;
     }
+}
+
+bool SingleInstance::resumeListening()
+{
+    return m_server || (m_lock && listen());
+}
+
+void SingleInstance::release()
+{
+    stopListening();
     if (m_lock) {
         m_lock->unlock();
         m_lock.reset();

@@ -30,7 +30,14 @@ public:
 
     // Takes the folder, or hands the arguments (without the program name) to the pet that has it.
     [[nodiscard]] Claim claim(const QStringList& arguments);
-    // Lets go of the folder, so a new instance can take it (a relaunch).
+    // For the pet started in place of the one before (a relaunch): waits for that one
+    // to end, then takes the folder; failed when it does not end in time.
+    [[nodiscard]] Claim takeOver(int waitMs = takeOverWaitMs);
+    // The pet is ending: later starts are no longer answered, but the folder stays
+    // taken until this process ends (or release()).
+    void stopListening();
+    [[nodiscard]] bool resumeListening();
+    // Lets go of the folder.
     void release();
 
     // The local socket's path: in the user's runtime folder, named after the data folder.
@@ -38,6 +45,10 @@ public:
 
     // How long a later instance waits for the first to answer.
     static constexpr int answerTimeoutMs = 5000;
+    // How long a relaunched pet waits for the one before to write its records and end.
+    static constexpr int takeOverWaitMs = 30000;
+    // Set in the environment of a pet started in place of this one.
+    static constexpr const char* takeOverVariable = "PEMMO_TAKE_OVER";
 
 signals:
     // A later instance's arguments.

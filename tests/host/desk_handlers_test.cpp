@@ -1,9 +1,11 @@
 #include "tests/host/host_rig.h"
 
 #include "host/alert_dialog.h"
+#include "tests/support/wav_writer.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
@@ -237,6 +239,37 @@ TEST(DeskHandlers, HidingDuringCallsSwitchedDuringACallShowsOrHidesAtOnce)
     rig.desk(deskCall::setHideInCalls, ValueMap { { "on", true } });
     EXPECT_EQ(rig.visibility, (std::vector<std::string> { "out", "front", "out" }));
     EXPECT_EQ(rig.toldOf(deskNotice::shown), (std::vector<Value> { false, true, false }));
+}
+
+TEST(DeskHandlers, SoundsPlayAtVolumePointFourAndRateOneUnlessTold)
+{
+    HostRig rig;
+    QDir(rig.sounds.path()).mkpath(QStringLiteral("assets/sounds"));
+    QFile file(rig.sounds.filePath(QStringLiteral("assets/sounds/hum_0.wav")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // A steady half-scale level, 1000 frames at the mixer's own rate.
+    file.write(test::wav16(std::vector<std::int16_t>(1000, 16384), DeskSound::outputRate));
+    file.close();
+
+    struct Case {
+        Value arguments;
+        float level;
+        std::size_t frames;
+    };
+    const Case cases[] = {
+        { ValueMap { { "file", "hum_0.wav" } }, .2f, 1000 },
+        { ValueMap { { "file", "hum_0.wav" }, { "volume", 1 }, { "rate", 2 } }, .5f, 500 },
+        { ValueMap { { "file", "hum_0.wav" }, { "volume", "loud" }, { "rate", "fast" } }, .2f, 1000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.debugText());
+        EXPECT_EQ(rig.desk(deskCall::playSound, c.arguments), MethodReply::success({}));
+        std::vector<float> out(2000);
+        rig.sound.mixer().render(out);
+        EXPECT_NEAR(out.front(), c.level, 1e-4);
+        EXPECT_NEAR(out[c.frames - 2], c.level, 1e-4);
+        EXPECT_EQ(out[c.frames + 1], 0);
+    }
 }
 
 TEST(DeskHandlers, TheMenuFaceIsThePetsPictureAtStatusBarSize)

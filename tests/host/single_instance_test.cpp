@@ -54,7 +54,7 @@ TEST(SingleInstance, TheFolderIsFreeAgainWhenItsPetEndsOrLetsGo)
     EXPECT_EQ(after.claim({}), SingleInstance::Claim::first);
 }
 
-TEST(Relauncher, EndsThisPetOnlyOnceTheNewOneStarted)
+TEST(Relauncher, EndsThisPetOnlyOnceTheNewOneStartedAndTheNewOneWaitsForIt)
 {
     QTemporaryDir folder;
     SingleInstance instance(folder.path());
@@ -64,14 +64,21 @@ TEST(Relauncher, EndsThisPetOnlyOnceTheNewOneStarted)
     Relauncher broken(instance, [&] { ++exits; }, folder.filePath(QStringLiteral("no-such-program")));
     EXPECT_FALSE(broken.relaunch());
     EXPECT_EQ(exits, 0);
-    // The folder was taken back.
+    // This pet carries on and still answers later starts.
     EXPECT_EQ(SingleInstance(folder.path()).claim({}), SingleInstance::Claim::handedOver);
 
-    Relauncher working(instance, [&] { ++exits; }, QStringLiteral("/bin/true"));
+    // The new pet learns from its environment that it takes over.
+    const QString marker = folder.filePath(QStringLiteral("environment"));
+    Relauncher working(instance, [&] { ++exits; }, QStringLiteral("/bin/sh"),
+        { QStringLiteral("-c"), QStringLiteral("echo $%1 > '%2'").arg(QLatin1String(SingleInstance::takeOverVariable), marker) });
     EXPECT_TRUE(working.relaunch());
     EXPECT_EQ(exits, 1);
-    // The folder is free for the new pet.
-    EXPECT_EQ(SingleInstance(folder.path()).claim({}), SingleInstance::Claim::first);
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo(marker).size() > 0; }));
+
+    // Until this pet has ended, the folder is not the new one's.
+    EXPECT_EQ(SingleInstance(folder.path()).takeOver(100), SingleInstance::Claim::failed);
+    instance.release();
+    EXPECT_EQ(SingleInstance(folder.path()).takeOver(100), SingleInstance::Claim::first);
 }
 
 TEST(ToggleListener, TheWidgetsSignalOnTheSessionBusTogglesThePet)

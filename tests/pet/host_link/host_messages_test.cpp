@@ -57,6 +57,9 @@ TEST(HostMessages, MissingOrMistypedEntriesTakeTheirDefaults)
     const Value empty = ValueMap {};
     EXPECT_EQ(PlaySound::fromValue(ValueMap { { "volume", "loud" } }), (PlaySound { std::nullopt, .4, 1 }));
     EXPECT_EQ(PlayPcm::fromValue(empty).volume, .4);
+    // Ten bytes of little-endian floats are two samples; the last two bytes are dropped.
+    const Bytes pcm { 0x00, 0x00, 0x80, 0x3f, 0x00, 0x00, 0x00, 0xbf, 0x12, 0x34 };
+    EXPECT_EQ(PlayPcm::fromValue(ValueMap { { "pcm", pcm } }).pcm, (Float32s { 1.0f, -.5f }));
     EXPECT_EQ(AlertRequest::fromValue(ValueMap { { "buttons", ValueList {} } }).buttons, std::vector<std::string> { "OK" });
     EXPECT_EQ(AlertRequest::fromValue(empty).buttons, std::vector<std::string> { "OK" });
     EXPECT_EQ(HidePet::fromValue(ValueMap { { "until", 0 } }).untilMs, 0);
