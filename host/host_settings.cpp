@@ -114,6 +114,9 @@ void HostSettings::setMeetings(bool on)
 
 QStringList HostSettings::calendarFiles() const
 {
+    // Until the user names others, calendars dropped into one folder of the program's are read.
+    if (!m_store->contains(calendarFilesKey))
+        return { appDataFolder() + QStringLiteral("/calendars") };
     QStringList paths;
     for (const std::string& path : m_store->getTextList(calendarFilesKey).value_or(std::vector<std::string> {}))
         paths << QString::fromStdString(path);

@@ -46,7 +46,8 @@ public:
     // The next meeting is read from the calendar. Default false.
     bool meetings() const;
     void setMeetings(bool on);
-    // The iCalendar files and folders the user named for meetings. Default none.
+    // The iCalendar files and folders the user named for meetings. Default: the folder
+    // "calendars" in the program's data folder.
     QStringList calendarFiles() const;
     void setCalendarFiles(const QStringList& paths);
     // The user allows crash reports. Default true.

@@ -1,5 +1,6 @@
 #include "host/host_settings.h"
 
+#include "toolkit/app_folders.h"
 #include "toolkit/prefs_store.h"
 
 #include <QTemporaryDir>
@@ -83,6 +84,19 @@ TEST(HostSettings, KeptInTheirOwnFileOfTheDataFolder)
     EXPECT_EQ(reopened->hiddenUntil(), 1.7e9);
     EXPECT_FALSE(reopened->crashReports());
     EXPECT_TRUE(reopened->hideInCalls());
+    qunsetenv("PEMMO_HOME");
+}
+
+TEST(HostSettings, CalendarFilesAreAFolderOfTheProgramsUntilTheUserNamesOthers)
+{
+    const QTemporaryDir home;
+    qputenv("PEMMO_HOME", home.path().toUtf8());
+    const std::unique_ptr<HostSettings> settings = HostSettings::inMemory();
+    EXPECT_EQ(settings->calendarFiles(), QStringList { appDataFolder() + QStringLiteral("/calendars") });
+    settings->setCalendarFiles({ QStringLiteral("/home/me/work.ics"), QStringLiteral("/home/me/calendars") });
+    EXPECT_EQ(settings->calendarFiles(), (QStringList { QStringLiteral("/home/me/work.ics"), QStringLiteral("/home/me/calendars") }));
+    settings->setCalendarFiles({});
+    EXPECT_TRUE(settings->calendarFiles().isEmpty());
     qunsetenv("PEMMO_HOME");
 }
 

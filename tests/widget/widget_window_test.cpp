@@ -1,5 +1,6 @@
 #include "host/desk_bus_names.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/private_session_bus.h"
 #include "widget/desk_toggle.h"
 #include "widget/widget_window.h"
 
@@ -16,8 +17,8 @@ namespace {
 class ToggleListener : public QObject {
     Q_OBJECT
 public:
-    explicit ToggleListener(const QString& name)
-        : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name))
+    ToggleListener(const test::PrivateSessionBus& session, const QString& name)
+        : bus(QDBusConnection::connectToBus(session.address(), name))
     {
         listening = bus.connect(QString(), QString::fromLatin1(deskBus::deskPath), QString::fromLatin1(deskBus::deskInterface),
             QString::fromLatin1(deskBus::toggleSignal), this, SLOT(onToggle()));
@@ -32,10 +33,14 @@ public slots:
 
 TEST(WidgetWindowTest, EachPressSendsOneToggle)
 {
-    ToggleListener pet(QStringLiteral("widget-test-pet"));
-    if (!pet.listening)
-        GTEST_SKIP() << "no session bus (run the tests inside dbus-run-session)";
-    WidgetWindow window(QImage(), [] { sendDeskToggle(QDBusConnection::sessionBus()); });
+    // A bus of its own: no running pet elsewhere hears these toggles.
+    const test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
+    if (!session.isRunning())
+        GTEST_SKIP() << "no session bus: " << session.why().toStdString();
+    ToggleListener pet(session, QStringLiteral("widget-test-pet"));
+    ASSERT_TRUE(pet.listening);
+    const QDBusConnection widgetBus = QDBusConnection::connectToBus(session.address(), QStringLiteral("widget-test-widget"));
+    WidgetWindow window(QImage(), [&] { sendDeskToggle(widgetBus); });
     EXPECT_EQ(window.button().text(), QStringLiteral("Show / Hide"));
     QTest::mouseClick(&window.button(), Qt::LeftButton);
     EXPECT_TRUE(test::waitUntil([&] { return pet.toggles == 1; }));
@@ -46,12 +51,15 @@ TEST(WidgetWindowTest, EachPressSendsOneToggle)
 TEST(WidgetWindowTest, TheLaunchersActionTogglesAndNeverFailsWithoutAPet)
 {
     const QString program = QStringLiteral(PEMMO_BINARY_DIR "/pemmo-widget");
+    // The program finds the test's own bus through the environment.
+    const test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
+    if (!session.isRunning())
+        GTEST_SKIP() << "no session bus: " << session.why().toStdString();
     // Nobody listens: nothing happens, and that is no error.
     EXPECT_EQ(QProcess::execute(program, { QStringLiteral("--toggle") }), 0);
 
-    ToggleListener pet(QStringLiteral("widget-test-launcher"));
-    if (!pet.listening)
-        GTEST_SKIP() << "no session bus (run the tests inside dbus-run-session)";
+    ToggleListener pet(session, QStringLiteral("widget-test-launcher"));
+    ASSERT_TRUE(pet.listening);
     EXPECT_EQ(QProcess::execute(program, { QStringLiteral("--toggle") }), 0);
     EXPECT_TRUE(test::waitUntil([&] { return pet.toggles == 1; }));
 }

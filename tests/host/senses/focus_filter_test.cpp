@@ -7,6 +7,7 @@
 #include "host/senses/do_not_disturb.h"
 #include "host/senses/focus_filter.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/private_session_bus.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
@@ -31,32 +32,36 @@ public:
 };
 
 // A connection of its own, as another program on the bus would have.
-QDBusConnection otherProgram()
+QDBusConnection connectionTo(const test::PrivateSessionBus& session, const QString& name)
 {
-    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("focus-test-client"));
+    return QDBusConnection::connectToBus(session.address(), name);
 }
 
-QDBusMessage callPet(const QString& interface, const QString& method, const QVariantList& arguments)
+QDBusMessage callPet(QDBusConnection otherProgram, const QString& interface, const QString& method, const QVariantList& arguments)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QString::fromLatin1(deskBus::service), QString::fromLatin1(deskBus::path), interface, method);
     call.setArguments(arguments);
     // Asked without blocking: the pet answers on this same thread's event loop.
-    QDBusPendingCall pending = otherProgram().asyncCall(call);
+    QDBusPendingCall pending = otherProgram.asyncCall(call);
     test::waitUntil([&] { return pending.isFinished(); });
     return pending.reply();
 }
 
 TEST(FocusFilterTest, TheDesktopsQuietTimeAndTheBusMethodSetTheFocusSleep)
 {
-    if (!QDBusConnection::sessionBus().isConnected())
-        GTEST_SKIP() << "no session bus (run the tests inside dbus-run-session)";
+    // A bus of its own, so the pet's name is free whatever else runs.
+    const test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
+    if (!session.isRunning())
+        GTEST_SKIP() << "no session bus: " << session.why().toStdString();
+    const QDBusConnection petBus = connectionTo(session, QStringLiteral("focus-pet"));
+    const QDBusConnection client = connectionTo(session, QStringLiteral("focus-client"));
     bool focusQuiet = false;
     FakeDoNotDisturb desktop;
     desktop.on = true;
     FocusFilter filter({ [&] { return focusQuiet; }, [&](bool on) { focusQuiet = on; } }, &desktop);
     EXPECT_TRUE(focusQuiet) << "the desktop's state at start";
-    ASSERT_TRUE(filter.offer(QDBusConnection::sessionBus()));
+    ASSERT_TRUE(filter.offer(petBus));
 
     struct Step {
         const char* what;
@@ -64,9 +69,9 @@ TEST(FocusFilterTest, TheDesktopsQuietTimeAndTheBusMethodSetTheFocusSleep)
         bool focusQuiet;
         const char* display;
     };
-    const auto setFocusSleep = [](bool sleep) {
-        return [sleep] {
-            const QDBusMessage reply = callPet(QString::fromLatin1(deskBus::focusInterface),
+    const auto setFocusSleep = [&](bool sleep) {
+        return [&, sleep] {
+            const QDBusMessage reply = callPet(client, QString::fromLatin1(deskBus::focusInterface),
                 QString::fromLatin1(deskBus::setFocusSleepMethod), { sleep });
             EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         };
@@ -81,7 +86,7 @@ TEST(FocusFilterTest, TheDesktopsQuietTimeAndTheBusMethodSetTheFocusSleep)
         SCOPED_TRACE(step.what);
         step.act();
         EXPECT_EQ(focusQuiet, step.focusQuiet);
-        const QDBusMessage display = callPet(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+        const QDBusMessage display = callPet(client, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
             { QString::fromLatin1(deskBus::focusInterface), QStringLiteral("Display") });
         ASSERT_EQ(display.arguments().size(), 1);
         EXPECT_EQ(display.arguments().constFirst().value<QDBusVariant>().variant().toString(), QLatin1String(step.display));
@@ -89,9 +94,7 @@ TEST(FocusFilterTest, TheDesktopsQuietTimeAndTheBusMethodSetTheFocusSleep)
 
     // A second pet cannot take the name; the first keeps answering.
     FocusFilter second({ [] { return false; }, [](bool) {} }, nullptr);
-    EXPECT_FALSE(second.offer(otherProgram()));
-    QDBusConnection::sessionBus().unregisterObject(QString::fromLatin1(deskBus::path));
-    QDBusConnection::sessionBus().unregisterService(QString::fromLatin1(deskBus::service));
+    EXPECT_FALSE(second.offer(connectionTo(session, QStringLiteral("focus-second-pet"))));
 }
 
 TEST(GnomeDoNotDisturbTest, BannersOffIsDoNotDisturb)
@@ -130,7 +133,11 @@ public:
                << QVariantMap { { QStringLiteral("Inhibited"), on } } << QStringList {};
         bus.send(signal);
     }
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-notifications"));
+    explicit FakeNotificationServer(QDBusConnection connection)
+        : bus(std::move(connection))
+    {
+    }
+    QDBusConnection bus;
     bool inhibited = true;
 };
 
@@ -152,18 +159,18 @@ private:
 
 TEST(KdeDoNotDisturbTest, FollowsTheNotificationServersInhibition)
 {
-    FakeNotificationServer server;
-    if (!server.bus.isConnected())
-        GTEST_SKIP() << "no session bus (run the tests inside dbus-run-session)";
+    const test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
+    if (!session.isRunning())
+        GTEST_SKIP() << "no session bus: " << session.why().toStdString();
+    FakeNotificationServer server(QDBusConnection::connectToBus(session.address(), QStringLiteral("fake-notifications")));
     new FakeNotificationAdaptor(server);
     ASSERT_TRUE(server.bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server, QDBusConnection::ExportAdaptors));
     ASSERT_TRUE(server.bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
 
-    KdeDoNotDisturb desktop(QDBusConnection::sessionBus());
+    KdeDoNotDisturb desktop(QDBusConnection::connectToBus(session.address(), QStringLiteral("kde-pet")));
     EXPECT_TRUE(test::waitUntil([&] { return desktop.isOn() == true; }));
     server.setInhibited(false);
     EXPECT_TRUE(test::waitUntil([&] { return desktop.isOn() == false; }));
-    server.bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
 }
 
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSize>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace pemmo::test {
+
+// How long a pet or one of its windows may take to come up under a test.
+inline constexpr int startTimeoutMs = 20000;
+
+// The visible windows of that name on the X server, by xdotool; only those of the
+// process `pid` when it is not 0.
+QStringList visibleWindows(const QString& name, qint64 pid = 0);
+// A window's size, by xdotool.
+QSize windowSize(const QString& window);
+
+// A pet of its own data folder, running as the user starts it, on the session bus the
+// test process has (a private one, when the test made one).
+class PemmoProcess {
+public:
+    PemmoProcess();
+    ~PemmoProcess();
+    PemmoProcess(const PemmoProcess&) = delete;
+    PemmoProcess& operator=(const PemmoProcess&) = delete;
+
+    // Runs `pemmo` again on the same data folder; its exit code.
+    int again(const QStringList& arguments);
+
+    bool isRunning() const { return m_pet.state() == QProcess::Running; }
+    // This pet's window is visible; other tests' pets do not count.
+    bool shown() const;
+
+private:
+    QTemporaryDir m_home;
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+    QProcess m_pet;
+};
+
+}
