@@ -6,7 +6,6 @@
 #include "pet/style/eye_style_specs.h"
 
 #include <array>
-#include <mutex>
 #include <optional>
 
 namespace pemmo::capability {
@@ -41,11 +40,10 @@ ChannelSet rigChannels(const Rig& rig)
 
 const ChannelSet& styleChannels(EyeStyle style)
 {
-    // One slot per style, filled on first request and never changed after.
-    static std::mutex guard;
+    // One slot per style, filled on first request and never changed after; asked on the
+    // UI thread alone, so it takes no lock.
     static std::array<std::optional<ChannelSet>, eyeStyleCount> known;
     const auto index = static_cast<std::size_t>(style) < known.size() ? static_cast<std::size_t>(style) : 0;
-    const std::lock_guard lock(guard);
     std::optional<ChannelSet>& slot = known[index];
     if (!slot)
         slot = rigChannels(procedural::rigFor(styleSpec(style)));

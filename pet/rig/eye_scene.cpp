@@ -19,18 +19,13 @@ const Rig& rigFor(EyeStyle style)
     return procedural::rigFor(styleSpec(style));
 }
 
-// The friend turns its head and waves toward the pet. One drive per side, kept from
-// paint to paint so that a visit allocates nothing per frame.
-const EyeDrive& visitorDrive(bool onLeft)
+// The friend turns its head and waves toward the pet.
+void poseVisitor(EyeDrive& drive, bool onLeft)
 {
-    static EyeDrive left;
-    static EyeDrive right;
-    EyeDrive& drive = onLeft ? left : right;
     drive.reset(0);
     drive.setRotation(onLeft ? 0.12 : -0.12);
     drive.setArmLeft(onLeft ? 0.0 : 1.6);
     drive.setArmRight(onLeft ? -1.6 : 0.0);
-    return drive;
 }
 
 }
@@ -62,8 +57,11 @@ void EyeScene::paintVisitor(Canvas& canvas, QSizeF size, const EyeSceneParams& p
     const bool onLeft = params.visitorOnLeft;
     const QRectF box = visitorBox(size, a, onLeft);
     const QPointF gaze = onLeft ? QPointF(1, 0.1) : QPointF(-1, 0.1);
+    // A drive holds only fixed arrays, so the friend's lives on the stack for this paint.
+    EyeDrive drive;
+    poseVisitor(drive, onLeft);
     const EyeSceneParams friendParams { .config = *params.visitor,
-        .drive = visitorDrive(onLeft),
+        .drive = drive,
         .gazeLeft = gaze,
         .gazeRight = gaze,
         .scale = params.scale,

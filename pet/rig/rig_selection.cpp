@@ -18,7 +18,6 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace pemmo::procedural {
@@ -198,9 +197,8 @@ const Rig& rigFor(const EyeStyleSpec& spec)
     if (!needsSpecialRig(spec))
         return standardRigFor(spec);
     // Only ever added to: a rig, once built, stays where it is for every later paint.
-    static std::mutex guard;
+    // Rigs are built and painted on the UI thread alone, so the cache takes no lock.
     static std::map<const EyeStyleSpec*, std::unique_ptr<const Rig>> built;
-    const std::lock_guard lock(guard);
     std::unique_ptr<const Rig>& slot = built[&spec];
     if (!slot)
         slot = std::make_unique<const Rig>(buildSpecialRig(spec));

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace pemmo {
 namespace {
@@ -166,6 +167,38 @@ TEST(EyesWidget, PaintsItsFace)
     widget.paintFace(painter, QSizeF(side, side));
     painter.end();
     EXPECT_GT(paintedPixels(image, image.rect()), side * side / 16);
+}
+
+TEST(EyesWidget, PaintsAtItsScaleAndSurfaceAndLeavesTheModelAlone)
+{
+    std::int64_t now = 1'780'000'000'000;
+    EyeConfig config;
+    config.floatingEyeScale = 1.6; // the floating layout draws larger eyes than the widget's
+    struct Case {
+        double scale;
+        EyeSurface surface;
+    };
+    std::vector<int> painted;
+    for (const Case c : { Case { 0.22, EyeSurface::widget }, Case { 0.33, EyeSurface::widget },
+             Case { 0.22, EyeSurface::floating } }) {
+        EyesWidget widget(config, c.scale, c.surface, {},
+            EyesModelSources { .clock = [&] { return now; }, .seed = 5, .styleChannels = &capability::styleChannels });
+        widget.model().size = QSizeF(side, side);
+        widget.tick(0.016);
+        const std::int64_t modelNow = widget.model().nowMs();
+        const double time = widget.model().drive().time;
+        QImage image(2 * side, 2 * side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        widget.paintFace(painter, QSizeF(2 * side, 2 * side)); // a size of the caller's, not the model's
+        painter.end();
+        painted.push_back(paintedPixels(image, image.rect()));
+        EXPECT_EQ(widget.model().size, QSizeF(side, side));
+        EXPECT_EQ(widget.model().nowMs(), modelNow);
+        EXPECT_EQ(widget.model().drive().time, time);
+    }
+    EXPECT_GT(painted[1], painted[0] * 3 / 2); // the larger scale
+    EXPECT_GT(painted[2], painted[0] * 3 / 2); // the floating surface's larger eyes
 }
 
 }
