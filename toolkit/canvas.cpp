@@ -40,26 +40,6 @@ QPainter::CompositionMode compositionOf(BlendMode blend)
     return QPainter::CompositionMode_SourceOver;
 }
 
-Qt::PenCapStyle capOf(StrokeCap cap)
-{
-    switch (cap) {
-    case StrokeCap::butt: return Qt::FlatCap;
-    case StrokeCap::round: return Qt::RoundCap;
-    case StrokeCap::square: return Qt::SquareCap;
-    }
-    return Qt::FlatCap;
-}
-
-Qt::PenJoinStyle joinOf(StrokeJoin join)
-{
-    switch (join) {
-    case StrokeJoin::miter: return Qt::MiterJoin;
-    case StrokeJoin::round: return Qt::RoundJoin;
-    case StrokeJoin::bevel: return Qt::BevelJoin;
-    }
-    return Qt::MiterJoin;
-}
-
 // How much a transform scales lengths on average (blur radii follow it).
 double lengthScale(const QTransform& t)
 {
@@ -360,7 +340,7 @@ void Canvas::closeClip(const Frame& frame)
         m_maskPainter.setClipRect(area);
         m_maskPainter.setTransform(frame.clipTransform * QTransform::fromTranslate(-frame.deviceRect.x(), -frame.deviceRect.y()));
         m_maskPainter.setPen(Qt::NoPen);
-        m_maskPainter.setBrush(Qt::black);
+        m_maskPainter.setBrush(m_maskBrush);
         m_maskPainter.drawPath(frame.clipShape);
         m_maskPainter.end();
     }
@@ -471,23 +451,18 @@ void Canvas::clipRect(const QRectF& rect, ClipOp op)
     clipPath(m_rectPath, op);
 }
 
-void Canvas::applyPaint(QPainter& p, const Paint& paint) const
+void Canvas::applyPaint(QPainter& p, const Paint& paint)
 {
-    const QBrush brush = paint.shader ? paint.shader->brush() : QBrush(toQColor(paint.color));
     p.setOpacity(paint.shader ? alphaOf(paint.color) / 255.0 : 1.0);
     switch (paint.style) {
     case PaintStyle::fill:
         p.setPen(Qt::NoPen);
-        p.setBrush(brush);
+        p.setBrush(m_kit.brush(paint));
         break;
-    case PaintStyle::stroke: {
-        QPen pen(brush, std::max(0.0, finiteOr(paint.strokeWidth, 0.0)), Qt::SolidLine, capOf(paint.cap), joinOf(paint.join));
-        // QPen measures the miter from the join point, the usual ratio from the inner corner.
-        pen.setMiterLimit(std::max(0.0, paint.miterLimit) / 2.0);
-        p.setPen(pen);
+    case PaintStyle::stroke:
+        p.setPen(m_kit.pen(paint));
         p.setBrush(Qt::NoBrush);
         break;
-    }
     }
     p.setRenderHint(QPainter::Antialiasing, paint.antiAlias);
     p.setRenderHint(QPainter::SmoothPixmapTransform, paint.filter == FilterQuality::medium);
@@ -617,7 +592,7 @@ void Canvas::drawText(const QString& text, QPointF origin, const QFont& font, co
         return;
     QPainter& p = current();
     p.setFont(font);
-    p.setPen(toQColor(paint.color));
+    p.setPen(m_kit.pen(Paint::stroke(paint.color, 0)));
     p.setCompositionMode(compositionOf(paint.blend));
     p.drawText(origin, text);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);

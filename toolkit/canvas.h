@@ -4,6 +4,7 @@
 #include "toolkit/mesh.h"
 #include "toolkit/mesh_raster.h"
 #include "toolkit/paint.h"
+#include "toolkit/paint_kit.h"
 
 #include <QImage>
 #include <QPainter>
@@ -128,7 +129,7 @@ private:
     void closeLayer(const Frame& frame);
     void closeClip(const Frame& frame);
     void popFrame();
-    void applyPaint(QPainter& p, const Paint& paint) const;
+    void applyPaint(QPainter& p, const Paint& paint);
     template<typename Draw>
     void drawShape(const QRectF& localBounds, const Paint& paint, Draw draw);
     const QImage& premultiplied(const QImage& image);
@@ -145,6 +146,8 @@ private:
     QPainterPath m_rectPath;
     QImage m_mask;
     QPainter m_maskPainter;
+    QBrush m_maskBrush { Qt::black };
+    PaintKit m_kit;
     QImage m_textureCopy;
     qint64 m_textureCopyKey = 0;
     Blur m_blur;

@@ -69,6 +69,20 @@ Gradient Gradient::radial(QPointF centre, double radius, std::span<const Gradien
     return Gradient(QBrush(g));
 }
 
+bool Gradient::moveRadial(QPointF centre, double radius)
+{
+    if (m_brush.style() != Qt::RadialGradientPattern || !m_brush.isDetached())
+        return false;
+    // Nothing else holds the brush's data, so changing its gradient changes only this one.
+    auto* g = const_cast<QRadialGradient*>(static_cast<const QRadialGradient*>(m_brush.gradient()));
+    if (g->focalPoint() != g->center() || g->focalRadius() != 0)
+        return false;
+    g->setCenter(centre);
+    g->setFocalPoint(centre);
+    g->setRadius(std::max(0.0, finiteOr(radius, 0.0)));
+    return true;
+}
+
 Gradient Gradient::radial(QPointF centre, double radius, QPointF focal, double focalRadius,
     std::span<const GradientStop> stops)
 {

@@ -37,6 +37,11 @@ public:
 
     [[nodiscard]] const QBrush& brush() const { return m_brush; }
 
+    // Moves a radial gradient with one centre to a new centre and radius in place, which
+    // allocates nothing; false (and unchanged) when it is of another kind or a painter
+    // still holds it, and the caller builds a new one.
+    bool moveRadial(QPointF centre, double radius);
+
 private:
     explicit Gradient(QBrush brush)
         : m_brush(std::move(brush))

@@ -123,7 +123,8 @@ bool EyesModel::napping() const
         return false;
     const PetProfile who = behaviour();
     const std::string& petId = m_mind.petId();
-    const std::string id = petId.empty() ? TemperStore::identity(styleIdNow()) : petId;
+    const std::string unsynced = petId.empty() ? TemperStore::identity(styleIdNow()) : std::string();
+    const std::string_view id = petId.empty() ? std::string_view(unsynced) : std::string_view(petId);
     in.napsAsleep = naps::asleep(nameOf(who.temperament), m_nowMs, id, energy(), who.rate);
     return isNapping(in);
 }

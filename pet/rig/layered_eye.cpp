@@ -396,16 +396,20 @@ void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConf
             m_iris.marks().blockyPath(canvas, m_outline, Paint::fill(config.sclera()), cell);
         } else if (spec.scleraShade > 0) {
             const ShadeKey key { .centre = c, .radius = std::min(w, v), .sclera = config.sclera(), .shade = spec.scleraShade };
-            if (!m_shade || !(key == m_shadeKey)) {
+            const std::size_t eye = call.left ? 0 : 1;
+            std::optional<Gradient>& shade = m_shades[eye];
+            ShadeKey& kept = m_shadeKeys[eye];
+            const bool sameColours = kept.sclera == key.sclera && kept.shade == key.shade;
+            if (!shade || !sameColours || !(key == kept || shade->moveRadial(c, key.radius))) {
                 const std::array<GradientStop, 2> stops { {
                     { 0.65, config.sclera() },
                     { 1.0, lerpArgb(config.sclera(), withAlpha(black, alphaOf(config.sclera())), spec.scleraShade) },
                 } };
-                m_shade = Gradient::radial(c, key.radius, stops);
-                m_shadeKey = key;
+                shade = Gradient::radial(c, key.radius, stops);
             }
+            kept = key;
             Paint paint = Paint::fill(white);
-            paint.shader = &*m_shade;
+            paint.shader = &*shade;
             canvas.drawPath(m_outline, paint);
         } else {
             canvas.drawPath(m_outline, Paint::fill(config.sclera()));

@@ -12,6 +12,7 @@
 #include <QPointF>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -94,7 +95,8 @@ private:
     mutable QPainterPath m_lids;
     mutable QPainterPath m_scratch;
     mutable std::vector<QPointF> m_points;
-    // The shaded sclera's gradient, rebuilt only when the eye moves, resizes or recolours.
+    // The shaded sclera's gradient of each eye, rebuilt only when that eye moves, resizes
+    // or recolours.
     struct ShadeKey {
         QPointF centre;
         double radius = 0.0;
@@ -102,8 +104,8 @@ private:
         double shade = 0.0;
         bool operator==(const ShadeKey&) const = default;
     };
-    mutable ShadeKey m_shadeKey;
-    mutable std::optional<Gradient> m_shade;
+    mutable std::array<ShadeKey, 2> m_shadeKeys;
+    mutable std::array<std::optional<Gradient>, 2> m_shades;
 };
 
 

@@ -1,6 +1,8 @@
 // One live frame of a panel face at 240 px: the face model's advance, and the advance
 // followed by the scene paint, for the googly style and for the starry night's swirling
-// iris; heap allocations per frame reported.
+// iris; heap allocations per frame reported. The advance allocates nothing in a steady
+// frame; what the paint allocates is Qt's own (painter states, clip data, path
+// conversions and booleans, the raster engine's fills handed to its thread pool).
 
 #include "bench/support/allocation_counter.h"
 #include "bench/support/gui_bench.h"

@@ -7,9 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
-// Counts heap allocations per frame. What remains at steady state is the canvas's own (one
-// painter state per save, a pen per stroke); the iris group's paths, gradients and palettes
-// are kept between frames.
+// Counts heap allocations per frame. What remains at steady state is Qt's own: a painter
+// state per save and per offscreen clip, clip data, the raster engine's fills handed to its
+// thread pool. The iris group's paths, gradients, palettes, pens and brushes are kept
+// between frames.
 
 namespace {
 

@@ -197,6 +197,16 @@ TEST(IdHash, JavaStyleOverUtf16Units)
     EXPECT_LT(idHash31("a fairly long pet identifier that wraps"), 2'147'483'648u);
 }
 
+TEST(IdHash, FnvOverUtf16Units)
+{
+    constexpr std::uint32_t basis = 2'166'136'261u;
+    constexpr std::uint32_t prime = 16'777'619u;
+    EXPECT_EQ(fnv1a32Utf16(""), basis);
+    EXPECT_EQ(fnv1a32Utf16("a"), 0xe40c292cu); // the published FNV-1a value
+    EXPECT_EQ(fnv1a32Utf16("\xc3\xa9"), (basis ^ 0xe9u) * prime);
+    EXPECT_EQ(fnv1a32Utf16("\xf0\x9f\x98\x80"), (((basis ^ 0xd83du) * prime) ^ 0xde00u) * prime);
+}
+
 TEST(Soul, JitteredWithinTenPercentOfItsTemperamentAndStable)
 {
     const Soul base = Soul::baseOf(Temperament::playful);
