@@ -13,7 +13,8 @@ namespace {
 template<typename Take>
 void forEachUtf16Unit(std::string_view utf8, Take take)
 {
-    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii
+        = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii) {
         for (const char c : utf8)
             take(static_cast<char16_t>(c));
