@@ -1,17 +1,16 @@
 #include "host/senses/idle_time.h"
 
-#include <QGuiApplication>
+#include "host/x11_connection.h"
+
 #include <cstdlib>
 #include <memory>
 #include <xcb/screensaver.h>
-#include <xcb/xcb.h>
 
 namespace pemmo {
 
 std::optional<double> X11IdleTime::idleSeconds()
 {
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = qtX11Connection();
     if (!connection)
         return std::nullopt;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
