@@ -20,8 +20,9 @@ namespace {
 
 // A server that could not be reached is tried again after this long, not at every question.
 constexpr std::int64_t retryMs = 5 * 60 * 1000;
-// How long a calendar may take to come on line when first opened.
-constexpr guint32 connectWaitSeconds = 2;
+// Calendars are asked on the main thread: an online calendar is read from the server's
+// own copy after a second at most, not waited for until it has reached its service.
+constexpr guint32 connectWaitSeconds = 1;
 
 struct Instances {
     std::vector<CalendarEvent>* events = nullptr;
