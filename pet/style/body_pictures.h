@@ -3,6 +3,7 @@
 // Where our painted body pictures and their pieces lie around the face, one header per
 // family of styles.
 #include "pet/style/pictures/chick.h"
+#include "pet/style/pictures/dino.h"
 #include "pet/style/pictures/marmalade.h"
 #include "pet/style/pictures/boo.h"
 #include "pet/style/pictures/droplet.h"

@@ -710,10 +710,13 @@ constexpr std::array<SpecRow, eyeStyleCount> rows { {
                 return spec;
             }(),
             twinkle::sleepy) },
-    { EyeStyle::dino, plainBody(Motion::walk, 0xFF7BC67E) },
-    { EyeStyle::dino2, plainBody(Motion::walk, 0xFF7BC67E) },
-    { EyeStyle::dino3, plainBody(Motion::walk, 0xFF7BC67E) },
-    { EyeStyle::dino4, plainBody(Motion::walk, 0xFF7BC67E) },
+    { EyeStyle::dino, textured(themed(Motion::walk, 0xFF6CC04A, 0xFF1F4A18, 0xFF5A3A1A, 0.85, 0.88), dino::whole) },
+    { EyeStyle::dino2,
+        textured(themed(Motion::walk, 0xFF5DC98A, 0xFF164A30, 0xFFB06A1A, 0.85, 0.88), dino::plated, dino::platedPieces) },
+    { EyeStyle::dino3,
+        textured(themed(Motion::walk, 0xFF5AA8E8, 0xFF14305A, 0xFF2A4A8A, 0.85, 0.88), dino::spiked, dino::spikedPieces) },
+    { EyeStyle::dino4,
+        textured(themed(Motion::walk, 0xFFB48AE8, 0xFF3A2266, 0xFF6A3AA8, 0.85, 0.88), dino::rounded, dino::roundedPieces) },
     { EyeStyle::puff, textured(themed(Motion::floating, 0xFFEDFAFF, 0xFF0A2E60, 0xFF2F80C8, 0.8, 0.85), puff::cloud) },
     { EyeStyle::puff2, textured(themed(Motion::floating, 0xFFF6F2FF, 0xFF4E4680, 0xFF7A6AC8, 0.8, 0.85), puff::painted) },
     // A glum grey cloud: low lids and a frown.

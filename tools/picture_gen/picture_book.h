@@ -38,6 +38,7 @@ PictureBook puffPictures();
 PictureBook valentinePictures();
 PictureBook booPictures();
 PictureBook dropletPictures();
+PictureBook dinoPictures();
 
 // Paints a recipe into a transparent picture of the area's size.
 QImage paintPicture(const PictureRecipe& recipe);
