@@ -6,6 +6,7 @@
 #include "pet/style/pictures/dino.h"
 #include "pet/style/pictures/marmalade.h"
 #include "pet/style/pictures/boo.h"
+#include "pet/style/pictures/bumble.h"
 #include "pet/style/pictures/droplet.h"
 #include "pet/style/pictures/puff.h"
 #include "pet/style/pictures/twinkle.h"

@@ -39,6 +39,7 @@ PictureBook valentinePictures();
 PictureBook booPictures();
 PictureBook dropletPictures();
 PictureBook dinoPictures();
+PictureBook bumblePictures();
 
 // Paints a recipe into a transparent picture of the area's size.
 QImage paintPicture(const PictureRecipe& recipe);
