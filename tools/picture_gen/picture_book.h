@@ -40,6 +40,7 @@ PictureBook booPictures();
 PictureBook dropletPictures();
 PictureBook dinoPictures();
 PictureBook bumblePictures();
+PictureBook cactusPictures();
 
 // Paints a recipe into a transparent picture of the area's size.
 QImage paintPicture(const PictureRecipe& recipe);

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "pet/style/pictures/picture_rows.h"
+
+#include <array>
+
+namespace pemmo {
+
+// The cacti, potted: a small round one with a flower, and a tall one whose upturned arms
+// rise from behind its sides and swing out with the arm channels, and whose flower nods on
+// its crown.
+namespace cactus {
+
+inline constexpr int width = 520;
+inline constexpr int height = 600;
+inline constexpr double middle = 260;
+
+constexpr TextureSpec potted(std::string_view asset, double eyeY)
+{
+    return {
+        .asset = asset,
+        .width = width,
+        .height = height,
+        .eyeLeft = { 188, eyeY },
+        .eyeRight = { 332, eyeY },
+        .mouth = { middle, eyeY + 70 },
+        .blush = { .left = { 150, eyeY + 54 }, .right = { 370, eyeY + 54 }, .radius = 24 },
+    };
+}
+
+inline constexpr TextureSpec round = potted("assets/textures/cactus.png", 300);
+inline constexpr TextureSpec tall = potted("assets/textures/parts/cactus2_body.png", 250);
+
+inline constexpr QRectF armBounds { 24, 168, 132, 212 };
+inline constexpr QPointF armPivot { 136, 336 };
+
+constexpr TexturePart arm(std::string_view asset, bool right)
+{
+    return {
+        .asset = asset,
+        .bounds = right ? QRectF(2 * middle - armBounds.right(), armBounds.y(), armBounds.width(), armBounds.height())
+                        : armBounds,
+        .pivot = right ? QPointF(2 * middle - armPivot.x(), armPivot.y()) : armPivot,
+        .sway = 0.03,
+        .swayRate = 0.3,
+        .mirrored = right,
+        .channel = channelNumber(right ? Channel::armRight : Channel::armLeft),
+        .gain = right ? 0.35 : -0.35,
+        .bendAxis = right ? QPointF(66, -114) : QPointF(-66, -114),
+        .excitementGain = 1.0,
+    };
+}
+
+inline constexpr std::array<TexturePart, 3> pieces { {
+    arm("assets/textures/parts/cactus2_arml.png", false),
+    arm("assets/textures/parts/cactus2_armr.png", true),
+    // The flower nods on the crown, more when the pet is excited.
+    { .asset = "assets/textures/parts/cactus2_flower.png",
+        .bounds = { 220, 36, 128, 112 },
+        .pivot = { 282, 120 },
+        .sway = 0.12,
+        .swayRate = 0.45,
+        .front = true,
+        .excitementGain = 1.5 },
+} };
+
+}
+
+}
