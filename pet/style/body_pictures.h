@@ -5,6 +5,7 @@
 #include "pet/style/pictures/cactus.h"
 #include "pet/style/pictures/chick.h"
 #include "pet/style/pictures/dino.h"
+#include "pet/style/pictures/leaf.h"
 #include "pet/style/pictures/marmalade.h"
 #include "pet/style/pictures/boo.h"
 #include "pet/style/pictures/bumble.h"

@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     }
     const QString root = QString::fromLocal8Bit(argv[1]);
     pemmo::PictureBook book;
-    for (pemmo::PictureBook (*family)() : { pemmo::chickPictures, pemmo::marmaladePictures, pemmo::twinklePictures, pemmo::puffPictures, pemmo::valentinePictures, pemmo::booPictures, pemmo::dropletPictures, pemmo::dinoPictures, pemmo::bumblePictures, pemmo::cactusPictures }) {
+    for (pemmo::PictureBook (*family)() : { pemmo::chickPictures, pemmo::marmaladePictures, pemmo::twinklePictures, pemmo::puffPictures, pemmo::valentinePictures, pemmo::booPictures, pemmo::dropletPictures, pemmo::dinoPictures, pemmo::bumblePictures, pemmo::cactusPictures, pemmo::leafPictures }) {
         pemmo::PictureBook pictures = family();
         std::move(pictures.begin(), pictures.end(), std::back_inserter(book));
     }

@@ -41,6 +41,7 @@ PictureBook dropletPictures();
 PictureBook dinoPictures();
 PictureBook bumblePictures();
 PictureBook cactusPictures();
+PictureBook leafPictures();
 
 // Paints a recipe into a transparent picture of the area's size.
 QImage paintPicture(const PictureRecipe& recipe);

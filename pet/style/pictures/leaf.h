@@ -1,0 +1,90 @@
+#pragma once
+
+#include "pet/style/pictures/picture_rows.h"
+
+#include <array>
+
+namespace pemmo {
+
+// The leaves: a fresh leaf on its stalk, and a leaf with a curling stem on its crown, hands
+// on twigs and little feet. Its right hand is held out on a longer twig: the twig lies
+// behind the body, the hand in front, and both turn together with the arm channel.
+namespace leaf {
+
+inline constexpr int width = 520;
+inline constexpr int height = 600;
+inline constexpr double middle = 260;
+
+constexpr TextureSpec leafPicture(std::string_view asset)
+{
+    return {
+        .asset = asset,
+        .width = width,
+        .height = height,
+        .eyeLeft = { 188, 320 },
+        .eyeRight = { 332, 320 },
+        .mouth = { middle, 392 },
+        .blush = { .left = { 150, 372 }, .right = { 370, 372 }, .radius = 24 },
+    };
+}
+
+inline constexpr TextureSpec whole = leafPicture("assets/textures/leaf.png");
+inline constexpr TextureSpec bare = leafPicture("assets/textures/parts/leaf2_body.png");
+
+inline constexpr QRectF handBounds { 26, 352, 116, 128 };
+inline constexpr QPointF handPivot { 110, 384 };
+inline constexpr QRectF reachBounds { 370, 352, 146, 148 };
+inline constexpr QPointF reachPivot { 410, 384 };
+inline constexpr QRectF footBounds { 170, 476, 86, 108 };
+inline constexpr QPointF footPivot { 222, 506 };
+
+constexpr TexturePart hand(std::string_view asset, bool right, bool front)
+{
+    return {
+        .asset = asset,
+        .bounds = right ? reachBounds : handBounds,
+        .pivot = right ? reachPivot : handPivot,
+        .sway = 0.05,
+        .swayRate = 0.5,
+        .mirrored = right,
+        .front = front,
+        .channel = channelNumber(right ? Channel::armRight : Channel::armLeft),
+        .gain = right ? -0.85 : 0.85,
+        .bendAxis = right ? QPointF(70, 70) : QPointF(-44, 56),
+        .excitementGain = 1.0,
+    };
+}
+
+constexpr TexturePart foot(std::string_view asset, bool right)
+{
+    return {
+        .asset = asset,
+        .bounds = right ? QRectF(2 * middle - footBounds.right(), footBounds.y(), footBounds.width(), footBounds.height())
+                        : footBounds,
+        .pivot = right ? QPointF(2 * middle - footPivot.x(), footPivot.y()) : footPivot,
+        .mirrored = right,
+        .channel = channelNumber(right ? Channel::legRight : Channel::legLeft),
+        .gain = right ? -0.45 : 0.45,
+    };
+}
+
+inline constexpr std::array<TexturePart, 6> pieces { {
+    foot("assets/textures/parts/leaf2_footl.png", false),
+    foot("assets/textures/parts/leaf2_footr.png", true),
+    hand("assets/textures/parts/leaf2_handl.png", false, false),
+    hand("assets/textures/parts/leaf2_wristr.png", true, false),
+    // The stem curls up from the crown and bobs by itself.
+    { .asset = "assets/textures/parts/leaf2_stem.png",
+        .bounds = { 214, 4, 124, 120 },
+        .pivot = { middle, 104 },
+        .sway = 0.12,
+        .swayRate = 0.5,
+        .front = true,
+        .bendAxis = { 10, -80 },
+        .excitementGain = 1.3 },
+    hand("assets/textures/parts/leaf2_handr.png", true, true),
+} };
+
+}
+
+}
