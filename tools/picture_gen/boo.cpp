@@ -90,13 +90,13 @@ PictureBook booPictures()
     PictureBook book;
     addBody(book, boo::ghost, paintFamily);
     addBody(book, boo::painted, paintBody);
-    addPiece(book, boo::pieces[0], [](Canvas& c) {
+    addPiece(book, boo::pieces[0], paintHand);
+    addPiece(book, boo::pieces[1], [](Canvas& c) { asTwin(c, paintHand); });
+    addPiece(book, boo::pieces[2], [](Canvas& c) {
         // Only the part below the body's lower edge shows; the top lies under the body.
         paintGhost(c);
         art::fadeAlong(c, { 0, hemTop - 12 }, { 0, hemTop - 24 });
     });
-    addPiece(book, boo::pieces[1], paintHand);
-    addPiece(book, boo::pieces[2], [](Canvas& c) { asTwin(c, paintHand); });
     return book;
 }
 

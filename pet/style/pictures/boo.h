@@ -41,7 +41,8 @@ inline constexpr QPointF handPivot { 138, 302 };
 inline constexpr QRectF hemBounds { 76, 318, 408, 216 };
 inline constexpr QPointF hemPivot { middle, 360 };
 
-// A hand held out from behind the side, waved by its arm channel, bending from its root.
+// A hand held out from behind the side, waved by its arm channel. It turns rigidly: its
+// root stays hidden behind the body, and a bending hand would cost a fine mesh a frame.
 constexpr TexturePart hand(std::string_view asset, bool right)
 {
     return {
@@ -54,14 +55,15 @@ constexpr TexturePart hand(std::string_view asset, bool right)
         .mirrored = right,
         .channel = channelNumber(right ? Channel::armRight : Channel::armLeft),
         .gain = right ? -0.6 : 0.6,
-        .bendAxis = right ? QPointF(96, 18) : QPointF(-96, 18),
         .excitementGain = 1.0,
     };
 }
 
 inline constexpr std::array<TexturePart, 3> pieces { {
-    // The hem lies behind the body's lower edge, swinging with the tail channel and
-    // drifting by itself.
+    hand("assets/textures/parts/boo2_handl.png", false),
+    hand("assets/textures/parts/boo2_handr.png", true),
+    // The hem lies over the hands' roots and behind the body's lower edge, swinging with the
+    // tail channel and drifting by itself.
     { .asset = "assets/textures/parts/boo2_hem.png",
         .bounds = hemBounds,
         .pivot = hemPivot,
@@ -71,8 +73,6 @@ inline constexpr std::array<TexturePart, 3> pieces { {
         .gain = 0.12,
         .bendAxis = { 0, 160 },
         .excitementGain = 0.8 },
-    hand("assets/textures/parts/boo2_handl.png", false),
-    hand("assets/textures/parts/boo2_handr.png", true),
 } };
 
 }
