@@ -3,12 +3,14 @@
 #include "pet/ambient/ambient_controller.h"
 #include "pet/cloud/cloud.h"
 #include "pet/core/moment.h"
+#include "pet/desk/desk_pet.h"
+#include "pet/desk/desk_view.h"
+#include "pet/face/eyes_model.h"
 #include "pet/host_link/config_store.h"
 #include "pet/host_link/desk_channel.h"
 #include "pet/mind/festival.h"
 #include "pet/mind/temper_store.h"
 #include "pet/settings/eye_config_controller.h"
-#include "pet/ui/eyes_widget.h"
 #include "toolkit/clock.h"
 #include "toolkit/engine_prefs.h"
 #include "toolkit/prefs_store.h"
@@ -18,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 
 namespace pemmo {
 
@@ -65,35 +68,41 @@ std::optional<SeededMoments> seededMomentsFrom(const QByteArray& variable)
     return seeded;
 }
 
-DeskApp::DeskApp(const Clock& clock, BinaryMessenger* host, QWidget* parent)
+DeskApp::DeskApp(const Clock& clock, BinaryMessenger& host, QWidget* parent)
     : QWidget(parent)
     , m_clock(clock)
     , m_controller(std::make_unique<EyeConfigController>(clock))
+    , m_host(std::make_unique<DeskChannel>(host))
+    , m_view(new DeskView(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
-    if (host)
-        m_host = std::make_unique<DeskChannel>(*host);
-    connect(m_controller.get(), &EyeConfigController::changed, this, &DeskApp::buildPetView);
+    connect(m_controller.get(), &EyeConfigController::changed, this, &DeskApp::buildPet);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &DeskApp::flush);
 }
 
 DeskApp::~DeskApp()
 {
+    m_view->showPet(nullptr);
+    m_pet.reset();
     if (m_cloud && Cloud::instance() == m_cloud.get()) {
         Cloud::setInstance(nullptr);
         EyeConfigController::setChoiceHook({});
     }
 }
 
+// The pet's place first, then its mind.
 void DeskApp::flush()
 {
+    if (m_pet)
+        m_pet->remember();
     TemperStore& store = TemperStore::instance();
     if (store.isLoaded())
         store.flush();
 }
 
-// Every step waits for the one before it, as the services depend on each other.
+// Every step waits for the one before it, as the services depend on each other; none
+// of them leaves the machine, so the pet shows at once.
 void DeskApp::start()
 {
     QPointer<DeskApp> self(this);
@@ -117,16 +126,6 @@ void DeskApp::afterSettings()
 
 void DeskApp::afterBirthday()
 {
-    m_ambient = std::make_unique<AmbientController>(ambientSettingsOf(m_controller->config()), m_clock,
-        WeatherSource::service());
-    connect(m_controller.get(), &EyeConfigController::changed, m_ambient.get(), [this] {
-        m_ambient->onConfigChanged(ambientSettingsOf(m_controller->config()));
-    });
-    connect(m_ambient.get(), &AmbientController::changed, this, [this] {
-        if (m_petView)
-            m_ambient->applyTo(m_petView->model().ambient);
-    });
-
     // Music reactions default to on, once per installation; the update marks the choice.
     PrefsStore* prefs = EnginePrefs::store();
     const std::string musicKey(musicDefaultKey);
@@ -137,15 +136,6 @@ void DeskApp::afterBirthday()
         m_controller->update(next);
     }
 
-    QPointer<DeskApp> self(this);
-    m_ambient->init([self] {
-        if (self)
-            self->afterAmbient();
-    });
-}
-
-void DeskApp::afterAmbient()
-{
     TemperStore& store = TemperStore::instance();
     store.load();
     if (const std::optional<SeededMoments> seeded = seededMomentsFrom(qgetenv(memoryVariable))) {
@@ -154,23 +144,25 @@ void DeskApp::afterAmbient()
         store.flush();
     }
     logLoadedTemper(store, m_clock.nowMs());
-    startCloud();
     m_started = true;
-    buildPetView();
+    buildPet();
     emit started();
+    // The ambient services (the weather among them) and the cloud may take long to
+    // answer: they start once the pet has had its first frame.
+    QTimer::singleShot(0, this, &DeskApp::startAmbient);
+}
 
-    // The window covers the first screen; the pet sits in its lower right corner.
-    if (!m_host)
-        return;
-    QPointer<DeskApp> self(this);
-    m_host->screens([self](const Result<std::vector<DeskRect>>& screens) {
-        if (!self || !screens || screens->empty())
-            return;
-        const DeskRect& first = screens->front();
-        self->m_screen = QRectF(first.x, first.y, first.w, first.h);
-        self->m_host->window(first);
-        self->placePet();
+void DeskApp::startAmbient()
+{
+    m_ambient = std::make_unique<AmbientController>(ambientSettingsOf(m_controller->config()), m_clock,
+        WeatherSource::service());
+    connect(m_controller.get(), &EyeConfigController::changed, m_ambient.get(), [this] {
+        m_ambient->onConfigChanged(ambientSettingsOf(m_controller->config()));
     });
+    if (m_pet)
+        m_pet->setAmbient(m_ambient.get());
+    m_ambient->init();
+    startCloud();
 }
 
 void DeskApp::startCloud()
@@ -180,11 +172,9 @@ void DeskApp::startCloud()
         return;
     m_vault = SecretVault::open(appDataFolder());
     CloudHooks hooks;
-    if (m_host) {
-        hooks.webAuth = [this](const WebAuthRequest& request, CloudHooks::WebAuthDone done) {
-            m_host->webAuth(request, [done](const Result<std::optional<std::string>>& url) { done(url); });
-        };
-    }
+    hooks.webAuth = [this](const WebAuthRequest& request, CloudHooks::WebAuthDone done) {
+        m_host->webAuth(request, [done](const Result<std::optional<std::string>>& url) { done(url); });
+    };
     hooks.settings = [this](std::function<void(const ValueMap&)> done) { done(m_controller->config().toPrefs()); };
     hooks.styleId = [this](std::function<void(const std::string&)> done) {
         EyeConfig::load(m_clock, [done](const EyeConfig& stored) { done(std::string(styleId(stored.style))); });
@@ -199,6 +189,11 @@ void DeskApp::startCloud()
     m_session = std::make_unique<SessionEvents>();
     connect(m_session.get(), &SessionEvents::resumed, m_cloud.get(), &Cloud::resumed);
     connect(m_session.get(), &SessionEvents::paused, m_cloud.get(), &Cloud::paused);
+    // A sync may bring habits from another computer.
+    connect(m_cloud.get(), &Cloud::syncedChanged, this, [this] {
+        if (m_pet)
+            m_pet->reloadHabits();
+    });
     m_cloud->init();
 }
 
@@ -213,46 +208,41 @@ bool DeskApp::adoptStyleId(const std::string& id)
     return false;
 }
 
-// A new style throws the old pet away; any other change reaches the pet it has.
-void DeskApp::buildPetView()
+QRegion DeskApp::coverage() const
+{
+    return m_pet ? m_pet->coverage() : QRegion();
+}
+
+// A new style builds a new pet, started before the old one goes; any other change
+// reaches the pet it has.
+void DeskApp::buildPet()
 {
     if (!m_started)
         return;
     const EyeConfig& config = m_controller->config();
-    if (m_petView && m_builtStyle == config.style) {
-        m_petView->setParameters(config, EyesWidget::defaultScale, EyeSurface::floating);
+    if (m_pet && m_pet->model().config.style == config.style) {
+        m_pet->setConfig(config);
         return;
     }
-    if (m_petView)
-        m_petView->deleteLater();
-    m_builtStyle = config.style;
-    // Until the desk controller exists, the pet is a live face in a fixed box.
-    m_petView = new EyesWidget(config, EyesWidget::defaultScale, EyeSurface::floating,
-        [this](EyesModel& model) {
-            if (m_ambient)
-                m_ambient->applyTo(model.ambient);
-        },
-        {}, this);
-    m_petView->setObjectName(QString::fromUtf8(styleId(config.style).data(), static_cast<qsizetype>(styleId(config.style).size())));
-    m_petView->show();
-    placePet();
-    emit petViewRebuilt();
+    EyeConfigController* controller = m_controller.get();
+    DeskPetServices services { .clock = m_clock,
+        .host = *m_host,
+        .prefs = EnginePrefs::store(),
+        .updateSettings = [controller](const EyeConfig& next, ForgetChoices forget) { controller->update(next, forget); } };
+    auto pet = std::make_unique<DeskPet>(config, std::move(services));
+    pet->setObjectName(QString::fromUtf8(styleId(config.style).data(), static_cast<qsizetype>(styleId(config.style).size())));
+    pet->setAmbient(m_ambient.get());
+    connect(pet.get(), &DeskPet::coverageChanged, this, &DeskApp::coverageChanged);
+    pet->start();
+    m_view->showPet(pet.get());
+    m_pet = std::move(pet);
+    emit petRebuilt();
 }
 
 void DeskApp::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    placePet();
-}
-
-void DeskApp::placePet()
-{
-    if (!m_petView)
-        return;
-    const QRect box(width() - petSizePx, height() - petSizePx, petSizePx, petSizePx);
-    m_petView->setGeometry(box);
-    if (m_host && m_screen)
-        m_host->hot({ m_screen->x() + box.x(), m_screen->y() + box.y(), double(box.width()), double(box.height()) });
+    m_view->setGeometry(rect());
 }
 
 }

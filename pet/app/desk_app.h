@@ -2,7 +2,7 @@
 
 #include "pet/style/eye_style.h"
 
-#include <QRectF>
+#include <QRegion>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -17,17 +17,18 @@ class Cloud;
 class SecretVault;
 class SessionEvents;
 class DeskChannel;
+class DeskPet;
+class DeskView;
 class EyeConfigController;
-class EyesWidget;
 
 // The desk engine's root view. It brings up the desk's services in order (settings,
-// the owner's birthday, the ambient controller, the pet's temper) and then shows
-// the desk pet, rebuilt whenever the style changes.
+// the owner's birthday, the pet's temper), shows the desk pet at once and then starts
+// the ambient controller, whose services may answer late. A change of style builds a
+// new desk pet.
 class DeskApp : public QWidget {
     Q_OBJECT
 public:
-    // With a messenger the pet tells the host where it sits; without one it only draws.
-    explicit DeskApp(const Clock& clock, BinaryMessenger* host = nullptr, QWidget* parent = nullptr);
+    DeskApp(const Clock& clock, BinaryMessenger& host, QWidget* parent = nullptr);
     ~DeskApp() override;
 
     void start();
@@ -44,25 +45,26 @@ public:
     // Picks the visible style with this id (never the custom one) for the backup's sync,
     // when another device chose a pet more recently; false when there is none.
     bool adoptStyleId(const std::string& id);
-    // The view of the pet for the current style; replaced on a style change.
-    EyesWidget* petView() const { return m_petView; }
+    // The pet of the current style; replaced on a style change.
+    DeskPet* pet() const { return m_pet.get(); }
+    // The window area the pet covers (see DeskPet::coverage).
+    QRegion coverage() const;
 
     static constexpr std::string_view musicDefaultKey = "deskMusicDefault";
-    // The face's box on the desk until the desk controller places and sizes the pet.
-    static constexpr int petSizePx = 240;
 
 signals:
     void started();
-    void petViewRebuilt();
+    void petRebuilt();
+    // The pet's covered area changed.
+    void coverageChanged();
 
 private:
     void afterSettings();
     void afterBirthday();
-    void afterAmbient();
+    void startAmbient();
     // The cloud account and its schedule: sync at start, every 900 s, on waking and unlocking.
     void startCloud();
-    void buildPetView();
-    void placePet();
+    void buildPet();
     void resizeEvent(QResizeEvent* event) override;
 
     const Clock& m_clock;
@@ -73,10 +75,8 @@ private:
     std::unique_ptr<Cloud> m_cloud;
     std::unique_ptr<SessionEvents> m_session;
     std::optional<std::string> m_ownerBirthday;
-    std::optional<EyeStyle> m_builtStyle;
-    EyesWidget* m_petView = nullptr;
-    // The desk rectangle of the screen the window covers, once the host told it.
-    std::optional<QRectF> m_screen;
+    DeskView* m_view = nullptr;
+    std::unique_ptr<DeskPet> m_pet;
     bool m_started = false;
 };
 

@@ -53,7 +53,7 @@ std::unique_ptr<QWidget> deskMain(Engine& engine)
         temperFile() = std::make_unique<TemperFile>(*prefs, SystemClock::instance());
         TemperStore::setFile(temperFile().get());
     }
-    auto app = std::make_unique<DeskApp>(SystemClock::instance(), &engine.messenger());
+    auto app = std::make_unique<DeskApp>(SystemClock::instance(), engine.messenger());
     app->start();
     return app;
 }

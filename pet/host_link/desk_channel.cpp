@@ -53,31 +53,46 @@ void DeskChannel::onHostCall(const MethodCall& call, const MethodResponder& resp
 {
     const std::string& method = call.method;
     const Value& args = call.arguments;
+    // A message whose argument cannot be read changes nothing; the host hears why.
+    const auto refuse = [&] { responder.error(unusableArgument, method + ": unusable argument " + args.debugText()); };
     if (method == deskNotice::tab) {
         const bool isFeed = m_handlers.tab ? m_handlers.tab(TabReport::fromValue(args)) : false;
         responder.success(isFeed);
         return;
     }
     if (method == deskNotice::mouse) {
-        if (const std::optional<DeskPoint> cursor = DeskPoint::fromValue(args); cursor && m_handlers.mouse)
+        const std::optional<DeskPoint> cursor = DeskPoint::fromValue(args);
+        if (!cursor)
+            return refuse();
+        if (m_handlers.mouse)
             m_handlers.mouse(*cursor);
     } else if (method == deskNotice::screens) {
+        const std::optional<std::vector<DeskRect>> screens = screenListStrict(args);
+        if (!screens)
+            return refuse();
         if (m_handlers.screens)
-            m_handlers.screens(screenListFrom(args));
+            m_handlers.screens(*screens);
     } else if (method == deskNotice::shown) {
-        if (const std::optional<bool> isShown = args.asBool(); isShown && m_handlers.shown)
-            m_handlers.shown(*isShown);
+        // Anything but true hides the pet.
+        if (m_handlers.shown)
+            m_handlers.shown(args.asBool() == true);
     } else if (method == deskNotice::fetch) {
         if (m_handlers.fetch)
             m_handlers.fetch();
     } else if (method == deskNotice::slider) {
-        if (const std::optional<SliderMove> move = SliderMove::fromValue(args); move && m_handlers.slider)
+        const std::optional<SliderMove> move = SliderMove::fromValue(args);
+        if (!move)
+            return refuse();
+        if (m_handlers.slider)
             m_handlers.slider(*move);
     } else if (method == deskNotice::fromPanel) {
-        if (const std::optional<PanelMessage> message = PanelMessage::fromValue(args); message && m_handlers.fromPanel)
+        const std::optional<PanelMessage> message = PanelMessage::fromValue(args);
+        if (!message)
+            return refuse();
+        if (m_handlers.fromPanel)
             m_handlers.fromPanel(*message);
     }
-    // Unknown names and unusable arguments are ignored.
+    // Methods the desk does not know are done with.
     responder.success();
 }
 

@@ -25,7 +25,11 @@ public:
     // Empty when the host took the call.
     using Done = std::function<void(const std::optional<Failure>& failure)>;
 
-    // What the host tells the desk. A missing handler ignores its message.
+    // The error code of a host message whose argument could not be read.
+    static constexpr const char* unusableArgument = "argument";
+
+    // What the host tells the desk. A missing handler ignores its message; a message
+    // whose argument cannot be read reaches no handler and is answered with an error.
     struct HostHandlers {
         std::function<void(const DeskPoint& cursor)> mouse;
         std::function<void(const std::vector<DeskRect>& screens)> screens;

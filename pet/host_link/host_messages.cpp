@@ -68,6 +68,24 @@ std::vector<DeskRect> screenListFrom(const Value& value)
     return screens;
 }
 
+std::optional<std::vector<DeskRect>> screenListStrict(const Value& value)
+{
+    if (value.isNull())
+        return std::vector<DeskRect> {};
+    const ValueList* list = value.asList();
+    if (!list)
+        return std::nullopt;
+    std::vector<DeskRect> screens;
+    screens.reserve(list->size());
+    for (const Value& item : *list) {
+        const std::optional<DeskRect> rect = DeskRect::fromValue(item);
+        if (!rect)
+            return std::nullopt;
+        screens.push_back(*rect);
+    }
+    return screens;
+}
+
 Value MenuItem::toValue() const
 {
     ValueMap map { { "label", label } };

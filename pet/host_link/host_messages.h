@@ -18,6 +18,9 @@ namespace pemmo {
 Value screenListValue(const std::vector<DeskRect>& screens);
 // Rectangles that are not four finite numbers are skipped.
 std::vector<DeskRect> screenListFrom(const Value& value);
+// The whole list or nothing: nothing when it is not a list or one entry is not four finite
+// numbers. Null (no list) reads as the empty list.
+[[nodiscard]] std::optional<std::vector<DeskRect>> screenListStrict(const Value& value);
 
 struct MenuSlider {
     double min = 0;

@@ -374,6 +374,10 @@ ValueMap EyeConfig::toPrefs() const
 NormalisedConfig EyeConfig::normalise(const ValueMap& stored, std::int64_t nowMs)
 {
     NormalisedConfig result { fromPrefs(stored, nowMs), {} };
+    // A first start, with neither a style nor colours stored, shows the default pet in
+    // its own palette, as choosing it would: the record's colour defaults belong to no style.
+    if (!stored.find("style") && !stored.find("irisColor") && !stored.find("faceColor"))
+        result.config = result.config.withStyle(result.config.style);
     for (const auto& [key, value] : result.config.toPrefs()) {
         const Value* before = stored.find(key);
         if (!before || !(*before == value))

@@ -1,5 +1,5 @@
-// Paints a style's rig on a transparent image with a neutral drive and writes it as PNG:
-// for looking at the pet without a desktop, and for image-based checks.
+// Paints a style's pet as the desk does, on a transparent image with a neutral drive, and
+// writes it as PNG: for looking at the pet without a desktop, and for image-based checks.
 //
 // Usage: pemmo-snapshot --style ID [--size PX] [--time S] [--pose NAME] [--out FILE.png]
 //        pemmo-snapshot --all DIR [--size PX] [--time S] [--pose NAME]
@@ -9,13 +9,11 @@
 // ones) in each pose, one style a row.
 
 #include "pet/core/eye_drive.h"
-#include "pet/rig/eye_scene_params.h"
-#include "pet/rig/rig.h"
-#include "pet/rig/rig_selection.h"
+#include "pet/desk/desk_snapshot.h"
 #include "pet/rig/textures.h"
+#include "pet/settings/eye_config.h"
 #include "pet/style/eye_style.h"
 #include "pet/style/eye_style_specs.h"
-#include "toolkit/canvas.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,8 +48,6 @@ struct Options {
 
 constexpr int minSize = 16;
 constexpr int maxSize = 4096;
-// Face size as a share of the image: small enough that a body with its limbs fits.
-constexpr double faceScale = 0.13;
 // How long to wait for the style's pictures before painting without them.
 constexpr int pictureWaitMs = 5000;
 
@@ -184,20 +180,6 @@ bool applyPose(EyeDrive& drive, const std::string& name)
     return false;
 }
 
-QImage paintOnce(const Rig& rig, const EyeSceneParams& params, int size)
-{
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    {
-        Canvas canvas(painter);
-        rig.paint(canvas, QSizeF(size, size), params);
-    }
-    painter.end();
-    return image;
-}
-
 // Paints, lets the pictures the paint asked for arrive, and paints again with them.
 QImage snapshot(EyeStyle style, const Options& options)
 {
@@ -206,16 +188,15 @@ QImage snapshot(EyeStyle style, const Options& options)
     drive.reset(0.0);
     drive.time = options.time;
     applyPose(drive, options.pose);
-    const EyeSceneParams params { .config = config, .drive = drive, .scale = faceScale, .showWish = false };
-    const Rig& rig = procedural::rigFor(styleSpec(style));
 
-    paintOnce(rig, params, options.size);
+    // The first paint asks for the pictures; its result is not kept.
+    (void)desk_snapshot::picture(config, drive, options.size);
     QElapsedTimer waited;
     waited.start();
     Textures& textures = Textures::instance();
     while (textures.loadsInFlight() > 0 && waited.elapsed() < pictureWaitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return paintOnce(rig, params, options.size);
+    return desk_snapshot::picture(config, drive, options.size);
 }
 
 bool write(const QImage& image, const QString& path)

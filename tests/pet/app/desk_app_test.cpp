@@ -3,7 +3,8 @@
 #include "pet/host_link/host_protocol.h"
 #include "pet/mind/temper_store.h"
 #include "pet/settings/eye_config_controller.h"
-#include "pet/ui/eyes_widget.h"
+#include "pet/desk/desk_pet.h"
+#include "pet/face/eyes_model.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_engine_prefs.h"
@@ -38,12 +39,19 @@ protected:
     {
         ASSERT_TRUE(m_prefs.isReady());
         TemperStore::resetForTests();
+        m_host.setMethodCallHandler([this](const MethodCall& call, const MethodResponder& responder) {
+            calls.push_back(call);
+            if (call.method == deskCall::screens)
+                responder.success(ValueList { DeskRect { 0, 0, 1000, 700 }.toValue() });
+            else
+                responder.success();
+        });
     }
     void TearDown() override { TemperStore::resetForTests(); }
 
     std::unique_ptr<DeskApp> started()
     {
-        auto app = std::make_unique<DeskApp>(m_clock);
+        auto app = std::make_unique<DeskApp>(m_clock, m_link.engine());
         app->start();
         EXPECT_TRUE(test::waitUntil([&] { return app->isStarted(); }));
         return app;
@@ -51,6 +59,9 @@ protected:
 
     test::TempEnginePrefs m_prefs;
     test::FakeClock m_clock { 1'700'000'000'000 };
+    LinkedMessengers m_link;
+    MethodChannel m_host { hostChannel::desk, m_link.host() };
+    std::vector<MethodCall> calls;
 };
 
 TEST_F(DeskAppTest, MusicReactionsDefaultToOnOncePerInstallation)
@@ -72,17 +83,19 @@ TEST_F(DeskAppTest, MusicReactionsDefaultToOnOncePerInstallation)
 TEST_F(DeskAppTest, AStyleChangeRebuildsThePetAndAColourDoesNot)
 {
     const auto app = started();
-    const EyesWidget* first = app->petView();
+    const DeskPet* first = app->pet();
     ASSERT_NE(first, nullptr);
 
     EyeConfig recoloured = app->controller().config();
     recoloured.irisColor ^= 0x00FFFFFF;
     app->controller().update(recoloured);
-    EXPECT_EQ(app->petView(), first);
+    EXPECT_EQ(app->pet(), first);
+    EXPECT_EQ(app->pet()->model().config.irisColor, recoloured.irisColor);
 
     const EyeStyle other = app->controller().config().style == EyeStyle::googly ? EyeStyle::minimal : EyeStyle::googly;
     app->controller().applyStyle(other);
-    EXPECT_NE(app->petView(), first);
+    EXPECT_NE(app->pet(), first);
+    EXPECT_EQ(app->pet()->model().config.style, other);
     EXPECT_TRUE(app->adoptStyleId("googly"));
     EXPECT_FALSE(app->adoptStyleId("custom"));
     EXPECT_FALSE(app->adoptStyleId("no such style"));
@@ -90,20 +103,8 @@ TEST_F(DeskAppTest, AStyleChangeRebuildsThePetAndAColourDoesNot)
 
 TEST_F(DeskAppTest, ThePetTellsTheHostWhereItSits)
 {
-    LinkedMessengers link;
-    const MethodChannel host(hostChannel::desk, link.host());
-    std::vector<MethodCall> calls;
-    host.setMethodCallHandler([&](const MethodCall& call, const MethodResponder& responder) {
-        calls.push_back(call);
-        if (call.method == deskCall::screens)
-            responder.success(ValueList { DeskRect { 0, 0, 1000, 700 }.toValue() });
-        else
-            responder.success();
-    });
-
-    DeskApp app(m_clock, &link.engine());
-    app.resize(1000, 700);
-    app.start();
+    const auto app = started();
+    app->resize(1000, 700);
     const auto hot = [&]() -> std::optional<DeskRect> {
         for (const MethodCall& call : calls) {
             if (call.method == deskCall::hot)
@@ -112,9 +113,10 @@ TEST_F(DeskAppTest, ThePetTellsTheHostWhereItSits)
         return std::nullopt;
     };
     ASSERT_TRUE(test::waitUntil([&] { return hot().has_value(); }));
-    const DeskRect expected { 1000 - DeskApp::petSizePx, 700 - DeskApp::petSizePx, DeskApp::petSizePx, DeskApp::petSizePx };
+    // A first start puts the pet in the middle of the first screen.
+    const double size = app->pet()->stage().size();
+    const DeskRect expected { 500 - size / 2, 350 - size / 2, size, size };
     EXPECT_EQ(*hot(), expected);
-    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const MethodCall& c) { return c.method == deskCall::window; }));
 }
 
 TEST_F(DeskAppTest, TheOwnersBirthdayIsKeptOnlyAsMonthAndDay)

@@ -143,9 +143,11 @@ TEST_F(DeskChannelTest, HandsTheHostsMessagesToTheDesk)
     m_desk.setHostHandlers(std::move(handlers));
 
     EXPECT_EQ(m_host.tell("mouse", DeskPoint { 5, 6 }.toValue()), MethodReply::success({}));
-    m_host.tell("mouse", ValueMap { { "x", "left" } });
+    // Whole numbers stand for doubles.
+    m_host.tell("mouse", ValueMap { { "x", std::int64_t(7) }, { "y", std::int64_t(8) } });
     m_host.tell("screens", ValueList { DeskRect {}.toValue(), DeskRect {}.toValue() });
     m_host.tell("shown", false);
+    m_host.tell("shown", "yes");
     m_host.tell("fetch");
     m_host.tell("slider", ValueMap { { "value", 1.5 } });
     EXPECT_EQ(m_host.tell("tab", ValueMap { { "url", "https://feed.test" } }), MethodReply::success(true));
@@ -153,9 +155,25 @@ TEST_F(DeskChannelTest, HandsTheHostsMessagesToTheDesk)
     m_host.tell("fromPanel", PanelMessage { "huntFind", ValueMap {} }.toValue());
     EXPECT_EQ(m_host.tell("dance"), MethodReply::success({}));
 
-    const std::vector<std::string> expected { "mouse 5,6", "screens 2", "hidden", "fetch", "slider slider", "tab 15",
-        "tab 15", "panel huntFind" };
+    const std::vector<std::string> expected { "mouse 5,6", "mouse 7,8", "screens 2", "hidden", "hidden", "fetch",
+        "slider slider", "tab 15", "tab 15", "panel huntFind" };
     EXPECT_EQ(heard, expected);
+
+    // An argument that cannot be read reaches no handler and is answered with an error.
+    heard.clear();
+    const std::pair<const char*, Value> unusable[] = {
+        { "mouse", ValueMap { { "x", "left" }, { "y", 1.0 } } },
+        { "mouse", Value() },
+        { "screens", ValueList { DeskRect {}.toValue(), "junk" } },
+        { "screens", "all of them" },
+        { "slider", ValueMap { { "value", "big" } } },
+        { "fromPanel", ValueList {} },
+    };
+    for (const auto& [method, args] : unusable) {
+        SCOPED_TRACE(method);
+        EXPECT_EQ(m_host.tell(method, args).kind, MethodReply::Kind::error);
+    }
+    EXPECT_TRUE(heard.empty());
 
     m_desk.clearHostHandlers();
     EXPECT_EQ(m_host.tell("fetch"), MethodReply::notImplemented());

@@ -221,7 +221,9 @@ TEST(EyeConfigTest, NormaliseWritesOnlyWhatChanged)
     EXPECT_EQ(result.writes, (ValueMap { { "backgroundMode", std::int64_t { 1 } }, { "eyeSpacing", 1.25 }, { "style", "chick3" } }));
 
     EXPECT_TRUE(EyeConfig::normalise(defaults.toPrefs(), now).writes.isEmpty());
-    EXPECT_EQ(EyeConfig::normalise({}, now).writes, defaults.toPrefs());
+    // A first start takes the default style's palette and stores it.
+    EXPECT_EQ(EyeConfig::normalise({}, now).writes, defaults.withStyle(defaults.style).toPrefs());
+    EXPECT_NE(defaults.withStyle(defaults.style).irisColor, defaults.irisColor);
 }
 
 TEST(EyeConfigTest, WithStyle)
@@ -299,9 +301,11 @@ protected:
     FixedClock m_clock;
 };
 
-TEST_F(EyeConfigStoreTest, FreshStoreLoadsDefaultsAndWritesEveryEntry)
+TEST_F(EyeConfigStoreTest, FreshStoreLoadsTheDefaultPetInItsPaletteAndWritesEveryEntry)
 {
-    EXPECT_EQ(load(), defaults);
+    const EyeConfig firstStart = defaults.withStyle(defaults.style);
+    EXPECT_EQ(load(), firstStart);
+    EXPECT_EQ(prefs().getInt("irisColor"), firstStart.irisColor);
     EXPECT_EQ(prefs().keys().size(), 68u);
     EXPECT_EQ(prefs().getText("chosen"), "{}");
     EXPECT_EQ(prefs().getText("style"), "marmalade4");
@@ -357,7 +361,7 @@ TEST_F(EyeConfigStoreTest, SaveThenLoadRoundTrips)
 TEST_F(EyeConfigStoreTest, LoadWithoutAStoreAnswersDefaultsAndWritesNothing)
 {
     EnginePrefs::reset();
-    EXPECT_EQ(load(), defaults);
+    EXPECT_EQ(load(), defaults.withStyle(defaults.style));
 }
 
 }

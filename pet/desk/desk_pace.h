@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+namespace pemmo {
+
+class Clock;
+
+// How often the desk pet steps: on a display-rate ticker while something moves, at 30 Hz
+// while it is still and awake, at 15 Hz while it sleeps, and not at all while its window
+// is hidden or it is away.
+enum class Pace : std::uint8_t { stopped, ticker, awake, asleep };
+
+enum class Force : std::uint8_t { no, yes };
+
+namespace desk_pace {
+
+inline constexpr double awakeHz = 30;
+inline constexpr double asleepHz = 15;
+// The display rate assumed when the screen does not tell its own.
+inline constexpr double defaultRefreshHz = 60;
+
+[[nodiscard]] Pace paceFor(bool stopped, bool moving, bool asleep);
+// Microseconds between steps: round(1e6 / hz), the display's rate for the ticker; 0 when stopped.
+[[nodiscard]] std::int64_t periodUs(Pace pace, double refreshHz);
+// The next step's deadline after one at `deadlineUs`: one period on, or one period from now
+// when the loop fell a whole period behind (a stall is not made up with a burst of steps).
+[[nodiscard]] std::int64_t nextDeadlineUs(std::int64_t deadlineUs, std::int64_t periodUs, std::int64_t nowUs);
+// The timer's wait in whole milliseconds, rounded up, so a step never comes early.
+[[nodiscard]] int waitMs(std::int64_t deadlineUs, std::int64_t nowUs);
+
+}
+
+// Runs the desk's step at the current pace. The waits follow deadlines on a steady clock,
+// so the steps keep their period on average even though the timer counts milliseconds.
+class DeskPacer : public QObject {
+    Q_OBJECT
+public:
+    DeskPacer(const Clock& clock, std::function<void()> step, QObject* parent = nullptr);
+
+    // Switches to `pace`; the same pace again changes nothing unless forced.
+    void setPace(Pace pace, Force force = Force::no);
+    [[nodiscard]] Pace pace() const { return m_pace; }
+    // The display's refresh rate, for the ticker.
+    void setRefreshHz(double hz);
+
+private:
+    void fire();
+    void arm();
+
+    const Clock& m_clock;
+    std::function<void()> m_step;
+    QTimer m_timer;
+    Pace m_pace = Pace::stopped;
+    double m_refreshHz = desk_pace::defaultRefreshHz;
+    std::int64_t m_periodUs = 0;
+    std::int64_t m_deadlineUs = 0;
+};
+
+}

@@ -1,0 +1,835 @@
+#include "pet/desk/desk_pet.h"
+
+#include "pet/ambient/ambient_controller.h"
+#include "pet/ambient/power.h"
+#include "pet/custom/custom_store.h"
+#include "pet/desk/menu_face.h"
+#include "pet/face/eyes_model.h"
+#include "pet/host_link/native_bridge.h"
+#include "pet/mind/keepsake.h"
+#include "pet/mind/temper_store.h"
+#include "pet/rig/capability.h"
+#include "pet/rig/textures.h"
+#include "pet/settings/eye_config_controller.h"
+#include "pet/sound/sounds.h"
+#include "pet/style/eye_style_specs.h"
+#include "toolkit/asset_bundle.h"
+#include "toolkit/canvas.h"
+#include "toolkit/clock.h"
+#include "toolkit/numbers.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace pemmo {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+// The frame's motion may catch up by at most this much; the face alone by a quarter second.
+constexpr double maxMotionStepS = 0.05;
+constexpr double maxFaceStepS = 0.25;
+// The repaint gate is half as eager while the pet sleeps.
+constexpr double asleepGateScale = 1.5;
+// Speeds from which the motion itself keeps the scene changing, points per second.
+constexpr double busySpeed = 3000.0 / 13;
+// Seconds a sharp turn's traces keep fading.
+constexpr double turnFadeS = 0.16;
+// What is drawn beside the face counts as moved beyond this change.
+constexpr double asideLimit = 0.02;
+// How long a shown find stays, ms.
+constexpr std::int64_t shownFindMs = 30'000;
+// A travel this many sizes long makes the pet look where it goes, for 60 % of it, at most 1.5 s.
+constexpr double lookTravel = 0.3;
+constexpr double lookShare = 600;
+constexpr std::int64_t lookMaxMs = 1500;
+constexpr double lookReach = 0.9;
+// Impact marks of landings.
+constexpr double dropMark = 0.38;
+constexpr double pounceMark = 0.3;
+constexpr double floorSlack = 1.5;
+constexpr double markMinSize = 45;
+constexpr double edgeShare = 0.1;
+// The user is working after 10 minutes of one stretch with input in the last 20 s.
+constexpr double workingIdleS = 20;
+constexpr std::int64_t workingStretchMs = 600'000;
+// The returned moment is remembered at most once in six hours.
+constexpr std::int64_t returnedGapMs = 21'600'000;
+constexpr int helloDelayMs = 3000;
+constexpr int faceDelayMs = 2000;
+constexpr std::int64_t musicAskGapMs = 5000;
+// The test aid that opens a panel screen a little after the start.
+constexpr const char* panelVariable = "QORVANELLE_PANEL";
+constexpr int panelDelayMs = 3000;
+constexpr std::int64_t panelAge = 3;
+// The body radius for speed lines: the head around the eyes.
+constexpr double bodyFactor = 1.32;
+// Repaint thresholds of the pose channels, as a share of the face unit.
+constexpr double gateBase = 0.0015;
+constexpr double gateBaseSize = 0.4;
+constexpr double gateOffset = 0.25;
+constexpr double gateLevel = 0.125;
+
+}
+
+namespace desk_sense {
+
+bool readsPower(int tick)
+{
+    return tick % 12 == 0;
+}
+
+}
+
+DeskPet::DeskPet(const EyeConfig& config, DeskPetServices services, QObject* parent)
+    : QObject(parent)
+    , m_clock(services.clock)
+    , m_channel(services.host)
+    , m_prefs(services.prefs)
+    , m_updateSettings(std::move(services.updateSettings))
+    , m_ownTimers(services.timers ? nullptr : std::make_unique<EventLoopTimers>())
+    , m_timers(services.timers ? *services.timers : *m_ownTimers)
+    , m_random(services.seed ? Random(*services.seed) : Random::unseeded())
+    , m_model(std::make_unique<EyesModel>(EyesModelSources { .clock = [&clock = m_clock] { return clock.nowMs(); },
+          .seed = services.seed,
+          .styleChannels = &capability::styleChannels }))
+    , m_roam(services.seed ? Random(~*services.seed) : Random::unseeded())
+    , m_still(channelCount)
+    , m_stage(m_roam)
+    , m_link(services.host)
+    , m_keeper(services.prefs, std::string(styleId(config.style)))
+    , m_pacer(services.clock, [this] { step(); })
+{
+    m_model->config = config;
+    m_model->scale = DeskScene::faceScale;
+    m_model->surface = EyeSurface::widget;
+    m_model->size = QSizeF(m_stage.size(), m_stage.size());
+    m_activeMs = m_clock.nowMs();
+    m_senseTimer.setInterval(desk_sense::periodS * 1000);
+    connect(&m_senseTimer, &QTimer::timeout, this, &DeskPet::sense);
+    m_faceTimer.setSingleShot(true);
+}
+
+DeskPet::~DeskPet()
+{
+    *m_alive = false;
+    remember();
+    m_pacer.setPace(Pace::stopped);
+}
+
+// ---- Start-up ----
+
+void DeskPet::start()
+{
+    installHostHandlers();
+    if (const std::optional<PanelScreen> screen = panelScreenNamed(qgetenv(panelVariable).toStdString());
+        qEnvironmentVariableIsSet(panelVariable) && screen)
+        later(panelDelayMs, [this, screen] { m_link.openPanel(OpenPanel { *screen, panelAge }); });
+    m_sounds = std::make_unique<Sounds>(m_clock, m_random, m_timers);
+    m_link.playSoundsThrough(*m_sounds);
+    m_sounds->load(AssetBundle::instance());
+    findScreens();
+    sendFace(faceDelayMs, true);
+    linkMind();
+    m_roam.style = styleSpec(m_model->config.style).motionStyle;
+    fitReach();
+    installRoamCallbacks();
+    connect(&Textures::instance(), &Textures::changed, this, [this] {
+        measureOutline();
+        requestRepaint();
+    });
+    connect(&CustomStore::instance(), &CustomStore::changed, this, &DeskPet::requestRepaint);
+    m_lastStepUs = m_clock.monotonicUs();
+    repace(Force::yes);
+    m_senseTimer.start();
+    sense();
+    later(helloDelayMs, [this] { m_model->say(Topic::hello); });
+}
+
+void DeskPet::installHostHandlers()
+{
+    DeskChannel::HostHandlers handlers;
+    handlers.mouse = [this](const DeskPoint& at) { onMouse(at); };
+    handlers.screens = [this](const std::vector<DeskRect>& screens) { onScreens(screens); };
+    handlers.shown = [this](bool isShown) { onShown(isShown); };
+    handlers.fetch = [this] { onFetch(); };
+    handlers.slider = [this](const SliderMove& move) { resize(move.value); };
+    handlers.fromPanel = [this](const PanelMessage& message) { onPanel(message); };
+    m_link.listen(std::move(handlers));
+}
+
+void DeskPet::linkMind()
+{
+    TemperStore& mind = TemperStore::forPet(TemperStore::identity(styleId(m_model->config.style)));
+    m_mind = &mind;
+    m_model->store = &mind;
+    mind.load();
+    if (mind.shouldGreetOnAppearing()) {
+        m_model->engine->greetSoon();
+        mind.rememberOnce(Moment::returned, returnedGapMs);
+    }
+}
+
+void DeskPet::installRoamCallbacks()
+{
+    m_roam.onPuff = [this](const MovePuff& puff) {
+        if (againstEdge(puff.dx, puff.dy))
+            markAt(puff.dx, puff.dy, puff.size);
+    };
+    m_roam.onCue = [this](const MoveCue& cue) { m_model->trigger(cue.gesture); };
+    m_roam.onTravel = [this](double dx, double dy) {
+        const double d = std::hypot(dx, dy);
+        if (d < lookTravel * m_stage.size())
+            return;
+        const auto ms = std::min<std::int64_t>(std::llround(m_roam.duration * lookShare), lookMaxMs);
+        m_look = QPointF(lookReach * dx / d, lookReach * dy / d);
+        m_lookUntilMs = m_clock.nowMs() + ms;
+    };
+    m_roam.onLand = [this](Route route) {
+        const double strength = route == Route::drop ? dropMark : route == Route::pounce ? pounceMark : 0.0;
+        if (strength > 0 && m_roam.y >= m_roam.walls().b - floorSlack)
+            markAt(0, -1, strength);
+        if (route != Route::line && m_random.nextDouble() < m_model->nudge.flinch)
+            m_model->trigger(EyeGesture::flinch);
+    };
+    m_roam.onRest = [this] {
+        m_restMs = m_clock.nowMs();
+        m_restSpot = { m_roam.x, m_roam.y };
+        const DeskPoint c = m_roam.centre();
+        if (m_stage.hasScreens() && !m_roam.areaAt(c.x, c.y)) {
+            const DeskPoint back = m_roam.onScreen(m_roam.x, m_roam.y);
+            m_roam.travelTo(back.x, back.y);
+            return;
+        }
+        remember();
+    };
+    m_roam.onHit = [this](const RoamHit& hit) {
+        const double k = m_carry.hit(hit.speed, hit.nx, hit.ny);
+        if (k > 0) {
+            m_model->onImpact(k, hit.nx, hit.ny);
+            markAt(hit.nx, hit.ny, k);
+        }
+    };
+}
+
+void DeskPet::setConfig(const EyeConfig& config)
+{
+    const bool refit = config.widgetEyeScale != m_model->config.widgetEyeScale
+        || config.widgetEyeSpacing != m_model->config.widgetEyeSpacing || config.mouthEnabled != m_model->config.mouthEnabled
+        || config.faceColor != m_model->config.faceColor || config.backgroundColor != m_model->config.backgroundColor;
+    m_model->config = config;
+    if (refit) {
+        m_outline.reset();
+        fitReach();
+    }
+    requestRepaint();
+    repace();
+}
+
+void DeskPet::setAmbient(AmbientController* ambient)
+{
+    if (m_ambient)
+        disconnect(m_ambient, nullptr, this, nullptr);
+    m_ambient = ambient;
+    if (!m_ambient)
+        return;
+    const auto sync = [this] { m_ambient->applyTo(m_model->ambient); };
+    connect(m_ambient, &AmbientController::changed, this, sync);
+    sync();
+}
+
+void DeskPet::findScreens()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    m_link.askScreens([this, alive](const Result<std::vector<DeskRect>>& screens) {
+        if (!alive.lock())
+            return;
+        if (screens)
+            m_stage.takeScreens(*screens);
+        else
+            qWarning("DeskPet: no screens from the host: %s", screens.failure().message.c_str());
+        // The habits are restored even without screens: keeping them later must not
+        // write empty ones over what the user's pet has learned.
+        restore();
+    });
+}
+
+void DeskPet::restore()
+{
+    StoredDesk stored = m_keeper.read();
+    if (stored.size) {
+        m_stage.setSize(*stored.size);
+        fitReach();
+    }
+    // A position is only checked against real screens; without them the pet stays put.
+    if (m_stage.hasScreens()) {
+        const DeskRect first = m_roam.areas.front();
+        const DeskPoint wanted = stored.position.value_or(
+            DeskPoint { first.x + first.w / 2 - m_stage.size() / 2, first.y + first.h / 2 - m_stage.size() / 2 });
+        const DeskPoint at = m_roam.onScreen(wanted.x, wanted.y);
+        m_roam.put(at.x, at.y);
+    }
+    m_leashOn = stored.leashOn;
+    m_errands = stored.errands;
+    m_doze = stored.doze;
+    m_habits = std::move(stored.habits);
+    const std::optional<std::string> favourite = m_habits.finds.favourite();
+    m_model->favouriteGlyph
+        = favourite ? std::optional<std::string>(std::string(habits::findGlyph(*favourite))) : std::nullopt;
+    if (stored.leashAnchor)
+        m_leashAnchor = *stored.leashAnchor;
+    m_leashLength = stored.leashLength;
+    if (m_leashOn) {
+        m_leashSince = stored.leashSince >= 1 ? stored.leashSince : m_clock.nowMs();
+        if (stored.leashSince < 1)
+            m_keeper.storeLeashSince(m_leashSince);
+    }
+    m_keeper.markRestored();
+    m_link.forgetHot();
+    tellHost();
+    requestRepaint();
+}
+
+void DeskPet::sendFace(int delayMs, bool retry)
+{
+    m_faceTimer.disconnect(this);
+    connect(&m_faceTimer, &QTimer::timeout, this, [this, retry] {
+        if (std::optional<QByteArray> png = menu_face::menuFace(m_model->config))
+            m_link.sendFace(std::move(*png));
+        else if (retry)
+            sendFace(faceDelayMs, false);
+    });
+    m_faceTimer.start(delayMs);
+}
+
+// ---- Host messages ----
+
+void DeskPet::onFetch()
+{
+    const double half = m_stage.size() / 2;
+    DeskPoint target { m_roam.deskW / 2 - half, m_roam.deskH / 2 - half };
+    if (m_stage.hasScreens()) {
+        const DeskRect& first = m_roam.areas.front();
+        target = { first.x + first.w / 2 - half, first.y + first.h / 2 - half };
+    }
+    m_roam.put(target.x, target.y);
+    m_model->trigger(EyeGesture::wideSurprise);
+    if (m_mind)
+        m_mind->remember(Moment::fetched);
+    m_link.forgetHot();
+    tellHost();
+    requestRepaint();
+    repace();
+}
+
+void DeskPet::onScreens(const std::vector<DeskRect>& screens)
+{
+    m_stage.takeScreens(screens);
+    const DeskPoint at = m_roam.onScreen(m_roam.x, m_roam.y);
+    m_roam.put(at.x, at.y);
+    m_link.forgetHot();
+    tellHost();
+    requestRepaint();
+}
+
+void DeskPet::onShown(bool isShown)
+{
+    m_link.setHidden(!isShown);
+    repace(Force::yes);
+}
+
+void DeskPet::onMouse(const DeskPoint& at)
+{
+    m_link.sawCursor(at, m_clock.nowMs());
+    repace();
+}
+
+void DeskPet::onPanel(const PanelMessage& message)
+{
+    if (message.what == panelCall::huntFind) {
+        const std::string find = message.args["find"].textOr("");
+        const std::int64_t now = m_clock.nowMs();
+        m_habits.finds.add(find, now);
+        m_habits.diary.add("hunt:" + find, now);
+        if (const std::optional<std::string> favourite = m_habits.finds.favourite())
+            m_model->favouriteGlyph = std::string(habits::findGlyph(*favourite));
+        keep();
+    } else if (message.what == panelCall::outfit && m_updateSettings) {
+        EyeConfig next = m_model->config;
+        next.outfit = OutfitChange::fromValue(message.args).outfit;
+        m_updateSettings(next, ForgetChoices::no);
+    }
+}
+
+// ---- The frame ----
+
+void DeskPet::step()
+{
+    const std::int64_t nowUs = m_clock.monotonicUs();
+    const double elapsedS = std::max<double>(static_cast<double>(nowUs - m_lastStepUs) / 1e6, 0.0);
+    m_lastStepUs = nowUs;
+    EyesModel& model = *m_model;
+    if (model.config.paused)
+        return;
+    listen();
+    const double dt = std::min(elapsedS, maxMotionStepS);
+    const std::int64_t now = m_clock.nowMs();
+
+    m_roam.advance(dt);
+    const bool isMoving = moving();
+    if (isMoving)
+        m_activeMs = now;
+    if (m_shownFind && now - m_shownFindAt >= shownFindMs)
+        m_shownFind.reset();
+    model.moving = isMoving;
+    model.advance(std::min(elapsedS, maxFaceStepS));
+    m_carry.apply(model,
+        CarryInput { .vx = m_roam.vx, .vy = m_roam.vy, .stepPhase = m_roam.stepPhase, .gather = m_roam.gather, .rise = m_roam.rise },
+        dt);
+    const DeskPoint centre = m_roam.centre();
+    m_streaks.advance(dt, centre.x, centre.y, m_bodyRadius, m_carry.vx(), m_carry.vy());
+
+    const bool asleep = model.mood() == EyeMood::asleep;
+    const bool isBusy = busy();
+    m_marks.advance(dt);
+
+    model.drive.pose.readInto(m_still.now());
+    m_still.setScale(asleep ? asleepGateScale : 1.0);
+    const bool worth = m_still.worth(model.drive.pose.motifSum(), dt, m_roam.x, m_roam.y);
+    const bool moved = asideMoved();
+    if (worth || moved || isBusy) {
+        m_asidePainted = m_aside;
+        requestRepaint();
+        tellHost();
+    }
+    repace();
+}
+
+bool DeskPet::moving() const
+{
+    return m_roam.motion != RoamMotion::rest;
+}
+
+bool DeskPet::busy() const
+{
+    const EyesModel& model = *m_model;
+    const bool turning = m_streaks.turnAt() >= 0 && m_streaks.clock() - m_streaks.turnAt() < turnFadeS;
+    const AmbientEffect effect = model.drive.effect;
+    const bool falling = effect == AmbientEffect::rain || effect == AmbientEffect::snow || effect == AmbientEffect::storm;
+    const std::optional<GroundToy> ground = toy();
+    const bool toyFading = ground && ground->amount > 0 && ground->amount < 1;
+    return !m_marks.empty() || std::hypot(m_carry.vx(), m_carry.vy()) >= busySpeed || turning || model.saying
+        || m_roam.plan || falling || toyFading;
+}
+
+bool DeskPet::asideMoved()
+{
+    const EyesModel& model = *m_model;
+    const double size = m_stage.size();
+    const double a = std::max(0.2 * size, 16.0);
+    m_aside.fill(0);
+    if (const std::optional<DreamBubble>& dream = model.dreamBubble) {
+        m_aside[0] = dream->alpha();
+        m_aside[1] = dream->rise() * a * 1.4 * 0.08;
+        m_aside[2] = std::sin(2 * pi * (dream->age / dream->bobPeriod + dream->phase)) * a * 0.08 * 0.08;
+        m_aside[3] = dream->popAmount();
+    }
+    if (const std::optional<SnotBubble>& snot = model.snotBubble) {
+        m_aside[4] = snot->size() * size * 0.25 * 0.08;
+        m_aside[5] = snot->popAmount();
+    }
+    m_aside[6] = model.visitorReach() * size * 0.41 * 0.08;
+    for (std::size_t i = 0; i < m_aside.size(); ++i) {
+        if (std::abs(m_aside[i] - m_asidePainted[i]) > asideLimit)
+            return true;
+    }
+    return false;
+}
+
+void DeskPet::listen()
+{
+    EyesModel& model = *m_model;
+    const std::optional<EyeGesture> gesture = model.engine->current();
+    if (gesture != m_heardGesture) {
+        m_heardGesture = gesture;
+        if (gesture && m_sounds)
+            m_sounds->gesture(enumName(*gesture), styleId(model.config.style),
+                model.config.soundsNow(QDateTime::currentDateTime()), hush());
+    }
+    const std::optional<std::string> saying = model.saying ? std::optional(model.saying->text) : std::nullopt;
+    if (saying != m_heardSaying) {
+        m_heardSaying = saying;
+        if (model.saying)
+            sound("say", std::clamp(static_cast<int>(model.saying->glyphs.size()) + 1, 2, 6));
+    }
+}
+
+void DeskPet::repace(Force force)
+{
+    const bool stopped = m_link.isHidden();
+    const bool asleep = !stopped && m_model->mood() == EyeMood::asleep;
+    m_pacer.setPace(desk_pace::paceFor(stopped, moving(), asleep), force);
+}
+
+void DeskPet::tellHost()
+{
+    if (const std::optional<DeskRect> request = m_stage.place()) {
+        const std::weak_ptr<bool> alive = m_alive;
+        m_link.requestWindow(*request, [this, alive] {
+            if (alive.lock())
+                m_stage.placed();
+        });
+    }
+    const double size = m_stage.size();
+    QRectF hot(m_roam.x, m_roam.y, size, size);
+    const EyesModel& model = *m_model;
+    if (model.dreamBubble && model.dreamBubble->tappable()) {
+        const DeskSceneFrame frame = sceneFrame();
+        if (const std::optional<DreamCloud> cloud = DreamBubblePainter::cloudFor(&*model.dreamBubble, frame.anchor))
+            hot |= cloud->body.translated(frame.origin);
+    }
+    m_link.tellHot(DeskRect { hot.x(), hot.y(), hot.width(), hot.height() });
+}
+
+std::optional<GroundToy> DeskPet::toy() const
+{
+    const std::int64_t now = m_clock.nowMs();
+    if (m_shownFind) {
+        const double a = static_cast<double>(now - m_shownFindAt);
+        double amount = 0;
+        if (a >= 0 && a < 500)
+            amount = a / 500;
+        else if (a >= 500 && a <= 28'000)
+            amount = 1;
+        else if (a > 28'000 && a < 30'000)
+            amount = (30'000 - a) / 2000;
+        if (amount > 0.01)
+            return GroundToy { .glyph = std::string(habits::findGlyph(*m_shownFind)),
+                .foot = QPointF(m_shownFindPoint.x, m_shownFindPoint.y),
+                .amount = amount };
+    }
+    if (!m_mind || !m_mind->isLoaded())
+        return std::nullopt;
+    const std::optional<Keepsake> kept = keepsake::wornKeepsake(m_mind->temper(), m_model->config.keepsake);
+    if (!kept)
+        return std::nullopt;
+    const FaceProp prop = keepsake::propOf(*kept);
+    if (propAnchor(prop) != PropAnchor::ground)
+        return std::nullopt;
+    const double amount = keepsake::keptAmount(now, keepsake::stableHash(styleId(m_model->config.style)));
+    if (!(amount > 0.01))
+        return std::nullopt;
+    const double half = m_stage.size() / 2;
+    const Reach reach = m_stage.insets();
+    return GroundToy { .prop = prop,
+        .foot = QPointF(m_roam.x + half + 0.75 * reach[2], m_roam.y + half + reach[3]),
+        .amount = amount };
+}
+
+DeskSceneFrame DeskPet::sceneFrame() const
+{
+    const DeskRect window = m_stage.window();
+    DeskSceneFrame frame;
+    frame.view = m_stage.viewSize();
+    // The view shows the stage screen: window points are desk points less the window's corner.
+    frame.windowTopLeft = QPointF(window.x, window.y);
+    frame.origin = m_stage.origin();
+    frame.petTopLeft = QPointF(m_roam.x, m_roam.y);
+    frame.size = m_stage.size();
+    frame.reach = m_stage.insets();
+    frame.tiltDeg = m_roam.spin;
+    frame.model = m_model.get();
+    frame.streaks = const_cast<Streaks*>(&m_streaks);
+    frame.marks = const_cast<Marks*>(&m_marks);
+    frame.anchor = BubbleAnchor { .headX = m_stage.headX(),
+        .headTop = m_stage.headTop(),
+        .feet = m_stage.feet(),
+        .size = m_stage.size(),
+        .viewWidth = window.w };
+    frame.toy = toy();
+    frame.tracesShow = !m_marks.empty() || m_streaks.sampleCount() > 0
+        || std::hypot(m_carry.vx(), m_carry.vy()) >= busySpeed;
+    return frame;
+}
+
+void DeskPet::requestRepaint()
+{
+    ++m_repaints;
+    const DeskSceneFrame frame = sceneFrame();
+    const QRect area = DeskScene::bounds(frame).toAlignedRect();
+    emit repaintNeeded(area | m_painted);
+    m_painted = area;
+    emit coverageChanged();
+}
+
+void DeskPet::paint(Canvas& canvas)
+{
+    m_scene.paint(canvas, sceneFrame());
+}
+
+QRegion DeskPet::coverage() const
+{
+    const DeskSceneFrame frame = sceneFrame();
+    const double half = frame.size / 2;
+    const QPointF centre = frame.petTopLeft - frame.windowTopLeft + QPointF(half, half);
+    const double turn = frame.tiltDeg * pi / 180;
+    const double c = std::cos(turn);
+    const double s = std::sin(turn);
+    const auto turned = [&](double x, double y) { return QPointF(x * c - y * s, x * s + y * c); };
+    QPolygonF body;
+    constexpr int rays = Outline::rayCount;
+    body.reserve(rays);
+    for (int i = 0; i < rays; ++i) {
+        const double a = 2 * pi * i / rays;
+        if (m_outline) {
+            const double r = m_outline->radii()[static_cast<std::size_t>(i)];
+            body << centre + turned(m_outline->dx() + r * std::cos(a), m_outline->dy() + r * std::sin(a));
+        } else {
+            // Without a measured outline, the ellipse of the drawing's reach.
+            const Reach& q = frame.reach;
+            const double rx = std::cos(a) >= 0 ? q[2] : q[0];
+            const double ry = std::sin(a) >= 0 ? q[3] : q[1];
+            body << centre + turned(rx * std::cos(a), ry * std::sin(a));
+        }
+    }
+    QRegion covered(body.toPolygon(), Qt::WindingFill);
+    const QPointF stage = frame.origin - frame.windowTopLeft;
+    const EyesModel& model = *m_model;
+    const Saying* saying = model.saying && !DeskScene::isWishing(model) ? &*model.saying : nullptr;
+    if (const std::optional<SayingPlace> place = SayingPainter::place(saying, frame.anchor))
+        covered |= QRegion(SayingPainter::bounds(saying, frame.anchor).translated(stage).toAlignedRect());
+    if (const std::optional<DreamCloud> cloud
+        = DreamBubblePainter::cloudFor(model.dreamBubble ? &*model.dreamBubble : nullptr, frame.anchor))
+        covered |= QRegion(cloud->body.translated(stage).toAlignedRect(), QRegion::Ellipse);
+    return covered;
+}
+
+void DeskPet::setViewSize(QSizeF size)
+{
+    if (size == m_stage.viewSize())
+        return;
+    m_stage.setViewSize(size);
+    if (!m_stage.hasScreens()) {
+        m_roam.deskW = size.width() > 0 ? size.width() : m_roam.deskW;
+        m_roam.deskH = size.height() > 0 ? size.height() : m_roam.deskH;
+    }
+    m_painted = QRect();
+    emit repaintNeeded(QRect(QPoint(0, 0), size.toSize()));
+}
+
+void DeskPet::setRefreshHz(double hz)
+{
+    m_pacer.setRefreshHz(hz);
+}
+
+// ---- Size, reach and outline ----
+
+void DeskPet::resize(double size)
+{
+    const double s = DeskStage::clampSize(size);
+    if (!std::isfinite(size) || s == m_stage.size())
+        return;
+    m_stage.setSize(s);
+    fitReach();
+    const DeskPoint at = m_roam.onScreen(m_roam.x, m_roam.y);
+    m_roam.put(at.x, at.y);
+    m_link.forgetHot();
+    tellHost();
+    requestRepaint();
+    m_keeper.storeSize(s);
+}
+
+void DeskPet::fitReach()
+{
+    const EyeConfig& config = m_model->config;
+    const double size = m_stage.size();
+    m_model->size = QSizeF(size, size);
+    measureOutline();
+    const Reach reach = desk_stage::deskReach(config, size);
+    m_roam.reach = std::array<double, 4> { reach[0], reach[1], reach[2], reach[3] };
+    const double base = std::max(gateBase, gateBaseSize / size);
+    const double r = desk_stage::deskEyeRadius(config, size);
+    m_bodyRadius = bodyFactor * (r * config.widgetEyeSpacing + r);
+    m_streaks.setShape(styleSpec(config.style).bodyShape);
+    m_streaks.setColor(alphaOf(config.faceColor) != 0 ? static_cast<Argb>(config.faceColor) : config.background());
+    m_still.limit([&](std::size_t i) {
+        switch (kindOf(static_cast<Channel>(i))) {
+        case ChannelKind::offset:
+            return std::max(base, gateOffset / r);
+        case ChannelKind::level:
+        case ChannelKind::motif:
+            return std::max(base, gateLevel / r);
+        case ChannelKind::scale:
+        case ChannelKind::toggle:
+        case ChannelKind::wardrobe:
+            return base;
+        }
+        return base;
+    });
+}
+
+void DeskPet::measureOutline()
+{
+    const double size = m_stage.size();
+    if (size == m_outlineSize && m_outline)
+        return;
+    m_outlineSize = size;
+    const EyeConfig& config = m_model->config;
+    m_outline = Outline::measure([&config](Canvas& canvas, QSizeF box) { DeskScene::paintPetAtRest(canvas, box.width(), config); },
+        size);
+    if (!m_outline)
+        m_outlineSize = 0;
+}
+
+// ---- Marks ----
+
+void DeskPet::markAt(double nx, double ny, double strength)
+{
+    const Reach q = m_stage.insets();
+    const double e = nx > 0 ? q[0] : nx < 0 ? q[2] : ny > 0 ? q[1] : q[3];
+    const DeskPoint c = m_roam.centre();
+    m_marks.add(c.x - nx * e, c.y - ny * e, nx, ny, strength, std::max(*std::max_element(q.begin(), q.end()), markMinSize));
+}
+
+bool DeskPet::againstEdge(double nx, double ny) const
+{
+    const double c = edgeShare * m_stage.size();
+    const RoamBox w = m_roam.walls();
+    if (nx > 0)
+        return m_roam.x <= w.l + c;
+    if (nx < 0)
+        return m_roam.x >= w.r - c;
+    if (ny > 0)
+        return m_roam.y <= w.t + c;
+    return m_roam.y >= w.b - c;
+}
+
+// ---- The five-second poll ----
+
+void DeskPet::sense()
+{
+    const int tick = m_senseTicks++;
+    const std::weak_ptr<bool> alive = m_alive;
+    const auto idle = [this, alive] {
+        NativeBridge::idleSeconds([this, alive](std::optional<double> seconds) {
+            if (alive.lock())
+                afterIdle(seconds);
+        });
+    };
+    if (!desk_sense::readsPower(tick)) {
+        idle();
+        return;
+    }
+    NativeBridge::battery([this, alive, idle](std::optional<BatteryReading> reading) {
+        if (!alive.lock())
+            return;
+        if (reading)
+            Power::record(reading->level, reading->charging);
+        NativeBridge::nextMeeting([this, alive, idle](std::int64_t startMs) {
+            if (!alive.lock())
+                return;
+            m_model->nextMeetingMs = startMs;
+            idle();
+        });
+    });
+}
+
+void DeskPet::afterIdle(std::optional<double> idleS)
+{
+    if (!idleS)
+        return;
+    const double s = *idleS;
+    const std::int64_t now = m_clock.nowMs();
+    const std::int64_t input = now - std::llround(s * 1000);
+    const std::int64_t previous = m_lastInputMs;
+    const std::int64_t gap = previous != 0 ? input - previous : 0;
+    m_lastInputMs = input;
+    if (previous < input)
+        m_habits.workday.input(input, gap);
+    const std::int64_t stretch = m_habits.workday.stretchStart();
+    m_atWork = s < workingIdleS && (stretch == 0 ? 0 : now - stretch) > workingStretchMs;
+
+    const std::weak_ptr<bool> alive = m_alive;
+    const auto decideNap = [this, alive, s](bool music) {
+        if (!alive.lock())
+            return;
+        const bool nap = m_doze && s >= desk_sense::napAfterS && !m_model->ambient.inCall && !music;
+        if (nap == m_model->dozing)
+            return;
+        if (nap)
+            m_model->trigger(EyeGesture::yawn);
+        sound(nap ? "nap" : "wake");
+        m_model->dozing = nap;
+        repace();
+    };
+    if (s < desk_sense::napAfterS) {
+        decideNap(false);
+        return;
+    }
+    NativeBridge::musicState([decideNap](const MusicState& music) { decideNap(music.playing); });
+}
+
+// ---- Keeping, delays, sounds ----
+
+void DeskPet::keep()
+{
+    m_keeper.keep(m_habits);
+}
+
+void DeskPet::reloadHabits()
+{
+    m_keeper.reloadHabits(m_habits);
+    const std::optional<std::string> favourite = m_habits.finds.favourite();
+    m_model->favouriteGlyph
+        = favourite ? std::optional<std::string>(std::string(habits::findGlyph(*favourite))) : std::nullopt;
+}
+
+void DeskPet::remember()
+{
+    if (m_keeper.isRestored())
+        m_keeper.remember({ m_roam.x, m_roam.y });
+}
+
+void DeskPet::later(std::int64_t ms, std::function<void()> act)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    m_timers.after(ms, [this, alive, act = std::move(act)] {
+        if (!alive.lock())
+            return;
+        act();
+        repace();
+    });
+}
+
+void DeskPet::sound(std::string_view name, int syllables)
+{
+    if (!m_sounds)
+        return;
+    const EyeConfig& config = m_model->config;
+    m_sounds->event(name, styleId(config.style), config.soundsNow(QDateTime::currentDateTime()), hush(),
+        SoundEventOptions { .syllables = syllables });
+}
+
+bool DeskPet::hush()
+{
+    const AmbientState& ambient = m_model->ambient;
+    if (ambient.quiet || ambient.inCall)
+        return true;
+    const std::int64_t now = m_clock.nowMs();
+    if (now - m_musicAskedMs > musicAskGapMs) {
+        m_musicAskedMs = now;
+        const std::weak_ptr<bool> alive = m_alive;
+        NativeBridge::musicState([this, alive](const MusicState& music) {
+            if (alive.lock())
+                m_musicOn = music.playing;
+        });
+    }
+    return m_musicOn;
+}
+
+}

@@ -1,0 +1,220 @@
+#pragma once
+
+#include "pet/desk/carry.h"
+#include "pet/desk/desk_host_link.h"
+#include "pet/desk/desk_keeper.h"
+#include "pet/desk/desk_pace.h"
+#include "pet/desk/desk_scene.h"
+#include "pet/desk/desk_stage.h"
+#include "pet/desk/marks.h"
+#include "pet/desk/outline.h"
+#include "pet/desk/roam.h"
+#include "pet/desk/still.h"
+#include "pet/desk/streaks.h"
+#include "pet/settings/eye_config.h"
+#include "toolkit/one_shot_timers.h"
+#include "toolkit/random.h"
+
+#include <QObject>
+#include <QRegion>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace pemmo {
+
+class AmbientController;
+class Canvas;
+class Clock;
+class DeskChannel;
+class EyesModel;
+class PrefsStore;
+class Sounds;
+class TemperStore;
+enum class ForgetChoices : std::uint8_t;
+
+namespace desk_sense {
+// Seconds between the desk's polls of the user's idle time.
+inline constexpr int periodS = 5;
+// Whether poll `tick` (0 for the first) also reads the battery and the next meeting:
+// the first and then once a minute.
+[[nodiscard]] bool readsPower(int tick);
+// Idle seconds after which a pet that may doze takes a nap.
+inline constexpr double napAfterS = 300;
+}
+
+// What the desk pet needs from the program around it.
+struct DeskPetServices {
+    const Clock& clock;
+    DeskChannel& host;
+    // The preferences store; null when it could not be opened (nothing is then kept).
+    PrefsStore* prefs = nullptr;
+    // Replaces the settings record (the settings controller's update).
+    std::function<void(const EyeConfig&, ForgetChoices)> updateSettings;
+    // Seeds the desk's and the face's random sources; fresh when none.
+    std::optional<std::uint64_t> seed;
+    // Where delayed acts wait; the event loop's timers when null.
+    OneShotTimers* timers = nullptr;
+};
+
+// The pet on the desktop: it owns the face model (linked to the pet's mind) and the desk's
+// collaborators (stage, host link, keeper, scene, pacing, motion and traces), and keeps the
+// frame's order of steps. One desk pet lives per chosen style; a new style builds a new one.
+class DeskPet : public QObject {
+    Q_OBJECT
+public:
+    DeskPet(const EyeConfig& config, DeskPetServices services, QObject* parent = nullptr);
+    ~DeskPet() override;
+
+    // Wires the pet to the host, its mind and its timers, asks for the screens and
+    // restores the stored desk once they are known.
+    void start();
+    // The settings changed without a change of style.
+    void setConfig(const EyeConfig& config);
+    // Its surroundings; may come after the start.
+    void setAmbient(AmbientController* ambient);
+
+    // One frame; the pacer calls it.
+    void step();
+    // Re-evaluates the pace after anything that may start or stop motion.
+    void repace(Force force = Force::no);
+
+    // The habits changed behind the desk's back (a sync); re-read them.
+    void reloadHabits();
+    // Stores the pet's position.
+    void remember();
+
+    // The view's size in points and its display's rate.
+    void setViewSize(QSizeF size);
+    void setRefreshHz(double hz);
+    // Paints the whole desk scene in window points.
+    void paint(Canvas& canvas);
+    // The window area covered by the pet and its bubbles: all that shows where a
+    // translucent window cannot be composited.
+    [[nodiscard]] QRegion coverage() const;
+
+    [[nodiscard]] EyesModel& model() { return *m_model; }
+    [[nodiscard]] const Roam& roam() const { return m_roam; }
+    [[nodiscard]] const DeskStage& stage() const { return m_stage; }
+    [[nodiscard]] const KeptHabits& habits() const { return m_habits; }
+    [[nodiscard]] const DeskHostLink& hostLink() const { return m_link; }
+    [[nodiscard]] Pace pace() const { return m_pacer.pace(); }
+    [[nodiscard]] bool isRestored() const { return m_keeper.isRestored(); }
+    [[nodiscard]] const std::optional<Outline>& outline() const { return m_outline; }
+    // Frames that asked for a repaint.
+    [[nodiscard]] std::int64_t repaints() const { return m_repaints; }
+    [[nodiscard]] bool isDozeAllowed() const { return m_doze; }
+
+signals:
+    // This window area (points) must be painted again.
+    void repaintNeeded(const QRect& area);
+    // The covered area changed (see `coverage`).
+    void coverageChanged();
+
+private:
+    // Start-up.
+    void installHostHandlers();
+    void linkMind();
+    void installRoamCallbacks();
+    void findScreens();
+    void restore();
+    void sendFace(int delayMs, bool retry);
+    // Host messages.
+    void onFetch();
+    void onScreens(const std::vector<DeskRect>& screens);
+    void onShown(bool isShown);
+    void onMouse(const DeskPoint& at);
+    void onPanel(const PanelMessage& message);
+    // Frame helpers.
+    [[nodiscard]] bool moving() const;
+    [[nodiscard]] bool busy() const;
+    [[nodiscard]] bool asideMoved();
+    void listen();
+    void tellHost();
+    void requestRepaint();
+    [[nodiscard]] DeskSceneFrame sceneFrame() const;
+    [[nodiscard]] std::optional<GroundToy> toy() const;
+    // Size, reach and outline.
+    void resize(double size);
+    void fitReach();
+    void measureOutline();
+    // Marks and edges.
+    void markAt(double nx, double ny, double strength);
+    [[nodiscard]] bool againstEdge(double nx, double ny) const;
+    // The five-second poll.
+    void sense();
+    void afterIdle(std::optional<double> idleS);
+    void keep();
+    void later(std::int64_t ms, std::function<void()> act);
+    void sound(std::string_view name, int syllables = 3);
+    [[nodiscard]] bool hush();
+
+    const Clock& m_clock;
+    DeskChannel& m_channel;
+    PrefsStore* m_prefs;
+    std::function<void(const EyeConfig&, ForgetChoices)> m_updateSettings;
+    std::unique_ptr<OneShotTimers> m_ownTimers;
+    OneShotTimers& m_timers;
+    Random m_random;
+    std::unique_ptr<EyesModel> m_model;
+    TemperStore* m_mind = nullptr;
+    AmbientController* m_ambient = nullptr;
+    std::unique_ptr<Sounds> m_sounds;
+
+    Roam m_roam;
+    Carry m_carry;
+    Streaks m_streaks;
+    Marks m_marks;
+    Still m_still;
+    DeskStage m_stage;
+    DeskHostLink m_link;
+    DeskKeeper m_keeper;
+    KeptHabits m_habits;
+    DeskScene m_scene;
+    DeskPacer m_pacer;
+
+    std::int64_t m_lastStepUs = 0;
+    std::int64_t m_repaints = 0;
+    // The window area painted last, to be cleared when the pet moves on.
+    QRect m_painted;
+    QRegion m_coverage;
+    std::optional<Outline> m_outline;
+    double m_outlineSize = 0;
+    double m_bodyRadius = 1;
+    // What is drawn beside the face, as painted last and as it is now.
+    std::array<double, 7> m_aside {};
+    std::array<double, 7> m_asidePainted {};
+    bool m_doze = true;
+    bool m_leashOn = false;
+    std::int64_t m_leashSince = 0;
+    std::string m_leashAnchor = "right";
+    double m_leashLength = StoredDesk::defaultLeashLength;
+    std::optional<std::string> m_errands;
+    std::optional<std::string> m_shownFind;
+    std::int64_t m_shownFindAt = 0;
+    DeskPoint m_shownFindPoint;
+    std::int64_t m_activeMs = 0;
+    std::int64_t m_restMs = 0;
+    DeskPoint m_restSpot;
+    // A look held along a travel: direction and until when.
+    QPointF m_look;
+    std::int64_t m_lookUntilMs = 0;
+    bool m_atWork = false;
+    int m_senseTicks = 0;
+    std::int64_t m_lastInputMs = 0;
+    bool m_musicOn = false;
+    std::int64_t m_musicAskedMs = 0;
+    std::optional<EyeGesture> m_heardGesture;
+    std::optional<std::string> m_heardSaying;
+    QTimer m_senseTimer;
+    QTimer m_faceTimer;
+    // Set while this pet lives; delayed acts check it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}

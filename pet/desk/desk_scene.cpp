@@ -1,0 +1,170 @@
+#include "pet/desk/desk_scene.h"
+
+#include "pet/core/eye_drive.h"
+#include "pet/desk/find_painter.h"
+#include "pet/desk/marks.h"
+#include "pet/desk/streaks.h"
+#include "pet/face/eyes_model.h"
+#include "pet/rig/eye_scene.h"
+#include "pet/rig/pose_figures.h"
+#include "pet/rig/procedural/keepsake_drawing.h"
+#include "pet/rig/procedural/wish_part.h"
+#include "toolkit/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace pemmo {
+
+namespace {
+
+constexpr double visible = 0.01;
+// The wish bubble: its unit and spacing in pet sizes and units, and how far it sits below
+// the head top (0.9384 is the cloud's 0.92 times the face's 1.02).
+constexpr double wishUnit = 0.24;
+constexpr double wishSpacing = 0.55;
+constexpr double wishDrop = 1.9 - 0.9384;
+constexpr double wishLift = 0.06;
+// Share of the pet's size a toy glyph is drawn at.
+constexpr double toyShare = 0.17;
+// Room around the pet's reach for what the face draws beyond it (limbs, props, a friend
+// sliding in, the wish), in pet sizes.
+constexpr double petMargin = 0.75;
+
+QRectF around(QPointF centre, double half)
+{
+    return { centre.x() - half, centre.y() - half, 2 * half, 2 * half };
+}
+
+}
+
+const EyeDrive& DeskScene::restDrive()
+{
+    struct Rest {
+        EyeDrive drive;
+        Rest() { drive.reset(0.0); }
+    };
+    static const Rest rest;
+    return rest.drive;
+}
+
+void DeskScene::paintPet(Canvas& canvas, double size, const PetPicture& picture)
+{
+    const EyeSceneParams params { .config = picture.config,
+        .drive = picture.drive,
+        .gazeLeft = picture.gazeLeft,
+        .gazeRight = picture.gazeRight,
+        .scale = faceScale,
+        .surface = EyeSurface::widget,
+        .paintBackground = false,
+        .showWish = false,
+        .visitor = picture.visitor,
+        .visitorAmount = picture.visitorAmount,
+        .visitorOnLeft = picture.visitorOnLeft };
+    EyeScene::paint(canvas, QSizeF(size, size), params);
+}
+
+void DeskScene::paintPetAtRest(Canvas& canvas, double size, const EyeConfig& config)
+{
+    paintPet(canvas, size, PetPicture { .config = config, .drive = restDrive() });
+}
+
+bool DeskScene::isWishing(const EyesModel& model)
+{
+    const Pose& pose = model.drive.pose;
+    return PoseFigures(pose).wishFigure().has_value() && pose[Channel::wish] > visible;
+}
+
+QRectF DeskScene::bounds(const DeskSceneFrame& frame)
+{
+    const QRectF view(QPointF(0, 0), frame.view);
+    if (frame.tracesShow || !frame.model)
+        return view;
+    const double half = frame.size / 2;
+    const QPointF centre = frame.petTopLeft - frame.windowTopLeft + QPointF(half, half);
+    const double reach = *std::max_element(frame.reach.begin(), frame.reach.end());
+    // A turned pet sweeps the circle around its corners.
+    QRectF area = around(centre, std::max(reach, half) * std::numbers::sqrt2 + petMargin * frame.size);
+    // The bubbles are placed in stage points.
+    const QPointF stage = frame.origin - frame.windowTopLeft;
+    const EyesModel& model = *frame.model;
+    area |= SayingPainter::bounds(model.saying ? &*model.saying : nullptr, frame.anchor).translated(stage);
+    area |= DreamBubblePainter::bounds(model.dreamBubble ? &*model.dreamBubble : nullptr, frame.anchor).translated(stage);
+    if (frame.toy)
+        area |= around(frame.toy->foot - frame.windowTopLeft, 2 * toyShare * frame.size + 2);
+    return area.intersected(view);
+}
+
+void DeskScene::paint(Canvas& canvas, const DeskSceneFrame& frame)
+{
+    if (!frame.model)
+        return;
+    const EyesModel& model = *frame.model;
+    const CanvasSave saved(canvas);
+    // Window points: desk points less the window's top-left.
+    canvas.translate(-frame.windowTopLeft);
+
+    paintTraces(canvas, frame);
+    {
+        const CanvasSave stage(canvas);
+        canvas.translate(frame.origin);
+        if (!isWishing(model))
+            m_saying.paint(canvas, m_glyphs, model.saying ? &*model.saying : nullptr, frame.anchor);
+        paintWish(canvas, frame);
+        m_dream.paint(canvas, m_glyphs, model.dreamBubble ? &*model.dreamBubble : nullptr, frame.anchor);
+    }
+
+    const double half = frame.size / 2;
+    const CanvasSave pet(canvas);
+    canvas.translate(frame.petTopLeft);
+    if (frame.tiltDeg != 0) {
+        canvas.translate(half, half);
+        canvas.rotate(frame.tiltDeg * std::numbers::pi / 180);
+        canvas.translate(-half, -half);
+    }
+    const std::optional<EyeConfig> visitor = model.visitor();
+    paintPet(canvas, frame.size,
+        PetPicture { .config = model.config,
+            .drive = model.drive,
+            .gazeLeft = model.pupilLeft,
+            .gazeRight = model.pupilRight,
+            .visitor = visitor ? &*visitor : nullptr,
+            .visitorAmount = model.visitorReach(),
+            .visitorOnLeft = model.visit ? model.visit->fromLeft : true });
+}
+
+void DeskScene::paintTraces(Canvas& canvas, const DeskSceneFrame& frame)
+{
+    {
+        // The traces draw in window points of the stage: desk points less its origin.
+        const CanvasSave stage(canvas);
+        canvas.translate(frame.origin);
+        if (frame.streaks)
+            frame.streaks->paint(canvas, frame.origin);
+        if (frame.marks)
+            frame.marks->paint(canvas, frame.origin);
+    }
+    if (!frame.toy)
+        return;
+    const GroundToy& toy = *frame.toy;
+    const double s = toyShare * frame.size;
+    if (!toy.glyph.empty())
+        find_painter::paintFindAt(canvas, m_glyphs, toy.glyph, toy.foot, s, toy.amount);
+    else
+        paintKeepsakeAt(canvas, toy.prop, toy.foot, s, toy.amount);
+}
+
+void DeskScene::paintWish(Canvas& canvas, const DeskSceneFrame& frame)
+{
+    const Pose& pose = frame.model->drive.pose;
+    const std::optional<Want> want = PoseFigures(pose).wishFigure();
+    const double amount = pose[Channel::wish];
+    if (!want || !(amount > visible))
+        return;
+    const double r = wishUnit * frame.size;
+    const QPointF head(frame.anchor.headX, frame.anchor.headTop + wishDrop * r - wishLift * frame.size);
+    pemmo::paintWish(canvas, frame.view, head, *want, r, wishSpacing * r, amount);
+}
+
+}

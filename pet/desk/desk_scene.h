@@ -1,0 +1,93 @@
+#pragma once
+
+#include "pet/core/face_prop.h"
+#include "pet/desk/desk_stage.h"
+#include "pet/desk/saying_painter.h"
+#include "toolkit/text_images.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+#include <optional>
+#include <string>
+
+namespace pemmo {
+
+class Canvas;
+class EyeDrive;
+class EyesModel;
+class Marks;
+class Streaks;
+struct EyeConfig;
+
+// One drawing of the pet in its square: what the face painter needs beyond the square's side.
+struct PetPicture {
+    const EyeConfig& config;
+    const EyeDrive& drive;
+    QPointF gazeLeft;
+    QPointF gazeRight;
+    // A visiting friend sliding in, or none.
+    const EyeConfig* visitor = nullptr;
+    double visitorAmount = 0;
+    bool visitorOnLeft = true;
+};
+
+// A glyph or a keepsake standing on the desk beside the pet.
+struct GroundToy {
+    std::string glyph; // a find's glyph; empty for a keepsake
+    FaceProp prop = FaceProp::none;
+    QPointF foot; // desk points
+    double amount = 0; // 0..1
+};
+
+// Everything the desk scene paints in one frame, gathered by the desk pet. Desk points
+// become window points by subtracting `windowTopLeft`.
+struct DeskSceneFrame {
+    QSizeF view;
+    QPointF windowTopLeft;
+    QPointF origin; // the stage screen's top-left, where the traces are anchored
+    QPointF petTopLeft; // desk points
+    double size = DeskStage::defaultSize;
+    Reach reach {};
+    double tiltDeg = 0;
+    const EyesModel* model = nullptr;
+    Streaks* streaks = nullptr;
+    Marks* marks = nullptr;
+    BubbleAnchor anchor;
+    std::optional<GroundToy> toy;
+    // Traces are showing: the whole view may change.
+    bool tracesShow = false;
+};
+
+// The desk window's drawing, back to front: traces (speed lines, impact marks, a toy on
+// the ground), the speech bubble, the wish, the dream bubble and the pet itself.
+class DeskScene {
+public:
+    // The pet's face takes this share of its square.
+    static constexpr double faceScale = 0.22;
+
+    // The pet in a square of `size` at the canvas origin: the one way the desk, its
+    // outline and menu-bar face, and the snapshot tool draw a pet.
+    static void paintPet(Canvas& canvas, double size, const PetPicture& picture);
+    // A drive at rest: lids open, no gesture, time 0.
+    [[nodiscard]] static const EyeDrive& restDrive();
+    // The pet at rest: lids open, looking ahead, nobody visiting.
+    static void paintPetAtRest(Canvas& canvas, double size, const EyeConfig& config);
+
+    void paint(Canvas& canvas, const DeskSceneFrame& frame);
+    // The window area the frame's drawing can reach; the whole view while traces show.
+    [[nodiscard]] static QRectF bounds(const DeskSceneFrame& frame);
+    // Whether the pose shows a wish, which then hides the speech bubble.
+    [[nodiscard]] static bool isWishing(const EyesModel& model);
+
+private:
+    void paintTraces(Canvas& canvas, const DeskSceneFrame& frame);
+    void paintWish(Canvas& canvas, const DeskSceneFrame& frame);
+
+    TextImages m_glyphs;
+    SayingPainter m_saying;
+    DreamBubblePainter m_dream;
+};
+
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QImage>
+
+namespace pemmo {
+
+class EyeDrive;
+struct EyeConfig;
+
+namespace desk_snapshot {
+
+// The share of a picture's side the pet's square takes: small enough that a body with
+// its limbs, which reach beyond the square, fits.
+inline constexpr double squareShare = 0.13 / 0.22;
+
+// The pet as the desk draws it, on a transparent square picture of `pixels`, its square
+// centred: the one drawing the desk and the snapshot tool share.
+[[nodiscard]] QImage picture(const EyeConfig& config, const EyeDrive& drive, int pixels);
+
+}
+
+}

@@ -1,0 +1,64 @@
+#include "pet/desk/desk_view.h"
+
+#include "pet/desk/desk_pet.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+namespace pemmo {
+
+DeskView::DeskView(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void DeskView::showPet(DeskPet* pet)
+{
+    if (m_pet)
+        disconnect(m_pet, nullptr, this, nullptr);
+    m_pet = pet;
+    if (!pet)
+        return;
+    connect(pet, &DeskPet::repaintNeeded, this, [this](const QRect& area) { update(area); });
+    pet->setViewSize(QSizeF(size()));
+    tellRefreshRate();
+    update();
+}
+
+void DeskView::paintEvent(QPaintEvent*)
+{
+    if (!m_pet)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_canvas.begin(painter);
+    m_pet->paint(m_canvas);
+    m_canvas.end();
+}
+
+void DeskView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_pet)
+        m_pet->setViewSize(QSizeF(size()));
+}
+
+void DeskView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    tellRefreshRate();
+}
+
+void DeskView::tellRefreshRate()
+{
+    if (!m_pet)
+        return;
+    if (const QScreen* screen = this->screen())
+        m_pet->setRefreshHz(screen->refreshRate());
+}
+
+}
