@@ -125,7 +125,7 @@ bool DeskKeeper::keep(const KeptHabits& habits)
 
 bool DeskKeeper::remember(DeskPoint position)
 {
-    if (!m_store || !std::isfinite(position.x) || !std::isfinite(position.y))
+    if (!m_restored || !m_store || !std::isfinite(position.x) || !std::isfinite(position.y))
         return false;
     return m_store->put(deskKey::x, position.x) && m_store->put(deskKey::y, position.y);
 }

@@ -80,8 +80,8 @@ struct StoredDesk {
 };
 
 // Moves the desk's place, switches and habits between the pet and the preferences store.
-// Until `restored` the habits in memory are the empty defaults, so nothing is kept:
-// a keep then would write empty habits over the user's.
+// Until `restored` the habits in memory are the empty defaults and the position is the
+// start's, so nothing is kept: a keep then would write them over the user's.
 class DeskKeeper {
 public:
     // `store` may be null (no preferences store): everything reads as missing and nothing is written.
@@ -102,7 +102,7 @@ public:
     // Writes every habit, each encoded before the first write. False when nothing was
     // written: before the restore, or without a store.
     bool keep(const KeptHabits& habits);
-    // The pet's top-left.
+    // The pet's top-left; like the habits, not before the restore.
     bool remember(DeskPoint position);
     bool storeSize(double size);
     bool storeLeashSince(std::int64_t ms);

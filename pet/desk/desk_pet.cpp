@@ -266,14 +266,13 @@ void DeskPet::restore()
         m_stage.setSize(*stored.size);
         fitReach();
     }
-    // A position is only checked against real screens; without them the pet stays put.
-    if (m_stage.hasScreens()) {
-        const DeskRect first = m_roam.areas.front();
-        const DeskPoint wanted = stored.position.value_or(
-            DeskPoint { first.x + first.w / 2 - m_stage.size() / 2, first.y + first.h / 2 - m_stage.size() / 2 });
-        const DeskPoint at = m_roam.onScreen(wanted.x, wanted.y);
-        m_roam.put(at.x, at.y);
-    }
+    // A first start puts the pet in the middle of the first screen. Without screens the
+    // stored position is only kept within the desk.
+    const DeskRect first = m_stage.hasScreens() ? m_roam.areas.front() : DeskRect { 0, 0, m_roam.deskW, m_roam.deskH };
+    const DeskPoint wanted = stored.position.value_or(
+        DeskPoint { first.x + first.w / 2 - m_stage.size() / 2, first.y + first.h / 2 - m_stage.size() / 2 });
+    const DeskPoint at = m_roam.onScreen(wanted.x, wanted.y);
+    m_roam.put(at.x, at.y);
     m_leashOn = stored.leashOn;
     m_errands = stored.errands;
     m_doze = stored.doze;
@@ -791,8 +790,7 @@ void DeskPet::reloadHabits()
 
 void DeskPet::remember()
 {
-    if (m_keeper.isRestored())
-        m_keeper.remember({ m_roam.x, m_roam.y });
+    m_keeper.remember({ m_roam.x, m_roam.y });
 }
 
 void DeskPet::later(std::int64_t ms, std::function<void()> act)

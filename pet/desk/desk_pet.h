@@ -99,6 +99,7 @@ public:
     [[nodiscard]] QRegion coverage() const;
 
     [[nodiscard]] EyesModel& model() { return *m_model; }
+    [[nodiscard]] Roam& roam() { return m_roam; }
     [[nodiscard]] const Roam& roam() const { return m_roam; }
     [[nodiscard]] const DeskStage& stage() const { return m_stage; }
     [[nodiscard]] const KeptHabits& habits() const { return m_habits; }

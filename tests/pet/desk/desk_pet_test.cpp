@@ -1,0 +1,189 @@
+#include "pet/desk/desk_pet.h"
+
+#include "pet/face/eyes_model.h"
+#include "pet/host_link/desk_channel.h"
+#include "pet/mind/temper_store.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/temp_engine_prefs.h"
+#include "toolkit/linked_messengers.h"
+#include "toolkit/method_channel.h"
+
+#include <gtest/gtest.h>
+
+namespace pemmo {
+namespace {
+
+TEST(DeskSense, BatteryAndMeetingOnTheFirstPollAndOnceAMinute)
+{
+    for (int tick = 0; tick < 40; ++tick)
+        EXPECT_EQ(desk_sense::readsPower(tick), tick == 0 || tick == 12 || tick == 24 || tick == 36) << tick;
+}
+
+// A desk pet with a host that answers as the test says, over a fake clock.
+class DeskPetTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_prefs.isReady());
+        TemperStore::resetForTests();
+        m_host.setMethodCallHandler([this](const MethodCall& call, const MethodResponder& responder) {
+            calls.push_back(call);
+            if (call.method == deskCall::screens && screensFail)
+                responder.error("screens", "no screens today");
+            else if (call.method == deskCall::screens)
+                responder.success(screenListValue(screens));
+            else
+                responder.success();
+        });
+    }
+    void TearDown() override
+    {
+        m_pet.reset();
+        TemperStore::resetForTests();
+    }
+
+    DeskPet& startPet(EyeStyle style = EyeStyle::googly)
+    {
+        m_pet = std::make_unique<DeskPet>(EyeConfig {}.withStyle(style),
+            DeskPetServices { .clock = m_clock, .host = m_desk, .prefs = &m_prefs.store(), .seed = 11 });
+        m_pet->setViewSize(QSizeF(1280, 800));
+        m_pet->start();
+        EXPECT_TRUE(test::waitUntil([&] { return m_pet->isRestored(); }));
+        test::spinEvents(20);
+        return *m_pet;
+    }
+
+    std::vector<DeskRect> hotRects() const
+    {
+        std::vector<DeskRect> sent;
+        for (const MethodCall& call : calls) {
+            if (call.method == deskCall::hot)
+                sent.push_back(*DeskRect::fromValue(call.arguments));
+        }
+        return sent;
+    }
+    MethodReply tell(const std::string& method, const Value& args = {})
+    {
+        std::optional<MethodReply> reply;
+        m_host.invokeMethod(method, args, [&](const MethodReply& r) { reply = r; });
+        EXPECT_TRUE(test::waitUntil([&] { return reply.has_value(); }));
+        return reply.value_or(MethodReply::notImplemented());
+    }
+    void putText(const std::string& key, const std::string& text) { ASSERT_TRUE(m_prefs.store().put(key, text)); }
+
+    test::TempEnginePrefs m_prefs;
+    test::FakeClock m_clock { 1'700'000'000'000 };
+    LinkedMessengers m_link;
+    MethodChannel m_host { hostChannel::desk, m_link.host() };
+    DeskChannel m_desk { m_link.engine() };
+    std::vector<MethodCall> calls;
+    std::vector<DeskRect> screens { { 0, 0, 1280, 800 } };
+    bool screensFail = false;
+    std::unique_ptr<DeskPet> m_pet;
+};
+
+TEST_F(DeskPetTest, StartUpRestoresTheStoredDeskOnceTheScreensAreKnown)
+{
+    ASSERT_TRUE(m_prefs.store().put(deskKey::x, 300.0));
+    ASSERT_TRUE(m_prefs.store().put(deskKey::y, 200.0));
+    ASSERT_TRUE(m_prefs.store().put(deskKey::size, 300.0));
+    putText("deskFinds:googly", "fourLeaf:1000");
+    putText("deskMilestones:googly", "3,x,7");
+
+    DeskPet& pet = startPet();
+    EXPECT_EQ(pet.stage().size(), 260);
+    EXPECT_EQ(pet.roam().x, 300);
+    EXPECT_EQ(pet.roam().y, 200);
+    EXPECT_EQ(pet.habits().finds.recent().size(), 1u);
+    EXPECT_EQ(pet.habits().milestones, (std::vector<std::int64_t> { 3, 7 }));
+    EXPECT_EQ(pet.model().store, &TemperStore::forPet("googly")) << "the face is linked to the pet's mind";
+    EXPECT_EQ(pet.pace(), Pace::awake);
+
+    // The screens are asked first; the hot rectangle follows the restored pet.
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().method, deskCall::screens);
+    ASSERT_FALSE(hotRects().empty());
+    EXPECT_EQ(hotRects().back(), (DeskRect { 300, 200, 260, 260 }));
+
+    // A keep after the restore adds to the stored habits.
+    EXPECT_EQ(tell(deskNotice::fromPanel, PanelMessage { "huntFind", ValueMap { { "find", "iceCube" } } }.toValue()),
+        MethodReply::success({}));
+    EXPECT_EQ(m_prefs.store().getText("deskFinds:googly"), "fourLeaf:1000,iceCube:1700000000000");
+    EXPECT_EQ(m_prefs.store().getText("deskDiary:googly"), "hunt:iceCube|1700000000000");
+    EXPECT_EQ(m_prefs.store().getText("deskMilestones:googly"), "3,7");
+}
+
+TEST_F(DeskPetTest, AFailedScreensCallKeepsTheStoredHabits)
+{
+    screensFail = true;
+    putText("deskFinds:googly", "fourLeaf:1000");
+    ASSERT_TRUE(m_prefs.store().put(deskKey::x, 300.0));
+    ASSERT_TRUE(m_prefs.store().put(deskKey::y, 200.0));
+
+    DeskPet& pet = startPet();
+    EXPECT_EQ(pet.habits().finds.recent().size(), 1u);
+    tell(deskNotice::fromPanel, PanelMessage { "huntFind", ValueMap { { "find", "iceCube" } } }.toValue());
+    EXPECT_EQ(m_prefs.store().getText("deskFinds:googly"), "fourLeaf:1000,iceCube:1700000000000");
+    m_pet.reset();
+    EXPECT_EQ(m_prefs.store().getDouble(deskKey::x), 300.0) << "the position stays where it was";
+}
+
+TEST_F(DeskPetTest, RestartingKeepsThePlace)
+{
+    startPet();
+    tell(deskNotice::fetch);
+    const double x = m_pet->roam().x;
+    const double y = m_pet->roam().y;
+    EXPECT_EQ(x, 640 - 75.0 / 2) << "fetched to the middle of the first screen";
+    m_pet.reset();
+
+    calls.clear();
+    DeskPet& again = startPet();
+    EXPECT_EQ(again.roam().x, x);
+    EXPECT_EQ(again.roam().y, y);
+}
+
+TEST_F(DeskPetTest, HostMessages)
+{
+    DeskPet& pet = startPet();
+
+    // A fetch sends the hot rectangle again even when the pet stays where it is.
+    tell(deskNotice::fetch);
+    const std::size_t sent = hotRects().size();
+    tell(deskNotice::fetch);
+    EXPECT_EQ(hotRects().size(), sent + 1);
+
+    // Hidden, the pet does not step; shown again, it takes up its pace.
+    tell(deskNotice::shown, false);
+    EXPECT_EQ(pet.pace(), Pace::stopped);
+    EXPECT_TRUE(pet.hostLink().isHidden());
+    tell(deskNotice::shown, true);
+    EXPECT_NE(pet.pace(), Pace::stopped);
+
+    // New screens keep the pet on one of them.
+    tell(deskNotice::screens, screenListValue({ DeskRect { 0, 0, 400, 300 } }));
+    EXPECT_LE(pet.roam().x + pet.stage().size(), 400);
+    EXPECT_LE(pet.roam().y + pet.stage().size(), 300);
+
+    // The size slider.
+    tell(deskNotice::slider, SliderMove { "slider", 120 }.toValue());
+    EXPECT_EQ(pet.stage().size(), 120);
+    EXPECT_EQ(m_prefs.store().getDouble(deskKey::size), 120.0);
+
+    // Unusable arguments change nothing.
+    EXPECT_EQ(tell(deskNotice::slider, ValueMap { { "value", "huge" } }).kind, MethodReply::Kind::error);
+    EXPECT_EQ(pet.stage().size(), 120);
+}
+
+TEST_F(DeskPetTest, ATravellingPetStepsAtTheDisplayRate)
+{
+    DeskPet& pet = startPet();
+    EXPECT_EQ(pet.pace(), Pace::awake);
+    pet.roam().travelTo(600, 300);
+    pet.repace();
+    EXPECT_EQ(pet.pace(), Pace::ticker);
+}
+
+}
+}
