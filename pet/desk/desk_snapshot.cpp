@@ -7,7 +7,7 @@
 
 namespace pemmo::desk_snapshot {
 
-QImage picture(const EyeConfig& config, const EyeDrive& drive, int pixels)
+QImage picture(const EyeConfig& config, const EyeDrive& drive, int pixels, double side)
 {
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -15,7 +15,8 @@ QImage picture(const EyeConfig& config, const EyeDrive& drive, int pixels)
     painter.setRenderHint(QPainter::Antialiasing);
     {
         Canvas canvas(painter);
-        const double side = pixels * squareShare;
+        if (!(side > 0))
+            side = pixels * squareShare;
         canvas.translate((pixels - side) / 2, (pixels - side) / 2);
         DeskScene::paintPet(canvas, side, PetPicture { .config = config, .drive = drive });
     }

@@ -14,8 +14,8 @@ namespace desk_snapshot {
 inline constexpr double squareShare = 0.13 / 0.22;
 
 // The pet as the desk draws it, on a transparent square picture of `pixels`, its square
-// centred: the one drawing the desk and the snapshot tool share.
-[[nodiscard]] QImage picture(const EyeConfig& config, const EyeDrive& drive, int pixels);
+// (of `squareShare` of the picture unless given) centred.
+[[nodiscard]] QImage picture(const EyeConfig& config, const EyeDrive& drive, int pixels, double side = 0);
 
 }
 
