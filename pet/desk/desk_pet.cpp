@@ -95,9 +95,11 @@ DeskPet::DeskPet(const EyeConfig& config, DeskPetServices services, QObject* par
     , m_ownTimers(services.timers ? nullptr : std::make_unique<EventLoopTimers>())
     , m_timers(services.timers ? *services.timers : *m_ownTimers)
     , m_random(services.seed ? Random(*services.seed) : Random::unseeded())
+    , m_mind(&TemperStore::forPet(TemperStore::identity(styleId(config.style))))
     , m_model(std::make_unique<EyesModel>(EyesModelSources { .clock = [&clock = m_clock] { return clock.nowMs(); },
           .seed = services.seed,
-          .styleChannels = &capability::styleChannels }))
+          .styleChannels = &capability::styleChannels,
+          .mind = m_mind }))
     , m_roam(services.seed ? Random(~*services.seed) : Random::unseeded())
     , m_still(channelCount)
     , m_stage(m_roam)
@@ -106,8 +108,6 @@ DeskPet::DeskPet(const EyeConfig& config, DeskPetServices services, QObject* par
     , m_pacer(services.clock, [this] { step(); })
 {
     m_model->config = config;
-    m_model->scale = DeskScene::faceScale;
-    m_model->surface = EyeSurface::widget;
     m_model->size = QSizeF(m_stage.size(), m_stage.size());
     m_activeMs = m_clock.nowMs();
     m_senseTimer.setInterval(desk_sense::periodS * 1000);
@@ -165,13 +165,10 @@ void DeskPet::installHostHandlers()
 
 void DeskPet::linkMind()
 {
-    TemperStore& mind = TemperStore::forPet(TemperStore::identity(styleId(m_model->config.style)));
-    m_mind = &mind;
-    m_model->store = &mind;
-    mind.load();
-    if (mind.shouldGreetOnAppearing()) {
-        m_model->engine->greetSoon();
-        mind.rememberOnce(Moment::returned, returnedGapMs);
+    m_mind->load();
+    if (m_mind->shouldGreetOnAppearing()) {
+        m_model->engine().greetSoon();
+        m_mind->rememberOnce(Moment::returned, returnedGapMs);
     }
 }
 
@@ -194,7 +191,7 @@ void DeskPet::installRoamCallbacks()
         const double strength = route == Route::drop ? dropMark : route == Route::pounce ? pounceMark : 0.0;
         if (strength > 0 && m_roam.y >= m_roam.walls().b - floorSlack)
             markAt(0, -1, strength);
-        if (route != Route::line && m_random.nextDouble() < m_model->nudge.flinch)
+        if (route != Route::line && m_random.nextDouble() < m_model->nudge().flinch)
             m_model->trigger(EyeGesture::flinch);
     };
     m_roam.onRest = [this] {
@@ -278,7 +275,7 @@ void DeskPet::restore()
     m_doze = stored.doze;
     m_habits = std::move(stored.habits);
     const std::optional<std::string> favourite = m_habits.finds.favourite();
-    m_model->favouriteGlyph
+    m_model->desk.favouriteGlyph
         = favourite ? std::optional<std::string>(std::string(habits::findGlyph(*favourite))) : std::nullopt;
     if (stored.leashAnchor)
         m_leashAnchor = *stored.leashAnchor;
@@ -356,7 +353,7 @@ void DeskPet::onPanel(const PanelMessage& message)
         m_habits.finds.add(find, now);
         m_habits.diary.add("hunt:" + find, now);
         if (const std::optional<std::string> favourite = m_habits.finds.favourite())
-            m_model->favouriteGlyph = std::string(habits::findGlyph(*favourite));
+            m_model->desk.favouriteGlyph = std::string(habits::findGlyph(*favourite));
         keep();
     } else if (message.what == panelCall::outfit && m_updateSettings) {
         EyeConfig next = m_model->config;
@@ -385,7 +382,7 @@ void DeskPet::step()
         m_activeMs = now;
     if (m_shownFind && now - m_shownFindAt >= shownFindMs)
         m_shownFind.reset();
-    model.moving = isMoving;
+    model.desk.moving = isMoving;
     model.advance(std::min(elapsedS, maxFaceStepS));
     m_carry.apply(model,
         CarryInput { .vx = m_roam.vx, .vy = m_roam.vy, .stepPhase = m_roam.stepPhase, .gather = m_roam.gather, .rise = m_roam.rise },
@@ -397,9 +394,9 @@ void DeskPet::step()
     const bool isBusy = busy();
     m_marks.advance(dt);
 
-    model.drive.pose.readInto(m_still.now());
+    model.drive().pose.readInto(m_still.now());
     m_still.setScale(asleep ? asleepGateScale : 1.0);
-    const bool worth = m_still.worth(model.drive.pose.motifSum(), dt, m_roam.x, m_roam.y);
+    const bool worth = m_still.worth(model.drive().pose.motifSum(), dt, m_roam.x, m_roam.y);
     const bool moved = asideMoved();
     if (worth || moved || isBusy) {
         m_asidePainted = m_aside;
@@ -418,11 +415,11 @@ bool DeskPet::busy() const
 {
     const EyesModel& model = *m_model;
     const bool turning = m_streaks.turnAt() >= 0 && m_streaks.clock() - m_streaks.turnAt() < turnFadeS;
-    const AmbientEffect effect = model.drive.effect;
+    const AmbientEffect effect = model.drive().effect;
     const bool falling = effect == AmbientEffect::rain || effect == AmbientEffect::snow || effect == AmbientEffect::storm;
     const std::optional<GroundToy> ground = toy();
     const bool toyFading = ground && ground->amount > 0 && ground->amount < 1;
-    return !m_marks.empty() || std::hypot(m_carry.vx(), m_carry.vy()) >= busySpeed || turning || model.saying
+    return !m_marks.empty() || std::hypot(m_carry.vx(), m_carry.vy()) >= busySpeed || turning || model.saying()
         || m_roam.plan || falling || toyFading;
 }
 
@@ -432,13 +429,13 @@ bool DeskPet::asideMoved()
     const double size = m_stage.size();
     const double a = std::max(0.2 * size, 16.0);
     m_aside.fill(0);
-    if (const std::optional<DreamBubble>& dream = model.dreamBubble) {
+    if (const std::optional<DreamBubble>& dream = model.bubbles().dream()) {
         m_aside[0] = dream->alpha();
         m_aside[1] = dream->rise() * a * 1.4 * 0.08;
         m_aside[2] = std::sin(2 * pi * (dream->age / dream->bobPeriod + dream->phase)) * a * 0.08 * 0.08;
         m_aside[3] = dream->popAmount();
     }
-    if (const std::optional<SnotBubble>& snot = model.snotBubble) {
+    if (const std::optional<SnotBubble>& snot = model.bubbles().snot()) {
         m_aside[4] = snot->size() * size * 0.25 * 0.08;
         m_aside[5] = snot->popAmount();
     }
@@ -453,18 +450,18 @@ bool DeskPet::asideMoved()
 void DeskPet::listen()
 {
     EyesModel& model = *m_model;
-    const std::optional<EyeGesture> gesture = model.engine->current();
+    const std::optional<EyeGesture> gesture = model.engine().current();
     if (gesture != m_heardGesture) {
         m_heardGesture = gesture;
         if (gesture && m_sounds)
             m_sounds->gesture(enumName(*gesture), styleId(model.config.style),
                 model.config.soundsNow(QDateTime::currentDateTime()), hush());
     }
-    const std::optional<std::string> saying = model.saying ? std::optional(model.saying->text) : std::nullopt;
+    const std::optional<std::string> saying = model.saying() ? std::optional(model.saying()->text) : std::nullopt;
     if (saying != m_heardSaying) {
         m_heardSaying = saying;
-        if (model.saying)
-            sound("say", std::clamp(static_cast<int>(model.saying->glyphs.size()) + 1, 2, 6));
+        if (model.saying())
+            sound("say", std::clamp(static_cast<int>(model.saying()->glyphs.size()) + 1, 2, 6));
     }
 }
 
@@ -487,9 +484,9 @@ void DeskPet::tellHost()
     const double size = m_stage.size();
     QRectF hot(m_roam.x, m_roam.y, size, size);
     const EyesModel& model = *m_model;
-    if (model.dreamBubble && model.dreamBubble->tappable()) {
+    if (model.bubbles().dream() && model.bubbles().dream()->tappable()) {
         const DeskSceneFrame frame = sceneFrame();
-        if (const std::optional<DreamCloud> cloud = DreamBubblePainter::cloudFor(&*model.dreamBubble, frame.anchor))
+        if (const std::optional<DreamCloud> cloud = DreamBubblePainter::cloudFor(&*model.bubbles().dream(), frame.anchor))
             hot |= cloud->body.translated(frame.origin);
     }
     m_link.tellHot(DeskRect { hot.x(), hot.y(), hot.width(), hot.height() });
@@ -599,11 +596,11 @@ QRegion DeskPet::coverage() const
     QRegion covered(body.toPolygon(), Qt::WindingFill);
     const QPointF stage = frame.origin - frame.windowTopLeft;
     const EyesModel& model = *m_model;
-    const Saying* saying = model.saying && !DeskScene::isWishing(model) ? &*model.saying : nullptr;
+    const Saying* saying = model.saying() && !DeskScene::isWishing(model) ? &*model.saying() : nullptr;
     if (const std::optional<SayingPlace> place = SayingPainter::place(saying, frame.anchor))
         covered |= QRegion(SayingPainter::bounds(saying, frame.anchor).translated(stage).toAlignedRect());
     if (const std::optional<DreamCloud> cloud
-        = DreamBubblePainter::cloudFor(model.dreamBubble ? &*model.dreamBubble : nullptr, frame.anchor))
+        = DreamBubblePainter::cloudFor(model.bubbles().dream() ? &*model.bubbles().dream() : nullptr, frame.anchor))
         covered |= QRegion(cloud->body.translated(stage).toAlignedRect(), QRegion::Ellipse);
     return covered;
 }
@@ -732,7 +729,7 @@ void DeskPet::sense()
         NativeBridge::nextMeeting([this, alive, idle](std::int64_t startMs) {
             if (!alive.lock())
                 return;
-            m_model->nextMeetingMs = startMs;
+            m_model->desk.nextMeetingMs = startMs;
             idle();
         });
     });
@@ -758,12 +755,12 @@ void DeskPet::afterIdle(std::optional<double> idleS)
         if (!alive.lock())
             return;
         const bool nap = m_doze && s >= desk_sense::napAfterS && !m_model->ambient.inCall && !music;
-        if (nap == m_model->dozing)
+        if (nap == m_model->desk.dozing)
             return;
         if (nap)
             m_model->trigger(EyeGesture::yawn);
         sound(nap ? "nap" : "wake");
-        m_model->dozing = nap;
+        m_model->desk.dozing = nap;
         repace();
     };
     if (s < desk_sense::napAfterS) {
@@ -784,7 +781,7 @@ void DeskPet::reloadHabits()
 {
     m_keeper.reloadHabits(m_habits);
     const std::optional<std::string> favourite = m_habits.finds.favourite();
-    m_model->favouriteGlyph
+    m_model->desk.favouriteGlyph
         = favourite ? std::optional<std::string>(std::string(habits::findGlyph(*favourite))) : std::nullopt;
 }
 

@@ -162,8 +162,9 @@ private:
     std::unique_ptr<OneShotTimers> m_ownTimers;
     OneShotTimers& m_timers;
     Random m_random;
+    // The pet's mind, which the face is linked to.
+    TemperStore* m_mind;
     std::unique_ptr<EyesModel> m_model;
-    TemperStore* m_mind = nullptr;
     AmbientController* m_ambient = nullptr;
     std::unique_ptr<Sounds> m_sounds;
 

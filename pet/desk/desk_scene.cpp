@@ -72,7 +72,7 @@ void DeskScene::paintPetAtRest(Canvas& canvas, double size, const EyeConfig& con
 
 bool DeskScene::isWishing(const EyesModel& model)
 {
-    const Pose& pose = model.drive.pose;
+    const Pose& pose = model.drive().pose;
     return PoseFigures(pose).wishFigure().has_value() && pose[Channel::wish] > visible;
 }
 
@@ -89,8 +89,8 @@ QRectF DeskScene::bounds(const DeskSceneFrame& frame)
     // The bubbles are placed in stage points.
     const QPointF stage = frame.origin - frame.windowTopLeft;
     const EyesModel& model = *frame.model;
-    area |= SayingPainter::bounds(model.saying ? &*model.saying : nullptr, frame.anchor).translated(stage);
-    area |= DreamBubblePainter::bounds(model.dreamBubble ? &*model.dreamBubble : nullptr, frame.anchor).translated(stage);
+    area |= SayingPainter::bounds(model.saying() ? &*model.saying() : nullptr, frame.anchor).translated(stage);
+    area |= DreamBubblePainter::bounds(model.bubbles().dream() ? &*model.bubbles().dream() : nullptr, frame.anchor).translated(stage);
     if (frame.toy)
         area |= around(frame.toy->foot - frame.windowTopLeft, 2 * toyShare * frame.size + 2);
     return area.intersected(view);
@@ -110,9 +110,9 @@ void DeskScene::paint(Canvas& canvas, const DeskSceneFrame& frame)
         const CanvasSave stage(canvas);
         canvas.translate(frame.origin);
         if (!isWishing(model))
-            m_saying.paint(canvas, m_glyphs, model.saying ? &*model.saying : nullptr, frame.anchor);
+            m_saying.paint(canvas, m_glyphs, model.saying() ? &*model.saying() : nullptr, frame.anchor);
         paintWish(canvas, frame);
-        m_dream.paint(canvas, m_glyphs, model.dreamBubble ? &*model.dreamBubble : nullptr, frame.anchor);
+        m_dream.paint(canvas, m_glyphs, model.bubbles().dream() ? &*model.bubbles().dream() : nullptr, frame.anchor);
     }
 
     const double half = frame.size / 2;
@@ -126,12 +126,12 @@ void DeskScene::paint(Canvas& canvas, const DeskSceneFrame& frame)
     const std::optional<EyeConfig> visitor = model.visitor();
     paintPet(canvas, frame.size,
         PetPicture { .config = model.config,
-            .drive = model.drive,
-            .gazeLeft = model.pupilLeft,
-            .gazeRight = model.pupilRight,
+            .drive = model.drive(),
+            .gazeLeft = model.gaze().pupilLeft(),
+            .gazeRight = model.gaze().pupilRight(),
             .visitor = visitor ? &*visitor : nullptr,
             .visitorAmount = model.visitorReach(),
-            .visitorOnLeft = model.visit ? model.visit->fromLeft : true });
+            .visitorOnLeft = model.visit() ? model.visit()->fromLeft : true });
 }
 
 void DeskScene::paintTraces(Canvas& canvas, const DeskSceneFrame& frame)
@@ -157,7 +157,7 @@ void DeskScene::paintTraces(Canvas& canvas, const DeskSceneFrame& frame)
 
 void DeskScene::paintWish(Canvas& canvas, const DeskSceneFrame& frame)
 {
-    const Pose& pose = frame.model->drive.pose;
+    const Pose& pose = frame.model->drive().pose;
     const std::optional<Want> want = PoseFigures(pose).wishFigure();
     const double amount = pose[Channel::wish];
     if (!want || !(amount > visible))

@@ -97,7 +97,7 @@ TEST_F(DeskPetTest, StartUpRestoresTheStoredDeskOnceTheScreensAreKnown)
     EXPECT_EQ(pet.roam().y, 200);
     EXPECT_EQ(pet.habits().finds.recent().size(), 1u);
     EXPECT_EQ(pet.habits().milestones, (std::vector<std::int64_t> { 3, 7 }));
-    EXPECT_EQ(pet.model().store, &TemperStore::forPet("googly")) << "the face is linked to the pet's mind";
+    EXPECT_EQ(pet.model().mind(), &TemperStore::forPet("googly")) << "the face is linked to the pet's mind";
     EXPECT_EQ(pet.pace(), Pace::awake);
 
     // The screens are asked first; the hot rectangle follows the restored pet.

@@ -49,9 +49,7 @@ TEST(DeskSnapshot, TheDeskAndTheSnapshotDrawAPetAlike)
     DeskPet pet(*loaded, DeskPetServices { .clock = clock, .host = channel, .prefs = &prefs.store(), .seed = 3 });
     pet.setViewSize(QSizeF(300, 300));
     pet.roam().put(100, 100);
-    pet.model().drive.reset(0.0);
-    pet.model().pupilLeft = {};
-    pet.model().pupilRight = {};
+    pet.model().drive().reset(0.0);
 
     QImage desk(300, 300, QImage::Format_ARGB32_Premultiplied);
     desk.fill(Qt::transparent);
