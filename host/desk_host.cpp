@@ -19,6 +19,7 @@
 #include "host/sound/desk_sound.h"
 #include "host/toggle_listener.h"
 #include "host/web_auth.h"
+#include "pet/app/desk_app.h"
 #include "toolkit/asset_bundle.h"
 #include "toolkit/clock.h"
 #include "toolkit/in_process_engine.h"
@@ -133,6 +134,10 @@ bool DeskHost::start(const EntryPoints& entryPoints, StartAs startAs)
     m_stage->fitScreens(DeskStage::Tell::no);
     m_window.show();
     m_visibility->start();
+    if (auto* desk = qobject_cast<DeskApp*>(*view)) {
+        m_shape = std::make_unique<DeskShape>(m_window, [desk] { return desk->coverage(); });
+        connect(desk, &DeskApp::coverageChanged, m_shape.get(), &DeskShape::coverageChanged);
+    }
 
     m_screenWatch = std::make_unique<ScreenWatch>();
     connect(m_screenWatch.get(), &ScreenWatch::changed, this, [this] { m_stage->fitScreens(DeskStage::Tell::yes); });

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "host/screen_source.h"
+#include "host/desk_shape.h"
 #include "host/desk_window.h"
+#include "host/screen_source.h"
 
 #include <QImage>
 #include <QObject>
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<NativeHandlers> m_nativeHandlers;
     std::unique_ptr<ScreenWatch> m_screenWatch;
     std::unique_ptr<ToggleListener> m_toggle;
+    std::unique_ptr<DeskShape> m_shape;
     QTimer m_cursorTimer;
     QImage m_menuFace;
 };

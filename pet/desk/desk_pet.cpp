@@ -20,7 +20,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QPolygonF>
+#include <QBitmap>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -568,41 +569,27 @@ void DeskPet::paint(Canvas& canvas)
     m_scene.paint(canvas, sceneFrame());
 }
 
-QRegion DeskPet::coverage() const
+QRegion DeskPet::coverage()
 {
+    // What the scene draws, read back from a drawing of the area it can reach: exact for
+    // the live pose, its bubbles and the traces alike.
     const DeskSceneFrame frame = sceneFrame();
-    const double half = frame.size / 2;
-    const QPointF centre = frame.petTopLeft - frame.windowTopLeft + QPointF(half, half);
-    const double turn = frame.tiltDeg * pi / 180;
-    const double c = std::cos(turn);
-    const double s = std::sin(turn);
-    const auto turned = [&](double x, double y) { return QPointF(x * c - y * s, x * s + y * c); };
-    QPolygonF body;
-    constexpr int rays = Outline::rayCount;
-    body.reserve(rays);
-    for (int i = 0; i < rays; ++i) {
-        const double a = 2 * pi * i / rays;
-        if (m_outline) {
-            const double r = m_outline->radii()[static_cast<std::size_t>(i)];
-            body << centre + turned(m_outline->dx() + r * std::cos(a), m_outline->dy() + r * std::sin(a));
-        } else {
-            // Without a measured outline, the ellipse of the drawing's reach.
-            const Reach& q = frame.reach;
-            const double rx = std::cos(a) >= 0 ? q[2] : q[0];
-            const double ry = std::sin(a) >= 0 ? q[3] : q[1];
-            body << centre + turned(rx * std::cos(a), ry * std::sin(a));
-        }
+    const QRect area = DeskScene::bounds(frame).toAlignedRect();
+    if (area.isEmpty())
+        return {};
+    if (m_coverageImage.size() != area.size())
+        m_coverageImage = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    m_coverageImage.fill(Qt::transparent);
+    {
+        QPainter painter(&m_coverageImage);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-area.topLeft());
+        m_coverageCanvas.begin(painter);
+        m_scene.paint(m_coverageCanvas, frame);
+        m_coverageCanvas.end();
     }
-    QRegion covered(body.toPolygon(), Qt::WindingFill);
-    const QPointF stage = frame.origin - frame.windowTopLeft;
-    const EyesModel& model = *m_model;
-    const Saying* saying = model.saying() && !DeskScene::isWishing(model) ? &*model.saying() : nullptr;
-    if (const std::optional<SayingPlace> place = SayingPainter::place(saying, frame.anchor))
-        covered |= QRegion(SayingPainter::bounds(saying, frame.anchor).translated(stage).toAlignedRect());
-    if (const std::optional<DreamCloud> cloud
-        = DreamBubblePainter::cloudFor(model.bubbles().dream() ? &*model.bubbles().dream() : nullptr, frame.anchor))
-        covered |= QRegion(cloud->body.translated(stage).toAlignedRect(), QRegion::Ellipse);
-    return covered;
+    // Pixels at least half opaque belong to the pet; fainter edges would show black.
+    return QRegion(QBitmap::fromImage(m_coverageImage.createAlphaMask(Qt::ThresholdAlphaDither))).translated(area.topLeft());
 }
 
 void DeskPet::setViewSize(QSizeF size)
@@ -676,8 +663,14 @@ void DeskPet::measureOutline()
         return;
     m_outlineSize = size;
     const EyeConfig& config = m_model->config;
-    m_outline = Outline::measure([&config](Canvas& canvas, QSizeF box) { DeskScene::paintPetAtRest(canvas, box.width(), config); },
-        size);
+    // Measured on twice the square, the pet's square in the middle: ears, limbs and props
+    // reach beyond the square. Both squares share their centre, as the outline's offset does.
+    m_outline = Outline::measure(
+        [&config](Canvas& canvas, QSizeF box) {
+            canvas.translate(box.width() / 4, box.height() / 4);
+            DeskScene::paintPetAtRest(canvas, box.width() / 2, config);
+        },
+        2 * size);
     if (!m_outline)
         m_outlineSize = 0;
 }

@@ -12,9 +12,11 @@
 #include "pet/desk/still.h"
 #include "pet/desk/streaks.h"
 #include "pet/settings/eye_config.h"
+#include "toolkit/canvas.h"
 #include "toolkit/one_shot_timers.h"
 #include "toolkit/random.h"
 
+#include <QImage>
 #include <QObject>
 #include <QRegion>
 #include <QTimer>
@@ -29,7 +31,6 @@
 namespace pemmo {
 
 class AmbientController;
-class Canvas;
 class Clock;
 class DeskChannel;
 class EyesModel;
@@ -94,9 +95,9 @@ public:
     void setRefreshHz(double hz);
     // Paints the whole desk scene in window points.
     void paint(Canvas& canvas);
-    // The window area covered by the pet and its bubbles: all that shows where a
-    // translucent window cannot be composited.
-    [[nodiscard]] QRegion coverage() const;
+    // The window area the scene covers (pixels at least half opaque): all that shows
+    // where a translucent window cannot be composited. Drawn anew for each call.
+    [[nodiscard]] QRegion coverage();
 
     [[nodiscard]] EyesModel& model() { return *m_model; }
     [[nodiscard]] Roam& roam() { return m_roam; }
@@ -184,7 +185,8 @@ private:
     std::int64_t m_repaints = 0;
     // The window area painted last, to be cleared when the pet moves on.
     QRect m_painted;
-    QRegion m_coverage;
+    QImage m_coverageImage;
+    Canvas m_coverageCanvas;
     std::optional<Outline> m_outline;
     double m_outlineSize = 0;
     double m_bodyRadius = 1;
