@@ -137,7 +137,7 @@ void DeskPet::start()
     findScreens();
     sendFace(faceDelayMs, true);
     linkMind();
-    m_roam.style = styleSpec(m_model->config.style).motionStyle;
+    m_roam.pace.style = styleSpec(m_model->config.style).motionStyle;
     fitReach();
     installRoamCallbacks();
     connect(&Textures::instance(), &Textures::changed, this, [this] {
@@ -175,38 +175,38 @@ void DeskPet::linkMind()
 
 void DeskPet::installRoamCallbacks()
 {
-    m_roam.onPuff = [this](const MovePuff& puff) {
+    m_roam.hooks.onPuff = [this](const MovePuff& puff) {
         if (againstEdge(puff.dx, puff.dy))
             markAt(puff.dx, puff.dy, puff.size);
     };
-    m_roam.onCue = [this](const MoveCue& cue) { m_model->trigger(cue.gesture); };
-    m_roam.onTravel = [this](double dx, double dy) {
+    m_roam.hooks.onCue = [this](const MoveCue& cue) { m_model->trigger(cue.gesture); };
+    m_roam.hooks.onTravel = [this](double dx, double dy) {
         const double d = std::hypot(dx, dy);
         if (d < lookTravel * m_stage.size())
             return;
-        const auto ms = std::min<std::int64_t>(std::llround(m_roam.duration * lookShare), lookMaxMs);
+        const auto ms = std::min<std::int64_t>(std::llround(m_roam.travel().duration * lookShare), lookMaxMs);
         m_look = QPointF(lookReach * dx / d, lookReach * dy / d);
         m_lookUntilMs = m_clock.nowMs() + ms;
     };
-    m_roam.onLand = [this](Route route) {
+    m_roam.hooks.onLand = [this](Route route) {
         const double strength = route == Route::drop ? dropMark : route == Route::pounce ? pounceMark : 0.0;
-        if (strength > 0 && m_roam.y >= m_roam.walls().b - floorSlack)
+        if (strength > 0 && m_roam.y() >= m_roam.walls().b - floorSlack)
             markAt(0, -1, strength);
         if (route != Route::line && m_random.nextDouble() < m_model->nudge().flinch)
             m_model->trigger(EyeGesture::flinch);
     };
-    m_roam.onRest = [this] {
+    m_roam.hooks.onRest = [this] {
         m_restMs = m_clock.nowMs();
-        m_restSpot = { m_roam.x, m_roam.y };
+        m_restSpot = { m_roam.x(), m_roam.y() };
         const DeskPoint c = m_roam.centre();
         if (m_stage.hasScreens() && !m_roam.areaAt(c.x, c.y)) {
-            const DeskPoint back = m_roam.onScreen(m_roam.x, m_roam.y);
+            const DeskPoint back = m_roam.onScreen(m_roam.x(), m_roam.y());
             m_roam.travelTo(back.x, back.y);
             return;
         }
         remember();
     };
-    m_roam.onHit = [this](const RoamHit& hit) {
+    m_roam.hooks.onHit = [this](const RoamHit& hit) {
         const double k = m_carry.hit(hit.speed, hit.nx, hit.ny);
         if (k > 0) {
             m_model->onImpact(k, hit.nx, hit.ny);
@@ -266,7 +266,7 @@ void DeskPet::restore()
     }
     // A first start puts the pet in the middle of the first screen. Without screens the
     // stored position is only kept within the desk.
-    const DeskRect first = m_stage.hasScreens() ? m_roam.areas.front() : DeskRect { 0, 0, m_roam.deskW, m_roam.deskH };
+    const DeskRect first = m_stage.hasScreens() ? m_roam.room.areas.front() : DeskRect { 0, 0, m_roam.room.deskW, m_roam.room.deskH };
     const DeskPoint wanted = stored.position.value_or(
         DeskPoint { first.x + first.w / 2 - m_stage.size() / 2, first.y + first.h / 2 - m_stage.size() / 2 });
     const DeskPoint at = m_roam.onScreen(wanted.x, wanted.y);
@@ -309,9 +309,9 @@ void DeskPet::sendFace(int delayMs, bool retry)
 void DeskPet::onFetch()
 {
     const double half = m_stage.size() / 2;
-    DeskPoint target { m_roam.deskW / 2 - half, m_roam.deskH / 2 - half };
+    DeskPoint target { m_roam.room.deskW / 2 - half, m_roam.room.deskH / 2 - half };
     if (m_stage.hasScreens()) {
-        const DeskRect& first = m_roam.areas.front();
+        const DeskRect& first = m_roam.room.areas.front();
         target = { first.x + first.w / 2 - half, first.y + first.h / 2 - half };
     }
     m_roam.put(target.x, target.y);
@@ -327,7 +327,7 @@ void DeskPet::onFetch()
 void DeskPet::onScreens(const std::vector<DeskRect>& screens)
 {
     m_stage.takeScreens(screens);
-    const DeskPoint at = m_roam.onScreen(m_roam.x, m_roam.y);
+    const DeskPoint at = m_roam.onScreen(m_roam.x(), m_roam.y());
     m_roam.put(at.x, at.y);
     m_link.forgetHot();
     tellHost();
@@ -386,7 +386,7 @@ void DeskPet::step()
     model.desk.moving = isMoving;
     model.advance(std::min(elapsedS, maxFaceStepS));
     m_carry.apply(model,
-        CarryInput { .vx = m_roam.vx, .vy = m_roam.vy, .stepPhase = m_roam.stepPhase, .gather = m_roam.gather, .rise = m_roam.rise },
+        CarryInput { .vx = m_roam.vx(), .vy = m_roam.vy(), .stepPhase = m_roam.look().stepPhase, .gather = m_roam.look().gather, .rise = m_roam.look().rise },
         dt);
     const DeskPoint centre = m_roam.centre();
     m_streaks.advance(dt, centre.x, centre.y, m_bodyRadius, m_carry.vx(), m_carry.vy());
@@ -397,7 +397,7 @@ void DeskPet::step()
 
     model.drive().pose.readInto(m_still.now());
     m_still.setScale(asleep ? asleepGateScale : 1.0);
-    const bool worth = m_still.worth(model.drive().pose.motifSum(), dt, m_roam.x, m_roam.y);
+    const bool worth = m_still.worth(model.drive().pose.motifSum(), dt, m_roam.x(), m_roam.y());
     const bool moved = asideMoved();
     if (worth || moved || isBusy) {
         m_asidePainted = m_aside;
@@ -409,7 +409,7 @@ void DeskPet::step()
 
 bool DeskPet::moving() const
 {
-    return m_roam.motion != RoamMotion::rest;
+    return m_roam.motion() != RoamMotion::rest;
 }
 
 bool DeskPet::busy() const
@@ -421,7 +421,7 @@ bool DeskPet::busy() const
     const std::optional<GroundToy> ground = toy();
     const bool toyFading = ground && ground->amount > 0 && ground->amount < 1;
     return !m_marks.empty() || std::hypot(m_carry.vx(), m_carry.vy()) >= busySpeed || turning || model.saying()
-        || m_roam.plan || falling || toyFading;
+        || m_roam.plan() || falling || toyFading;
 }
 
 bool DeskPet::asideMoved()
@@ -483,7 +483,7 @@ void DeskPet::tellHost()
         });
     }
     const double size = m_stage.size();
-    QRectF hot(m_roam.x, m_roam.y, size, size);
+    QRectF hot(m_roam.x(), m_roam.y(), size, size);
     const EyesModel& model = *m_model;
     if (model.bubbles().dream() && model.bubbles().dream()->tappable()) {
         const DeskSceneFrame frame = sceneFrame();
@@ -524,7 +524,7 @@ std::optional<GroundToy> DeskPet::toy() const
     const double half = m_stage.size() / 2;
     const Reach reach = m_stage.insets();
     return GroundToy { .prop = prop,
-        .foot = QPointF(m_roam.x + half + 0.75 * reach[2], m_roam.y + half + reach[3]),
+        .foot = QPointF(m_roam.x() + half + 0.75 * reach[2], m_roam.y() + half + reach[3]),
         .amount = amount };
 }
 
@@ -536,10 +536,10 @@ DeskSceneFrame DeskPet::sceneFrame() const
     // The view shows the stage screen: window points are desk points less the window's corner.
     frame.windowTopLeft = QPointF(window.x, window.y);
     frame.origin = m_stage.origin();
-    frame.petTopLeft = QPointF(m_roam.x, m_roam.y);
+    frame.petTopLeft = QPointF(m_roam.x(), m_roam.y());
     frame.size = m_stage.size();
     frame.reach = m_stage.insets();
-    frame.tiltDeg = m_roam.spin;
+    frame.tiltDeg = m_roam.look().spin;
     frame.model = m_model.get();
     frame.streaks = const_cast<Streaks*>(&m_streaks);
     frame.marks = const_cast<Marks*>(&m_marks);
@@ -598,8 +598,8 @@ void DeskPet::setViewSize(QSizeF size)
         return;
     m_stage.setViewSize(size);
     if (!m_stage.hasScreens()) {
-        m_roam.deskW = size.width() > 0 ? size.width() : m_roam.deskW;
-        m_roam.deskH = size.height() > 0 ? size.height() : m_roam.deskH;
+        m_roam.room.deskW = size.width() > 0 ? size.width() : m_roam.room.deskW;
+        m_roam.room.deskH = size.height() > 0 ? size.height() : m_roam.room.deskH;
     }
     m_painted = QRect();
     emit repaintNeeded(QRect(QPoint(0, 0), size.toSize()));
@@ -619,7 +619,7 @@ void DeskPet::resize(double size)
         return;
     m_stage.setSize(s);
     fitReach();
-    const DeskPoint at = m_roam.onScreen(m_roam.x, m_roam.y);
+    const DeskPoint at = m_roam.onScreen(m_roam.x(), m_roam.y());
     m_roam.put(at.x, at.y);
     m_link.forgetHot();
     tellHost();
@@ -634,7 +634,7 @@ void DeskPet::fitReach()
     m_model->size = QSizeF(size, size);
     measureOutline();
     const Reach reach = desk_stage::deskReach(config, size);
-    m_roam.reach = std::array<double, 4> { reach[0], reach[1], reach[2], reach[3] };
+    m_roam.room.reach = std::array<double, 4> { reach[0], reach[1], reach[2], reach[3] };
     const double base = std::max(gateBase, gateBaseSize / size);
     const double r = desk_stage::deskEyeRadius(config, size);
     m_bodyRadius = bodyFactor * (r * config.widgetEyeSpacing + r);
@@ -690,12 +690,12 @@ bool DeskPet::againstEdge(double nx, double ny) const
     const double c = edgeShare * m_stage.size();
     const RoamBox w = m_roam.walls();
     if (nx > 0)
-        return m_roam.x <= w.l + c;
+        return m_roam.x() <= w.l + c;
     if (nx < 0)
-        return m_roam.x >= w.r - c;
+        return m_roam.x() >= w.r - c;
     if (ny > 0)
-        return m_roam.y <= w.t + c;
-    return m_roam.y >= w.b - c;
+        return m_roam.y() <= w.t + c;
+    return m_roam.y() >= w.b - c;
 }
 
 // ---- The five-second poll ----
@@ -780,7 +780,7 @@ void DeskPet::reloadHabits()
 
 void DeskPet::remember()
 {
-    m_keeper.remember({ m_roam.x, m_roam.y });
+    m_keeper.remember({ m_roam.x(), m_roam.y() });
 }
 
 void DeskPet::later(std::int64_t ms, std::function<void()> act)

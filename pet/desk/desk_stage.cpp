@@ -52,7 +52,7 @@ FaceFrame restFrame(const EyeConfig& settings, double size)
 DeskStage::DeskStage(Roam& roam)
     : m_roam(roam)
 {
-    m_roam.size = m_size;
+    m_roam.room.size = m_size;
 }
 
 double DeskStage::clampSize(double size)
@@ -64,7 +64,7 @@ double DeskStage::setSize(double size)
 {
     if (std::isfinite(size)) {
         m_size = clampSize(size);
-        m_roam.size = m_size;
+        m_roam.room.size = m_size;
     }
     return m_size;
 }
@@ -73,15 +73,15 @@ bool DeskStage::takeScreens(const std::vector<DeskRect>& screens)
 {
     if (screens.empty())
         return false;
-    m_roam.areas = screens;
+    m_roam.room.areas = screens;
     double width = 0;
     double height = 0;
     for (const DeskRect& s : screens) {
         width = std::max(width, s.x + s.w);
         height = std::max(height, s.y + s.h);
     }
-    m_roam.deskW = width;
-    m_roam.deskH = height;
+    m_roam.room.deskW = width;
+    m_roam.room.deskH = height;
     m_windowRect = screens.front();
     m_lastWindowRect.reset();
     return true;
@@ -89,7 +89,7 @@ bool DeskStage::takeScreens(const std::vector<DeskRect>& screens)
 
 bool DeskStage::hasScreens() const
 {
-    return !m_roam.areas.empty();
+    return !m_roam.room.areas.empty();
 }
 
 DeskRect DeskStage::window() const
@@ -111,30 +111,30 @@ int DeskStage::stage() const
 QPointF DeskStage::origin() const
 {
     const auto i = static_cast<std::size_t>(stage());
-    if (i >= m_roam.areas.size())
+    if (i >= m_roam.room.areas.size())
         return {};
-    return { m_roam.areas[i].x, m_roam.areas[i].y };
+    return { m_roam.room.areas[i].x, m_roam.room.areas[i].y };
 }
 
 Reach DeskStage::insets() const
 {
     const double half = m_size / 2;
-    return m_roam.reach.value_or(Reach { half, half, half, half });
+    return m_roam.room.reach.value_or(Reach { half, half, half, half });
 }
 
 double DeskStage::headX() const
 {
-    return m_roam.x - origin().x() + m_size / 2;
+    return m_roam.x() - origin().x() + m_size / 2;
 }
 
 double DeskStage::headTop() const
 {
-    return m_roam.y - origin().y() + m_size / 2 - insets()[1];
+    return m_roam.y() - origin().y() + m_size / 2 - insets()[1];
 }
 
 double DeskStage::feet() const
 {
-    return m_roam.y - origin().y() + m_size / 2 + insets()[3];
+    return m_roam.y() - origin().y() + m_size / 2 + insets()[3];
 }
 
 double DeskStage::screenMidX() const
@@ -145,25 +145,25 @@ double DeskStage::screenMidX() const
 
 DeskRect DeskStage::petScreen() const
 {
-    if (m_roam.areas.empty())
-        return { 0, 0, m_roam.deskW, m_roam.deskH };
+    if (m_roam.room.areas.empty())
+        return { 0, 0, m_roam.room.deskW, m_roam.room.deskH };
     const DeskPoint c = m_roam.centre();
-    for (const DeskRect& area : m_roam.areas) {
+    for (const DeskRect& area : m_roam.room.areas) {
         if (holds(area, { c.x, c.y }))
             return area;
     }
-    return m_roam.areas[static_cast<std::size_t>(std::clamp(stage(), 0, static_cast<int>(m_roam.areas.size()) - 1))];
+    return m_roam.room.areas[static_cast<std::size_t>(std::clamp(stage(), 0, static_cast<int>(m_roam.room.areas.size()) - 1))];
 }
 
 std::optional<DeskRect> DeskStage::place()
 {
-    if (m_placing || m_roam.areas.empty())
+    if (m_placing || m_roam.room.areas.empty())
         return std::nullopt;
     const DeskPoint c = m_roam.centre();
     const auto i = static_cast<std::size_t>(m_roam.areaAt(c.x, c.y).value_or(stage()));
-    if (i >= m_roam.areas.size())
+    if (i >= m_roam.room.areas.size())
         return std::nullopt;
-    const DeskRect& screen = m_roam.areas[i];
+    const DeskRect& screen = m_roam.room.areas[i];
     const std::optional<DeskRect> request
         = window_rect::placeWindow(m_windowRect, screen, screen, std::max(m_size, minMargin));
     if (!request)

@@ -417,8 +417,9 @@ void Roam::travelTo(double tx, double ty, std::optional<Route> only, double slow
         ty = c.y() - s;
     }
 
+    // A leashed pet stays on its peg's screen: a doorway would lead it off and back for ever.
     std::optional<Route> doorRoute;
-    if (const auto door = doorway(tx, ty)) {
+    if (const auto door = isLeashed() ? std::nullopt : doorway(tx, ty)) {
         m_pendingTarget = DeskPoint { tx, ty };
         tx = door->x;
         ty = door->y;
@@ -619,6 +620,11 @@ void Roam::put(double px, double py)
         m_motion = RoamMotion::rest;
         m_look.settle();
     }
+    // A put is no motion: nothing of a fling's speed or lean stays behind.
+    m_vx = 0;
+    m_vy = 0;
+    m_lastX = std::numeric_limits<double>::quiet_NaN();
+    m_lastY = std::numeric_limits<double>::quiet_NaN();
     const DeskPoint held = clampInto(bounds(), px, py);
     m_x = held.x;
     m_y = held.y;

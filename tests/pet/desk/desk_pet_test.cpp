@@ -93,8 +93,8 @@ TEST_F(DeskPetTest, StartUpRestoresTheStoredDeskOnceTheScreensAreKnown)
 
     DeskPet& pet = startPet();
     EXPECT_EQ(pet.stage().size(), 260);
-    EXPECT_EQ(pet.roam().x, 300);
-    EXPECT_EQ(pet.roam().y, 200);
+    EXPECT_EQ(pet.roam().x(), 300);
+    EXPECT_EQ(pet.roam().y(), 200);
     EXPECT_EQ(pet.habits().finds.recent().size(), 1u);
     EXPECT_EQ(pet.habits().milestones, (std::vector<std::int64_t> { 3, 7 }));
     EXPECT_EQ(pet.model().mind(), &TemperStore::forPet("googly")) << "the face is linked to the pet's mind";
@@ -133,15 +133,15 @@ TEST_F(DeskPetTest, RestartingKeepsThePlace)
 {
     startPet();
     tell(deskNotice::fetch);
-    const double x = m_pet->roam().x;
-    const double y = m_pet->roam().y;
+    const double x = m_pet->roam().x();
+    const double y = m_pet->roam().y();
     EXPECT_EQ(x, 640 - 75.0 / 2) << "fetched to the middle of the first screen";
     m_pet.reset();
 
     calls.clear();
     DeskPet& again = startPet();
-    EXPECT_EQ(again.roam().x, x);
-    EXPECT_EQ(again.roam().y, y);
+    EXPECT_EQ(again.roam().x(), x);
+    EXPECT_EQ(again.roam().y(), y);
 }
 
 TEST_F(DeskPetTest, HostMessages)
@@ -163,8 +163,8 @@ TEST_F(DeskPetTest, HostMessages)
 
     // New screens keep the pet on one of them.
     tell(deskNotice::screens, screenListValue({ DeskRect { 0, 0, 400, 300 } }));
-    EXPECT_LE(pet.roam().x + pet.stage().size(), 400);
-    EXPECT_LE(pet.roam().y + pet.stage().size(), 300);
+    EXPECT_LE(pet.roam().x() + pet.stage().size(), 400);
+    EXPECT_LE(pet.roam().y() + pet.stage().size(), 300);
 
     // The size slider.
     tell(deskNotice::slider, SliderMove { "slider", 120 }.toValue());

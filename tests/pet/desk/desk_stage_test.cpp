@@ -30,7 +30,7 @@ TEST_F(DeskStageTest, SizeIsKeptWithinItsRange)
     const std::pair<double, double> cases[] = { { 300, 260 }, { 20, 40 }, { 120, 120 } };
     for (const auto& [asked, taken] : cases) {
         EXPECT_EQ(m_stage.setSize(asked), taken);
-        EXPECT_EQ(m_roam.size, taken);
+        EXPECT_EQ(m_roam.room.size, taken);
     }
     EXPECT_EQ(m_stage.setSize(std::nan("")), 120);
 }
@@ -40,7 +40,7 @@ TEST_F(DeskStageTest, TheWindowFollowsThePetOntoTheNextScreen)
     const DeskRect first { 0, 0, 1440, 900 };
     const DeskRect second { 1440, 0, 1440, 900 };
     ASSERT_TRUE(m_stage.takeScreens({ first, second }));
-    EXPECT_EQ(m_roam.deskW, 2880);
+    EXPECT_EQ(m_roam.room.deskW, 2880);
     m_stage.setViewSize(QSizeF(1440, 900));
     m_stage.setSize(100);
     m_roam.put(200, 300);

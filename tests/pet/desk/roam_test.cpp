@@ -211,6 +211,37 @@ TEST(Roam, DoorwayBetweenSideBySideScreens)
     EXPECT_EQ(roam.area(), 1);
 }
 
+TEST(Roam, ALeashedPetTakesNoDoorway)
+{
+    Roam roam = makeRoam();
+    roam.room.areas = { { 0, 0, 1000, 600 }, { 1001, 0, 1000, 1200 } };
+    roam.room.deskW = 2001;
+    roam.room.deskH = 1200;
+    roam.put(400, 250);
+    roam.leashTo({ 450, 300 }, 5000, 0);
+    roam.travelTo(1500, 1000);
+    EXPECT_EQ(roam.pendingTarget(), std::nullopt);
+    EXPECT_LE(roam.travel().to.x, 1000 - 100 + 1e-9) << "the leash keeps the pet on its peg's screen";
+}
+
+TEST(Roam, APutLeavesNoSpeedBehind)
+{
+    Roam roam = makeRoam();
+    roam.room.areas = { { 0, 0, 1600, 1000 } };
+    roam.put(500, 500);
+    roam.fling(3000, -2000);
+    roam.advance(1.0 / 60);
+    ASSERT_NE(roam.vx(), 0);
+    roam.put(200, 200);
+    EXPECT_EQ(roam.vx(), 0);
+    EXPECT_EQ(roam.vy(), 0);
+    EXPECT_EQ(roam.motion(), RoamMotion::rest);
+    // The next travel measures its speed from the put, not from before it.
+    roam.travelTo(260, 200, Route::line);
+    roam.advance(1.0 / 60);
+    EXPECT_LT(std::abs(roam.vx()), 2000);
+}
+
 TEST(Roam, OneScreenHasNoDoorwayAndWallsAreBounds)
 {
     Roam roam = makeRoam();
