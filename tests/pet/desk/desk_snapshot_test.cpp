@@ -5,6 +5,7 @@
 #include "pet/face/eyes_model.h"
 #include "pet/host_link/desk_channel.h"
 #include "pet/mind/temper_store.h"
+#include "pet/rig/textures.h"
 #include "pet/settings/eye_config.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/fake_clock.h"
@@ -51,6 +52,12 @@ TEST(DeskSnapshot, TheDeskAndTheSnapshotDrawAPetAlike)
     pet.roam().put(100, 100);
     pet.model().drive().reset(0.0);
 
+    // A first paint asks for the style's pictures; both drawings are made once they are in.
+    const double side = pet.stage().size();
+    const int pixels = 127;
+    (void)desk_snapshot::picture(*loaded, DeskScene::restDrive(), pixels, side);
+    ASSERT_TRUE(test::waitUntil([] { return Textures::instance().loadsInFlight() == 0; }, 10000));
+
     QImage desk(300, 300, QImage::Format_ARGB32_Premultiplied);
     desk.fill(Qt::transparent);
     {
@@ -59,8 +66,6 @@ TEST(DeskSnapshot, TheDeskAndTheSnapshotDrawAPetAlike)
         Canvas canvas(painter);
         pet.paint(canvas);
     }
-    const double side = pet.stage().size();
-    const int pixels = 127;
     const QImage snapshot = desk_snapshot::picture(*loaded, DeskScene::restDrive(), pixels, side);
     // Both squares have their centre half a pixel into a pixel, so the crop lines up exactly.
     const int corner = static_cast<int>(100 + side / 2 - pixels / 2.0);
