@@ -1,6 +1,6 @@
 #include "pet/desk/desk_keeper.h"
 
-#include "pet/desk/desk_stage.h"
+#include "pet/desk/pet_stage.h"
 #include "toolkit/prefs_store.h"
 
 #include <QDebug>
@@ -58,7 +58,7 @@ StoredDesk DeskKeeper::read() const
 {
     StoredDesk stored;
     if (const std::optional<double> size = finiteDouble(m_store, deskKey::size))
-        stored.size = DeskStage::clampSize(*size);
+        stored.size = PetStage::clampSize(*size);
     const std::optional<double> x = finiteDouble(m_store, deskKey::x);
     const std::optional<double> y = finiteDouble(m_store, deskKey::y);
     if (x && y)

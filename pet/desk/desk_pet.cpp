@@ -614,7 +614,7 @@ void DeskPet::setRefreshHz(double hz)
 
 void DeskPet::resize(double size)
 {
-    const double s = DeskStage::clampSize(size);
+    const double s = PetStage::clampSize(size);
     if (!std::isfinite(size) || s == m_stage.size())
         return;
     m_stage.setSize(s);
@@ -633,10 +633,10 @@ void DeskPet::fitReach()
     const double size = m_stage.size();
     m_model->size = QSizeF(size, size);
     measureOutline();
-    const Reach reach = desk_stage::deskReach(config, size);
+    const Reach reach = pet_stage::deskReach(config, size);
     m_roam.room.reach = std::array<double, 4> { reach[0], reach[1], reach[2], reach[3] };
     const double base = std::max(gateBase, gateBaseSize / size);
-    const double r = desk_stage::deskEyeRadius(config, size);
+    const double r = pet_stage::deskEyeRadius(config, size);
     m_bodyRadius = bodyFactor * (r * config.widgetEyeSpacing + r);
     m_streaks.setShape(styleSpec(config.style).bodyShape);
     m_streaks.setColor(alphaOf(config.faceColor) != 0 ? static_cast<Argb>(config.faceColor) : config.background());

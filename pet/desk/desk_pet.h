@@ -5,7 +5,7 @@
 #include "pet/desk/desk_keeper.h"
 #include "pet/desk/desk_pace.h"
 #include "pet/desk/desk_scene.h"
-#include "pet/desk/desk_stage.h"
+#include "pet/desk/pet_stage.h"
 #include "pet/desk/marks.h"
 #include "pet/desk/outline.h"
 #include "pet/desk/roam.h"
@@ -102,7 +102,7 @@ public:
     [[nodiscard]] EyesModel& model() { return *m_model; }
     [[nodiscard]] Roam& roam() { return m_roam; }
     [[nodiscard]] const Roam& roam() const { return m_roam; }
-    [[nodiscard]] const DeskStage& stage() const { return m_stage; }
+    [[nodiscard]] const PetStage& stage() const { return m_stage; }
     [[nodiscard]] const KeptHabits& habits() const { return m_habits; }
     [[nodiscard]] const DeskHostLink& hostLink() const { return m_link; }
     [[nodiscard]] Pace pace() const { return m_pacer.pace(); }
@@ -174,7 +174,7 @@ private:
     Streaks m_streaks;
     Marks m_marks;
     Still m_still;
-    DeskStage m_stage;
+    PetStage m_stage;
     DeskHostLink m_link;
     DeskKeeper m_keeper;
     KeptHabits m_habits;

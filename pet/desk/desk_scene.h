@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pet/core/face_prop.h"
-#include "pet/desk/desk_stage.h"
+#include "pet/desk/pet_stage.h"
 #include "pet/desk/saying_painter.h"
 #include "toolkit/text_images.h"
 
@@ -48,7 +48,7 @@ struct DeskSceneFrame {
     QPointF windowTopLeft;
     QPointF origin; // the stage screen's top-left, where the traces are anchored
     QPointF petTopLeft; // desk points
-    double size = DeskStage::defaultSize;
+    double size = PetStage::defaultSize;
     Reach reach {};
     double tiltDeg = 0;
     const EyesModel* model = nullptr;

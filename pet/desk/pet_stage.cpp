@@ -1,4 +1,4 @@
-#include "pet/desk/desk_stage.h"
+#include "pet/desk/pet_stage.h"
 
 #include "pet/core/eye_drive.h"
 #include "pet/desk/desk_scene.h"
@@ -49,18 +49,18 @@ FaceFrame restFrame(const EyeConfig& settings, double size)
 
 }
 
-DeskStage::DeskStage(Roam& roam)
+PetStage::PetStage(Roam& roam)
     : m_roam(roam)
 {
     m_roam.room.size = m_size;
 }
 
-double DeskStage::clampSize(double size)
+double PetStage::clampSize(double size)
 {
     return clampTo(size, minSize, maxSize);
 }
 
-double DeskStage::setSize(double size)
+double PetStage::setSize(double size)
 {
     if (std::isfinite(size)) {
         m_size = clampSize(size);
@@ -69,7 +69,7 @@ double DeskStage::setSize(double size)
     return m_size;
 }
 
-bool DeskStage::takeScreens(const std::vector<DeskRect>& screens)
+bool PetStage::takeScreens(const std::vector<DeskRect>& screens)
 {
     if (screens.empty())
         return false;
@@ -87,12 +87,12 @@ bool DeskStage::takeScreens(const std::vector<DeskRect>& screens)
     return true;
 }
 
-bool DeskStage::hasScreens() const
+bool PetStage::hasScreens() const
 {
     return !m_roam.room.areas.empty();
 }
 
-DeskRect DeskStage::window() const
+DeskRect PetStage::window() const
 {
     const QSizeF v = m_viewSize;
     if (m_lastWindowRect && sizeWithin(*m_lastWindowRect, v, 1) && (!m_windowRect || !sizeWithin(*m_windowRect, v, 1)))
@@ -102,13 +102,13 @@ DeskRect DeskStage::window() const
     return { 0, 0, v.width(), v.height() };
 }
 
-int DeskStage::stage() const
+int PetStage::stage() const
 {
     const DeskRect w = window();
     return m_roam.areaAt(w.x + w.w / 2, w.y + w.h / 2).value_or(0);
 }
 
-QPointF DeskStage::origin() const
+QPointF PetStage::origin() const
 {
     const auto i = static_cast<std::size_t>(stage());
     if (i >= m_roam.room.areas.size())
@@ -116,34 +116,34 @@ QPointF DeskStage::origin() const
     return { m_roam.room.areas[i].x, m_roam.room.areas[i].y };
 }
 
-Reach DeskStage::insets() const
+Reach PetStage::insets() const
 {
     const double half = m_size / 2;
     return m_roam.room.reach.value_or(Reach { half, half, half, half });
 }
 
-double DeskStage::headX() const
+double PetStage::headX() const
 {
     return m_roam.x() - origin().x() + m_size / 2;
 }
 
-double DeskStage::headTop() const
+double PetStage::headTop() const
 {
     return m_roam.y() - origin().y() + m_size / 2 - insets()[1];
 }
 
-double DeskStage::feet() const
+double PetStage::feet() const
 {
     return m_roam.y() - origin().y() + m_size / 2 + insets()[3];
 }
 
-double DeskStage::screenMidX() const
+double PetStage::screenMidX() const
 {
     const RoamBox area = m_roam.moveArea();
     return (area.l + area.r) / 2 + m_size / 2;
 }
 
-DeskRect DeskStage::petScreen() const
+DeskRect PetStage::petScreen() const
 {
     if (m_roam.room.areas.empty())
         return { 0, 0, m_roam.room.deskW, m_roam.room.deskH };
@@ -155,7 +155,7 @@ DeskRect DeskStage::petScreen() const
     return m_roam.room.areas[static_cast<std::size_t>(std::clamp(stage(), 0, static_cast<int>(m_roam.room.areas.size()) - 1))];
 }
 
-std::optional<DeskRect> DeskStage::place()
+std::optional<DeskRect> PetStage::place()
 {
     if (m_placing || m_roam.room.areas.empty())
         return std::nullopt;
@@ -174,7 +174,7 @@ std::optional<DeskRect> DeskStage::place()
     return request;
 }
 
-namespace desk_stage {
+namespace pet_stage {
 
 double deskEyeRadius(const EyeConfig& settings, double size)
 {

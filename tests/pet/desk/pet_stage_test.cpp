@@ -1,4 +1,4 @@
-#include "pet/desk/desk_stage.h"
+#include "pet/desk/pet_stage.h"
 
 #include "pet/desk/roam.h"
 #include "pet/settings/eye_config.h"
@@ -9,13 +9,13 @@
 namespace pemmo {
 namespace {
 
-class DeskStageTest : public testing::Test {
+class PetStageTest : public testing::Test {
 protected:
     Roam m_roam { Random(7) };
-    DeskStage m_stage { m_roam };
+    PetStage m_stage { m_roam };
 };
 
-TEST_F(DeskStageTest, BeforeTheScreensTheViewIsTheStage)
+TEST_F(PetStageTest, BeforeTheScreensTheViewIsTheStage)
 {
     m_stage.setViewSize(QSizeF(1280, 800));
     EXPECT_EQ(m_stage.window(), (DeskRect { 0, 0, 1280, 800 }));
@@ -25,7 +25,7 @@ TEST_F(DeskStageTest, BeforeTheScreensTheViewIsTheStage)
     EXPECT_FALSE(m_stage.takeScreens({}));
 }
 
-TEST_F(DeskStageTest, SizeIsKeptWithinItsRange)
+TEST_F(PetStageTest, SizeIsKeptWithinItsRange)
 {
     const std::pair<double, double> cases[] = { { 300, 260 }, { 20, 40 }, { 120, 120 } };
     for (const auto& [asked, taken] : cases) {
@@ -35,7 +35,7 @@ TEST_F(DeskStageTest, SizeIsKeptWithinItsRange)
     EXPECT_EQ(m_stage.setSize(std::nan("")), 120);
 }
 
-TEST_F(DeskStageTest, TheWindowFollowsThePetOntoTheNextScreen)
+TEST_F(PetStageTest, TheWindowFollowsThePetOntoTheNextScreen)
 {
     const DeskRect first { 0, 0, 1440, 900 };
     const DeskRect second { 1440, 0, 1440, 900 };
@@ -73,13 +73,13 @@ TEST(DeskReach, CoversTheDrawing)
     // Bare eyes, a head and a picture: each reach lies around the square's centre and grows with the size.
     for (const EyeStyle style : { EyeStyle::googly, EyeStyle::marmalade4, EyeStyle::chick }) {
         const EyeConfig config = EyeConfig {}.withStyle(style);
-        const Reach small = desk_stage::deskReach(config, 75);
-        const Reach large = desk_stage::deskReach(config, 150);
+        const Reach small = pet_stage::deskReach(config, 75);
+        const Reach large = pet_stage::deskReach(config, 150);
         for (std::size_t i = 0; i < 4; ++i) {
             EXPECT_GT(small[i], 0) << styleId(style) << " " << i;
             EXPECT_NEAR(large[i], 2 * small[i], 1e-9) << styleId(style) << " " << i;
         }
-        EXPECT_NEAR(desk_stage::deskEyeRadius(config, 100), 100 * 0.22 * styleSpec(style).faceSize * 0.85, 1e-9);
+        EXPECT_NEAR(pet_stage::deskEyeRadius(config, 100), 100 * 0.22 * styleSpec(style).faceSize * 0.85, 1e-9);
     }
 }
 

@@ -20,7 +20,7 @@ using Reach = std::array<double, 4>;
 // Where the pet's stage is: the screens the host reported, the one screen the window
 // covers, the window requests that follow the pet from screen to screen, and the
 // geometry the painters share (window coordinates are desk points minus `origin`).
-class DeskStage {
+class PetStage {
 public:
     static constexpr double minSize = 40;
     static constexpr double maxSize = 260;
@@ -28,7 +28,7 @@ public:
     // The smallest margin a window request keeps around the pet.
     static constexpr double minMargin = 64;
 
-    explicit DeskStage(Roam& roam);
+    explicit PetStage(Roam& roam);
 
     // The pet square's side, 40..260 points; the roam's size follows it.
     [[nodiscard]] double size() const { return m_size; }
@@ -80,7 +80,7 @@ private:
     bool m_placing = false;
 };
 
-namespace desk_stage {
+namespace pet_stage {
 
 // The face unit of the pet drawn in a square of `size` points.
 [[nodiscard]] double deskEyeRadius(const EyeConfig& settings, double size);
