@@ -5,6 +5,7 @@
 #include "widget/widget_window.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -22,6 +23,10 @@ public:
     {
         listening = bus.connect(QString(), QString::fromLatin1(deskBus::deskPath), QString::fromLatin1(deskBus::deskInterface),
             QString::fromLatin1(deskBus::toggleSignal), this, SLOT(onToggle()));
+        // The bus learns what we listen for without answering; one answered call after it
+        // makes sure it has, before any other program sends.
+        bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
     }
     QDBusConnection bus;
     bool listening = false;
