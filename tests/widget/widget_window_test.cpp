@@ -47,9 +47,9 @@ TEST(WidgetWindowTest, EachPressSendsOneToggle)
     const QDBusConnection widgetBus = QDBusConnection::connectToBus(session.address(), QStringLiteral("widget-test-widget"));
     WidgetWindow window(QImage(), [&] { sendDeskToggle(widgetBus); });
     EXPECT_EQ(window.button().text(), QStringLiteral("Show / Hide"));
-    QTest::mouseClick(&window.button(), Qt::LeftButton);
+    window.button().click();
     EXPECT_TRUE(test::waitUntil([&] { return pet.toggles == 1; }));
-    QTest::mouseClick(&window.button(), Qt::LeftButton);
+    window.button().click();
     EXPECT_TRUE(test::waitUntil([&] { return pet.toggles == 2; }));
 }
 

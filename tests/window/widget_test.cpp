@@ -27,9 +27,9 @@ TEST(Widget, EachPressShowsOrHidesTheRunningPet)
 
     const QDBusConnection bus = QDBusConnection::connectToBus(session.address(), QStringLiteral("the-widget"));
     WidgetWindow widget(QImage(), [&] { sendDeskToggle(bus); });
-    QTest::mouseClick(&widget.button(), Qt::LeftButton);
+    widget.button().click();
     EXPECT_TRUE(test::waitUntil([&] { return !pet.shown(); }, test::startTimeoutMs)) << "the press did not hide the pet";
-    QTest::mouseClick(&widget.button(), Qt::LeftButton);
+    widget.button().click();
     EXPECT_TRUE(test::waitUntil([&] { return pet.shown(); }, test::startTimeoutMs)) << "the second press did not show it";
 
     // The launcher's action, from the program itself.
