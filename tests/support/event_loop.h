@@ -2,7 +2,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace pemmo::test {
 
@@ -26,6 +30,17 @@ inline void spinEvents(int ms = 20)
     timer.start();
     while (timer.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Asks with a reply callback (`ask(reply)`) and runs the event loop until the reply
+// comes: the reply, or `none` and a failed test when none came in time.
+template<typename T, typename Ask>
+T awaitReply(Ask ask, T none = T {}, int timeoutMs = 5000)
+{
+    std::optional<T> answer;
+    ask([&](T value) { answer = std::move(value); });
+    EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }, timeoutMs));
+    return answer ? std::move(*answer) : std::move(none);
 }
 
 }

@@ -3,6 +3,7 @@
 #include "pet/face/eyes_model.h"
 #include "pet/rig/capability.h"
 #include "tests/support/face_fixture.h"
+#include "tests/support/channel_sets.h"
 
 #include <gtest/gtest.h>
 
@@ -112,9 +113,7 @@ TEST(TouchRules, CandidatesAndBodyParts)
     EXPECT_TRUE(std::find(out.begin(), out.end(), G::tailFlick) == out.end()); // a face without a tail
 
     EXPECT_EQ(touch::bodyPartsOf(std::nullopt), BodyParts {});
-    ChannelSet limbs;
-    limbs.set(indexOf(Channel::armRight));
-    limbs.set(indexOf(Channel::tail));
+    const ChannelSet limbs = test::channelSetOf({ Channel::armRight, Channel::tail });
     EXPECT_EQ(touch::bodyPartsOf(limbs), (BodyParts { true, false, true }));
 }
 

@@ -9,6 +9,7 @@
 #include "pet/style/iris_outline.h"
 #include "toolkit/curves.h"
 #include "toolkit/numbers.h"
+#include "tests/support/channel_sets.h"
 
 #include <gtest/gtest.h>
 
@@ -313,12 +314,7 @@ TEST(Expressions, SleepGesturesShutTheEyesOnlyWhileTheyPlay)
 
 TEST(Expressions, RequiredChannels)
 {
-    const auto setOf = [](std::initializer_list<Channel> channels) {
-        ChannelSet set;
-        for (const Channel channel : channels)
-            set.set(indexOf(channel));
-        return set;
-    };
+    const auto setOf = test::channelSetOf;
     struct Case {
         EyeGesture gesture;
         ChannelSet expected;
@@ -371,16 +367,11 @@ TEST(Expressions, EveryRequiredChannelIsMoved)
 
 TEST(Expressions, PlayableWithAStyleChannels)
 {
-    ChannelSet withArm;
-    withArm.set(indexOf(armRight));
-    EXPECT_TRUE(capability::playableWith(G::wave, withArm));
+    EXPECT_TRUE(capability::playableWith(G::wave, test::channelSetOf({ armRight })));
     EXPECT_FALSE(capability::playableWith(G::wave, ChannelSet {}));
 
-    ChannelSet everything;
-    everything.set();
-    ChannelSet eyesOnly;
-    eyesOnly.set(indexOf(eyeCloseLeft));
-    eyesOnly.set(indexOf(eyeCloseRight));
+    const ChannelSet everything = test::channelsWithout({});
+    const ChannelSet eyesOnly = test::channelSetOf({ eyeCloseLeft, eyeCloseRight });
     int withoutNeeds = 0;
     for (int i = 0; i < eyeGestureCount; ++i) {
         const auto gesture = static_cast<EyeGesture>(i);

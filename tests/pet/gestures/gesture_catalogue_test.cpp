@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace pemmo {
 namespace {
@@ -55,32 +56,52 @@ TEST(GestureCatalogue, EveryGestureHasASoundDefinition)
     }
 }
 
-TEST(GestureCatalogue, TheGivenDefinitions)
+// What the opening definitions are for: a resting face mostly looks about, blinks are quick,
+// mirrored gestures behave alike, and faces keep to the moods they suit.
+TEST(GestureCatalogue, TheOpeningGesturesLookAboutAndKeepToTheirMoods)
 {
-    using enum EyeMood;
-    const GestureDef given[] = {
-        { EyeGesture::blink, "Blink", 0.34, 0, {} },
-        { EyeGesture::doubleBlink, "Double blink", 0.5, 0, {} },
-        { EyeGesture::slowBlink, "Slow blink", 0.9, 0, {} },
-        { EyeGesture::winkLeft, "Wink", 0.45, 5, { alert, excited, relaxed } },
-        { EyeGesture::winkRight, "Wink (right)", 0.45, 5, { alert, excited, relaxed } },
-        { EyeGesture::squint, "Squint", 1.1, 7, { squinting, cold, alert } },
-        { EyeGesture::peek, "Peek", 1.4, 12, { asleep } },
-        { EyeGesture::yawn, "Yawn", 1.8, 12, { groggy, dreamy, asleep } },
-        { EyeGesture::dartLeft, "Dart left", 0.6, 14, {} },
-        { EyeGesture::dartRight, "Dart right", 0.6, 14, {} },
-        { EyeGesture::dartUp, "Look up", 0.8, 8, {} },
-        { EyeGesture::glanceAway, "Glance away", 1.0, 10, {} },
-        { EyeGesture::rollEyes, "Roll eyes", 1.2, 6, { alert, relaxed, gloomy } },
-        { EyeGesture::crossEyed, "Cross-eyed", 0.9, 4, { excited, alert } },
-        { EyeGesture::scanSuspicious, "Suspicious scan", 2.2, 6, {} },
-        { EyeGesture::lockOn, "Look at you", 1.6, 9, {} },
+    using enum EyeGesture;
+    // Darting the eyes is the commonest spontaneous pick.
+    const double dart = gestureDef(dartLeft).weight;
+    for (const GestureDef& def : gestureDefs())
+        EXPECT_LE(def.weight, dart) << enumName(def.gesture);
+    // One blink is quicker than two, and a slow blink slower still, under a second.
+    EXPECT_LT(gestureDef(blink).durationS, gestureDef(doubleBlink).durationS);
+    EXPECT_LT(gestureDef(doubleBlink).durationS, gestureDef(slowBlink).durationS);
+    EXPECT_LT(gestureDef(slowBlink).durationS, 1.0);
+    for (const auto& [left, right] : { std::pair { winkLeft, winkRight }, std::pair { dartLeft, dartRight } }) {
+        EXPECT_EQ(gestureDef(left).durationS, gestureDef(right).durationS) << enumName(left);
+        EXPECT_EQ(gestureDef(left).weight, gestureDef(right).weight) << enumName(left);
+        EXPECT_EQ(gestureDef(left).moods, gestureDef(right).moods) << enumName(left);
+    }
+
+    struct Case {
+        EyeGesture gesture;
+        EyeMood mood;
+        bool picked;
     };
-    for (const GestureDef& def : given)
-        EXPECT_EQ(gestureDef(def.gesture), def) << enumName(def.gesture);
-    EXPECT_EQ(gestureDef(EyeGesture::wideSurprise).label, "Surprise");
-    EXPECT_EQ(gestureDef(EyeGesture::wideSurprise).durationS, 0.8);
-    EXPECT_EQ(gestureDef(EyeGesture::wideSurprise).weight, 6);
+    const Case cases[] = {
+        { peek, EyeMood::asleep, true }, // a sleeping pet peeks
+        { peek, EyeMood::alert, false },
+        { yawn, EyeMood::groggy, true },
+        { yawn, EyeMood::excited, false },
+        { winkLeft, EyeMood::excited, true },
+        { winkLeft, EyeMood::gloomy, false },
+        { winkLeft, EyeMood::spooked, false },
+        { crossEyed, EyeMood::gloomy, false },
+        { rollEyes, EyeMood::gloomy, true },
+        { squint, EyeMood::cold, true },
+        { squint, EyeMood::excited, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gestureDef(c.gesture).allowsMood(c.mood), c.picked) << enumName(c.gesture) << " " << enumText(c.mood);
+    // Looking about suits every waking mood.
+    for (const EyeGesture look : { dartUp, glanceAway, scanSuspicious, lockOn }) {
+        for (int i = 0; i < eyeMoodCount; ++i) {
+            const auto mood = static_cast<EyeMood>(i);
+            EXPECT_EQ(gestureDef(look).allowsMood(mood), mood != EyeMood::asleep) << enumName(look);
+        }
+    }
 }
 
 TEST(GestureCatalogue, MoodsOfASpontaneousPick)

@@ -5,6 +5,7 @@
 #include "pet/gestures/gesture_def.h"
 #include "pet/gestures/gesture_sets.h"
 #include "pet/gestures/temper_bias.h"
+#include "tests/support/channel_sets.h"
 
 #include <gtest/gtest.h>
 
@@ -60,14 +61,7 @@ struct Face {
     EyeDrive drive;
 };
 
-ChannelSet channelsWithout(std::initializer_list<Channel> missing)
-{
-    ChannelSet set;
-    set.set();
-    for (const Channel channel : missing)
-        set.reset(indexOf(channel));
-    return set;
-}
+using test::channelsWithout;
 
 TEST(GestureEngine, FirstBeatComesAfterThreeSecondsOfCountdown)
 {

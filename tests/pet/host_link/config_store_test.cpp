@@ -52,18 +52,14 @@ protected:
 
     static Result<Value> get(const std::string& key, const Value& defaultValue = {})
     {
-        std::optional<Result<Value>> answer;
-        ConfigStore::get(key, defaultValue, [&](const Result<Value>& value) { answer = value; });
-        EXPECT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
-        return answer.value_or(Result<Value>::failed("test", "no answer"));
+        return test::awaitReply<Result<Value>>([&](auto reply) { ConfigStore::get(key, defaultValue, reply); },
+            Result<Value>::failed("test", "no answer"));
     }
 
     static std::optional<Failure> put(const std::string& key, const Value& value)
     {
-        std::optional<std::optional<Failure>> answer;
-        ConfigStore::put(key, value, [&](const std::optional<Failure>& failure) { answer = failure; });
-        EXPECT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
-        return answer.value_or(Failure { "test", "no answer" });
+        return test::awaitReply<std::optional<Failure>>([&](auto reply) { ConfigStore::put(key, value, reply); },
+            Failure { "test", "no answer" });
     }
 
     test::TempEnginePrefs m_prefs;

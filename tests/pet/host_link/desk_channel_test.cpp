@@ -24,10 +24,8 @@ public:
 
     MethodReply tell(const std::string& method, const Value& args = {})
     {
-        std::optional<MethodReply> answer;
-        m_channel.invokeMethod(method, args, [&](const MethodReply& reply) { answer = reply; });
-        EXPECT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
-        return answer.value_or(MethodReply::error("test", "no answer"));
+        return test::awaitReply<MethodReply>([&](auto reply) { m_channel.invokeMethod(method, args, reply); },
+            MethodReply::error("test", "no answer"));
     }
 
     std::map<std::string, MethodReply> replies;
@@ -40,10 +38,7 @@ private:
 template<typename T, typename Ask>
 Result<T> await(Ask ask)
 {
-    std::optional<Result<T>> answer;
-    ask([&](const Result<T>& reply) { answer = reply; });
-    EXPECT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
-    return answer.value_or(Result<T>::failed("test", "no answer"));
+    return test::awaitReply<Result<T>>(ask, Result<T>::failed("test", "no answer"));
 }
 
 class DeskChannelTest : public testing::Test {

@@ -52,15 +52,6 @@ private:
     MethodChannel m_panel;
 };
 
-template<typename T, typename Ask>
-T await(Ask ask)
-{
-    std::optional<T> answer;
-    ask([&](T value) { answer = std::move(value); });
-    EXPECT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
-    return answer.value_or(T {});
-}
-
 // Every answer of the bridge for one reply of the host, in one comparable record.
 struct Readings {
     bool quietMode = false;
@@ -79,15 +70,15 @@ struct Readings {
 Readings readAll()
 {
     Readings r;
-    r.quietMode = await<bool>([](auto done) { NativeBridge::quietMode(done); });
-    r.diagnostics = await<bool>([](auto done) { NativeBridge::diagnostics(done); });
-    r.appVersion = await<std::string>([](auto done) { NativeBridge::appVersion(done); });
-    r.inCall = await<bool>([](auto done) { NativeBridge::inCall(done); });
-    r.musicState = await<MusicState>([](auto done) { NativeBridge::musicState(done); });
-    r.isMusicAccessGranted = await<bool>([](auto done) { NativeBridge::isMusicAccessGranted(done); });
-    r.battery = await<std::optional<BatteryReading>>([](auto done) { NativeBridge::battery(done); });
-    r.idleSeconds = await<std::optional<double>>([](auto done) { NativeBridge::idleSeconds(done); });
-    r.nextMeeting = await<std::int64_t>([](auto done) { NativeBridge::nextMeeting(done); });
+    r.quietMode = test::awaitReply<bool>([](auto done) { NativeBridge::quietMode(done); });
+    r.diagnostics = test::awaitReply<bool>([](auto done) { NativeBridge::diagnostics(done); });
+    r.appVersion = test::awaitReply<std::string>([](auto done) { NativeBridge::appVersion(done); });
+    r.inCall = test::awaitReply<bool>([](auto done) { NativeBridge::inCall(done); });
+    r.musicState = test::awaitReply<MusicState>([](auto done) { NativeBridge::musicState(done); });
+    r.isMusicAccessGranted = test::awaitReply<bool>([](auto done) { NativeBridge::isMusicAccessGranted(done); });
+    r.battery = test::awaitReply<std::optional<BatteryReading>>([](auto done) { NativeBridge::battery(done); });
+    r.idleSeconds = test::awaitReply<std::optional<double>>([](auto done) { NativeBridge::idleSeconds(done); });
+    r.nextMeeting = test::awaitReply<std::int64_t>([](auto done) { NativeBridge::nextMeeting(done); });
     return r;
 }
 
@@ -127,7 +118,7 @@ TEST(NativeBridge, AnswersDefaultsWithoutAHost)
 {
     NativeBridge::reset();
     EXPECT_EQ(readAll(), defaults);
-    EXPECT_FALSE(await<bool>([](auto done) { NativeBridge::huntFind("cloud", "shell", done); }));
+    EXPECT_FALSE(test::awaitReply<bool>([](auto done) { NativeBridge::huntFind("cloud", "shell", done); }));
 }
 
 TEST(NativeBridge, ReadsTheHostsReplies)
@@ -167,7 +158,7 @@ TEST(NativeBridge, ReadsMusicAndBatteryAsTheProtocolSays)
         SCOPED_TRACE(c.reply.debugText());
         FakeHost host;
         host.answerNative({ { nativeCall::musicState, MethodReply::success(c.reply) } });
-        EXPECT_EQ(await<MusicState>([](auto done) { NativeBridge::musicState(done); }), c.expected);
+        EXPECT_EQ(test::awaitReply<MusicState>([](auto done) { NativeBridge::musicState(done); }), c.expected);
     }
 
     struct BatteryCase {
@@ -185,7 +176,7 @@ TEST(NativeBridge, ReadsMusicAndBatteryAsTheProtocolSays)
         SCOPED_TRACE(c.reply.debugText());
         FakeHost host;
         host.answerNative({ { nativeCall::battery, MethodReply::success(c.reply) } });
-        EXPECT_EQ(await<std::optional<BatteryReading>>([](auto done) { NativeBridge::battery(done); }), c.expected);
+        EXPECT_EQ(test::awaitReply<std::optional<BatteryReading>>([](auto done) { NativeBridge::battery(done); }), c.expected);
     }
 }
 
@@ -196,8 +187,8 @@ TEST(NativeBridge, NumbersThatAreNotFiniteGiveTheDefault)
         { nativeCall::idleSeconds, MethodReply::success(std::numeric_limits<double>::infinity()) },
         { nativeCall::nextMeeting, MethodReply::success(1e300) },
     });
-    EXPECT_EQ(await<std::optional<double>>([](auto done) { NativeBridge::idleSeconds(done); }), std::nullopt);
-    EXPECT_EQ(await<std::int64_t>([](auto done) { NativeBridge::nextMeeting(done); }), 0);
+    EXPECT_EQ(test::awaitReply<std::optional<double>>([](auto done) { NativeBridge::idleSeconds(done); }), std::nullopt);
+    EXPECT_EQ(test::awaitReply<std::int64_t>([](auto done) { NativeBridge::nextMeeting(done); }), 0);
 }
 
 TEST(NativeBridge, TemperReadAnswersTheMapOrEmpty)
@@ -205,12 +196,12 @@ TEST(NativeBridge, TemperReadAnswersTheMapOrEmpty)
     const ValueMap record { { "hurt", .2 } };
     FakeHost host;
     host.answerNative({ { nativeCall::temperRead, MethodReply::success(record) } });
-    EXPECT_EQ(await<ValueMap>([](auto done) { NativeBridge::temperRead("cloud", done); }), record);
+    EXPECT_EQ(test::awaitReply<ValueMap>([](auto done) { NativeBridge::temperRead("cloud", done); }), record);
     ASSERT_EQ(host.calls.size(), 1u);
     EXPECT_EQ(host.calls[0].arguments, Value(ValueMap { { "petId", "cloud" } }));
 
     host.answerNative({ { nativeCall::temperRead, MethodReply::success("garbage") } });
-    EXPECT_EQ(await<ValueMap>([](auto done) { NativeBridge::temperRead("cloud", done); }), ValueMap {});
+    EXPECT_EQ(test::awaitReply<ValueMap>([](auto done) { NativeBridge::temperRead("cloud", done); }), ValueMap {});
 }
 
 TEST(NativeBridge, SendsFireAndForgetMessagesAndSwallowsTheirFailures)
@@ -262,7 +253,7 @@ TEST(NativeBridge, PanelTellIsTrueWhenTheHostTookTheCall)
         FakeHost host;
         if (c.reply)
             host.answerPanel(*c.reply);
-        EXPECT_EQ(await<bool>([](auto done) { NativeBridge::huntFind("cloud", "shell", done); }), c.expected);
+        EXPECT_EQ(test::awaitReply<bool>([](auto done) { NativeBridge::huntFind("cloud", "shell", done); }), c.expected);
         if (c.reply) {
             ASSERT_EQ(host.calls.size(), 1u);
             EXPECT_EQ(host.calls[0],
@@ -279,10 +270,10 @@ TEST(NativeBridge, HabitsComeStraightFromThePreferences)
     ASSERT_TRUE((*store)->put("deskFinds:cloud", std::string("shell@5")));
     ASSERT_TRUE((*store)->put("deskFindTally:star", std::string("3")));
     EnginePrefs::install(std::move(store).value());
-    EXPECT_EQ(await<DeskHabits>([](auto done) { NativeBridge::habits("cloud", done); }), (DeskHabits { "shell@5", "" }));
-    EXPECT_EQ(await<DeskHabits>([](auto done) { NativeBridge::habits("star", done); }), (DeskHabits { "", "3" }));
+    EXPECT_EQ(test::awaitReply<DeskHabits>([](auto done) { NativeBridge::habits("cloud", done); }), (DeskHabits { "shell@5", "" }));
+    EXPECT_EQ(test::awaitReply<DeskHabits>([](auto done) { NativeBridge::habits("star", done); }), (DeskHabits { "", "3" }));
     EnginePrefs::reset();
-    EXPECT_EQ(await<DeskHabits>([](auto done) { NativeBridge::habits("cloud", done); }), DeskHabits {});
+    EXPECT_EQ(test::awaitReply<DeskHabits>([](auto done) { NativeBridge::habits("cloud", done); }), DeskHabits {});
 }
 
 }

@@ -37,26 +37,18 @@ protected:
 
     std::optional<WeatherReading> refresh(double latitude = 12.97159, double longitude = 77.59)
     {
-        std::optional<std::optional<WeatherReading>> outcome;
-        WeatherService::refreshAndShare(latitude, longitude, [&](std::optional<WeatherReading> reading) { outcome = reading; });
-        EXPECT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 15000));
-        return outcome.value_or(std::nullopt);
+        return test::awaitReply<std::optional<WeatherReading>>(
+            [&](auto reply) { WeatherService::refreshAndShare(latitude, longitude, reply); }, std::nullopt, 15000);
     }
 
     std::optional<WeatherReading> cached()
     {
-        std::optional<std::optional<WeatherReading>> outcome;
-        WeatherService::loadCached([&](std::optional<WeatherReading> reading) { outcome = reading; });
-        EXPECT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
-        return outcome.value_or(std::nullopt);
+        return test::awaitReply<std::optional<WeatherReading>>([](auto reply) { WeatherService::loadCached(reply); });
     }
 
     std::vector<GeoPlace> search(const std::string& query)
     {
-        std::optional<std::vector<GeoPlace>> outcome;
-        WeatherService::searchPlaces(query, [&](std::vector<GeoPlace> places) { outcome = std::move(places); });
-        EXPECT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
-        return outcome.value_or(std::vector<GeoPlace> {});
+        return test::awaitReply<std::vector<GeoPlace>>([&](auto reply) { WeatherService::searchPlaces(query, reply); });
     }
 
     PrefsStore& prefs() { return *EnginePrefs::store(); }

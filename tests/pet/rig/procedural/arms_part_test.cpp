@@ -1,6 +1,7 @@
 #include "pet/rig/procedural/arms_part.h"
 #include "pet/style/style_parts.h"
 #include "tests/pet/rig/procedural/limb_face.h"
+#include "tests/support/channel_sets.h"
 
 #include <gtest/gtest.h>
 
@@ -169,11 +170,7 @@ TEST_F(ArmsPaintTest, FaceColourAsStoredAndBadChannelsReadAsRest)
 
 TEST(ArmsPartChannelsTest, ReadsBothArmsAndTheShoulder)
 {
-    const ChannelSet set = ArmsPart().channels();
-    EXPECT_EQ(set.count(), 3u);
-    EXPECT_TRUE(set.test(indexOf(Channel::armLeft)));
-    EXPECT_TRUE(set.test(indexOf(Channel::armRight)));
-    EXPECT_TRUE(set.test(indexOf(Channel::shoulder)));
+    EXPECT_EQ(ArmsPart().channels(), test::channelSetOf({ Channel::armLeft, Channel::armRight, Channel::shoulder }));
     EXPECT_EQ(ArmsPart().layer(), PartLayer::body);
 }
 

@@ -5,6 +5,7 @@
 #include "pet/rig/procedural/weather_parts.h"
 #include "pet/rig/rig.h"
 #include "toolkit/canvas.h"
+#include "tests/support/channel_sets.h"
 
 #include <QImage>
 #include <QPainter>
@@ -58,10 +59,7 @@ TEST(EffectsRigTest, FaceScaleStretchAndTiltLeaveTheEffectsAlone)
 
 TEST(EffectsRigTest, OnlyTheEmoteReadsPoseChannels)
 {
-    const ChannelSet channels = effectsRig().channels();
-    EXPECT_EQ(channels.count(), 2u);
-    EXPECT_TRUE(channels.test(indexOf(Channel::emote)));
-    EXPECT_TRUE(channels.test(indexOf(Channel::emoteSeed)));
+    EXPECT_EQ(effectsRig().channels(), test::channelSetOf({ Channel::emote, Channel::emoteSeed }));
 }
 
 }

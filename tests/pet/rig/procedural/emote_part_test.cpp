@@ -4,6 +4,7 @@
 #include "pet/core/emote.h"
 #include "pet/rig/procedural/emote_layout.h"
 #include "toolkit/timing_curve.h"
+#include "tests/support/channel_sets.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,7 @@ void play(Stage& stage, Emote kind, double p, double seed = 0.37)
 
 TEST(EmotePartTest, ReadsOnlyTheEmoteAndItsSeed)
 {
-    const ChannelSet channels = EmotePart().channels();
-    EXPECT_EQ(channels.count(), 2u);
-    EXPECT_TRUE(channels.test(indexOf(Channel::emote)));
-    EXPECT_TRUE(channels.test(indexOf(Channel::emoteSeed)));
+    EXPECT_EQ(EmotePart().channels(), test::channelSetOf({ Channel::emote, Channel::emoteSeed }));
 }
 
 TEST(EmotePartTest, FadesInOverTheFirstSixthAndOutOverTheRest)

@@ -1,6 +1,7 @@
 #include "pet/rig/procedural/hands_part.h"
 #include "pet/style/style_parts.h"
 #include "tests/pet/rig/procedural/limb_face.h"
+#include "tests/support/channel_sets.h"
 
 #include <gtest/gtest.h>
 
@@ -132,8 +133,8 @@ TEST(HandsPartChannelsTest, HandsReadArmsAndFeetReadLegs)
 {
     const ChannelSet hands = HandsPart(LimbEnd::hands).channels();
     const ChannelSet feet = HandsPart(LimbEnd::feet).channels();
-    EXPECT_EQ(hands, ChannelSet().set(indexOf(Channel::armLeft)).set(indexOf(Channel::armRight)));
-    EXPECT_EQ(feet, ChannelSet().set(indexOf(Channel::legLeft)).set(indexOf(Channel::legRight)));
+    EXPECT_EQ(hands, test::channelSetOf({ Channel::armLeft, Channel::armRight }));
+    EXPECT_EQ(feet, test::channelSetOf({ Channel::legLeft, Channel::legRight }));
 }
 
 }

@@ -3,6 +3,7 @@
 #include "pet/rig/procedural/tail_part.h"
 #include "pet/style/style_parts.h"
 #include "tests/pet/rig/procedural/limb_face.h"
+#include "tests/support/channel_sets.h"
 
 #include <gtest/gtest.h>
 
@@ -187,20 +188,9 @@ TEST_F(LimbPaintTest, TailRimOnlyWithAnOutline)
 
 TEST(LimbChannelsTest, EachReadsItsOwnChannels)
 {
-    struct Case {
-        ChannelSet set;
-        std::vector<Channel> expected;
-    };
-    const Case cases[] = {
-        { LegsPart().channels(), { Channel::legLeft, Channel::legRight } },
-        { EarsPart().channels(), { Channel::earLeft, Channel::earRight } },
-        { TailPart().channels(), { Channel::tail } },
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.set.count(), c.expected.size());
-        for (const Channel channel : c.expected)
-            EXPECT_TRUE(c.set.test(indexOf(channel)));
-    }
+    EXPECT_EQ(LegsPart().channels(), test::channelSetOf({ Channel::legLeft, Channel::legRight }));
+    EXPECT_EQ(EarsPart().channels(), test::channelSetOf({ Channel::earLeft, Channel::earRight }));
+    EXPECT_EQ(TailPart().channels(), test::channelSetOf({ Channel::tail }));
 }
 
 }
