@@ -6,16 +6,19 @@
 #include "host/desk_stage.h"
 #include "host/desk_visibility.h"
 #include "host/desktop_opener.h"
+#include "host/front_windows.h"
 #include "host/host_settings.h"
 #include "host/login_item.h"
 #include "host/native_handlers.h"
 #include "host/panel_host.h"
+#include "host/pop_up_menu.h"
 #include "host/relauncher.h"
 #include "host/screen_watch.h"
 #include "host/senses/desktop_senses.h"
 #include "host/senses/do_not_disturb.h"
 #include "host/senses/focus_filter.h"
 #include "host/single_instance.h"
+#include "host/status_item.h"
 #include "host/sound/desk_sound.h"
 #include "host/toggle_listener.h"
 #include "host/web_auth.h"
@@ -28,6 +31,7 @@
 #include <QDBusConnection>
 #include <QCursor>
 #include <QShortcut>
+#include <QWindow>
 
 namespace pemmo {
 
@@ -72,6 +76,25 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
     m_webAuth = std::make_unique<WebAuth>(*m_opener);
     m_relauncher = std::make_unique<Relauncher>(m_instance, [] { QCoreApplication::exit(0); });
 
+    m_menus = std::make_unique<PopUpMenu>([this](const SliderMove& move) { m_notices->slider(move); },
+        [this] { m_window.cancelPress(); });
+    m_front = std::make_unique<X11FrontWindows>();
+    m_statusItem = std::make_unique<StatusItem>(StatusItem::Parts {
+        .settings = *m_settings,
+        .visibility = *m_visibility,
+        .front = *m_front,
+        .deskWindow = [this]() -> std::optional<FrontWindows::WindowId> {
+            if (const QWindow* window = m_window.windowHandle(); window && window->handle())
+                return static_cast<FrontWindows::WindowId>(window->winId());
+            return std::nullopt;
+        },
+        .fetch = [this] { fetch(); },
+        .openFocusSettings = [this] { m_opener->openFocusSettings(); },
+        .quit = [] { QCoreApplication::quit(); },
+        .guardActive = {},
+        .fillGuard = {},
+    });
+
     // The handlers are in place before the engine runs, so its first calls find them.
     m_deskHandlers = std::make_unique<DeskHandlers>(m_engine->hostMessenger(),
         DeskHandlers::Parts {
@@ -89,9 +112,13 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
             .menuFace =
                 [this](const QImage& face) {
                     m_menuFace = face;
+                    m_statusItem->setFace(face);
                     emit menuFaceChanged(face);
                 },
-            .menu = {},
+            .menu =
+                [this](const std::vector<MenuItem>& items, DeskHandlers::MenuAnswer answer) {
+                    m_menus->show(items, QCursor::pos(), std::move(answer));
+                },
         });
     m_nativeHandlers = std::make_unique<NativeHandlers>(m_engine->hostMessenger(),
         NativeHandlers::Parts { *m_settings, m_senses->senses(), *m_visibility, clock });
@@ -108,6 +135,7 @@ DeskHost::~DeskHost()
     // The handlers go before the parts they use; the view before the engine.
     m_deskHandlers.reset();
     m_nativeHandlers.reset();
+    m_menus.reset();
     // The pet's bus name is free before the data folder is, so a pet started in this
     // one's place can take both.
     if (m_focusFilter) {
@@ -147,6 +175,7 @@ bool DeskHost::start(const EntryPoints& entryPoints, StartAs startAs)
         FocusFilter::Setting { [this] { return m_settings->focusQuiet(); }, [this](bool on) { m_settings->setFocusQuiet(on); } },
         m_doNotDisturb.get());
     m_focusFilter->offer(QDBusConnection::sessionBus());
+    m_statusItem->show();
     m_toggle = std::make_unique<ToggleListener>();
     connect(m_toggle.get(), &ToggleListener::toggled, this, &DeskHost::toggleHidden);
     (void)m_toggle->listen(QDBusConnection::sessionBus());

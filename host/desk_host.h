@@ -21,14 +21,17 @@ class DesktopSenses;
 class DoNotDisturb;
 class EntryPoints;
 class FocusFilter;
+class FrontWindows;
 class HostSettings;
 class InProcessEngine;
 class LoginItem;
 class NativeHandlers;
 class PanelHost;
+class PopUpMenu;
 class Relauncher;
 class ScreenWatch;
 class SingleInstance;
+class StatusItem;
 class ToggleListener;
 class WebAuth;
 
@@ -82,6 +85,9 @@ private:
     std::unique_ptr<LoginItem> m_loginItem;
     std::unique_ptr<WebAuth> m_webAuth;
     std::unique_ptr<Relauncher> m_relauncher;
+    std::unique_ptr<PopUpMenu> m_menus;
+    std::unique_ptr<FrontWindows> m_front;
+    std::unique_ptr<StatusItem> m_statusItem;
     std::unique_ptr<DeskHandlers> m_deskHandlers;
     std::unique_ptr<NativeHandlers> m_nativeHandlers;
     std::unique_ptr<ScreenWatch> m_screenWatch;

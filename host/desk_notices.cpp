@@ -32,4 +32,9 @@ void DeskNotices::fromPanel(const PanelMessage& message) const
     m_channel.invokeMethod(deskNotice::fromPanel, message.toValue());
 }
 
+void DeskNotices::slider(const SliderMove& move) const
+{
+    m_channel.invokeMethod(deskNotice::slider, move.toValue());
+}
+
 }

@@ -19,6 +19,8 @@ public:
     // Calls the pet back into view.
     void fetch() const;
     void fromPanel(const PanelMessage& message) const;
+    // A slider of the open pop-up menu moved.
+    void slider(const SliderMove& move) const;
 
 private:
     MethodChannel m_channel;

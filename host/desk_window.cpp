@@ -2,6 +2,9 @@
 
 #include "host/x11_input_shape.h"
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -19,6 +22,7 @@ DeskWindow::DeskWindow(QWidget* parent)
 
 void DeskWindow::setRootView(QWidget* view)
 {
+    m_rootView = view;
     view->setParent(this);
     layout()->addWidget(view);
     view->show();
@@ -56,6 +60,16 @@ void DeskWindow::orderFront()
 void DeskWindow::orderOut()
 {
     hide();
+}
+
+void DeskWindow::cancelPress()
+{
+    if (!m_rootView)
+        return;
+    const QPointF global = QCursor::pos();
+    QMouseEvent release(QEvent::MouseButtonRelease, m_rootView->mapFromGlobal(global), global, Qt::RightButton,
+        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_rootView, &release);
 }
 
 void DeskWindow::showEvent(QShowEvent* event)

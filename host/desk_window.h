@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QRectF>
 #include <QWidget>
 
@@ -27,6 +28,9 @@ public:
     void orderFront();
     // Takes the window off the screen; the pet is hidden.
     void orderOut();
+    // A pop-up menu took the release of the press that opened it: the root view is told
+    // the press has ended, so it does not wait for a release that never comes.
+    void cancelPress();
 
     static constexpr qreal hotMargin = 2.0;
 
@@ -39,6 +43,7 @@ private:
     void applyInputShape();
 
     QRectF m_hotRect;
+    QPointer<QWidget> m_rootView;
 };
 
 }

@@ -112,10 +112,13 @@ std::optional<MenuItem> MenuItem::fromValue(const Value& value)
     item.id = textAt(value, "id");
     item.key = textAt(value, "key");
     item.on = value["on"].boolOr(false);
-    if (const Value& slider = value["slider"]; slider.isMap()) {
-        item.slider = MenuSlider { finiteNumber(slider["min"]).value_or(0), finiteNumber(slider["max"]).value_or(1),
-            finiteNumber(slider["value"]).value_or(0) };
-    }
+    // A slider needs all three numbers; anything less leaves an ordinary item.
+    const Value& slider = value["slider"];
+    const std::optional<double> min = finiteNumber(slider["min"]);
+    const std::optional<double> max = finiteNumber(slider["max"]);
+    const std::optional<double> at = finiteNumber(slider["value"]);
+    if (min && max && at)
+        item.slider = MenuSlider { *min, *max, *at };
     item.items = menuItemsFrom(value);
     return item;
 }

@@ -123,6 +123,8 @@ public:
     int relaunches = 0;
     std::vector<QImage> faces;
     std::vector<std::vector<MenuItem>> menus;
+    // Shows the menus in place of answering with the first item's id.
+    std::function<void(const std::vector<MenuItem>&, const DeskHandlers::MenuAnswer&)> menuHook;
 
     DeskNotices notices { link.host() };
     DeskStage stage { screens, clock,
@@ -159,7 +161,10 @@ public:
             .menu =
                 [this](const std::vector<MenuItem>& items, const DeskHandlers::MenuAnswer& answer) {
                     menus.push_back(items);
-                    answer(items.empty() ? std::nullopt : items.front().id);
+                    if (menuHook)
+                        menuHook(items, answer);
+                    else
+                        answer(items.empty() ? std::nullopt : items.front().id);
                 },
         } };
     NativeHandlers nativeHandlers { link.host(), { *settings, senses, shown, clock } };

@@ -98,6 +98,13 @@ TEST(HostMessages, MenuItemsKeepTheirShapeAndSkipItemsWithoutALabel)
     EXPECT_EQ(back[1].sliderId(), "slider");
     EXPECT_TRUE(back[2].isEnabled());
     EXPECT_TRUE(back[2].items[1].isSeparator());
+
+    const ValueMap partial { { "label", "Size" }, { "slider", ValueMap { { "min", 40 }, { "value", 75 } } } };
+    const std::optional<MenuItem> plain = MenuItem::fromValue(partial);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->slider) << "a slider without its maximum is an ordinary item";
+    const ValueMap integers { { "label", "Size" }, { "slider", ValueMap { { "min", 40 }, { "max", 260 }, { "value", 75 } } } };
+    EXPECT_EQ(MenuItem::fromValue(integers)->slider, (MenuSlider { 40, 260, 75 }));
 }
 
 TEST(HostMessages, UsageEventsAreNamedOnce)

@@ -1,0 +1,134 @@
+#include "tests/support/event_loop.h"
+#include "tests/support/status_rig.h"
+
+#include <gtest/gtest.h>
+
+namespace pemmo {
+namespace {
+
+using Row = StatusItem::Row;
+using test::StatusRig;
+using test::deskId;
+using test::editorId;
+
+TEST(StatusItem, TitlesAndChecksFollowTheSettingsEachTimeTheMenuOpens)
+{
+    {
+        SCOPED_TRACE("only the focus filter asleep");
+        StatusRig rig;
+        rig.settings->setFocusQuiet(true);
+        rig.open();
+        EXPECT_EQ(rig.title(Row::quiet), QStringLiteral("Do Not Disturb (Focus)"));
+        EXPECT_TRUE(rig.checked(Row::quiet));
+        rig.open(Row::quiet);
+        rig.open();
+        EXPECT_TRUE(rig.settings->quiet());
+        EXPECT_EQ(rig.title(Row::quiet), QStringLiteral("Do Not Disturb"));
+        EXPECT_TRUE(rig.checked(Row::quiet));
+        rig.open(Row::quiet);
+        rig.open();
+        EXPECT_FALSE(rig.settings->quiet());
+        EXPECT_EQ(rig.title(Row::quiet), QStringLiteral("Do Not Disturb (Focus)"));
+        EXPECT_TRUE(rig.checked(Row::quiet));
+        EXPECT_TRUE(rig.settings->focusQuiet()) << "the menu never changes the focus filter";
+    }
+    {
+        SCOPED_TRACE("hidden until a time");
+        StatusRig rig;
+        rig.settings->setHiddenUntil(static_cast<double>(rig.clock.nowMs()) / 1000 + 60);
+        rig.open();
+        EXPECT_EQ(rig.title(Row::hidePet), QStringLiteral("Show Pet"));
+        rig.clock.advance(61'000);
+        rig.open();
+        EXPECT_EQ(rig.title(Row::hidePet), QStringLiteral("Hide Pet"));
+    }
+    {
+        SCOPED_TRACE("hidden only for a call");
+        StatusRig rig;
+        rig.senses.call = true;
+        rig.visibility.checkCall();
+        ASSERT_FALSE(rig.visibility.isShown());
+        rig.open();
+        EXPECT_EQ(rig.title(Row::hidePet), QStringLiteral("Hide Pet"));
+        rig.open(Row::hidePet);
+        EXPECT_TRUE(rig.settings->hidden());
+    }
+    {
+        SCOPED_TRACE("hiding during calls switched off and on in a call");
+        StatusRig rig;
+        rig.senses.call = true;
+        rig.visibility.checkCall();
+        rig.open();
+        EXPECT_TRUE(rig.checked(Row::hideInCalls));
+        rig.open(Row::hideInCalls);
+        EXPECT_FALSE(rig.settings->hideInCalls());
+        EXPECT_TRUE(rig.visibility.isShown()) << "the pet shows at once";
+        rig.open(Row::hideInCalls);
+        EXPECT_FALSE(rig.visibility.isShown()) << "and hides again at once while the call lasts";
+        EXPECT_EQ(rig.told, (std::vector<bool> { false, true, false }));
+    }
+}
+
+TEST(StatusItem, TheOtherRowsFetchOpenTheFocusSettingsFlipReportsAndQuit)
+{
+    StatusRig rig;
+    EXPECT_EQ(rig.item.menu().actions().size(), 10);
+    rig.open();
+    EXPECT_TRUE(rig.checked(Row::crashReports));
+    EXPECT_FALSE(rig.item.action(Row::doomscrolling).isEnabled()) << "no guard, nothing to open";
+    EXPECT_EQ(rig.title(Row::focus), QStringLiteral("Follow This Computer\u2019s Focus\u2026"));
+    EXPECT_EQ(rig.item.action(Row::quit).shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    rig.open(Row::crashReports);
+    EXPECT_FALSE(rig.settings->crashReports());
+    rig.open();
+    EXPECT_FALSE(rig.checked(Row::crashReports));
+    rig.open(Row::fetch);
+    rig.open(Row::focus);
+    rig.open(Row::quit);
+    EXPECT_EQ(rig.fetches, 1);
+    EXPECT_EQ(rig.focusOpened, 1);
+    EXPECT_EQ(rig.quits, 1);
+}
+
+TEST(StatusItem, ClosingHandsTheFrontBackOnlyWhenNobodyElseTookIt)
+{
+    struct Case {
+        const char* what;
+        std::optional<FrontWindows::WindowId> frontAtOpen;
+        std::optional<FrontWindows::WindowId> frontAfter;
+        std::vector<FrontWindows::WindowId> activated;
+    };
+    const Case cases[] = {
+        { "the desk window took the front", editorId, deskId, { editorId } },
+        { "no window is in front", editorId, std::nullopt, { editorId } },
+        { "another program took the front", editorId, 900, {} },
+        { "nothing was in front", std::nullopt, std::nullopt, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StatusRig rig;
+        rig.front.front = c.frontAtOpen;
+        rig.item.menu().popup(QPoint(0, 0));
+        rig.front.front = c.frontAfter;
+        rig.item.menu().hide();
+        test::spinEvents(StatusItem::handBackAfterMs + 100);
+        EXPECT_EQ(rig.front.activated, c.activated);
+    }
+}
+
+TEST(StatusItem, OpeningOverOneOfOurOwnWindowsHandsNothingBack)
+{
+    StatusRig rig;
+    QWidget own;
+    own.show();
+    rig.front.front = static_cast<FrontWindows::WindowId>(own.winId());
+    rig.item.menu().popup(QPoint(0, 0));
+    rig.front.front.reset();
+    rig.item.menu().hide();
+    test::spinEvents(StatusItem::handBackAfterMs + 100);
+    EXPECT_TRUE(rig.front.activated.empty());
+}
+
+}
+}
