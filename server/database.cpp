@@ -18,6 +18,20 @@ const char* const schema[] = {
     " challenge TEXT NOT NULL, expires_ms BIGINT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS refresh_tokens ("
     " token_hash TEXT PRIMARY KEY, uid TEXT NOT NULL, created_ms BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS league_points ("
+    " week BIGINT NOT NULL, uid TEXT NOT NULL, points BIGINT NOT NULL, PRIMARY KEY (week, uid))",
+    "CREATE TABLE IF NOT EXISTS league_daily ("
+    " day BIGINT NOT NULL, uid TEXT NOT NULL, kind TEXT NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (day, uid, kind))",
+    "CREATE TABLE IF NOT EXISTS hunt_patches ("
+    " owner TEXT NOT NULL, from_uid TEXT NOT NULL, name TEXT NOT NULL, pet TEXT NOT NULL, at_ms BIGINT NOT NULL,"
+    " until_ms BIGINT NOT NULL, finds TEXT NOT NULL, dug TEXT NOT NULL, PRIMARY KEY (owner, from_uid))",
+    "CREATE INDEX IF NOT EXISTS hunt_patches_by_burier ON hunt_patches (from_uid)",
+    "CREATE INDEX IF NOT EXISTS hunt_patches_by_end ON hunt_patches (until_ms)",
+    "CREATE TABLE IF NOT EXISTS hunt_digs ("
+    " uid TEXT NOT NULL, day BIGINT NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (uid, day))",
+    "CREATE TABLE IF NOT EXISTS hunt_have (uid TEXT PRIMARY KEY, finds TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS marks ("
+    " seq BIGINT PRIMARY KEY, uid TEXT NOT NULL, at_ms BIGINT NOT NULL, report TEXT NOT NULL)",
 };
 
 std::int64_t number(const std::optional<std::string>& text)

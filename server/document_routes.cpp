@@ -19,7 +19,6 @@ constexpr std::size_t maxDocumentBytes = 1024 * 1024;
 constexpr std::size_t maxCommitWrites = 500;
 constexpr int defaultPageSize = 100;
 constexpr int maxPageSize = 1000;
-constexpr std::string_view idAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // A request refused with a status and message; thrown inside a transaction so nothing of it stays.
 struct Refusal {
@@ -50,16 +49,6 @@ std::optional<StoreCall> storeCallOf(const std::string& path)
         }
     }
     return std::nullopt;
-}
-
-std::string newId()
-{
-    // 20 characters from 62: about 119 bits, as unguessable as it needs to be.
-    const std::string bytes = *fromBase64Url(randomToken(30));
-    std::string id;
-    for (std::size_t i = 0; i < 20; ++i)
-        id.push_back(idAlphabet[static_cast<unsigned char>(bytes[i]) % idAlphabet.size()]);
-    return id;
 }
 
 ordered_json parseFields(const json& body)
@@ -187,7 +176,7 @@ private:
         const std::string wanted = request.queryValue("documentId");
         if (request.query.count("documentId") && !isValidId(wanted))
             throw Refusal { 400, "not a valid document id" };
-        const DocumentPath path = collection.child(wanted.empty() ? newId() : wanted);
+        const DocumentPath path = collection.child(wanted.empty() ? newDocumentId() : wanted);
         const std::int64_t nowUs = m_context.nowMs() * 1000;
         return m_context.database.write([&](SqlConnection& sql) {
             sql.lockKeys({ path.text() });

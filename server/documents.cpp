@@ -2,6 +2,7 @@
 
 #include "server/database.h"
 #include "server/http_message.h"
+#include "server/token_signer.h"
 
 #include <ctime>
 #include <regex>
@@ -122,6 +123,17 @@ bool isValidUtf8(std::string_view text)
         i += static_cast<std::size_t>(extra) + 1;
     }
     return true;
+}
+
+std::string newDocumentId()
+{
+    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    // About 119 bits, as unguessable as it needs to be.
+    const std::string bytes = *fromBase64Url(randomToken(30));
+    std::string id;
+    for (std::size_t i = 0; i < 20; ++i)
+        id.push_back(alphabet[static_cast<unsigned char>(bytes[i]) % alphabet.size()]);
+    return id;
 }
 
 bool isValidId(std::string_view id)

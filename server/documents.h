@@ -42,6 +42,9 @@ struct DocumentPath {
 // The text of a field of kind stringValue in a stored fields text; "" when absent.
 [[nodiscard]] std::string stringField(const nlohmann::ordered_json& fields, const std::string& name);
 
+// A new id for a document made without one: 20 characters from 62.
+[[nodiscard]] std::string newDocumentId();
+
 // "2024-05-01T12:00:00.000000Z" for microseconds since 1970.
 [[nodiscard]] std::string rfc3339(std::int64_t microseconds);
 

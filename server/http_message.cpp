@@ -17,6 +17,7 @@ std::string statusWord(int status)
     case 405: return "METHOD_NOT_ALLOWED";
     case 409: return "ALREADY_EXISTS";
     case 413: return "RESOURCE_EXHAUSTED";
+    case 429: return "RESOURCE_EXHAUSTED";
     case 503: return "UNAVAILABLE";
     default: return status >= 500 ? "INTERNAL" : "FAILED_PRECONDITION";
     }

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,11 +33,33 @@ struct Request {
     [[nodiscard]] std::string bearerToken() const;
 };
 
+// The open end of a reply that never ends: texts written to it go out as they come,
+// from any thread. It holds no thread of its own.
+class StreamSink {
+public:
+    virtual ~StreamSink() = default;
+    virtual void send(std::string text) = 0;
+    // Ends the stream from the server's side.
+    virtual void close() = 0;
+    // `closed` runs once, when the peer has gone or the server drops the stream.
+    virtual void whenClosed(std::function<void()> closed) = 0;
+};
+
+// A reply whose body is a stream: the head goes out, then the connection is handed to
+// `opened` as a sink, and a keep-alive text follows every `keepAliveEvery` of quiet.
+struct ReplyStream {
+    std::string keepAliveText;
+    std::chrono::seconds keepAliveEvery { 25 };
+    std::function<void(const std::shared_ptr<StreamSink>& sink)> opened;
+};
+
 struct Response {
     int status = 200;
     std::string contentType = "application/json";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
+    // Set for a never-ending reply; `body` is then not sent.
+    std::shared_ptr<ReplyStream> stream;
 
     static Response json(int status, const nlohmann::ordered_json& body);
     static Response html(int status, std::string body);

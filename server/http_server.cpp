@@ -1,6 +1,10 @@
 #include "server/http_server.h"
 
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -8,6 +12,8 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 
 namespace pemmo::server {
 
@@ -40,6 +46,161 @@ Request requestOf(const http::request<http::string_body>& message, bool fromLoop
     request.fromLoopback = fromLoopback;
     return request;
 }
+
+// A reply that never ends, once its head is out: texts go out as HTTP chunks, in order,
+// on the connection's strand; a keep-alive text fills every quiet interval. A peer that
+// does not take a write within the keep-alive interval is dropped, and so is one that
+// has closed its end. Costs a socket, a timer and a small buffer; no thread.
+class StreamConnection : public StreamSink, public std::enable_shared_from_this<StreamConnection> {
+public:
+    StreamConnection(tcp::socket socket, std::shared_ptr<ReplyStream> spec)
+        : m_socket(std::move(socket))
+        , m_timer(m_socket.get_executor())
+        , m_spec(std::move(spec))
+    {
+    }
+
+    void start(std::string head)
+    {
+        asio::dispatch(m_socket.get_executor(), [self = shared_from_this(), head = std::move(head)]() mutable {
+            self->m_queue.push_back(std::move(head));
+            self->m_rawFront = true;
+            self->writeNext();
+            self->watchPeer();
+            self->armKeepAlive();
+            if (self->m_spec->opened)
+                self->m_spec->opened(self);
+        });
+    }
+
+    void send(std::string text) override
+    {
+        asio::post(m_socket.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
+            self->enqueue(std::move(text));
+        });
+    }
+
+    void close() override
+    {
+        asio::post(m_socket.get_executor(), [self = shared_from_this()] { self->shut(); });
+    }
+
+    void whenClosed(std::function<void()> closed) override
+    {
+        const std::lock_guard lock(m_closedMutex);
+        if (m_isClosed) {
+            if (closed)
+                closed();
+            return;
+        }
+        m_closed = std::move(closed);
+    }
+
+private:
+    // At most this many texts wait; a peer that falls further behind loses the newest,
+    // and a text already waiting is not queued twice.
+    static constexpr std::size_t maxQueued = 16;
+
+    void enqueue(std::string text)
+    {
+        if (!m_socket.is_open())
+            return;
+        const bool waiting = std::find(m_queue.begin() + (m_writing ? 1 : 0), m_queue.end(), text) != m_queue.end();
+        if (waiting || m_queue.size() >= maxQueued)
+            return;
+        m_queue.push_back(std::move(text));
+        writeNext();
+    }
+
+    static std::string chunk(const std::string& text)
+    {
+        char size[20];
+        std::snprintf(size, sizeof size, "%zx\r\n", text.size());
+        return size + text + "\r\n";
+    }
+
+    void writeNext()
+    {
+        if (m_writing || m_queue.empty() || !m_socket.is_open())
+            return;
+        m_writing = true;
+        m_writeStartedAt = std::chrono::steady_clock::now();
+        if (!m_rawFront)
+            m_queue.front() = chunk(m_queue.front());
+        m_rawFront = false;
+        asio::async_write(m_socket, asio::buffer(m_queue.front()),
+            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                self->m_writing = false;
+                self->m_queue.pop_front();
+                if (ec) {
+                    self->shut();
+                    return;
+                }
+                self->m_lastWrite = std::chrono::steady_clock::now();
+                self->writeNext();
+            });
+    }
+
+    // The peer sends nothing after its request; a read ends only when it goes.
+    void watchPeer()
+    {
+        m_socket.async_read_some(asio::buffer(m_scratch), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec)
+                self->shut();
+            else
+                self->watchPeer();
+        });
+    }
+
+    void armKeepAlive()
+    {
+        m_timer.expires_after(m_spec->keepAliveEvery);
+        m_timer.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec || !self->m_socket.is_open())
+                return;
+            const auto now = std::chrono::steady_clock::now();
+            if (self->m_writing && now - self->m_writeStartedAt >= self->m_spec->keepAliveEvery) {
+                self->shut();
+                return;
+            }
+            if (!self->m_writing && now - self->m_lastWrite >= self->m_spec->keepAliveEvery - std::chrono::seconds(1))
+                self->enqueue(self->m_spec->keepAliveText);
+            self->armKeepAlive();
+        });
+    }
+
+    void shut()
+    {
+        if (!m_socket.is_open())
+            return;
+        beast::error_code ignored;
+        m_socket.shutdown(tcp::socket::shutdown_both, ignored);
+        m_socket.close(ignored);
+        m_timer.cancel();
+        std::function<void()> closed;
+        {
+            const std::lock_guard lock(m_closedMutex);
+            m_isClosed = true;
+            closed = std::move(m_closed);
+        }
+        if (closed)
+            closed();
+    }
+
+    tcp::socket m_socket;
+    asio::steady_timer m_timer;
+    std::shared_ptr<ReplyStream> m_spec;
+    std::deque<std::string> m_queue;
+    bool m_writing = false;
+    // The head goes out as it is; every later text as a chunk.
+    bool m_rawFront = false;
+    std::chrono::steady_clock::time_point m_writeStartedAt;
+    std::chrono::steady_clock::time_point m_lastWrite = std::chrono::steady_clock::now();
+    std::array<char, 64> m_scratch {};
+    std::mutex m_closedMutex;
+    std::function<void()> m_closed;
+    bool m_isClosed = false;
+};
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
@@ -93,7 +254,23 @@ private:
                 std::string(message.target().substr(0, message.target().find('?'))).c_str(), e.what());
             response = errorResponse(503, "the server could not answer");
         }
+        if (response.stream) {
+            openStream(std::move(response));
+            return;
+        }
         send(std::move(response), message.keep_alive());
+    }
+
+    // The connection leaves this session for a stream connection, which writes the head.
+    void openStream(Response response)
+    {
+        std::string head = "HTTP/1.1 " + std::to_string(response.status) + " OK\r\nServer: pemmo-server\r\nContent-Type: "
+            + response.contentType + "\r\nCache-Control: no-store\r\n";
+        for (const auto& [name, value] : response.headers)
+            head += name + ": " + value + "\r\n";
+        head += "Transfer-Encoding: chunked\r\n\r\n";
+        m_stream.expires_never();
+        std::make_shared<StreamConnection>(m_stream.release_socket(), std::move(response.stream))->start(std::move(head));
     }
 
     void send(Response response, bool keepAlive)

@@ -21,22 +21,6 @@ constexpr std::int64_t grantLifetimeMs = 300'000;
 constexpr std::int64_t signInTokenLifetimeS = 300;
 constexpr int maxAccountsShown = 50;
 
-std::string escapeHtml(std::string_view text)
-{
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out.push_back(c);
-        }
-    }
-    return out;
-}
-
 std::optional<std::string> formValue(const std::multimap<std::string, std::string>& form, const std::string& name)
 {
     const auto found = form.find(name);
@@ -120,12 +104,6 @@ std::string signInPage(const AuthorisationAsk& ask, const std::vector<Account>& 
     return page;
 }
 
-bool isPlausibleEmail(const std::string& email)
-{
-    static const std::regex pattern(R"([^@\s<>"]{1,64}@[^@\s<>"]{1,189})");
-    return email.size() <= 254 && isValidUtf8(email) && std::regex_match(email, pattern);
-}
-
 std::string tidyName(const std::string& name, const std::string& email)
 {
     std::string out;
@@ -202,17 +180,11 @@ private:
         const std::string email = formValue(params, "email").value_or("");
         if (!isPlausibleEmail(email))
             return problemPage(400, "That is not an e-mail address.");
-        const std::string name = tidyName(formValue(params, "name").value_or(""), email);
+        const Account account = accountFor(m_context, email, formValue(params, "name").value_or(""));
         const std::string code = randomToken(32);
         m_context.database.write([&](SqlConnection& sql) {
-            sql.lockKeys({ "account " + email });
-            auto account = tables::accountByEmail(sql, email);
-            if (!account) {
-                account = Account { randomToken(21), email, name };
-                tables::insertAccount(sql, *account, m_context.nowMs());
-            }
             tables::insertGrant(sql, sha256Hex(code),
-                { account->uid, ask->clientId, ask->redirectUri, ask->challenge, m_context.nowMs() + grantLifetimeMs });
+                { account.uid, ask->clientId, ask->redirectUri, ask->challenge, m_context.nowMs() + grantLifetimeMs });
         });
         std::string location = ask->redirectUri + (ask->redirectUri.find('?') == std::string::npos ? "?" : "&")
             + "code=" + percentEncode(code);
@@ -325,6 +297,42 @@ private:
     const ServerContext& m_context;
 };
 
+}
+
+std::string escapeHtml(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out.push_back(c);
+        }
+    }
+    return out;
+}
+
+bool isPlausibleEmail(const std::string& email)
+{
+    static const std::regex pattern(R"([^@\s<>"]{1,64}@[^@\s<>"]{1,189})");
+    return email.size() <= 254 && isValidUtf8(email) && std::regex_match(email, pattern);
+}
+
+Account accountFor(const ServerContext& context, const std::string& email, const std::string& name)
+{
+    const std::string tidied = tidyName(name, email);
+    return context.database.write([&](SqlConnection& sql) {
+        sql.lockKeys({ "account " + email });
+        auto account = tables::accountByEmail(sql, email);
+        if (!account) {
+            account = Account { randomToken(21), email, tidied };
+            tables::insertAccount(sql, *account, context.nowMs());
+        }
+        return *account;
+    });
 }
 
 bool isAcceptedRedirect(const std::string& uri)

@@ -4,6 +4,7 @@
 
 namespace pemmo::server {
 
+struct Account;
 struct ServerContext;
 
 // The identity service:
@@ -16,6 +17,12 @@ struct ServerContext;
 //   token and a refresh token; POST "/v1/accounts:lookup": the account of an identity token;
 // - POST "/v1/token": a refresh token exchanged for a new identity token.
 [[nodiscard]] Router::Route identityRoutes(const ServerContext& context);
+
+// The account of that e-mail address, made with that name when there is none; for the
+// development identity's pages, which let a person be whoever they say.
+[[nodiscard]] Account accountFor(const ServerContext& context, const std::string& email, const std::string& name);
+[[nodiscard]] bool isPlausibleEmail(const std::string& email);
+[[nodiscard]] std::string escapeHtml(std::string_view text);
 
 // Whether a redirect address may receive codes: http on a loopback address, or an
 // app's own reverse-domain scheme ("com.example.app:/oauthredirect").

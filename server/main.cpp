@@ -1,9 +1,16 @@
-// pemmo-server: the document store and identity service the pet's cloud side speaks to.
+// pemmo-server: the document store, identity service and backend service the pet's
+// cloud and friends speak to.
 
+#include "server/backend_routes.h"
 #include "server/database.h"
 #include "server/document_routes.h"
 #include "server/http_server.h"
+#include "server/hunt_routes.h"
 #include "server/identity_routes.h"
+#include "server/invite_page.h"
+#include "server/postgres_relay.h"
+#include "server/push_hub.h"
+#include "server/rate_limits.h"
 #include "server/server_context.h"
 #include "server/server_options.h"
 #include "server/token_signer.h"
@@ -12,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sys/resource.h>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -24,8 +32,9 @@ namespace asio = boost::asio;
 constexpr const char* helpText =
     "usage: pemmo-server --listen HOST:PORT --data DIR [--threads N]\n"
     "\n"
-    "Serves the document store and the identity service that the pet's sign-in, backup\n"
-    "and sync speak to, over HTTP. It prints \"listening on http://HOST:PORT\" first.\n"
+    "Serves the document store, the identity service and the backend service (push\n"
+    "streams, league, treasure hunt, invite pages, error reports) that the pet's cloud\n"
+    "and friends speak to, over HTTP. It prints \"listening on http://HOST:PORT\" first.\n"
     "\n"
     "  --listen HOST:PORT   the address to listen on (127.0.0.1:8787); port 0 picks a free one\n"
     "  --data DIR           the folder of its data and its token-signing key (mode 0600)\n"
@@ -33,7 +42,10 @@ constexpr const char* helpText =
     "  --help               this text\n"
     "\n"
     "It keeps its data in SQLite in DIR, or in the PostgreSQL database that\n"
-    "PEMMO_SERVER_DATABASE names (a connection text such as \"dbname=pemmo\").\n"
+    "PEMMO_SERVER_DATABASE names (a connection text such as \"dbname=pemmo\"); several\n"
+    "servers on one PostgreSQL database share their push streams' announcements.\n"
+    "PEMMO_SERVER_MARKS_TOKEN, when set, is the token error reports may carry instead\n"
+    "of a signed-in user's.\n"
     "Its sign-in page is a development identity that answers only requests from\n"
     "its own computer.\n";
 
@@ -43,8 +55,19 @@ std::int64_t systemNowMs()
         .count();
 }
 
-int run(const ServerOptions& options)
+// Every open push stream holds a descriptor; the soft limit goes as high as allowed.
+void allowManyConnections()
 {
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        (void)setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+int run(const ServerOptions& options, const std::string& marksToken)
+{
+    allowManyConnections();
     std::filesystem::create_directories(options.dataDir);
     std::filesystem::permissions(options.dataDir, std::filesystem::perms::owner_all);
     const TokenSigner signer(options.dataDir / "identity-key.pem");
@@ -53,13 +76,26 @@ int run(const ServerOptions& options)
                                         : openPostgres(options.database);
     };
     Database database(open, options.threads);
-    const ServerContext context { database, signer, systemNowMs };
+    PushHub hub;
+    RateLimits limits;
+    const ServerContext context { database, signer, systemNowMs, hub, limits, marksToken };
 
     Router router;
     router.add(identityRoutes(context));
     router.add(documentRoutes(context));
+    for (auto& route : backendRoutes(context))
+        router.add(std::move(route));
+    for (auto& route : huntRoutes(context))
+        router.add(std::move(route));
+    router.add(invitePage(context));
 
     asio::io_context io(options.threads);
+    std::shared_ptr<PostgresRelay> relay;
+    if (!options.database.empty()) {
+        relay = std::make_shared<PostgresRelay>(io, options.database, database, hub);
+        relay->start();
+        hub.setRelay(relay);
+    }
     HttpServer server(io, { asio::ip::make_address(options.host), options.port }, router);
     server.start();
     const auto bound = server.localEndpoint();
@@ -75,6 +111,7 @@ int run(const ServerOptions& options)
     io.run();
     for (auto& thread : threads)
         thread.join();
+    hub.setRelay(nullptr);
     return 0;
 }
 
@@ -94,7 +131,8 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        return run(*options);
+        const char* marksToken = std::getenv("PEMMO_SERVER_MARKS_TOKEN");
+        return run(*options, marksToken ? marksToken : "");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pemmo-server: %s\n", e.what());
         return 1;

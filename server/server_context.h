@@ -8,6 +8,8 @@
 namespace pemmo::server {
 
 class Database;
+class PushHub;
+class RateLimits;
 class TokenSigner;
 struct Request;
 
@@ -17,6 +19,11 @@ struct ServerContext {
     const TokenSigner& signer;
     // Milliseconds since 1970; tests may pass their own.
     std::function<std::int64_t()> nowMs;
+    PushHub& hub;
+    RateLimits& limits;
+    // What the error reports of a program not signed in carry instead of an identity
+    // token; "" takes identity tokens only.
+    std::string marksToken;
 };
 
 // The audience of identity tokens, which the store and the backend accept.

@@ -162,8 +162,9 @@ std::string PostgresCluster::newDatabase()
     return conninfo(name);
 }
 
-PemmoServer::PemmoServer(const std::string& database)
-    : m_process(std::make_unique<QProcess>())
+PemmoServer::PemmoServer(const std::string& database, const QString& dataFolder)
+    : m_dataFolder(dataFolder.isEmpty() ? m_data.filePath("data") : dataFolder)
+    , m_process(std::make_unique<QProcess>())
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("PEMMO_SERVER_DATABASE");
@@ -171,7 +172,7 @@ PemmoServer::PemmoServer(const std::string& database)
         environment.insert("PEMMO_SERVER_DATABASE", QString::fromStdString(database));
     m_process->setProcessEnvironment(environment);
     m_process->start(PEMMO_SERVER_PROGRAM,
-        { "--listen", "127.0.0.1:0", "--data", m_data.filePath("data"), "--threads", "4" });
+        { "--listen", "127.0.0.1:0", "--data", m_dataFolder, "--threads", "4" });
     if (!m_process->waitForStarted(10'000))
         return;
     // The first line is the address it listens on.

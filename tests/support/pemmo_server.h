@@ -39,10 +39,11 @@ private:
 
 // pemmo-server started from the build tree on 127.0.0.1 at a free port, with its data
 // in a temporary folder (and in PostgreSQL when a connection text is given); stopped
-// when the object goes.
+// when the object goes. Servers that share a database share one data folder too (it
+// holds the key that signs their tokens); the first one started makes the key.
 class PemmoServer {
 public:
-    explicit PemmoServer(const std::string& database = {});
+    explicit PemmoServer(const std::string& database = {}, const QString& dataFolder = {});
     ~PemmoServer();
     PemmoServer(const PemmoServer&) = delete;
     PemmoServer& operator=(const PemmoServer&) = delete;
@@ -54,11 +55,13 @@ public:
     // "http://127.0.0.1:<port>"
     QUrl baseUrl() const;
     std::string baseText() const;
+    QString dataFolder() const { return m_dataFolder; }
     // The documents root the store answers under, without a leading "/".
     static std::string documentsRoot() { return "projects/pemmo-test/databases/(default)/documents"; }
 
 private:
     QTemporaryDir m_data;
+    QString m_dataFolder;
     std::unique_ptr<QProcess> m_process;
     int m_port = 0;
 };

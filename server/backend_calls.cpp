@@ -1,0 +1,66 @@
+#include "server/backend_calls.h"
+
+#include "server/documents.h"
+#include "server/server_context.h"
+
+#include <cmath>
+
+namespace pemmo::server {
+
+nlohmann::json jsonMapBody(const Request& request)
+{
+    const auto body = nlohmann::json::parse(request.body, nullptr, false);
+    if (!body.is_object())
+        throw BackendRefusal { 400, "the body must be a JSON map" };
+    return body;
+}
+
+std::string idMember(const nlohmann::json& body, const char* name)
+{
+    const auto found = body.find(name);
+    if (found == body.end() || !found->is_string() || !isValidId(found->get<std::string>()))
+        throw BackendRefusal { 400, std::string(name) + " must be an id" };
+    return found->get<std::string>();
+}
+
+std::int64_t integerMember(const nlohmann::json& body, const char* name, std::int64_t low, std::int64_t high)
+{
+    const auto found = body.find(name);
+    std::int64_t value = 0;
+    if (found != body.end() && found->is_number_integer())
+        value = found->get<std::int64_t>();
+    else if (found != body.end() && found->is_number_float() && std::isfinite(found->get<double>())
+        && std::trunc(found->get<double>()) == found->get<double>() && std::abs(found->get<double>()) < 1e15)
+        value = static_cast<std::int64_t>(found->get<double>());
+    else
+        throw BackendRefusal { 400, std::string(name) + " must be a whole number" };
+    if (value < low || value > high)
+        throw BackendRefusal { 400, std::string(name) + " is out of range" };
+    return value;
+}
+
+std::string requireCaller(const ServerContext& context, const Request& request)
+{
+    const auto caller = callerOf(context, request);
+    if (!caller)
+        throw BackendRefusal { 401, "a valid identity token is needed" };
+    return *caller;
+}
+
+Router::Route backendRoute(std::string method, std::string path, std::function<Response(const Request&)> answer)
+{
+    return [method = std::move(method), path = std::move(path), answer = std::move(answer)](
+               const Request& request) -> std::optional<Response> {
+        if (request.path != path)
+            return std::nullopt;
+        if (request.method != method)
+            return errorResponse(405, path + " takes " + method);
+        try {
+            return answer(request);
+        } catch (const BackendRefusal& refusal) {
+            return errorResponse(refusal.status, refusal.message);
+        }
+    };
+}
+
+}

@@ -1,0 +1,146 @@
+#include "server/invite_page.h"
+
+#include "server/database.h"
+#include "server/documents.h"
+#include "server/identity_routes.h"
+#include "server/push_hub.h"
+#include "server/rate_limits.h"
+#include "server/server_context.h"
+
+#include <regex>
+
+namespace pemmo::server {
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+constexpr const char* pageStyle = "<style>body{font-family:sans-serif;max-width:28em;margin:3em auto}"
+                                  "button{display:block;width:100%;margin:.3em 0;padding:.6em}"
+                                  "input{width:100%;padding:.4em;margin:.2em 0}</style>";
+
+Response page(int status, const std::string& title, const std::string& content)
+{
+    return Response::html(status, "<!doctype html><html><head><meta charset=utf-8><title>" + escapeHtml(title)
+            + "</title>" + pageStyle + "</head><body><h1>" + escapeHtml(title) + "</h1>" + content + "</body></html>");
+}
+
+Response message(int status, const std::string& text)
+{
+    return page(status, "Pemmo", "<p>" + escapeHtml(text) + "</p>");
+}
+
+bool isCode(const std::string& code)
+{
+    static const std::regex pattern("[ABCDEFGHJKMNPQRSTUVWXYZ23456789]{6}");
+    return std::regex_match(code, pattern);
+}
+
+bool isKey(const std::string& key)
+{
+    static const std::regex pattern("[abcdefghijkmnpqrstuvwxyz23456789]{12}");
+    return std::regex_match(key, pattern);
+}
+
+ordered_json text(const std::string& value)
+{
+    return { { "stringValue", value } };
+}
+
+class InvitePage {
+public:
+    explicit InvitePage(const ServerContext& context)
+        : m_context(context)
+    {
+    }
+
+    std::optional<Response> answer(const Request& request) const
+    {
+        if (request.path.rfind("/f/", 0) != 0)
+            return std::nullopt;
+        if (!request.fromLoopback)
+            return message(403, "Invite links open only on the server's own computer here.");
+        const std::string code = request.path.substr(3);
+        if (!isCode(code))
+            return message(404, "No one has that code.");
+        const auto owner = m_context.database.read(
+            [&](SqlConnection& sql) { return tables::document(sql, "codes/" + code); });
+        const auto fields = owner ? ordered_json::parse(owner->fields) : ordered_json::object();
+        const std::string ownerUid = stringField(fields, "uid");
+        if (ownerUid.empty())
+            return message(404, "No one has that code.");
+        const std::string ownerName = stringField(fields, "name").empty() ? "A friend" : stringField(fields, "name");
+        if (request.method == "GET")
+            return invitation(code, request.queryValue("k"), ownerName);
+        if (request.method == "POST")
+            return sayHello(request, ownerUid, ownerName);
+        return message(405, "This page takes GET and POST.");
+    }
+
+private:
+    Response invitation(const std::string& code, const std::string& key, const std::string& ownerName) const
+    {
+        if (!isKey(key))
+            return message(400, "This invite link is not whole; ask for a new one.");
+        return page(200, "Be friends with " + ownerName + "'s pet",
+            "<p>" + escapeHtml(ownerName) + " invites you to be friends with their pet on Pemmo. Sign in on this server"
+                " to say hello.</p><form method=post action=\"/f/" + code + "\"><input type=hidden name=k value=\"" + key
+                + "\"><label>E-mail<input type=email name=email required maxlength=254></label>"
+                  "<label>Name<input type=text name=name maxlength=100></label>"
+                  "<button type=submit>Sign in and say hello</button></form>");
+    }
+
+    Response sayHello(const Request& request, const std::string& ownerUid, const std::string& ownerName) const
+    {
+        // Another site's page may not post here in the person's name.
+        const std::string origin = request.header("origin");
+        if (!origin.empty() && origin != "http://" + request.header("host"))
+            return message(403, "This form can only be sent from its own page.");
+        const auto form = parseForm(request.body);
+        const auto value = [&form](const char* name) {
+            const auto found = form.find(name);
+            return found == form.end() ? std::string() : found->second;
+        };
+        const std::string key = value("k");
+        if (!isKey(key))
+            return message(400, "This invite link is not whole; ask for a new one.");
+        const std::string email = value("email");
+        if (!isPlausibleEmail(email))
+            return message(400, "That is not an e-mail address.");
+        const Account opener = accountFor(m_context, email, value("name"));
+        if (opener.uid == ownerUid)
+            return message(400, "That is your own invite.");
+        if (!m_context.limits.take(opener.uid, Limited::inviteHello, m_context.nowMs()))
+            return message(429, "That is a lot of hellos; try again in a while.");
+        const std::int64_t now = m_context.nowMs();
+        m_context.database.write([&](SqlConnection& sql) {
+            const auto profile = tables::document(sql, "profiles/" + opener.uid);
+            const auto shown = profile ? ordered_json::parse(profile->fields) : ordered_json::object();
+            const std::string name = stringField(shown, "name").empty() ? opener.name : stringField(shown, "name");
+            const ordered_json note {
+                { "name", text(name) },
+                { "pet", text(stringField(shown, "pet")) },
+                { "from", text(opener.uid) },
+                { "kind", text("hello") },
+                { "invite", text(key) },
+                { "at", { { "integerValue", std::to_string(now) } } },
+            };
+            const std::string inbox = "users/" + ownerUid + "/inbox";
+            (void)tables::insertDocument(sql, { inbox + "/" + newDocumentId(), note.dump(), now * 1000, now * 1000 }, inbox);
+        });
+        m_context.hub.publish(ownerUid);
+        return message(200, "Hello sent to " + ownerName + ". Their Pemmo will add you and ask to be friends back.");
+    }
+
+    const ServerContext& m_context;
+};
+
+}
+
+Router::Route invitePage(const ServerContext& context)
+{
+    auto page = std::make_shared<InvitePage>(context);
+    return [page](const Request& request) { return page->answer(request); };
+}
+
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace pemmo::server {
+
+// What a caller does often enough to need a limit.
+enum class Limited { nudge, leagueAdd, inviteHello, huntBury, count };
+
+struct RateLimit {
+    int burst = 0;          // asks allowed at once
+    std::int64_t windowMs = 0; // in which a full burst comes back
+};
+
+// The limits, per caller: a caller past one gets 429 until enough time has passed.
+inline constexpr std::array<RateLimit, static_cast<std::size_t>(Limited::count)> rateLimits { {
+    { 60, 60'000 },      // nudge: a note to every friend of a group, then one a second
+    { 120, 3'600'000 },  // leagueAdd: a report after every note and game
+    { 10, 3'600'000 },   // inviteHello: hellos said from invite pages
+    { 200, 3'600'000 },  // huntBury: a patch for every friend at start
+} };
+
+// Token buckets per caller and kind of ask, in this process's memory. With several
+// server processes each counts on its own, so a caller gets at most that many times
+// the limit; the daily caps that matter (league points, digs) live in the database.
+class RateLimits {
+public:
+    // Takes one ask from the caller's bucket; false when it is empty.
+    [[nodiscard]] bool take(const std::string& caller, Limited what, std::int64_t nowMs);
+
+private:
+    struct Bucket {
+        Limited what = Limited::nudge;
+        double tokens = 0;
+        std::int64_t atMs = 0;
+    };
+    // Drops buckets that have filled up again, so idle callers cost nothing.
+    void prune(std::int64_t nowMs);
+
+    std::mutex m_mutex;
+    std::unordered_map<std::string, Bucket> m_buckets;
+    std::size_t m_takesSincePrune = 0;
+};
+
+}

@@ -1,0 +1,182 @@
+#include "tests/server/push_stream_client.h"
+#include "tests/server/store_client.h"
+
+#include <chrono>
+
+namespace pemmo::test {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* inboxLine = "event: inbox\n";
+
+// A signed-in user's calls to the backend beside the store.
+class BackendClient {
+public:
+    BackendClient(const std::string& base, const std::string& token)
+        : m_store(base, token)
+    {
+    }
+    StoreReply post(const std::string& path, const json& body) { return m_store.send("POST", path, body.dump()); }
+    StoreReply get(const std::string& path) { return m_store.send("GET", path); }
+    StoreClient& store() { return m_store; }
+
+private:
+    StoreClient m_store;
+};
+
+class BackendService : public ServerTest {
+protected:
+    BackendClient backend(const ServerAccount& account) { return BackendClient(m_server->baseText(), account.idToken); }
+};
+
+TEST_P(BackendService, AStreamWakesOnANudgeForItsOwnUserOnly)
+{
+    const auto ann = signIn("ann@example.test");
+    const auto bo = signIn("bo@example.test");
+    PushStreamClient anonymous(m_server->port(), "");
+    EXPECT_TRUE(anonymous.waitFor("401")) << anonymous.received();
+
+    PushStreamClient boStream(m_server->port(), bo.idToken);
+    PushStreamClient annStream(m_server->port(), ann.idToken);
+    ASSERT_TRUE(boStream.waitFor("200 OK")) << boStream.received();
+    ASSERT_TRUE(annStream.waitFor("200 OK"));
+    EXPECT_EQ(backend(ann).post("/v1/push/nudge", { { "to", bo.uid } }).status, 200);
+    EXPECT_TRUE(boStream.waitFor(inboxLine)) << boStream.received();
+    EXPECT_FALSE(annStream.waitFor(inboxLine, 200)) << "the nudger's own stream stays quiet";
+
+    EXPECT_EQ(backend(ann).post("/v1/push/nudge", { { "to", "" } }).status, 400);
+    EXPECT_EQ(backend(ann).post("/v1/push/nudge", json::array()).status, 400);
+    EXPECT_EQ(BackendClient(m_server->baseText(), "forged").post("/v1/push/nudge", { { "to", bo.uid } }).status, 401);
+}
+
+TEST_P(BackendService, RateLimitsAnswer429PastTheirBurst)
+{
+    struct Case {
+        const char* path;
+        json body;
+        int burst;
+    };
+    const auto ann = signIn("ann@example.test");
+    const Case cases[] = {
+        { "/v1/push/nudge", { { "to", ann.uid } }, 60 },
+        { "/v1/league/add", { { "kind", "rps_draw" } }, 120 },
+    };
+    for (const auto& c : cases) {
+        // Each user has a bucket of its own.
+        const auto caller = signIn(std::string("rate") + std::to_string(c.burst) + "@example.test");
+        auto client = backend(caller);
+        for (int i = 0; i < c.burst; ++i)
+            ASSERT_EQ(client.post(c.path, c.body).status, 200) << c.path << " ask " << i;
+        EXPECT_EQ(client.post(c.path, c.body).status, 429) << c.path;
+        EXPECT_EQ(backend(ann).post(c.path, c.body).status, 200) << c.path << ": another caller is not held back";
+    }
+}
+
+TEST_P(BackendService, TheLeagueCapsEachKindPerDayAndTellsOnlyFriendsPoints)
+{
+    const auto ann = signIn("ann@example.test");
+    const auto bo = signIn("bo@example.test");
+    const auto cy = signIn("cy@example.test");
+    auto annCalls = backend(ann);
+    int earned = 0;
+    for (int i = 0; i < 22; ++i)
+        earned += annCalls.post("/v1/league/add", { { "kind", "note" } }).body.value("points", 0);
+    EXPECT_EQ(earned, 20) << "20 notes a day score, one point each";
+    EXPECT_EQ(annCalls.post("/v1/league/add", { { "kind", "gift" } }).body.value("points", 0), 3);
+    for (const char* kind : { "hunt", "bogus", "" })
+        EXPECT_EQ(annCalls.post("/v1/league/add", { { "kind", kind } }).status, 400) << kind;
+    EXPECT_EQ(backend(cy).post("/v1/league/add", { { "kind", "rps_win" } }).status, 200);
+
+    // Bo has Ann as a friend, not Cy.
+    auto boCalls = backend(bo);
+    ASSERT_EQ(boCalls.store().patch("users/" + bo.uid + "/friends/" + ann.uid, fieldsBody({ { "name", text("Ann") } })).status, 200);
+    const auto table = boCalls.get("/v1/league?uids=" + ann.uid + "," + cy.uid + ",no%2Fid");
+    ASSERT_EQ(table.status, 200) << table.body.dump();
+    EXPECT_EQ(table.body["me"], bo.uid);
+    EXPECT_EQ(table.body["points"], json({ { ann.uid, 23 }, { bo.uid, 0 } }));
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::int64_t ends = table.body["ends"];
+    constexpr std::int64_t day = 86'400'000;
+    EXPECT_GT(ends, now);
+    EXPECT_LE(ends - now, 7 * day);
+    EXPECT_EQ((ends - 4 * day) % (7 * day), 0) << "weeks end on Monday 00:00 UTC";
+}
+
+TEST_P(BackendService, ErrorReportsNeedAnIdentityToken)
+{
+    const auto ann = signIn("ann@example.test");
+    auto calls = backend(ann);
+    const auto first = calls.post("/v1/marks", { { "error", "boom" } });
+    ASSERT_EQ(first.status, 200) << first.body.dump();
+    EXPECT_EQ(calls.post("/v1/marks", { { "error", "again" } }).body["seq"], first.body["seq"].get<int>() + 1);
+    EXPECT_EQ(calls.store().send("POST", "/v1/marks", "not json").status, 400);
+    EXPECT_EQ(calls.store().send("POST", "/v1/marks", std::string(70'000, ' ')).status, 413);
+    EXPECT_EQ(BackendClient(m_server->baseText(), "").post("/v1/marks", { { "error", "x" } }).status, 401);
+}
+
+TEST_P(BackendService, TheInvitePageSaysHelloToTheOwnerInTheOpenersName)
+{
+    const auto ann = signIn("ann@example.test");
+    auto annCalls = backend(ann);
+    ASSERT_EQ(annCalls.store().post("codes?documentId=ABCDEF",
+                  fieldsBody({ { "uid", text(ann.uid) }, { "name", text("Ann <3") }, { "pet", text("cartoon") } })).status,
+        200);
+    PushStreamClient annStream(m_server->port(), ann.idToken);
+    ASSERT_TRUE(annStream.waitFor("200 OK"));
+
+    httplib::Client page(m_server->baseText());
+    const auto shown = page.Get("/f/ABCDEF?k=abcdefghjkmn");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->status, 200);
+    EXPECT_NE(shown->body.find("Ann &lt;3"), std::string::npos) << "the owner's name is shown, escaped";
+    EXPECT_EQ(page.Get("/f/ZZZZZZ?k=abcdefghjkmn")->status, 404);
+    EXPECT_EQ(page.Get("/f/ABCDEF?k=short")->status, 400);
+
+    const auto said = page.Post("/f/ABCDEF", httplib::Params { { "k", "abcdefghjkmn" }, { "email", "bo@example.test" }, { "name", "Bo" } });
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->status, 200) << said->body;
+    EXPECT_TRUE(annStream.waitFor(inboxLine)) << "the owner hears of the hello at once";
+    const auto bo = signIn("bo@example.test");
+    const auto inbox = annCalls.store().get("users/" + ann.uid + "/inbox");
+    ASSERT_EQ(inbox.body["documents"].size(), 1u) << inbox.body.dump();
+    const auto& fields = inbox.body["documents"][0]["fields"];
+    EXPECT_EQ(fields["from"], text(bo.uid));
+    EXPECT_EQ(fields["kind"], text("hello"));
+    EXPECT_EQ(fields["invite"], text("abcdefghjkmn"));
+    EXPECT_EQ(fields["name"], text("Bo"));
+
+    const auto own = page.Post("/f/ABCDEF", httplib::Params { { "k", "abcdefghjkmn" }, { "email", "ann@example.test" } });
+    EXPECT_EQ(own->status, 400);
+    httplib::Headers foreign { { "Origin", "http://elsewhere.test" } };
+    EXPECT_EQ(page.Post("/f/ABCDEF", foreign, "k=abcdefghjkmn&email=cy%40example.test", "application/x-www-form-urlencoded")->status, 403);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BackendService, testing::Values(Backend::sqlite, Backend::postgres), backendName);
+
+// Several servers behind one address share a PostgreSQL database; a nudge through one
+// wakes a stream held by another.
+TEST(BackendAcrossProcesses, ANudgeThroughOneServerWakesAStreamHeldByTheOther)
+{
+    PostgresCluster* cluster = PostgresCluster::shared();
+    if (!cluster)
+        GTEST_SKIP() << "PostgreSQL cannot start here: " << PostgresCluster::skipReason();
+    const std::string database = cluster->newDatabase();
+    PemmoServer first(database);
+    ASSERT_TRUE(first.isRunning()) << first.errors();
+    PemmoServer second(database, first.dataFolder());
+    ASSERT_TRUE(second.isRunning()) << second.errors();
+
+    const auto ann = signInOnServer(first.baseText(), "ann@example.test");
+    const auto bo = signInOnServer(second.baseText(), "bo@example.test");
+    ASSERT_TRUE(ann && bo);
+    PushStreamClient boStream(second.port(), bo->idToken);
+    ASSERT_TRUE(boStream.waitFor("200 OK")) << boStream.received();
+    StoreClient annCalls(first.baseText(), ann->idToken);
+    EXPECT_EQ(annCalls.send("POST", "/v1/push/nudge", json({ { "to", bo->uid } }).dump()).status, 200);
+    EXPECT_TRUE(boStream.waitFor(inboxLine)) << boStream.received();
+}
+
+}
+}

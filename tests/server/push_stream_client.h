@@ -1,0 +1,87 @@
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+namespace pemmo::test {
+
+// Holds one push stream of a server open on a plain socket and collects what comes,
+// so a test can wait for a line without a thread.
+class PushStreamClient {
+public:
+    PushStreamClient(int port, const std::string& token)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close();
+            return;
+        }
+        const std::string request = "GET /v1/push/live HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+            + (token.empty() ? std::string() : "Authorization: Bearer " + token + "\r\n") + "\r\n";
+        if (::send(m_fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+            close();
+    }
+    ~PushStreamClient() { close(); }
+    PushStreamClient(const PushStreamClient&) = delete;
+    PushStreamClient& operator=(const PushStreamClient&) = delete;
+
+    // Reads until `text` has come (after what was already taken) or the time is up.
+    bool waitFor(const std::string& text, int timeoutMs = 5000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (true) {
+            const auto found = m_received.find(text, m_taken);
+            if (found != std::string::npos) {
+                m_taken = found + text.size();
+                return true;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !readSome(static_cast<int>(left.count())))
+                return false;
+        }
+    }
+    // Everything received so far: the head, then the chunks as sent.
+    const std::string& received() const { return m_received; }
+    bool isOpen() const { return m_fd >= 0; }
+
+private:
+    bool readSome(int timeoutMs)
+    {
+        if (m_fd < 0)
+            return false;
+        pollfd waiting { m_fd, POLLIN, 0 };
+        if (::poll(&waiting, 1, timeoutMs) <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            close();
+            return false;
+        }
+        m_received.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    int m_fd = -1;
+    std::string m_received;
+    std::size_t m_taken = 0;
+};
+
+}
