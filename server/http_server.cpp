@@ -309,7 +309,9 @@ private:
 
     void drain()
     {
-        m_stream.async_read_some(asio::buffer(m_scratch), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        if (!m_scratch)
+            m_scratch = std::make_unique<std::array<char, 16 * 1024>>();
+        m_stream.async_read_some(asio::buffer(*m_scratch), [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec)
                 self->m_stream.close();
             else
@@ -331,7 +333,9 @@ private:
     ConnectionLimits m_limits;
     bool m_fromLoopback = false;
     bool m_lingerAfterReply = false;
-    std::array<char, 16 * 1024> m_scratch {};
+    // Only a lingering connection needs it; every connection holding it would cost 16 KiB
+    // each while thousands of push streams open at once.
+    std::unique_ptr<std::array<char, 16 * 1024>> m_scratch;
 };
 
 }

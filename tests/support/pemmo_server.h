@@ -56,6 +56,7 @@ public:
     QUrl baseUrl() const;
     std::string baseText() const;
     QString dataFolder() const { return m_dataFolder; }
+    qint64 processId() const { return m_process->processId(); }
     // The documents root the store answers under, without a leading "/".
     static std::string documentsRoot() { return "projects/pemmo-test/databases/(default)/documents"; }
 
