@@ -2,6 +2,7 @@
 
 #include "pet/ambient/ambient_controller.h"
 #include "pet/cloud/cloud.h"
+#include "pet/cloud/social.h"
 #include "pet/core/moment.h"
 #include "pet/desk/desk_pet.h"
 #include "pet/desk/desk_view.h"
@@ -10,6 +11,8 @@
 #include "pet/host_link/desk_channel.h"
 #include "pet/mind/festival.h"
 #include "pet/mind/temper_store.h"
+#include "pet/services/pipe.h"
+#include "pet/services/service_addresses.h"
 #include "pet/settings/eye_config_controller.h"
 #include "toolkit/clock.h"
 #include "toolkit/engine_prefs.h"
@@ -85,9 +88,12 @@ DeskApp::~DeskApp()
 {
     m_view->showPet(nullptr);
     m_pet.reset();
+    if (m_social && Social::instance() == m_social.get())
+        Social::setInstance(nullptr);
     if (m_cloud && Cloud::instance() == m_cloud.get()) {
         Cloud::setInstance(nullptr);
         EyeConfigController::setChoiceHook({});
+        Pipe::setTokenSource({});
     }
 }
 
@@ -195,6 +201,25 @@ void DeskApp::startCloud()
             m_pet->reloadHabits();
     });
     m_cloud->init();
+    // Error reports carry the signed-in user's token where there is one.
+    Pipe::setTokenSource([cloud = m_cloud.get()](std::function<void(const std::string&)> done) {
+        if (!cloud->email()) {
+            done({});
+            return;
+        }
+        cloud->bearer([done](Result<std::string> token) { done(token ? *token : std::string()); });
+    });
+    startSocial();
+}
+
+void DeskApp::startSocial()
+{
+    m_social = std::make_unique<Social>(*m_cloud, *EnginePrefs::store(), m_clock, ServiceAddresses::fromEnvironment().backend);
+    SocialHooks hooks;
+    hooks.petStyle = [this] { return std::string(styleId(m_controller->config().style)); };
+    m_social->setHooks(std::move(hooks));
+    Social::setInstance(m_social.get());
+    m_social->init();
 }
 
 bool DeskApp::adoptStyleId(const std::string& id)

@@ -14,6 +14,7 @@ namespace pemmo {
 namespace {
 
 std::optional<BackendConnection> g_connection;
+Pipe::TokenSource g_tokenSource;
 
 const BackendConnection& connection()
 {
@@ -83,12 +84,24 @@ void Pipe::mark(const Json& report, std::function<void(std::optional<std::int64_
 
 void Pipe::send(const std::string& path, const Body& body, std::function<void(std::optional<Json> reply)> done)
 {
+    if (!g_tokenSource) {
+        sendWith(connection().token, path, body, std::move(done));
+        return;
+    }
+    g_tokenSource([path, body, done = std::move(done)](const std::string& token) {
+        sendWith(token.empty() ? connection().token : token, path, body, done);
+    });
+}
+
+void Pipe::sendWith(const std::string& token, const std::string& path, const Body& body,
+    std::function<void(std::optional<Json> reply)> done)
+{
     auto answer = [done = std::move(done)](std::optional<Json> reply) {
         if (done)
             done(std::move(reply));
     };
     const BackendConnection& backend = connection();
-    if (backend.token.empty()) {
+    if (token.empty()) {
         logFailure(path, QStringLiteral("no backend token is set"));
         postLater([answer] { answer(std::nullopt); });
         return;
@@ -97,7 +110,7 @@ void Pipe::send(const std::string& path, const Body& body, std::function<void(st
     HttpRequest request;
     request.method = "POST";
     request.url = serviceUrl(backend.baseUrl, QStringLiteral("/v1") + QString::fromStdString(path));
-    request.headers.emplace_back("authorization", "Bearer " + QByteArray::fromStdString(backend.token));
+    request.headers.emplace_back("authorization", "Bearer " + QByteArray::fromStdString(token));
     if (const Json* json = std::get_if<Json>(&body)) {
         request.headers.emplace_back("content-type", "application/json");
         // A report may quote text that is not valid UTF-8; it is replaced, not refused.
@@ -152,9 +165,15 @@ void Pipe::setConnection(BackendConnection connection)
     g_connection = std::move(connection);
 }
 
+void Pipe::setTokenSource(TokenSource source)
+{
+    g_tokenSource = std::move(source);
+}
+
 void Pipe::reset()
 {
     g_connection.reset();
+    g_tokenSource = nullptr;
 }
 
 }

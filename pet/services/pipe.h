@@ -35,9 +35,18 @@ public:
     static void send(const std::string& path, const Body& body, std::function<void(std::optional<Json> reply)> done);
 
     static void setConnection(BackendConnection connection);
-    // Back to the environment's connection; for tests.
+    // Where a signed-in user's identity token comes from: reports then carry it, and the
+    // configured token only when it answers "" (no one signed in, or no token to be had).
+    using TokenSource = std::function<void(std::function<void(const std::string& token)> done)>;
+    static void setTokenSource(TokenSource source);
+    // Back to the environment's connection and no token source; for tests.
     static void reset();
 
+private:
+    static void sendWith(const std::string& token, const std::string& path, const Body& body,
+        std::function<void(std::optional<Json> reply)> done);
+
+public:
     // 20 s to send the request and get the reply's head, 20 s more for the body.
     static constexpr int headLimitMs = 20000;
     static constexpr int bodyLimitMs = 20000;

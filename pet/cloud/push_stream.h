@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace pemmo {
+
+// The wait before the next connection of the push stream: 5 s after a stream that was
+// open, otherwise the last wait doubled, at most 120 s.
+[[nodiscard]] std::int64_t nextPushWaitMs(std::int64_t lastWaitMs, bool wasOpen);
+
+// The backend's push stream of the signed-in user, kept open from start() to stop():
+// it asks again after every end or failure, with growing waits. It says `opened` when
+// a stream opens and `inboxNews` for every "event: inbox" line. A stream quiet for
+// longer than three keep-alive intervals counts as lost (a connection cut without a
+// word, as after a suspend, would otherwise hold it for ever).
+class PushStream : public QObject {
+    Q_OBJECT
+public:
+    using TokenDone = std::function<void(const std::optional<std::string>& token)>;
+    // Fetches the identity token; nothing when there is none.
+    using TokenSource = std::function<void(TokenDone done)>;
+
+    static constexpr std::int64_t firstWaitMs = 5'000;
+    static constexpr std::int64_t longestWaitMs = 120'000;
+    static constexpr int headLimitMs = 30'000;
+    static constexpr int quietLimitMs = 90'000;
+
+    PushStream(QUrl backend, TokenSource token, QObject* parent = nullptr);
+    ~PushStream() override;
+
+    void start();
+    void stop();
+    bool isRunning() const { return m_running; }
+    // Whether a stream is open now.
+    bool isOpen() const { return m_open; }
+
+signals:
+    void opened();
+    void inboxNews();
+
+private:
+    void connectOnce();
+    void ended(std::uint64_t run, bool wasOpen);
+    void takeLines(std::uint64_t run);
+
+    QUrl m_backend;
+    TokenSource m_token;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    QPointer<QNetworkReply> m_reply;
+    QTimer m_wait;
+    QTimer m_quiet;
+    QTimer m_head;
+    QByteArray m_partial;
+    std::int64_t m_waitMs = firstWaitMs;
+    // Each start makes a new run; what an older run's reply says is ignored.
+    std::uint64_t m_run = 0;
+    bool m_running = false;
+    bool m_open = false;
+};
+
+}
