@@ -94,11 +94,9 @@ void PushStream::connectOnce()
         connect(reply, &QNetworkReply::metaDataChanged, self.data(), [self, run, reply] {
             if (self->m_run != run || self->m_open)
                 return;
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (status != 200) {
-                reply->abort();
+            // Another status ends with its reply (or with the head's time limit).
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
                 return;
-            }
             self->m_head.stop();
             self->m_open = true;
             self->m_quiet.start(quietLimitMs);

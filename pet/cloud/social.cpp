@@ -80,6 +80,11 @@ bool Social::isListening() const
     return m_stream->isRunning();
 }
 
+bool Social::isStreamOpen() const
+{
+    return m_stream->isOpen();
+}
+
 void Social::init()
 {
     loadPending();

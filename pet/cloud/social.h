@@ -92,6 +92,8 @@ public:
     const Circle& circle() const { return m_circle; }
     const std::vector<Note>& rpsWaiting() const { return m_rpsWaiting; }
     bool isListening() const;
+    // Whether the push stream is open now.
+    bool isStreamOpen() const;
 
     // Loads the stored social state and follows the cloud's sign-in from now on.
     void init();

@@ -76,6 +76,7 @@ LoopbackServer::LoopbackServer()
     m_server->Post(".*", answer);
     m_server->Put(".*", answer);
     m_server->Delete(".*", answer);
+    m_server->Patch(".*", answer);
 
     m_port = m_server->bind_to_any_port("127.0.0.1");
     // The socket listens from here on, so connections made before the thread runs wait in its backlog.

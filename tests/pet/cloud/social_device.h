@@ -1,0 +1,70 @@
+#pragma once
+
+#include "pet/cloud/social.h"
+#include "tests/pet/cloud/cloud_device.h"
+
+namespace pemmo::test {
+
+// One computer with the program and its friends: a cloud device with the social service
+// started on it, its backend at `backend` (the server itself unless given), and what
+// reached its hooks.
+class SocialDevice : public CloudDevice {
+public:
+    struct Shown {
+        std::string kind;
+        std::string name;
+        std::string pet;
+        std::string find;
+    };
+
+    SocialDevice(const PemmoServer& server, std::string email, std::optional<QUrl> store = std::nullopt,
+        std::optional<QUrl> backend = std::nullopt)
+        : CloudDevice(server, std::move(email), SystemClock::instance(), cloudhttp::defaultLimits(), store)
+        , m_social(cloud(), prefs(), SystemClock::instance(), backend.value_or(server.baseUrl()))
+    {
+        SocialHooks hooks;
+        hooks.note = [this](const std::string& kind, const std::string& name, const std::string& pet, const std::string& find) {
+            shown.push_back({ kind, name, pet, find });
+        };
+        hooks.petStyle = [this] { return styleId(); };
+        m_social.setHooks(std::move(hooks));
+        m_social.init();
+    }
+
+    Social& social() { return m_social; }
+    std::vector<Shown> shown;
+
+    // Runs an operation with a text result; the text, or "timed out".
+    std::optional<std::string> run(const std::function<void(Social::TextDone)>& operation, int timeoutMs = 10'000)
+    {
+        return wait([&](Cloud::TextDone done) { operation(done); }, timeoutMs);
+    }
+    std::string myCode()
+    {
+        std::optional<Result<std::string>> code;
+        m_social.myCode([&](Result<std::string> result) { code = std::move(result); });
+        if (!waitUntil([&] { return code.has_value(); }, 10'000) || !*code)
+            return {};
+        return **code;
+    }
+    void check()
+    {
+        bool done = false;
+        m_social.check([&] { done = true; });
+        waitUntil([&] { return done; }, 10'000);
+    }
+    std::optional<Friend> friendNamed(const std::string& uid) const
+    {
+        for (const Friend& f : m_social.list()) {
+            if (f.to == uid)
+                return f;
+        }
+        return std::nullopt;
+    }
+    std::string uid() { return prefs().getText("cloud.uid").value_or(""); }
+
+private:
+    Social m_social;
+};
+
+}
