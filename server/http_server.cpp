@@ -63,13 +63,15 @@ public:
     void start(std::string head)
     {
         asio::dispatch(m_socket.get_executor(), [self = shared_from_this(), head = std::move(head)]() mutable {
-            self->m_queue.push_back(std::move(head));
+            // Registered before the head can reach the peer: whatever it does once it sees
+            // the stream open is announced on it. Texts sent meanwhile queue behind the head.
+            if (self->m_spec->opened)
+                self->m_spec->opened(self);
+            self->m_queue.push_front(std::move(head));
             self->m_rawFront = true;
             self->writeNext();
             self->watchPeer();
             self->armKeepAlive();
-            if (self->m_spec->opened)
-                self->m_spec->opened(self);
         });
     }
 
