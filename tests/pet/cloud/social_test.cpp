@@ -212,12 +212,16 @@ TEST_F(FriendsAgainstAScript, ActsOnEachNoteOnceAndNeverOnAnUntrustedOne)
     EXPECT_EQ(bo.shown.front().kind, "heart");
     EXPECT_EQ(games, 1) << "the answer is counted once";
     EXPECT_EQ(bo.social().tallyLine("u-ann"), "1\u20130");
-    std::set<std::string> deleted;
-    for (const auto& request : m_store.requests()) {
-        if (request.method == "DELETE")
-            deleted.insert(request.path.substr(request.path.rfind('/') + 1));
-    }
-    EXPECT_EQ(deleted, (std::set<std::string> { "n1", "n2", "n3", "n4" })) << "untrusted notes are deleted too";
+    const auto deleted = [&] {
+        std::set<std::string> ids;
+        for (const auto& request : m_store.requests()) {
+            if (request.method == "DELETE")
+                ids.insert(request.path.substr(request.path.rfind('/') + 1));
+        }
+        return ids;
+    };
+    const std::set<std::string> all { "n1", "n2", "n3", "n4" };
+    EXPECT_TRUE(waitUntil([&] { return deleted() == all; })) << "untrusted notes are deleted too";
 }
 
 }
