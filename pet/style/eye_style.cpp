@@ -69,7 +69,7 @@ constexpr std::array<StyleRow, eyeStyleCount> rows { {
     { EyeStyle::onigiri2, "onigiri2", "Onigiri", "A rice ball on little legs", Cat::drawn, pending },
     { EyeStyle::marmalade, "marmalade", "Marmalade", "A round ginger cat", Cat::mascot, approved },
     { EyeStyle::marmalade2, "marmalade2", "Marmalade", "A ginger cat with paws and a tail", Cat::drawn, approved },
-    { EyeStyle::marmalade4, "marmalade4", "Marmalade", "An inked ginger cat with paws and a tail", Cat::drawn, approved },
+    { EyeStyle::marmalade4, "marmalade4", "Marmalade", "An inked ginger cat with drawn eyes, paws and a tail", Cat::drawn, approved },
     { EyeStyle::droplet, "droplet", "Droplet", "A water droplet with a tuft", Cat::mascot, approved },
     { EyeStyle::droplet2, "droplet2", "Droplet", "A glossy painted water droplet", Cat::drawn, approved },
     { EyeStyle::valentine, "valentine", "Valentine", "A red heart", Cat::mascot, approved },

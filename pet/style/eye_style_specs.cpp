@@ -1,6 +1,7 @@
 #include "pet/style/eye_style_specs.h"
 
 #include "pet/style/body_pictures.h"
+#include "pet/style/keyed_eye_shapes.h"
 
 #include <cmath>
 
@@ -679,7 +680,15 @@ constexpr std::array<SpecRow, eyeStyleCount> rows { {
     { EyeStyle::onigiri2, plainBody(Motion::walk, 0xFFF5F5F0) },
     { EyeStyle::marmalade, textured(cat(0xFF7A3812, 0xFFE0A526), marmalade::whole) },
     { EyeStyle::marmalade2, textured(cat(0xFF7A3812), marmalade::bare, marmalade::pieces) },
-    { EyeStyle::marmalade4, textured(cat(0xFF2A1B14), marmalade::inked, marmalade::inkedPieces) },
+    { EyeStyle::marmalade4,
+        textured(
+            [] {
+                EyeStyleSpec spec = cat(0xFF2A1B14);
+                spec.eyeKind = Kind::keyed;
+                spec.keyed = &keyedEye;
+                return spec;
+            }(),
+            marmalade::inked, marmalade::inkedPieces) },
     { EyeStyle::droplet, textured(themed(Motion::hop, 0xFF71D4FB, 0xFF01195D, 0xFF1565C0, 1.0), droplet::curled) },
     { EyeStyle::droplet2, textured(themed(Motion::hop, 0xFF5CC4F2, 0xFF0A3A6E, 0xFF0D47A1, 0.8, 0.85), droplet::glossy) },
     { EyeStyle::valentine, textured(themed(Motion::hop, 0xFFFA7898, 0xFF39101C, 0xFF5A1F2E, 0.9, 0.8), valentine::heart) },

@@ -112,7 +112,7 @@ struct TexturePart {
     [[nodiscard]] static QPointF bendPoint(QPointF point, QPointF axis, double angle);
 };
 
-// Morph-target eyes; the one spec and its data live with the keyed eye renderer.
+// Morph-target eyes (pet/style/keyed_eye_shapes.h).
 struct KeyedEyeSpec;
 
 // Stick legs with round feet; lengths in body radii.
