@@ -130,6 +130,14 @@ constexpr EyeStyleSpec themed(Motion motion, Argb face, Argb line, Argb iris, do
         .palette = paintedPalette(face, line, iris) };
 }
 
+// The spec with its face raised by `lift` face units (lowered when negative), so that a
+// body reaching far above or below its eyes still sits in the middle of its frame.
+constexpr EyeStyleSpec lifted(EyeStyleSpec spec, double lift)
+{
+    spec.lift = lift;
+    return spec;
+}
+
 struct SpecRow {
     EyeStyle style;
     EyeStyleSpec spec;
@@ -673,11 +681,13 @@ constexpr std::array<SpecRow, eyeStyleCount> rows { {
             .bodyShape = Body::ghost,
             .palette = bodyPalette(0xFFF3F1FA, 0xFF1A1626) } },
     // The painted families, on plain bodies until their pictures exist.
-    { EyeStyle::chick, textured(plainBody(Motion::hop, 0xFFFFD54F), chick::whole) },
-    { EyeStyle::chick2, textured(plainBody(Motion::hop, 0xFFFFD54F), chick::bare, chick::pieces) },
-    { EyeStyle::chick3, textured(plainBody(Motion::hop, 0xFFFFD54F), chick::flapper, chick::flapperPieces) },
-    { EyeStyle::onigiri, plainBody(Motion::hop, 0xFFF5F5F0) },
-    { EyeStyle::onigiri2, plainBody(Motion::walk, 0xFFF5F5F0) },
+    { EyeStyle::chick, textured(themed(Motion::hop, 0xFFFFD54F, 0xFFB47B22, 0xFF4A3426, 1.0, 0.9), chick::whole) },
+    { EyeStyle::chick2,
+        textured(themed(Motion::hop, 0xFFFFD54F, 0xFFB47B22, 0xFF4A3426, 1.0, 0.9), chick::bare, chick::pieces) },
+    { EyeStyle::chick3,
+        textured(themed(Motion::hop, 0xFFFFC233, 0xFFA4661A, 0xFF6A3A1A, 1.0, 0.9), chick::flapper, chick::flapperPieces) },
+    { EyeStyle::onigiri, lifted(textured(themed(Motion::hop, 0xFFF7F4EC, 0xFF3A3430, 0xFF3A3430, 0.75, 0.88), onigiri::whole), -0.3) },
+    { EyeStyle::onigiri2, lifted(textured(themed(Motion::walk, 0xFFF7F4EC, 0xFF3A3430, 0xFF5A3A2A, 0.75, 0.88), onigiri::bare, onigiri::pieces), -0.6) },
     { EyeStyle::marmalade, textured(cat(0xFF7A3812, 0xFFE0A526), marmalade::whole) },
     { EyeStyle::marmalade2, textured(cat(0xFF7A3812), marmalade::bare, marmalade::pieces) },
     { EyeStyle::marmalade4,
@@ -738,31 +748,45 @@ constexpr std::array<SpecRow, eyeStyleCount> rows { {
                 return spec;
             }(),
             puff::rainy) },
-    { EyeStyle::toast, plainBody(Motion::hop, 0xFFE8B46A) },
-    { EyeStyle::toast2, plainBody(Motion::hop, 0xFFE8B46A) },
-    { EyeStyle::gem, plainBody(Motion::glide, 0xFF5FD3C6) },
-    { EyeStyle::gem2, plainBody(Motion::glide, 0xFF5FD3C6) },
-    { EyeStyle::pine, plainBody(Motion::hop, 0xFF3E8E5A, Body::drop) },
-    { EyeStyle::pine2, plainBody(Motion::walk, 0xFF3E8E5A, Body::drop) },
-    { EyeStyle::bumble, textured(themed(Motion::floating, 0xFFF6B02A, 0xFF2A1C0A, 0xFF3A2A1A, 0.85, 0.88), bumble::whole) },
-    { EyeStyle::bumble2,
-        textured(themed(Motion::floating, 0xFFFFCC2E, 0xFF2A1C0A, 0xFF6A4A1A, 0.85, 0.88), bumble::bare, bumble::pieces) },
-    { EyeStyle::crescent, plainBody(Motion::floating, 0xFFFFE58A) },
-    { EyeStyle::crescent2, plainBody(Motion::walk, 0xFFFFE58A) },
-    { EyeStyle::mallow, plainBody(Motion::hop, 0xFFFFF0F3) },
-    { EyeStyle::mallow2, plainBody(Motion::walk, 0xFFFFF0F3) },
-    { EyeStyle::peanut, plainBody(Motion::walk, 0xFFD9A066, Body::blob) },
-    { EyeStyle::peanut2, plainBody(Motion::walk, 0xFFD9A066, Body::blob) },
-    { EyeStyle::peanut3, plainBody(Motion::walk, 0xFFD9A066, Body::blob) },
+    { EyeStyle::toast, textured(themed(Motion::hop, 0xFFF0BE6A, 0xFF3E1E0A, 0xFF5A3A1A, 0.8, 0.88), toast::golden) },
+    { EyeStyle::toast2, textured(themed(Motion::hop, 0xFFF6E2B8, 0xFF3E1E0A, 0xFF7A2A2A, 0.8, 0.88), toast::painted) },
+    { EyeStyle::gem, textured(themed(Motion::glide, 0xFF36C8B8, 0xFF083838, 0xFF0E5A5A, 0.75, 0.88), gem::faceted) },
+    { EyeStyle::gem2, textured(themed(Motion::glide, 0xFFE8559E, 0xFF4A0A2E, 0xFF7A1450, 0.75, 0.88), gem::painted) },
+    { EyeStyle::pine, lifted(textured(themed(Motion::hop, 0xFF3E9A5A, 0xFF0E2E1A, 0xFF4A2E16, 0.75, 0.8), pine::whole), -1.5) },
+    { EyeStyle::pine2, lifted(textured(themed(Motion::walk, 0xFF3E9A5A, 0xFF0E2E1A, 0xFF4A2E16, 0.75, 0.8), pine::bare, pine::pieces), -1.5) },
+    { EyeStyle::bumble, lifted(textured(themed(Motion::floating, 0xFFF6B02A, 0xFF2A1C0A, 0xFF3A2A1A, 0.85, 0.88), bumble::whole), -0.3) },
+    { EyeStyle::bumble2, lifted(textured(themed(Motion::floating, 0xFFFFCC2E, 0xFF2A1C0A, 0xFF6A4A1A, 0.85, 0.88), bumble::bare, bumble::pieces), -0.3) },
+    // A sleepy moon: low eyes.
+    { EyeStyle::crescent, lifted(textured(
+            [] {
+                EyeStyleSpec spec = themed(Motion::floating, 0xFFE8ECF6, 0xFF2A3048, 0xFF4A5A8A, 0.75, 0.85);
+                spec.eyeAspect = 0.62;
+                return spec;
+            }(),
+            crescent::whole), -1.8) },
+    { EyeStyle::crescent2, lifted(textured(themed(Motion::walk, 0xFFFFE68E, 0xFF4A3A14, 0xFF3A4A8A, 0.75, 0.85), crescent::bare, crescent::pieces), -1.8) },
+    { EyeStyle::mallow, lifted(textured(
+            [] {
+                EyeStyleSpec spec = themed(Motion::hop, 0xFFFCE2EA, 0xFF6A3A4A, 0xFF5A2A3A, 0.7, 0.88);
+                spec.restBlush = 0.5;
+                return spec;
+            }(),
+            mallow::whole), 0.6) },
+    { EyeStyle::mallow2, lifted(textured(themed(Motion::walk, 0xFFFFF6E6, 0xFF5A4636, 0xFF5A3A2A, 0.75, 0.88), mallow::bare, mallow::pieces), 0.6) },
+    { EyeStyle::peanut, lifted(textured(themed(Motion::walk, 0xFFDDB47A, 0xFF5A3A18, 0xFF3A2410, 0.75, 0.85), peanut::whole), 1.5) },
+    { EyeStyle::peanut2, lifted(textured(themed(Motion::walk, 0xFFDDB47A, 0xFF5A3A18, 0xFF2E5A8A, 0.75, 0.85), peanut::armed, peanut::armedPieces), 1.5) },
+    { EyeStyle::peanut3, lifted(textured(
+            themed(Motion::walk, 0xFFDDB47A, 0xFF5A3A18, 0xFF3A7A3A, 0.75, 0.85), peanut::waving, peanut::wavingPieces), 1.6) },
     { EyeStyle::leaf, textured(themed(Motion::glide, 0xFF8CCB3E, 0xFF1E3A0E, 0xFF5A3A1A, 0.8, 0.82), leaf::whole) },
-    { EyeStyle::leaf2, textured(themed(Motion::walk, 0xFF5FB84A, 0xFF143A14, 0xFF3A5A1A, 0.8, 0.82), leaf::bare, leaf::pieces) },
-    { EyeStyle::aubergine, plainBody(Motion::walk, 0xFF6E3B78, Body::drop) },
-    { EyeStyle::aubergine2, plainBody(Motion::walk, 0xFF6E3B78, Body::drop) },
-    { EyeStyle::cactus2,
-        textured(themed(Motion::hop, 0xFF5DAE4A, 0xFF0E2A0E, 0xFF3A2A1A, 0.8, 0.78), cactus::tall, cactus::pieces) },
-    { EyeStyle::cactus, textured(themed(Motion::hop, 0xFF5DAE4A, 0xFF0E2A0E, 0xFF3A2A1A, 0.8, 0.85), cactus::round) },
-    { EyeStyle::saucer, plainBody(Motion::glide, 0xFFA7B7C7) },
-    { EyeStyle::saucer2, plainBody(Motion::glide, 0xFFA7B7C7) },
+    { EyeStyle::leaf2, lifted(textured(themed(Motion::walk, 0xFF5FB84A, 0xFF143A14, 0xFF3A5A1A, 0.8, 0.82), leaf::bare, leaf::pieces), -0.4) },
+    { EyeStyle::aubergine, lifted(textured(themed(Motion::walk, 0xFF6E3B8C, 0xFF1E0A2E, 0xFF3A1A52, 0.75, 0.82), aubergine::whole), -0.45) },
+    { EyeStyle::aubergine2, lifted(textured(
+            themed(Motion::walk, 0xFF6E3B8C, 0xFF1E0A2E, 0xFF4E9A3A, 0.75, 0.82), aubergine::bare, aubergine::pieces), -0.45) },
+    { EyeStyle::cactus2, lifted(textured(themed(Motion::hop, 0xFF5DAE4A, 0xFF0E2A0E, 0xFF3A2A1A, 0.8, 0.78), cactus::tall, cactus::pieces), 1.0) },
+    { EyeStyle::cactus, lifted(textured(themed(Motion::hop, 0xFF5DAE4A, 0xFF0E2A0E, 0xFF3A2A1A, 0.8, 0.85), cactus::round), 0.8) },
+    { EyeStyle::saucer, lifted(textured(themed(Motion::glide, 0xFFA6E8F2, 0xFF1A2A3A, 0xFF2A5A8A, 0.75, 0.85), saucer::whole), 0.8) },
+    { EyeStyle::saucer2,
+        textured(themed(Motion::glide, 0xFFA6E8F2, 0xFF1A2A3A, 0xFF3A8A3A, 0.75, 0.85), saucer::bare, saucer::pieces) },
     { EyeStyle::boo, textured(themed(Motion::floating, 0xFFF8F7F3, 0xFF101111, 0xFF2A2A33, 0.8, 0.75), boo::ghost) },
     { EyeStyle::boo2, textured(themed(Motion::floating, 0xFFF7F6FA, 0xFF14141C, 0xFF3A3A48, 0.85, 0.85), boo::painted, boo::pieces) },
     // The shy ghost: small bead eyes and rosy cheeks.

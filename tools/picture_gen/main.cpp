@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <array>
 #include <cstdio>
 #include <iterator>
 
@@ -26,6 +27,20 @@ void addBody(PictureBook& book, const TextureSpec& texture, Painting paint)
 void addPiece(PictureBook& book, const TexturePart& piece, Painting paint)
 {
     book.push_back({ std::string(piece.asset), piece.bounds, std::move(paint) });
+}
+
+void paintTwin(Canvas& canvas, double middle, const Painting& paintLeft)
+{
+    const CanvasSave saved(canvas);
+    canvas.translate(2 * middle, 0);
+    canvas.scale(-1, 1);
+    paintLeft(canvas);
+}
+
+void paintBothSides(Canvas& canvas, double middle, const Painting& paintLeft)
+{
+    paintLeft(canvas);
+    paintTwin(canvas, middle, paintLeft);
 }
 
 QImage paintPicture(const PictureRecipe& recipe)
@@ -75,7 +90,13 @@ int main(int argc, char** argv)
     }
     const QString root = QString::fromLocal8Bit(argv[1]);
     pemmo::PictureBook book;
-    for (pemmo::PictureBook (*family)() : { pemmo::chickPictures, pemmo::marmaladePictures, pemmo::twinklePictures, pemmo::puffPictures, pemmo::valentinePictures, pemmo::booPictures, pemmo::dropletPictures, pemmo::dinoPictures, pemmo::bumblePictures, pemmo::cactusPictures, pemmo::leafPictures }) {
+    constexpr std::array families { pemmo::auberginePictures, pemmo::booPictures, pemmo::bumblePictures,
+        pemmo::cactusPictures, pemmo::chickPictures, pemmo::crescentPictures, pemmo::dinoPictures,
+        pemmo::dropletPictures, pemmo::gemPictures, pemmo::leafPictures, pemmo::mallowPictures,
+        pemmo::marmaladePictures, pemmo::onigiriPictures, pemmo::peanutPictures, pemmo::pinePictures,
+        pemmo::puffPictures, pemmo::saucerPictures, pemmo::toastPictures, pemmo::twinklePictures,
+        pemmo::valentinePictures };
+    for (pemmo::PictureBook (*family)() : families) {
         pemmo::PictureBook pictures = family();
         std::move(pictures.begin(), pictures.end(), std::back_inserter(book));
     }

@@ -113,6 +113,21 @@ void softSpot(Canvas& canvas, const QRectF& spot, Argb color, double blur)
     canvas.drawOval(spot, Paint { .color = color, .blurSigma = blur });
 }
 
+Argb mix(Argb from, Argb to, double t)
+{
+    const auto channel = [t](int a, int b) { return static_cast<int>(a + (b - a) * t + 0.5); };
+    return argbOf(channel(alphaOf(from), alphaOf(to)), channel(redOf(from), redOf(to)),
+        channel(greenOf(from), greenOf(to)), channel(blueOf(from), blueOf(to)));
+}
+
+void paintSparkle(Canvas& canvas, QPointF at, double size, Argb color)
+{
+    QPainterPath path(at + QPointF(0, -size));
+    for (const QPointF tip : { QPointF(size, 0), QPointF(0, size), QPointF(-size, 0), QPointF(0, -size) })
+        path.quadTo(at, at + tip);
+    canvas.drawPath(path, Paint::fill(color));
+}
+
 QPainterPath smoothClosed(std::span<const QPointF> p, double tension)
 {
     QPainterPath path;

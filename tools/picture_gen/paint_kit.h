@@ -72,6 +72,11 @@ void fadeAlong(Canvas& canvas, QPointF from, QPointF to);
 // A soft, blurred spot of colour (a shadow on the ground, a glow, a cheek).
 void softSpot(Canvas& canvas, const QRectF& oval, Argb color, double blur);
 
+// The colour `t` (0..1) of the way from `from` to `to`, alpha included.
+Argb mix(Argb from, Argb to, double t);
+// A four-pointed sparkle.
+void paintSparkle(Canvas& canvas, QPointF at, double size, Argb color);
+
 // Shapes.
 // A smooth closed curve through the points (a Catmull-Rom spline); `tension` 1 is the
 // usual spline, less pulls the curve tighter to the straight lines.

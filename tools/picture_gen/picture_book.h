@@ -30,6 +30,11 @@ void addBody(PictureBook& book, const TextureSpec& texture, Painting paint);
 // A piece's picture, showing its bounds on the body picture.
 void addPiece(PictureBook& book, const TexturePart& piece, Painting paint);
 
+// Paints a drawing of the left side as its right-hand twin, mirrored about x = `middle`.
+void paintTwin(Canvas& canvas, double middle, const Painting& paintLeft);
+// Paints a drawing of the left side and its right-hand twin.
+void paintBothSides(Canvas& canvas, double middle, const Painting& paintLeft);
+
 // The pictures of each family.
 PictureBook chickPictures();
 PictureBook marmaladePictures();
@@ -42,6 +47,15 @@ PictureBook dinoPictures();
 PictureBook bumblePictures();
 PictureBook cactusPictures();
 PictureBook leafPictures();
+PictureBook auberginePictures();
+PictureBook crescentPictures();
+PictureBook gemPictures();
+PictureBook mallowPictures();
+PictureBook onigiriPictures();
+PictureBook peanutPictures();
+PictureBook pinePictures();
+PictureBook saucerPictures();
+PictureBook toastPictures();
 
 // Paints a recipe into a transparent picture of the area's size.
 QImage paintPicture(const PictureRecipe& recipe);

@@ -31,16 +31,6 @@ void paintStar(Canvas& canvas, const art::Palette& palette)
     art::paintShape(canvas, starShape(), palette, lineWidth);
 }
 
-// A four-pointed twinkle.
-void paintSparkle(Canvas& canvas, QPointF at, double size, Argb color)
-{
-    QPainterPath path(at + QPointF(0, -size));
-    for (const QPointF& tip : { QPointF(size, 0), QPointF(0, size), QPointF(-size, 0), QPointF(0, -size) }) {
-        path.quadTo(at, at + tip * 1.0);
-    }
-    canvas.drawPath(path, Paint::fill(color));
-}
-
 // Stubby legs under the star's lower middle.
 void paintLegs(Canvas& canvas)
 {
@@ -66,7 +56,7 @@ void paintPainted(Canvas& canvas)
         { 232, 120, 9 },
     } };
     for (const auto& s : sparkles)
-        paintSparkle(canvas, { s[0], s[1] }, s[2], 0xE6FFFFFF);
+        art::paintSparkle(canvas, { s[0], s[1] }, s[2], 0xE6FFFFFF);
 }
 
 // A nightcap over the top point, its tip drooping to the right with a pompom.

@@ -38,7 +38,8 @@ inline constexpr TextureSpec bare {
 // A chick's pieces, for the pictures of one style id: feet behind the body, the tuft and
 // the bending wings in front of it. `sway` and `swayRate` are the wings' idle beat.
 constexpr std::array<TexturePart, 5> chickPieces(std::string_view footl, std::string_view footr,
-    std::string_view tuft, std::string_view wingl, std::string_view wingr, double sway, double swayRate)
+    std::string_view tuft, std::string_view wingl, std::string_view wingr, double sway, double swayRate,
+    QRectF tuftBounds)
 {
     return { {
         { .asset = footl,
@@ -52,7 +53,7 @@ constexpr std::array<TexturePart, 5> chickPieces(std::string_view footl, std::st
             .channel = channelNumber(Channel::legRight),
             .gain = -0.45 },
         { .asset = tuft,
-            .bounds = { 212, 40, 88, 96 },
+            .bounds = tuftBounds,
             .pivot = { 256, 130 },
             .sway = 0.1,
             .swayRate = 0.35,
@@ -65,7 +66,7 @@ constexpr std::array<TexturePart, 5> chickPieces(std::string_view footl, std::st
             .swayRate = swayRate,
             .front = true,
             .channel = channelNumber(Channel::armLeft),
-            .gain = 1.1,
+            .gain = 0.8,
             .bendAxis = { -84, 88 },
             .excitementGain = 1.0 },
         { .asset = wingr,
@@ -76,7 +77,7 @@ constexpr std::array<TexturePart, 5> chickPieces(std::string_view footl, std::st
             .mirrored = true,
             .front = true,
             .channel = channelNumber(Channel::armRight),
-            .gain = -1.1,
+            .gain = -0.8,
             .bendAxis = { 84, 88 },
             .excitementGain = 1.0 },
     } };
@@ -85,9 +86,10 @@ constexpr std::array<TexturePart, 5> chickPieces(std::string_view footl, std::st
 // Wings held out with a slow idle sway.
 inline constexpr auto pieces = chickPieces("assets/textures/parts/chick2_footl.png",
     "assets/textures/parts/chick2_footr.png", "assets/textures/parts/chick2_tuft.png",
-    "assets/textures/parts/chick2_wingl.png", "assets/textures/parts/chick2_wingr.png", 0.06, 0.5);
+    "assets/textures/parts/chick2_wingl.png", "assets/textures/parts/chick2_wingr.png", 0.06, 0.5,
+    QRectF(206, 36, 100, 100));
 
-// The flapping chick with its taller tuft.
+// The flapping golden chick with its taller tuft.
 inline constexpr TextureSpec flapper {
     .asset = "assets/textures/parts/chick3_body.png",
     .width = side,
@@ -100,7 +102,8 @@ inline constexpr TextureSpec flapper {
 
 inline constexpr auto flapperPieces = chickPieces("assets/textures/parts/chick3_footl.png",
     "assets/textures/parts/chick3_footr.png", "assets/textures/parts/chick3_tuft.png",
-    "assets/textures/parts/chick3_wingl.png", "assets/textures/parts/chick3_wingr.png", 0.3, 2.4);
+    "assets/textures/parts/chick3_wingl.png", "assets/textures/parts/chick3_wingr.png", 0.3, 2.4,
+    QRectF(192, 18, 128, 118));
 
 }
 

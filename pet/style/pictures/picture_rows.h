@@ -14,6 +14,37 @@ constexpr int channelNumber(Channel channel)
     return static_cast<int>(indexOf(channel));
 }
 
+// A body picture whose eyes sit 144 px apart either side of `middle` at height `eyeY`, with
+// the mouth below them and the cheeks beside and below the eyes.
+constexpr TextureSpec facePicture(std::string_view asset, int width, int height, double middle, double eyeY)
+{
+    return {
+        .asset = asset,
+        .width = width,
+        .height = height,
+        .eyeLeft = { middle - 72, eyeY },
+        .eyeRight = { middle + 72, eyeY },
+        .mouth = { middle, eyeY + 68 },
+        .blush = { .left = { middle - 112, eyeY + 52 }, .right = { middle + 112, eyeY + 52 }, .radius = 24 },
+    };
+}
+
+// The right-hand twin of a piece of the left side, mirrored about x = `middle`: its sway
+// and turns run the other way, and a channel of the left side becomes `channel`.
+constexpr TexturePart rightTwin(TexturePart left, std::string_view asset, double middle, Channel channel)
+{
+    TexturePart right = left;
+    right.asset = asset;
+    right.bounds = QRectF(2 * middle - left.bounds.right(), left.bounds.y(), left.bounds.width(), left.bounds.height());
+    right.pivot = QPointF(2 * middle - left.pivot.x(), left.pivot.y());
+    right.bendAxis = QPointF(-left.bendAxis.x(), left.bendAxis.y());
+    right.gain = -left.gain;
+    right.mirrored = !left.mirrored;
+    if (left.channel != TexturePart::noChannel)
+        right.channel = channelNumber(channel);
+    return right;
+}
+
 // A style on a painted body: the row's spec with the picture and its pieces.
 constexpr EyeStyleSpec textured(EyeStyleSpec spec, const TextureSpec& texture, std::span<const TexturePart> pieces = {})
 {

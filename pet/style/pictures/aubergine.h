@@ -1,0 +1,53 @@
+#pragma once
+
+#include "pet/style/pictures/picture_rows.h"
+
+#include <array>
+
+namespace pemmo {
+
+// The aubergines: glossy and purple under a green cap. The second's cap nods on its own,
+// and it has small hands at its sides and feet below.
+namespace aubergine {
+
+inline constexpr double middle = 260;
+inline constexpr TextureSpec whole = facePicture("assets/textures/aubergine.png", 520, 620, middle, 360);
+inline constexpr TextureSpec bare = facePicture("assets/textures/parts/aubergine2_body.png", 520, 620, middle, 360);
+
+inline constexpr TexturePart handl {
+    .asset = "assets/textures/parts/aubergine2_handl.png",
+    .bounds = { 30, 372, 120, 116 },
+    .pivot = { 104, 404 },
+    .sway = 0.05,
+    .swayRate = 0.5,
+    .channel = channelNumber(Channel::armLeft),
+    .gain = 0.9,
+    .bendAxis = { -40, 48 },
+    .excitementGain = 1.0,
+};
+
+inline constexpr TexturePart footl {
+    .asset = "assets/textures/parts/aubergine2_footl.png",
+    .bounds = { 164, 538, 100, 78 },
+    .pivot = { 214, 560 },
+    .channel = channelNumber(Channel::legLeft),
+    .gain = 0.45,
+};
+
+inline constexpr std::array<TexturePart, 5> pieces { {
+    footl,
+    rightTwin(footl, "assets/textures/parts/aubergine2_footr.png", middle, Channel::legRight),
+    handl,
+    rightTwin(handl, "assets/textures/parts/aubergine2_handr.png", middle, Channel::armRight),
+    { .asset = "assets/textures/parts/aubergine2_cap.png",
+        .bounds = { 146, 44, 228, 224 },
+        .pivot = { middle, 186 },
+        .sway = 0.05,
+        .swayRate = 0.4,
+        .front = true,
+        .excitementGain = 1.2 },
+} };
+
+}
+
+}

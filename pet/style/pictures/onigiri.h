@@ -1,0 +1,32 @@
+#pragma once
+
+#include "pet/style/pictures/picture_rows.h"
+
+#include <array>
+
+namespace pemmo {
+
+// The onigiri: a rounded triangle of rice with a band of nori, and one that walks on two
+// little legs.
+namespace onigiri {
+
+inline constexpr double middle = 260;
+inline constexpr TextureSpec whole = facePicture("assets/textures/onigiri.png", 520, 560, middle, 320);
+inline constexpr TextureSpec bare = facePicture("assets/textures/parts/onigiri2_body.png", 520, 560, middle, 320);
+
+inline constexpr TexturePart legl {
+    .asset = "assets/textures/parts/onigiri2_legl.png",
+    .bounds = { 188, 448, 76, 104 },
+    .pivot = { 226, 466 },
+    .channel = channelNumber(Channel::legLeft),
+    .gain = 0.5,
+};
+
+inline constexpr std::array<TexturePart, 2> pieces { {
+    legl,
+    rightTwin(legl, "assets/textures/parts/onigiri2_legr.png", middle, Channel::legRight),
+} };
+
+}
+
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "pet/style/pictures/picture_rows.h"
+
+#include <array>
+
+namespace pemmo {
+
+// The peanuts: a shell pinched at its waist. The second has stick arms; the third stands on
+// little feet, one arm down and the other up, its hand waving.
+namespace peanut {
+
+inline constexpr double middle = 260;
+inline constexpr TextureSpec whole = facePicture("assets/textures/peanut.png", 520, 600, middle, 250);
+inline constexpr TextureSpec armed = facePicture("assets/textures/parts/peanut2_body.png", 520, 600, middle, 250);
+inline constexpr TextureSpec waving = facePicture("assets/textures/parts/peanut3_body.png", 520, 600, middle, 250);
+
+constexpr TexturePart arml(std::string_view asset)
+{
+    return {
+        .asset = asset,
+        .bounds = { 26, 306, 114, 126 },
+        .pivot = { 116, 340 },
+        .sway = 0.05,
+        .swayRate = 0.5,
+        .channel = channelNumber(Channel::armLeft),
+        .gain = 0.9,
+        .bendAxis = { -56, 60 },
+        .excitementGain = 1.0,
+    };
+}
+
+inline constexpr std::array<TexturePart, 2> armedPieces { {
+    arml("assets/textures/parts/peanut2_arml.png"),
+    rightTwin(arml(""), "assets/textures/parts/peanut2_armr.png", middle, Channel::armRight),
+} };
+
+inline constexpr TexturePart footl {
+    .asset = "assets/textures/parts/peanut3_footl.png",
+    .bounds = { 172, 520, 96, 74 },
+    .pivot = { 224, 540 },
+    .channel = channelNumber(Channel::legLeft),
+    .gain = 0.45,
+};
+
+inline constexpr std::array<TexturePart, 4> wavingPieces { {
+    footl,
+    rightTwin(footl, "assets/textures/parts/peanut3_footr.png", middle, Channel::legRight),
+    arml("assets/textures/parts/peanut3_arml.png"),
+    // The raised hand waves by itself, faster when excited, and rises further with its arm.
+    { .asset = "assets/textures/parts/peanut3_handr.png",
+        .bounds = { 376, 170, 140, 190 },
+        .pivot = { 404, 334 },
+        .sway = 0.22,
+        .swayRate = 1.1,
+        .mirrored = true,
+        .channel = channelNumber(Channel::armRight),
+        .gain = -0.3,
+        .bendAxis = { 70, -100 },
+        .excitementGain = 1.0 },
+} };
+
+}
+
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "pet/style/pictures/picture_rows.h"
+
+#include <array>
+
+namespace pemmo {
+
+// The pines: three rounded tiers on a trunk. The second has twig hands behind its sides,
+// roots that step with the leg channels and a star on top that nods and spins with a
+// twirl.
+namespace pine {
+
+inline constexpr double middle = 260;
+inline constexpr TextureSpec whole = facePicture("assets/textures/pine.png", 520, 640, middle, 410);
+inline constexpr TextureSpec bare = facePicture("assets/textures/parts/pine2_body.png", 520, 640, middle, 410);
+
+inline constexpr TexturePart handl {
+    .asset = "assets/textures/parts/pine2_handl.png",
+    .bounds = { 18, 286, 130, 108 },
+    .pivot = { 114, 362 },
+    .sway = 0.06,
+    .swayRate = 0.45,
+    .channel = channelNumber(Channel::armLeft),
+    .gain = 0.8,
+    .bendAxis = { -70, -30 },
+    .excitementGain = 1.0,
+};
+
+inline constexpr TexturePart rootl {
+    .asset = "assets/textures/parts/pine2_rootl.png",
+    .bounds = { 150, 552, 114, 80 },
+    .pivot = { 240, 578 },
+    .channel = channelNumber(Channel::legLeft),
+    .gain = 0.4,
+};
+
+inline constexpr std::array<TexturePart, 5> pieces { {
+    rootl,
+    rightTwin(rootl, "assets/textures/parts/pine2_rootr.png", middle, Channel::legRight),
+    handl,
+    rightTwin(handl, "assets/textures/parts/pine2_handr.png", middle, Channel::armRight),
+    { .asset = "assets/textures/parts/pine2_star.png",
+        .bounds = { 204, 6, 112, 112 },
+        .pivot = { middle, 100 },
+        .sway = 0.08,
+        .swayRate = 0.4,
+        .front = true,
+        .excitementGain = 1.2,
+        .spin = 1.0,
+        .spinCentre = { middle, 60 } },
+} };
+
+}
+
+}

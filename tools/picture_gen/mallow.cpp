@@ -1,0 +1,71 @@
+// The marshmallows: a soft cylinder seen a little from above, dusted with sugar; pink, or
+// vanilla with round pink hands and feet.
+
+#include "paint_kit.h"
+#include "picture_book.h"
+
+#include "pet/style/pictures/mallow.h"
+#include "toolkit/canvas.h"
+
+#include <array>
+
+namespace pemmo {
+
+namespace {
+
+using mallow::middle;
+
+constexpr art::Palette pink { .light = 0xFFFFFFFF, .base = 0xFFFCE2EA, .shade = 0xFFE6AEC2, .line = 0xFF6A3A4A };
+constexpr art::Palette vanilla { .light = 0xFFFFFFFF, .base = 0xFFFFF6E6, .shade = 0xFFE2CDB0, .line = 0xFF5A4636 };
+constexpr art::Palette limb { .light = 0xFFFFE4EC, .base = 0xFFF7B6C8, .shade = 0xFFD8849E, .line = 0xFF6A3A4A };
+constexpr double lineWidth = 7;
+constexpr art::Shading soft { .core = 0.5, .rim = 0.3, .sheen = 0.25, .depth = 0.16 };
+
+const QPainterPath& bodyShape()
+{
+    static const QPainterPath shape = art::superellipse({ middle, 320 }, 168, 178, 3.2);
+    return shape;
+}
+
+void paintBody(Canvas& canvas, const art::Palette& palette)
+{
+    art::fillShaded(canvas, bodyShape(), palette, soft);
+    {
+        const CanvasSave saved(canvas);
+        canvas.clipPath(bodyShape());
+        // The lighter top face and its soft rim, then a dusting of sugar.
+        art::softSpot(canvas, QRectF(112, 140, 296, 86), withAlpha(0xFFFFFFFF, 190), 8);
+        art::strokeLine(canvas, art::oval({ middle, 186 }, 150, 44), withAlpha(palette.shade, 110), 4);
+        for (const QPointF& p : { QPointF(150, 250), QPointF(372, 236), QPointF(130, 440), QPointF(392, 452),
+                 QPointF(240, 470), QPointF(300, 444) })
+            canvas.drawCircle(p, 3.5, Paint::fill(0xCCFFFFFF));
+    }
+    art::strokeLine(canvas, bodyShape(), palette.line, lineWidth);
+}
+
+void paintHand(Canvas& canvas)
+{
+    art::paintShape(canvas, art::capsule({ 122, 362 }, { 78, 404 }, 24, 28), limb, lineWidth, soft);
+}
+
+void paintFoot(Canvas& canvas)
+{
+    art::paintShape(canvas, art::capsule({ 208, 496 }, { 208, 506 }, 20, 20).united(art::oval({ 208, 510 }, 40, 24)),
+        limb, lineWidth, soft);
+}
+
+}
+
+PictureBook mallowPictures()
+{
+    PictureBook book;
+    addBody(book, mallow::whole, [](Canvas& c) { paintBody(c, pink); });
+    addBody(book, mallow::bare, [](Canvas& c) { paintBody(c, vanilla); });
+    const std::array<Painting, 4> painters { paintFoot, [](Canvas& c) { paintTwin(c, middle, paintFoot); }, paintHand,
+        [](Canvas& c) { paintTwin(c, middle, paintHand); } };
+    for (std::size_t i = 0; i < mallow::pieces.size(); ++i)
+        addPiece(book, mallow::pieces[i], painters[i]);
+    return book;
+}
+
+}

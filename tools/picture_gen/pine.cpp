@@ -1,0 +1,90 @@
+// The pines: three rounded tiers of needles on a short trunk; one hung with a few lights,
+// one with twig hands, roots for feet and a golden star on top.
+
+#include "paint_kit.h"
+#include "picture_book.h"
+
+#include "pet/style/pictures/pine.h"
+#include "toolkit/canvas.h"
+
+#include <array>
+
+namespace pemmo {
+
+namespace {
+
+using pine::middle;
+
+constexpr art::Palette needles { .light = 0xFF9AD88A, .base = 0xFF3E9A5A, .shade = 0xFF1E5E36, .line = 0xFF0E2E1A };
+constexpr art::Palette bark { .light = 0xFFB88A5A, .base = 0xFF7A5030, .shade = 0xFF4A2E16, .line = 0xFF2A180A };
+constexpr art::Palette gold { .light = 0xFFFFF59A, .base = 0xFFFFD232, .shade = 0xFFE09A18, .line = 0xFF4A3006 };
+constexpr double lineWidth = 7;
+
+// The tiers from the bottom up, so each higher one lies over the one below.
+std::array<QPainterPath, 3> tiers()
+{
+    return { art::roundedTriangle({ middle, 240 }, { 34, 560 }, { 486, 560 }, 0.22),
+        art::roundedTriangle({ middle, 150 }, { 90, 380 }, { 430, 380 }, 0.25),
+        art::roundedTriangle({ middle, 60 }, { 150, 240 }, { 370, 240 }, 0.25) };
+}
+
+void paintTree(Canvas& canvas)
+{
+    QPainterPath trunk;
+    trunk.addRoundedRect(QRectF(228, 530, 64, 64), 12, 12);
+    art::paintShape(canvas, trunk, bark, lineWidth);
+    for (const QPainterPath& tier : tiers())
+        art::paintShape(canvas, tier, needles, lineWidth, { .core = 0.55, .rim = 0.3, .sheen = 0.2, .depth = 0.14 });
+}
+
+void paintLights(Canvas& canvas)
+{
+    constexpr std::array<std::pair<QPointF, Argb>, 6> lights { {
+        { { 300, 200 }, 0xFFFF6A6A },
+        { { 196, 320 }, 0xFFFFD24A },
+        { { 346, 346 }, 0xFF6AB8FF },
+        { { 120, 520 }, 0xFFFF8AD0 },
+        { { 398, 520 }, 0xFFFFD24A },
+        { { 226, 214 }, 0xFF6AB8FF },
+    } };
+    for (const auto& [at, color] : lights) {
+        art::softSpot(canvas, QRectF(at.x() - 16, at.y() - 16, 32, 32), withAlpha(color, 110), 6);
+        art::paintShape(canvas, art::oval(at, 9, 9), { 0xFFFFFFFF, color, color, 0xFF0E2E1A }, 3, art::flatShading);
+    }
+}
+
+void paintStar(Canvas& canvas)
+{
+    art::paintShape(canvas, art::roundStar({ middle, 60 }, 46, 22, 0.2), gold, lineWidth);
+}
+
+void paintHand(Canvas& canvas)
+{
+    art::paintShape(canvas, art::taperedTube({ 126, 362 }, { 90, 330 }, { 56, 328 }, 10, 7), bark, lineWidth * 0.7);
+    for (const QPointF& at : { QPointF(44, 314), QPointF(40, 342), QPointF(62, 312) })
+        art::paintShape(canvas, art::oval(at, 15, 15), needles, lineWidth * 0.7, art::flatShading);
+}
+
+void paintRoot(Canvas& canvas)
+{
+    art::paintShape(canvas, art::taperedTube({ 244, 578 }, { 210, 600 }, { 170, 604 }, 13, 9), bark, lineWidth * 0.8);
+}
+
+}
+
+PictureBook pinePictures()
+{
+    PictureBook book;
+    addBody(book, pine::whole, [](Canvas& c) {
+        paintTree(c);
+        paintLights(c);
+    });
+    addBody(book, pine::bare, paintTree);
+    const std::array<Painting, 5> painters { paintRoot, [](Canvas& c) { paintTwin(c, middle, paintRoot); }, paintHand,
+        [](Canvas& c) { paintTwin(c, middle, paintHand); }, paintStar };
+    for (std::size_t i = 0; i < pine::pieces.size(); ++i)
+        addPiece(book, pine::pieces[i], painters[i]);
+    return book;
+}
+
+}
