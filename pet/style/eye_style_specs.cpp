@@ -1,7 +1,6 @@
 #include "pet/style/eye_style_specs.h"
 
-#include "pet/style/body_pictures.h"
-#include "pet/style/keyed_eye_shapes.h"
+#include "pet/style/painted_styles.h"
 
 #include <cmath>
 
@@ -79,64 +78,6 @@ constexpr GestureDuration speckDurations[] = {
     { EyeGesture::blink, 0.8 },
     { EyeGesture::doubleBlink, 0.8 },
 };
-
-// A style that waits for its painted body: standard eyes on a plain body in the
-// family's colour, so it draws safely until its pictures and limbs are designed.
-constexpr EyeStyleSpec plainBody(Motion motion, Argb face, Body body = Body::circle)
-{
-    EyePalette palette = bodyPalette(face);
-    // On a nearly white body the white of the eye would be the ink of the mouth and of a
-    // shut eye's lid line; a warm dark rim draws them instead and rings the eyes.
-    if (redOf(face) + greenOf(face) + blueOf(face) > 3 * 0xE8)
-        palette.rim = 0xCC4A3A34;
-    return { .motionStyle = motion, .mouthShape = Mouth::smile, .bodyShape = body, .palette = palette };
-}
-
-// Eyes on a painted body: the lids take the body's colour, the rim its line.
-constexpr EyePalette paintedPalette(Argb face, Argb line, Argb iris, Argb pupil = 0xFF1A120C)
-{
-    return { .sclera = white,
-        .iris = iris,
-        .pupil = pupil,
-        .background = night,
-        .lid = face,
-        .highlight = white,
-        .rim = line,
-        .face = face };
-}
-
-// The ginger cats: green eyes, a small smile.
-constexpr Argb ginger = 0xFFF59A3C;
-constexpr EyeStyleSpec cat(Argb line, Argb iris = 0xFF8DBE3A)
-{
-    return { .faceSize = 0.88,
-        .motionStyle = Motion::walk,
-        .irisFill = Fill::radial,
-        .mouthShape = Mouth::smile,
-        .eyeSize = 0.9,
-        .mouthScale = 0.9,
-        .irisSize = 1.3,
-        .palette = paintedPalette(ginger, line, iris) };
-}
-
-// A style on one of the bodies drawn by their own vectors in fixed colours.
-constexpr EyeStyleSpec themed(Motion motion, Argb face, Argb line, Argb iris, double eyeSize, double faceSize = 1.0)
-{
-    return { .faceSize = faceSize,
-        .motionStyle = motion,
-        .irisFill = Fill::radial,
-        .mouthShape = Mouth::smile,
-        .eyeSize = eyeSize,
-        .palette = paintedPalette(face, line, iris) };
-}
-
-// The spec with its face raised by `lift` face units (lowered when negative), so that a
-// body reaching far above or below its eyes still sits in the middle of its frame.
-constexpr EyeStyleSpec lifted(EyeStyleSpec spec, double lift)
-{
-    spec.lift = lift;
-    return spec;
-}
 
 struct SpecRow {
     EyeStyle style;
@@ -680,127 +621,57 @@ constexpr std::array<SpecRow, eyeStyleCount> rows { {
             .mouthShape = Mouth::oh,
             .bodyShape = Body::ghost,
             .palette = bodyPalette(0xFFF3F1FA, 0xFF1A1626) } },
-    // The painted families, on plain bodies until their pictures exist.
-    { EyeStyle::chick, textured(themed(Motion::hop, 0xFFFFD54F, 0xFFB47B22, 0xFF4A3426, 1.0, 0.9), chick::whole) },
-    { EyeStyle::chick2,
-        textured(themed(Motion::hop, 0xFFFFD54F, 0xFFB47B22, 0xFF4A3426, 1.0, 0.9), chick::bare, chick::pieces) },
-    { EyeStyle::chick3,
-        textured(themed(Motion::hop, 0xFFFFC233, 0xFFA4661A, 0xFF6A3A1A, 1.0, 0.9), chick::flapper, chick::flapperPieces) },
-    { EyeStyle::onigiri, lifted(textured(themed(Motion::hop, 0xFFF7F4EC, 0xFF3A3430, 0xFF3A3430, 0.75, 0.88), onigiri::whole), -0.3) },
-    { EyeStyle::onigiri2, lifted(textured(themed(Motion::walk, 0xFFF7F4EC, 0xFF3A3430, 0xFF5A3A2A, 0.75, 0.88), onigiri::bare, onigiri::pieces), -0.6) },
-    { EyeStyle::marmalade, textured(cat(0xFF7A3812, 0xFFE0A526), marmalade::whole) },
-    { EyeStyle::marmalade2, textured(cat(0xFF7A3812), marmalade::bare, marmalade::pieces) },
-    { EyeStyle::marmalade4,
-        textured(
-            [] {
-                EyeStyleSpec spec = cat(0xFF2A1B14);
-                spec.eyeKind = Kind::keyed;
-                spec.keyed = &keyedEye;
-                return spec;
-            }(),
-            marmalade::inked, marmalade::inkedPieces) },
-    { EyeStyle::droplet, textured(themed(Motion::hop, 0xFF71D4FB, 0xFF01195D, 0xFF1565C0, 1.0), droplet::curled) },
-    { EyeStyle::droplet2, textured(themed(Motion::hop, 0xFF5CC4F2, 0xFF0A3A6E, 0xFF0D47A1, 0.8, 0.85), droplet::glossy) },
-    { EyeStyle::valentine, textured(themed(Motion::hop, 0xFFFA7898, 0xFF39101C, 0xFF5A1F2E, 0.9, 0.8), valentine::heart) },
-    { EyeStyle::valentine2,
-        textured(themed(Motion::walk, 0xFFE8304E, 0xFF4A0A18, 0xFF5A1F2E, 0.85, 0.85), valentine::red, valentine::redLimbs) },
-    { EyeStyle::valentine3,
-        textured(themed(Motion::walk, 0xFFF78FB3, 0xFF5A1A30, 0xFF8A3A5A, 0.85, 0.85), valentine::pink, valentine::pinkLimbs) },
-    // Button eyes on the plush heart.
-    { EyeStyle::valentine4,
-        textured(
-            [] {
-                EyeStyleSpec spec = themed(Motion::hop, 0xFFFA7898, 0xFF39101C, 0xFF2A1418, 0.75, 0.8);
-                spec.eyeKind = Kind::bead;
-                spec.highlights = 1;
-                spec.restBlush = 0.5;
-                return spec;
-            }(),
-            valentine::heart) },
-    { EyeStyle::twinkle, textured(themed(Motion::floating, 0xFFFFE62B, 0xFF291700, 0xFF6B4A12, 0.8, 0.8), twinkle::star) },
-    { EyeStyle::twinkle2, textured(themed(Motion::floating, 0xFFFFC928, 0xFF4A2A06, 0xFF8A5A10, 0.8, 0.85), twinkle::painted) },
-    // Low, sleepy eyes under a nightcap.
-    { EyeStyle::twinkle3,
-        textured(
-            [] {
-                EyeStyleSpec spec = themed(Motion::floating, 0xFFFFF0A0, 0xFF4A3A1E, 0xFF4A64C8, 0.8, 0.85);
-                spec.eyeAspect = 0.62;
-                spec.restBlush = 0.35;
-                return spec;
-            }(),
-            twinkle::sleepy) },
-    { EyeStyle::dino, textured(themed(Motion::walk, 0xFF6CC04A, 0xFF1F4A18, 0xFF5A3A1A, 0.85, 0.88), dino::whole) },
-    { EyeStyle::dino2,
-        textured(themed(Motion::walk, 0xFF5DC98A, 0xFF164A30, 0xFFB06A1A, 0.85, 0.88), dino::plated, dino::platedPieces) },
-    { EyeStyle::dino3,
-        textured(themed(Motion::walk, 0xFF5AA8E8, 0xFF14305A, 0xFF2A4A8A, 0.85, 0.88), dino::spiked, dino::spikedPieces) },
-    { EyeStyle::dino4,
-        textured(themed(Motion::walk, 0xFFB48AE8, 0xFF3A2266, 0xFF6A3AA8, 0.85, 0.88), dino::rounded, dino::roundedPieces) },
-    { EyeStyle::puff, textured(themed(Motion::floating, 0xFFEDFAFF, 0xFF0A2E60, 0xFF2F80C8, 0.8, 0.85), puff::cloud) },
-    { EyeStyle::puff2, textured(themed(Motion::floating, 0xFFF6F2FF, 0xFF4E4680, 0xFF7A6AC8, 0.8, 0.85), puff::painted) },
-    // A glum grey cloud: low lids and a frown.
-    { EyeStyle::puff3,
-        textured(
-            [] {
-                EyeStyleSpec spec = themed(Motion::floating, 0xFFAAB8C8, 0xFF26323F, 0xFF3E5C7E, 0.8, 0.85);
-                spec.mouthShape = Mouth::frown;
-                spec.eyeAspect = 0.8;
-                return spec;
-            }(),
-            puff::rainy) },
-    { EyeStyle::toast, textured(themed(Motion::hop, 0xFFF0BE6A, 0xFF3E1E0A, 0xFF5A3A1A, 0.8, 0.88), toast::golden) },
-    { EyeStyle::toast2, textured(themed(Motion::hop, 0xFFF6E2B8, 0xFF3E1E0A, 0xFF7A2A2A, 0.8, 0.88), toast::painted) },
-    { EyeStyle::gem, textured(themed(Motion::glide, 0xFF36C8B8, 0xFF083838, 0xFF0E5A5A, 0.75, 0.88), gem::faceted) },
-    { EyeStyle::gem2, textured(themed(Motion::glide, 0xFFE8559E, 0xFF4A0A2E, 0xFF7A1450, 0.75, 0.88), gem::painted) },
-    { EyeStyle::pine, lifted(textured(themed(Motion::hop, 0xFF3E9A5A, 0xFF0E2E1A, 0xFF4A2E16, 0.75, 0.8), pine::whole), -1.5) },
-    { EyeStyle::pine2, lifted(textured(themed(Motion::walk, 0xFF3E9A5A, 0xFF0E2E1A, 0xFF4A2E16, 0.75, 0.8), pine::bare, pine::pieces), -1.5) },
-    { EyeStyle::bumble, lifted(textured(themed(Motion::floating, 0xFFF6B02A, 0xFF2A1C0A, 0xFF3A2A1A, 0.85, 0.88), bumble::whole), -0.3) },
-    { EyeStyle::bumble2, lifted(textured(themed(Motion::floating, 0xFFFFCC2E, 0xFF2A1C0A, 0xFF6A4A1A, 0.85, 0.88), bumble::bare, bumble::pieces), -0.3) },
-    // A sleepy moon: low eyes.
-    { EyeStyle::crescent, lifted(textured(
-            [] {
-                EyeStyleSpec spec = themed(Motion::floating, 0xFFE8ECF6, 0xFF2A3048, 0xFF4A5A8A, 0.75, 0.85);
-                spec.eyeAspect = 0.62;
-                return spec;
-            }(),
-            crescent::whole), -1.8) },
-    { EyeStyle::crescent2, lifted(textured(themed(Motion::walk, 0xFFFFE68E, 0xFF4A3A14, 0xFF3A4A8A, 0.75, 0.85), crescent::bare, crescent::pieces), -1.8) },
-    { EyeStyle::mallow, lifted(textured(
-            [] {
-                EyeStyleSpec spec = themed(Motion::hop, 0xFFFCE2EA, 0xFF6A3A4A, 0xFF5A2A3A, 0.7, 0.88);
-                spec.restBlush = 0.5;
-                return spec;
-            }(),
-            mallow::whole), 0.6) },
-    { EyeStyle::mallow2, lifted(textured(themed(Motion::walk, 0xFFFFF6E6, 0xFF5A4636, 0xFF5A3A2A, 0.75, 0.88), mallow::bare, mallow::pieces), 0.6) },
-    { EyeStyle::peanut, lifted(textured(themed(Motion::walk, 0xFFDDB47A, 0xFF5A3A18, 0xFF3A2410, 0.75, 0.85), peanut::whole), 1.5) },
-    { EyeStyle::peanut2, lifted(textured(themed(Motion::walk, 0xFFDDB47A, 0xFF5A3A18, 0xFF2E5A8A, 0.75, 0.85), peanut::armed, peanut::armedPieces), 1.5) },
-    { EyeStyle::peanut3, lifted(textured(
-            themed(Motion::walk, 0xFFDDB47A, 0xFF5A3A18, 0xFF3A7A3A, 0.75, 0.85), peanut::waving, peanut::wavingPieces), 1.6) },
-    { EyeStyle::leaf, textured(themed(Motion::glide, 0xFF8CCB3E, 0xFF1E3A0E, 0xFF5A3A1A, 0.8, 0.82), leaf::whole) },
-    { EyeStyle::leaf2, lifted(textured(themed(Motion::walk, 0xFF5FB84A, 0xFF143A14, 0xFF3A5A1A, 0.8, 0.82), leaf::bare, leaf::pieces), -0.4) },
-    { EyeStyle::aubergine, lifted(textured(themed(Motion::walk, 0xFF6E3B8C, 0xFF1E0A2E, 0xFF3A1A52, 0.75, 0.82), aubergine::whole), -0.45) },
-    { EyeStyle::aubergine2, lifted(textured(
-            themed(Motion::walk, 0xFF6E3B8C, 0xFF1E0A2E, 0xFF4E9A3A, 0.75, 0.82), aubergine::bare, aubergine::pieces), -0.45) },
-    { EyeStyle::cactus2, lifted(textured(themed(Motion::hop, 0xFF5DAE4A, 0xFF0E2A0E, 0xFF3A2A1A, 0.8, 0.78), cactus::tall, cactus::pieces), 1.0) },
-    { EyeStyle::cactus, lifted(textured(themed(Motion::hop, 0xFF5DAE4A, 0xFF0E2A0E, 0xFF3A2A1A, 0.8, 0.85), cactus::round), 0.8) },
-    { EyeStyle::saucer, lifted(textured(themed(Motion::glide, 0xFFA6E8F2, 0xFF1A2A3A, 0xFF2A5A8A, 0.75, 0.85), saucer::whole), 0.8) },
-    { EyeStyle::saucer2,
-        textured(themed(Motion::glide, 0xFFA6E8F2, 0xFF1A2A3A, 0xFF3A8A3A, 0.75, 0.85), saucer::bare, saucer::pieces) },
-    { EyeStyle::boo, textured(themed(Motion::floating, 0xFFF8F7F3, 0xFF101111, 0xFF2A2A33, 0.8, 0.75), boo::ghost) },
-    { EyeStyle::boo2, textured(themed(Motion::floating, 0xFFF7F6FA, 0xFF14141C, 0xFF3A3A48, 0.85, 0.85), boo::painted, boo::pieces) },
-    // The shy ghost: small bead eyes and rosy cheeks.
-    { EyeStyle::boo3,
-        textured(
-            [] {
-                EyeStyleSpec spec = themed(Motion::floating, 0xFFF8F7F3, 0xFF101111, 0xFF2A2A33, 0.7, 0.75);
-                spec.eyeKind = Kind::bead;
-                spec.highlights = 1;
-                spec.mouthShape = Mouth::oh;
-                spec.restBlush = 0.7;
-                return spec;
-            }(),
-            boo::ghost) },
+    // The painted families.
+    { EyeStyle::chick, painted::chick },
+    { EyeStyle::chick2, painted::chick2 },
+    { EyeStyle::chick3, painted::chick3 },
+    { EyeStyle::onigiri, painted::onigiri },
+    { EyeStyle::onigiri2, painted::onigiri2 },
+    { EyeStyle::marmalade, painted::marmalade },
+    { EyeStyle::marmalade2, painted::marmalade2 },
+    { EyeStyle::marmalade4, painted::marmalade4 },
+    { EyeStyle::droplet, painted::droplet },
+    { EyeStyle::droplet2, painted::droplet2 },
+    { EyeStyle::valentine, painted::valentine },
+    { EyeStyle::valentine2, painted::valentine2 },
+    { EyeStyle::valentine3, painted::valentine3 },
+    { EyeStyle::valentine4, painted::valentine4 },
+    { EyeStyle::twinkle, painted::twinkle },
+    { EyeStyle::twinkle2, painted::twinkle2 },
+    { EyeStyle::twinkle3, painted::twinkle3 },
+    { EyeStyle::dino, painted::dino },
+    { EyeStyle::dino2, painted::dino2 },
+    { EyeStyle::dino3, painted::dino3 },
+    { EyeStyle::dino4, painted::dino4 },
+    { EyeStyle::puff, painted::puff },
+    { EyeStyle::puff2, painted::puff2 },
+    { EyeStyle::puff3, painted::puff3 },
+    { EyeStyle::toast, painted::toast },
+    { EyeStyle::toast2, painted::toast2 },
+    { EyeStyle::gem, painted::gem },
+    { EyeStyle::gem2, painted::gem2 },
+    { EyeStyle::pine, painted::pine },
+    { EyeStyle::pine2, painted::pine2 },
+    { EyeStyle::bumble, painted::bumble },
+    { EyeStyle::bumble2, painted::bumble2 },
+    { EyeStyle::crescent, painted::crescent },
+    { EyeStyle::crescent2, painted::crescent2 },
+    { EyeStyle::mallow, painted::mallow },
+    { EyeStyle::mallow2, painted::mallow2 },
+    { EyeStyle::peanut, painted::peanut },
+    { EyeStyle::peanut2, painted::peanut2 },
+    { EyeStyle::peanut3, painted::peanut3 },
+    { EyeStyle::leaf, painted::leaf },
+    { EyeStyle::leaf2, painted::leaf2 },
+    { EyeStyle::aubergine, painted::aubergine },
+    { EyeStyle::aubergine2, painted::aubergine2 },
+    { EyeStyle::cactus2, painted::cactus2 },
+    { EyeStyle::cactus, painted::cactus },
+    { EyeStyle::saucer, painted::saucer },
+    { EyeStyle::saucer2, painted::saucer2 },
+    { EyeStyle::boo, painted::boo },
+    { EyeStyle::boo2, painted::boo2 },
+    { EyeStyle::boo3, painted::boo3 },
     // The user's own shape, with bead eyes unless the shape asks for flat ones.
     { EyeStyle::custom,
         { .eyeKind = Kind::bead, .custom = true, .mouthShape = Mouth::smile, .palette = bodyPalette(0xFFFFD9A0) } },

@@ -226,7 +226,7 @@ TEST_F(TexturePaintTest, BendingPiecesBendWhereBendPointSays)
     const QPointF root = opaquePointAt(wing, 0.1);
     m_drive.pose.set(Channel::armLeft, 1.0);
     const double angle = wing.ownAngle(m_drive.pose, 0, 0, 0);
-    ASSERT_NEAR(angle, 1.1, 1e-12);
+    ASSERT_NEAR(angle, wing.gain, 1e-12);
 
     const QImage bent = paint(std::make_shared<TexturePartsPart>(chick::bare, std::vector { wing }));
     EXPECT_EQ(alphaAt(bent, drawnAt(wing, tip, wing.bendAxis, angle)), 255);

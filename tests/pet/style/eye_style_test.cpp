@@ -192,7 +192,7 @@ TEST(EyeStyleTest, EverySpecRowIsCompleteAndInRange)
         EXPECT_EQ(spec.eyeKind == EyeKind::keyed, spec.keyed != nullptr);
         EXPECT_EQ(spec.custom, style == EyeStyle::custom);
 
-        for (double v : { spec.bodyWaveRate, spec.bobAmount, spec.bobRate, spec.lift, spec.restBlush, spec.liner,
+        for (double v : { spec.bodyWaveRate, spec.bobAmount, spec.bobRate, spec.restBlush, spec.liner,
                  spec.irisRing, spec.highlightSize, spec.rimGlow, spec.lashLength, spec.winged, spec.crownHeight })
             EXPECT_TRUE(finiteNonNegative(v)) << v;
         for (double v : { spec.faceSize, spec.eyeAspect, spec.eyeSize, spec.mouthScale, spec.irisSize }) {
@@ -209,6 +209,8 @@ TEST(EyeStyleTest, EverySpecRowIsCompleteAndInRange)
         EXPECT_TRUE(spec.lashCount >= 0 && spec.lashCount <= 12);
         EXPECT_EQ(spec.lashCount > 0, spec.lashLength > 0);
         EXPECT_TRUE(std::isfinite(spec.crownShift));
+        // A face may sit below the middle of its frame, never far from it.
+        EXPECT_TRUE(std::isfinite(spec.lift) && std::abs(spec.lift) < 3) << spec.lift;
         for (const GestureDuration& entry : spec.gestureDurations)
             EXPECT_TRUE(entry.factor > 0.2 && entry.factor < 4);
 
