@@ -1,6 +1,7 @@
 #include "toolkit/codec.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 namespace pemmo::codec {
@@ -124,6 +125,15 @@ public:
         return failed() ? 0 : n;
     }
 
+    // How many of `count` items of type T to reserve: never more than the bytes
+    // left in the message could make room for, so a short message cannot ask for
+    // a huge reservation; a list that really is that long grows as it is read.
+    template<typename T>
+    std::size_t reservable(std::size_t count) const
+    {
+        return std::min(count, (m_size - m_offset) / sizeof(T));
+    }
+
     std::string text()
     {
         const std::size_t n = size();
@@ -196,21 +206,21 @@ Value readValue(Reader& in, int depth)
     case tagList: {
         const std::size_t n = in.count(1);
         ValueList list;
-        list.reserve(n);
+        list.reserve(in.reservable<Value>(n));
         for (std::size_t i = 0; i < n && !in.failed(); ++i)
             list.push_back(readValue(in, depth + 1));
         return list;
     }
     case tagMap: {
         const std::size_t n = in.count(2);
-        ValueMap map;
-        map.reserve(n);
+        ValueMap::Entries entries;
+        entries.reserve(in.reservable<ValueMap::Entry>(n));
         for (std::size_t i = 0; i < n && !in.failed(); ++i) {
             std::string key = in.text();
             Value value = readValue(in, depth + 1);
-            map.set(std::move(key), std::move(value));
+            entries.emplace_back(std::move(key), std::move(value));
         }
-        return map;
+        return ValueMap::fromEntries(std::move(entries));
     }
     default:
         in.fail("unknown type tag " + std::to_string(tag));

@@ -1,19 +1,128 @@
 #include "toolkit/json_read.h"
 
+#include "toolkit/keyed_entries.h"
 #include "toolkit/numbers.h"
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace pemmo::jsonread {
 
-std::optional<Json> parse(std::string_view text)
-{
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::exception&) {
-        return std::nullopt;
+namespace {
+
+using Entries = Json::object_t::Container;
+
+// Builds the value from the parser's events without recursion. Object entries
+// are appended as they come; repeated keys are merged once per object when it
+// closes (the last value wins, in the place of the first), which keeps reading
+// O(n log n) where the order-keeping map's own insert would search every key.
+class Builder {
+public:
+    explicit Builder(int maxDepth)
+        : m_maxDepth(maxDepth)
+    {
     }
+
+    Json& root() { return m_root; }
+    const std::string& error() const { return m_error; }
+
+    bool null() { return place(nullptr); }
+    bool boolean(bool value) { return place(value); }
+    bool number_integer(Json::number_integer_t value) { return place(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return place(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t&) { return place(value); }
+    bool string(Json::string_t& value) { return place(std::move(value)); }
+    bool binary(Json::binary_t&) { return refuse("binary values are not JSON"); }
+
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool key(Json::string_t& key)
+    {
+        entriesOf(*m_open.back()).emplace_back(std::move(key), nullptr);
+        return true;
+    }
+    bool end_object()
+    {
+        mergeRepeatedKeys(entriesOf(*m_open.back()));
+        m_open.pop_back();
+        return true;
+    }
+    bool end_array()
+    {
+        m_open.pop_back();
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error)
+    {
+        return refuse(error.what());
+    }
+
+private:
+    static Entries& entriesOf(Json& object) { return object.get_ref<Json::object_t&>(); }
+
+    bool refuse(std::string message)
+    {
+        if (m_error.empty())
+            m_error = std::move(message);
+        return false;
+    }
+
+    // Puts a value where the parser stands: the root, the next array element or
+    // the entry whose key came last.
+    Json* put(Json value)
+    {
+        if (m_open.empty()) {
+            m_root = std::move(value);
+            return &m_root;
+        }
+        Json& parent = *m_open.back();
+        if (parent.is_array()) {
+            auto& elements = parent.get_ref<Json::array_t&>();
+            elements.push_back(std::move(value));
+            return &elements.back();
+        }
+        Json& slot = entriesOf(parent).back().second;
+        slot = std::move(value);
+        return &slot;
+    }
+
+    bool place(Json value)
+    {
+        put(std::move(value));
+        return true;
+    }
+
+    bool open(Json container)
+    {
+        if (static_cast<int>(m_open.size()) >= m_maxDepth)
+            return refuse("nested deeper than " + std::to_string(m_maxDepth) + " levels");
+        m_open.push_back(put(std::move(container)));
+        return true;
+    }
+
+    Json m_root;
+    std::vector<Json*> m_open;
+    int m_maxDepth;
+    std::string m_error;
+};
+
+}
+
+Result<Json> parse(std::string_view text, Limits limits)
+{
+    const auto fail = [](std::string message) { return Result<Json>::failed(std::string(unreadable), std::move(message)); };
+    if (text.size() > limits.maxBytes)
+        return fail("a text of " + std::to_string(text.size()) + " bytes is over the limit of " + std::to_string(limits.maxBytes));
+    Builder builder(limits.maxDepth);
+    try {
+        if (!Json::sax_parse(text.begin(), text.end(), &builder))
+            return fail(builder.error().empty() ? std::string("not JSON") : builder.error());
+    } catch (const Json::exception& error) {
+        return fail(error.what());
+    }
+    return std::move(builder.root());
 }
 
 std::optional<std::int64_t> intOf(const Json& value)
@@ -41,12 +150,28 @@ std::optional<double> doubleOf(const Json& value)
     return number;
 }
 
+std::optional<std::string> textOf(const Json& value)
+{
+    if (!value.is_string())
+        return std::nullopt;
+    return value.get<std::string>();
+}
+
 const Json* member(const Json& object, std::string_view key)
 {
     if (!object.is_object())
         return nullptr;
     const auto found = object.find(key);
     return found == object.end() ? nullptr : &*found;
+}
+
+std::optional<std::int64_t> intIn(const Json& object, std::string_view key, std::int64_t min, std::int64_t max)
+{
+    const Json* value = member(object, key);
+    const std::optional<std::int64_t> number = value ? intOf(*value) : std::nullopt;
+    if (!number || *number < min || *number > max)
+        return std::nullopt;
+    return number;
 }
 
 std::int64_t intOr(const Json& object, std::string_view key, std::int64_t fallback)

@@ -32,10 +32,11 @@ Value valueFromJson(const Json& json)
         return list;
     }
     case Json::value_t::object: {
-        ValueMap map;
+        ValueMap::Entries entries;
+        entries.reserve(json.size());
         for (const auto& [key, element] : json.items())
-            map.set(key, valueFromJson(element));
-        return map;
+            entries.emplace_back(key, valueFromJson(element));
+        return ValueMap::fromEntries(std::move(entries));
     }
     case Json::value_t::null:
     case Json::value_t::binary:

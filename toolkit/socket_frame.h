@@ -30,8 +30,10 @@ namespace frame {
 
 // Bytes of a frame after its length field, before the channel name.
 inline constexpr std::uint32_t headerSize = 1 + 4 + 4;
-// A frame longer than this is garbage, not a message: nothing we send comes near it.
-inline constexpr std::uint32_t maxLength = 64u * 1024u * 1024u;
+// A frame longer than this is garbage, not a message. The largest we send is the
+// PCM of one utterance (about a second of float samples at 22050 Hz, under 100 KiB);
+// the cap leaves room for some 45 seconds of it.
+inline constexpr std::uint32_t maxLength = 4u * 1024u * 1024u;
 
 QByteArray encode(const Frame& frame);
 

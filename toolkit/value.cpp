@@ -1,5 +1,9 @@
 #include "toolkit/value.h"
 
+#include "toolkit/keyed_entries.h"
+
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 
@@ -16,6 +20,14 @@ ValueMap::ValueMap(std::initializer_list<Entry> entries)
     m_entries.reserve(entries.size());
     for (const auto& [key, value] : entries)
         set(key, value);
+}
+
+ValueMap ValueMap::fromEntries(Entries entries)
+{
+    mergeRepeatedKeys(entries);
+    ValueMap map;
+    map.m_entries = std::move(entries);
+    return map;
 }
 
 const Value* ValueMap::find(std::string_view key) const
@@ -55,14 +67,33 @@ bool ValueMap::remove(std::string_view key)
     return false;
 }
 
-// Maps are equal when they hold the same entries, whatever their order.
+// Maps are equal when they hold the same entries, whatever their order. Large
+// maps are compared in key order, so a hostile map cannot make this quadratic.
 bool ValueMap::operator==(const ValueMap& other) const
 {
     if (size() != other.size())
         return false;
-    for (const auto& [key, value] : m_entries) {
-        const Value* theirs = other.find(key);
-        if (!theirs || !(*theirs == value))
+    constexpr std::size_t searchedUpTo = 16;
+    if (size() <= searchedUpTo) {
+        for (const auto& [key, value] : m_entries) {
+            const Value* theirs = other.find(key);
+            if (!theirs || !(*theirs == value))
+                return false;
+        }
+        return true;
+    }
+    const auto sorted = [](const Entries& entries) {
+        std::vector<const Entry*> order;
+        order.reserve(entries.size());
+        for (const Entry& entry : entries)
+            order.push_back(&entry);
+        std::sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->first < b->first; });
+        return order;
+    };
+    const std::vector<const Entry*> mine = sorted(m_entries);
+    const std::vector<const Entry*> theirs = sorted(other.m_entries);
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        if (mine[i]->first != theirs[i]->first || !(mine[i]->second == theirs[i]->second))
             return false;
     }
     return true;
@@ -101,10 +132,14 @@ bool Value::operator==(const Value& other) const
 {
     if (kind() != other.kind())
         return false;
-    // NaN equals NaN here: a value is equal to its own round trip through the codec.
-    if (const double* a = std::get_if<double>(&m_data)) {
-        const double b = std::get<double>(other.m_data);
-        return (std::isnan(*a) && std::isnan(b)) || *a == b;
+    // NaN equals NaN here, in lists of samples too: a value is equal to its own
+    // round trip through the codec.
+    const auto sameNumber = [](auto a, auto b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
+    if (const double* a = std::get_if<double>(&m_data))
+        return sameNumber(*a, std::get<double>(other.m_data));
+    if (const Float32s* a = std::get_if<Float32s>(&m_data)) {
+        const Float32s& b = std::get<Float32s>(other.m_data);
+        return std::equal(a->begin(), a->end(), b.begin(), b.end(), sameNumber);
     }
     return m_data == other.m_data;
 }

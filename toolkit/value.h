@@ -21,9 +21,13 @@ using ValueList = std::vector<Value>;
 class ValueMap {
 public:
     using Entry = std::pair<std::string, Value>;
+    using Entries = std::vector<Entry>;
 
     ValueMap() = default;
     ValueMap(std::initializer_list<Entry> entries);
+    // The entries in their order; a key that repeats keeps its first place and its
+    // last value, as if each entry were set in turn (without the quadratic search).
+    static ValueMap fromEntries(Entries entries);
 
     // Null when the key is missing.
     const Value& operator[](std::string_view key) const;
@@ -32,16 +36,17 @@ public:
     void set(std::string key, Value value);
     bool remove(std::string_view key);
 
-    std::size_t size() const { return m_entries.size(); }
-    bool isEmpty() const { return m_entries.empty(); }
-    auto begin() const { return m_entries.begin(); }
-    auto end() const { return m_entries.end(); }
-    void reserve(std::size_t count) { m_entries.reserve(count); }
+    // Defined below Value, which an entry holds.
+    std::size_t size() const;
+    bool isEmpty() const;
+    Entries::const_iterator begin() const;
+    Entries::const_iterator end() const;
+    void reserve(std::size_t count);
 
     bool operator==(const ValueMap& other) const;
 
 private:
-    std::vector<Entry> m_entries;
+    Entries m_entries;
 };
 
 // One value of the standard codec: what crosses a channel.
@@ -138,5 +143,11 @@ private:
 };
 
 const Value& nullValue();
+
+inline std::size_t ValueMap::size() const { return m_entries.size(); }
+inline bool ValueMap::isEmpty() const { return m_entries.empty(); }
+inline ValueMap::Entries::const_iterator ValueMap::begin() const { return m_entries.begin(); }
+inline ValueMap::Entries::const_iterator ValueMap::end() const { return m_entries.end(); }
+inline void ValueMap::reserve(std::size_t count) { m_entries.reserve(count); }
 
 }

@@ -56,6 +56,16 @@ void BM_Pcm4096(benchmark::State& state)
 }
 BENCHMARK(BM_Pcm4096);
 
+// A hostile map: many keys in one message.
+void BM_ManyKeys(benchmark::State& state)
+{
+    ValueMap::Entries entries;
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        entries.emplace_back("key-" + std::to_string(i), i);
+    encodeDecode(state, ValueMap::fromEntries(std::move(entries)));
+}
+BENCHMARK(BM_ManyKeys)->Arg(40'000)->Arg(160'000)->Unit(benchmark::kMillisecond);
+
 }
 }
 

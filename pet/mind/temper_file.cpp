@@ -55,9 +55,12 @@ std::string TemperFile::keyFor(std::string_view petId)
 ValueMap TemperFile::read(std::string_view petId) const
 {
     const auto text = m_prefs.getText(keyFor(petId));
-    if (!text)
-        return {};
-    const auto parsed = jsonread::parse(*text);
+    return text ? decodeRecord(*text) : ValueMap {};
+}
+
+ValueMap TemperFile::decodeRecord(std::string_view text)
+{
+    const auto parsed = jsonread::parse(text);
     if (!parsed || !parsed->is_object())
         return {};
     return *valueFromJson(*parsed).asMap();

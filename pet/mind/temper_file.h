@@ -23,6 +23,8 @@ public:
 
     // The stored record; empty when missing or not a JSON object.
     ValueMap read(std::string_view petId) const;
+    // The record from its stored text; empty when the text is unreadable or no object.
+    [[nodiscard]] static ValueMap decodeRecord(std::string_view text);
     // Merges a writer map (temper entries, "petBrain", "petId", and optionally
     // "petMemoryOps" and "petChosen") into the stored record. False when the store
     // refused the write; the stored record is then unchanged.

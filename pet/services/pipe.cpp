@@ -2,6 +2,7 @@
 
 #include "pet/services/service_addresses.h"
 #include "toolkit/http_request.h"
+#include "toolkit/json_read.h"
 #include "toolkit/post_later.h"
 #include "toolkit/result.h"
 
@@ -150,13 +151,13 @@ void Pipe::sendWith(const std::string& token, const std::string& path, const Bod
             answer(std::nullopt);
             return;
         }
-        std::optional<Json> json;
-        try {
-            json = Json::parse(text->constData(), text->constData() + text->size());
-        } catch (const Json::exception& error) {
-            logFailure(path, QString::fromUtf8(error.what()));
+        Result<Json> json = jsonread::parse(std::string_view(text->constData(), static_cast<std::size_t>(text->size())));
+        if (!json) {
+            logFailure(path, QString::fromStdString(json.failure().message));
+            answer(std::nullopt);
+            return;
         }
-        answer(std::move(json));
+        answer(std::move(json).value());
     });
 }
 

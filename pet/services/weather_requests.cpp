@@ -1,31 +1,28 @@
 #include "pet/services/weather_requests.h"
 
 #include "pet/services/service_addresses.h"
+#include "toolkit/json_read.h"
 #include "toolkit/numbers.h"
 
 #include <QString>
 #include <QUrlQuery>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 namespace pemmo {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using jsonread::Json;
 
 constexpr int coordinateDecimals = 4;
 constexpr int shortestQuery = 2;
 
 std::optional<Json> parseObject(const QByteArray& body)
 {
-    try {
-        Json json = Json::parse(body.constData(), body.constData() + body.size());
-        if (json.is_object())
-            return json;
-    } catch (const Json::exception&) {
-    }
-    return std::nullopt;
+    Result<Json> json = jsonread::parse(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+    if (!json || !json->is_object())
+        return std::nullopt;
+    return std::move(json).value();
 }
 
 std::optional<double> finiteNumber(const Json& object, const char* key)

@@ -4,12 +4,11 @@
 #include "pet/sound/sound_times.h"
 #include "pet/style/eye_style_specs.h"
 #include "toolkit/clock.h"
+#include "toolkit/json_read.h"
 #include "toolkit/numbers.h"
 
 #include <QDateTime>
 #include <QDebug>
-
-#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <variant>
@@ -18,7 +17,7 @@ namespace pemmo {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using jsonread::Json;
 
 // One setting: its preference key and the field that holds it.
 using Member = std::variant<std::int64_t EyeConfig::*, double EyeConfig::*, bool EyeConfig::*,
@@ -255,10 +254,10 @@ std::optional<Json> objectIn(const Value* stored)
     const std::string* text = stored->asText();
     if (!text)
         return std::nullopt;
-    Json json = Json::parse(*text, nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    Result<Json> json = jsonread::parse(*text);
+    if (!json || !json->is_object())
         return std::nullopt;
-    return json;
+    return std::move(json).value();
 }
 
 std::string defaultsSeenText()
@@ -284,7 +283,7 @@ void putInOrder(std::shared_ptr<const ValueMap> entries, std::size_t index, std:
         return;
     }
     const auto& [key, value] = *(entries->begin() + static_cast<std::ptrdiff_t>(index));
-    ConfigStore::put(key, value, [entries, index, key, done = std::move(done)](const std::optional<Failure>& failure) {
+    ConfigStore::put(key, value, [entries, index, key = key, done = std::move(done)](const std::optional<Failure>& failure) {
         if (failure)
             logWriteFailure(key, *failure);
         putInOrder(entries, index + 1, done);
@@ -404,7 +403,7 @@ void EyeConfig::load(const Clock& clock, std::function<void(const EyeConfig&)> d
     for (const auto& [key, fallback] : wanted) {
         // The bookkeeping entries have no default: missing means never written.
         const Value defaultValue = key == chosenKey || key == defaultsSeenKey ? Value() : fallback;
-        ConfigStore::get(key, defaultValue, [reading, key](const Result<Value>& answer) {
+        ConfigStore::get(key, defaultValue, [reading, key = key](const Result<Value>& answer) {
             if (!answer) {
                 // One line is enough: a store that fails one read usually fails them all.
                 if (!reading->failed)

@@ -1,16 +1,16 @@
 #include "pet/settings/style_tuning.h"
 
+#include "toolkit/json_read.h"
 #include "toolkit/prefs_store.h"
 
 #include <QDebug>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 namespace pemmo {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using jsonread::Json;
 
 // Where each tuning key lives in the record.
 double EyeConfig::* fieldOf(std::string_view key)
@@ -47,7 +47,10 @@ void StyleTuning::load(const PrefsStore* store)
     if (!text)
         return;
     try {
-        const Json root = Json::parse(*text);
+        const Result<Json> parsed = jsonread::parse(*text);
+        if (!parsed)
+            throw std::runtime_error(parsed.failure().message);
+        const Json& root = *parsed;
         if (!root.is_object())
             throw std::runtime_error("not an object");
         for (const auto& [styleId, entry] : root.items()) {

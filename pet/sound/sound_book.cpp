@@ -1,8 +1,7 @@
 #include "pet/sound/sound_book.h"
 
+#include "toolkit/json_read.h"
 #include "toolkit/numbers.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <stdexcept>
@@ -11,7 +10,7 @@ namespace pemmo {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using jsonread::Json;
 
 // Anything that makes the sound files unusable as a whole.
 struct BadShape : std::runtime_error {
@@ -33,6 +32,14 @@ const Json& field(const Json& object, const char* key, bool (Json::*isShape)() c
 std::string textOf(const Json& value)
 {
     return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+Json parsed(std::string_view text, const char* what)
+{
+    Result<Json> json = jsonread::parse(text);
+    if (!json)
+        throw BadShape(std::string(what) + " " + json.failure().message);
+    return std::move(json).value();
 }
 
 std::vector<std::string> splitParts(const std::string& joined)
@@ -75,7 +82,7 @@ Result<SoundBook> SoundBook::parse(std::string_view indexText, std::string_view 
 {
     try {
         SoundBook book;
-        const Json index = Json::parse(indexText);
+        const Json index = parsed(indexText, "the index is");
         if (!index.is_object())
             throw BadShape("the index is not an object");
         for (const auto& [name, count] : index.items()) {
@@ -85,7 +92,7 @@ Result<SoundBook> SoundBook::parse(std::string_view indexText, std::string_view 
             book.takes[name] = std::isfinite(takes) ? static_cast<int>(clampTo(std::trunc(takes), 0.0, 10000.0)) : 0;
         }
 
-        const Json recipes = Json::parse(recipesText);
+        const Json recipes = parsed(recipesText, "the recipes are");
         if (!recipes.is_object())
             throw BadShape("the recipes are not an object");
         book.events = eventsOf(field(recipes, "events", &Json::is_object));

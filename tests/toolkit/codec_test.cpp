@@ -29,6 +29,7 @@ TEST(Codec, RoundTripsEveryKind)
         Value(Bytes { 0, 255, 7 }),
         Value(Float32s {}),
         Value(Float32s { 0.5f, -1.0f, std::numeric_limits<float>::infinity() }),
+        Value(Float32s { std::numeric_limits<float>::quiet_NaN(), 2.0f }),
         Value(ValueList {}),
         Value(ValueMap {}),
         Value(ValueList { 1, "two", ValueList { ValueMap { { "k", nullptr } } } }),
@@ -53,6 +54,36 @@ TEST(Codec, KeepsMapOrderAndIntVersusDouble)
     ++it;
     EXPECT_EQ(it->first, "a");
     EXPECT_TRUE(it->second.isDouble());
+}
+
+TEST(Codec, RepeatedMapKeysKeepTheirFirstPlaceAndLastValue)
+{
+    // {"b": 1, "a": 2, "b": 3} as a sender that repeats a key writes it.
+    const QByteArray bytes("\x09\x03" "\x01" "b" "\x03\x01\0\0\0\0\0\0\0"
+                           "\x01" "a" "\x03\x02\0\0\0\0\0\0\0"
+                           "\x01" "b" "\x03\x03\0\0\0\0\0\0\0", 35);
+    const Result<Value> decoded = codec::decode(bytes);
+    ASSERT_TRUE(decoded) << decoded.failure().message;
+    EXPECT_EQ(decoded->debugText(), R"({"b": 3, "a": 2})");
+}
+
+TEST(Codec, LargeMapsRoundTripAndCompareWhateverTheirOrder)
+{
+    ValueMap::Entries forward;
+    ValueMap::Entries backward;
+    constexpr int keys = 40'000;
+    for (int i = 0; i < keys; ++i) {
+        forward.emplace_back("k" + std::to_string(i), i);
+        backward.emplace_back("k" + std::to_string(keys - 1 - i), keys - 1 - i);
+    }
+    const Value map = ValueMap::fromEntries(forward);
+    const Result<Value> decoded = codec::decode(codec::encode(map));
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->asMap()->size(), std::size_t { keys });
+    EXPECT_EQ(decoded->asMap()->begin()->first, "k0");
+    EXPECT_EQ(*decoded, Value(ValueMap::fromEntries(backward)));
+    backward.back().second = -1;
+    EXPECT_NE(*decoded, Value(ValueMap::fromEntries(backward)));
 }
 
 TEST(Codec, RejectsTruncatedAndGarbageInput)

@@ -54,6 +54,7 @@ TEST(FrameReader, RejectsMalformedFramesForGood)
     const Case cases[] = {
         { "unknown kind", le32(9) + QByteArray(1, '\x09') + le32(1) + le32(0) },
         { "absurd length", le32(frame::maxLength + 1) },
+        { "sixteen MiB, far past any message we send", le32(16u << 20) },
         { "length shorter than the header", le32(3) + QByteArray(3, '\0') },
         { "channel past the frame", le32(12) + QByteArray(1, '\0') + le32(1) + le32(4) + "abc" },
     };

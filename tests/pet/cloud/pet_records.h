@@ -46,7 +46,7 @@ inline void storePet(PrefsStore& prefs, const std::string& petId, const std::vec
 
 inline jsonread::Json recordOf(const PrefsStore& prefs, const std::string& petId)
 {
-    return jsonread::parse(prefs.getText(TemperFile::keyFor(petId)).value_or("{}")).value_or(jsonread::Json::object());
+    return jsonread::parse(prefs.getText(TemperFile::keyFor(petId)).value_or("{}")).valueOr(jsonread::Json::object());
 }
 
 inline std::optional<PetMemory> memoryOf(const PrefsStore& prefs, const std::string& petId)

@@ -185,6 +185,10 @@ TEST_F(TemperFileTest, DamagedStoredTextsAndOperationsLoseOnlyThemselves)
     EXPECT_TRUE(m_file->read("boo").isEmpty());
     ASSERT_TRUE(m_prefs->put(TemperFile::keyFor("mochi"), PrefValue(std::int64_t { 3 })));
     EXPECT_TRUE(m_file->read("mochi").isEmpty());
+    // Nesting that would exhaust the stack of the value conversion is refused as unreadable.
+    const std::string deep = R"({"temperBond":)" + std::string(200'000, '[') + std::string(200'000, ']') + "}";
+    ASSERT_TRUE(m_prefs->put(TemperFile::keyFor("kiwi"), PrefValue(deep)));
+    EXPECT_TRUE(m_file->read("kiwi").isEmpty());
 
     ValueMap map = writerMap("boo", Temper {});
     map.set("petMemoryOps", R"([[0,1699963200000,1.0],"junk",[1],[2,1699963200001]])");
