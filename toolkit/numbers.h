@@ -20,6 +20,40 @@ constexpr T clampTo(T value, T lo, T hi)
     return value;
 }
 
+// What an integer read back from storage may be. Stored records only ever hold
+// times and counts of a life on one computer; refusing anything outside these
+// spans at decode keeps the arithmetic on them from overflowing.
+enum class Stored : std::uint8_t {
+    timeMs, // ms since the epoch, 1970 to the year 3000; 0 is "never"
+    spanMs, // a duration of at most the same span
+    day, // a day number (days since the epoch) over the same span
+    count, // a tally, 0 to a billion
+};
+
+inline constexpr std::int64_t latestStoredMs = 32'503'680'000'000; // 3000-01-01
+inline constexpr std::int64_t largestStoredCount = 1'000'000'000;
+
+// The value when it lies within the span of its kind; nothing otherwise.
+[[nodiscard]] constexpr std::optional<std::int64_t> storedAs(Stored kind, std::int64_t value)
+{
+    std::int64_t most = 0;
+    switch (kind) {
+    case Stored::timeMs:
+    case Stored::spanMs:
+        most = latestStoredMs;
+        break;
+    case Stored::day:
+        most = latestStoredMs / 86'400'000;
+        break;
+    case Stored::count:
+        most = largestStoredCount;
+        break;
+    }
+    if (value < 0 || value > most)
+        return std::nullopt;
+    return value;
+}
+
 // Rounds halves away from zero (2.5 -> 3, -2.5 -> -3), which std::round also does;
 // named so the rule is visible at the call site.
 inline double roundHalfAway(double value)

@@ -182,7 +182,7 @@ Spots Spots::decode(const std::optional<std::string>& text)
         if (!x || !y || !w || !msValue)
             continue;
         const std::optional<std::int64_t> ms = roundToInt(*msValue);
-        if (!ms || std::abs(*x) > maxCoordinate || std::abs(*y) > maxCoordinate || std::abs(*w) > maxSpotWeight)
+        if (!ms || !storedAs(Stored::timeMs, *ms) || std::abs(*x) > maxCoordinate || std::abs(*y) > maxCoordinate || std::abs(*w) > maxSpotWeight)
             continue;
         spots.m_entries.push_back({ *x, *y, *w, *ms });
     }
@@ -368,7 +368,7 @@ void Workday::input(std::int64_t atMs, std::int64_t gapMs)
             const double lengthMinutes = double(m_lastInput - m_stretchStart) / 60'000.0;
             // Shorter stretches teach nothing.
             if (lengthMinutes >= 15)
-                m_minutes = clampTo(m_minutes + (lengthMinutes - m_minutes) * 0.2, 30.0, 120.0);
+                m_minutes = clampTo(m_minutes + (lengthMinutes - m_minutes) * 0.2, shortestMinutes, longestMinutes);
         }
         m_stretchStart = atMs;
         m_stretchDone = false;
@@ -404,11 +404,15 @@ Workday Workday::decode(const std::optional<std::string>& text)
     if (!text)
         return workday;
     const std::vector<std::string_view> parts = splitAt(*text, ',');
-    if (const std::optional<double> minutes = parsePlainNumber(parts[0]))
-        workday.m_minutes = *minutes;
+    // Only a stretch the learning could have reached, at the tenth its text keeps,
+    // so the text of what was read reads back as the same.
+    const std::optional<double> minutes = parsePlainNumber(parts[0]);
+    if (minutes && *minutes >= shortestMinutes && *minutes <= longestMinutes)
+        workday.m_minutes = std::round(*minutes * 10.0) / 10.0;
     if (parts.size() > 1) {
-        if (const std::optional<std::int64_t> day = parseWholeInt(parts[1]))
-            workday.m_welcomeDay = *day;
+        const std::optional<std::int64_t> day = parseWholeInt(parts[1]);
+        if (const auto stored = day ? storedAs(Stored::day, *day) : std::nullopt)
+            workday.m_welcomeDay = *stored;
     }
     return workday;
 }

@@ -142,6 +142,9 @@ std::string_view findGlyph(std::string_view id);
 class Workday {
 public:
     static constexpr double initialMinutes = 50;
+    // The span the learned stretch stays within.
+    static constexpr double shortestMinutes = 30;
+    static constexpr double longestMinutes = 120;
     static constexpr std::int64_t pauseMs = 300'000;
 
     // The time of the user's latest input and the gap since the previous one.

@@ -182,7 +182,7 @@ Finds Finds::decode(std::string_view recentText, std::string_view tallyText)
             if (parts.size() != 2 || parts[0].empty() || !isFindId(parts[0]))
                 continue;
             const auto ms = parseWholeInt(parts[1]);
-            if (ms)
+            if (ms && storedAs(Stored::timeMs, *ms))
                 finds.m_recent.push_back({ std::string(parts[0]), *ms });
         }
     }
@@ -193,7 +193,7 @@ Finds Finds::decode(std::string_view recentText, std::string_view tallyText)
                 continue;
             const auto count = parseWholeInt(parts[1]);
             const auto firstMs = parseWholeInt(parts[2]);
-            if (!count || !firstMs)
+            if (!count || !firstMs || !storedAs(Stored::count, *count) || !storedAs(Stored::timeMs, *firstMs))
                 continue;
             const FindTally entry { std::string(parts[0]), *count, *firstMs };
             auto it = std::find_if(finds.m_tally.begin(), finds.m_tally.end(),

@@ -1,6 +1,7 @@
 #include "pet/mind/friend_visits.h"
 
 #include "pet/mind/habit_text.h"
+#include "toolkit/numbers.h"
 
 namespace pemmo {
 
@@ -101,7 +102,8 @@ Friends Friends::decode(const std::optional<std::string>& text)
         const std::optional<std::int64_t> visits = parseWholeInt(parts[1]);
         const std::optional<std::int64_t> lastMs = parseWholeInt(parts[2]);
         const std::optional<std::int64_t> beat = parseWholeInt(parts[3]);
-        if (!visits || !lastMs || !beat || *visits < 0 || *beat < -1 || *beat > lastMeetBeat)
+        if (!visits || !lastMs || !beat || !storedAs(Stored::count, *visits) || !storedAs(Stored::timeMs, *lastMs)
+            || *beat < -1 || *beat > lastMeetBeat)
             continue;
         records.emplace_back(std::string(parts[0]), FriendRecord { *visits, *lastMs, int(*beat) });
     }

@@ -1,6 +1,7 @@
 #include "pet/mind/memory_op.h"
 
 #include "toolkit/json_read.h"
+#include "toolkit/numbers.h"
 
 #include <limits>
 
@@ -12,7 +13,8 @@ std::optional<MemoryOp> MemoryOp::fromList(const nlohmann::ordered_json& list)
         return std::nullopt;
     const auto moment = jsonread::intOf(list[0]);
     const auto atMs = jsonread::intOf(list[1]);
-    if (!moment || !atMs || *moment < std::numeric_limits<int>::min() || *moment > std::numeric_limits<int>::max())
+    if (!moment || !atMs || !storedAs(Stored::timeMs, *atMs) || *moment < std::numeric_limits<int>::min()
+        || *moment > std::numeric_limits<int>::max())
         return std::nullopt;
     double strength = 1.0;
     if (list.size() >= 3) {

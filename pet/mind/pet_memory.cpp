@@ -96,14 +96,41 @@ const Json& listAt(const Json& map, std::string_view key)
     return value && value->is_array() ? *value : empty;
 }
 
+// A stored integer member within the span of its kind; 0 when damaged.
+std::int64_t storedOr0(const Json& map, std::string_view key, Stored kind)
+{
+    const Json* value = jsonread::member(map, key);
+    const std::optional<std::int64_t> number = value ? jsonread::intOf(*value) : std::nullopt;
+    return number ? storedAs(kind, *number).value_or(0) : 0;
+}
+
 void readMomentTimes(const Json& list, std::vector<std::pair<std::int64_t, std::int64_t>>& into)
 {
     for (const Json& entry : list) {
         const auto numbers = numbersOf(entry);
-        if (!numbers || numbers->size() < 2 || entryIn(into, (*numbers)[0]))
+        if (!numbers || numbers->size() < 2 || entryIn(into, (*numbers)[0]) || !storedAs(Stored::timeMs, (*numbers)[1]))
             continue;
         into.emplace_back((*numbers)[0], (*numbers)[1]);
     }
+}
+
+// One day's entry, [day, count, count, ...]: nothing when the day is unreadable; a
+// count that is damaged or out of range reads as 0 and loses only itself.
+std::optional<std::pair<std::int64_t, std::vector<std::int64_t>>> dayOf(const Json& entry)
+{
+    if (!entry.is_array() || entry.empty())
+        return std::nullopt;
+    const std::optional<std::int64_t> day = jsonread::intOf(entry.front());
+    if (!day || !storedAs(Stored::day, *day))
+        return std::nullopt;
+    std::vector<std::int64_t> counts;
+    const std::size_t n = std::min<std::size_t>(entry.size() - 1, momentCount);
+    counts.reserve(n);
+    for (std::size_t i = 1; i <= n; ++i) {
+        const std::optional<std::int64_t> count = jsonread::intOf(entry[i]);
+        counts.push_back(count ? storedAs(Stored::count, *count).value_or(0) : 0);
+    }
+    return std::pair { *day, std::move(counts) };
 }
 
 }
@@ -382,31 +409,27 @@ std::optional<PetMemory> PetMemory::decode(std::string_view text)
     PetMemory memory;
     // A damaged field loses only itself: scalars fall back to 0, and list entries
     // that cannot be read are left out.
-    memory.atMs = jsonread::intOr(map, "at", 0);
+    memory.atMs = storedOr0(map, "at", Stored::timeMs);
     memory.sting = clampTo(jsonread::doubleOr(map, "s", 0.0), 0.0, 1.0);
     memory.grudge = clampTo(jsonread::doubleOr(map, "g", 0.0), 0.0, 1.0);
     memory.warmth = clampTo(jsonread::doubleOr(map, "w", 0.0), 0.0, 1.0);
     memory.recent = std::max(0.0, jsonread::doubleOr(map, "b", 0.0));
-    memory.mendDay = jsonread::intOr(map, "md", 0);
+    memory.mendDay = storedOr0(map, "md", Stored::day);
     memory.mended = clampTo(jsonread::doubleOr(map, "m", 0.0), 0.0, dailyMendCap);
-    memory.livedMs = std::max<std::int64_t>(0, jsonread::intOr(map, "l", 0));
-    memory.chosenAt = jsonread::intOr(map, "f", 0);
-    memory.seenAt = jsonread::intOr(map, "se", 0);
-    memory.writes = jsonread::intOr(map, "wr", 0);
+    memory.livedMs = storedOr0(map, "l", Stored::spanMs);
+    memory.chosenAt = storedOr0(map, "f", Stored::timeMs);
+    memory.seenAt = storedOr0(map, "se", Stored::timeMs);
+    // The write counter rises to the clock's time at each write.
+    memory.writes = storedOr0(map, "wr", Stored::timeMs);
 
     for (const Json& entry : listAt(map, "d")) {
-        auto numbers = numbersOf(entry);
-        if (!numbers || numbers->empty())
-            continue;
-        const std::int64_t day = numbers->front();
-        numbers->erase(numbers->begin());
-        if (numbers->size() > static_cast<std::size_t>(momentCount))
-            numbers->resize(momentCount);
-        memory.days.emplace(day, std::move(*numbers));
+        if (auto day = dayOf(entry))
+            memory.days.emplace(std::move(*day));
     }
     for (const Json& entry : listAt(map, "n")) {
         const auto numbers = numbersOf(entry);
-        if (!numbers || numbers->size() < 2)
+        if (!numbers || numbers->size() < 2 || !storedAs(Stored::timeMs, (*numbers)[0])
+            || (numbers->size() >= 3 && ((*numbers)[2] < -largestStoredCount || (*numbers)[2] > largestStoredCount)))
             continue;
         memory.notes.push_back({ (*numbers)[0], (*numbers)[1], numbers->size() >= 3 ? (*numbers)[2] : 0 });
     }

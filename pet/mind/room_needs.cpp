@@ -24,9 +24,10 @@ double unit(double value)
     return clampTo(value, 0.0, 1.0);
 }
 
-// Reads one number member; false when it is there with the wrong type.
+// Reads one number member; false when it is there with the wrong type, or is an
+// integer outside the span of its kind.
 template<typename T>
-bool readNumber(const Json& object, std::string_view key, T& out)
+bool readNumber(const Json& object, std::string_view key, T& out, Stored kind = Stored::count)
 {
     const Json* value = jsonread::member(object, key);
     if (value == nullptr || value->is_null())
@@ -38,7 +39,7 @@ bool readNumber(const Json& object, std::string_view key, T& out)
         out = unit(*number);
     } else {
         const auto number = jsonread::intOf(*value);
-        if (!number)
+        if (!number || !storedAs(kind, *number))
             return false;
         out = *number;
     }
@@ -70,9 +71,9 @@ RoomNeeds RoomNeeds::decode(std::optional<std::string_view> text)
         return {};
     RoomNeeds needs;
     const bool numbersRead = readNumber(*json, "f", needs.full) && readNumber(*json, "c", needs.clean)
-        && readNumber(*json, "p", needs.played) && readNumber(*json, "at", needs.at)
-        && readNumber(*json, "td", needs.treatsDay) && readNumber(*json, "tu", needs.treatsUsed)
-        && readNumber(*json, "sd", needs.sharedDay);
+        && readNumber(*json, "p", needs.played) && readNumber(*json, "at", needs.at, Stored::timeMs)
+        && readNumber(*json, "td", needs.treatsDay, Stored::day) && readNumber(*json, "tu", needs.treatsUsed)
+        && readNumber(*json, "sd", needs.sharedDay, Stored::day);
     if (!numbersRead)
         return {};
     if (const Json* shared = jsonread::member(*json, "sh"); shared != nullptr && !shared->is_null()) {

@@ -25,6 +25,12 @@ std::int64_t intEntry(const ValueMap& map, std::string_view key, std::int64_t fa
     return fallback;
 }
 
+// A stored time, day or count; 0 when it lies outside the span of its kind.
+std::int64_t storedEntry(const ValueMap& map, std::string_view key, Stored kind)
+{
+    return storedAs(kind, intEntry(map, key, 0)).value_or(0);
+}
+
 double doubleEntry(const ValueMap& map, std::string_view key, double fallback, double lo, double hi)
 {
     const Value& value = map[key];
@@ -204,24 +210,24 @@ Temper Temper::fromMap(const ValueMap& map)
 {
     constexpr double huge = 1e300;
     Temper t;
-    t.bornMs = intEntry(map, "temperBorn", 0);
+    t.bornMs = storedEntry(map, "temperBorn", Stored::timeMs);
     t.night = doubleEntry(map, "temperNight", 0.5, 0.0, 1.0);
     t.keepsakes = intEntry(map, "temperKeepsakes", 0);
-    t.wishMetMs = intEntry(map, "temperWishMet", 0);
-    t.visitDay = intEntry(map, "temperVisitDay", 0);
-    t.streakDays = std::max<std::int64_t>(0, intEntry(map, "temperStreak", 0));
-    t.visitAtMs = intEntry(map, "temperVisitAt", 0);
+    t.wishMetMs = storedEntry(map, "temperWishMet", Stored::timeMs);
+    t.visitDay = storedEntry(map, "temperVisitDay", Stored::day);
+    t.streakDays = storedEntry(map, "temperStreak", Stored::count);
+    t.visitAtMs = storedEntry(map, "temperVisitAt", Stored::timeMs);
     t.energy = doubleEntry(map, "temperEnergy", 1.0, 0.25, 1.0);
     t.bond = doubleEntry(map, "temperBond", 0.0, 0.0, 1.0);
     t.mischief = doubleEntry(map, "temperMischief", 0.0, 0.0, 1.0);
     t.spark = doubleEntry(map, "temperSpark", 0.0, 0.0, 1.0);
-    t.atMs = intEntry(map, "temperAt", 0);
-    t.seenMs = intEntry(map, "temperSeen", 0);
-    t.touchedMs = intEntry(map, "temperTouched", 0);
+    t.atMs = storedEntry(map, "temperAt", Stored::timeMs);
+    t.seenMs = storedEntry(map, "temperSeen", Stored::timeMs);
+    t.touchedMs = storedEntry(map, "temperTouched", Stored::timeMs);
     if (const std::string* name = map["temperFavourite"].asText())
         t.favourite = enumNamed<EyeGesture>(*name);
     t.favouriteScore = doubleEntry(map, "temperFavouriteScore", 0.0, -huge, huge);
-    t.rareAtMs = intEntry(map, "temperRareAt", 0);
+    t.rareAtMs = storedEntry(map, "temperRareAt", Stored::timeMs);
     return t;
 }
 

@@ -105,7 +105,7 @@ Tricks Tricks::decode(std::string_view text)
     if (const Json* praised = jsonread::member(map, "praised"); praised && praised->is_object()) {
         for (const auto& [trick, value] : praised->items()) {
             const auto count = jsonread::intOf(value);
-            if (!count)
+            if (!count || !storedAs(Stored::count, *count))
                 return tricks;
             tricks.praised[trick] = *count;
         }
@@ -117,7 +117,7 @@ Tricks Tricks::decode(std::string_view text)
             std::set<std::int64_t>& set = tricks.days[trick];
             for (const Json& day : value) {
                 const auto number = jsonread::intOf(day);
-                if (!number)
+                if (!number || !storedAs(Stored::day, *number))
                     return tricks;
                 set.insert(*number);
             }
@@ -130,8 +130,8 @@ Tricks Tricks::decode(std::string_view text)
             tricks.learned.push_back(trick.get<std::string>());
         }
     }
-    tricks.lastOfferAt = jsonread::intOr(map, "lastOfferAt", 0);
-    tricks.offers = jsonread::intOr(map, "offers", 0);
+    tricks.lastOfferAt = jsonread::intIn(map, "lastOfferAt", 0, latestStoredMs).value_or(0);
+    tricks.offers = jsonread::intIn(map, "offers", 0, largestStoredCount).value_or(0);
     return tricks;
 }
 

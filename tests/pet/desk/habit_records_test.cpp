@@ -78,6 +78,7 @@ TEST(Friends, DecodeDropsBadPiecesOneByOne)
         { "a:1:2,b:1:2:3:4,c:1.5:2:3,d:1:2:x,:1:2:3,e:-1:2:3,f:1:2:9,g:1:2:-2", "" },
         { "a:1:2:3,junk,b:1:1:-1,a:5:6:0", "a:5:6:0,b:1:1:-1" },
         { "a:99999999999999999999:1:1,b:1:1:1", "b:1:1:1" },
+        { "a:1:9223372036854775807:1,b:1:-5:1,c:2000000000:1:1,d:1:1:1", "d:1:1:1" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(Friends::decode(c.text).encode(), c.encoded) << c.text.value_or("(none)");
@@ -90,14 +91,21 @@ TEST(Workday, DecodeTakesWhatParses)
         double minutes;
         std::int64_t welcomeDay;
     } cases[] = {
-        { std::nullopt, 50, 0 }, { "", 50, 0 },      { "72.5", 72.5, 0 },   { "x,7", 50, 7 },
-        { "nan,3", 50, 3 },      { "60,1.5", 60, 0 }, { "200,9,9", 200, 9 }, { "inf,", 50, 0 },
+        { std::nullopt, 50, 0 }, { "", 50, 0 },        { "72.5", 72.5, 0 },  { "x,7", 50, 7 },
+        { "nan,3", 50, 3 },      { "60,1.5", 60, 0 },   { "200,9,9", 50, 9 }, { "inf,", 50, 0 },
+        { "-5,1", 50, 1 },       { "1e70,2", 50, 2 },   { "29.9,4", 50, 4 },  { "30,5", 30, 5 },
+        { "72.46,-3", 72.5, 0 }, { "120,9223372036854775807", 120, 0 },
     };
     for (const auto& c : cases) {
+        const std::string what = c.text.value_or("(none)");
         const Workday workday = Workday::decode(c.text);
-        EXPECT_EQ(workday.minutes(), c.minutes) << c.text.value_or("(none)");
-        EXPECT_EQ(workday.welcomeDay(), c.welcomeDay) << c.text.value_or("(none)");
+        EXPECT_EQ(workday.minutes(), c.minutes) << what;
+        EXPECT_EQ(workday.welcomeDay(), c.welcomeDay) << what;
         EXPECT_EQ(workday.stretchStart(), 0);
+        // What was read writes a text that reads back as the same.
+        const Workday again = Workday::decode(workday.encode());
+        EXPECT_EQ(again.minutes(), workday.minutes()) << what;
+        EXPECT_EQ(again.welcomeDay(), workday.welcomeDay()) << what;
     }
 }
 

@@ -137,6 +137,11 @@ TEST(Finds, DecodesItemByItem)
     const std::vector<FindTally> keptTally { { "shell", 1, 7 }, { "acorn", 3, 4 } };
     EXPECT_EQ(kept.tally(), keptTally);
 
+    const Finds extreme = Finds::decode("acorn:9223372036854775807,shell:-4,leaf:7",
+        "acorn:9223372036854775807:1,shell:1:-9223372036854775808,leaf:-1:2,pebble:2:3");
+    EXPECT_EQ(extreme.recent(), (std::vector<FindAt> { { "leaf", 7 } }));
+    EXPECT_EQ(extreme.tally(), (std::vector<FindTally> { { "pebble", 2, 3 } }));
+
     const Finds empty = Finds::decode("", "");
     EXPECT_TRUE(empty.recent().empty());
     EXPECT_EQ(empty.encode(), "");

@@ -242,6 +242,29 @@ TEST(PetMemory, DecodeLosesOnlyWhatIsDamaged)
     EXPECT_EQ(memory->log, (std::vector<MemoryOp> { { 0, 100, 1.0 }, { 1, 200, 0.5 } }));
 }
 
+TEST(PetMemory, DecodeRangeChecksStoredIntegers)
+{
+    const auto memory = PetMemory::decode(
+        R"({"at":9223372036854775807,"md":-9223372036854775808,"l":-5,"f":1e18,"se":100,"wr":9223372036854775807,)"
+        R"("d":[[10,1,9223372036854775807,"x",2,5],[-9223372036854775808,1],[9223372036854775807,1]],)"
+        R"("n":[[9223372036854775807,1],[5,1,-9223372036854775808],[6,1,3]],)"
+        R"("fi":[[0,-1],[1,9223372036854775807],[2,50]],)"
+        R"("lg":[[0,9223372036854775807],[1,200]]})");
+    ASSERT_TRUE(memory);
+    EXPECT_EQ(memory->atMs, 0);
+    EXPECT_EQ(memory->mendDay, 0);
+    EXPECT_EQ(memory->livedMs, 0);
+    EXPECT_EQ(memory->chosenAt, 0);
+    EXPECT_EQ(memory->seenAt, 100);
+    EXPECT_EQ(memory->writes, 0);
+    // One wrong-typed or out-of-range count loses only itself, not the day's other counts.
+    ASSERT_EQ(memory->days.size(), 1u);
+    EXPECT_EQ(memory->days.at(10), (std::vector<std::int64_t> { 1, 0, 0, 2, 5 }));
+    EXPECT_EQ(memory->notes, (std::vector<MemoryNote> { { 6, 1, 3 } }));
+    EXPECT_EQ(memory->firstAt, (std::vector<std::pair<std::int64_t, std::int64_t>> { { 2, 50 } }));
+    EXPECT_EQ(memory->log, (std::vector<MemoryOp> { { 1, 200, 1.0 } }));
+}
+
 TEST(PetMemory, CountsOverDaysAndDayFeelings)
 {
     PetMemory memory;

@@ -97,7 +97,7 @@ TEST(RoomNeeds, DecodesWithDefaultsPerKeyOrNotAtAll)
 {
     const RoomNeeds defaults;
     for (const std::string_view text : { "[]", "{}", "not json", "", R"({"f":1,"at":"soon"})", R"({"sh":"acorn"})",
-             R"({"f":true})" })
+             R"({"f":true})", R"({"at":-1})", R"({"at":9223372036854775807})", R"({"td":1e15})", R"({"tu":-2})" })
         EXPECT_EQ(RoomNeeds::decode(text), defaults) << text;
     EXPECT_EQ(RoomNeeds::decode(std::nullopt), defaults);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace pemmo {
 namespace {
@@ -180,6 +181,21 @@ TEST(Temper, ReadsStoredEntriesOfTheRightTypeOnly)
     EXPECT_EQ(t.streakDays, 3);
     EXPECT_EQ(Temper::fromMap({ { "temperFavourite", "noSuchGesture" } }).favourite, std::nullopt);
     EXPECT_EQ(Temper::fromMap({}), Temper {});
+    // Times, days and counts outside any plausible span read as unset.
+    const Temper extreme = Temper::fromMap({
+        { "temperBorn", std::numeric_limits<std::int64_t>::min() },
+        { "temperAt", std::numeric_limits<std::int64_t>::max() },
+        { "temperVisitDay", std::int64_t { 1'000'000'000'000 } },
+        { "temperStreak", std::int64_t { -4 } },
+        { "temperTouched", 1e300 },
+        { "temperRareAt", std::int64_t { 1'700'000'000'000 } },
+    });
+    EXPECT_EQ(extreme.bornMs, 0);
+    EXPECT_EQ(extreme.atMs, 0);
+    EXPECT_EQ(extreme.visitDay, 0);
+    EXPECT_EQ(extreme.streakDays, 0);
+    EXPECT_EQ(extreme.touchedMs, 0);
+    EXPECT_EQ(extreme.rareAtMs, 1'700'000'000'000);
     EXPECT_EQ(Temper {}.toString(), "Temper(energy: 1.00, bond: 0.00, mischief: 0.00)");
 }
 

@@ -103,6 +103,12 @@ TEST(Tricks, JsonRoundTripAndDamagedTexts)
     EXPECT_TRUE(partial.learned.empty());
     EXPECT_EQ(partial.offers, 0);
     EXPECT_EQ(Tricks::learnedOf(R"({"learned":["flip","wave"]})"), (std::vector<std::string> { "flip", "wave" }));
+    // Counts, days and times near the 64-bit limits are damage too.
+    const Tricks huge = Tricks::decode(R"({"praised":{"a":1,"b":9223372036854775807},"lastOfferAt":-9223372036854775808,"offers":-1})");
+    EXPECT_EQ(huge.praised, (decltype(huge.praised) { { "a", 1 } }));
+    EXPECT_EQ(huge.lastOfferAt, 0);
+    EXPECT_EQ(huge.offers, 0);
+    EXPECT_TRUE(Tricks::decode(R"({"days":{"a":[-9223372036854775808]},"learned":["x"]})").learned.empty());
 }
 
 }
