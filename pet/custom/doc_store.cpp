@@ -5,6 +5,8 @@
 #include "toolkit/post_later.h"
 #include "toolkit/prefs_store.h"
 
+#include <QtGlobal>
+
 #include <string>
 #include <variant>
 
@@ -16,11 +18,28 @@ std::vector<ShapeDoc> decodedDocs(const std::vector<std::string>& texts)
 {
     std::vector<ShapeDoc> docs;
     docs.reserve(texts.size());
-    for (const std::string& text : texts) {
-        if (std::optional<ShapeDoc> doc = ShapeDoc::decode(text))
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (std::optional<ShapeDoc> doc = ShapeDoc::decode(texts[i]))
             docs.push_back(std::move(*doc));
+        else
+            qWarning("DocStore: custom pet %zu of %zu (%zu bytes) is unreadable or over the limits; it is kept as it is",
+                i + 1, texts.size(), texts[i].size());
     }
     return docs;
+}
+
+// The stored texts that no document could be read from: a save keeps them,
+// unchanged, after the documents, so a damaged or newer document is never lost.
+std::vector<std::string> unreadableTexts(const PrefsStore& store)
+{
+    std::vector<std::string> kept;
+    if (const std::optional<std::vector<std::string>> texts = store.getTextList(DocStore::docsKey)) {
+        for (const std::string& text : *texts) {
+            if (!ShapeDoc::decode(text))
+                kept.push_back(text);
+        }
+    }
+    return kept;
 }
 
 }
@@ -74,6 +93,8 @@ void DocStore::save(std::vector<ShapeDoc> docs, std::int64_t openIndex, Done don
             texts.reserve(docs.size());
             for (const ShapeDoc& doc : docs)
                 texts.push_back(doc.encode());
+            for (std::string& text : unreadableTexts(*store))
+                texts.push_back(std::move(text));
             // A failed write stops the rest; the widget still hears of the open document.
             if (store->put(docsKey, PrefValue(std::move(texts))))
                 store->put(openKey, PrefValue(openIndex));

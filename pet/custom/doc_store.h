@@ -25,12 +25,14 @@ public:
     using IndexDone = std::function<void(std::int64_t index)>;
     using Done = std::function<void()>;
 
-    // The readable documents in stored order; an unreadable entry is skipped. Without
+    // The readable documents in stored order; an unreadable entry is skipped (with one
+    // log line) and kept as it is by every later save. Without
     // a stored list, the legacy document (if readable) is saved as the only one.
     static void load(DocsDone done);
     // The stored open index, unclamped; 0 when missing or unreadable.
     static void openIndex(IndexDone done);
-    // Writes the documents and the open index as given, then publishes the open one.
+    // Writes the documents (then the stored texts that could not be read) and the open
+    // index as given, then publishes the open one.
     static void save(std::vector<ShapeDoc> docs, std::int64_t openIndex, Done done = {});
     // Stores the document's text, or "" for none, for the desktop widget.
     static void publish(std::optional<ShapeDoc> doc, Done done = {});

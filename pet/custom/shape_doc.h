@@ -63,6 +63,15 @@ struct ShapeDoc {
     static constexpr std::uint32_t defaultFlatEyeColor = 0xFFFFFFFF;
     static constexpr std::uint32_t defaultFlatPupilColor = 0xFF1B1B1F;
     static constexpr int defaultCanvas = 512;
+    // What a document may hold: well past what anyone draws by hand, small enough
+    // that reading and drawing one stays quick. A stored document beyond them is
+    // unreadable.
+    static constexpr int largestCanvas = 4096;
+    static constexpr std::size_t mostShapes = 256;
+    static constexpr std::size_t mostPoints = 16'384; // over all its shapes
+    // Points, eyes and the mouth lie within this distance of the origin on each axis.
+    static constexpr double farthest = 4.0 * largestCanvas;
+    static constexpr std::size_t largestText = 1024 * 1024;
 
     std::vector<CustomShape> shapes;
     QPointF eyeLeft { 200.0, 230.0 };

@@ -1,5 +1,8 @@
 #include "pet/custom/shape_doc_json.h"
 
+#include "toolkit/json_read.h"
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -154,6 +157,25 @@ std::optional<std::vector<CustomShape>> shapesOf(const Json& object)
     return shapes;
 }
 
+// The document's sizes are within what one may hold: shapes, points, where the
+// points lie and how wide the strokes are.
+bool withinLimits(const ShapeDoc& doc)
+{
+    const auto near = [](QPointF point) {
+        return std::abs(point.x()) <= ShapeDoc::farthest && std::abs(point.y()) <= ShapeDoc::farthest;
+    };
+    if (doc.shapes.size() > ShapeDoc::mostShapes || !near(doc.eyeLeft) || !near(doc.eyeRight) || (doc.mouth && !near(*doc.mouth)))
+        return false;
+    std::size_t points = 0;
+    for (const CustomShape& shape : doc.shapes) {
+        points += shape.points.size();
+        if (points > ShapeDoc::mostPoints || shape.strokeWidth < 0 || shape.strokeWidth > ShapeDoc::largestCanvas
+            || !std::all_of(shape.points.begin(), shape.points.end(), near))
+            return false;
+    }
+    return true;
+}
+
 std::optional<ShapeDoc> docFromJson(const Json& json, std::string_view text)
 {
     if (!json.is_object())
@@ -182,10 +204,12 @@ std::optional<ShapeDoc> docFromJson(const Json& json, std::string_view text)
 
     if (const Json* canvas = field(json, "canvas")) {
         const std::optional<std::int64_t> side = truncated(*canvas);
-        if (!side || *side < std::numeric_limits<int>::min() || *side > std::numeric_limits<int>::max())
+        if (!side || *side < 1 || *side > ShapeDoc::largestCanvas)
             return std::nullopt;
         doc.canvas = static_cast<int>(*side);
     }
+    if (!withinLimits(doc))
+        return std::nullopt;
 
     const Json* name = field(json, "name");
     if (name && !name->is_string())
@@ -292,10 +316,12 @@ std::optional<ShapeDoc> ShapeDoc::decode(std::string_view text)
 {
     if (text.empty())
         return std::nullopt;
+    const Result<Json> json = jsonread::parse(text, { .maxBytes = largestText });
+    if (!json)
+        return std::nullopt;
     try {
-        const Json json = Json::parse(text);
-        return docFromJson(json, text);
-    } catch (const nlohmann::ordered_json::exception&) {
+        return docFromJson(*json, text);
+    } catch (const Json::exception&) {
         return std::nullopt;
     }
 }

@@ -115,6 +115,13 @@ TEST_F(DocStoreTest, UnreadableEntriesAreSkippedAndTheRestKeepTheirOrder)
     EXPECT_EQ(load(), (std::vector<ShapeDoc> { first, last }));
     // Reading changes nothing that is stored.
     EXPECT_EQ(prefs().getTextList(DocStore::docsKey)->size(), 5u);
+    // Saving keeps the unreadable texts as they were, after the documents.
+    const ShapeDoc added = docNamed("added");
+    save({ first, last, added }, 2);
+    EXPECT_EQ(prefs().getTextList(DocStore::docsKey), (std::vector<std::string> {
+        first.encode(), last.encode(), added.encode(), "{broken", R"({"canvas":"big"})", "" }));
+    EXPECT_EQ(load(), (std::vector<ShapeDoc> { first, last, added }));
+    EXPECT_EQ(published(), added.encode());
 }
 
 TEST_F(DocStoreTest, LegacyDocumentIsMigratedOnce)

@@ -159,6 +159,41 @@ TEST(ShapeDocTest, MalformedTextsAreUnreadableWithoutThrowing)
     }
 }
 
+// A document beyond what one may hold is refused, not drawn for minutes.
+TEST(ShapeDocTest, DocumentsPastTheLimitsAreUnreadable)
+{
+    const auto shapes = [](std::size_t count, std::size_t pointsEach, const std::string& point) {
+        std::string points;
+        for (std::size_t i = 0; i < pointsEach; ++i)
+            points += (i ? "," : "") + point;
+        std::string text = R"({"shapes":[)";
+        for (std::size_t i = 0; i < count; ++i)
+            text += std::string(i ? "," : "") + R"({"points":[)" + points + "]}";
+        return text + "]}";
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        bool readable;
+    } cases[] = {
+        { "the largest canvas", R"({"canvas":4096})", true },
+        { "a canvas of none", R"({"canvas":0})", false },
+        { "a canvas of INT_MIN", R"({"canvas":-2147483648})", false },
+        { "a canvas too large", R"({"canvas":4097})", false },
+        { "the most shapes", shapes(ShapeDoc::mostShapes, 1, "[1,2]"), true },
+        { "too many shapes", shapes(ShapeDoc::mostShapes + 1, 1, "[1,2]"), false },
+        { "the most points", shapes(4, ShapeDoc::mostPoints / 4, "[1,2]"), true },
+        { "too many points", shapes(4, ShapeDoc::mostPoints / 4 + 1, "[1,2]"), false },
+        { "a point too far", shapes(1, 1, "[1,1e6]"), false },
+        { "eyes too far", R"({"eyeLeft":[-1e9,0]})", false },
+        { "a stroke too wide", R"({"shapes":[{"strokeWidth":5000}]})", false },
+        { "a negative stroke", R"({"shapes":[{"strokeWidth":-1}]})", false },
+        { "a text too long", R"({"name":")" + std::string(ShapeDoc::largestText, 'x') + R"("})", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShapeDoc::decode(c.text).has_value(), c.readable) << c.what;
+}
+
 TEST(ShapeDocTest, UnknownNamesOnlyFallBack)
 {
     const std::optional<ShapeDoc> doc = ShapeDoc::decode(
