@@ -22,6 +22,9 @@ QString folderIn(QStandardPaths::StandardLocation base)
         QDir().mkpath(QFileInfo(folder).absolutePath());
         QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+    if (!QFileInfo(folder).isDir())
+        qWarning("The program's folder %s %s; nothing will be kept", qUtf8Printable(folder),
+            QFileInfo::exists(folder) ? "is a file, not a folder" : "cannot be made");
     return folder;
 }
 

@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QtGlobal>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <sqlite3.h>
 
@@ -60,6 +63,7 @@ struct Opened {
     Database db;
     PrefMap values;
     std::string reason;
+    int code = SQLITE_OK; // of SQLite, when it gave one
 };
 
 bool isDamageCode(int code)
@@ -234,15 +238,27 @@ Opened failedWith(OpenStatus status, std::string reason)
 
 Opened failedWith(sqlite3* db, int code, const char* step)
 {
-    return failedWith(isDamageCode(code) ? OpenStatus::damaged : OpenStatus::failed,
+    Opened opened = failedWith(isDamageCode(code) ? OpenStatus::damaged : OpenStatus::failed,
         std::string(step) + ": " + errorText(db));
+    opened.code = code;
+    return opened;
+}
+
+// A failure of the file system or of access rights, not of the file's contents.
+bool isAccessCode(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM
+        || primary == SQLITE_IOERR || primary == SQLITE_AUTH;
 }
 
 Opened openDatabase(const QString& path)
 {
     const QFileInfo info(path);
-    if (info.exists() && (!info.isFile() || !info.isReadable()))
-        return failedWith(OpenStatus::damaged, "the file cannot be read");
+    if (info.exists() && !info.isFile())
+        return failedWith(OpenStatus::failed, "it is a folder or a special file, not a preferences file");
+    if (info.exists() && !info.isReadable())
+        return failedWith(OpenStatus::failed, "the file cannot be read (permissions)");
 
     sqlite3* raw = nullptr;
     const int openCode = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
@@ -282,6 +298,82 @@ Opened openDatabase(const QString& path)
     opened.status = OpenStatus::ok;
     opened.db = std::move(db);
     return opened;
+}
+
+// The file opened for reading only: first as a plain read-only connection, then,
+// where the write-ahead log's index cannot be made beside it, as a file nothing
+// else changes while we run.
+Opened openReadOnly(const QString& path)
+{
+    std::string reason;
+    for (const char* mode : { "mode=ro", "immutable=1" }) {
+        const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + '?' + mode;
+        sqlite3* raw = nullptr;
+        const int openCode = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        Database db(raw);
+        if (openCode != SQLITE_OK) {
+            reason = errorText(db.get());
+            continue;
+        }
+        sqlite3_extended_result_codes(db.get(), 1);
+        sqlite3_busy_timeout(db.get(), busyTimeoutMs);
+        Opened opened;
+        if (const int code = readAll(db.get(), opened.values); code != SQLITE_OK) {
+            reason = errorText(db.get());
+            if (isDamageCode(code))
+                return failedWith(OpenStatus::damaged, "read: " + reason);
+            continue;
+        }
+        opened.status = OpenStatus::ok;
+        opened.db = std::move(db);
+        return opened;
+    }
+    return failedWith(OpenStatus::failed, "read-only: " + reason);
+}
+
+// Rows of one direction of a scan by row id, until the end or the first damaged
+// page; rows whose values cannot be read are counted, not kept.
+void salvageRows(sqlite3* db, const char* sql, PrefMap& saved, std::int64_t& unreadable)
+{
+    const Statement statement = prepare(db, sql);
+    if (!statement)
+        return;
+    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+        std::string key = columnBytes(statement.get(), 0);
+        if (saved.find(key) != saved.end())
+            continue;
+        if (std::optional<PrefValue> value = decodeRow(statement.get()))
+            saved.emplace(std::move(key), std::move(*value));
+        else
+            ++unreadable;
+    }
+}
+
+// Every key that can still be read from a damaged file: a scan from the first row
+// up to the damage and one from the last row down to it.
+struct Salvage {
+    PrefMap values;
+    std::optional<std::int64_t> lost; // unknown when not even the row count can be read
+};
+
+Salvage salvage(const QString& path)
+{
+    Salvage out;
+    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
+    sqlite3* raw = nullptr;
+    const int openCode = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    const Database db(raw);
+    if (openCode != SQLITE_OK)
+        return out;
+    std::int64_t unreadable = 0;
+    salvageRows(db.get(), "SELECT key, type, value FROM prefs ORDER BY rowid", out.values, unreadable);
+    salvageRows(db.get(), "SELECT key, type, value FROM prefs ORDER BY rowid DESC", out.values, unreadable);
+    std::string count;
+    if (execute(db.get(), "SELECT count(*) FROM prefs", &count) == SQLITE_OK && !count.empty()) {
+        const std::int64_t rows = std::strtoll(count.c_str(), nullptr, 10);
+        out.lost = std::max<std::int64_t>(unreadable, rows - static_cast<std::int64_t>(out.values.size()));
+    }
+    return out;
 }
 
 // Moves a damaged file and its write-ahead log and shared-memory index out of the
@@ -344,11 +436,42 @@ bool bindValue(sqlite3_stmt* statement, const PrefValue& value)
     return false;
 }
 
+// Writes what was saved from a damaged file into the fresh one, in one transaction.
+void keepSalvage(Opened& fresh, Salvage saved)
+{
+    sqlite3* db = fresh.db.get();
+    execute(db, "BEGIN");
+    std::int64_t kept = 0;
+    const Statement statement = prepare(db, upsertSql);
+    for (auto& [key, value] : saved.values) {
+        if (!statement)
+            break;
+        sqlite3_reset(statement.get());
+        const bool bound = sqlite3_bind_text64(statement.get(), 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK
+            && sqlite3_bind_text(statement.get(), 2, typeName(value), -1, SQLITE_STATIC) == SQLITE_OK
+            && bindValue(statement.get(), value);
+        if (!bound || sqlite3_step(statement.get()) != SQLITE_DONE)
+            continue;
+        fresh.values.insert_or_assign(key, std::move(value));
+        ++kept;
+    }
+    if (execute(db, "COMMIT") != SQLITE_OK) {
+        execute(db, "ROLLBACK");
+        fresh.values.clear();
+        kept = 0;
+    }
+    const std::string lost = saved.lost ? std::to_string(*saved.lost + static_cast<std::int64_t>(saved.values.size()) - kept)
+                                        : std::string("an unknown number of");
+    qWarning("PrefsStore: saved %lld keys from the damaged file into the fresh store; lost %s keys", static_cast<long long>(kept),
+        lost.c_str());
 }
 
-PrefsStore::PrefsStore(QString path, sqlite3* db)
+}
+
+PrefsStore::PrefsStore(QString path, sqlite3* db, bool readOnly)
     : m_path(std::move(path))
     , m_db(db)
+    , m_readOnly(readOnly)
 {
 }
 
@@ -362,14 +485,37 @@ Result<std::unique_ptr<PrefsStore>> PrefsStore::open(const QString& path)
     using Opening = Result<std::unique_ptr<PrefsStore>>;
     if (path.isEmpty())
         return Opening::failed("prefsUnavailable", "no file path given");
-    if (path != QLatin1String(memoryPath))
-        QDir().mkpath(QFileInfo(path).absolutePath());
+    if (path != QLatin1String(memoryPath)) {
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        if (folder.exists() && !folder.isDir()) {
+            const std::string reason = qUtf8Printable(folder.filePath() + QStringLiteral(" is a file, not a folder"));
+            qWarning("PrefsStore: cannot open %s: %s", qUtf8Printable(path), reason.c_str());
+            return Opening::failed("prefsUnavailable", reason);
+        }
+        QDir().mkpath(folder.filePath());
+    }
 
     Opened opened = openDatabase(path);
+    bool readOnly = false;
+    const QFileInfo file(path);
+    const bool cannotWrite = isAccessCode(opened.code) || !file.isWritable();
+    if (opened.status == OpenStatus::failed && cannotWrite && file.isFile() && file.isReadable()) {
+        Opened reading = openReadOnly(path);
+        if (reading.status != OpenStatus::failed) {
+            if (reading.status == OpenStatus::ok)
+                qWarning("PrefsStore: %s cannot be written (%s); opened it read-only, so nothing will be kept",
+                    qUtf8Printable(path), opened.reason.c_str());
+            opened = std::move(reading);
+            readOnly = opened.status == OpenStatus::ok;
+        }
+    }
     if (opened.status == OpenStatus::damaged) {
+        Salvage saved = salvage(path);
         if (!moveAside(path, opened.reason))
             return Opening::failed("prefsUnavailable", "damaged file could not be moved aside: " + opened.reason);
         opened = openDatabase(path);
+        if (opened.status == OpenStatus::ok)
+            keepSalvage(opened, std::move(saved));
     }
     switch (opened.status) {
     case OpenStatus::ok:
@@ -380,7 +526,7 @@ Result<std::unique_ptr<PrefsStore>> PrefsStore::open(const QString& path)
         return Opening::failed("prefsUnavailable", opened.reason);
     }
 
-    std::unique_ptr<PrefsStore> store(new PrefsStore(path, opened.db.release()));
+    std::unique_ptr<PrefsStore> store(new PrefsStore(path, opened.db.release(), readOnly));
     store->m_values = std::move(opened.values);
     return store;
 }
@@ -456,6 +602,10 @@ std::vector<std::string> PrefsStore::keys() const
 
 bool PrefsStore::put(const std::string& key, const std::optional<PrefValue>& value)
 {
+    if (m_readOnly) {
+        qWarning("PrefsStore: not keeping \"%s\": %s is open read-only", key.c_str(), qUtf8Printable(m_path));
+        return false;
+    }
     // Each statement commits as its own transaction: the file holds the old or the new value.
     const Statement statement = prepare(m_db, value ? upsertSql : deleteSql);
     bool bound = statement

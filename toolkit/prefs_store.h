@@ -27,8 +27,11 @@ public:
     PrefsStore(const PrefsStore&) = delete;
     PrefsStore& operator=(const PrefsStore&) = delete;
 
-    // Opens (or creates) the store at a file path. A corrupt or unreadable file is
-    // moved aside with a log line and a fresh store started.
+    // Opens (or creates) the store at a file path. A corrupt file is moved aside with
+    // a log line and a fresh store started, holding every key that could still be
+    // read from it. A file that cannot be written (permissions, a read-only folder)
+    // is opened read-only with a log line; one that cannot be read is a failure
+    // that leaves the file alone.
     [[nodiscard]] static Result<std::unique_ptr<PrefsStore>> open(const QString& path);
     // Opened at this path, a store lives in memory only and ends with the process.
     static constexpr const char* memoryPath = ":memory:";
@@ -54,12 +57,15 @@ public:
     bool reload();
 
     const QString& path() const { return m_path; }
+    // True when the file could only be opened for reading: every put() then fails.
+    bool isReadOnly() const { return m_readOnly; }
 
 private:
-    PrefsStore(QString path, sqlite3* db);
+    PrefsStore(QString path, sqlite3* db, bool readOnly);
 
     QString m_path;
     sqlite3* m_db = nullptr;
+    bool m_readOnly = false;
     std::map<std::string, PrefValue, std::less<>> m_values;
 };
 

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace pemmo {
 namespace {
@@ -48,9 +51,29 @@ int runWriter()
     return 0;
 }
 
+constexpr const char* readOnlyPathVariable = "PEMMO_TEST_PREFS_READ_ONLY";
+
+// Opens a store this process cannot write: it must open read-only, read what is
+// there and refuse writes. 0 when it does.
+int runReadOnlyCheck()
+{
+    Result<std::unique_ptr<PrefsStore>> store = PrefsStore::open(qEnvironmentVariable(readOnlyPathVariable));
+    if (!store) {
+        std::fprintf(stderr, "open failed: %s\n", store.failure().message.c_str());
+        return 2;
+    }
+    const bool readOnly = (*store)->isReadOnly();
+    const std::optional<std::int64_t> kept = (*store)->getInt("kept");
+    const bool refused = !(*store)->put("kept", PrefValue(std::int64_t { 8 }));
+    std::fprintf(stderr, "readOnly %d kept %lld refused %d\n", readOnly, static_cast<long long>(kept.value_or(-1)), refused);
+    return readOnly && kept == 7 && refused && (*store)->getInt("kept") == 7 ? 0 : 1;
+}
+
 const int writerRole = [] {
     if (qEnvironmentVariableIsSet(writerPathVariable))
         std::exit(runWriter());
+    if (qEnvironmentVariableIsSet(readOnlyPathVariable))
+        std::exit(runReadOnlyCheck());
     return 0;
 }();
 
@@ -274,16 +297,27 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreOpens)
         const char* name;
         // Turns the healthy file's bytes into the damaged ones.
         QByteArray (*damage)(QByteArray healthy);
+        // How many of the 200 keys must reach the fresh store.
+        std::size_t saved;
     };
     const Damage cases[] = {
-        { "garbage", [](QByteArray healthy) { return QByteArray(healthy.size(), '\x5a'); } },
-        { "short text", [](QByteArray) { return QByteArray("not a database"); } },
+        { "garbage", [](QByteArray healthy) { return QByteArray(healthy.size(), '\x5a'); }, 0 },
+        { "short text", [](QByteArray) { return QByteArray("not a database"); }, 0 },
         { "overwritten pages",
             [](QByteArray healthy) {
                 healthy.replace(4096, 8192, QByteArray(8192, '\xff'));
                 return healthy;
-            } },
-        { "truncated", [](QByteArray healthy) { return healthy.left(healthy.size() / 2 + 100); } },
+            },
+            0 },
+        { "truncated", [](QByteArray healthy) { return healthy.left(healthy.size() / 2 + 100); }, 0 },
+        // One bad page loses only the keys on it.
+        { "one bad page in the middle",
+            [](QByteArray healthy) {
+                const qsizetype page = 4096;
+                healthy.replace(healthy.size() / page / 2 * page, page, QByteArray(page, '\xa5'));
+                return healthy;
+            },
+            150 },
     };
     for (const Damage& damage : cases) {
         SCOPED_TRACE(damage.name);
@@ -302,7 +336,11 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreOpens)
         {
             Result<std::unique_ptr<PrefsStore>> store = PrefsStore::open(file);
             ASSERT_TRUE(store) << store.failure().message;
-            EXPECT_TRUE((*store)->keys().empty());
+            // Whatever could still be read is copied over as it was.
+            const std::vector<std::string> keys = (*store)->keys();
+            EXPECT_GE(keys.size(), damage.saved);
+            for (const std::string& key : keys)
+                EXPECT_EQ((*store)->getText(key), std::string(300, 'v')) << key;
             EXPECT_TRUE((*store)->put("fresh", PrefValue(true)));
         }
         Result<std::unique_ptr<PrefsStore>> reopened = PrefsStore::open(file);
@@ -316,6 +354,61 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreOpens)
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), damaged);
     }
+}
+
+// Failures of access, not of the contents, leave the file where it is.
+TEST_F(PrefsStoreTest, AFolderInPlaceOfTheFileOrOfItsFolderIsAClearFailure)
+{
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("prefs.sqlite")));
+    const Result<std::unique_ptr<PrefsStore>> store = PrefsStore::open(path());
+    ASSERT_FALSE(store);
+    EXPECT_NE(store.failure().message.find("not a preferences file"), std::string::npos) << store.failure().message;
+    EXPECT_TRUE(QFileInfo(path()).isDir());
+    EXPECT_TRUE(QDir(m_folder.path()).entryList({ QStringLiteral("*.damaged-*") }, QDir::AllEntries).isEmpty());
+
+    const QString home = m_folder.filePath(QStringLiteral("home"));
+    QFile file(home);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const Result<std::unique_ptr<PrefsStore>> inFile = PrefsStore::open(home + QStringLiteral("/prefs.sqlite"));
+    ASSERT_FALSE(inFile);
+    EXPECT_NE(inFile.failure().message.find("is a file, not a folder"), std::string::npos) << inFile.failure().message;
+    EXPECT_TRUE(QFileInfo(home).isFile());
+}
+
+// A store in a folder the program may read but not write: the check runs in a child
+// process, as the unprivileged user "nobody" when the tests run as root (whom
+// access rights do not bind).
+TEST_F(PrefsStoreTest, AStoreThatCannotBeWrittenIsReadOnly)
+{
+    {
+        const std::unique_ptr<PrefsStore> store = open();
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->put("kept", PrefValue(std::int64_t { 7 })));
+    }
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions enterable = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(path(), readable));
+    ASSERT_TRUE(QFile::setPermissions(m_folder.path(), readable | enterable));
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(readOnlyPathVariable), path());
+    child.setProcessEnvironment(environment);
+    QStringList command { QCoreApplication::applicationFilePath() };
+    if (geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            GTEST_SKIP() << "setpriv is missing, and access rights do not bind root";
+        command = QStringList { setpriv, QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                      QStringLiteral("--clear-groups"), QStringLiteral("--") }
+            + command;
+    }
+    child.start(command.front(), command.mid(1));
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    EXPECT_TRUE(QDir(m_folder.path()).entryList({ QStringLiteral("*.damaged-*") }, QDir::Files).isEmpty());
+    QFile::setPermissions(m_folder.path(), readable | enterable | QFile::WriteOwner);
 }
 
 TEST_F(PrefsStoreTest, UnreadableRowsAreSkippedAndKept)
