@@ -92,9 +92,22 @@ std::optional<QString> AssetBundle::resolve(std::string_view name) const
     if (!isSafeName(name))
         return std::nullopt;
     const QString path = m_root + QLatin1Char('/') + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile()) {
+        hasRoot();
         return std::nullopt;
+    }
     return path;
+}
+
+bool AssetBundle::hasRoot() const
+{
+    if (QFileInfo(m_root).isDir())
+        return true;
+    if (!m_toldMissingRoot) {
+        m_toldMissingRoot = true;
+        qWarning("AssetBundle: the asset folder %s is missing; no pictures or sounds will load", qUtf8Printable(m_root));
+    }
+    return false;
 }
 
 std::optional<QByteArray> AssetBundle::read(std::string_view name) const

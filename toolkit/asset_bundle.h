@@ -32,9 +32,13 @@ public:
     [[nodiscard]] std::optional<QByteArray> read(std::string_view name) const;
 
     const QString& root() const { return m_root; }
+    // False when the root folder is missing: every name then resolves to nothing,
+    // and the bundle has said so once in the log.
+    [[nodiscard]] bool hasRoot() const;
 
 private:
     QString m_root;
+    mutable bool m_toldMissingRoot = false;
 };
 
 }

@@ -109,7 +109,9 @@ void Textures::finish(Source source, const std::string& path)
     const std::optional<std::string> error = read(source, path);
     if (error) {
         shelf.failedAtMs[path] = m_clock.monotonicMs();
-        qDebug().noquote() << QStringLiteral("Textures: could not load %1: %2")
+        // Without the asset folder the bundle has already said so, once for every file.
+        if (source != Source::asset || m_bundle.hasRoot())
+            qDebug().noquote() << QStringLiteral("Textures: could not load %1: %2")
                                   .arg(QString::fromStdString(path), QString::fromStdString(*error));
     } else {
         shelf.failedAtMs.erase(path);

@@ -17,10 +17,15 @@ constexpr auto builtInBackend = "https://backend.pemmo.invalid";
 
 QUrl addressFromEnvironment(const char* variable, const QUrl& fallback)
 {
-    const QUrl url(qEnvironmentVariable(variable).trimmed());
+    const QString given = qEnvironmentVariable(variable).trimmed();
+    if (given.isEmpty())
+        return fallback;
+    const QUrl url(given);
     if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
         && !url.host().isEmpty())
         return url;
+    qWarning("ServiceAddresses: %s=\"%s\" is not an http(s) address with a host; using %s", variable,
+        qUtf8Printable(given), qUtf8Printable(fallback.toString()));
     return fallback;
 }
 

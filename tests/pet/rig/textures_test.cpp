@@ -1,6 +1,7 @@
 #include "pet/rig/textures.h"
 
 #include "tests/support/event_loop.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/mind_fixtures.h"
 #include "toolkit/asset_bundle.h"
 
@@ -14,22 +15,6 @@
 
 namespace pemmo {
 namespace {
-
-// Keeps the debug lines written while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        lines.clear();
-        m_previous = qInstallMessageHandler(&LogCapture::keep);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    static inline QStringList lines;
-
-private:
-    static void keep(QtMsgType, const QMessageLogContext&, const QString& message) { lines.append(message); }
-    QtMessageHandler m_previous = nullptr;
-};
 
 class TexturesTest : public testing::Test {
 protected:
@@ -73,12 +58,11 @@ TEST_F(TexturesTest, AnEmptyPathStartsNothing)
 // A failure is written once and the path rests for ten seconds before a request retries it.
 TEST_F(TexturesTest, AFailedPathIsLoggedAndRetriedNoSoonerThanTenSeconds)
 {
-    const LogCapture log;
+    const test::LogCapture log;
     EXPECT_EQ(m_textures.get("assets/textures/missing.png"), nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return m_textures.loadsInFlight() == 0; }));
-    ASSERT_EQ(log.lines.size(), 1);
-    EXPECT_TRUE(log.lines[0].startsWith(QStringLiteral("Textures: could not load assets/textures/missing.png: ")))
-        << log.lines[0].toStdString();
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.lines()[0].starts_with("Textures: could not load assets/textures/missing.png: ")) << log.lines()[0];
 
     EXPECT_EQ(m_textures.get("assets/textures/missing.png"), nullptr);
     EXPECT_EQ(m_textures.loadsInFlight(), 0);
@@ -89,7 +73,7 @@ TEST_F(TexturesTest, AFailedPathIsLoggedAndRetriedNoSoonerThanTenSeconds)
     EXPECT_EQ(m_textures.get("assets/textures/missing.png"), nullptr);
     EXPECT_EQ(m_textures.loadsInFlight(), 1);
     ASSERT_TRUE(test::waitUntil([&] { return m_textures.loadsInFlight() == 0; }));
-    EXPECT_EQ(log.lines.size(), 2);
+    EXPECT_EQ(log.lines().size(), 2u);
 }
 
 TEST_F(TexturesTest, LoadJoinsARunningLoadAndReportsTheOutcome)
@@ -106,14 +90,14 @@ TEST_F(TexturesTest, LoadJoinsARunningLoadAndReportsTheOutcome)
     EXPECT_TRUE(loaded);
 
     // An explicit load does not wait out a failure.
-    const LogCapture log;
+    const test::LogCapture log;
     m_textures.load("assets/textures/missing.png", [](bool) {});
     ASSERT_TRUE(test::waitUntil([&] { return m_textures.loadsInFlight() == 0; }));
     bool again = true;
     m_textures.load("assets/textures/missing.png", [&](bool ok) { again = ok; });
     EXPECT_EQ(m_textures.loadsInFlight(), 1);
     ASSERT_TRUE(test::waitUntil([&] { return !again; }));
-    EXPECT_EQ(log.lines.size(), 2);
+    EXPECT_EQ(log.lines().size(), 2u);
 }
 
 TEST_F(TexturesTest, PutBytesReplacesInPlaceAndRefusesGarbage)
@@ -135,20 +119,35 @@ TEST_F(TexturesTest, PutBytesReplacesInPlaceAndRefusesGarbage)
     EXPECT_EQ(first->pixel(0, 0), 0xFFFF0000u);
 }
 
+TEST(TexturesMissingFolder, AMissingAssetFolderIsSaidOnce)
+{
+    QTemporaryDir outside;
+    const AssetBundle bundle(outside.filePath(QStringLiteral("no-such-folder")));
+    test::FakeClock clock { 1'000'000 };
+    Textures textures(bundle, clock);
+    const test::LogCapture log;
+    int failed = 0;
+    for (const char* name : { "assets/a.png", "assets/b.png", "assets/c.png" })
+        textures.load(name, [&](bool ok) { failed += ok ? 0 : 1; });
+    ASSERT_TRUE(test::waitUntil([&] { return failed == 3; }));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("no-such-folder is missing"), std::string::npos) << log.lines()[0];
+}
+
 // The wallpaper is read only from a regular image file named by an absolute path.
 TEST_F(TexturesTest, FilesMustBeRegularImageFiles)
 {
     const QString picture = m_root.filePath(QStringLiteral("assets/textures/leaf.png"));
     const QString pipe = m_root.filePath(QStringLiteral("pipe"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    const LogCapture log;
+    const test::LogCapture log;
     const std::string refused[] = { m_root.path().toStdString(), pipe.toStdString(), "assets/textures/leaf.png",
         m_root.filePath(QStringLiteral("nothing.png")).toStdString() };
     for (const std::string& path : refused)
         EXPECT_EQ(m_textures.getFile(path), nullptr);
     EXPECT_EQ(m_textures.getFile(picture.toStdString()), nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return m_textures.loadsInFlight() == 0; }));
-    EXPECT_EQ(log.lines.size(), 4);
+    EXPECT_EQ(log.lines().size(), 4u);
     for (const std::string& path : refused)
         EXPECT_EQ(m_textures.getFile(path), nullptr) << path;
     const QImage* loaded = m_textures.getFile(picture.toStdString());
