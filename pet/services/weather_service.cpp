@@ -69,7 +69,7 @@ void writeNext(const std::shared_ptr<CacheWrite>& write)
         return;
     }
     const auto& [key, value] = write->entries[write->next++];
-    ConfigStore::put(key, value, [write, key](const std::optional<Failure>& failure) {
+    ConfigStore::put(key, value, [write, key = key](const std::optional<Failure>& failure) {
         if (failure) {
             // The rest would mix this reading with the one before; the fetch still counts.
             qDebug().noquote() << "WeatherService: could not cache" << QString::fromStdString(key) << ":"

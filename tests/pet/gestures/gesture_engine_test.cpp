@@ -357,7 +357,7 @@ TEST(GestureEngine, RoutinesTheStyleCannotShowAreNeverPicked)
     ASSERT_FALSE(log.routines.empty());
     for (const auto& [name, count] : log.routines) {
         const auto all = isRareRoutine(name) ? rareRoutines() : routines();
-        const auto routine = std::find_if(all.begin(), all.end(), [&](const Routine& r) { return r.name == name; });
+        const auto routine = std::find_if(all.begin(), all.end(), [&name = name](const Routine& r) { return r.name == name; });
         ASSERT_NE(routine, all.end()) << name;
         for (const EyeGesture gesture : routine->gestures)
             EXPECT_TRUE(capability::playableWith(gesture, *engine.feed().playable)) << name;
