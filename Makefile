@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test bench install package clean
+.PHONY: deps configure build run test bench fuzz install package clean
 
 deps:
 	tools/install-deps
@@ -25,6 +25,12 @@ run: configure
 test: build
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1280x800x24" \
 		dbus-run-session -- ctest --output-on-failure -j $(JOBS)
+
+# The decoders of stored and received data under libFuzzer and the sanitizers, a
+# few seconds each from the seeds in tests/fuzz/corpus (see tools/run-fuzz).
+fuzz:
+	tools/install-deps fuzz
+	JOBS=$(JOBS) tools/run-fuzz
 
 bench: build
 	for b in $(BUILD_DIR)/bench/bench_*; do $$b; done
