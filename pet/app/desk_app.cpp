@@ -253,7 +253,8 @@ void DeskApp::buildPet()
     DeskPetServices services { .clock = m_clock,
         .host = *m_host,
         .prefs = EnginePrefs::store(),
-        .updateSettings = [controller](const EyeConfig& next, ForgetChoices forget) { controller->update(next, forget); } };
+        .updateSettings = [controller](const EyeConfig& next, ForgetChoices forget) { controller->update(next, forget); },
+        .applyStyle = [controller](EyeStyle style) { controller->applyStyle(style, AdoptPalette::yes); } };
     auto pet = std::make_unique<DeskPet>(config, std::move(services));
     pet->setObjectName(QString::fromUtf8(styleId(config.style).data(), static_cast<qsizetype>(styleId(config.style).size())));
     pet->setAmbient(m_ambient.get());

@@ -4,6 +4,9 @@
 #include "pet/ambient/power.h"
 #include "pet/custom/custom_store.h"
 #include "pet/desk/menu_face.h"
+#include "pet/desk/menu_reports.h"
+#include "pet/mind/diary.h"
+#include "pet/mind/pet_names.h"
 #include "pet/face/eyes_model.h"
 #include "pet/host_link/native_bridge.h"
 #include "pet/mind/keepsake.h"
@@ -17,6 +20,7 @@
 #include "toolkit/canvas.h"
 #include "toolkit/clock.h"
 #include "toolkit/numbers.h"
+#include "toolkit/prefs_store.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -93,6 +97,7 @@ DeskPet::DeskPet(const EyeConfig& config, DeskPetServices services, QObject* par
     , m_channel(services.host)
     , m_prefs(services.prefs)
     , m_updateSettings(std::move(services.updateSettings))
+    , m_applyStyle(std::move(services.applyStyle))
     , m_ownTimers(services.timers ? nullptr : std::make_unique<EventLoopTimers>())
     , m_timers(services.timers ? *services.timers : *m_ownTimers)
     , m_random(services.seed ? Random(*services.seed) : Random::unseeded())
@@ -121,6 +126,118 @@ DeskPet::~DeskPet()
     *m_alive = false;
     remember();
     m_pacer.setPace(Pace::stopped);
+}
+
+// ---- The menu's side ----
+
+class DeskPet::MenuSide final : public MenuDesk {
+public:
+    explicit MenuSide(DeskPet& pet)
+        : m_pet(pet)
+    {
+    }
+
+    void remember() override { m_pet.remember(); }
+    std::int64_t ageDays() const override { return m_pet.m_mind->ageDays(m_pet.m_clock.nowMs()); }
+    bool leashOn() const override { return m_pet.m_leashOn; }
+    void setLeash(bool on) override
+    {
+        m_pet.m_leashOn = on;
+        if (on)
+            m_pet.m_leashSince = m_pet.m_clock.nowMs();
+        store(deskKey::leash, on);
+        store(deskKey::leashSince, on ? m_pet.m_leashSince : std::int64_t { 0 });
+        m_pet.requestRepaint();
+    }
+    void setLeashAnchor(const std::string& peg) override
+    {
+        if (!isLeashAnchor(peg))
+            return;
+        m_pet.m_leashAnchor = peg;
+        store(deskKey::leashAnchor, peg);
+        m_pet.requestRepaint();
+    }
+    void setLeashLength(double factor) override
+    {
+        m_pet.m_leashLength = factor;
+        store(deskKey::leashLength, factor);
+        m_pet.requestRepaint();
+    }
+    // The pet's own moves and the leash's shows come with its wandering and leash
+    // behaviours; until then these picks change nothing.
+    void moveNow(const std::string&) override { }
+    void leashShow(const std::string&) override { }
+    void resize(double size) override { m_pet.resize(size); }
+    void pollQuiet() override
+    {
+        if (m_pet.m_ambient)
+            m_pet.m_ambient->pollQuiet();
+    }
+    EyeConfig config() const override { return m_pet.m_model->config; }
+    void updateConfig(const EyeConfig& config) override
+    {
+        if (m_pet.m_updateSettings)
+            m_pet.m_updateSettings(config, ForgetChoices::no);
+    }
+    void applyStyle(EyeStyle style) override
+    {
+        if (m_pet.m_applyStyle)
+            m_pet.m_applyStyle(style);
+    }
+    bool doze() const override { return m_pet.m_doze; }
+    void setDoze(bool on) override
+    {
+        m_pet.m_doze = on;
+        if (!on)
+            m_pet.m_model->desk.dozing = false;
+        m_pet.repace();
+        store(deskKey::doze, on);
+    }
+    void refreshNextMeeting() override
+    {
+        const std::weak_ptr<bool> alive = m_pet.m_alive;
+        NativeBridge::nextMeeting([this, alive](std::int64_t startMs) {
+            if (alive.lock())
+                m_pet.m_model->desk.nextMeetingMs = startMs;
+        });
+    }
+
+private:
+    void store(const char* key, PrefValue value) const
+    {
+        if (m_pet.m_prefs)
+            m_pet.m_prefs->put(key, value);
+    }
+
+    DeskPet& m_pet;
+};
+
+void DeskPet::openMenu()
+{
+    if (!m_menu) {
+        m_menuSide = std::make_unique<MenuSide>(*this);
+        m_menu = std::make_unique<DeskMenu>(m_channel, *m_menuSide, [this] { return m_clock.nowMs(); });
+    }
+    const EyeConfig& config = m_model->config;
+    const ShapeDoc* shape = CustomStore::instance().doc();
+    const std::string customName = shape ? shape->name : std::string();
+    const std::int64_t now = m_clock.nowMs();
+    MenuView view {
+        .petName = stylename::petName(PetNames::instance(), config.style, customName),
+        .config = config,
+        .customShapeName = customName,
+        .size = m_stage.size(),
+        .leashOn = m_leashOn,
+        .leashAnchor = m_leashAnchor,
+        .leashLength = m_leashLength,
+        .doze = m_doze,
+        .signedIn = false,
+        .treasures = menu_reports::treasureItems(m_habits.finds, m_habits.milestones, m_habits.friends, customName),
+        .diary = {},
+    };
+    for (std::string& line : diary::menuItems(m_mind ? &m_mind->memory() : nullptr, m_habits.diary, now))
+        view.diary.push_back(MenuItem { .label = std::move(line) });
+    m_menu->open(std::move(view));
 }
 
 // ---- Start-up ----

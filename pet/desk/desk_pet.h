@@ -3,6 +3,7 @@
 #include "pet/desk/carry.h"
 #include "pet/desk/desk_host_link.h"
 #include "pet/desk/desk_keeper.h"
+#include "pet/desk/desk_menu.h"
 #include "pet/desk/desk_pace.h"
 #include "pet/desk/desk_scene.h"
 #include "pet/desk/pet_stage.h"
@@ -57,6 +58,8 @@ struct DeskPetServices {
     PrefsStore* prefs = nullptr;
     // Replaces the settings record (the settings controller's update).
     std::function<void(const EyeConfig&, ForgetChoices)> updateSettings;
+    // Switches to another style with its palette (the settings controller's applyStyle).
+    std::function<void(EyeStyle)> applyStyle;
     // Seeds the desk's and the face's random sources; fresh when none.
     std::optional<std::uint64_t> seed;
     // Where delayed acts wait; the event loop's timers when null.
@@ -89,6 +92,8 @@ public:
     void reloadHabits();
     // Stores the pet's position.
     void remember();
+    // Opens the pet's context menu (a secondary click on the pet).
+    void openMenu();
 
     // The view's size in points and its display's rate.
     void setViewSize(QSizeF size);
@@ -156,10 +161,14 @@ private:
     void sound(std::string_view name, int syllables = 3);
     [[nodiscard]] bool hush();
 
+    // The desk as its menu sees it.
+    class MenuSide;
+
     const Clock& m_clock;
     DeskChannel& m_channel;
     PrefsStore* m_prefs;
     std::function<void(const EyeConfig&, ForgetChoices)> m_updateSettings;
+    std::function<void(EyeStyle)> m_applyStyle;
     std::unique_ptr<OneShotTimers> m_ownTimers;
     OneShotTimers& m_timers;
     Random m_random;
@@ -215,6 +224,8 @@ private:
     std::int64_t m_musicAskedMs = 0;
     std::optional<EyeGesture> m_heardGesture;
     std::optional<std::string> m_heardSaying;
+    std::unique_ptr<MenuSide> m_menuSide;
+    std::unique_ptr<DeskMenu> m_menu;
     QTimer m_senseTimer;
     QTimer m_faceTimer;
     // Set while this pet lives; delayed acts check it.

@@ -2,6 +2,7 @@
 
 #include "pet/desk/desk_pet.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -51,6 +52,16 @@ void DeskView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     tellRefreshRate();
+}
+
+void DeskView::mousePressEvent(QMouseEvent* event)
+{
+    // The window takes clicks only over the pet, so a secondary press here is on it.
+    if (event->button() == Qt::RightButton && m_pet) {
+        m_pet->openMenu();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void DeskView::tellRefreshRate()
