@@ -30,6 +30,24 @@ bool click(QPoint at)
         == 0;
 }
 
+// Starts the pet program on a data folder of its own and waits until its pet is up.
+[[nodiscard]] bool startPet(QProcess& pet, const QTemporaryDir& home)
+{
+    if (!home.isValid())
+        return false;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PEMMO_HOME", home.path());
+    pet.setProcessEnvironment(environment);
+    pet.setProcessChannelMode(QProcess::MergedChannels);
+    pet.start(QStringLiteral(PEMMO_BINARY_DIR "/pemmo"), {});
+    if (!pet.waitForStarted(10000))
+        return false;
+    QByteArray output;
+    while (!output.contains("desk memory:") && pet.waitForReadyRead(20000))
+        output += pet.readAll();
+    return output.contains("desk memory:");
+}
+
 // The pet program as a user starts it for the first time: its pet stands in the middle
 // of the first screen, and the desk around it lets clicks through to the windows below.
 TEST(DeskPetWindow, ThePetStandsOnTheFirstScreenAndLetsClicksAroundItThrough)
@@ -45,18 +63,8 @@ TEST(DeskPetWindow, ThePetStandsOnTheFirstScreenAndLetsClicksAroundItThrough)
     test::spinEvents(200);
 
     QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
     QProcess pet;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PEMMO_HOME", home.path());
-    pet.setProcessEnvironment(environment);
-    pet.setProcessChannelMode(QProcess::MergedChannels);
-    pet.start(QStringLiteral(PEMMO_BINARY_DIR "/pemmo"), {});
-    ASSERT_TRUE(pet.waitForStarted(10000));
-    QByteArray output;
-    while (!output.contains("desk memory:") && pet.waitForReadyRead(20000))
-        output += pet.readAll();
-    ASSERT_TRUE(output.contains("desk memory:")) << output.toStdString();
+    ASSERT_TRUE(startPet(pet, home));
 
     // A first start puts the 75-point pet in the middle of the first screen.
     const QPointF centre = QRectF(screen).center();
@@ -79,6 +87,50 @@ TEST(DeskPetWindow, ThePetStandsOnTheFirstScreenAndLetsClicksAroundItThrough)
         ASSERT_TRUE(click(at)) << "xdotool failed";
         EXPECT_TRUE(test::waitUntil([&] { return below.presses > before; }, 3000)) << at.x() << "," << at.y();
     }
+
+    pet.terminate();
+    EXPECT_TRUE(pet.waitForFinished(20000));
+}
+
+// A right click on the pet opens its menu; a size picked there with the keyboard
+// shrinks the pet, so a point that was on it now lets clicks through.
+TEST(DeskPetWindow, ARightClickOpensThePetsMenuAndASizePickedThereResizesIt)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X server";
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    PressCounter below;
+    below.setGeometry(screen);
+    below.show();
+    ASSERT_TRUE(test::waitUntil([&] { return below.isVisible(); }));
+
+    QTemporaryDir home;
+    QProcess pet;
+    ASSERT_TRUE(startPet(pet, home));
+    // The 75-point pet stands in the middle; a 50-point pet keeps its top-left corner.
+    const QPoint centre = QRectF(screen).center().toPoint();
+    const QPoint onlyOnTheLargerPet = centre + QPoint(25, -30);
+    int tries = 0;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const int before = below.presses;
+            click(onlyOnTheLargerPet + QPoint(tries++ % 3, 0));
+            return !test::waitUntil([&] { return below.presses > before; }, 400);
+        },
+        10000))
+        << "the point is not on the pet to begin with";
+
+    ASSERT_EQ(QProcess::execute("xdotool",
+                  { "mousemove", "--sync", QString::number(centre.x() - 5), QString::number(centre.y() + 5), "click", "3" }),
+        0);
+    test::spinEvents(700);
+    // Room…, Character, Size; into the sizes, where Small comes first.
+    ASSERT_EQ(QProcess::execute("xdotool", { "key", "--delay", "80", "Down", "Down", "Down", "Right", "Return" }), 0);
+    test::spinEvents(500);
+
+    const int before = below.presses;
+    ASSERT_TRUE(click(onlyOnTheLargerPet + QPoint(0, 1)));
+    EXPECT_TRUE(test::waitUntil([&] { return below.presses > before; }, 3000)) << "the pet did not shrink";
 
     pet.terminate();
     EXPECT_TRUE(pet.waitForFinished(20000));
