@@ -48,77 +48,73 @@ bool click(QPoint at)
     return output.contains("desk memory:");
 }
 
-// The pet program as a user starts it for the first time: its pet stands in the middle
-// of the first screen, and the desk around it lets clicks through to the windows below.
-TEST(DeskPetWindow, ThePetStandsOnTheFirstScreenAndLetsClicksAroundItThrough)
-{
-    if (QGuiApplication::platformName() != "xcb")
-        GTEST_SKIP() << "needs an X server";
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-
-    PressCounter below;
-    below.setGeometry(screen);
-    below.show();
-    ASSERT_TRUE(test::waitUntil([&] { return below.isVisible(); }));
-    test::spinEvents(200);
-
-    QTemporaryDir home;
-    QProcess pet;
-    ASSERT_TRUE(startPet(pet, home));
-
-    // A first start puts the 75-point pet in the middle of the first screen.
-    const QPointF centre = QRectF(screen).center();
-    const double half = 75.0 / 2;
-    // A click on the pet stays with the pet's window.
-    int tries = 0;
-    const bool stayedWithThePet = test::waitUntil(
-        [&] {
-            const int before = below.presses;
-            click(centre.toPoint() + QPoint(5 + tries++ % 3, 5));
-            return !test::waitUntil([&] { return below.presses > before; }, 400);
-        },
-        10000);
-    EXPECT_TRUE(stayedWithThePet) << "a click on the pet went through to the window below";
-
-    // Three points beside the pet, the click reaches the window below.
-    for (const QPoint at : { QPoint(int(centre.x() + half + 3), int(centre.y())), QPoint(int(centre.x()), int(centre.y() - half - 3)),
-             QPoint(screen.left() + 20, screen.top() + 20) }) {
-        const int before = below.presses;
-        ASSERT_TRUE(click(at)) << "xdotool failed";
-        EXPECT_TRUE(test::waitUntil([&] { return below.presses > before; }, 3000)) << at.x() << "," << at.y();
+// The pet program as a user starts it for the first time, over a window that counts the
+// clicks reaching it. A first start puts the 75-point pet in the middle of the first screen.
+class DeskPetWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "needs an X server";
+        screen = QGuiApplication::primaryScreen()->availableGeometry();
+        centre = QRectF(screen).center();
+        below.setGeometry(screen);
+        below.show();
+        ASSERT_TRUE(test::waitUntil([&] { return below.isVisible(); }));
+        test::spinEvents(200);
+        ASSERT_TRUE(startPet(pet, home));
+    }
+    void TearDown() override
+    {
+        if (pet.state() == QProcess::NotRunning)
+            return;
+        pet.terminate();
+        EXPECT_TRUE(pet.waitForFinished(20000));
     }
 
-    pet.terminate();
-    EXPECT_TRUE(pet.waitForFinished(20000));
+    // Whether a click near that point stays with the pet's window, once its hot area is set.
+    bool staysWithThePet(QPoint at)
+    {
+        int tries = 0;
+        return test::waitUntil(
+            [&] {
+                const int before = below.presses;
+                click(at + QPoint(tries++ % 3, 0));
+                return !test::waitUntil([&] { return below.presses > before; }, 400);
+            },
+            10000);
+    }
+    bool reachesBelow(QPoint at)
+    {
+        const int before = below.presses;
+        return click(at) && test::waitUntil([&] { return below.presses > before; }, 3000);
+    }
+
+    static constexpr double half = 75.0 / 2;
+    QRect screen;
+    QPointF centre;
+    PressCounter below;
+    QTemporaryDir home;
+    QProcess pet;
+};
+
+// The desk around the pet lets clicks through to the windows below.
+TEST_F(DeskPetWindow, ThePetStandsOnTheFirstScreenAndLetsClicksAroundItThrough)
+{
+    EXPECT_TRUE(staysWithThePet(centre.toPoint() + QPoint(5, 5))) << "a click on the pet went through to the window below";
+    // Three points beside the pet, the click reaches the window below.
+    for (const QPoint at : { QPoint(int(centre.x() + half + 3), int(centre.y())), QPoint(int(centre.x()), int(centre.y() - half - 3)),
+             QPoint(screen.left() + 20, screen.top() + 20) })
+        EXPECT_TRUE(reachesBelow(at)) << at.x() << "," << at.y();
 }
 
 // A right click on the pet opens its menu; a size picked there with the keyboard
 // shrinks the pet, so a point that was on it now lets clicks through.
-TEST(DeskPetWindow, ARightClickOpensThePetsMenuAndASizePickedThereResizesIt)
+TEST_F(DeskPetWindow, ARightClickOpensThePetsMenuAndASizePickedThereResizesIt)
 {
-    if (QGuiApplication::platformName() != "xcb")
-        GTEST_SKIP() << "needs an X server";
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    PressCounter below;
-    below.setGeometry(screen);
-    below.show();
-    ASSERT_TRUE(test::waitUntil([&] { return below.isVisible(); }));
-
-    QTemporaryDir home;
-    QProcess pet;
-    ASSERT_TRUE(startPet(pet, home));
-    // The 75-point pet stands in the middle; a 50-point pet keeps its top-left corner.
-    const QPoint centre = QRectF(screen).center().toPoint();
-    const QPoint onlyOnTheLargerPet = centre + QPoint(25, -30);
-    int tries = 0;
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            const int before = below.presses;
-            click(onlyOnTheLargerPet + QPoint(tries++ % 3, 0));
-            return !test::waitUntil([&] { return below.presses > before; }, 400);
-        },
-        10000))
-        << "the point is not on the pet to begin with";
+    // A 50-point pet keeps the 75-point pet's top-left corner.
+    const QPoint onlyOnTheLargerPet = centre.toPoint() + QPoint(25, -30);
+    ASSERT_TRUE(staysWithThePet(onlyOnTheLargerPet)) << "the point is not on the pet to begin with";
 
     ASSERT_EQ(QProcess::execute("xdotool",
                   { "mousemove", "--sync", QString::number(centre.x() - 5), QString::number(centre.y() + 5), "click", "3" }),
@@ -127,13 +123,7 @@ TEST(DeskPetWindow, ARightClickOpensThePetsMenuAndASizePickedThereResizesIt)
     // Room…, Character, Size; into the sizes, where Small comes first.
     ASSERT_EQ(QProcess::execute("xdotool", { "key", "--delay", "80", "Down", "Down", "Down", "Right", "Return" }), 0);
     test::spinEvents(500);
-
-    const int before = below.presses;
-    ASSERT_TRUE(click(onlyOnTheLargerPet + QPoint(0, 1)));
-    EXPECT_TRUE(test::waitUntil([&] { return below.presses > before; }, 3000)) << "the pet did not shrink";
-
-    pet.terminate();
-    EXPECT_TRUE(pet.waitForFinished(20000));
+    EXPECT_TRUE(reachesBelow(onlyOnTheLargerPet + QPoint(0, 1))) << "the pet did not shrink";
 }
 
 }
