@@ -1,6 +1,7 @@
 #include "pet/services/pipe.h"
 
 #include "tests/support/event_loop.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/loopback_server.h"
 
 #include <QtGlobal>
@@ -14,24 +15,11 @@ using test::ScriptedReply;
 
 constexpr auto testToken = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
-// Keeps the debug lines written while it lives.
-class LogCapture {
-public:
-    LogCapture() { m_previous = qInstallMessageHandler(&LogCapture::keep); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    static inline QStringList lines;
-
-private:
-    static void keep(QtMsgType, const QMessageLogContext&, const QString& message) { lines.append(message); }
-    QtMessageHandler m_previous = nullptr;
-};
-
 class PipeTest : public testing::Test {
 protected:
     void SetUp() override
     {
         Pipe::setConnection({ m_server.baseUrl(), testToken });
-        LogCapture::lines.clear();
     }
     void TearDown() override { Pipe::reset(); }
 
@@ -96,16 +84,16 @@ TEST_F(PipeTest, RepliesWithoutASeqGiveNothing)
 
 TEST_F(PipeTest, LogsFailedPosts)
 {
-    const LogCapture capture;
+    const test::LogCapture capture;
     m_server.enqueue(ScriptedReply::json("overloaded", 503));
     EXPECT_FALSE(mark());
     m_server.enqueue(ScriptedReply::json("{oops"));
     EXPECT_FALSE(mark());
-    ASSERT_EQ(LogCapture::lines.size(), 2);
-    EXPECT_EQ(LogCapture::lines[0], "Pipe: POST /marks -> 503 overloaded");
-    EXPECT_TRUE(LogCapture::lines[1].startsWith("Pipe: POST /marks failed: ")) << LogCapture::lines[1].toStdString();
-    for (const QString& line : LogCapture::lines)
-        EXPECT_FALSE(line.contains(testToken));
+    const std::vector<std::string>& lines = test::LogCapture::lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Pipe: POST /marks -> 503 overloaded");
+    EXPECT_TRUE(lines[1].starts_with("Pipe: POST /marks failed: ")) << lines[1];
+    EXPECT_EQ(capture.countContaining(testToken), 0u);
 }
 
 TEST_F(PipeTest, SendsRawBytesAsTheyAre)
