@@ -2,7 +2,10 @@
 
 #include "pet/ambient/ambient_controller.h"
 #include "pet/cloud/cloud.h"
+#include "pet/cloud/hunt.h"
 #include "pet/cloud/social.h"
+#include "pet/cloud/social_services.h"
+#include "pet/mind/finds.h"
 #include "pet/core/moment.h"
 #include "pet/desk/desk_pet.h"
 #include "pet/desk/desk_view.h"
@@ -88,7 +91,7 @@ DeskApp::~DeskApp()
 {
     m_view->showPet(nullptr);
     m_pet.reset();
-    if (m_social && Social::instance() == m_social.get())
+    if (m_social && Social::instance() == &m_social->social())
         Social::setInstance(nullptr);
     if (m_cloud && Cloud::instance() == m_cloud.get()) {
         Cloud::setInstance(nullptr);
@@ -214,12 +217,21 @@ void DeskApp::startCloud()
 
 void DeskApp::startSocial()
 {
-    m_social = std::make_unique<Social>(*m_cloud, *EnginePrefs::store(), m_clock, ServiceAddresses::fromEnvironment().backend);
-    SocialHooks hooks;
-    hooks.petStyle = [this] { return std::string(styleId(m_controller->config().style)); };
-    m_social->setHooks(std::move(hooks));
-    Social::setInstance(m_social.get());
-    m_social->init();
+    PrefsStore& prefs = *EnginePrefs::store();
+    m_social = std::make_unique<SocialServices>(*m_cloud, prefs, m_clock, ServiceAddresses::fromEnvironment().backend,
+        [this] { return std::string(styleId(m_controller->config().style)); });
+    Social::setInstance(&m_social->social());
+    m_social->start();
+    // The shown pet buries some of its finds for friends once a start, every 6 hours at most.
+    m_social->hunt().buryOnOpen([this, store = &prefs](auto done) {
+        const std::string style(styleId(m_controller->config().style));
+        const Finds finds = Finds::decode(store->getText("deskFinds:" + style).value_or(""),
+            store->getText("deskFindTally:" + style).value_or(""));
+        Hunt::FindCounts counts;
+        for (const FindTally& entry : finds.tally())
+            counts.emplace_back(entry.id, entry.count);
+        done(style, counts);
+    });
 }
 
 bool DeskApp::adoptStyleId(const std::string& id)

@@ -16,6 +16,7 @@ class Clock;
 class Cloud;
 class SecretVault;
 class Social;
+class SocialServices;
 class SessionEvents;
 class DeskChannel;
 class DeskPet;
@@ -42,7 +43,7 @@ public:
     EyeConfigController& controller() { return *m_controller; }
     AmbientController* ambient() { return m_ambient.get(); }
     Cloud* cloud() { return m_cloud.get(); }
-    Social* social() { return m_social.get(); }
+    SocialServices* social() { return m_social.get(); }
     const std::optional<std::string>& ownerBirthday() const { return m_ownerBirthday; }
     // Picks the visible style with this id (never the custom one) for the backup's sync,
     // when another device chose a pet more recently; false when there is none.
@@ -77,7 +78,7 @@ private:
     std::unique_ptr<DeskChannel> m_host;
     std::unique_ptr<SecretVault> m_vault;
     std::unique_ptr<Cloud> m_cloud;
-    std::unique_ptr<Social> m_social;
+    std::unique_ptr<SocialServices> m_social;
     std::unique_ptr<SessionEvents> m_session;
     std::optional<std::string> m_ownerBirthday;
     DeskView* m_view = nullptr;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "pet/cloud/hunt.h"
+#include "pet/cloud/league.h"
+#include "pet/cloud/potatoes.h"
 #include "pet/cloud/social.h"
+#include "pet/cloud/social_services.h"
 #include "tests/pet/cloud/cloud_device.h"
 
 namespace pemmo::test {
@@ -20,18 +24,29 @@ public:
     SocialDevice(const PemmoServer& server, std::string email, std::optional<QUrl> store = std::nullopt,
         std::optional<QUrl> backend = std::nullopt)
         : CloudDevice(server, std::move(email), SystemClock::instance(), cloudhttp::defaultLimits(), store)
-        , m_social(cloud(), prefs(), SystemClock::instance(), backend.value_or(server.baseUrl()))
+        , m_services(cloud(), prefs(), SystemClock::instance(), backend.value_or(server.baseUrl()), [this] { return styleId(); })
+        , m_social(m_services.social())
     {
-        SocialHooks hooks;
-        hooks.note = [this](const std::string& kind, const std::string& name, const std::string& pet, const std::string& find) {
-            shown.push_back({ kind, name, pet, find });
+        m_social.hooks().note = [this](const std::string& kind, const std::string& name, const std::string& pet,
+                                    const std::string& find) { shown.push_back({ kind, name, pet, find }); };
+        m_social.hooks().rpsResult = [this](const std::string& name, const std::string& mine, const std::string& theirs,
+                                         int result, const std::string& tally) {
+            games.push_back({ name, mine, theirs, result, tally });
         };
-        hooks.petStyle = [this] { return styleId(); };
-        m_social.setHooks(std::move(hooks));
-        m_social.init();
+        m_services.start();
     }
 
+    struct Game {
+        std::string name;
+        std::string mine;
+        std::string theirs;
+        int result = 0;
+        std::string tally;
+    };
+    std::vector<Game> games;
+
     Social& social() { return m_social; }
+    SocialServices& services() { return m_services; }
     std::vector<Shown> shown;
 
     // Runs an operation with a text result; the text, or "timed out".
@@ -64,7 +79,8 @@ public:
     std::string uid() { return prefs().getText("cloud.uid").value_or(""); }
 
 private:
-    Social m_social;
+    SocialServices m_services;
+    Social& m_social;
 };
 
 }
