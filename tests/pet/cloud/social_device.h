@@ -78,9 +78,33 @@ public:
     }
     std::string uid() { return prefs().getText("cloud.uid").value_or(""); }
 
+    // Signs in and waits for the push stream.
+    bool signInAndListen()
+    {
+        return signIn() == std::nullopt && waitUntil([&] { return m_social.isStreamOpen(); }, 10'000);
+    }
+
 private:
     SocialServices m_services;
     Social& m_social;
 };
+
+}
+
+namespace pemmo::test {
+
+// Makes two signed-in people friends both ways, as they would: one adds the other's
+// code, the other accepts the request.
+inline bool befriend(SocialDevice& adder, SocialDevice& owner)
+{
+    const std::string code = owner.myCode();
+    if (code.empty() || adder.run([&](auto done) { adder.social().add(code, done); }) != std::nullopt)
+        return false;
+    if (!waitUntil([&] { return !owner.social().asking().empty(); }, 10'000))
+        return false;
+    const Note request = owner.social().asking().front();
+    return owner.run([&](auto done) { owner.social().accept(request, done); }) == std::nullopt
+        && waitUntil([&] { return adder.social().pending().empty() && adder.friendNamed(owner.uid()); }, 10'000);
+}
 
 }
