@@ -532,13 +532,17 @@ bool DeskPet::moving() const
 bool DeskPet::busy() const
 {
     const EyesModel& model = *m_model;
-    const bool turning = m_streaks.turnAt() >= 0 && m_streaks.clock() - m_streaks.turnAt() < turnFadeS;
     const AmbientEffect effect = model.drive().effect;
     const bool falling = effect == AmbientEffect::rain || effect == AmbientEffect::snow || effect == AmbientEffect::storm;
     const std::optional<GroundToy> ground = toy();
     const bool toyFading = ground && ground->amount > 0 && ground->amount < 1;
-    return !m_marks.empty() || std::hypot(m_carry.vx(), m_carry.vy()) >= busySpeed || turning || model.saying()
+    return !m_marks.empty() || std::hypot(m_carry.vx(), m_carry.vy()) >= busySpeed || turning() || model.saying()
         || m_roam.plan() || falling || toyFading;
+}
+
+bool DeskPet::turning() const
+{
+    return m_streaks.turnAt() >= 0 && m_streaks.clock() - m_streaks.turnAt() < turnFadeS;
 }
 
 bool DeskPet::asideMoved()
@@ -666,7 +670,9 @@ DeskSceneFrame DeskPet::sceneFrame() const
         .size = m_stage.size(),
         .viewWidth = window.w };
     frame.toy = toy();
-    frame.tracesShow = !m_marks.empty() || m_streaks.sampleCount() > 0
+    // Speed lines and after-images show from their speed on and while a turn fades, and
+    // the last ones drawn must be cleared; marks stay where they were made.
+    frame.tracesShow = !m_marks.empty() || m_streaks.linesDrawn() + m_streaks.ghostsDrawn() > 0 || turning()
         || std::hypot(m_carry.vx(), m_carry.vy()) >= busySpeed;
     return frame;
 }
@@ -694,19 +700,15 @@ QRegion DeskPet::coverage()
     const QRect area = DeskScene::bounds(frame).toAlignedRect();
     if (area.isEmpty())
         return {};
-    if (m_coverageImage.size() != area.size())
-        m_coverageImage = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-    m_coverageImage.fill(Qt::transparent);
-    {
-        QPainter painter(&m_coverageImage);
+    const QImage& drawn = m_coverageFrame.paint(area, 1.0, [&](QPainter& painter) {
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(-area.topLeft());
         m_coverageCanvas.begin(painter);
         m_scene.paint(m_coverageCanvas, frame);
         m_coverageCanvas.end();
-    }
+    });
     // Pixels at least half opaque belong to the pet; fainter edges would show black.
-    return QRegion(QBitmap::fromImage(m_coverageImage.createAlphaMask(Qt::ThresholdAlphaDither))).translated(area.topLeft());
+    const QImage mask = drawn.copy(QRect(QPoint(0, 0), area.size())).createAlphaMask(Qt::ThresholdAlphaDither);
+    return QRegion(QBitmap::fromImage(mask)).translated(area.topLeft());
 }
 
 void DeskPet::setViewSize(QSizeF size)

@@ -15,6 +15,7 @@
 #include "pet/settings/eye_config.h"
 #include "toolkit/canvas.h"
 #include "toolkit/one_shot_timers.h"
+#include "toolkit/pool_painting.h"
 #include "toolkit/random.h"
 
 #include <QImage>
@@ -140,6 +141,8 @@ private:
     // Frame helpers.
     [[nodiscard]] bool moving() const;
     [[nodiscard]] bool busy() const;
+    // The traces of a sharp turn still fade.
+    [[nodiscard]] bool turning() const;
     [[nodiscard]] bool asideMoved();
     void listen();
     void tellHost();
@@ -194,7 +197,7 @@ private:
     std::int64_t m_repaints = 0;
     // The window area painted last, to be cleared when the pet moves on.
     QRect m_painted;
-    QImage m_coverageImage;
+    PoolPainting m_coverageFrame;
     Canvas m_coverageCanvas;
     std::optional<Outline> m_outline;
     double m_outlineSize = 0;

@@ -30,15 +30,20 @@ void DeskView::showPet(DeskPet* pet)
     update();
 }
 
-void DeskView::paintEvent(QPaintEvent*)
+void DeskView::paintEvent(QPaintEvent* event)
 {
     if (!m_pet)
         return;
+    const QRect area = event->rect();
+    const QImage& frame = m_frame.paint(area, devicePixelRatioF(), [this](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_canvas.begin(painter);
+        m_pet->paint(m_canvas);
+        m_canvas.end();
+    });
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    m_canvas.begin(painter);
-    m_pet->paint(m_canvas);
-    m_canvas.end();
+    const double ratio = frame.devicePixelRatio();
+    painter.drawImage(area.topLeft(), frame, QRect(QPoint(0, 0), (QSizeF(area.size()) * ratio).toSize()));
 }
 
 void DeskView::resizeEvent(QResizeEvent* event)

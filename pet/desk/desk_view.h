@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/canvas.h"
+#include "toolkit/pool_painting.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -30,6 +31,7 @@ private:
 
     QPointer<DeskPet> m_pet;
     Canvas m_canvas;
+    PoolPainting m_frame;
 };
 
 }

@@ -1,0 +1,57 @@
+#include "toolkit/pool_painting.h"
+
+#include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
+#include <cmath>
+#include <exception>
+
+namespace pemmo {
+
+void PoolPainting::runOnPoolThread(const std::function<void()>& work)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!pool || pool->contains(QThread::currentThread())) {
+        work();
+        return;
+    }
+    QSemaphore done;
+    std::exception_ptr failure;
+    pool->start([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done.release();
+    });
+    done.acquire();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+const QImage& PoolPainting::paint(const QRect& area, double pixelRatio, const std::function<void(QPainter&)>& draw)
+{
+    const double ratio = std::isfinite(pixelRatio) && pixelRatio > 0 ? pixelRatio : 1.0;
+    const QSize pixels(static_cast<int>(std::ceil(area.width() * ratio)), static_cast<int>(std::ceil(area.height() * ratio)));
+    if (pixels.isEmpty())
+        return m_picture;
+    // The picture only grows, so a steady frame allocates none.
+    if (m_picture.width() < pixels.width() || m_picture.height() < pixels.height())
+        m_picture = QImage(pixels.expandedTo(m_picture.size()), QImage::Format_ARGB32_Premultiplied);
+    m_picture.setDevicePixelRatio(ratio);
+    runOnPoolThread([&] {
+        QPainter painter(&m_picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRect(QPoint(0, 0), pixels), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setClipRect(QRectF(0, 0, area.width(), area.height()));
+        painter.translate(-area.topLeft());
+        draw(painter);
+    });
+    return m_picture;
+}
+
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+#include <functional>
+
+class QPainter;
+
+namespace pemmo {
+
+// Qt's raster engine splits every large blend (translucent fills, radial gradients,
+// scaled or turned pictures) over the global thread pool and waits for it, unless the
+// painting thread is one of the pool's own: a frame then wakes several threads many times.
+// This paints one area into a picture on a single pool thread while the caller waits, so a
+// frame costs one hand-over there and back, and the picture is then laid down unchanged.
+class PoolPainting {
+public:
+    // Calls `draw` with a painter on a transparent picture of `area` (device pixels of
+    // `pixelRatio` per point), translated so that `area`'s points land on it, and clipped
+    // to it. Runs on a thread of the global pool (here, when already on one), waiting for it.
+    // An exception in `draw` reaches the caller.
+    const QImage& paint(const QRect& area, double pixelRatio, const std::function<void(QPainter&)>& draw);
+
+    // The last picture: `area`'s size in device pixels at its top-left, perhaps larger.
+    [[nodiscard]] const QImage& picture() const { return m_picture; }
+
+    // Runs `work` on a pool thread and waits for it.
+    static void runOnPoolThread(const std::function<void()>& work);
+
+private:
+    QImage m_picture;
+};
+
+}
