@@ -259,6 +259,7 @@ void DeskPet::start()
     installRoamCallbacks();
     connect(&Textures::instance(), &Textures::changed, this, [this] {
         measureOutline();
+        m_extent = DeskScene::measureExtent(m_model->config, m_stage.size());
         requestRepaint();
     });
     connect(&CustomStore::instance(), &CustomStore::changed, this, &DeskPet::requestRepaint);
@@ -660,6 +661,7 @@ DeskSceneFrame DeskPet::sceneFrame() const
     frame.petTopLeft = QPointF(m_roam.x(), m_roam.y());
     frame.size = m_stage.size();
     frame.reach = m_stage.insets();
+    frame.extent = m_extent;
     frame.tiltDeg = m_roam.look().spin;
     frame.model = m_model.get();
     frame.streaks = const_cast<Streaks*>(&m_streaks);
@@ -752,6 +754,7 @@ void DeskPet::fitReach()
     const double size = m_stage.size();
     m_model->size = QSizeF(size, size);
     measureOutline();
+    m_extent = DeskScene::measureExtent(config, size);
     const Reach reach = pet_stage::deskReach(config, size);
     m_roam.room.reach = std::array<double, 4> { reach[0], reach[1], reach[2], reach[3] };
     const double base = std::max(gateBase, gateBaseSize / size);

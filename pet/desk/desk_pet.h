@@ -89,6 +89,9 @@ public:
     // Re-evaluates the pace after anything that may start or stop motion.
     void repace(Force force = Force::no);
 
+    // Sets the pet's size (40..260 points), keeps it on a screen and stores it.
+    void resize(double size);
+
     // The habits changed behind the desk's back (a sync); re-read them.
     void reloadHabits();
     // Stores the pet's position.
@@ -150,7 +153,6 @@ private:
     [[nodiscard]] DeskSceneFrame sceneFrame() const;
     [[nodiscard]] std::optional<GroundToy> toy() const;
     // Size, reach and outline.
-    void resize(double size);
     void fitReach();
     void measureOutline();
     // Marks and edges.
@@ -201,6 +203,8 @@ private:
     Canvas m_coverageCanvas;
     std::optional<Outline> m_outline;
     double m_outlineSize = 0;
+    // How far the drawing reaches from the square's centre, measured with the outline.
+    double m_extent = 0;
     double m_bodyRadius = 1;
     // What is drawn beside the face, as painted last and as it is now.
     std::array<double, 7> m_aside {};

@@ -1,6 +1,7 @@
 #include "pet/desk/desk_scene.h"
 
 #include "pet/core/eye_drive.h"
+#include "pet/desk/desk_snapshot.h"
 #include "pet/desk/find_painter.h"
 #include "pet/desk/marks.h"
 #include "pet/desk/streaks.h"
@@ -28,9 +29,12 @@ constexpr double wishDrop = 1.9 - 0.9384;
 constexpr double wishLift = 0.06;
 // Share of the pet's size a toy glyph is drawn at.
 constexpr double toyShare = 0.17;
-// Room around the pet's reach for what the face draws beyond it (limbs, props, a friend
-// sliding in, the wish), in pet sizes.
-constexpr double petMargin = 0.75;
+// Room beyond the measured drawing for what moves between the measured poses, in pet sizes.
+constexpr double extentMargin = 0.15;
+// The measuring picture's side, in pet sizes: a drawing may reach 1.3 sizes from the centre.
+constexpr double extentCanvas = 3;
+// The wish bubble's reach around its centre, in bubble sizes (its pop overshoots a little).
+constexpr double wishReach = 1.4;
 
 QRectF around(QPointF centre, double half)
 {
@@ -76,6 +80,37 @@ bool DeskScene::isWishing(const EyesModel& model)
     return PoseFigures(pose).wishFigure().has_value() && pose[Channel::wish] > visible;
 }
 
+double DeskScene::measureExtent(const EyeConfig& config, double size)
+{
+    if (!(size > 0) || !std::isfinite(size))
+        return 0;
+    const int pixels = static_cast<int>(std::ceil(extentCanvas * size));
+    const double middle = pixels / 2.0;
+    double extent = 0;
+    const auto measure = [&](const EyeDrive& drive) {
+        const QImage picture = desk_snapshot::picture(config, drive, pixels, size);
+        for (int y = 0; y < picture.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = 0; x < picture.width(); ++x) {
+                if (qAlpha(row[x]) > 0)
+                    extent = std::max({ extent, std::abs(x + 0.5 - middle), std::abs(y + 0.5 - middle) });
+            }
+        }
+    };
+    measure(restDrive());
+    for (const double way : { 1.0, -1.0 }) {
+        EyeDrive stretched;
+        stretched.reset(0.0);
+        Pose& pose = stretched.pose;
+        for (const Channel limb : { Channel::armLeft, Channel::armRight, Channel::legLeft, Channel::legRight,
+                 Channel::tail, Channel::earLeft, Channel::earRight, Channel::shoulder })
+            pose.set(limb, way * (limb == Channel::armRight ? -1.6 : 1.6));
+        pose.set(Channel::bodyStretch, 0.3 * way);
+        measure(stretched);
+    }
+    return extent + 0.5 + extentMargin * size;
+}
+
 QRectF DeskScene::bounds(const DeskSceneFrame& frame)
 {
     const QRectF view(QPointF(0, 0), frame.view);
@@ -83,12 +118,23 @@ QRectF DeskScene::bounds(const DeskSceneFrame& frame)
         return view;
     const double half = frame.size / 2;
     const QPointF centre = frame.petTopLeft - frame.windowTopLeft + QPointF(half, half);
-    const double reach = *std::max_element(frame.reach.begin(), frame.reach.end());
+    const double reach = std::max({ frame.extent, half, *std::max_element(frame.reach.begin(), frame.reach.end()) });
     // A turned pet sweeps the circle around its corners.
-    QRectF area = around(centre, std::max(reach, half) * std::numbers::sqrt2 + petMargin * frame.size);
+    QRectF area = around(centre, frame.tiltDeg != 0 ? reach * std::numbers::sqrt2 : reach);
+    const EyesModel& model = *frame.model;
+    if (const std::optional<Visit>& visit = model.visit()) {
+        const QRectF box = EyeScene::visitorBox(QSizeF(frame.size, frame.size), model.visitorReach(), visit->fromLeft);
+        area |= box.translated(centre - QPointF(half, half));
+    }
+    if (isWishing(model)) {
+        const double r = wishUnit * frame.size;
+        const QPointF stage = frame.origin - frame.windowTopLeft;
+        const QPointF head(frame.anchor.headX, frame.anchor.headTop + wishDrop * r - wishLift * frame.size);
+        const WishLayout wish = wishLayout(frame.view, head, r, wishSpacing * r, model.drive().pose[Channel::wish]);
+        area |= around(wish.centre + stage, wishReach * wish.size) | QRectF(head + stage, wish.centre + stage).normalized();
+    }
     // The bubbles are placed in stage points.
     const QPointF stage = frame.origin - frame.windowTopLeft;
-    const EyesModel& model = *frame.model;
     area |= SayingPainter::bounds(model.saying() ? &*model.saying() : nullptr, frame.anchor).translated(stage);
     area |= DreamBubblePainter::bounds(model.bubbles().dream() ? &*model.bubbles().dream() : nullptr, frame.anchor).translated(stage);
     if (frame.toy)

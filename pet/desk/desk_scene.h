@@ -50,6 +50,8 @@ struct DeskSceneFrame {
     QPointF petTopLeft; // desk points
     double size = PetStage::defaultSize;
     Reach reach {};
+    // How far the drawing reaches from the square's centre at most (see `measureExtent`).
+    double extent = 0;
     double tiltDeg = 0;
     const EyesModel* model = nullptr;
     Streaks* streaks = nullptr;
@@ -78,6 +80,9 @@ public:
     void paint(Canvas& canvas, const DeskSceneFrame& frame);
     // The window area the frame's drawing can reach; the whole view while traces show.
     [[nodiscard]] static QRectF bounds(const DeskSceneFrame& frame);
+    // The farthest a pet of these settings draws from its square's centre, points: measured
+    // at rest and with its limbs, ears and tail stretched, with room for the moves between.
+    [[nodiscard]] static double measureExtent(const EyeConfig& config, double size);
     // Whether the pose shows a wish, which then hides the speech bubble.
     [[nodiscard]] static bool isWishing(const EyesModel& model);
 

@@ -386,7 +386,7 @@ void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConf
         clipOutsideLids(canvas, c, lids, w, v, m_scratch);
         m_glow.paint(canvas, m_outline,
             withOpacity(static_cast<Argb>(config.rimColor), clampTo((pose[Channel::flash] + 1) * 0.55, 0.0, 1.0)),
-            r * spec.rimGlow);
+            r * spec.rimGlow, EyeGlow::Frame { c, QSizeF(w, v) });
     }
 
     {

@@ -301,7 +301,9 @@ TEST(EyeGlowTest, KeptPictureLooksLikeTheStrokesAndFollowsTheOutline)
     const Argb cyan = 0xFF22DDEE;
     const QImage direct = glowImage([&](Canvas& canvas) { EyeGlow::strokeGlow(canvas, ring, cyan, 6); });
     EyeGlow glow;
-    const QImage kept = glowImage([&](Canvas& canvas) { glow.paint(canvas, ring, cyan, 6); });
+    const QPointF eye(60.3, 58.7);
+    const EyeGlow::Frame frame { eye, QSizeF(30, 24) };
+    const QImage kept = glowImage([&](Canvas& canvas) { glow.paint(canvas, ring, cyan, 6, frame); });
     int worst = 0;
     for (int y = 0; y < 120; ++y) {
         for (int x = 0; x < 120; ++x)
@@ -310,11 +312,30 @@ TEST(EyeGlowTest, KeptPictureLooksLikeTheStrokesAndFollowsTheOutline)
     EXPECT_LE(worst, 3);
     EXPECT_GT(alphaOf(kept.pixel(90, 58)), 60);
 
-    // A moved outline is drawn where it now is, not where the picture was made.
-    const QPainterPath moved = ring.translated(-20, 0);
-    const QImage again = glowImage([&](Canvas& canvas) { glow.paint(canvas, moved, cyan, 6); });
+    // A moved eye is drawn where it now is, from the picture it has.
+    const QPainterPath moved = ring.translated(-20.4, 0.3);
+    const QImage again = glowImage(
+        [&](Canvas& canvas) { glow.paint(canvas, moved, cyan, 6, EyeGlow::Frame { eye + QPointF(-20.4, 0.3), frame.half }); });
     EXPECT_GT(alphaOf(again.pixel(70, 58)), 60);
     EXPECT_EQ(alphaOf(again.pixel(100, 58)), 0);
+    EXPECT_EQ(glow.redraws(), 1);
+
+    // A breathing eye a little larger stretches the picture; its glow follows the edge.
+    QPainterPath larger;
+    larger.addEllipse(eye, 31.5, 25.2);
+    const QImage breathed = glowImage([&](Canvas& canvas) { glow.paint(canvas, larger, cyan, 6, EyeGlow::Frame { eye, QSizeF(31.5, 25.2) }); });
+    EXPECT_EQ(glow.redraws(), 1);
+    EXPECT_GT(alphaOf(breathed.pixel(int(eye.x() + 31.5 + 5), 58)), alphaOf(kept.pixel(int(eye.x() + 30 + 5), 58)) - 20);
+
+    // Another shape (the eye narrows to a slit), another size or colour is drawn anew.
+    QPainterPath slit;
+    slit.addRect(QRectF(eye - QPointF(30, 24), QSizeF(60, 48)));
+    glowImage([&](Canvas& canvas) { glow.paint(canvas, slit, cyan, 6, frame); });
+    EXPECT_EQ(glow.redraws(), 2);
+    glowImage([&](Canvas& canvas) { glow.paint(canvas, slit, 0xFFFF00FF, 6, frame); });
+    EXPECT_EQ(glow.redraws(), 3);
+    glowImage([&](Canvas& canvas) { glow.paint(canvas, slit, 0xFFFF00FF, 6, EyeGlow::Frame { eye, QSizeF(40, 24) }); });
+    EXPECT_EQ(glow.redraws(), 4);
 }
 
 }

@@ -1,0 +1,177 @@
+// One desk frame of every style at 240 points: the desk pet's step (motion, face, mind,
+// repaint gate) and the painting of the area it asks to repaint, as the desk window does
+// it. "rest" is a still, awake pet stepping at 30 Hz, painting only when its gate says so;
+// "moving" is a pet travelling across the screen at 60 Hz, painting every frame. Real time:
+// the painting runs on a pool thread while the frame waits. Counters: the share of frames
+// that painted, and the pixels of an average painted area.
+
+#include "bench/support/gui_bench.h"
+#include "pet/desk/desk_pet.h"
+#include "pet/face/eyes_model.h"
+#include "pet/host_link/desk_channel.h"
+#include "pet/rig/textures.h"
+#include "pet/style/eye_style.h"
+#include "toolkit/canvas.h"
+#include "toolkit/clock.h"
+#include "toolkit/linked_messengers.h"
+#include "toolkit/method_channel.h"
+#include "toolkit/pool_painting.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace pemmo;
+
+constexpr double petSize = 240;
+constexpr QSize view(1280, 800);
+constexpr std::int64_t restStepUs = 33'333;
+constexpr std::int64_t movingStepUs = 16'667;
+
+// A clock the benchmark moves by whole frames.
+class FrameClock final : public Clock {
+public:
+    std::int64_t nowMs() const override { return 1'700'000'000'000 + m_us / 1000; }
+    std::int64_t monotonicMs() const override { return m_us / 1000; }
+    std::int64_t monotonicUs() const override { return m_us; }
+    void advance(std::int64_t us) { m_us += us; }
+
+private:
+    std::int64_t m_us = 0;
+};
+
+// A desk pet with a host that answers every call, and the desk window's way of painting.
+class Desk {
+public:
+    explicit Desk(EyeStyle style)
+        : m_host(hostChannel::desk, m_link.host())
+        , m_channel(m_link.engine())
+    {
+        m_host.setMethodCallHandler([](const MethodCall&, const MethodResponder& responder) { responder.success(); });
+        m_pet = std::make_unique<DeskPet>(EyeConfig {}.withStyle(style),
+            DeskPetServices { .clock = m_clock, .host = m_channel, .seed = 5 });
+        QObject::connect(m_pet.get(), &DeskPet::repaintNeeded, [this](const QRect& area) { m_dirty = m_dirty | area; });
+        m_pet->setViewSize(QSizeF(view));
+        m_pet->resize(petSize);
+        m_pet->roam().put(400, 300);
+        m_dirty = {};
+    }
+
+    void frame(std::int64_t stepUs)
+    {
+        m_clock.advance(stepUs);
+        m_pet->step();
+        if (m_dirty.isEmpty())
+            return;
+        ++m_paints;
+        m_paintedPixels += static_cast<double>(m_dirty.width()) * m_dirty.height();
+        m_painting.paint(m_dirty, 1.0, [this](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            m_canvas.begin(painter);
+            m_pet->paint(m_canvas);
+            m_canvas.end();
+        });
+        m_dirty = {};
+    }
+
+    DeskPet& pet() { return *m_pet; }
+    // Frames that painted, and the pixels they painted.
+    int paints() const { return m_paints; }
+    double paintedPixels() const { return m_paintedPixels; }
+
+private:
+    FrameClock m_clock;
+    LinkedMessengers m_link;
+    MethodChannel m_host;
+    DeskChannel m_channel;
+    std::unique_ptr<DeskPet> m_pet;
+    PoolPainting m_painting;
+    Canvas m_canvas;
+    QRect m_dirty;
+    int m_paints = 0;
+    double m_paintedPixels = 0;
+};
+
+void report(benchmark::State& state, const Desk& desk, int paintsBefore, double pixelsBefore)
+{
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["painted"] = (desk.paints() - paintsBefore) / frames;
+    state.counters["px"] = (desk.paintedPixels() - pixelsBefore) / std::max(1, desk.paints() - paintsBefore);
+}
+
+// Lets the pictures a first frame asked for arrive.
+void settle(Desk& desk)
+{
+    desk.frame(restStepUs);
+    QElapsedTimer waited;
+    waited.start();
+    while (Textures::instance().loadsInFlight() > 0 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int i = 0; i < 30; ++i)
+        desk.frame(restStepUs);
+    QCoreApplication::processEvents();
+}
+
+void restFrame(benchmark::State& state, EyeStyle style)
+{
+    Desk desk(style);
+    settle(desk);
+    const int paints = desk.paints();
+    const double pixels = desk.paintedPixels();
+    for (auto _ : state) {
+        desk.frame(restStepUs);
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    report(state, desk, paints, pixels);
+}
+
+void movingFrame(benchmark::State& state, EyeStyle style)
+{
+    Desk desk(style);
+    settle(desk);
+    const int paints = desk.paints();
+    const double pixels = desk.paintedPixels();
+    bool right = true;
+    for (auto _ : state) {
+        if (desk.pet().roam().motion() == RoamMotion::rest) {
+            state.PauseTiming();
+            desk.pet().roam().travelTo(right ? 900 : 100, 300, Route::line);
+            right = !right;
+            state.ResumeTiming();
+        }
+        desk.frame(movingStepUs);
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    report(state, desk, paints, pixels);
+}
+
+bool registerStyles()
+{
+    for (const EyeStyle style : visibleStyles()) {
+        if (style == EyeStyle::custom)
+            continue;
+        const std::string id(styleId(style));
+        benchmark::RegisterBenchmark(("DeskFrame/rest/" + id).c_str(), restFrame, style)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskFrame/moving/" + id).c_str(), movingFrame, style)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    }
+    return true;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    return pemmo::bench::runWithGui(argc, argv, registerStyles);
+}
