@@ -45,6 +45,14 @@ constexpr double asleepGateScale = 1.5;
 constexpr double busySpeed = 3000.0 / 13;
 // Seconds a sharp turn's traces keep fading.
 constexpr double turnFadeS = 0.16;
+// How far traces reach: speed lines in body radii around the path, dust and cracks in
+// mark sizes around a mark, and a few points for their strokes.
+constexpr double traceLineReach = 3;
+constexpr double traceMarkReach = 4;
+constexpr double traceSlack = 4;
+// The path behind the pet that its traces follow: after-images reach 0.13 s back, speed
+// lines less than 3.4 body radii.
+constexpr double traceSeconds = 0.25;
 // What is drawn beside the face counts as moved beyond this change.
 constexpr double asideLimit = 0.02;
 // How long a shown find stays, ms.
@@ -676,7 +684,28 @@ DeskSceneFrame DeskPet::sceneFrame() const
     // the last ones drawn must be cleared; marks stay where they were made.
     frame.tracesShow = !m_marks.empty() || m_streaks.linesDrawn() + m_streaks.ghostsDrawn() > 0 || turning()
         || std::hypot(m_carry.vx(), m_carry.vy()) >= busySpeed;
+    if (frame.tracesShow)
+        frame.traceArea = traceArea().translated(-frame.windowTopLeft);
     return frame;
+}
+
+QRectF DeskPet::traceArea() const
+{
+    // Speed lines and after-images lie along the recent path, a few body radii wide; dust
+    // and cracks spread a few mark sizes from where the pet hit.
+    QRectF area;
+    const double lineReach = traceLineReach * m_bodyRadius + traceSlack;
+    for (int i = 0; i < m_streaks.sampleCount(); ++i) {
+        const Streaks::Sample& sample = m_streaks.sample(i);
+        if (sample.time < m_streaks.clock() - traceSeconds)
+            continue;
+        area |= QRectF(sample.x - lineReach, sample.y - lineReach, 2 * lineReach, 2 * lineReach);
+    }
+    for (const Mark& mark : m_marks.marks()) {
+        const double reach = traceMarkReach * mark.size + traceSlack;
+        area |= QRectF(mark.x - reach, mark.y - reach, 2 * reach, 2 * reach);
+    }
+    return area;
 }
 
 void DeskPet::requestRepaint()

@@ -151,6 +151,8 @@ private:
     void tellHost();
     void requestRepaint();
     [[nodiscard]] DeskSceneFrame sceneFrame() const;
+    // Where the speed lines, after-images and marks may draw, desk points.
+    [[nodiscard]] QRectF traceArea() const;
     [[nodiscard]] std::optional<GroundToy> toy() const;
     // Size, reach and outline.
     void fitReach();

@@ -114,7 +114,7 @@ double DeskScene::measureExtent(const EyeConfig& config, double size)
 QRectF DeskScene::bounds(const DeskSceneFrame& frame)
 {
     const QRectF view(QPointF(0, 0), frame.view);
-    if (frame.tracesShow || !frame.model)
+    if (!frame.model)
         return view;
     const double half = frame.size / 2;
     const QPointF centre = frame.petTopLeft - frame.windowTopLeft + QPointF(half, half);
@@ -139,6 +139,8 @@ QRectF DeskScene::bounds(const DeskSceneFrame& frame)
     area |= DreamBubblePainter::bounds(model.bubbles().dream() ? &*model.bubbles().dream() : nullptr, frame.anchor).translated(stage);
     if (frame.toy)
         area |= around(frame.toy->foot - frame.windowTopLeft, 2 * toyShare * frame.size + 2);
+    if (frame.tracesShow)
+        area |= frame.traceArea;
     return area.intersected(view);
 }
 

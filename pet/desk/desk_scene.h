@@ -58,8 +58,9 @@ struct DeskSceneFrame {
     Marks* marks = nullptr;
     BubbleAnchor anchor;
     std::optional<GroundToy> toy;
-    // Traces are showing: the whole view may change.
+    // Traces are showing; they may change within `traceArea` (window points).
     bool tracesShow = false;
+    QRectF traceArea;
 };
 
 // The desk window's drawing, back to front: traces (speed lines, impact marks, a toy on
@@ -78,7 +79,7 @@ public:
     static void paintPetAtRest(Canvas& canvas, double size, const EyeConfig& config);
 
     void paint(Canvas& canvas, const DeskSceneFrame& frame);
-    // The window area the frame's drawing can reach; the whole view while traces show.
+    // The window area the frame's drawing can reach, traces included.
     [[nodiscard]] static QRectF bounds(const DeskSceneFrame& frame);
     // The farthest a pet of these settings draws from its square's centre, points: measured
     // at rest and with its limbs, ears and tail stretched, with room for the moves between.
