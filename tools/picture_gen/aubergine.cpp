@@ -85,8 +85,8 @@ PictureBook auberginePictures()
         paintCap(c);
     });
     addBody(book, aubergine::bare, paintBody);
-    const std::array<Painting, 5> painters { paintFoot, [](Canvas& c) { paintTwin(c, middle, paintFoot); }, paintHand,
-        [](Canvas& c) { paintTwin(c, middle, paintHand); }, paintCap };
+    const std::array<Painting, 5> painters { paintFoot, twinOf(middle, paintFoot), paintHand,
+        twinOf(middle, paintHand), paintCap };
     for (std::size_t i = 0; i < aubergine::pieces.size(); ++i)
         addPiece(book, aubergine::pieces[i], painters[i]);
     return book;

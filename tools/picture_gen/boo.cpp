@@ -56,14 +56,6 @@ void paintHand(Canvas& canvas)
     art::paintShape(canvas, art::capsule({ 166, 300 }, { 64, 330 }, 30, 34), sheet, lineWidth, ghostly);
 }
 
-void asTwin(Canvas& canvas, const Painting& paintLeft)
-{
-    const CanvasSave saved(canvas);
-    canvas.translate(2 * middle, 0);
-    canvas.scale(-1, 1);
-    paintLeft(canvas);
-}
-
 void paintBody(Canvas& canvas)
 {
     paintGhost(canvas);
@@ -78,8 +70,7 @@ void paintFamily(Canvas& canvas)
     canvas.translate(boo::ghost.eyeLeft);
     canvas.scale(k);
     canvas.translate(-boo::painted.eyeLeft);
-    paintHand(canvas);
-    asTwin(canvas, paintHand);
+    paintBothSides(canvas, middle, paintHand);
     paintGhost(canvas);
 }
 
@@ -91,7 +82,7 @@ PictureBook booPictures()
     addBody(book, boo::ghost, paintFamily);
     addBody(book, boo::painted, paintBody);
     addPiece(book, boo::pieces[0], paintHand);
-    addPiece(book, boo::pieces[1], [](Canvas& c) { asTwin(c, paintHand); });
+    addPiece(book, boo::pieces[1], twinOf(middle, paintHand));
     addPiece(book, boo::pieces[2], [](Canvas& c) {
         // Only the part below the body's lower edge shows; the top lies under the body.
         paintGhost(c);

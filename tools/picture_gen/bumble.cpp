@@ -75,31 +75,17 @@ void paintLeg(Canvas& canvas)
         dark, lineWidth * 0.6);
 }
 
-void asTwin(Canvas& canvas, const Painting& paintLeft)
-{
-    const CanvasSave saved(canvas);
-    canvas.translate(2 * middle, 0);
-    canvas.scale(-1, 1);
-    paintLeft(canvas);
-}
-
-void both(Canvas& canvas, const Painting& paintLeft)
-{
-    paintLeft(canvas);
-    asTwin(canvas, paintLeft);
-}
-
 // The round bee of one picture: honey-coloured, bigger wings, no arms or legs showing.
 void paintWhole(Canvas& canvas)
 {
-    both(canvas, [](Canvas& c) {
+    paintBothSides(canvas, middle, [](Canvas& c) {
         const CanvasSave saved(c);
         c.translate(176, 238);
         c.scale(1.15);
         c.translate(-176, -238);
         paintWing(c);
     });
-    both(canvas, paintAntenna);
+    paintBothSides(canvas, middle, paintAntenna);
     paintBody(canvas, honey);
 }
 
@@ -113,7 +99,7 @@ PictureBook bumblePictures()
     const std::array<Painting, 4> left { paintWing, paintAntenna, paintLeg, paintArm };
     for (std::size_t i = 0; i < bumble::pieces.size(); ++i) {
         const Painting& paint = left[i / 2];
-        addPiece(book, bumble::pieces[i], i % 2 == 0 ? paint : Painting([paint](Canvas& c) { asTwin(c, paint); }));
+        addPiece(book, bumble::pieces[i], i % 2 == 0 ? paint : twinOf(middle, paint));
     }
     return book;
 }

@@ -126,10 +126,10 @@ void addChick(PictureBook& book, const TextureSpec& body, std::span<const Textur
     addBody(book, body, [&look](Canvas& c) { paintBody(c, look, bodyShape()); });
     const Painting wing = [&look](Canvas& c) { paintWing(c, look); };
     addPiece(book, pieces[0], paintFoot);
-    addPiece(book, pieces[1], [](Canvas& c) { paintTwin(c, middle, paintFoot); });
+    addPiece(book, pieces[1], twinOf(middle, paintFoot));
     addPiece(book, pieces[2], [&look, feathers](Canvas& c) { paintFeathers(c, look, feathers); });
     addPiece(book, pieces[3], wing);
-    addPiece(book, pieces[4], [wing](Canvas& c) { paintTwin(c, middle, wing); });
+    addPiece(book, pieces[4], twinOf(middle, wing));
 }
 
 }

@@ -68,7 +68,7 @@ PictureBook crescentPictures()
     addBody(book, crescent::whole, [](Canvas& c) { paintMoon(c, silver); });
     addBody(book, crescent::bare, [](Canvas& c) { paintMoon(c, moon); });
     addPiece(book, crescent::pieces[0], paintFoot);
-    addPiece(book, crescent::pieces[1], [](Canvas& c) { paintTwin(c, middle, paintFoot); });
+    addPiece(book, crescent::pieces[1], twinOf(middle, paintFoot));
     addPiece(book, crescent::pieces[2], paintHat);
     return book;
 }

@@ -112,26 +112,14 @@ void paintBody(Canvas& canvas, const Look& look)
     art::strokeLine(canvas, bodyShape(), look.skin.line, lineWidth);
 }
 
-void asTwin(Canvas& canvas, const Painting& paintLeft)
-{
-    const CanvasSave saved(canvas);
-    canvas.translate(2 * middle, 0);
-    canvas.scale(-1, 1);
-    paintLeft(canvas);
-}
-
 void paintWhole(Canvas& canvas)
 {
     const Look& look = leafGreen;
     paintTail(canvas, look);
     for (std::size_t i = 0; i < dino::crest.size(); ++i)
         paintPlate(canvas, look, i);
-    const Painting foot = [&look](Canvas& c) { paintFoot(c, look); };
-    const Painting arm = [&look](Canvas& c) { paintArm(c, look); };
-    foot(canvas);
-    asTwin(canvas, foot);
-    arm(canvas);
-    asTwin(canvas, arm);
+    paintBothSides(canvas, middle, [&look](Canvas& c) { paintFoot(c, look); });
+    paintBothSides(canvas, middle, [&look](Canvas& c) { paintArm(c, look); });
     paintBody(canvas, look);
     // Darker spots over the crown.
     const CanvasSave saved(canvas);
@@ -148,7 +136,7 @@ void addDino(PictureBook& book, const TextureSpec& body, std::span<const Texture
         if (tailInBody)
             paintTail(c, look);
         if (armInBody)
-            asTwin(c, [&look](Canvas& k) { paintArm(k, look); });
+            paintTwin(c, middle, [&look](Canvas& k) { paintArm(k, look); });
         paintBody(c, look);
     });
     std::size_t plateIndex = 0;
@@ -166,7 +154,7 @@ void addDino(PictureBook& book, const TextureSpec& body, std::span<const Texture
         } else {
             paint = [&look](Canvas& c) { paintTail(c, look); };
         }
-        addPiece(book, piece, right ? Painting([paint](Canvas& c) { asTwin(c, paint); }) : paint);
+        addPiece(book, piece, right ? twinOf(middle, paint) : paint);
     }
 }
 

@@ -37,6 +37,11 @@ void paintTwin(Canvas& canvas, double middle, const Painting& paintLeft)
     paintLeft(canvas);
 }
 
+Painting twinOf(double middle, Painting paintLeft)
+{
+    return [middle, left = std::move(paintLeft)](Canvas& canvas) { paintTwin(canvas, middle, left); };
+}
+
 void paintBothSides(Canvas& canvas, double middle, const Painting& paintLeft)
 {
     paintLeft(canvas);

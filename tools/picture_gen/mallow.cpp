@@ -61,8 +61,8 @@ PictureBook mallowPictures()
     PictureBook book;
     addBody(book, mallow::whole, [](Canvas& c) { paintBody(c, pink); });
     addBody(book, mallow::bare, [](Canvas& c) { paintBody(c, vanilla); });
-    const std::array<Painting, 4> painters { paintFoot, [](Canvas& c) { paintTwin(c, middle, paintFoot); }, paintHand,
-        [](Canvas& c) { paintTwin(c, middle, paintHand); } };
+    const std::array<Painting, 4> painters { paintFoot, twinOf(middle, paintFoot), paintHand,
+        twinOf(middle, paintHand) };
     for (std::size_t i = 0; i < mallow::pieces.size(); ++i)
         addPiece(book, mallow::pieces[i], painters[i]);
     return book;

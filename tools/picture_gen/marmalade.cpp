@@ -184,21 +184,10 @@ void paintTail(Canvas& canvas, const Manner& manner)
     art::strokeLine(canvas, shape, manner.line(), lineWidth);
 }
 
-// Paints a drawing of the left side as its right-hand twin.
-void asTwin(Canvas& canvas, const Painting& paintLeft)
-{
-    const CanvasSave saved(canvas);
-    canvas.translate(2 * middle, 0);
-    canvas.scale(-1, 1);
-    paintLeft(canvas);
-}
-
 // The round cat of one picture: no arms or tail, a white bib and muzzle instead.
 void paintWhole(Canvas& canvas)
 {
-    const Painting ear = [](Canvas& c) { paintEar(c, soft); };
-    ear(canvas);
-    asTwin(canvas, ear);
+    paintBothSides(canvas, middle, [](Canvas& c) { paintEar(c, soft); });
     paintBody(canvas, soft);
     const CanvasSave saved(canvas);
     canvas.clipPath(bodyShape());
@@ -225,7 +214,7 @@ void addCat(PictureBook& book, const TextureSpec& body, std::span<const TextureP
         else
             left = [&manner](Canvas& c) { paintPaw(c, manner); };
         const bool right = name.ends_with("r.png");
-        addPiece(book, piece, right ? Painting([left](Canvas& c) { asTwin(c, left); }) : left);
+        addPiece(book, piece, right ? twinOf(middle, left) : left);
     }
 }
 

@@ -74,7 +74,7 @@ PictureBook onigiriPictures()
     addBody(book, onigiri::whole, [](Canvas& c) { paintBall(c, true); });
     addBody(book, onigiri::bare, [](Canvas& c) { paintBall(c, false); });
     addPiece(book, onigiri::pieces[0], paintLeg);
-    addPiece(book, onigiri::pieces[1], [](Canvas& c) { paintTwin(c, middle, paintLeg); });
+    addPiece(book, onigiri::pieces[1], twinOf(middle, paintLeg));
     return book;
 }
 

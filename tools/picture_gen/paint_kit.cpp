@@ -220,14 +220,17 @@ QPainterPath taperedTube(QPointF from, QPointF bend, QPointF to, double fromRadi
     return path;
 }
 
-QPainterPath roundedTriangle(QPointF a, QPointF b, QPointF c, double round)
+namespace {
+
+// A closed polygon whose corners are pulled in by `round` of each side and rounded off.
+QPainterPath roundedPolygon(std::span<const QPointF> corners, double round)
 {
-    const std::array<QPointF, 3> corners { a, b, c };
     QPainterPath path;
-    for (std::size_t i = 0; i < 3; ++i) {
-        const QPointF previous = corners[(i + 2) % 3];
+    const std::size_t n = corners.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const QPointF previous = corners[(i + n - 1) % n];
         const QPointF corner = corners[i];
-        const QPointF next = corners[(i + 1) % 3];
+        const QPointF next = corners[(i + 1) % n];
         const QPointF in = corner + (previous - corner) * round;
         const QPointF out = corner + (next - corner) * round;
         if (i == 0)
@@ -238,6 +241,14 @@ QPainterPath roundedTriangle(QPointF a, QPointF b, QPointF c, double round)
     }
     path.closeSubpath();
     return path;
+}
+
+}
+
+QPainterPath roundedTriangle(QPointF a, QPointF b, QPointF c, double round)
+{
+    const std::array<QPointF, 3> corners { a, b, c };
+    return roundedPolygon(corners, round);
 }
 
 QPointF mirrored(QPointF point, double axisX)
@@ -268,21 +279,7 @@ QPainterPath roundStar(QPointF centre, double outer, double inner, double round,
         const double r = i % 2 == 0 ? outer : inner;
         corners[i] = centre + QPointF(std::sin(a), -std::cos(a)) * r;
     }
-    QPainterPath path;
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-        const QPointF previous = corners[(i + corners.size() - 1) % corners.size()];
-        const QPointF corner = corners[i];
-        const QPointF next = corners[(i + 1) % corners.size()];
-        const QPointF in = corner + (previous - corner) * round;
-        const QPointF out = corner + (next - corner) * round;
-        if (i == 0)
-            path.moveTo(in);
-        else
-            path.lineTo(in);
-        path.quadTo(corner, out);
-    }
-    path.closeSubpath();
-    return path;
+    return roundedPolygon(corners, round);
 }
 
 }

@@ -79,9 +79,9 @@ PictureBook peanutPictures()
     addBody(book, peanut::armed, paintShell);
     addBody(book, peanut::waving, paintShell);
     addPiece(book, peanut::armedPieces[0], paintArm);
-    addPiece(book, peanut::armedPieces[1], [](Canvas& c) { paintTwin(c, middle, paintArm); });
+    addPiece(book, peanut::armedPieces[1], twinOf(middle, paintArm));
     addPiece(book, peanut::wavingPieces[0], paintFoot);
-    addPiece(book, peanut::wavingPieces[1], [](Canvas& c) { paintTwin(c, middle, paintFoot); });
+    addPiece(book, peanut::wavingPieces[1], twinOf(middle, paintFoot));
     addPiece(book, peanut::wavingPieces[2], paintArm);
     addPiece(book, peanut::wavingPieces[3], paintWavingHand);
     return book;

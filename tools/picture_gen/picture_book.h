@@ -32,6 +32,8 @@ void addPiece(PictureBook& book, const TexturePart& piece, Painting paint);
 
 // Paints a drawing of the left side as its right-hand twin, mirrored about x = `middle`.
 void paintTwin(Canvas& canvas, double middle, const Painting& paintLeft);
+// The right-hand twin of a drawing of the left side, as a painting of its own.
+Painting twinOf(double middle, Painting paintLeft);
 // Paints a drawing of the left side and its right-hand twin.
 void paintBothSides(Canvas& canvas, double middle, const Painting& paintLeft);
 

@@ -80,8 +80,8 @@ PictureBook pinePictures()
         paintLights(c);
     });
     addBody(book, pine::bare, paintTree);
-    const std::array<Painting, 5> painters { paintRoot, [](Canvas& c) { paintTwin(c, middle, paintRoot); }, paintHand,
-        [](Canvas& c) { paintTwin(c, middle, paintHand); }, paintStar };
+    const std::array<Painting, 5> painters { paintRoot, twinOf(middle, paintRoot), paintHand,
+        twinOf(middle, paintHand), paintStar };
     for (std::size_t i = 0; i < pine::pieces.size(); ++i)
         addPiece(book, pine::pieces[i], painters[i]);
     return book;

@@ -86,7 +86,7 @@ PictureBook saucerPictures()
     addBody(book, saucer::bare, [](Canvas& c) { paintSaucer(c, metal); });
     addPiece(book, saucer::pieces[0], paintAntenna);
     addPiece(book, saucer::pieces[1], paintLeg);
-    addPiece(book, saucer::pieces[2], [](Canvas& c) { paintTwin(c, middle, paintLeg); });
+    addPiece(book, saucer::pieces[2], twinOf(middle, paintLeg));
     return book;
 }
 

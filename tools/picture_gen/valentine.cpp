@@ -67,23 +67,15 @@ void paintLeg(Canvas& canvas, const Look& look)
     art::paintShape(canvas, art::oval({ 218, 490 }, 26, 15), look.limb, lineWidth);
 }
 
-void asTwin(Canvas& canvas, const Painting& paintLeft)
-{
-    const CanvasSave saved(canvas);
-    canvas.translate(2 * middle, 0);
-    canvas.scale(-1, 1);
-    paintLeft(canvas);
-}
-
 void addHeart(PictureBook& book, const TextureSpec& body, std::span<const TexturePart, 4> limbs, const Look& look)
 {
     addBody(book, body, [&look](Canvas& c) { paintHeart(c, look.body); });
     const Painting leg = [&look](Canvas& c) { paintLeg(c, look); };
     const Painting arm = [&look](Canvas& c) { paintArm(c, look); };
     addPiece(book, limbs[0], leg);
-    addPiece(book, limbs[1], [leg](Canvas& c) { asTwin(c, leg); });
+    addPiece(book, limbs[1], twinOf(middle, leg));
     addPiece(book, limbs[2], arm);
-    addPiece(book, limbs[3], [arm](Canvas& c) { asTwin(c, arm); });
+    addPiece(book, limbs[3], twinOf(middle, arm));
 }
 
 // The heart the vectors draw, on its grid (eyes 80 apart), standing on two little feet.

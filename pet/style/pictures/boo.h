@@ -45,18 +45,17 @@ inline constexpr QPointF hemPivot { middle, 360 };
 // root stays hidden behind the body, and a bending hand would cost a fine mesh a frame.
 constexpr TexturePart hand(std::string_view asset, bool right)
 {
-    return {
+    const TexturePart left {
         .asset = asset,
-        .bounds = right ? QRectF(2 * middle - handBounds.right(), handBounds.y(), handBounds.width(), handBounds.height())
-                        : handBounds,
-        .pivot = right ? QPointF(2 * middle - handPivot.x(), handPivot.y()) : handPivot,
+        .bounds = handBounds,
+        .pivot = handPivot,
         .sway = 0.08,
         .swayRate = 0.55,
-        .mirrored = right,
-        .channel = channelNumber(right ? Channel::armRight : Channel::armLeft),
-        .gain = right ? -0.6 : 0.6,
+        .channel = channelNumber(Channel::armLeft),
+        .gain = 0.6,
         .excitementGain = 1.0,
     };
+    return right ? rightTwin(left, asset, middle, Channel::armRight) : left;
 }
 
 inline constexpr std::array<TexturePart, 3> pieces { {

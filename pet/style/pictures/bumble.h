@@ -16,15 +16,7 @@ inline constexpr double middle = 280;
 
 constexpr TextureSpec bodyPicture(std::string_view asset)
 {
-    return {
-        .asset = asset,
-        .width = width,
-        .height = height,
-        .eyeLeft = { 208, 300 },
-        .eyeRight = { 352, 300 },
-        .mouth = { 280, 370 },
-        .blush = { .left = { 168, 352 }, .right = { 392, 352 }, .radius = 24 },
-    };
+    return facePicture(asset, width, height, middle, 300);
 }
 
 inline constexpr TextureSpec whole = bodyPicture("assets/textures/bumble.png");
@@ -39,72 +31,62 @@ inline constexpr QPointF armPivot { 124, 372 };
 inline constexpr QRectF legBounds { 180, 430, 84, 106 };
 inline constexpr QPointF legPivot { 222, 452 };
 
-constexpr QRectF mirroredBounds(QRectF r)
-{
-    return { 2 * middle - r.x() - r.width(), r.y(), r.width(), r.height() };
-}
-
-constexpr QPointF mirroredPoint(QPointF p)
-{
-    return { 2 * middle - p.x(), p.y() };
-}
-
 constexpr TexturePart antenna(std::string_view asset, bool right)
 {
-    return {
+    const TexturePart left {
         .asset = asset,
-        .bounds = right ? mirroredBounds(antennaBounds) : antennaBounds,
-        .pivot = right ? mirroredPoint(antennaPivot) : antennaPivot,
+        .bounds = antennaBounds,
+        .pivot = antennaPivot,
         .sway = 0.1,
         .swayRate = 0.8,
-        .mirrored = right,
-        .channel = channelNumber(right ? Channel::earRight : Channel::earLeft),
-        .gain = right ? -0.45 : 0.45,
-        .bendAxis = right ? QPointF(40, -150) : QPointF(-40, -150),
+        .channel = channelNumber(Channel::earLeft),
+        .gain = 0.45,
+        .bendAxis = QPointF(-40, -150),
         .excitementGain = 1.2,
     };
+    return right ? rightTwin(left, asset, middle, Channel::earRight) : left;
 }
 
 // The wings beat fast by themselves, faster still when excited.
 constexpr TexturePart wing(std::string_view asset, bool right)
 {
-    return {
+    const TexturePart left {
         .asset = asset,
-        .bounds = right ? mirroredBounds(wingBounds) : wingBounds,
-        .pivot = right ? mirroredPoint(wingPivot) : wingPivot,
+        .bounds = wingBounds,
+        .pivot = wingPivot,
         .sway = 0.16,
         .swayRate = 3.2,
-        .mirrored = right,
         .excitementGain = 1.0,
     };
+    return right ? rightTwin(left, asset, middle) : left;
 }
 
 constexpr TexturePart arm(std::string_view asset, bool right)
 {
-    return {
+    const TexturePart left {
         .asset = asset,
-        .bounds = right ? mirroredBounds(armBounds) : armBounds,
-        .pivot = right ? mirroredPoint(armPivot) : armPivot,
+        .bounds = armBounds,
+        .pivot = armPivot,
         .sway = 0.05,
         .swayRate = 0.6,
-        .mirrored = right,
-        .channel = channelNumber(right ? Channel::armRight : Channel::armLeft),
-        .gain = right ? -0.85 : 0.85,
-        .bendAxis = right ? QPointF(30, 60) : QPointF(-30, 60),
+        .channel = channelNumber(Channel::armLeft),
+        .gain = 0.85,
+        .bendAxis = QPointF(-30, 60),
         .excitementGain = 1.0,
     };
+    return right ? rightTwin(left, asset, middle, Channel::armRight) : left;
 }
 
 constexpr TexturePart leg(std::string_view asset, bool right)
 {
-    return {
+    const TexturePart left {
         .asset = asset,
-        .bounds = right ? mirroredBounds(legBounds) : legBounds,
-        .pivot = right ? mirroredPoint(legPivot) : legPivot,
-        .mirrored = right,
-        .channel = channelNumber(right ? Channel::legRight : Channel::legLeft),
-        .gain = right ? -0.5 : 0.5,
+        .bounds = legBounds,
+        .pivot = legPivot,
+        .channel = channelNumber(Channel::legLeft),
+        .gain = 0.5,
     };
+    return right ? rightTwin(left, asset, middle, Channel::legRight) : left;
 }
 
 inline constexpr std::array<TexturePart, 8> pieces { {

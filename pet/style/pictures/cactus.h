@@ -17,15 +17,7 @@ inline constexpr double middle = 260;
 
 constexpr TextureSpec potted(std::string_view asset, double eyeY)
 {
-    return {
-        .asset = asset,
-        .width = width,
-        .height = height,
-        .eyeLeft = { 188, eyeY },
-        .eyeRight = { 332, eyeY },
-        .mouth = { middle, eyeY + 70 },
-        .blush = { .left = { 150, eyeY + 54 }, .right = { 370, eyeY + 54 }, .radius = 24 },
-    };
+    return facePicture(asset, width, height, middle, eyeY);
 }
 
 inline constexpr TextureSpec round = potted("assets/textures/cactus.png", 300);
@@ -36,19 +28,18 @@ inline constexpr QPointF armPivot { 136, 336 };
 
 constexpr TexturePart arm(std::string_view asset, bool right)
 {
-    return {
+    const TexturePart left {
         .asset = asset,
-        .bounds = right ? QRectF(2 * middle - armBounds.right(), armBounds.y(), armBounds.width(), armBounds.height())
-                        : armBounds,
-        .pivot = right ? QPointF(2 * middle - armPivot.x(), armPivot.y()) : armPivot,
+        .bounds = armBounds,
+        .pivot = armPivot,
         .sway = 0.03,
         .swayRate = 0.3,
-        .mirrored = right,
-        .channel = channelNumber(right ? Channel::armRight : Channel::armLeft),
-        .gain = right ? 0.35 : -0.35,
-        .bendAxis = right ? QPointF(66, -114) : QPointF(-66, -114),
+        .channel = channelNumber(Channel::armLeft),
+        .gain = -0.35,
+        .bendAxis = QPointF(-66, -114),
         .excitementGain = 1.0,
     };
+    return right ? rightTwin(left, asset, middle, Channel::armRight) : left;
 }
 
 inline constexpr std::array<TexturePart, 3> pieces { {

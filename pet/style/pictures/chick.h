@@ -14,26 +14,22 @@ inline constexpr QPointF eyeRight { 328, 262 };
 inline constexpr QPointF mouth { 256, 338 };
 inline constexpr BlushAnchors blush { .left = { 150, 318 }, .right = { 362, 318 }, .radius = 30 };
 
-inline constexpr TextureSpec whole {
-    .asset = "assets/textures/chick.png",
-    .width = side,
-    .height = side,
-    .eyeLeft = eyeLeft,
-    .eyeRight = eyeRight,
-    .mouth = mouth,
-    .blush = blush,
-};
+constexpr TextureSpec chickPicture(std::string_view asset)
+{
+    return {
+        .asset = asset,
+        .width = side,
+        .height = side,
+        .eyeLeft = eyeLeft,
+        .eyeRight = eyeRight,
+        .mouth = mouth,
+        .blush = blush,
+    };
+}
 
+inline constexpr TextureSpec whole = chickPicture("assets/textures/chick.png");
 // The body alone; its wings, tuft and feet are separate pieces.
-inline constexpr TextureSpec bare {
-    .asset = "assets/textures/parts/chick2_body.png",
-    .width = side,
-    .height = side,
-    .eyeLeft = eyeLeft,
-    .eyeRight = eyeRight,
-    .mouth = mouth,
-    .blush = blush,
-};
+inline constexpr TextureSpec bare = chickPicture("assets/textures/parts/chick2_body.png");
 
 // A chick's pieces, for the pictures of one style id: feet behind the body, the tuft and
 // the bending wings in front of it. `sway` and `swayRate` are the wings' idle beat.
@@ -90,15 +86,7 @@ inline constexpr auto pieces = chickPieces("assets/textures/parts/chick2_footl.p
     QRectF(206, 36, 100, 100));
 
 // The flapping golden chick with its taller tuft.
-inline constexpr TextureSpec flapper {
-    .asset = "assets/textures/parts/chick3_body.png",
-    .width = side,
-    .height = side,
-    .eyeLeft = eyeLeft,
-    .eyeRight = eyeRight,
-    .mouth = mouth,
-    .blush = blush,
-};
+inline constexpr TextureSpec flapper = chickPicture("assets/textures/parts/chick3_body.png");
 
 inline constexpr auto flapperPieces = chickPieces("assets/textures/parts/chick3_footl.png",
     "assets/textures/parts/chick3_footr.png", "assets/textures/parts/chick3_tuft.png",

@@ -16,15 +16,7 @@ inline constexpr double middle = 280;
 
 constexpr TextureSpec bodyPicture(std::string_view asset)
 {
-    return {
-        .asset = asset,
-        .width = side,
-        .height = side,
-        .eyeLeft = { 208, 300 },
-        .eyeRight = { 352, 300 },
-        .mouth = { 280, 376 },
-        .blush = { .left = { 170, 354 }, .right = { 390, 354 }, .radius = 24 },
-    };
+    return facePicture(asset, side, side, middle, 300);
 }
 
 inline constexpr TextureSpec whole = bodyPicture("assets/textures/dino.png");
@@ -72,44 +64,34 @@ inline constexpr QPointF armPivot { 126, 388 };
 inline constexpr QRectF footBounds { 154, 428, 116, 106 };
 inline constexpr QPointF footPivot { 212, 462 };
 
-constexpr QRectF mirroredBounds(QRectF r)
-{
-    return { 2 * middle - r.x() - r.width(), r.y(), r.width(), r.height() };
-}
-
-constexpr QPointF mirroredPoint(QPointF p)
-{
-    return { 2 * middle - p.x(), p.y() };
-}
-
 // A short arm from behind the body's side, raised by its arm channel.
 constexpr TexturePart arm(std::string_view asset, bool right)
 {
-    return {
+    const TexturePart left {
         .asset = asset,
-        .bounds = right ? mirroredBounds(armBounds) : armBounds,
-        .pivot = right ? mirroredPoint(armPivot) : armPivot,
+        .bounds = armBounds,
+        .pivot = armPivot,
         .sway = 0.05,
         .swayRate = 0.5,
-        .mirrored = right,
-        .channel = channelNumber(right ? Channel::armRight : Channel::armLeft),
-        .gain = right ? -0.8 : 0.8,
-        .bendAxis = right ? QPointF(30, 72) : QPointF(-30, 72),
+        .channel = channelNumber(Channel::armLeft),
+        .gain = 0.8,
+        .bendAxis = QPointF(-30, 72),
         .excitementGain = 1.0,
     };
+    return right ? rightTwin(left, asset, middle, Channel::armRight) : left;
 }
 
 // A foot under the body, stepping with its leg channel.
 constexpr TexturePart foot(std::string_view asset, bool right)
 {
-    return {
+    const TexturePart left {
         .asset = asset,
-        .bounds = right ? mirroredBounds(footBounds) : footBounds,
-        .pivot = right ? mirroredPoint(footPivot) : footPivot,
-        .mirrored = right,
-        .channel = channelNumber(right ? Channel::legRight : Channel::legLeft),
-        .gain = right ? -0.4 : 0.4,
+        .bounds = footBounds,
+        .pivot = footPivot,
+        .channel = channelNumber(Channel::legLeft),
+        .gain = 0.4,
     };
+    return right ? rightTwin(left, asset, middle, Channel::legRight) : left;
 }
 
 inline constexpr QRectF tailBounds { 374, 294, 182, 220 };

@@ -17,15 +17,7 @@ inline constexpr double middle = 260;
 
 constexpr TextureSpec leafPicture(std::string_view asset)
 {
-    return {
-        .asset = asset,
-        .width = width,
-        .height = height,
-        .eyeLeft = { 188, 320 },
-        .eyeRight = { 332, 320 },
-        .mouth = { middle, 392 },
-        .blush = { .left = { 150, 372 }, .right = { 370, 372 }, .radius = 24 },
-    };
+    return facePicture(asset, width, height, middle, 320);
 }
 
 inline constexpr TextureSpec whole = leafPicture("assets/textures/leaf.png");
@@ -38,6 +30,8 @@ inline constexpr QPointF reachPivot { 410, 384 };
 inline constexpr QRectF footBounds { 170, 476, 86, 108 };
 inline constexpr QPointF footPivot { 222, 506 };
 
+// The left hand hangs on a short twig; the right one is held out on a longer twig, so the
+// two are not mirror images.
 constexpr TexturePart hand(std::string_view asset, bool right, bool front)
 {
     return {
@@ -57,15 +51,14 @@ constexpr TexturePart hand(std::string_view asset, bool right, bool front)
 
 constexpr TexturePart foot(std::string_view asset, bool right)
 {
-    return {
+    const TexturePart left {
         .asset = asset,
-        .bounds = right ? QRectF(2 * middle - footBounds.right(), footBounds.y(), footBounds.width(), footBounds.height())
-                        : footBounds,
-        .pivot = right ? QPointF(2 * middle - footPivot.x(), footPivot.y()) : footPivot,
-        .mirrored = right,
-        .channel = channelNumber(right ? Channel::legRight : Channel::legLeft),
-        .gain = right ? -0.45 : 0.45,
+        .bounds = footBounds,
+        .pivot = footPivot,
+        .channel = channelNumber(Channel::legLeft),
+        .gain = 0.45,
     };
+    return right ? rightTwin(left, asset, middle, Channel::legRight) : left;
 }
 
 inline constexpr std::array<TexturePart, 6> pieces { {

@@ -57,48 +57,46 @@ inline constexpr QRectF tailBounds { 396, 250, 194, 226 };
 inline constexpr QPointF tailPivot { 446, 438 };
 inline constexpr QRectF wholeBounds { 0, 0, width, height };
 
-constexpr QRectF mirroredBounds(QRectF r)
-{
-    return { 2 * middle - r.x() - r.width(), r.y(), r.width(), r.height() };
-}
-
-constexpr QPointF mirroredPoint(QPointF p)
-{
-    return { 2 * middle - p.x(), p.y() };
-}
-
 // An ear, turned by its ear channel about its root and twitching a little by itself.
-constexpr TexturePart ear(std::string_view asset, bool right)
+constexpr TexturePart earl(std::string_view asset)
 {
     return {
         .asset = asset,
-        .bounds = right ? mirroredBounds(earBounds) : earBounds,
-        .pivot = right ? mirroredPoint(earPivot) : earPivot,
+        .bounds = earBounds,
+        .pivot = earPivot,
         .sway = 0.035,
         .swayRate = 0.3,
-        .mirrored = right,
-        .channel = channelNumber(right ? Channel::earRight : Channel::earLeft),
-        .gain = right ? -0.5 : 0.5,
+        .channel = channelNumber(Channel::earLeft),
+        .gain = 0.5,
         .excitementGain = 0.6,
     };
 }
 
+constexpr TexturePart earr(std::string_view asset)
+{
+    return rightTwin(earl(""), asset, middle, Channel::earRight);
+}
+
 // An arm hanging from behind the body's side, raised by its arm channel and bending from
 // the shoulder, so its root stays hidden behind the body.
-constexpr TexturePart paw(std::string_view asset, bool right)
+constexpr TexturePart pawl(std::string_view asset)
 {
     return {
         .asset = asset,
-        .bounds = right ? mirroredBounds(pawBounds) : pawBounds,
-        .pivot = right ? mirroredPoint(pawPivot) : pawPivot,
+        .bounds = pawBounds,
+        .pivot = pawPivot,
         .sway = 0.04,
         .swayRate = 0.45,
-        .mirrored = right,
-        .channel = channelNumber(right ? Channel::armRight : Channel::armLeft),
-        .gain = right ? -0.95 : 0.95,
-        .bendAxis = right ? QPointF(4, 96) : QPointF(-4, 96),
+        .channel = channelNumber(Channel::armLeft),
+        .gain = 0.95,
+        .bendAxis = { -4, 96 },
         .excitementGain = 1.0,
     };
+}
+
+constexpr TexturePart pawr(std::string_view asset)
+{
+    return rightTwin(pawl(""), asset, middle, Channel::armRight);
 }
 
 // The tail sways slowly and swings with the tail channel, bending along its length.
@@ -125,23 +123,23 @@ constexpr TexturePart ink(std::string_view asset)
 
 inline constexpr std::array<TexturePart, 5> pieces { {
     tail("assets/textures/parts/marmalade2_tail.png"),
-    paw("assets/textures/parts/marmalade2_pawl.png", false),
-    paw("assets/textures/parts/marmalade2_pawr.png", true),
-    ear("assets/textures/parts/marmalade2_earl.png", false),
-    ear("assets/textures/parts/marmalade2_earr.png", true),
+    pawl("assets/textures/parts/marmalade2_pawl.png"),
+    pawr("assets/textures/parts/marmalade2_pawr.png"),
+    earl("assets/textures/parts/marmalade2_earl.png"),
+    earr("assets/textures/parts/marmalade2_earr.png"),
 } };
 
 // Ink first, fills over it: the ears' ink, the body's ink, the ears, then (as the body
 // picture) the body. The tail and the paws carry their own ink.
 inline constexpr std::array<TexturePart, 8> inkedPieces { {
     tail("assets/textures/parts/marmalade4_tail.png"),
-    paw("assets/textures/parts/marmalade4_pawl.png", false),
-    paw("assets/textures/parts/marmalade4_pawr.png", true),
-    ear("assets/textures/parts/marmalade4_inkearl.png", false),
-    ear("assets/textures/parts/marmalade4_inkearr.png", true),
+    pawl("assets/textures/parts/marmalade4_pawl.png"),
+    pawr("assets/textures/parts/marmalade4_pawr.png"),
+    earl("assets/textures/parts/marmalade4_inkearl.png"),
+    earr("assets/textures/parts/marmalade4_inkearr.png"),
     ink("assets/textures/parts/marmalade4_inkbody.png"),
-    ear("assets/textures/parts/marmalade4_earl.png", false),
-    ear("assets/textures/parts/marmalade4_earr.png", true),
+    earl("assets/textures/parts/marmalade4_earl.png"),
+    earr("assets/textures/parts/marmalade4_earr.png"),
 } };
 
 }

@@ -30,8 +30,9 @@ constexpr TextureSpec facePicture(std::string_view asset, int width, int height,
 }
 
 // The right-hand twin of a piece of the left side, mirrored about x = `middle`: its sway
-// and turns run the other way, and a channel of the left side becomes `channel`.
-constexpr TexturePart rightTwin(TexturePart left, std::string_view asset, double middle, Channel channel)
+// and turns run the other way, and a channel of the left side becomes `channel` (a piece
+// that no channel moves needs none).
+constexpr TexturePart rightTwin(TexturePart left, std::string_view asset, double middle, Channel channel = Channel::tail)
 {
     TexturePart right = left;
     right.asset = asset;

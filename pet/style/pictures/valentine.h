@@ -28,15 +28,7 @@ inline constexpr double middle = 270;
 
 constexpr TextureSpec paintedHeart(std::string_view asset)
 {
-    return {
-        .asset = asset,
-        .width = width,
-        .height = height,
-        .eyeLeft = { 198, 220 },
-        .eyeRight = { 342, 220 },
-        .mouth = { 270, 290 },
-        .blush = { .left = { 160, 276 }, .right = { 380, 276 }, .radius = 24 },
-    };
+    return facePicture(asset, width, height, middle, 220);
 }
 
 inline constexpr TextureSpec red = paintedHeart("assets/textures/parts/valentine2_body.png");
@@ -47,45 +39,35 @@ inline constexpr QPointF armPivot { 84, 262 };
 inline constexpr QRectF legBounds { 184, 382, 68, 134 };
 inline constexpr QPointF legPivot { 232, 410 };
 
-constexpr QRectF mirroredBounds(QRectF r)
-{
-    return { 2 * middle - r.x() - r.width(), r.y(), r.width(), r.height() };
-}
-
-constexpr QPointF mirroredPoint(QPointF p)
-{
-    return { 2 * middle - p.x(), p.y() };
-}
-
 // A thin arm from behind the heart's side to a round hand, raised by its arm channel.
 constexpr TexturePart arm(std::string_view asset, bool right)
 {
-    return {
+    const TexturePart left {
         .asset = asset,
-        .bounds = right ? mirroredBounds(armBounds) : armBounds,
-        .pivot = right ? mirroredPoint(armPivot) : armPivot,
+        .bounds = armBounds,
+        .pivot = armPivot,
         .sway = 0.06,
         .swayRate = 0.5,
-        .mirrored = right,
-        .channel = channelNumber(right ? Channel::armRight : Channel::armLeft),
-        .gain = right ? -0.8 : 0.8,
-        .bendAxis = right ? QPointF(40, 88) : QPointF(-40, 88),
+        .channel = channelNumber(Channel::armLeft),
+        .gain = 0.8,
+        .bendAxis = QPointF(-40, 88),
         .excitementGain = 1.0,
     };
+    return right ? rightTwin(left, asset, middle, Channel::armRight) : left;
 }
 
 // A thin leg from behind the heart's point to a little shoe, stepping with its leg channel.
 constexpr TexturePart leg(std::string_view asset, bool right)
 {
-    return {
+    const TexturePart left {
         .asset = asset,
-        .bounds = right ? mirroredBounds(legBounds) : legBounds,
-        .pivot = right ? mirroredPoint(legPivot) : legPivot,
-        .mirrored = right,
-        .channel = channelNumber(right ? Channel::legRight : Channel::legLeft),
-        .gain = right ? -0.5 : 0.5,
-        .bendAxis = right ? QPointF(6, 80) : QPointF(-6, 80),
+        .bounds = legBounds,
+        .pivot = legPivot,
+        .channel = channelNumber(Channel::legLeft),
+        .gain = 0.5,
+        .bendAxis = QPointF(-6, 80),
     };
+    return right ? rightTwin(left, asset, middle, Channel::legRight) : left;
 }
 
 constexpr std::array<TexturePart, 4> limbs(std::string_view arml, std::string_view armr, std::string_view legl,
