@@ -1,0 +1,89 @@
+#include "pet/panels/gif_cache.h"
+
+#include "toolkit/app_folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <filesystem>
+#include <system_error>
+
+namespace pemmo {
+
+namespace {
+
+constexpr char partSuffix[] = ".part";
+
+}
+
+GifCache::GifCache(QString folder)
+    : m_folder(std::move(folder))
+{
+}
+
+QString GifCache::defaultFolder()
+{
+    return QDir(appDataFolder()).filePath(QStringLiteral("gifs"));
+}
+
+bool GifCache::isClipName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{8}_[0-9a-f]{20}\\.gif(\\.part)?$"));
+    return pattern.match(name).hasMatch();
+}
+
+QString GifCache::pathOf(std::string_view key) const
+{
+    return QDir(m_folder).filePath(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())) + ".gif");
+}
+
+std::optional<QByteArray> GifCache::read(std::string_view key) const
+{
+    const QString path = pathOf(key);
+    const QFileInfo info(path);
+    if (!isClipName(info.fileName()) || info.isSymLink() || !info.isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+bool GifCache::prune(std::string_view versionPart) const
+{
+    if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
+        return false;
+    const QString prefix = QString::fromUtf8(versionPart.data(), static_cast<qsizetype>(versionPart.size())) + "_";
+    const QFileInfoList entries
+        = QDir(m_folder).entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Time);
+    int position = 0;
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink() || !isClipName(entry.fileName()))
+            continue;
+        const bool old = position >= keptClips || !entry.fileName().startsWith(prefix);
+        ++position;
+        if (old && !QFile::remove(entry.filePath()))
+            return false;
+    }
+    return true;
+}
+
+bool GifCache::store(std::string_view key, const QByteArray& bytes) const
+{
+    const QString path = pathOf(key);
+    const QString part = path + partSuffix;
+    // A leftover part (or whatever took its name) goes first: writing never follows a link.
+    if (QFileInfo(part).isSymLink() || QFileInfo::exists(part))
+        QFile::remove(part);
+    QFile file(part);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    file.close();
+    std::error_code error;
+    std::filesystem::rename(part.toStdString(), path.toStdString(), error);
+    return !error;
+}
+
+}
