@@ -40,6 +40,7 @@ DeskHandlers::DeskHandlers(BinaryMessenger& engine, Parts parts)
         { deskCall::closeTab, &DeskHandlers::closeTab },
         { deskCall::openPanel, &DeskHandlers::openPanel },
         { deskCall::hidePet, &DeskHandlers::hidePet },
+        { deskCall::openShare, &DeskHandlers::openShare },
     }
 {
     m_channel.setMethodCallHandler(
@@ -222,6 +223,13 @@ void DeskHandlers::openPanel(const Value& args, const MethodResponder& responder
 {
     if (const std::optional<OpenPanel> panel = OpenPanel::fromValue(args))
         m_parts.panels.open(panel->screen, panel->age);
+    responder.success();
+}
+
+void DeskHandlers::openShare(const Value&, const MethodResponder& responder)
+{
+    if (m_parts.openShare)
+        m_parts.openShare();
     responder.success();
 }
 

@@ -43,6 +43,8 @@ public:
         std::function<void()> relaunch;
         // The pet's face for the status-bar item, 18 x 18 points.
         std::function<void(const QImage& face)> menuFace;
+        // Opens the share window; without it the request does nothing.
+        std::function<void()> openShare;
         // Pops up the pet's menu; without it every menu closes unchosen.
         std::function<void(const std::vector<MenuItem>& items, MenuAnswer answer)> menu;
     };
@@ -79,6 +81,7 @@ private:
     void frontTab(const Value& args, const MethodResponder& responder);
     void closeTab(const Value& args, const MethodResponder& responder);
     void openPanel(const Value& args, const MethodResponder& responder);
+    void openShare(const Value& args, const MethodResponder& responder);
     void hidePet(const Value& args, const MethodResponder& responder);
 
     MethodChannel m_channel;

@@ -12,6 +12,7 @@
 #include "host/native_handlers.h"
 #include "host/panel_host.h"
 #include "host/pop_up_menu.h"
+#include "host/share_host.h"
 #include "host/relauncher.h"
 #include "host/screen_watch.h"
 #include "host/senses/desktop_senses.h"
@@ -72,6 +73,7 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
 
     m_sound = std::make_unique<DeskSound>(AssetBundle::instance());
     m_panels = std::make_unique<PanelHost>([this](const PanelMessage& message) { m_notices->fromPanel(message); });
+    m_share = std::make_unique<ShareHost>();
     m_loginItem = std::make_unique<LoginItem>(QCoreApplication::applicationFilePath());
     m_webAuth = std::make_unique<WebAuth>(*m_opener);
     m_relauncher = std::make_unique<Relauncher>(m_instance, [] { QCoreApplication::exit(0); });
@@ -115,6 +117,7 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
                     m_statusItem->setFace(face);
                     emit menuFaceChanged(face);
                 },
+            .openShare = [this] { m_share->open(); },
             .menu =
                 [this](const std::vector<MenuItem>& items, DeskHandlers::MenuAnswer answer) {
                     m_menus->show(items, QCursor::pos(), std::move(answer));

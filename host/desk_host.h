@@ -28,6 +28,7 @@ class LoginItem;
 class NativeHandlers;
 class PanelHost;
 class PopUpMenu;
+class ShareHost;
 class Relauncher;
 class ScreenWatch;
 class SingleInstance;
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<DeskVisibility> m_visibility;
     std::unique_ptr<DeskSound> m_sound;
     std::unique_ptr<PanelHost> m_panels;
+    std::unique_ptr<ShareHost> m_share;
     std::unique_ptr<LoginItem> m_loginItem;
     std::unique_ptr<WebAuth> m_webAuth;
     std::unique_ptr<Relauncher> m_relauncher;

@@ -2,6 +2,7 @@
 
 #include "pet/app/crash_log.h"
 #include "pet/app/desk_app.h"
+#include "pet/app/share_app.h"
 #include "pet/custom/custom_store.h"
 #include "pet/host_link/native_bridge.h"
 #include "pet/mind/keepsake.h"
@@ -94,7 +95,7 @@ std::unique_ptr<QWidget> panelMain(Engine& engine)
 std::unique_ptr<QWidget> gifMain(Engine& engine)
 {
     startServices(engine, CrashReports::yes);
-    return std::make_unique<QWidget>();
+    return std::make_unique<ShareApp>(SystemClock::instance());
 }
 
 }

@@ -60,4 +60,9 @@ void DeskHostLink::openPanel(const OpenPanel& panel)
     m_channel.openPanel(panel, [](const std::optional<Failure>&) {});
 }
 
+void DeskHostLink::openShare()
+{
+    m_channel.openShare([](const std::optional<Failure>&) {});
+}
+
 }

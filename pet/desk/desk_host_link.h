@@ -38,6 +38,8 @@ public:
     void askScreens(DeskChannel::Answer<std::vector<DeskRect>> answer);
     void sendFace(QByteArray png);
     void openPanel(const OpenPanel& panel);
+    // The window for sharing a GIF clip of the pet.
+    void openShare();
 
     // The host reports the window as not shown.
     [[nodiscard]] bool isHidden() const { return m_hidden; }

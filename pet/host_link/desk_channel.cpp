@@ -286,4 +286,9 @@ void DeskChannel::hidePet(const HidePet& hide, Done done)
     tell(deskCall::hidePet, hide.toValue(), std::move(done));
 }
 
+void DeskChannel::openShare(Done done)
+{
+    tell(deskCall::openShare, {}, std::move(done));
+}
+
 }

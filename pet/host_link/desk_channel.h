@@ -81,6 +81,7 @@ public:
     void closeTab(const BrowserTab& tab, Answer<bool> answer);
     void openPanel(const OpenPanel& panel, Done done = {});
     void hidePet(const HidePet& hide, Done done = {});
+    void openShare(Done done = {});
 
 private:
     void tell(const char* method, const Value& args, Done done);

@@ -44,10 +44,12 @@ inline constexpr const char* frontTab = "frontTab";
 inline constexpr const char* closeTab = "closeTab";
 inline constexpr const char* openPanel = "openPanel";
 inline constexpr const char* hidePet = "hidePet";
+// Opens the window for sharing a GIF clip of the pet.
+inline constexpr const char* openShare = "openShare";
 
-inline constexpr std::array<std::string_view, 21> all = { hot, window, screens, menu, menuFace, login, quit,
+inline constexpr std::array<std::string_view, 22> all = { hot, window, screens, menu, menuFace, login, quit,
     playSound, playPcm, webAuth, alert, relaunch, deskState, setMeetings, setQuiet, setHideInCalls, openFocus,
-    frontTab, closeTab, openPanel, hidePet };
+    frontTab, closeTab, openPanel, hidePet, openShare };
 }
 
 // "pet/desk", host to UI.

@@ -12,6 +12,8 @@ constexpr auto builtInPlaceSearch = "https://geocoding-api.open-meteo.com";
 // The backend has no public address yet; the reserved ".invalid" name makes sure
 // nothing leaves the machine until one is set.
 constexpr auto builtInBackend = "https://backend.pemmo.invalid";
+// Nor has the product's page; the same reserved name stands in until one is set.
+constexpr auto builtInProductPage = "https://pemmo.invalid/";
 
 }
 
@@ -27,6 +29,11 @@ QUrl addressFromEnvironment(const char* variable, const QUrl& fallback)
     qWarning("ServiceAddresses: %s=\"%s\" is not an http(s) address with a host; using %s", variable,
         qUtf8Printable(given), qUtf8Printable(fallback.toString()));
     return fallback;
+}
+
+QUrl productLink()
+{
+    return addressFromEnvironment("PEMMO_WEB_URL", QUrl(builtInProductPage));
 }
 
 ServiceAddresses ServiceAddresses::builtIn()

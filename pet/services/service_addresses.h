@@ -19,6 +19,9 @@ struct ServiceAddresses {
     bool operator==(const ServiceAddresses&) const = default;
 };
 
+// The product's web page, shared with friends: PEMMO_WEB_URL, else the built-in one.
+QUrl productLink();
+
 // The bearer token of the backend, from PEMMO_BACKEND_TOKEN; "" when none is set.
 // No token is built in, and without one nothing is sent to the backend.
 std::string backendTokenFromEnvironment();

@@ -76,6 +76,7 @@ TEST(DeskHandlers, EveryDeskMethodIsAnswered)
             MethodReply::success(false) },
         { deskCall::openPanel, ValueMap { { "screen", "attic" } }, MethodReply::success({}) },
         { deskCall::hidePet, ValueMap { { "until", 0 } }, MethodReply::success({}) },
+        { deskCall::openShare, {}, MethodReply::success({}) },
     };
     ASSERT_EQ(std::size(cases), deskCall::all.size());
     for (const Case& c : cases) {

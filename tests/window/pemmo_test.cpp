@@ -1,5 +1,6 @@
 #include "host/desk_bus_names.h"
 #include "host/panel_host.h"
+#include "host/share_host.h"
 
 #include "tests/support/event_loop.h"
 #include "tests/support/pemmo_process.h"
@@ -63,6 +64,27 @@ TEST(Pemmo, TheRoomPanelIsAWindowOfItsOwnInAChildProcess)
     EXPECT_TRUE(test::waitUntil([] { return visibleWindows(QStringLiteral("Room")).isEmpty(); }, startTimeoutMs));
     panels.close();
     EXPECT_TRUE(test::waitUntil([] { return visibleWindows(QStringLiteral("Treasure Hunt")).isEmpty(); }, startTimeoutMs));
+    qunsetenv("PEMMO_HOME");
+}
+
+TEST(Pemmo, TheShareWindowIsTheGifEngineInAChildProcess)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    QTemporaryDir home;
+    qputenv("PEMMO_HOME", home.path().toUtf8());
+    const QString title = QStringLiteral("Share a Clip");
+    ShareHost share(pemmoProgram);
+    share.open();
+    ASSERT_TRUE(test::waitUntil([&] { return !visibleWindows(title).isEmpty(); }, startTimeoutMs));
+    const qint64 pid = share.processId();
+    EXPECT_NE(pid, QCoreApplication::applicationPid());
+    share.open(); // fronts the open one
+    EXPECT_EQ(share.processId(), pid);
+    EXPECT_EQ(visibleWindows(title).size(), 1);
+    share.close();
+    EXPECT_TRUE(test::waitUntil([&] { return visibleWindows(title).isEmpty(); }, startTimeoutMs));
+    EXPECT_FALSE(share.isOpen());
     qunsetenv("PEMMO_HOME");
 }
 

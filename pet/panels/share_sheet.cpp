@@ -1,0 +1,429 @@
+#include "pet/panels/share_sheet.h"
+
+#include "pet/host_link/native_bridge.h"
+#include "pet/panels/clip_chooser.h"
+#include "pet/panels/clip_maker.h"
+#include "pet/panels/gif_preview.h"
+#include "pet/services/service_addresses.h"
+#include "pet/ui/pet_title.h"
+#include "pet/ui/wrap_layout.h"
+#include "toolkit/engine_prefs.h"
+#include "toolkit/enum_names.h"
+#include "toolkit/json_read.h"
+#include "toolkit/prefs_store.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QImageReader>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStyle>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+namespace pemmo {
+
+namespace {
+
+constexpr const char* from = "floaty";
+constexpr int noteMs = 4000;
+
+const char* const sheetStyle = R"(
+    QWidget#shareSheet, QDialog#moreSheet { background: #161b24; }
+    QLabel { color: #e8eaf0; }
+    QLabel#note { color: #9aa3b5; }
+    QPushButton[chip="true"] {
+        background: #262c38; color: #e8eaf0; border: 1px solid #3a4252;
+        border-radius: 14px; padding: 6px 12px;
+    }
+    QPushButton[chip="true"]:checked { background: #8ab4f8; color: #0b1a33; border-color: #8ab4f8; }
+    QPushButton#shareGif {
+        background: #8ab4f8; color: #0b1a33; border: none; border-radius: 20px;
+        padding: 10px; font-weight: bold;
+    }
+    QPushButton#shareGif:disabled { background: #2f3645; color: #6c7486; }
+)";
+
+QPushButton* chip(const QString& text, bool checkable, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setProperty("chip", true);
+    button->setCheckable(checkable);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QLabel* heading(const QString& text, int pixels, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    font.setBold(true);
+    label->setFont(font);
+    label->setWordWrap(true);
+    return label;
+}
+
+QString qs(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The first frame of a GIF, for the clipboard's picture.
+QImage firstFrame(const QByteArray& gif)
+{
+    QByteArray bytes = gif;
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "gif");
+    return reader.read();
+}
+
+}
+
+ShareSheetSources ShareSheetSources::standard(QObject& owner, bool signedIn)
+{
+    auto* maker = new ClipMaker(GifCache(GifCache::defaultFolder()), {}, &owner);
+    auto* chooser = new ClipChooser(&owner);
+    ShareSheetSources sources;
+    sources.makeClip = [maker](const EyeConfig& config, EyeGesture gesture, ClipDone done) {
+        maker->make(config, gesture, std::move(done));
+    };
+    sources.chooseClips = [chooser](const EyeConfig& config, std::function<void(std::vector<Clip>)> done) {
+        chooser->choose(config, std::move(done));
+    };
+    sources.savePath = [](QWidget* parent, const QString& suggestedName) -> std::optional<QString> {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save the GIF"),
+            QDir(folder).filePath(suggestedName), QStringLiteral("GIF pictures (*.gif)"));
+        if (path.isEmpty())
+            return std::nullopt;
+        if (!path.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive))
+            path += QStringLiteral(".gif");
+        return path;
+    };
+    sources.signedIn = signedIn;
+    sources.productLink = pemmo::productLink().toString();
+    return sources;
+}
+
+ShareSheet::ShareSheet(EyeConfig config, ShareSheetSources sources, QWidget* parent)
+    : QWidget(parent)
+    , m_config(std::move(config))
+    , m_sources(std::move(sources))
+{
+    setObjectName("shareSheet");
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(sheetStyle);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+
+    m_title = heading(QStringLiteral("Share ") + QString::fromStdString(petName()), 19, this);
+    column->addWidget(m_title);
+    m_preview = new GifPreview(this);
+    column->addWidget(m_preview, 0, Qt::AlignHCenter);
+
+    m_chipArea = new QWidget(this);
+    m_chips = new WrapLayout(m_chipArea);
+    column->addWidget(m_chipArea);
+
+    m_shareGif = new QPushButton(QStringLiteral("Share GIF"), this);
+    m_shareGif->setObjectName("shareGif");
+    m_shareGif->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    connect(m_shareGif, &QPushButton::clicked, this, &ShareSheet::shareGif);
+    column->addWidget(m_shareGif);
+
+    m_actionArea = new QWidget(this);
+    m_actions = new WrapLayout(m_actionArea);
+    if (m_sources.signedIn && m_sources.inviteText) {
+        QPushButton* inviteChip = chip(QStringLiteral("Invite a friend"), false, m_actionArea);
+        inviteChip->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+        connect(inviteChip, &QPushButton::clicked, this, &ShareSheet::invite);
+        m_actions->addWidget(inviteChip);
+    }
+    QPushButton* productChip = chip(QStringLiteral("Share Pemmo"), false, m_actionArea);
+    productChip->setIcon(style()->standardIcon(QStyle::SP_DirLinkIcon));
+    connect(productChip, &QPushButton::clicked, this, &ShareSheet::shareProduct);
+    m_actions->addWidget(productChip);
+    column->addWidget(m_actionArea);
+
+    m_note = new QLabel(this);
+    m_note->setObjectName("note");
+    m_note->setWordWrap(true);
+    m_note->hide();
+    column->addWidget(m_note);
+    column->addStretch(1);
+
+    refresh();
+    NativeBridge::stat("screen_view", ValueMap { { "screen_name", "share" } });
+    QTimer::singleShot(0, this, &ShareSheet::prepare);
+}
+
+ShareSheet::~ShareSheet() = default;
+
+std::string ShareSheet::petName() const
+{
+    return shownPetName(m_config.style);
+}
+
+PrefsStore* ShareSheet::prefs() const
+{
+    return m_sources.prefs ? m_sources.prefs : EnginePrefs::store();
+}
+
+std::map<std::string, int> ShareSheet::shareCounts(const PrefsStore* prefs)
+{
+    std::map<std::string, int> counts;
+    if (!prefs)
+        return counts;
+    const std::optional<std::string> text = prefs->getText(std::string(sharesKey));
+    if (!text)
+        return counts;
+    const auto json = jsonread::parse(*text);
+    if (!json || !json->is_object())
+        return counts;
+    for (const auto& [name, value] : json->items()) {
+        const auto count = jsonread::intOf(value);
+        if (count && *count > 0 && *count <= std::numeric_limits<int>::max())
+            counts[name] = static_cast<int>(*count);
+    }
+    return counts;
+}
+
+void ShareSheet::countShare(PrefsStore* prefs, EyeGesture gesture)
+{
+    if (!prefs)
+        return;
+    std::map<std::string, int> counts = shareCounts(prefs);
+    int& count = counts[std::string(enumName(gesture))];
+    count = count < std::numeric_limits<int>::max() ? count + 1 : count;
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    for (const auto& [name, value] : counts)
+        json[name] = value;
+    (void)prefs->put(std::string(sharesKey), PrefValue(json.dump()));
+}
+
+void ShareSheet::prepare()
+{
+    QPointer<ShareSheet> self(this);
+    m_sources.chooseClips(m_config, [self](std::vector<Clip> clips) {
+        if (self)
+            self->shown(std::move(clips), shareCounts(self->prefs()));
+    });
+}
+
+void ShareSheet::shown(std::vector<Clip> clips, std::map<std::string, int> counts)
+{
+    m_row = moments::mainRow(clips, counts);
+    m_clips = std::move(clips);
+    rebuildChips();
+    if (!m_row.empty())
+        make(m_row.front().gesture);
+}
+
+bool ShareSheet::isOffRow(EyeGesture gesture) const
+{
+    return std::none_of(m_row.begin(), m_row.end(), [&](const Clip& clip) { return clip.gesture == gesture; });
+}
+
+void ShareSheet::make(EyeGesture gesture)
+{
+    m_current = gesture;
+    m_busy = true;
+    m_preview->setProblem({});
+    refresh();
+    QPointer<ShareSheet> self(this);
+    m_sources.makeClip(m_config, gesture, [self, gesture](Result<QByteArray> gif) {
+        // A clip that comes after another was chosen is not shown.
+        if (!self || self->m_current != gesture)
+            return;
+        self->m_busy = false;
+        if (gif) {
+            self->m_gif = std::move(gif).value();
+        } else {
+            qWarning("Share: the %s clip failed: %s", enumName(gesture).data(), gif.failure().message.c_str());
+            // What shows is no longer the chosen clip; nothing is shared by mistake.
+            self->m_gif.reset();
+            self->m_preview->setProblem(QStringLiteral("This one didn't come out. Try another?"));
+        }
+        self->refresh();
+    });
+}
+
+void ShareSheet::rebuildChips()
+{
+    m_chips->clear();
+    if (!m_clips)
+        return;
+    for (const Clip& clip : m_row) {
+        QPushButton* button = chip(qs(clip.label), true, m_chipArea);
+        button->setProperty("gesture", static_cast<int>(clip.gesture));
+        connect(button, &QPushButton::clicked, this, [this, gesture = clip.gesture] { make(gesture); });
+        m_chips->addWidget(button);
+    }
+    if (m_row.size() < m_clips->size()) {
+        QPushButton* more = chip(QStringLiteral("More…"), true, m_chipArea);
+        more->setProperty("more", true);
+        connect(more, &QPushButton::clicked, this, &ShareSheet::openMore);
+        m_chips->addWidget(more);
+    }
+    refresh();
+}
+
+void ShareSheet::refresh()
+{
+    m_preview->setGif(m_gif);
+    m_preview->setBusy(m_busy);
+    m_shareGif->setEnabled(m_gif.has_value() && !m_busy);
+    for (QPushButton* button : rowChips()) {
+        const QSignalBlocker quiet(button);
+        if (button->property("more").toBool()) {
+            const bool offRow = m_current && isOffRow(*m_current);
+            QString label = QStringLiteral("More…");
+            if (offRow && m_clips)
+                for (const Clip& clip : *m_clips)
+                    if (clip.gesture == *m_current)
+                        label = qs(clip.label) + QStringLiteral(" · More");
+            button->setText(label);
+            button->setChecked(offRow);
+        } else {
+            button->setChecked(m_current && button->property("gesture").toInt() == static_cast<int>(*m_current));
+        }
+    }
+}
+
+std::vector<QPushButton*> ShareSheet::rowChips() const
+{
+    std::vector<QPushButton*> chips;
+    for (int i = 0; i < m_chips->count(); ++i)
+        if (auto* button = qobject_cast<QPushButton*>(m_chips->itemAt(i)->widget()))
+            chips.push_back(button);
+    return chips;
+}
+
+std::vector<QPushButton*> ShareSheet::actionChips() const
+{
+    std::vector<QPushButton*> chips;
+    for (int i = 0; i < m_actions->count(); ++i)
+        if (auto* button = qobject_cast<QPushButton*>(m_actions->itemAt(i)->widget()))
+            chips.push_back(button);
+    return chips;
+}
+
+void ShareSheet::openMore()
+{
+    refresh();
+    if (!m_clips || m_more)
+        return;
+    auto* sheet = new QDialog(this);
+    m_more = sheet;
+    sheet->setObjectName("moreSheet");
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setAttribute(Qt::WA_StyledBackground);
+    sheet->setStyleSheet(sheetStyle);
+    sheet->setWindowTitle(QStringLiteral("More GIFs"));
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->addWidget(heading(QStringLiteral("More GIFs of ") + QString::fromStdString(petName()), 17, sheet));
+    auto* note = new QLabel(QStringLiteral("The ones you share most move up to the first row."), sheet);
+    note->setObjectName("note");
+    column->addWidget(note);
+    auto* area = new QWidget(sheet);
+    auto* wrap = new WrapLayout(area);
+    for (const Clip& clip : *m_clips) {
+        if (!isOffRow(clip.gesture))
+            continue;
+        QPushButton* button = chip(qs(clip.label), true, area);
+        button->setChecked(m_current == clip.gesture);
+        connect(button, &QPushButton::clicked, sheet, [this, sheet, gesture = clip.gesture] {
+            sheet->close();
+            make(gesture);
+        });
+        wrap->addWidget(button);
+    }
+    column->addWidget(area);
+    sheet->resize(width(), sheet->sizeHint().height());
+    sheet->open();
+}
+
+void ShareSheet::shareGif()
+{
+    if (!m_gif || m_busy || !m_current)
+        return;
+    const QString suggested = qs(styleId(m_config.style)) + QStringLiteral(".gif");
+    const std::optional<QString> path = m_sources.savePath ? m_sources.savePath(this, suggested) : std::nullopt;
+    if (!path || path->isEmpty())
+        return;
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*m_gif) != m_gif->size() || !file.commit()) {
+        say(QStringLiteral("Could not save the GIF there. Try another folder."));
+        return;
+    }
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({ QUrl::fromLocalFile(*path) });
+    data->setData(QStringLiteral("image/gif"), *m_gif);
+    const QImage picture = firstFrame(*m_gif);
+    if (!picture.isNull())
+        data->setImageData(picture);
+    QApplication::clipboard()->setMimeData(data.release());
+    NativeBridge::stat(
+        "share_gif", ValueMap { { "face", std::string(enumName(*m_current)) }, { "from", std::string(from) } });
+    countShare(prefs(), *m_current);
+    emit finished();
+}
+
+void ShareSheet::shareProduct()
+{
+    const QString text = QStringLiteral("Meet ") + QString::fromStdString(petName())
+        + QStringLiteral(", my pet on Pemmo: ") + m_sources.productLink;
+    QApplication::clipboard()->setText(text);
+    NativeBridge::stat("share_app", ValueMap { { "from", std::string(from) } });
+    emit finished();
+}
+
+void ShareSheet::invite()
+{
+    if (!m_sources.inviteText)
+        return;
+    QPointer<ShareSheet> self(this);
+    m_sources.inviteText([self](std::optional<std::string> text) {
+        if (!self)
+            return;
+        if (!text || text->empty()) {
+            self->say(QStringLiteral("Could not make a link. Try again online."), noteMs);
+            return;
+        }
+        QApplication::clipboard()->setText(QString::fromStdString(*text));
+        NativeBridge::stat("share_invite", ValueMap { { "from", std::string(from) } });
+        emit self->finished();
+    });
+}
+
+void ShareSheet::say(const QString& text, int ms)
+{
+    m_note->setText(text);
+    m_note->setVisible(!text.isEmpty());
+    const int serial = ++m_noteSerial;
+    if (ms > 0)
+        QTimer::singleShot(ms, this, [this, serial] {
+            if (serial == m_noteSerial)
+                m_note->hide();
+        });
+}
+
+QString ShareSheet::message() const
+{
+    return !m_note->isHidden() ? m_note->text() : m_preview->problem();
+}
+
+}

@@ -1,0 +1,226 @@
+#include "pet/panels/share_sheet.h"
+
+#include "pet/panels/moments.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/temp_engine_prefs.h"
+#include "toolkit/gif_writer.h"
+#include "toolkit/prefs_store.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace pemmo {
+namespace {
+
+// A small real GIF, so the preview and the clipboard have something to decode.
+QByteArray tinyGif()
+{
+    const std::vector<QByteArray> frames { QByteArray(8 * 8 * 4, char(120)) };
+    return writeLoopingGif(frames, GifLook { .width = 8, .height = 8, .frameMs = 67 }).value();
+}
+
+// The sheet's sources with clips made on request, answered when the test says.
+struct SheetRig {
+    test::TempEnginePrefs prefs;
+    QTemporaryDir saveDir;
+    std::vector<Clip> offered { moments::clips.begin(), moments::clips.begin() + 11 };
+    struct Request {
+        EyeGesture gesture;
+        ShareSheetSources::ClipDone done;
+    };
+    std::deque<Request> requests;
+    std::optional<QString> savePath;
+    int saveAsks = 0;
+    std::optional<std::string> inviteAnswer;
+
+    ShareSheetSources sources(bool signedIn = false)
+    {
+        ShareSheetSources s;
+        s.makeClip = [this](const EyeConfig&, EyeGesture gesture, ShareSheetSources::ClipDone done) {
+            requests.push_back({ gesture, std::move(done) });
+        };
+        s.chooseClips = [this](const EyeConfig&, std::function<void(std::vector<Clip>)> done) { done(offered); };
+        s.savePath = [this](QWidget*, const QString&) {
+            ++saveAsks;
+            return savePath;
+        };
+        s.inviteText = [this](std::function<void(std::optional<std::string>)> done) { done(inviteAnswer); };
+        s.signedIn = signedIn;
+        s.productLink = "https://pemmo.test/";
+        return s;
+    }
+
+    // Answers the oldest request.
+    void answer(Result<QByteArray> gif)
+    {
+        Request request = std::move(requests.front());
+        requests.pop_front();
+        request.done(std::move(gif));
+    }
+
+    std::unique_ptr<ShareSheet> open(bool signedIn = false)
+    {
+        auto sheet = std::make_unique<ShareSheet>(EyeConfig {}, sources(signedIn));
+        test::waitUntil([&] { return sheet->clips().has_value(); }, 2000);
+        return sheet;
+    }
+};
+
+std::vector<std::string> labels(const std::vector<QPushButton*>& chips)
+{
+    std::vector<std::string> out;
+    for (const QPushButton* chip : chips)
+        out.push_back(chip->text().toStdString());
+    return out;
+}
+
+TEST(ShareSheet, FirstOpenOffersTheFirstEightAndMakesTheFirstAtOnce)
+{
+    SheetRig rig;
+    const auto sheet = rig.open();
+    EXPECT_EQ(labels(sheet->rowChips()),
+        (std::vector<std::string> { "Happy", "Love", "Laugh", "Wave", "Party", "Starry", "Sleepy", "Grumpy", "More…" }));
+    ASSERT_EQ(rig.requests.size(), 1u);
+    EXPECT_EQ(rig.requests.front().gesture, EyeGesture::happy);
+    EXPECT_TRUE(sheet->isBusy());
+    EXPECT_FALSE(sheet->shareGifButton()->isEnabled());
+    rig.answer(tinyGif());
+    EXPECT_FALSE(sheet->isBusy());
+    EXPECT_TRUE(sheet->shareGifButton()->isEnabled());
+    EXPECT_TRUE(sheet->rowChips().front()->isChecked());
+}
+
+TEST(ShareSheet, TheMostSharedComeFirstAndAClipOffTheRowMarksMore)
+{
+    SheetRig rig;
+    ShareSheet::countShare(&rig.prefs.store(), EyeGesture::wave);
+    ShareSheet::countShare(&rig.prefs.store(), EyeGesture::wave);
+    ShareSheet::countShare(&rig.prefs.store(), EyeGesture::laugh);
+    const auto sheet = rig.open();
+    EXPECT_EQ(labels(sheet->rowChips())[0], "Wave");
+    EXPECT_EQ(labels(sheet->rowChips())[1], "Laugh");
+    EXPECT_EQ(rig.requests.front().gesture, EyeGesture::wave);
+
+    sheet->make(EyeGesture::sneeze); // "Sneeze", offered but off the first row
+    const QPushButton* more = sheet->rowChips().back();
+    EXPECT_EQ(more->text(), "Sneeze · More");
+    EXPECT_TRUE(more->isChecked());
+}
+
+TEST(ShareSheet, OnlyTheLastChosenClipIsShown)
+{
+    SheetRig rig;
+    const auto sheet = rig.open();
+    sheet->make(EyeGesture::laugh);
+    ASSERT_EQ(rig.requests.size(), 2u);
+    rig.answer(tinyGif()); // the first clip, chosen before
+    EXPECT_TRUE(sheet->isBusy());
+    EXPECT_FALSE(sheet->gif());
+    rig.answer(tinyGif());
+    EXPECT_FALSE(sheet->isBusy());
+    EXPECT_EQ(sheet->current(), EyeGesture::laugh);
+    EXPECT_TRUE(sheet->gif());
+}
+
+TEST(ShareSheet, AFailedClipSaysSoAndLeavesTheSheetUsable)
+{
+    SheetRig rig;
+    const auto sheet = rig.open();
+    rig.answer(tinyGif());
+    sheet->make(EyeGesture::laugh);
+    rig.answer(Failure { "gif", "out of memory" });
+    EXPECT_FALSE(sheet->isBusy());
+    EXPECT_FALSE(sheet->gif()) << "the earlier clip is not shared as this one";
+    EXPECT_FALSE(sheet->shareGifButton()->isEnabled());
+    EXPECT_FALSE(sheet->message().isEmpty());
+    // Another clip can be chosen and shared.
+    sheet->make(EyeGesture::wave);
+    rig.answer(tinyGif());
+    EXPECT_TRUE(sheet->shareGifButton()->isEnabled());
+    EXPECT_TRUE(sheet->message().isEmpty());
+}
+
+TEST(ShareSheet, SharingAGifSavesItPutsItOnTheClipboardAndCountsIt)
+{
+    SheetRig rig;
+    const auto sheet = rig.open();
+    rig.answer(tinyGif());
+    QSignalSpy finished(sheet.get(), &ShareSheet::finished);
+
+    // Cancelling the dialog shares nothing.
+    sheet->shareGif();
+    EXPECT_EQ(rig.saveAsks, 1);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(ShareSheet::shareCounts(&rig.prefs.store()).empty());
+
+    // A place that cannot be written says so and counts nothing.
+    rig.savePath = rig.saveDir.filePath("no/such/folder/pet.gif");
+    sheet->shareGif();
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_FALSE(sheet->message().isEmpty());
+    EXPECT_TRUE(ShareSheet::shareCounts(&rig.prefs.store()).empty());
+
+    rig.savePath = rig.saveDir.filePath("pet.gif");
+    sheet->shareGif();
+    EXPECT_EQ(finished.count(), 1);
+    QFile saved(*rig.savePath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), *sheet->gif());
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(clip->urls().size(), 1);
+    EXPECT_EQ(clip->urls().front().toLocalFile(), *rig.savePath);
+    EXPECT_TRUE(clip->hasImage());
+    EXPECT_EQ(ShareSheet::shareCounts(&rig.prefs.store()), (std::map<std::string, int> { { "happy", 1 } }));
+}
+
+TEST(ShareSheet, SharingThePetOrAnInvitationCopiesItsText)
+{
+    SheetRig rig;
+    {
+        const auto sheet = rig.open(false);
+        EXPECT_EQ(labels(sheet->actionChips()), (std::vector<std::string> { "Share Pemmo" }));
+        QSignalSpy finished(sheet.get(), &ShareSheet::finished);
+        sheet->shareProduct();
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_EQ(QApplication::clipboard()->text(), "Meet Marmalade, my pet on Pemmo: https://pemmo.test/");
+    }
+    {
+        const auto sheet = rig.open(true);
+        EXPECT_EQ(labels(sheet->actionChips()), (std::vector<std::string> { "Invite a friend", "Share Pemmo" }));
+        QSignalSpy finished(sheet.get(), &ShareSheet::finished);
+        sheet->invite();
+        EXPECT_EQ(finished.count(), 0);
+        EXPECT_EQ(sheet->message(), "Could not make a link. Try again online.");
+        rig.inviteAnswer = "Be my friend: https://pemmo.test/i/abc";
+        sheet->invite();
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_EQ(QApplication::clipboard()->text(), "Be my friend: https://pemmo.test/i/abc");
+    }
+}
+
+TEST(ShareSheet, ShareCountsReadOnlyWholeCounts)
+{
+    test::TempEnginePrefs prefs;
+    PrefsStore& store = prefs.store();
+    EXPECT_TRUE(ShareSheet::shareCounts(&store).empty());
+    (void)store.put("gifShares", PrefValue(std::string("not json")));
+    EXPECT_TRUE(ShareSheet::shareCounts(&store).empty());
+    ShareSheet::countShare(&store, EyeGesture::nod);
+    EXPECT_EQ(ShareSheet::shareCounts(&store), (std::map<std::string, int> { { "nod", 1 } }));
+    (void)store.put("gifShares", PrefValue(std::string(R"({"wave":3,"laugh":"x","nod":-2,"party":1e300})")));
+    EXPECT_EQ(ShareSheet::shareCounts(&store), (std::map<std::string, int> { { "wave", 3 } }));
+    EXPECT_TRUE(ShareSheet::shareCounts(nullptr).empty());
+}
+
+}
+}
