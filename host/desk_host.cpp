@@ -161,6 +161,13 @@ bool DeskHost::start(const EntryPoints& entryPoints, StartAs startAs)
     }
     m_window.setRootView(*view);
 
+    // The toggle is listened for before the pet shows and before it takes its bus name:
+    // the bus handles one connection's requests in order, so whoever sees the name owned
+    // (or the window up) knows a toggle sent now is heard.
+    m_toggle = std::make_unique<ToggleListener>();
+    connect(m_toggle.get(), &ToggleListener::toggled, this, &DeskHost::toggleHidden);
+    (void)m_toggle->listen(QDBusConnection::sessionBus());
+
     // Until the pet places the window, it covers the first screen and lets every click through.
     m_stage->fitScreens(DeskStage::Tell::no);
     m_window.show();
@@ -179,9 +186,6 @@ bool DeskHost::start(const EntryPoints& entryPoints, StartAs startAs)
         m_doNotDisturb.get());
     m_focusFilter->offer(QDBusConnection::sessionBus());
     m_statusItem->show();
-    m_toggle = std::make_unique<ToggleListener>();
-    connect(m_toggle.get(), &ToggleListener::toggled, this, &DeskHost::toggleHidden);
-    (void)m_toggle->listen(QDBusConnection::sessionBus());
     m_cursorTimer.start();
     return true;
 }

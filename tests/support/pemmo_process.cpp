@@ -1,5 +1,10 @@
 #include "tests/support/pemmo_process.h"
 
+#include "host/desk_bus_names.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+
 namespace pemmo::test {
 
 namespace {
@@ -67,6 +72,16 @@ int PemmoProcess::again(const QStringList& arguments)
 bool PemmoProcess::shown() const
 {
     return isRunning() && !visibleWindows(QStringLiteral("Pemmo"), m_pet.processId()).isEmpty();
+}
+
+bool PemmoProcess::ready() const
+{
+    if (!shown())
+        return false;
+    // The pet's own bus, which may be a test's private one rather than this process's first.
+    const QDBusConnection bus = QDBusConnection::connectToBus(
+        m_environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("pemmo-process-check"));
+    return bus.interface() != nullptr && bus.interface()->isServiceRegistered(QString::fromLatin1(deskBus::service)).value();
 }
 
 }

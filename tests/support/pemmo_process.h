@@ -32,6 +32,9 @@ public:
     bool isRunning() const { return m_pet.state() == QProcess::Running; }
     // This pet's window is visible; other tests' pets do not count.
     bool shown() const;
+    // Shown, and holding its name on the session bus: it has taken everything it listens
+    // for there, so a toggle sent now reaches it.
+    bool ready() const;
 
 private:
     QTemporaryDir m_home;

@@ -31,7 +31,7 @@ TEST(Pemmo, ASecondStartTogglesThePetAndTheWidgetsSignalDoesToo)
     if (!session.isRunning())
         GTEST_SKIP() << "no session bus: " << session.why().toStdString();
     PemmoProcess pet;
-    ASSERT_TRUE(test::waitUntil([&] { return pet.shown(); }, startTimeoutMs)) << "the pet's window never showed";
+    ASSERT_TRUE(test::waitUntil([&] { return pet.ready(); }, startTimeoutMs)) << "the pet's window never showed, or it never took its bus name";
 
     EXPECT_EQ(pet.again({ QStringLiteral("--toggle") }), 0);
     EXPECT_TRUE(test::waitUntil([&] { return !pet.shown(); }, startTimeoutMs)) << "the pet did not hide";

@@ -23,7 +23,7 @@ TEST(Widget, EachPressShowsOrHidesTheRunningPet)
     if (!session.isRunning())
         GTEST_SKIP() << "no session bus: " << session.why().toStdString();
     test::PemmoProcess pet;
-    ASSERT_TRUE(test::waitUntil([&] { return pet.shown(); }, test::startTimeoutMs)) << "the pet's window never showed";
+    ASSERT_TRUE(test::waitUntil([&] { return pet.ready(); }, test::startTimeoutMs)) << "the pet's window never showed, or it never took its bus name";
 
     const QDBusConnection bus = QDBusConnection::connectToBus(session.address(), QStringLiteral("the-widget"));
     WidgetWindow widget(QImage(), [&] { sendDeskToggle(bus); });
