@@ -114,6 +114,9 @@ TEST(DeskSoundOutput, PlaysThroughAPulseAudioNullSink)
                                                 QStringLiteral("--rate=44100"), QStringLiteral("--latency-msec=20") });
     if (!recorder.waitForStarted(5000))
         GTEST_SKIP() << "parec cannot record the null sink";
+    // The monitor hands out silence as soon as the recording runs; a loaded machine may
+    // take a while to get there, and a tone played before that would go unheard.
+    ASSERT_TRUE(recorder.waitForReadyRead(10000)) << "parec never started recording";
 
     QProcess player;
     player.setProcessEnvironment(environment);
