@@ -140,4 +140,27 @@ bool DeskKeeper::storeLeashSince(std::int64_t ms)
     return m_store && m_store->put(deskKey::leashSince, ms);
 }
 
+bool DeskKeeper::storeLeash(bool on, std::int64_t sinceMs)
+{
+    if (!m_store)
+        return false;
+    const bool switched = m_store->put(deskKey::leash, on);
+    return (on ? m_store->put(deskKey::leashSince, sinceMs) : m_store->remove(deskKey::leashSince)) && switched;
+}
+
+bool DeskKeeper::storeLeashAnchor(const std::string& anchor)
+{
+    return m_store && isLeashAnchor(anchor) && m_store->put(deskKey::leashAnchor, anchor);
+}
+
+bool DeskKeeper::storeLeashLength(double factor)
+{
+    return m_store && std::isfinite(factor) && m_store->put(deskKey::leashLength, factor);
+}
+
+bool DeskKeeper::storeErrands(const std::string& log)
+{
+    return m_store && m_store->put(deskKey::errands, log);
+}
+
 }

@@ -106,6 +106,11 @@ public:
     bool remember(DeskPoint position);
     bool storeSize(double size);
     bool storeLeashSince(std::int64_t ms);
+    // The leash switch with its start time; off removes the time.
+    bool storeLeash(bool on, std::int64_t sinceMs);
+    bool storeLeashAnchor(const std::string& anchor);
+    bool storeLeashLength(double factor);
+    bool storeErrands(const std::string& log);
 
 private:
     PrefsStore* m_store;
