@@ -1,6 +1,6 @@
 #include "pet/desk/errands.h"
 
-#include "pet/desk/desk_acts.h"
+#include "pet/desk/behaviour_desk.h"
 #include "pet/desk/desk_keeper.h"
 #include "pet/desk/habits.h"
 #include "pet/desk/roam.h"
@@ -107,7 +107,7 @@ DeskPoint findPoint(const Roam& roam, int side)
     return side > 0 ? DeskPoint { c.x + q[2] + findBeyond * k, y } : DeskPoint { c.x - (q[0] + findBeyond * k), y };
 }
 
-Errands::Errands(DeskActs& desk, std::int64_t startedMs)
+Errands::Errands(BehaviourDesk& desk, std::int64_t startedMs)
     : m_desk(desk)
     , m_startedMs(startedMs)
 {

@@ -10,7 +10,7 @@
 
 namespace pemmo {
 
-class DeskActs;
+class BehaviourDesk;
 class Roam;
 struct FindSpec;
 
@@ -59,7 +59,7 @@ class Errands {
 public:
     static constexpr std::int64_t shownFindMs = 30'000;
 
-    Errands(DeskActs& desk, std::int64_t startedMs);
+    Errands(BehaviourDesk& desk, std::int64_t startedMs);
 
     // The stored log, read at start.
     void restore(std::optional<std::string> log) { m_log = std::move(log); }
@@ -96,7 +96,7 @@ private:
     void show(const std::string& id, int side);
     [[nodiscard]] int towardMiddle();
 
-    DeskActs& m_desk;
+    BehaviourDesk& m_desk;
     std::int64_t m_startedMs;
     std::optional<std::string> m_log;
     bool m_onErrand = false;

@@ -1,6 +1,6 @@
 #include "pet/desk/leash_behaviours.h"
 
-#include "pet/desk/desk_acts.h"
+#include "pet/desk/behaviour_desk.h"
 #include "pet/desk/desk_keeper.h"
 #include "pet/desk/roam.h"
 #include "pet/mind/chatter.h"
@@ -93,7 +93,7 @@ constexpr double ropeGravity = 2.2;
 
 }
 
-LeashBehaviours::LeashBehaviours(DeskActs& desk)
+LeashBehaviours::LeashBehaviours(BehaviourDesk& desk)
     : m_desk(desk)
 {
 }

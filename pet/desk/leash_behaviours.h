@@ -15,7 +15,7 @@
 
 namespace pemmo {
 
-class DeskActs;
+class BehaviourDesk;
 
 // The desk pet on its leash: the user's settings (on, peg, length) applied to the pet's
 // motion and rope, bringing the pet back inside the leash, how it feels about the leash
@@ -29,7 +29,7 @@ public:
     // Warmth below which the pet is still cold about the leash.
     static constexpr double coldBelow = 0.3;
 
-    explicit LeashBehaviours(DeskActs& desk);
+    explicit LeashBehaviours(BehaviourDesk& desk);
 
     // The stored settings at start. An anchor outside the eight names keeps the default;
     // a leash on without a start time starts now (written back) and is introduced.
@@ -90,7 +90,7 @@ private:
     // The direction from the peg to the pet's centre.
     [[nodiscard]] double angleToPet() const;
 
-    DeskActs& m_desk;
+    BehaviourDesk& m_desk;
     bool m_on = false;
     std::string m_anchor = defaultAnchor;
     double m_length = defaultLength;

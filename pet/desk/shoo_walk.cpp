@@ -1,6 +1,6 @@
 #include "pet/desk/shoo_walk.h"
 
-#include "pet/desk/desk_acts.h"
+#include "pet/desk/behaviour_desk.h"
 #include "pet/desk/roam.h"
 #include "pet/host_link/desk_channel.h"
 
@@ -25,7 +25,7 @@ std::string hostOf(const std::string& url)
 
 }
 
-ShooWalk::ShooWalk(DeskActs& desk, DeskChannel& host)
+ShooWalk::ShooWalk(BehaviourDesk& desk, DeskChannel& host)
     : m_desk(desk)
     , m_host(host)
 {

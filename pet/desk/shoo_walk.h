@@ -11,7 +11,7 @@
 
 namespace pemmo {
 
-class DeskActs;
+class BehaviourDesk;
 class DeskChannel;
 
 // The desk's side of the doomscroll guard: it counts the feed time the host's tab reports
@@ -20,7 +20,7 @@ class DeskChannel;
 // front tab again: only the same browser still showing the same feed site is closed.
 class ShooWalk {
 public:
-    ShooWalk(DeskActs& desk, DeskChannel& host);
+    ShooWalk(BehaviourDesk& desk, DeskChannel& host);
     ~ShooWalk();
     ShooWalk(const ShooWalk&) = delete;
     ShooWalk& operator=(const ShooWalk&) = delete;
@@ -39,7 +39,7 @@ private:
     void closeTab(const std::string& browser, const std::string& site);
     void closed(bool isClosed);
 
-    DeskActs& m_desk;
+    BehaviourDesk& m_desk;
     DeskChannel& m_host;
     ScrollClock m_clock;
     std::optional<std::int64_t> m_tabSeenMs;

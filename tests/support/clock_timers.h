@@ -42,7 +42,7 @@ public:
         m_clock.set(end);
     }
 
-    [[nodiscard]] std::size_t pending() const { return m_pending.size(); }
+    [[nodiscard]] std::size_t pendingCount() const { return m_pending.size(); }
 
 private:
     struct Pending {

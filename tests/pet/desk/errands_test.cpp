@@ -1,7 +1,7 @@
 #include "pet/desk/errands.h"
 
 #include "pet/mind/finds.h"
-#include "tests/support/fake_desk_acts.h"
+#include "tests/support/fake_behaviour_desk.h"
 #include "tests/support/temp_engine_prefs.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ TEST(Errands, TheSideIsTheNearerOneWithNoScreenBeyondIt)
         { {}, 200, -1 },
     };
     for (const Case& c : cases) {
-        test::FakeDeskActs desk;
+        test::FakeBehaviourDesk desk;
         desk.roam().room.areas = c.screens;
         desk.roam().put(c.x, 400);
         EXPECT_EQ(errandSide(desk.roam()), c.side) << c.screens.size() << " screens, x " << c.x;
@@ -98,7 +98,7 @@ TEST(Errands, TheSideIsTheNearerOneWithNoScreenBeyondIt)
 
 TEST(Errands, AFindStandsBeyondTheBodysReachOnItsSide)
 {
-    test::FakeDeskActs desk;
+    test::FakeBehaviourDesk desk;
     desk.roam().put(300, 400); // centre (350, 450), size 100: reach 50 and k = 17 by default
     EXPECT_EQ(findPoint(desk.roam(), 1), (DeskPoint { 350 + 50 + 18.7, 450 + 50 - 6.8 }));
     EXPECT_EQ(findPoint(desk.roam(), -1), (DeskPoint { 350 - 50 - 18.7, 450 + 50 - 6.8 }));
@@ -127,7 +127,7 @@ protected:
 
     const test::TimeZoneGuard utc { "UTC" };
     test::TempEnginePrefs prefs;
-    test::FakeDeskActs desk { now, &prefs.store() };
+    test::FakeBehaviourDesk desk { now, &prefs.store() };
     Errands errands { desk, now - 2 * hourMs };
 };
 
@@ -207,7 +207,7 @@ TEST_F(ErrandsTest, ACancelWhileAwayPutsThePetBackAndItsReturnNeverComes)
 TEST_F(ErrandsTest, TheErrandEndsAtTheEdgeWhenTheLeashWentOnOrThePetIsHeld)
 {
     for (const bool leash : { true, false }) {
-        test::FakeDeskActs other { now, nullptr };
+        test::FakeBehaviourDesk other { now, nullptr };
         other.roam().room.areas = { { 0, 0, 1600, 1000 } };
         other.roam().put(300, 400);
         Errands walk { other, now - 2 * hourMs };
@@ -256,7 +256,7 @@ TEST_F(ErrandsTest, AfterAnAbsenceThePetLaysOutWhatItFoundAndAtMostThree)
             + std::string(findById("iceCube").emoji) + " " + std::string(findById(added).emoji));
     EXPECT_TRUE(desk.lines.front().interrupt);
 
-    test::FakeDeskActs quiet { now, nullptr };
+    test::FakeBehaviourDesk quiet { now, nullptr };
     Errands none { quiet, now };
     none.layOutFinds(0, 2 * dayMs);
     EXPECT_FALSE(none.shownFind());

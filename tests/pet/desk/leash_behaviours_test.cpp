@@ -1,7 +1,7 @@
 #include "pet/desk/leash_behaviours.h"
 
 #include "pet/mind/chatter.h"
-#include "tests/support/fake_desk_acts.h"
+#include "tests/support/fake_behaviour_desk.h"
 #include "tests/support/temp_engine_prefs.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ struct Leashed {
         return std::find(desk.gestures.begin(), desk.gestures.end(), gesture) != desk.gestures.end();
     }
 
-    test::FakeDeskActs desk;
+    test::FakeBehaviourDesk desk;
     LeashBehaviours leash { desk };
 };
 
@@ -176,7 +176,7 @@ TEST(LeashBehaviours, APetBeyondItsLeashIsReeledInInAStraightLine)
         { { 1800, 450 }, true }, // on another screen
     };
     for (const Case& c : cases) {
-        test::FakeDeskActs desk(start);
+        test::FakeBehaviourDesk desk(start);
         desk.roam().room.areas = { { 0, 0, 1600, 1000 }, { 1600, 0, 1600, 1000 } };
         desk.roam().put(c.at.x, c.at.y);
         LeashBehaviours leash(desk);
@@ -221,7 +221,7 @@ TEST(LeashBehaviours, ShowsSetWarmthAndPlayOnDemand)
         EXPECT_EQ(pet.desk.roam().motion(), RoamMotion::rest);
     }
     {
-        test::FakeDeskActs desk(start);
+        test::FakeBehaviourDesk desk(start);
         LeashBehaviours off(desk);
         off.show("tug");
         EXPECT_EQ(desk.roam().motion(), RoamMotion::rest);
@@ -232,14 +232,14 @@ TEST(LeashBehaviours, ShowsSetWarmthAndPlayOnDemand)
 TEST(LeashBehaviours, AnArcThatDoesNotFitStrainsOnATurnAndIsConfusedOnAShow)
 {
     // A small pet by a corner peg on a short, wide screen: the arc runs into the top edge.
-    const auto cornered = [](test::FakeDeskActs& desk, LeashBehaviours& leash) {
+    const auto cornered = [](test::FakeBehaviourDesk& desk, LeashBehaviours& leash) {
         desk.roam().room.size = 40;
         desk.roam().room.areas = { { 0, 0, 1600, 300 } };
         desk.roam().put(84, 37.5);
         leash.restore(true, std::string("topLeft"), 0.55, start - warmMs);
     };
     {
-        test::FakeDeskActs desk(start);
+        test::FakeBehaviourDesk desk(start);
         LeashBehaviours leash(desk);
         cornered(desk, leash);
         leash.show("arc");
@@ -247,7 +247,7 @@ TEST(LeashBehaviours, AnArcThatDoesNotFitStrainsOnATurnAndIsConfusedOnAShow)
         EXPECT_EQ(desk.roam().motion(), RoamMotion::rest);
     }
     {
-        test::FakeDeskActs desk(start);
+        test::FakeBehaviourDesk desk(start);
         LeashBehaviours leash(desk);
         cornered(desk, leash);
         desk.script = { 0.1, 0.9, 0.9 };
@@ -282,7 +282,7 @@ TEST(LeashBehaviours, BattingKicksTheRopeToEitherSideAndSkipsASwatWhileHeld)
 TEST(LeashBehaviours, TheAnchorTakesOnlyTheEightNames)
 {
     test::TempEnginePrefs prefs;
-    test::FakeDeskActs desk(start, &prefs.store());
+    test::FakeBehaviourDesk desk(start, &prefs.store());
     LeashBehaviours leash(desk);
     leash.setAnchor("bottomLeft");
     leash.setAnchor("centre");

@@ -2,7 +2,7 @@
 
 #include "pet/host_link/desk_channel.h"
 #include "tests/support/event_loop.h"
-#include "tests/support/fake_desk_acts.h"
+#include "tests/support/fake_behaviour_desk.h"
 #include "toolkit/linked_messengers.h"
 #include "toolkit/method_channel.h"
 
@@ -72,7 +72,7 @@ protected:
         return std::find(desk.gestures.begin(), desk.gestures.end(), gesture) != desk.gestures.end();
     }
 
-    test::FakeDeskActs desk;
+    test::FakeBehaviourDesk desk;
     LinkedMessengers m_link;
     MethodChannel m_host { hostChannel::desk, m_link.host() };
     DeskChannel m_desk { m_link.engine() };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pet/desk/desk_acts.h"
+#include "pet/desk/behaviour_desk.h"
 #include "pet/desk/desk_keeper.h"
 #include "pet/desk/roam.h"
 #include "tests/support/clock_timers.h"
@@ -18,11 +18,11 @@ namespace pemmo::test {
 // A desk for the pet's own behaviours: a real roam on a 1600 x 1000 desk, timers on a fake
 // clock, a scripted random source, and a record of everything the behaviours asked for.
 // The roam's rest runs the pending act the way the desk pet does.
-class FakeDeskActs final : public DeskActs {
+class FakeBehaviourDesk final : public BehaviourDesk {
 public:
     static constexpr double frameS = 0.01;
 
-    explicit FakeDeskActs(std::int64_t startMs = 1'700'000'000'000, PrefsStore* prefs = nullptr)
+    explicit FakeBehaviourDesk(std::int64_t startMs = 1'700'000'000'000, PrefsStore* prefs = nullptr)
         : clock(startMs)
         , timers(clock)
         , m_roam(Random(5))
@@ -54,7 +54,7 @@ public:
         }
     }
 
-    // ---- DeskActs ----
+    // ---- BehaviourDesk ----
     std::int64_t nowMs() const override { return clock.nowMs(); }
     double random() override
     {

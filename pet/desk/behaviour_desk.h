@@ -29,9 +29,9 @@ struct FindConditions {
 
 // What the desk pet's own behaviours (errands, the leash, the walk to a feed's tab) may
 // read of it and ask of it. The desk pet answers; tests put a fake in its place.
-class DeskActs {
+class BehaviourDesk {
 public:
-    virtual ~DeskActs() = default;
+    virtual ~BehaviourDesk() = default;
 
     // ---- What the desk knows ----
     [[nodiscard]] virtual std::int64_t nowMs() const = 0;
