@@ -4,7 +4,7 @@
 
 namespace pemmo {
 
-std::optional<QRect> inkedBounds(const QImage& image)
+std::optional<QRect> inkedBounds(const QImage& image, int faintest)
 {
     const bool readable = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
     const QImage argb = readable ? image : image.convertToFormat(QImage::Format_ARGB32);
@@ -15,7 +15,7 @@ std::optional<QRect> inkedBounds(const QImage& image)
     for (int y = 0; y < argb.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         for (int x = 0; x < argb.width(); ++x) {
-            if (qAlpha(row[x]) == 0)
+            if (qAlpha(row[x]) <= faintest)
                 continue;
             left = std::min(left, x);
             right = std::max(right, x);

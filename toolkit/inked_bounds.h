@@ -6,8 +6,8 @@
 
 namespace pemmo {
 
-// The smallest rectangle around every pixel with some alpha; none for an empty or fully
-// transparent image.
-std::optional<QRect> inkedBounds(const QImage& image);
+// The smallest rectangle around every pixel with an alpha above `faintest` (0..255); none
+// for an empty image or one with no such pixel.
+std::optional<QRect> inkedBounds(const QImage& image, int faintest = 0);
 
 }

@@ -4,6 +4,7 @@
 #include "pet/rig/eye_scene.h"
 #include "pet/settings/eye_config.h"
 #include "toolkit/canvas.h"
+#include "toolkit/inked_bounds.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -22,34 +23,17 @@ constexpr QPointF gaze(0.1, 0);
 
 std::optional<QImage> fitted(const QImage& drawn)
 {
-    const QImage image = drawn.format() == QImage::Format_ARGB32_Premultiplied || drawn.format() == QImage::Format_ARGB32
-        ? drawn
-        : drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int left = image.width();
-    int top = image.height();
-    int right = -1;
-    int bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(row[x]) > emptyAlpha) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    if (right < 0)
+    const std::optional<QRect> inked = inkedBounds(drawn, emptyAlpha);
+    if (!inked)
         return std::nullopt;
-    const QRect crop(QPoint(left, top), QPoint(right, bottom));
+    const QRect& crop = *inked;
     const double k = double(side) / std::max(crop.width(), crop.height());
     const QSizeF size(crop.width() * k, crop.height() * k);
     QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter painter(&out);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(QPointF((side - size.width()) / 2, (side - size.height()) / 2), size), image, crop);
+    painter.drawImage(QRectF(QPointF((side - size.width()) / 2, (side - size.height()) / 2), size), drawn, crop);
     painter.end();
     return out;
 }

@@ -73,6 +73,26 @@ void drawGlyph(Canvas& canvas, TextImages& glyphs, std::string_view text, QPoint
     canvas.drawImageRect(image, QRectF(image.rect()), target, Paint::fill(withOpacity(0xFF000000, opacity)));
 }
 
+// A bubble shows while it fades in or out or bursts.
+bool shows(const DreamBubble* bubble)
+{
+    return bubble && (bubble->alpha() > visible || bubble->popAmount() > visible);
+}
+
+CloudPlacement placementOf(const DreamBubble& bubble, const BubbleAnchor& anchor)
+{
+    return CloudPlacement { .glyphs = static_cast<int>(bubble.glyphs.size()),
+        .feet = anchor.feet,
+        .bob = bubble.bob(),
+        .unit = bubbles::cloudUnit(anchor.size),
+        .sway = bubble.sway,
+        .rise = bubble.rise(),
+        .width = anchor.viewWidth,
+        .headTop = anchor.headTop,
+        .headX = anchor.headX,
+        .size = anchor.size };
+}
+
 }
 
 double SayingPainter::glyphSize(double petSize)
@@ -162,19 +182,9 @@ void SayingPainter::paint(Canvas& canvas, TextImages& glyphs, const Saying* sayi
 
 std::optional<DreamCloud> DreamBubblePainter::cloudFor(const DreamBubble* bubble, const BubbleAnchor& anchor)
 {
-    if (!bubble || (!(bubble->alpha() > visible) && !(bubble->popAmount() > visible)))
+    if (!shows(bubble))
         return std::nullopt;
-    const CloudPlacement placement { .glyphs = static_cast<int>(bubble->glyphs.size()),
-        .feet = anchor.feet,
-        .bob = bubble->bob(),
-        .unit = bubbles::cloudUnit(anchor.size),
-        .sway = bubble->sway,
-        .rise = bubble->rise(),
-        .width = anchor.viewWidth,
-        .headTop = anchor.headTop,
-        .headX = anchor.headX,
-        .size = anchor.size };
-    return bubbles::dreamCloud(placement);
+    return bubbles::dreamCloud(placementOf(*bubble, anchor));
 }
 
 QRectF DreamBubblePainter::bounds(const DreamBubble* bubble, const BubbleAnchor& anchor)
@@ -216,19 +226,9 @@ void DreamBubblePainter::twinkle(Canvas& canvas, QPainterPath& scratch, QPointF 
 
 void DreamBubblePainter::paint(Canvas& canvas, TextImages& glyphs, const DreamBubble* bubble, const BubbleAnchor& anchor)
 {
-    if (!bubble || (!(bubble->alpha() > visible) && !(bubble->popAmount() > visible)))
+    if (!shows(bubble))
         return;
-    const CloudPlacement placement { .glyphs = static_cast<int>(bubble->glyphs.size()),
-        .feet = anchor.feet,
-        .bob = bubble->bob(),
-        .unit = bubbles::cloudUnit(anchor.size),
-        .sway = bubble->sway,
-        .rise = bubble->rise(),
-        .width = anchor.viewWidth,
-        .headTop = anchor.headTop,
-        .headX = anchor.headX,
-        .size = anchor.size };
-    bubbles::dreamCloud(placement, m_cloud);
+    bubbles::dreamCloud(placementOf(*bubble, anchor), m_cloud);
     if (bubble->popAmount() > visible)
         paintPop(canvas, *bubble, m_cloud);
     else

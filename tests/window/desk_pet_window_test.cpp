@@ -1,3 +1,4 @@
+#include "tests/support/clicks.h"
 #include "tests/support/event_loop.h"
 
 #include <QGuiApplication>
@@ -11,24 +12,8 @@
 namespace pemmo {
 namespace {
 
-// Counts the presses that reach it.
-class PressCounter : public QWidget {
-public:
-    using QWidget::QWidget;
-    int presses = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent*) override { ++presses; }
-};
-
-// xdotool waits long for a pointer that is already where it is sent: the test never
-// clicks one point twice in a row, and not at the screen's middle, where the pointer starts.
-bool click(QPoint at)
-{
-    return QProcess::execute("xdotool",
-               { "mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1" })
-        == 0;
-}
+using test::click;
+using test::PressCounter;
 
 // Starts the pet program on a data folder of its own and waits until its pet is up.
 [[nodiscard]] bool startPet(QProcess& pet, const QTemporaryDir& home)

@@ -1,4 +1,5 @@
 #include "host/desk_window.h"
+#include "tests/support/clicks.h"
 #include "tests/support/event_loop.h"
 
 #include <QGuiApplication>
@@ -10,22 +11,8 @@
 namespace pemmo {
 namespace {
 
-// Counts the presses that reach it.
-class PressCounter : public QWidget {
-public:
-    using QWidget::QWidget;
-    int presses = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent*) override { ++presses; }
-};
-
-bool click(QPoint at)
-{
-    return QProcess::execute("xdotool",
-               { "mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1" })
-        == 0;
-}
+using test::click;
+using test::PressCounter;
 
 TEST(DeskWindow, TakesClicksOnlyOverThePet)
 {

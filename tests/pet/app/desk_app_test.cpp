@@ -1,15 +1,14 @@
 #include "pet/app/desk_app.h"
 
+#include "pet/desk/desk_pet.h"
+#include "pet/face/eyes_model.h"
 #include "pet/host_link/host_protocol.h"
 #include "pet/mind/temper_store.h"
 #include "pet/settings/eye_config_controller.h"
-#include "pet/desk/desk_pet.h"
-#include "pet/face/eyes_model.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/fake_desk_host.h"
 #include "tests/support/temp_engine_prefs.h"
-#include "toolkit/linked_messengers.h"
-#include "toolkit/method_channel.h"
 
 #include <gtest/gtest.h>
 
@@ -39,19 +38,13 @@ protected:
     {
         ASSERT_TRUE(m_prefs.isReady());
         TemperStore::resetForTests();
-        m_host.setMethodCallHandler([this](const MethodCall& call, const MethodResponder& responder) {
-            calls.push_back(call);
-            if (call.method == deskCall::screens)
-                responder.success(ValueList { DeskRect { 0, 0, 1000, 700 }.toValue() });
-            else
-                responder.success();
-        });
+        m_host.screens = { { 0, 0, 1000, 700 } };
     }
     void TearDown() override { TemperStore::resetForTests(); }
 
     std::unique_ptr<DeskApp> started()
     {
-        auto app = std::make_unique<DeskApp>(m_clock, m_link.engine());
+        auto app = std::make_unique<DeskApp>(m_clock, m_host.engine());
         app->start();
         EXPECT_TRUE(test::waitUntil([&] { return app->isStarted(); }));
         return app;
@@ -59,9 +52,7 @@ protected:
 
     test::TempEnginePrefs m_prefs;
     test::FakeClock m_clock { 1'700'000'000'000 };
-    LinkedMessengers m_link;
-    MethodChannel m_host { hostChannel::desk, m_link.host() };
-    std::vector<MethodCall> calls;
+    test::FakeDeskHost m_host;
 };
 
 TEST_F(DeskAppTest, MusicReactionsDefaultToOnOncePerInstallation)
@@ -105,18 +96,11 @@ TEST_F(DeskAppTest, ThePetTellsTheHostWhereItSits)
 {
     const auto app = started();
     app->resize(1000, 700);
-    const auto hot = [&]() -> std::optional<DeskRect> {
-        for (const MethodCall& call : calls) {
-            if (call.method == deskCall::hot)
-                return DeskRect::fromValue(call.arguments);
-        }
-        return std::nullopt;
-    };
-    ASSERT_TRUE(test::waitUntil([&] { return hot().has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !m_host.hotRects().empty(); }));
     // A first start puts the pet in the middle of the first screen.
     const double size = app->pet()->stage().size();
     const DeskRect expected { 500 - size / 2, 350 - size / 2, size, size };
-    EXPECT_EQ(*hot(), expected);
+    EXPECT_EQ(m_host.hotRects().front(), expected);
 }
 
 TEST_F(DeskAppTest, TheOwnersBirthdayIsKeptOnlyAsMonthAndDay)

@@ -4,10 +4,9 @@
 #include "pet/host_link/desk_channel.h"
 #include "pet/mind/temper_store.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/fake_desk_host.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_engine_prefs.h"
-#include "toolkit/linked_messengers.h"
-#include "toolkit/method_channel.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +26,6 @@ protected:
     {
         ASSERT_TRUE(m_prefs.isReady());
         TemperStore::resetForTests();
-        m_host.setMethodCallHandler([this](const MethodCall& call, const MethodResponder& responder) {
-            calls.push_back(call);
-            if (call.method == deskCall::screens && screensFail)
-                responder.error("screens", "no screens today");
-            else if (call.method == deskCall::screens)
-                responder.success(screenListValue(screens));
-            else
-                responder.success();
-        });
     }
     void TearDown() override
     {
@@ -54,32 +44,15 @@ protected:
         return *m_pet;
     }
 
-    std::vector<DeskRect> hotRects() const
-    {
-        std::vector<DeskRect> sent;
-        for (const MethodCall& call : calls) {
-            if (call.method == deskCall::hot)
-                sent.push_back(*DeskRect::fromValue(call.arguments));
-        }
-        return sent;
-    }
-    MethodReply tell(const std::string& method, const Value& args = {})
-    {
-        std::optional<MethodReply> reply;
-        m_host.invokeMethod(method, args, [&](const MethodReply& r) { reply = r; });
-        EXPECT_TRUE(test::waitUntil([&] { return reply.has_value(); }));
-        return reply.value_or(MethodReply::notImplemented());
-    }
+    std::vector<DeskRect> hotRects() const { return m_host.hotRects(); }
+    MethodReply tell(const std::string& method, const Value& args = {}) { return m_host.tell(method, args); }
     void putText(const std::string& key, const std::string& text) { ASSERT_TRUE(m_prefs.store().put(key, text)); }
 
     test::TempEnginePrefs m_prefs;
     test::FakeClock m_clock { 1'700'000'000'000 };
-    LinkedMessengers m_link;
-    MethodChannel m_host { hostChannel::desk, m_link.host() };
-    DeskChannel m_desk { m_link.engine() };
-    std::vector<MethodCall> calls;
-    std::vector<DeskRect> screens { { 0, 0, 1280, 800 } };
-    bool screensFail = false;
+    test::FakeDeskHost m_host;
+    DeskChannel m_desk { m_host.engine() };
+    std::vector<MethodCall>& calls = m_host.calls;
     std::unique_ptr<DeskPet> m_pet;
 };
 
@@ -116,7 +89,7 @@ TEST_F(DeskPetTest, StartUpRestoresTheStoredDeskOnceTheScreensAreKnown)
 
 TEST_F(DeskPetTest, AFailedScreensCallKeepsTheStoredHabits)
 {
-    screensFail = true;
+    m_host.screensFail = true;
     putText("deskFinds:googly", "fourLeaf:1000");
     ASSERT_TRUE(m_prefs.store().put(deskKey::x, 300.0));
     ASSERT_TRUE(m_prefs.store().put(deskKey::y, 200.0));
