@@ -3,11 +3,15 @@
 #include "pet/face/eyes_model.h"
 #include "pet/host_link/desk_channel.h"
 #include "pet/mind/temper_store.h"
+#include "pet/rig/textures.h"
 #include "tests/support/event_loop.h"
-#include "tests/support/fake_desk_host.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/fake_desk_host.h"
 #include "tests/support/temp_engine_prefs.h"
+#include "toolkit/canvas.h"
+#include "toolkit/inked_bounds.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace pemmo {
@@ -156,6 +160,49 @@ TEST_F(DeskPetTest, ATravellingPetStepsAtTheDisplayRate)
     pet.roam().travelTo(600, 300);
     pet.repace();
     EXPECT_EQ(pet.pace(), Pace::ticker);
+}
+
+}
+}
+
+namespace pemmo {
+namespace {
+
+// A repaint must cover all the pet draws, or its old pixels would stay behind when it moves.
+TEST(DeskPetRepaint, TheAreaCoversTheWholeDrawing)
+{
+    test::TempEnginePrefs prefs;
+    TemperStore::resetForTests();
+    test::FakeClock clock { 1'700'000'000'000 };
+    test::FakeDeskHost host;
+    DeskChannel channel(host.engine());
+    for (const EyeStyle style : { EyeStyle::googly, EyeStyle::slink, EyeStyle::valentine, EyeStyle::marmalade4 }) {
+        DeskPet pet(EyeConfig {}.withStyle(style), DeskPetServices { .clock = clock, .host = channel, .seed = 2 });
+        QRect area;
+        QObject::connect(&pet, &DeskPet::repaintNeeded, [&](const QRect& asked) { area = asked; });
+        pet.setViewSize(QSizeF(800, 600));
+        pet.roam().put(300, 200);
+        // The pictures of a painted style arrive after a first paint asks for them.
+        (void)pet.coverage();
+        ASSERT_TRUE(test::waitUntil([] { return Textures::instance().loadsInFlight() == 0; }, 10000));
+        pet.resize(120);
+        ASSERT_FALSE(area.isEmpty());
+
+        QImage view(800, 600, QImage::Format_ARGB32_Premultiplied);
+        view.fill(Qt::transparent);
+        {
+            QPainter painter(&view);
+            painter.setRenderHint(QPainter::Antialiasing);
+            Canvas canvas(painter);
+            pet.paint(canvas);
+        }
+        const std::optional<QRect> drawn = inkedBounds(view);
+        ASSERT_TRUE(drawn) << styleId(style);
+        EXPECT_TRUE(area.contains(*drawn)) << styleId(style) << ": drew " << drawn->x() << "," << drawn->y() << " "
+                                           << drawn->width() << "x" << drawn->height() << ", repainted " << area.x() << ","
+                                           << area.y() << " " << area.width() << "x" << area.height();
+    }
+    TemperStore::resetForTests();
 }
 
 }
