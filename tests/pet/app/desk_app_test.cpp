@@ -4,10 +4,13 @@
 #include "pet/face/eyes_model.h"
 #include "pet/host_link/host_protocol.h"
 #include "pet/mind/temper_store.h"
+#include "pet/services/service_addresses.h"
+#include "pet/services/weather_service.h"
 #include "pet/settings/eye_config_controller.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_desk_host.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/temp_engine_prefs.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +104,28 @@ TEST_F(DeskAppTest, ThePetTellsTheHostWhereItSits)
     const double size = app->pet()->stage().size();
     const DeskRect expected { 500 - size / 2, 350 - size / 2, size, size };
     EXPECT_EQ(m_host.hotRects().front(), expected);
+}
+
+TEST_F(DeskAppTest, ThePetShowsWithoutWaitingForTheWeather)
+{
+    test::LoopbackServer weather;
+    test::ScriptedReply silent;
+    silent.neverFinishHead = true;
+    weather.setFallback(silent);
+    ServiceAddresses addresses = ServiceAddresses::builtIn();
+    addresses.forecast = weather.baseUrl();
+    WeatherService::setAddresses(addresses);
+    ASSERT_TRUE(m_prefs.store().put("reactToWeather", true));
+    ASSERT_TRUE(m_prefs.store().put("weatherLat", 59.9));
+    ASSERT_TRUE(m_prefs.store().put("weatherLon", 10.7));
+
+    const auto app = started();
+    ASSERT_NE(app->pet(), nullptr) << "the pet is there as soon as the desk has started";
+    // The forecast is asked for after the pet came, and never answers.
+    EXPECT_TRUE(test::waitUntil([&] { return weather.requestCount() > 0; }));
+    EXPECT_NE(app->pet(), nullptr);
+    weather.stop();
+    WeatherService::reset();
 }
 
 TEST_F(DeskAppTest, TheOwnersBirthdayIsKeptOnlyAsMonthAndDay)
