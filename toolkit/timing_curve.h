@@ -24,4 +24,8 @@ inline constexpr TimingCurve easeOutBackCurve { 0.175, 0.885, 0.32, 1.275 };
     return easeOutBackCurve.at(x);
 }
 
+// The standard ease-out (fast, then settling) and ease-in-out (slow at both ends).
+inline constexpr TimingCurve easeOutCurve { 0.0, 0.0, 0.58, 1.0 };
+inline constexpr TimingCurve easeInOutCurve { 0.42, 0.0, 0.58, 1.0 };
+
 }

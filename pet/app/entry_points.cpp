@@ -2,6 +2,7 @@
 
 #include "pet/app/crash_log.h"
 #include "pet/app/desk_app.h"
+#include "pet/app/panel_app.h"
 #include "pet/app/share_app.h"
 #include "pet/custom/custom_store.h"
 #include "pet/host_link/native_bridge.h"
@@ -59,25 +60,6 @@ std::unique_ptr<QWidget> deskMain(Engine& engine)
     return app;
 }
 
-// The panel window's root: its own settings controller, the screen and the days together.
-class PanelApp : public QWidget {
-public:
-    PanelApp(std::string screen, int days)
-        : m_screen(std::move(screen))
-        , m_days(days)
-        , m_controller(SystemClock::instance())
-    {
-        setWindowTitle(m_screen == "hunt" ? QStringLiteral("Treasure Hunt") : QStringLiteral("Room"));
-        resize(420, 820);
-        m_controller.init();
-    }
-
-private:
-    std::string m_screen;
-    int m_days;
-    EyeConfigController m_controller;
-};
-
 std::unique_ptr<QWidget> panelMain(Engine& engine)
 {
     startServices(engine, CrashReports::no);
@@ -89,7 +71,7 @@ std::unique_ptr<QWidget> panelMain(Engine& engine)
         const int parsed = QString::fromStdString(arguments[1]).trimmed().toInt(&ok);
         days = ok ? parsed : 0;
     }
-    return std::make_unique<PanelApp>(screen, days);
+    return std::make_unique<PanelApp>(screen, days, SystemClock::instance());
 }
 
 std::unique_ptr<QWidget> gifMain(Engine& engine)

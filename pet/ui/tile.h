@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace pemmo {
+
+// A square choice of a panel: a big glyph with a short caption under it, dimmed when it
+// is not on offer and ringed when it is the one in use.
+class Tile : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int side = 72;
+
+    Tile(QString glyph, QString caption, QWidget* parent = nullptr);
+
+    void setDim(double opacity);
+    void setMarked(bool marked);
+    // The glyph's share of the tile, 0..1.
+    void setGlyphShare(double share);
+    void setCaptionPixels(int pixels);
+
+    [[nodiscard]] const QString& glyph() const { return m_glyph; }
+    [[nodiscard]] const QString& caption() const { return m_caption; }
+    [[nodiscard]] double dim() const { return m_opacity; }
+    [[nodiscard]] bool isMarked() const { return m_marked; }
+
+    QSize sizeHint() const override { return { side, side + 14 }; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_glyph;
+    QString m_caption;
+    double m_opacity = 1.0;
+    double m_glyphShare = 0.42;
+    int m_captionPixels = 11;
+    bool m_marked = false;
+};
+
+}
