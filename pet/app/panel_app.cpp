@@ -1,6 +1,14 @@
 #include "pet/app/panel_app.h"
 
+#include "pet/cloud/hunt.h"
+#include "pet/cloud/social.h"
+#include "pet/host_link/native_bridge.h"
+#include "pet/mind/finds.h"
+#include "pet/panels/hunt_screen.h"
 #include "pet/panels/pet_room_screen.h"
+#include "pet/services/service_addresses.h"
+#include "pet/ui/spinner.h"
+#include "toolkit/engine_prefs.h"
 
 #include <QVBoxLayout>
 
@@ -31,11 +39,61 @@ PanelApp::~PanelApp()
     m_controller.dispose();
 }
 
+void PanelApp::setView(QWidget* view)
+{
+    delete m_view;
+    m_view = view;
+    layout()->addWidget(view);
+    view->show();
+}
+
 void PanelApp::showScreen()
 {
-    m_view = new PetRoomScreen(m_controller, m_days, RoomSources {}, this);
-    layout()->addWidget(m_view);
+    if (m_screen == "hunt") {
+        showHunt();
+        return;
+    }
+    setView(new PetRoomScreen(m_controller, m_days, RoomSources {}, this));
     emit viewShown();
+}
+
+void PanelApp::showHunt()
+{
+    auto* waiting = new QWidget(this);
+    auto* middle = new QVBoxLayout(waiting);
+    middle->addWidget(new Spinner(waiting), 0, Qt::AlignCenter);
+    setView(waiting);
+    PrefsStore* prefs = EnginePrefs::store();
+    if (prefs && m_cloud.cloud()) {
+        const QUrl backend = ServiceAddresses::fromEnvironment().backend;
+        m_social = std::make_unique<Social>(*m_cloud.cloud(), *prefs, m_clock, backend);
+        m_hunt = std::make_unique<Hunt>(*m_cloud.cloud(), *m_social, *prefs, m_clock, backend);
+    }
+    const EyeConfig config = m_controller.config();
+    QPointer<PanelApp> self(this);
+    NativeBridge::habits(std::string(styleId(config.style)), [self, config](DeskHabits habits) {
+        if (!self)
+            return;
+        HuntSources sources;
+        if (self->m_hunt) {
+            sources = HuntSources::of(*self->m_hunt);
+        } else {
+            // Without a store there is no account: the screen shows its empty card.
+            sources.load = [](const std::vector<std::string>&, std::function<void(const std::optional<HuntState>&)> done) {
+                done(std::nullopt);
+            };
+            sources.dig = [](const std::string&, int, const std::vector<std::string>&,
+                              std::function<void(Result<DigResult>)> done) {
+                done(Failure { "hunt", "Could not dig. Are you online?" });
+            };
+            sources.bury = [](const Hunt::FindCounts&, const std::string&, std::function<void(std::vector<std::string>)> done) {
+                done({});
+            };
+        }
+        sources.clock = &self->m_clock;
+        self->setView(new HuntScreen(config, Finds::decode(habits.finds, habits.tally), std::move(sources), self));
+        emit self->viewShown();
+    });
 }
 
 }

@@ -6,11 +6,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 
 namespace pemmo {
 
 class Clock;
+class Hunt;
+class Social;
 
 // The panel window's root: its own settings controller and sign-in, and the screen it
 // was opened for ("hunt" for the treasure hunt, the pet's room for anything else) once
@@ -31,12 +34,18 @@ signals:
 
 private:
     void showScreen();
+    // The hunt waits for the pet's finds, with a spinner meanwhile.
+    void showHunt();
+    void setView(QWidget* view);
 
     std::string m_screen;
     int m_days = 0;
     const Clock& m_clock;
     EyeConfigController m_controller;
     EngineCloud m_cloud;
+    // The hunt's client; its friends are not loaded here, the desk keeps them.
+    std::unique_ptr<Social> m_social;
+    std::unique_ptr<Hunt> m_hunt;
     QPointer<QWidget> m_view;
 };
 

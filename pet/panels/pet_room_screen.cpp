@@ -48,9 +48,6 @@ constexpr double tossBox = 22.0;
 constexpr double bubbleAbove = 46.0;
 constexpr double bubbleInset = 24.0;
 constexpr double brushShare = 1.2;
-// The pet's square is this share of the face's box, whose face is drawn at the face
-// view's usual size relative to the square.
-constexpr double faceShare = 0.6;
 constexpr int sheetMargin = 12;
 constexpr int bubbleTickMs = 33;
 
@@ -370,7 +367,7 @@ void PetRoomScreen::buildFace()
     delete m_face;
     m_model = nullptr;
     m_outfit = m_controller.config().outfit;
-    m_face = new EyesWidget(m_controller.config(), EyesWidget::defaultScale * faceShare, EyeSurface::widget,
+    m_face = new EyesWidget(m_controller.config(), EyesWidget::squareScale, EyeSurface::widget,
         [this](EyesModel& model) { m_model = &model; }, m_sources.face, this);
     m_face->stackUnder(m_brushArea);
     m_face->show();
@@ -717,10 +714,8 @@ void PetRoomScreen::layOut()
         m_bars[i]->setGeometry(16 + static_cast<int>(i) * (barWidth + 12), 74, barWidth, 34);
     const QRectF pet = petBox();
     // The face's box reaches past the pet's square, so the limbs and props are not cut off.
-    if (m_face) {
-        const double side = pet.width() / faceShare;
-        m_face->setGeometry(QRectF(pet.center() - QPointF(side / 2, side / 2), QSizeF(side, side)).toAlignedRect());
-    }
+    if (m_face)
+        m_face->setGeometry(EyesWidget::boxAround(pet).toAlignedRect());
     const double brushSide = brushShare * pet.width();
     m_brushArea->setGeometry(
         QRectF(pet.center() - QPointF(brushSide / 2, brushSide / 2), QSizeF(brushSide, brushSide)).toAlignedRect());

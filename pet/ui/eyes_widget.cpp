@@ -45,6 +45,12 @@ EyesWidget::EyesWidget(EyeConfig config, double scale, EyeSurface surface, Model
     m_ticker.start();
 }
 
+QRectF EyesWidget::boxAround(const QRectF& square)
+{
+    const double side = square.width() / squareShare;
+    return { square.center() - QPointF(side / 2, side / 2), QSizeF(side, side) };
+}
+
 EyesWidget::~EyesWidget()
 {
     m_ticker.stop();

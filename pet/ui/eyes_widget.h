@@ -30,6 +30,12 @@ public:
     static constexpr double maxStepS = 0.05;
     // The face's share of the widget's size.
     static constexpr double defaultScale = 0.22;
+    // A panel's pet stands in a square of this share of the widget, the rest left for
+    // its limbs and props; the face keeps the default size relative to the square.
+    static constexpr double squareShare = 0.6;
+    static constexpr double squareScale = defaultScale * squareShare;
+    // The widget's box around a pet's square.
+    [[nodiscard]] static QRectF boxAround(const QRectF& square);
 
     explicit EyesWidget(EyeConfig config, double scale = defaultScale, EyeSurface surface = EyeSurface::widget,
         ModelReady onModel = {}, EyesModelSources sources = {}, QWidget* parent = nullptr);
