@@ -476,6 +476,11 @@ const HuntPatch* HuntScreen::patch() const
     return nullptr;
 }
 
+QWidget* HuntScreen::garden() const
+{
+    return m_garden;
+}
+
 int HuntScreen::walkDurationMs() const
 {
     return m_walk.state() == QAbstractAnimation::Running ? m_walkMs : 0;

@@ -80,7 +80,7 @@ public:
     [[nodiscard]] int walkDurationMs() const;
     [[nodiscard]] const HuntPatch* patch() const;
     [[nodiscard]] std::vector<HuntPatch> openPatches() const;
-    [[nodiscard]] HuntGarden* garden() const { return m_garden; }
+    [[nodiscard]] QWidget* garden() const;
     [[nodiscard]] EyesModel* model() const { return m_model; }
     // What the page shows under the title: the header's lines, the empty card's text.
     [[nodiscard]] QString headerLine() const;
