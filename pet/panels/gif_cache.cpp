@@ -1,5 +1,7 @@
 #include "pet/panels/gif_cache.h"
 
+#include "pet/ui/labels.h"
+
 #include "toolkit/app_folders.h"
 
 #include <QDir>
@@ -36,7 +38,7 @@ bool GifCache::isClipName(const QString& name)
 
 QString GifCache::pathOf(std::string_view key) const
 {
-    return QDir(m_folder).filePath(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())) + ".gif");
+    return QDir(m_folder).filePath(qtext(key) + ".gif");
 }
 
 std::optional<QByteArray> GifCache::read(std::string_view key) const
@@ -55,7 +57,7 @@ bool GifCache::prune(std::string_view versionPart) const
 {
     if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
         return false;
-    const QString prefix = QString::fromUtf8(versionPart.data(), static_cast<qsizetype>(versionPart.size())) + "_";
+    const QString prefix = qtext(versionPart) + "_";
     const QFileInfoList entries
         = QDir(m_folder).entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Time);
     int position = 0;

@@ -2,6 +2,7 @@
 
 #include "pet/host_link/native_bridge.h"
 #include "pet/panels/hunt_painters.h"
+#include "pet/ui/labels.h"
 #include "pet/ui/spinner.h"
 #include "pet/ui/style_gallery.h"
 #include "toolkit/canvas.h"
@@ -36,22 +37,6 @@ constexpr double faintShovel = 0.22;
 constexpr int speechFadeMs = 200;
 constexpr int pageMargin = 16;
 
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QLabel* text(const QString& content, int pixels, bool bold, QWidget* parent)
-{
-    auto* label = new QLabel(content, parent);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    label->setFont(font);
-    label->setWordWrap(true);
-    return label;
-}
-
 // The glyph a dug cell shows: a find's, or the hint's.
 std::optional<std::pair<QString, bool>> cellGlyph(const std::string& result)
 {
@@ -59,7 +44,7 @@ std::optional<std::pair<QString, bool>> cellGlyph(const std::string& result)
         const std::string id = result.substr(5);
         if (!isFindId(id))
             return std::nullopt;
-        return std::make_pair(qs(findById(id).emoji), true);
+        return std::make_pair(qtext(findById(id).emoji), true);
     }
     if (result == "hot")
         return std::make_pair(QStringLiteral("🔥"), false);
@@ -359,7 +344,7 @@ HuntScreen::HuntScreen(EyeConfig config, const Finds& finds, HuntSources sources
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(pageMargin, 12, pageMargin, pageMargin);
     column->setSpacing(12);
-    column->addWidget(text(QStringLiteral("Treasure hunt"), 20, true, page));
+    column->addWidget(panelLabel(QStringLiteral("Treasure hunt"), 20, true, page));
 
     m_spinner = new Spinner(page);
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
@@ -379,10 +364,10 @@ HuntScreen::HuntScreen(EyeConfig config, const Finds& finds, HuntSources sources
     m_empty = new QWidget(page);
     auto* emptyColumn = new QVBoxLayout(m_empty);
     emptyColumn->addWidget(new BigShovel(m_empty), 0, Qt::AlignHCenter);
-    auto* nothing = text(QStringLiteral("Nothing to dig yet"), 16, true, m_empty);
+    auto* nothing = panelLabel(QStringLiteral("Nothing to dig yet"), 16, true, m_empty);
     nothing->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(nothing);
-    m_emptyText = text({}, 13, false, m_empty);
+    m_emptyText = panelLabel({}, 13, false, m_empty);
     m_emptyText->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(m_emptyText);
     column->addWidget(m_empty);
@@ -396,8 +381,8 @@ HuntScreen::HuntScreen(EyeConfig config, const Finds& finds, HuntSources sources
     m_headerFace->layout()->setContentsMargins(0, 0, 0, 0);
     headerRow->addWidget(m_headerFace);
     auto* headerTexts = new QVBoxLayout;
-    m_headerTitle = text({}, 16, true, m_header);
-    m_headerLine = text({}, 12, false, m_header);
+    m_headerTitle = panelLabel({}, 16, true, m_header);
+    m_headerLine = panelLabel({}, 12, false, m_header);
     headerTexts->addWidget(m_headerTitle);
     headerTexts->addWidget(m_headerLine);
     headerRow->addLayout(headerTexts, 1);
@@ -409,12 +394,12 @@ HuntScreen::HuntScreen(EyeConfig config, const Finds& finds, HuntSources sources
     m_garden->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(m_garden);
 
-    m_speechLabel = text({}, 15, false, page);
+    m_speechLabel = panelLabel({}, 15, false, page);
     m_speechLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_speechLabel->setAlignment(Qt::AlignCenter);
     m_speechLabel->setGraphicsEffect(new QGraphicsOpacityEffect(m_speechLabel));
     column->addWidget(m_speechLabel);
-    m_buriedLabel = text({}, 12, false, page);
+    m_buriedLabel = panelLabel({}, 12, false, page);
     column->addWidget(m_buriedLabel);
     column->addStretch(1);
     m_scroll->setWidget(page);
@@ -648,7 +633,7 @@ void HuntScreen::reveal(int cell, const DigResult& result)
         m_have.insert(*find);
         ++m_mine[*find];
         m_sources.found(std::string(styleId(m_config.style)), *find);
-        m_popGlyph = qs(findById(*find).emoji);
+        m_popGlyph = qtext(findById(*find).emoji);
         m_popCell = cell;
         run(m_pop, hunt::popMs);
     }

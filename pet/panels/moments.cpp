@@ -1,5 +1,7 @@
 #include "pet/panels/moments.h"
 
+#include "pet/ui/labels.h"
+
 #include "pet/core/eye_drive.h"
 #include "pet/core/mood_profile.h"
 #include "pet/gestures/gesture_engine.h"
@@ -180,7 +182,7 @@ void paintWatermark(QPainter& painter, int side)
     font.setPointSizeF(watermarkPixels * 72.0 / painter.device()->logicalDpiY());
     font.setWeight(QFont::Bold);
     const QFontMetricsF metrics(font, painter.device());
-    const QString text = QString::fromUtf8(watermarkText.data(), static_cast<qsizetype>(watermarkText.size()));
+    const QString text = qtext(watermarkText);
     const QSizeF box(metrics.horizontalAdvance(text), metrics.height());
     const QPointF topLeft(side - box.width() - watermarkRight, side - box.height() - watermarkBottom);
     painter.save();

@@ -3,6 +3,7 @@
 #include "pet/mind/finds.h"
 #include "pet/settings/eye_config_controller.h"
 #include "pet/ui/eyes_widget.h"
+#include "pet/ui/labels.h"
 #include "pet/ui/need_bar.h"
 #include "pet/ui/pet_title.h"
 #include "pet/ui/tile.h"
@@ -55,19 +56,9 @@ const QColor sheetColour(0xfa, 0xf7, 0xf2, 0xf2);
 const QColor inkColour(0x2b, 0x2f, 0x3a);
 const QColor napVeil(0x0b, 0x10, 0x1c, 0xc0);
 
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QLabel* label(const QString& text, int pixels, bool bold, QWidget* parent)
 {
-    auto* l = new QLabel(text, parent);
-    QFont font = l->font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    l->setFont(font);
-    l->setWordWrap(true);
+    QLabel* l = panelLabel(text, pixels, bold, parent);
     QPalette palette = l->palette();
     palette.setColor(QPalette::WindowText, inkColour);
     l->setPalette(palette);
@@ -391,7 +382,7 @@ void PetRoomScreen::open(Panel panel)
 
 void PetRoomScreen::toss(std::string_view glyph, QPointF from, std::function<void()> landed)
 {
-    m_toss = Toss { qs(glyph), from };
+    m_toss = Toss { qtext(glyph), from };
     m_tossAnimation.stop();
     disconnect(&m_tossAnimation, &QVariantAnimation::finished, this, nullptr);
     connect(&m_tossAnimation, &QVariantAnimation::finished, this, [this, landed = std::move(landed)] {
@@ -634,7 +625,7 @@ void PetRoomScreen::fillFeed()
     auto* line = new QHBoxLayout(snacks);
     line->setContentsMargins(0, 0, 0, 0);
     for (const Snack& snack : room::snacks) {
-        auto* tile = new Tile(qs(snack.glyph), qs(snack.label), snacks);
+        auto* tile = new Tile(qtext(snack.glyph), qtext(snack.label), snacks);
         tile->setFixedSize(64, 70);
         tile->setDim(left > 0 ? 1.0 : 0.4);
         connect(tile, &Tile::clicked, this, [this, tile, snack] { feed(snack, tile->mapTo(this, tile->rect().center())); });
@@ -653,7 +644,7 @@ void PetRoomScreen::fillFeed()
     findLine->setContentsMargins(0, 0, 0, 0);
     for (const std::string& id : m_foods) {
         const bool had = m_needs.sharedToday(id, now());
-        auto* tile = new Tile(qs(findById(id).emoji),
+        auto* tile = new Tile(qtext(findById(id).emoji),
             had ? QStringLiteral("Had today") : QString::fromStdString(findLabel(id)), finds);
         tile->setFixedSize(64, 70);
         tile->setDim(had ? 0.35 : 1.0);
@@ -684,8 +675,8 @@ void PetRoomScreen::fillDress()
     for (const OutfitTile& outfit : room::outfitTiles) {
         const bool earned = room::isEarned(outfit, m_days, m_dugOut);
         const QString caption = earned || !outfit.outfit ? QString::fromStdString(room::tileLabel(outfit))
-                                                         : qs(outfitHint(*outfit.outfit).value_or(""));
-        auto* tile = new Tile(earned ? qs(outfit.glyph) : QStringLiteral("🔒"), caption, row);
+                                                         : qtext(outfitHint(*outfit.outfit).value_or(""));
+        auto* tile = new Tile(earned ? qtext(outfit.glyph) : QStringLiteral("🔒"), caption, row);
         tile->setFixedSize(48, 84);
         tile->setGlyphShare(0.3);
         tile->setCaptionPixels(9);

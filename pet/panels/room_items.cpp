@@ -1,5 +1,7 @@
 #include "pet/panels/room_items.h"
 
+#include "pet/ui/labels.h"
+
 #include "pet/mind/finds.h"
 
 #include <QString>
@@ -10,7 +12,7 @@ namespace {
 
 std::string lowered(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toLower().toStdString();
+    return qtext(text).toLower().toStdString();
 }
 
 }

@@ -5,6 +5,7 @@
 #include "pet/panels/clip_maker.h"
 #include "pet/panels/gif_preview.h"
 #include "pet/services/service_addresses.h"
+#include "pet/ui/labels.h"
 #include "pet/ui/pet_title.h"
 #include "pet/ui/wrap_layout.h"
 #include "toolkit/engine_prefs.h"
@@ -65,19 +66,9 @@ QPushButton* chip(const QString& text, bool checkable, QWidget* parent)
 
 QLabel* heading(const QString& text, int pixels, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    font.setBold(true);
-    label->setFont(font);
-    label->setWordWrap(true);
-    return label;
+    return panelLabel(text, pixels, true, parent);
 }
 
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The first frame of a GIF, for the clipboard's picture.
 QImage firstFrame(const QByteArray& gif)
@@ -266,7 +257,7 @@ void ShareSheet::rebuildChips()
     if (!m_clips)
         return;
     for (const Clip& clip : m_row) {
-        QPushButton* button = chip(qs(clip.label), true, m_chipArea);
+        QPushButton* button = chip(qtext(clip.label), true, m_chipArea);
         button->setProperty("gesture", static_cast<int>(clip.gesture));
         connect(button, &QPushButton::clicked, this, [this, gesture = clip.gesture] { make(gesture); });
         m_chips->addWidget(button);
@@ -293,7 +284,7 @@ void ShareSheet::refresh()
             if (offRow && m_clips)
                 for (const Clip& clip : *m_clips)
                     if (clip.gesture == *m_current)
-                        label = qs(clip.label) + QStringLiteral(" · More");
+                        label = qtext(clip.label) + QStringLiteral(" · More");
             button->setText(label);
             button->setChecked(offRow);
         } else {
@@ -343,7 +334,7 @@ void ShareSheet::openMore()
     for (const Clip& clip : *m_clips) {
         if (!isOffRow(clip.gesture))
             continue;
-        QPushButton* button = chip(qs(clip.label), true, area);
+        QPushButton* button = chip(qtext(clip.label), true, area);
         button->setChecked(m_current == clip.gesture);
         connect(button, &QPushButton::clicked, sheet, [this, sheet, gesture = clip.gesture] {
             sheet->close();
@@ -360,7 +351,7 @@ void ShareSheet::shareGif()
 {
     if (!m_gif || m_busy || !m_current)
         return;
-    const QString suggested = qs(styleId(m_config.style)) + QStringLiteral(".gif");
+    const QString suggested = qtext(styleId(m_config.style)) + QStringLiteral(".gif");
     const std::optional<QString> path = m_sources.savePath ? m_sources.savePath(this, suggested) : std::nullopt;
     if (!path || path->isEmpty())
         return;

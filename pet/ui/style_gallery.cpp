@@ -1,5 +1,7 @@
 #include "pet/ui/style_gallery.h"
 
+#include "pet/ui/labels.h"
+
 #include "pet/core/eye_drive.h"
 #include "pet/mind/chatter.h"
 #include "pet/rig/eye_scene.h"
@@ -93,7 +95,7 @@ PetFace::PetFace(const std::string& styleId, int size, QWidget* parent)
         return;
     }
     const std::string_view emoji = chatter::styleEmoji(styleId);
-    m_emoji = QString::fromUtf8(emoji.data(), static_cast<qsizetype>(emoji.size()));
+    m_emoji = qtext(emoji);
 }
 
 void PetFace::paintEvent(QPaintEvent*)
