@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test bench fuzz install package clean
+.PHONY: deps configure build run test bench fuzz install package browser-host clean
 
 deps:
 	tools/install-deps
@@ -45,6 +45,12 @@ install: configure
 package: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target programs
 	cd $(BUILD_DIR) && cpack
+
+# Lets the pet's browser extension start its relay program: builds it and writes the
+# browsers' native-messaging manifests into your home folder.
+browser-host: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target pemmo-browser-host
+	tools/install-browser-host $(abspath $(BUILD_DIR))/pemmo-browser-host
 
 clean:
 	rm -rf $(BUILD_DIR)

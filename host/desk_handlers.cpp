@@ -4,6 +4,7 @@
 #include "host/desk_stage.h"
 #include "host/desk_visibility.h"
 #include "host/desktop_opener.h"
+#include "host/guard/doomscroll_guard.h"
 #include "host/host_settings.h"
 #include "host/login_item.h"
 #include "host/panel_host.h"
@@ -208,15 +209,14 @@ void DeskHandlers::openFocus(const Value&, const MethodResponder& responder)
     responder.success();
 }
 
-// Until the doomscrolling guard is in, the browser is never read: no front tab, nothing closed.
 void DeskHandlers::frontTab(const Value&, const MethodResponder& responder)
 {
-    responder.success();
+    m_parts.guard.frontTab([responder](const std::optional<BrowserTab>& tab) { responder.success(tab ? tab->toValue() : Value()); });
 }
 
-void DeskHandlers::closeTab(const Value&, const MethodResponder& responder)
+void DeskHandlers::closeTab(const Value& args, const MethodResponder& responder)
 {
-    responder.success(false);
+    m_parts.guard.closeTab(args, [responder](bool closed) { responder.success(closed); });
 }
 
 void DeskHandlers::openPanel(const Value& args, const MethodResponder& responder)

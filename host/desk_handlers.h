@@ -17,6 +17,7 @@ class DeskSound;
 class DeskStage;
 class DeskVisibility;
 class DesktopOpener;
+class DoomscrollGuard;
 class HostSettings;
 class LoginItem;
 class PanelHost;
@@ -39,6 +40,7 @@ public:
         const LoginItem& loginItem;
         WebAuth& webAuth;
         DesktopOpener& opener;
+        DoomscrollGuard& guard;
         std::function<void()> quit;
         std::function<void()> relaunch;
         // The pet's face for the status-bar item, 18 x 18 points.

@@ -7,6 +7,12 @@
 #include "host/desk_visibility.h"
 #include "host/desktop_opener.h"
 #include "host/front_windows.h"
+#include "host/guard/closed_tabs.h"
+#include "host/guard/desk_browser.h"
+#include "host/guard/desktop_windows.h"
+#include "host/guard/devtools_browser.h"
+#include "host/guard/doomscroll_guard.h"
+#include "host/guard/extension_browsers.h"
 #include "host/host_settings.h"
 #include "host/login_item.h"
 #include "host/native_handlers.h"
@@ -24,6 +30,7 @@
 #include "host/toggle_listener.h"
 #include "host/web_auth.h"
 #include "pet/app/desk_app.h"
+#include "toolkit/app_folders.h"
 #include "toolkit/asset_bundle.h"
 #include "toolkit/clock.h"
 #include "toolkit/in_process_engine.h"
@@ -97,6 +104,24 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
         .fillGuard = {},
     });
 
+    m_browser = std::make_unique<DeskBrowser>(*m_settings, clock);
+    m_closedTabs = std::make_unique<ClosedTabs>(ClosedTabs::defaultPath());
+    m_desktopWindows = std::make_unique<X11DesktopWindows>();
+    m_extensions = std::make_unique<ExtensionBrowsers>();
+    m_devTools = std::make_unique<DevToolsBrowser>([this] { return m_browser->debugPort(); });
+    // A browser with our extension is asked first; Chromium's debugging port stands in.
+    m_scripting = std::make_unique<BrowserScriptingChain>(std::vector<BrowserScripting*> { m_extensions.get(), m_devTools.get() });
+    m_guard = std::make_unique<DoomscrollGuard>(DoomscrollGuard::Parts {
+        .browser = *m_browser,
+        .scripting = *m_scripting,
+        .windows = *m_desktopWindows,
+        .closedTabs = *m_closedTabs,
+        .clock = clock,
+        .isShown = [this] { return m_visibility->isShown(); },
+        .desk = [this] { return m_stage->geometry(); },
+        .sendTab = [this](const TabReport& report, std::function<void(bool)> isFeed) { m_notices->tab(report, std::move(isFeed)); },
+    });
+
     // The handlers are in place before the engine runs, so its first calls find them.
     m_deskHandlers = std::make_unique<DeskHandlers>(m_engine->hostMessenger(),
         DeskHandlers::Parts {
@@ -109,6 +134,7 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
             .loginItem = *m_loginItem,
             .webAuth = *m_webAuth,
             .opener = *m_opener,
+            .guard = *m_guard,
             .quit = [] { QCoreApplication::quit(); },
             .relaunch = [this] { m_relauncher->relaunch(); },
             .menuFace =
@@ -186,6 +212,8 @@ bool DeskHost::start(const EntryPoints& entryPoints, StartAs startAs)
         m_doNotDisturb.get());
     m_focusFilter->offer(QDBusConnection::sessionBus());
     m_statusItem->show();
+    (void)m_extensions->listen(ExtensionBrowsers::socketPath(appDataFolder()));
+    m_guard->start();
     m_cursorTimer.start();
     return true;
 }

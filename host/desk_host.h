@@ -11,6 +11,9 @@
 
 namespace pemmo {
 
+class BrowserScriptingChain;
+class ClosedTabs;
+class DeskBrowser;
 class DeskHandlers;
 class DeskNotices;
 class DeskSound;
@@ -18,8 +21,12 @@ class DeskStage;
 class DeskVisibility;
 class DesktopOpener;
 class DesktopSenses;
+class DesktopWindows;
+class DevToolsBrowser;
+class DoomscrollGuard;
 class DoNotDisturb;
 class EntryPoints;
+class ExtensionBrowsers;
 class FocusFilter;
 class FrontWindows;
 class HostSettings;
@@ -90,6 +97,13 @@ private:
     std::unique_ptr<PopUpMenu> m_menus;
     std::unique_ptr<FrontWindows> m_front;
     std::unique_ptr<StatusItem> m_statusItem;
+    std::unique_ptr<DeskBrowser> m_browser;
+    std::unique_ptr<ClosedTabs> m_closedTabs;
+    std::unique_ptr<DesktopWindows> m_desktopWindows;
+    std::unique_ptr<ExtensionBrowsers> m_extensions;
+    std::unique_ptr<DevToolsBrowser> m_devTools;
+    std::unique_ptr<BrowserScriptingChain> m_scripting;
+    std::unique_ptr<DoomscrollGuard> m_guard;
     std::unique_ptr<DeskHandlers> m_deskHandlers;
     std::unique_ptr<NativeHandlers> m_nativeHandlers;
     std::unique_ptr<ScreenWatch> m_screenWatch;

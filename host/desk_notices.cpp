@@ -27,6 +27,17 @@ void DeskNotices::fetch() const
     m_channel.invokeMethod(deskNotice::fetch);
 }
 
+void DeskNotices::tab(const TabReport& report, std::function<void(bool isFeed)> isFeed) const
+{
+    if (!isFeed) {
+        m_channel.invokeMethod(deskNotice::tab, report.toValue());
+        return;
+    }
+    m_channel.invokeMethod(deskNotice::tab, report.toValue(), [isFeed = std::move(isFeed)](const MethodReply& reply) {
+        isFeed(reply.isSuccess() && reply.value.boolOr(false));
+    });
+}
+
 void DeskNotices::fromPanel(const PanelMessage& message) const
 {
     m_channel.invokeMethod(deskNotice::fromPanel, message.toValue());

@@ -4,6 +4,7 @@
 #include "pet/host_link/host_protocol.h"
 #include "toolkit/method_channel.h"
 
+#include <functional>
 #include <vector>
 
 namespace pemmo {
@@ -21,6 +22,9 @@ public:
     void fromPanel(const PanelMessage& message) const;
     // A slider of the open pop-up menu moved.
     void slider(const SliderMove& move) const;
+    // A doomscrolling report. With `isFeed` the desk's reply is asked for: whether it
+    // counts the page as a feed (anything but a bool counts as no).
+    void tab(const TabReport& report, std::function<void(bool isFeed)> isFeed = {}) const;
 
 private:
     MethodChannel m_channel;

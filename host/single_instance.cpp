@@ -1,19 +1,18 @@
 #include "host/single_instance.h"
 
+#include "host/local_peer.h"
+#include "toolkit/app_folders.h"
 #include "toolkit/method_channel.h"
 #include "toolkit/socket_messenger.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace pemmo {
@@ -25,16 +24,6 @@ constexpr const char* commandLineMethod = "commandLine";
 // The first pet takes the lock a moment before it listens; a later one retries for this long.
 constexpr int connectRetryMs = 2000;
 constexpr int connectStepMs = 100;
-
-bool peerIsThisUser(const QLocalSocket& socket)
-{
-    ucred credentials {};
-    socklen_t size = sizeof(credentials);
-    const auto descriptor = static_cast<int>(socket.socketDescriptor());
-    if (getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
-        return false;
-    return credentials.uid == geteuid();
-}
 
 Value argumentList(const QStringList& arguments)
 {
@@ -71,11 +60,7 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::serverPath() const
 {
-    const QByteArray folderHash = QCryptographicHash::hash(m_folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    // The runtime folder belongs to this user alone (mode 0700), so nobody else can
-    // put a socket of that name there first.
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/pemmo-")
-        + QString::fromLatin1(folderHash) + QStringLiteral(".socket");
+    return runtimeSocketPath(m_folder);
 }
 
 SingleInstance::Claim SingleInstance::claim(const QStringList& arguments)

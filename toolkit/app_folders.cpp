@@ -1,5 +1,6 @@
 #include "toolkit/app_folders.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -38,6 +39,15 @@ QString appDataFolder()
 QString appConfigFolder()
 {
     return folderIn(QStandardPaths::GenericConfigLocation);
+}
+
+QString runtimeSocketPath(const QString& dataFolder, const QString& role)
+{
+    const QString folder = QDir(dataFolder).absolutePath();
+    const QByteArray folderHash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    const QString suffix = role.isEmpty() ? QString() : QLatin1Char('-') + role;
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/pemmo-")
+        + QString::fromLatin1(folderHash) + suffix + QStringLiteral(".socket");
 }
 
 }

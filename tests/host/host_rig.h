@@ -5,6 +5,9 @@
 #include "host/desk_stage.h"
 #include "host/desk_visibility.h"
 #include "host/desktop_opener.h"
+#include "host/guard/closed_tabs.h"
+#include "host/guard/desk_browser.h"
+#include "host/guard/doomscroll_guard.h"
 #include "host/host_settings.h"
 #include "host/login_item.h"
 #include "host/native_handlers.h"
@@ -14,6 +17,7 @@
 #include "host/sound/desk_sound.h"
 #include "host/web_auth.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/fake_browser.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_senses.h"
 #include "toolkit/asset_bundle.h"
@@ -69,7 +73,7 @@ public:
         MethodChannel(hostChannel::desk, link.engine())
             .setMethodCallHandler([this](const MethodCall& call, const MethodResponder& responder) {
                 told.push_back(call);
-                responder.success();
+                responder.success(deskAnswer ? deskAnswer(call) : Value());
             });
     }
     ~HostRig() { qunsetenv("XDG_CONFIG_HOME"); }
@@ -114,6 +118,8 @@ public:
     DeskCalendar calendar { [this] { return settings->meetings(); }, { &calendarFile } };
     FakeOpener opener;
     std::vector<MethodCall> told;
+    // How the desk answers what the host tells it; null when unset.
+    std::function<Value(const MethodCall&)> deskAnswer;
     std::vector<QRectF> hotRects;
     std::vector<QRectF> frames;
     QRectF frame { 0, 30, 1920, 1050 };
@@ -144,6 +150,22 @@ public:
         QStringLiteral(PEMMO_ENGINE_CHILD) };
     LoginItem loginItem { QStringLiteral("/opt/Pemmo Pet/bin/pemmo") };
     WebAuth webAuth { opener, WebAuth::Prompt::none };
+    DeskBrowser browser { *settings, clock };
+    QTemporaryDir data;
+    ClosedTabs closedTabs { data.filePath(QStringLiteral("closed-tabs.json")) };
+    FakeScripting scripting;
+    FakeDesktopWindows desktopWindows;
+    bool isShown = true;
+    DoomscrollGuard guard { DoomscrollGuard::Parts {
+        .browser = browser,
+        .scripting = scripting,
+        .windows = desktopWindows,
+        .closedTabs = closedTabs,
+        .clock = clock,
+        .isShown = [this] { return isShown; },
+        .desk = [this] { return stage.geometry(); },
+        .sendTab = [this](const TabReport& report, std::function<void(bool)> isFeed) { notices.tab(report, std::move(isFeed)); },
+    } };
     DeskHandlers deskHandlers { link.host(),
         DeskHandlers::Parts {
             .stage = stage,
@@ -155,6 +177,7 @@ public:
             .loginItem = loginItem,
             .webAuth = webAuth,
             .opener = opener,
+            .guard = guard,
             .quit = [this] { ++quits; },
             .relaunch = [this] { ++relaunches; },
             .menuFace = [this](const QImage& face) { faces.push_back(face); },

@@ -1,0 +1,135 @@
+#include "extension/native_host/browser_relay.h"
+
+#include "host/guard/browser_relay_protocol.h"
+#include "toolkit/json_read.h"
+#include "toolkit/socket_messenger.h"
+
+#include <QLocalSocket>
+
+namespace pemmo {
+
+namespace {
+
+using jsonread::Json;
+
+const std::string* textIn(const Json& object, const char* key)
+{
+    const Json* member = jsonread::member(object, key);
+    return member && member->is_string() ? member->get_ptr<const std::string*>() : nullptr;
+}
+
+}
+
+BrowserRelay::BrowserRelay(QString petSocket, QString family, std::int64_t browserPid,
+    std::function<void(const QByteArray& json)> toBrowser, QObject* parent)
+    : QObject(parent)
+    , m_petSocket(std::move(petSocket))
+    , m_family(std::move(family))
+    , m_browserPid(browserPid)
+    , m_toBrowser(std::move(toBrowser))
+{
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(retryMs);
+    connect(&m_retry, &QTimer::timeout, this, &BrowserRelay::connectToPet);
+}
+
+BrowserRelay::~BrowserRelay()
+{
+    if (m_channel)
+        m_channel->setMethodCallHandler({});
+}
+
+void BrowserRelay::start()
+{
+    connectToPet();
+}
+
+void BrowserRelay::connectToPet()
+{
+    auto* socket = new QLocalSocket(this);
+    connect(socket, &QLocalSocket::connected, this, [this, socket] {
+        m_messenger = new SocketMessenger(this);
+        m_messenger->attach(socket);
+        connect(m_messenger, &SocketMessenger::disconnected, this, &BrowserRelay::lostPet);
+        m_channel = std::make_unique<MethodChannel>(browserRelay::channel, *m_messenger);
+        m_channel->setMethodCallHandler([this](const MethodCall& call, const MethodResponder& responder) { onCall(call, responder); });
+        m_channel->invokeMethod(browserRelay::hello, ValueMap { { "pid", m_browserPid }, { "family", m_family.toStdString() } });
+    });
+    connect(socket, &QLocalSocket::errorOccurred, this, [this, socket] {
+        if (m_messenger)
+            return;
+        socket->deleteLater();
+        m_retry.start();
+    });
+    socket->connectToServer(m_petSocket);
+}
+
+void BrowserRelay::lostPet()
+{
+    if (m_channel)
+        m_channel->setMethodCallHandler({});
+    m_channel.reset();
+    if (m_messenger)
+        m_messenger->deleteLater();
+    m_messenger = nullptr;
+    // Answers still owed go nowhere now.
+    m_pending.clear();
+    m_retry.start();
+}
+
+void BrowserRelay::onCall(const MethodCall& call, const MethodResponder& responder)
+{
+    Json message { { "id", ++m_lastId } };
+    if (call.method == browserRelay::activeTab) {
+        message["op"] = browserRelay::activeOp;
+    } else if (call.method == browserRelay::closeTab) {
+        const std::string* url = call.arguments["url"].asText();
+        if (!url) {
+            responder.success(ValueMap { { "closed", false }, { "title", "" } });
+            return;
+        }
+        message["op"] = browserRelay::closeOp;
+        message["url"] = *url;
+    } else {
+        responder.notImplemented();
+        return;
+    }
+    const std::int64_t id = m_lastId;
+    m_pending.emplace(id, Pending { call.method, responder });
+    QTimer::singleShot(browserRelay::answerTimeoutMs, this,
+        [this, id] { answer(id, MethodReply::error("timeout", "the extension did not answer")); });
+    m_toBrowser(QByteArray::fromStdString(message.dump(-1, ' ', false, Json::error_handler_t::replace)));
+}
+
+void BrowserRelay::fromBrowser(const QByteArray& json)
+{
+    const std::optional<Json> message = jsonread::parse(std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
+    if (!message || !message->is_object())
+        return;
+    const std::int64_t id = jsonread::intOr(*message, "id", 0);
+    const auto pending = m_pending.find(id);
+    if (pending == m_pending.end())
+        return;
+    const std::string* title = textIn(*message, "title");
+    const std::string titleText = title ? *title : std::string();
+    if (pending->second.op == browserRelay::closeTab) {
+        const Json* closed = jsonread::member(*message, "closed");
+        const bool isClosed = closed && closed->is_boolean() && closed->get<bool>();
+        answer(id, MethodReply::success(ValueMap { { "closed", isClosed }, { "title", isClosed ? titleText : std::string() } }));
+        return;
+    }
+    const std::string* url = textIn(*message, "url");
+    answer(id, MethodReply::success(url ? Value(ValueMap { { "url", *url }, { "title", titleText } }) : Value()));
+}
+
+void BrowserRelay::answer(std::int64_t id, const MethodReply& reply)
+{
+    const auto pending = m_pending.find(id);
+    if (pending == m_pending.end())
+        return;
+    const MethodResponder responder = pending->second.responder;
+    m_pending.erase(pending);
+    responder.reply(reply);
+}
+
+}

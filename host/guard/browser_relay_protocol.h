@@ -1,0 +1,26 @@
+#pragma once
+
+// Between the pet and pemmo-browser-host, the program a browser starts for our
+// extension: one local socket per browser, carrying channel calls. The relay greets
+// the pet with "hello" {"pid": the browser's process, "family": "chromium" or
+// "firefox"}; the pet asks "activeTab" (answer {"url", "title"}, or null when the
+// browser has no window) and "closeTab" {"url"} (answer {"closed", "title"}).
+namespace pemmo::browserRelay {
+
+inline constexpr const char* channel = "pemmo/browser";
+// The socket's role beside the pet's own (see runtimeSocketPath).
+inline constexpr const char* socketRole = "browser";
+
+inline constexpr const char* hello = "hello";
+inline constexpr const char* activeTab = "activeTab";
+inline constexpr const char* closeTab = "closeTab";
+
+// Between the relay and the extension, as JSON: {"id", "op", "url"?} one way, {"id",
+// "url"?, "title"?, "closed"?} the other.
+inline constexpr const char* closeOp = "closeTab";
+inline constexpr const char* activeOp = "activeTab";
+
+// How long an answer from the extension may take.
+inline constexpr int answerTimeoutMs = 5000;
+
+}

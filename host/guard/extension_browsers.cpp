@@ -1,0 +1,169 @@
+#include "host/guard/extension_browsers.h"
+
+#include "host/guard/browser_relay_protocol.h"
+#include "host/local_peer.h"
+#include "toolkit/app_folders.h"
+#include "toolkit/method_channel.h"
+#include "toolkit/post_later.h"
+#include "toolkit/socket_messenger.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+
+namespace pemmo {
+
+namespace {
+
+// The answer is given once: by the relay, or by the timer when the relay keeps silent.
+template<typename Answer>
+std::function<void(const Answer&)> answerOnce(QObject* context, std::function<void(const Answer&)> done, Answer silent)
+{
+    auto pending = std::make_shared<std::function<void(const Answer&)>>(std::move(done));
+    auto answer = [pending](const Answer& value) {
+        if (*pending)
+            std::exchange(*pending, {})(value);
+    };
+    QTimer::singleShot(ExtensionBrowsers::answerTimeoutMs, context, [answer, silent] { answer(silent); });
+    return answer;
+}
+
+}
+
+struct ExtensionBrowsers::Relay {
+    SocketMessenger* messenger = nullptr;
+    std::unique_ptr<MethodChannel> channel;
+    std::optional<std::int64_t> pid;
+    std::optional<BrowserFamily> family;
+};
+
+ExtensionBrowsers::ExtensionBrowsers(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ExtensionBrowsers::~ExtensionBrowsers()
+{
+    for (const std::unique_ptr<Relay>& relay : m_relays)
+        relay->channel->setMethodCallHandler({});
+}
+
+QString ExtensionBrowsers::socketPath(const QString& dataFolder)
+{
+    return runtimeSocketPath(dataFolder, QString::fromLatin1(browserRelay::socketRole));
+}
+
+bool ExtensionBrowsers::listen(const QString& path)
+{
+    // Only one pet per data folder runs, so a socket left at the path is a dead pet's.
+    QLocalServer::removeServer(path);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &ExtensionBrowsers::acceptConnections);
+    if (!m_server->listen(path)) {
+        qWarning("shoo: browsers with the extension cannot reach the pet: %s", qUtf8Printable(m_server->errorString()));
+        return false;
+    }
+    return true;
+}
+
+std::size_t ExtensionBrowsers::relayCount() const
+{
+    return static_cast<std::size_t>(std::count_if(m_relays.begin(), m_relays.end(), [](const auto& relay) { return relay->family.has_value(); }));
+}
+
+void ExtensionBrowsers::acceptConnections()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!peerIsThisUser(*socket)) {
+            qWarning("shoo: a browser relay of another user is turned away");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto relay = std::make_unique<Relay>();
+        Relay* const added = relay.get();
+        relay->messenger = new SocketMessenger(this);
+        relay->messenger->attach(socket);
+        relay->channel = std::make_unique<MethodChannel>(browserRelay::channel, *relay->messenger);
+        relay->channel->setMethodCallHandler([this, added](const MethodCall& call, const MethodResponder& responder) {
+            if (call.method != browserRelay::hello) {
+                responder.notImplemented();
+                return;
+            }
+            const std::optional<std::int64_t> pid = call.arguments["pid"].asInt();
+            added->pid = pid && *pid > 0 ? pid : std::nullopt;
+            added->family = browserFamilyNamed(call.arguments["family"].textOr({}));
+            responder.success();
+            emit relaysChanged();
+        });
+        connect(relay->messenger, &SocketMessenger::disconnected, this, [this, added] {
+            std::erase_if(m_relays, [added](const std::unique_ptr<Relay>& relay) {
+                if (relay.get() != added)
+                    return false;
+                relay->channel->setMethodCallHandler({});
+                relay->messenger->deleteLater();
+                return true;
+            });
+            emit relaysChanged();
+        });
+        m_relays.push_back(std::move(relay));
+    }
+}
+
+ExtensionBrowsers::Relay* ExtensionBrowsers::relayFor(const FrontBrowser& browser)
+{
+    Relay* ofFamily = nullptr;
+    std::size_t familyCount = 0;
+    for (const std::unique_ptr<Relay>& relay : m_relays) {
+        if (relay->family != browser.browser.family)
+            continue;
+        if (browser.pid && relay->pid == browser.pid)
+            return relay.get();
+        ofFamily = relay.get();
+        ++familyCount;
+    }
+    // A browser in a sandbox sees other process numbers: its family's one relay stands in.
+    return familyCount == 1 ? ofFamily : nullptr;
+}
+
+void ExtensionBrowsers::readTab(const FrontBrowser& browser, std::function<void(const TabRead&)> done)
+{
+    Relay* relay = relayFor(browser);
+    if (!relay) {
+        postLater([done = std::move(done)] { done(TabRead { ScriptReach::unreachable }); });
+        return;
+    }
+    auto answer = answerOnce<TabRead>(this, std::move(done), TabRead { ScriptReach::failed });
+    relay->channel->invokeMethod(browserRelay::activeTab, {}, [answer](const MethodReply& reply) {
+        if (!reply.isSuccess()) {
+            answer(TabRead { ScriptReach::failed });
+            return;
+        }
+        TabRead read { ScriptReach::answered };
+        if (const std::string* url = reply.value["url"].asText(); url && !url->empty())
+            read.url = *url;
+        read.title = reply.value["title"].textOr({});
+        answer(read);
+    });
+}
+
+void ExtensionBrowsers::closeTab(const FrontBrowser& browser, const std::string& url, std::function<void(const TabClosing&)> done)
+{
+    Relay* relay = relayFor(browser);
+    if (!relay) {
+        postLater([done = std::move(done)] { done(TabClosing { ScriptReach::unreachable }); });
+        return;
+    }
+    auto answer = answerOnce<TabClosing>(this, std::move(done), TabClosing { ScriptReach::failed });
+    relay->channel->invokeMethod(browserRelay::closeTab, ValueMap { { "url", url } }, [answer](const MethodReply& reply) {
+        if (!reply.isSuccess()) {
+            answer(TabClosing { ScriptReach::failed });
+            return;
+        }
+        const bool closed = reply.value["closed"].boolOr(false);
+        answer(TabClosing { ScriptReach::answered, closed, closed ? reply.value["title"].textOr({}) : std::string() });
+    });
+}
+
+}

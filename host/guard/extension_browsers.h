@@ -1,0 +1,54 @@
+#pragma once
+
+#include "host/guard/browser_scripting.h"
+
+#include <QObject>
+#include <QString>
+#include <list>
+#include <memory>
+
+class QLocalServer;
+
+namespace pemmo {
+
+class MethodChannel;
+class SocketMessenger;
+
+// Browsers that run our extension: each one's relay program connects to the pet's
+// local socket and says which browser process it serves. A request goes to the relay
+// of the front browser's process, else to the one relay of its family; with none, the
+// browser is unreachable. Only this user's processes are let in.
+class ExtensionBrowsers final : public QObject, public BrowserScripting {
+    Q_OBJECT
+public:
+    explicit ExtensionBrowsers(QObject* parent = nullptr);
+    ~ExtensionBrowsers() override;
+
+    // Listens at the path (any socket left there is replaced); false with one log line when it cannot.
+    [[nodiscard]] bool listen(const QString& path);
+    // The path for the pet of a data folder.
+    static QString socketPath(const QString& dataFolder);
+
+    void readTab(const FrontBrowser& browser, std::function<void(const TabRead&)> done) override;
+    void closeTab(const FrontBrowser& browser, const std::string& url, std::function<void(const TabClosing&)> done) override;
+
+    // Relays that have said which browser they serve.
+    std::size_t relayCount() const;
+
+    // A relay that does not answer within this long has failed.
+    static constexpr int answerTimeoutMs = 8000;
+
+signals:
+    void relaysChanged();
+
+private:
+    struct Relay;
+
+    void acceptConnections();
+    [[nodiscard]] Relay* relayFor(const FrontBrowser& browser);
+
+    QLocalServer* m_server = nullptr;
+    std::list<std::unique_ptr<Relay>> m_relays;
+};
+
+}
