@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
+#include <algorithm>
 
 namespace pemmo {
 
@@ -24,6 +25,27 @@ std::string textOf(const Json& object, const char* key)
 {
     const Json* member = jsonread::member(object, key);
     return member && member->is_string() ? member->get<std::string>() : std::string();
+}
+
+// The list escapes titles for HTML; these five are all it escapes.
+std::string htmlUnescaped(const std::string& text)
+{
+    static constexpr std::pair<std::string_view, char> entities[] = {
+        { "&lt;", '<' }, { "&gt;", '>' }, { "&quot;", '"' }, { "&#39;", '\'' }, { "&amp;", '&' },
+    };
+    std::string plain;
+    plain.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto entity = std::find_if(std::begin(entities), std::end(entities),
+            [&](const auto& pair) { return std::string_view(text).substr(i, pair.first.size()) == pair.first; });
+        if (entity != std::end(entities)) {
+            plain += entity->second;
+            i += entity->first.size();
+        } else {
+            plain += text[i++];
+        }
+    }
+    return plain;
 }
 
 bool isUnreachable(QNetworkReply::NetworkError error)
@@ -42,7 +64,7 @@ std::optional<std::vector<PageTarget>> pageTargetsFrom(const QByteArray& reply)
     for (const Json& target : *json) {
         if (textOf(target, "type") != "page")
             continue;
-        PageTarget page { textOf(target, "id"), textOf(target, "url"), textOf(target, "title") };
+        PageTarget page { textOf(target, "id"), textOf(target, "url"), htmlUnescaped(textOf(target, "title")) };
         if (!page.id.empty())
             pages.push_back(std::move(page));
     }

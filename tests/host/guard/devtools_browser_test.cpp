@@ -1,0 +1,79 @@
+#include "host/guard/devtools_browser.h"
+#include "tests/support/chromium_process.h"
+#include "tests/support/event_loop.h"
+
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+namespace pemmo {
+namespace {
+
+const FrontBrowser chromium { KnownBrowser { "chromium", "Chromium", BrowserFamily::chromium }, 1 };
+const FrontBrowser firefox { KnownBrowser { "firefox", "Firefox", BrowserFamily::firefox }, 1 };
+
+TabRead readTab(DevToolsBrowser& browser, const FrontBrowser& front)
+{
+    return test::awaitReply<TabRead>([&](auto done) { browser.readTab(front, done); }, TabRead {}, 15000);
+}
+
+TabClosing closeTab(DevToolsBrowser& browser, const std::string& url)
+{
+    return test::awaitReply<TabClosing>([&](auto done) { browser.closeTab(chromium, url, done); }, TabClosing {}, 15000);
+}
+
+TEST(PageTargets, AreThePagesOfTheListInItsOrder)
+{
+    const QByteArray list = R"([
+        {"id": "A", "type": "page", "url": "https://feed.example/", "title": "Feed &amp;lt; &quot;Q&#39;s&quot; &lt;b&gt;"},
+        {"id": "B", "type": "browser_ui", "url": "chrome://omnibox/", "title": "Omnibox"},
+        {"id": "C", "type": "service_worker", "url": "https://feed.example/sw.js"},
+        {"type": "page", "url": "https://no-id.example/"},
+        {"id": "D", "type": "page", "url": "about:blank", "title": 3}
+    ])";
+    EXPECT_EQ(pageTargetsFrom(list),
+        (std::vector<PageTarget> { { "A", "https://feed.example/", "Feed &lt; \"Q's\" <b>" }, { "D", "about:blank", "" } }));
+    EXPECT_EQ(pageTargetsFrom("{}"), std::nullopt);
+    EXPECT_EQ(pageTargetsFrom("not json"), std::nullopt);
+}
+
+TEST(DevToolsBrowser, NobodyOnThePortOrAnotherFamilyIsUnreachable)
+{
+    // A port that was just free.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const int port = probe.serverPort();
+    probe.close();
+    DevToolsBrowser closedPort([port] { return port; });
+    EXPECT_EQ(readTab(closedPort, chromium).reach, ScriptReach::unreachable);
+    DevToolsBrowser noPort([] { return 0; });
+    EXPECT_EQ(readTab(noPort, chromium).reach, ScriptReach::unreachable);
+    DevToolsBrowser any([port] { return port; });
+    EXPECT_EQ(readTab(any, firefox).reach, ScriptReach::unreachable);
+}
+
+TEST(DevToolsBrowser, ReadsAndClosesTheFrontTabOfARealChromium)
+{
+    test::ChromiumProcess browser;
+    if (!browser.isRunning())
+        GTEST_SKIP() << "no Chromium to drive: " << browser.why().toStdString();
+    DevToolsBrowser devTools([&] { return browser.port(); });
+    ASSERT_TRUE(browser.openPage(QStringLiteral("data:text/html,<title>Feed \"quoted\" \\ page</title>scrolling")));
+
+    const TabRead read = readTab(devTools, chromium);
+    ASSERT_EQ(read.reach, ScriptReach::answered);
+    ASSERT_TRUE(read.url.has_value());
+    EXPECT_TRUE(read.url->starts_with("data:text/html,")) << *read.url;
+    EXPECT_TRUE(test::waitUntil([&] { return readTab(devTools, chromium).title == "Feed \"quoted\" \\ page"; }, 10000));
+
+    // A page that is no longer in front is left open.
+    const TabClosing other = closeTab(devTools, "https://another.example/");
+    EXPECT_EQ(other, (TabClosing { ScriptReach::answered, false, "" }));
+    EXPECT_TRUE(browser.pageUrls().contains(QString::fromStdString(*read.url)));
+
+    const TabClosing closing = closeTab(devTools, *read.url);
+    EXPECT_EQ(closing, (TabClosing { ScriptReach::answered, true, "Feed \"quoted\" \\ page" }));
+    EXPECT_TRUE(test::waitUntil([&] { return !browser.pageUrls().contains(QString::fromStdString(*read.url)); }, 10000));
+}
+
+}
+}

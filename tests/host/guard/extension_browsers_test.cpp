@@ -1,0 +1,134 @@
+#include "host/guard/extension_browsers.h"
+#include "tests/support/event_loop.h"
+#include "toolkit/json_read.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace pemmo {
+namespace {
+
+using jsonread::Json;
+
+// The browser's end of our relay program: it starts the program as a browser does and
+// speaks to it in the browser's framing (a 32-bit length in this machine's order, then JSON).
+class ScriptedBrowser {
+public:
+    ScriptedBrowser(const QString& home, const QString& caller)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PEMMO_HOME"), home);
+        m_relay.setProcessEnvironment(environment);
+        m_relay.setProcessChannelMode(QProcess::SeparateChannels);
+        m_relay.start(QStringLiteral(PEMMO_BROWSER_HOST), { caller });
+        EXPECT_TRUE(m_relay.waitForStarted(5000));
+    }
+    ~ScriptedBrowser()
+    {
+        m_relay.closeWriteChannel();
+        if (!m_relay.waitForFinished(3000))
+            m_relay.kill();
+    }
+
+    void send(const QByteArray& json)
+    {
+        const auto length = static_cast<std::uint32_t>(json.size());
+        m_relay.write(QByteArray(reinterpret_cast<const char*>(&length), sizeof length) + json);
+    }
+    void sendRaw(const QByteArray& bytes) { m_relay.write(bytes); }
+    // The next message the relay wrote, or null when none came.
+    Json nextMessage()
+    {
+        std::uint32_t length = 0;
+        const bool whole = test::waitUntil([&] {
+            m_buffer += m_relay.readAllStandardOutput();
+            if (m_buffer.size() < 4)
+                return false;
+            std::memcpy(&length, m_buffer.constData(), sizeof length);
+            return m_buffer.size() >= static_cast<qsizetype>(4 + length);
+        });
+        if (!whole)
+            return nullptr;
+        const QByteArray message = m_buffer.mid(4, length);
+        m_buffer.remove(0, 4 + length);
+        return jsonread::parse(message.toStdString()).value_or(Json {});
+    }
+    QProcess& process() { return m_relay; }
+
+private:
+    QProcess m_relay;
+    QByteArray m_buffer;
+};
+
+class ExtensionBrowsersTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(browsers.listen(ExtensionBrowsers::socketPath(home.path()))); }
+
+    FrontBrowser front(BrowserFamily family) const
+    {
+        return { KnownBrowser { "chromium", "Chromium", family }, QCoreApplication::applicationPid() };
+    }
+
+    QTemporaryDir home;
+    ExtensionBrowsers browsers;
+    static constexpr const char* chromiumCaller = "chrome-extension://bamklkpeclefgfildpndlbjnogmfjbjm/";
+};
+
+TEST_F(ExtensionBrowsersTest, ReadsAndClosesTheActiveTabThroughTheRelay)
+{
+    ScriptedBrowser browser(home.path(), QString::fromLatin1(chromiumCaller));
+    ASSERT_TRUE(test::waitUntil([&] { return browsers.relayCount() == 1; }, 10000));
+
+    std::optional<TabRead> read;
+    browsers.readTab(front(BrowserFamily::chromium), [&](const TabRead& r) { read = r; });
+    const Json ask = browser.nextMessage();
+    EXPECT_EQ(ask.value("op", ""), "activeTab");
+    // An answer to a question never asked is ignored.
+    browser.send(R"({"id": 999, "url": "https://stray.example/"})");
+    browser.send(QByteArray::fromStdString(Json { { "id", ask.value("id", 0) }, { "url", "https://feed.example/" }, { "title", "Feed" } }.dump()));
+    ASSERT_TRUE(test::waitUntil([&] { return read.has_value(); }));
+    EXPECT_EQ(*read, (TabRead { ScriptReach::answered, "https://feed.example/", "Feed" }));
+
+    std::optional<TabClosing> closing;
+    browsers.closeTab(front(BrowserFamily::chromium), "https://feed.example/\"x\"", [&](const TabClosing& c) { closing = c; });
+    const Json close = browser.nextMessage();
+    EXPECT_EQ(close.value("op", ""), "closeTab");
+    EXPECT_EQ(close.value("url", ""), "https://feed.example/\"x\"");
+    browser.send(QByteArray::fromStdString(Json { { "id", close.value("id", 0) }, { "closed", true }, { "title", "Feed" } }.dump()));
+    ASSERT_TRUE(test::waitUntil([&] { return closing.has_value(); }));
+    EXPECT_EQ(*closing, (TabClosing { ScriptReach::answered, true, "Feed" }));
+
+    // A browser of the other family has no relay here.
+    std::optional<TabRead> other;
+    browsers.readTab(front(BrowserFamily::firefox), [&](const TabRead& r) { other = r; });
+    ASSERT_TRUE(test::waitUntil([&] { return other.has_value(); }));
+    EXPECT_EQ(other->reach, ScriptReach::unreachable);
+}
+
+TEST_F(ExtensionBrowsersTest, ABrokenStreamEndsTheRelayAndTheBrowserIsUnreachable)
+{
+    ScriptedBrowser browser(home.path(), QStringLiteral("/home/user/.mozilla/native-messaging-hosts/com.tarnwelly.pet.shoo.json"));
+    ASSERT_TRUE(test::waitUntil([&] { return browsers.relayCount() == 1; }, 10000));
+    std::optional<TabRead> read;
+    browsers.readTab(front(BrowserFamily::firefox), [&](const TabRead& r) { read = r; });
+    EXPECT_EQ(browser.nextMessage().value("op", ""), "activeTab");
+
+    // A length no browser sends: the relay gives up on the stream.
+    browser.sendRaw(QByteArray(4, '\xff'));
+    ASSERT_TRUE(browser.process().waitForFinished(5000));
+    EXPECT_NE(browser.process().exitCode(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return read.has_value(); }));
+    EXPECT_EQ(read->reach, ScriptReach::failed);
+    ASSERT_TRUE(test::waitUntil([&] { return browsers.relayCount() == 0; }));
+
+    std::optional<TabRead> after;
+    browsers.readTab(front(BrowserFamily::firefox), [&](const TabRead& r) { after = r; });
+    ASSERT_TRUE(test::waitUntil([&] { return after.has_value(); }));
+    EXPECT_EQ(after->reach, ScriptReach::unreachable);
+}
+
+}
+}
