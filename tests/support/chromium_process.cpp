@@ -17,9 +17,7 @@ namespace {
 constexpr int startTimeoutMs = 30000;
 constexpr int requestTimeoutMs = 10000;
 
-}
-
-QStringList ChromiumProcess::switches(const QString& profile, const QStringList& extra)
+QStringList switches(const QString& profile, const QStringList& extra)
 {
     QStringList arguments { QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
         QStringLiteral("--disable-quic"), QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
@@ -29,15 +27,22 @@ QStringList ChromiumProcess::switches(const QString& profile, const QStringList&
     return arguments;
 }
 
-ChromiumProcess::ChromiumProcess()
+}
+
+ChromiumProcess::ChromiumProcess(const Setup& setup)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (program.isEmpty()) {
         m_why = QStringLiteral("chromium is not installed (tools/install-deps installs it)");
         return;
     }
+    if (setup.prepare)
+        setup.prepare(m_profile.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(setup.environment);
+    m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(program, switches(m_profile.path()));
+    m_process.start(program, switches(m_profile.path(), setup.switches));
     if (!m_process.waitForStarted(5000)) {
         m_why = QStringLiteral("chromium did not start: ") + m_process.errorString();
         return;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 
 namespace pemmo::test {
@@ -14,7 +15,16 @@ namespace pemmo::test {
 // nothing outside this computer unless a page asks.
 class ChromiumProcess {
 public:
-    ChromiumProcess();
+    // What a test adds to a plain start.
+    struct Setup {
+        QStringList switches;
+        // Variables added to the test's own environment.
+        QProcessEnvironment environment;
+        // Runs on the fresh profile folder before the start.
+        std::function<void(const QString& profile)> prepare;
+    };
+
+    explicit ChromiumProcess(const Setup& setup = {});
     ~ChromiumProcess();
     ChromiumProcess(const ChromiumProcess&) = delete;
     ChromiumProcess& operator=(const ChromiumProcess&) = delete;
@@ -32,9 +42,6 @@ public:
     QStringList pageUrls();
     // One request to the debugging port: the body, or nothing.
     std::optional<QByteArray> request(const QByteArray& verb, const QString& path);
-
-    // Extra switches for the next start (such as an extension to load).
-    static QStringList switches(const QString& profile, const QStringList& extra = {});
 
 private:
     QTemporaryDir m_profile;

@@ -1,8 +1,11 @@
 #include "host/guard/extension_browsers.h"
+#include "tests/support/chromium_process.h"
 #include "tests/support/event_loop.h"
 #include "toolkit/json_read.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstring>
@@ -128,6 +131,50 @@ TEST_F(ExtensionBrowsersTest, ABrokenStreamEndsTheRelayAndTheBrowserIsUnreachabl
     browsers.readTab(front(BrowserFamily::firefox), [&](const TabRead& r) { after = r; });
     ASSERT_TRUE(test::waitUntil([&] { return after.has_value(); }));
     EXPECT_EQ(after->reach, ScriptReach::unreachable);
+}
+
+}
+}
+
+namespace pemmo {
+namespace {
+
+// The extension itself, loaded into a headless Chromium that starts our relay program
+// from the manifest in its profile, as `make browser-host` would have written it.
+TEST(ExtensionInChromium, ReadsAndClosesTheActiveTab)
+{
+    QTemporaryDir home;
+    ExtensionBrowsers browsers;
+    ASSERT_TRUE(browsers.listen(ExtensionBrowsers::socketPath(home.path())));
+    test::ChromiumProcess::Setup setup;
+    setup.switches = { QStringLiteral("--load-extension=") + QStringLiteral(PEMMO_SOURCE_DIR) + QStringLiteral("/extension") };
+    setup.environment.insert(QStringLiteral("PEMMO_HOME"), home.path());
+    setup.prepare = [](const QString& profile) {
+        QFile templateFile(QStringLiteral(PEMMO_SOURCE_DIR) + QStringLiteral("/extension/com.tarnwelly.pet.shoo.chromium.json.in"));
+        ASSERT_TRUE(templateFile.open(QIODevice::ReadOnly));
+        const QByteArray manifest = templateFile.readAll().replace("@PROGRAM@", PEMMO_BROWSER_HOST);
+        ASSERT_TRUE(QDir(profile).mkpath(QStringLiteral("NativeMessagingHosts")));
+        QFile out(profile + QStringLiteral("/NativeMessagingHosts/com.tarnwelly.pet.shoo.json"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(manifest);
+    };
+    test::ChromiumProcess chromium(setup);
+    if (!chromium.isRunning())
+        GTEST_SKIP() << "no Chromium to load the extension into: " << chromium.why().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return browsers.relayCount() == 1; }, 20000)) << "the extension did not start its relay";
+
+    const FrontBrowser front { KnownBrowser { "chromium", "Chromium", BrowserFamily::chromium }, chromium.pid() };
+    const QString page = QStringLiteral("data:text/html,<title>Scroll</title>on");
+    ASSERT_TRUE(chromium.openPage(page));
+    TabRead read;
+    EXPECT_TRUE(test::waitUntil([&] {
+        read = test::awaitReply<TabRead>([&](auto done) { browsers.readTab(front, done); });
+        return read.url == page.toStdString() && read.title == "Scroll";
+    }, 10000)) << read.url.value_or("(no url)") << " " << read.title;
+
+    const TabClosing closing = test::awaitReply<TabClosing>([&](auto done) { browsers.closeTab(front, page.toStdString(), done); });
+    EXPECT_EQ(closing, (TabClosing { ScriptReach::answered, true, "Scroll" }));
+    EXPECT_TRUE(test::waitUntil([&] { return !chromium.pageUrls().contains(page); }, 10000));
 }
 
 }
