@@ -13,6 +13,7 @@
 #include "host/guard/devtools_browser.h"
 #include "host/guard/doomscroll_guard.h"
 #include "host/guard/extension_browsers.h"
+#include "host/guard/shoo_menu.h"
 #include "host/host_settings.h"
 #include "host/login_item.h"
 #include "host/native_handlers.h"
@@ -87,23 +88,6 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
 
     m_menus = std::make_unique<PopUpMenu>([this](const SliderMove& move) { m_notices->slider(move); },
         [this] { m_window.cancelPress(); });
-    m_front = std::make_unique<X11FrontWindows>();
-    m_statusItem = std::make_unique<StatusItem>(StatusItem::Parts {
-        .settings = *m_settings,
-        .visibility = *m_visibility,
-        .front = *m_front,
-        .deskWindow = [this]() -> std::optional<FrontWindows::WindowId> {
-            if (const QWindow* window = m_window.windowHandle(); window && window->handle())
-                return static_cast<FrontWindows::WindowId>(window->winId());
-            return std::nullopt;
-        },
-        .fetch = [this] { fetch(); },
-        .openFocusSettings = [this] { m_opener->openFocusSettings(); },
-        .quit = [] { QCoreApplication::quit(); },
-        .guardActive = {},
-        .fillGuard = {},
-    });
-
     m_browser = std::make_unique<DeskBrowser>(*m_settings, clock);
     m_closedTabs = std::make_unique<ClosedTabs>(ClosedTabs::defaultPath());
     m_desktopWindows = std::make_unique<X11DesktopWindows>();
@@ -120,6 +104,25 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
         .isShown = [this] { return m_visibility->isShown(); },
         .desk = [this] { return m_stage->geometry(); },
         .sendTab = [this](const TabReport& report, std::function<void(bool)> isFeed) { m_notices->tab(report, std::move(isFeed)); },
+    });
+    m_shooMenu = std::make_unique<ShooMenu>(*m_guard, *m_opener);
+
+    m_front = std::make_unique<X11FrontWindows>();
+    m_statusItem = std::make_unique<StatusItem>(StatusItem::Parts {
+        .settings = *m_settings,
+        .visibility = *m_visibility,
+        .front = *m_front,
+        .deskWindow = [this]() -> std::optional<FrontWindows::WindowId> {
+            if (const QWindow* window = m_window.windowHandle(); window && window->handle())
+                return static_cast<FrontWindows::WindowId>(window->winId());
+            return std::nullopt;
+        },
+        .fetch = [this] { fetch(); },
+        .openFocusSettings = [this] { m_opener->openFocusSettings(); },
+        .quit = [] { QCoreApplication::quit(); },
+        .guardActive = [this] { return m_browser->active(); },
+        .fillGuard = [this](QMenu& menu) { m_shooMenu->fill(menu); },
+        .guardOpening = [this] { m_guard->statusMenuOpening(); },
     });
 
     // The handlers are in place before the engine runs, so its first calls find them.

@@ -38,6 +38,7 @@ class PopUpMenu;
 class ShareHost;
 class Relauncher;
 class ScreenWatch;
+class ShooMenu;
 class SingleInstance;
 class StatusItem;
 class ToggleListener;
@@ -95,8 +96,6 @@ private:
     std::unique_ptr<WebAuth> m_webAuth;
     std::unique_ptr<Relauncher> m_relauncher;
     std::unique_ptr<PopUpMenu> m_menus;
-    std::unique_ptr<FrontWindows> m_front;
-    std::unique_ptr<StatusItem> m_statusItem;
     std::unique_ptr<DeskBrowser> m_browser;
     std::unique_ptr<ClosedTabs> m_closedTabs;
     std::unique_ptr<DesktopWindows> m_desktopWindows;
@@ -104,6 +103,9 @@ private:
     std::unique_ptr<DevToolsBrowser> m_devTools;
     std::unique_ptr<BrowserScriptingChain> m_scripting;
     std::unique_ptr<DoomscrollGuard> m_guard;
+    std::unique_ptr<ShooMenu> m_shooMenu;
+    std::unique_ptr<FrontWindows> m_front;
+    std::unique_ptr<StatusItem> m_statusItem;
     std::unique_ptr<DeskHandlers> m_deskHandlers;
     std::unique_ptr<NativeHandlers> m_nativeHandlers;
     std::unique_ptr<ScreenWatch> m_screenWatch;

@@ -7,22 +7,12 @@
 
 namespace pemmo {
 
-namespace {
-
-xcb_window_t rootWindow(xcb_connection_t* connection)
-{
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    return screen ? screen->root : xcb_window_t { XCB_WINDOW_NONE };
-}
-
-}
-
 std::optional<FrontWindows::WindowId> X11FrontWindows::active() const
 {
     xcb_connection_t* connection = qtX11Connection();
     if (!connection)
         return std::nullopt;
-    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, rootWindow(connection),
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, x11RootWindow(connection),
         x11Atom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
     std::optional<WindowId> window;
@@ -40,7 +30,7 @@ void X11FrontWindows::activate(WindowId window)
     xcb_connection_t* connection = qtX11Connection();
     if (!connection)
         return;
-    const xcb_window_t root = rootWindow(connection);
+    const xcb_window_t root = x11RootWindow(connection);
     xcb_client_message_event_t message {};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;

@@ -110,6 +110,8 @@ void StatusItem::opening()
     m_frontAtMenu = m_parts.front.active();
     if (m_frontAtMenu && isOwnWindow(*m_frontAtMenu))
         m_frontAtMenu.reset();
+    if (m_parts.guardOpening)
+        m_parts.guardOpening();
     refresh();
 }
 

@@ -35,6 +35,8 @@ public:
         // opens. Without a guard the row stays greyed out.
         std::function<bool()> guardActive;
         std::function<void(QMenu& menu)> fillGuard;
+        // The menu is opening: the guard notes the browser in front and reports the tab.
+        std::function<void()> guardOpening;
     };
 
     // The menu's rows that do something, in menu order.

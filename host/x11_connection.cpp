@@ -14,6 +14,12 @@ xcb_connection_t* qtX11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+xcb_window_t x11RootWindow(xcb_connection_t* connection)
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    return screen ? screen->root : xcb_window_t { XCB_WINDOW_NONE };
+}
+
 xcb_atom_t x11Atom(xcb_connection_t* connection, const char* name)
 {
     const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(strlen(name)), name);

@@ -103,7 +103,7 @@ void BrowserRelay::onCall(const MethodCall& call, const MethodResponder& respond
 
 void BrowserRelay::fromBrowser(const QByteArray& json)
 {
-    const std::optional<Json> message = jsonread::parse(std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
+    const Result<Json> message = jsonread::parse(std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
     if (!message || !message->is_object())
         return;
     const std::int64_t id = jsonread::intOr(*message, "id", 0);

@@ -125,7 +125,7 @@ ClosedTabs::Read ClosedTabs::readLocked(std::vector<ClosedTab>& tabs) const
         return Read::missing;
     }
     const QByteArray bytes = file.readAll();
-    const std::optional<Json> json = jsonread::parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const Result<Json> json = jsonread::parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!json || !json->is_array())
         return Read::notAList;
     std::size_t damaged = 0;

@@ -1,6 +1,7 @@
 #include "host/guard/desktop_windows.h"
 
 #include "host/desk_geometry.h"
+#include "host/front_windows.h"
 #include "host/x11_connection.h"
 
 #include <QGuiApplication>
@@ -40,12 +41,6 @@ std::vector<std::uint32_t> items32(xcb_connection_t* connection, xcb_window_t wi
     const auto* begin = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     const int count = xcb_get_property_value_length(reply.get()) / 4;
     return { begin, begin + std::max(count, 0) };
-}
-
-xcb_window_t rootOf(xcb_connection_t* connection)
-{
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    return screen ? screen->root : xcb_window_t { XCB_WINDOW_NONE };
 }
 
 std::optional<std::int64_t> pidOf(xcb_connection_t* connection, xcb_window_t window)
@@ -120,10 +115,10 @@ std::optional<FrontProgram> X11DesktopWindows::front() const
     xcb_connection_t* connection = qtX11Connection();
     if (!connection)
         return std::nullopt;
-    const std::vector<std::uint32_t> active = items32(connection, rootOf(connection), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, 1);
-    if (active.empty() || active.front() == XCB_WINDOW_NONE)
+    const std::optional<FrontWindows::WindowId> active = X11FrontWindows().active();
+    if (!active)
         return std::nullopt;
-    return FrontProgram { windowClassOf(connection, active.front()), pidOf(connection, active.front()) };
+    return FrontProgram { windowClassOf(connection, *active), pidOf(connection, *active) };
 }
 
 std::vector<ClientWindow> X11DesktopWindows::frontToBack() const
@@ -131,7 +126,7 @@ std::vector<ClientWindow> X11DesktopWindows::frontToBack() const
     xcb_connection_t* connection = qtX11Connection();
     if (!connection)
         return {};
-    const xcb_window_t root = rootOf(connection);
+    const xcb_window_t root = x11RootWindow(connection);
     // The stacking list runs from the bottom to the top.
     const std::vector<std::uint32_t> stacking = items32(connection, root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW);
     std::vector<ClientWindow> windows;

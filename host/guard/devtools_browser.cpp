@@ -57,7 +57,7 @@ bool isUnreachable(QNetworkReply::NetworkError error)
 
 std::optional<std::vector<PageTarget>> pageTargetsFrom(const QByteArray& reply)
 {
-    const std::optional<Json> json = jsonread::parse(std::string_view(reply.constData(), static_cast<std::size_t>(reply.size())));
+    const Result<Json> json = jsonread::parse(std::string_view(reply.constData(), static_cast<std::size_t>(reply.size())));
     if (!json || !json->is_array())
         return std::nullopt;
     std::vector<PageTarget> pages;
@@ -150,9 +150,9 @@ void DevToolsBrowser::closeTab(const FrontBrowser& browser, const std::string& u
 void DevToolsBrowser::closeTarget(int port, const PageTarget& page, std::function<void(const TabClosing&)> done)
 {
     getJson(port, QStringLiteral("/json/version"), [this, port, page, done = std::move(done)](ScriptReach reach, const QByteArray& body) {
-        const std::optional<Json> version = reach == ScriptReach::answered
+        const Result<Json> version = reach == ScriptReach::answered
             ? jsonread::parse(std::string_view(body.constData(), static_cast<std::size_t>(body.size())))
-            : std::nullopt;
+            : Result<Json>::failed(std::string(jsonread::unreadable), "no version");
         // Only the path is taken from the reply: the socket is always the browser's own, here.
         const QString path = version ? QUrl(QString::fromStdString(textOf(*version, "webSocketDebuggerUrl"))).path() : QString();
         if (!path.startsWith(QLatin1String(browserSocketPrefix))) {
@@ -186,7 +186,7 @@ void DevToolsBrowser::closeTarget(int port, const PageTarget& page, std::functio
             socket->sendTextMessage(QString::fromStdString(call.dump()));
         });
         connect(socket, &QWebSocket::textMessageReceived, socket, [once](const QString& message) {
-            const std::optional<Json> answer = jsonread::parse(message.toStdString());
+            const Result<Json> answer = jsonread::parse(message.toStdString());
             if (!answer || jsonread::intOr(*answer, "id", 0) != closeCallId)
                 return;
             const Json* result = jsonread::member(*answer, "result");

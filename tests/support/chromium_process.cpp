@@ -104,7 +104,7 @@ QStringList ChromiumProcess::pageUrls()
 {
     QStringList urls;
     const std::optional<QByteArray> list = request("GET", QStringLiteral("/json/list"));
-    const std::optional<jsonread::Json> targets = jsonread::parse(list.value_or(QByteArray()).toStdString());
+    const Result<jsonread::Json> targets = jsonread::parse(list.value_or(QByteArray()).toStdString());
     if (!targets || !targets->is_array())
         return urls;
     for (const jsonread::Json& target : *targets) {

@@ -46,6 +46,7 @@ struct StatusRig {
         .quit = [this] { ++quits; },
         .guardActive = {},
         .fillGuard = {},
+        .guardOpening = {},
     } };
 
     // Opens and closes the menu as the user does, choosing a row or none.

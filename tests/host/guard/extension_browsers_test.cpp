@@ -57,7 +57,7 @@ public:
             return nullptr;
         const QByteArray message = m_buffer.mid(4, length);
         m_buffer.remove(0, 4 + length);
-        return jsonread::parse(message.toStdString()).value_or(Json {});
+        return jsonread::parse(message.toStdString()).valueOr(Json {});
     }
     QProcess& process() { return m_relay; }
 
