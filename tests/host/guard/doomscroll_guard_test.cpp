@@ -196,3 +196,23 @@ TEST(FrontWindowOf, TakesTheFirstShownNormalWindowLargerThan200By150)
 
 }
 }
+
+namespace pemmo {
+namespace {
+
+TEST(DoomscrollGuardStatusMenu, OpeningReportsOnlyWhileTheGuardIsActive)
+{
+    test::HostRig rig;
+    rig.guard.statusMenuOpening();
+    EXPECT_TRUE(rig.toldOf(deskNotice::tab).empty());
+    EXPECT_EQ(rig.guard.frontAtMenu(), "chromium");
+
+    rig.browser.setOn(true);
+    rig.desktopWindows.frontProgram = FrontProgram { QStringLiteral("XTerm"), 5 };
+    rig.guard.statusMenuOpening();
+    EXPECT_EQ(rig.toldOf(deskNotice::tab).size(), 1u);
+    EXPECT_EQ(rig.guard.frontAtMenu(), std::nullopt);
+}
+
+}
+}
