@@ -10,6 +10,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+#include <algorithm>
 
 namespace pemmo {
 
@@ -113,18 +114,22 @@ void ExtensionBrowsers::acceptConnections()
 
 ExtensionBrowsers::Relay* ExtensionBrowsers::relayFor(const FrontBrowser& browser)
 {
+    // The relay of that very process: another browser's relay would read, and close, its tabs.
+    if (browser.pid) {
+        const auto same = std::find_if(m_relays.begin(), m_relays.end(),
+            [&](const auto& relay) { return relay->family == browser.browser.family && relay->pid == browser.pid; });
+        return same != m_relays.end() ? same->get() : nullptr;
+    }
+    // A window that names no process: its family's one relay, when there is just one.
     Relay* ofFamily = nullptr;
-    std::size_t familyCount = 0;
     for (const std::unique_ptr<Relay>& relay : m_relays) {
         if (relay->family != browser.browser.family)
             continue;
-        if (browser.pid && relay->pid == browser.pid)
-            return relay.get();
+        if (ofFamily)
+            return nullptr;
         ofFamily = relay.get();
-        ++familyCount;
     }
-    // A browser in a sandbox sees other process numbers: its family's one relay stands in.
-    return familyCount == 1 ? ofFamily : nullptr;
+    return ofFamily;
 }
 
 void ExtensionBrowsers::readTab(const FrontBrowser& browser, std::function<void(const TabRead&)> done)

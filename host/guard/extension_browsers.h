@@ -16,8 +16,8 @@ class SocketMessenger;
 
 // Browsers that run our extension: each one's relay program connects to the pet's
 // local socket and says which browser process it serves. A request goes to the relay
-// of the front browser's process, else to the one relay of its family; with none, the
-// browser is unreachable. Only this user's processes are let in.
+// of the front browser's process (to its family's one relay only when the window names
+// no process); with none, the browser is unreachable. Only this user's processes are let in.
 class ExtensionBrowsers final : public QObject, public BrowserScripting {
     Q_OBJECT
 public:

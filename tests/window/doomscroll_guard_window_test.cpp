@@ -164,6 +164,12 @@ TEST(DoomscrollGuardWithChromium, ClosesTheFeedInFrontAndOffersItBack)
         .sendTab = [&](const TabReport& report, std::function<void(bool)> isFeed) { notices.tab(report, std::move(isFeed)); },
     });
 
+    // The page has loaded, title and all, before the guard looks.
+    const FrontBrowser front { *knownBrowser(QStringLiteral("Chromium")), chromium.pid() };
+    ASSERT_TRUE(test::waitUntil([&] {
+        return test::awaitReply<TabRead>([&](auto done) { devTools.readTab(front, done); }, TabRead {}, 10000).title == "Endless";
+    }, 15000));
+
     // The desk's end: a report of the feed is answered "a feed", and the desk then asks.
     std::vector<TabReport> reports;
     MethodChannel desk(hostChannel::desk, link.engine());

@@ -104,11 +104,16 @@ TEST_F(ExtensionBrowsersTest, ReadsAndClosesTheActiveTabThroughTheRelay)
     ASSERT_TRUE(test::waitUntil([&] { return closing.has_value(); }));
     EXPECT_EQ(*closing, (TabClosing { ScriptReach::answered, true, "Feed" }));
 
-    // A browser of the other family has no relay here.
-    std::optional<TabRead> other;
-    browsers.readTab(front(BrowserFamily::firefox), [&](const TabRead& r) { other = r; });
-    ASSERT_TRUE(test::waitUntil([&] { return other.has_value(); }));
-    EXPECT_EQ(other->reach, ScriptReach::unreachable);
+    // A browser of the other family, or another process of the same, has no relay here:
+    // the relay of one browser never answers for another.
+    FrontBrowser otherProcess = front(BrowserFamily::chromium);
+    otherProcess.pid = 1;
+    for (const FrontBrowser& other : { front(BrowserFamily::firefox), otherProcess }) {
+        std::optional<TabRead> answer;
+        browsers.readTab(other, [&](const TabRead& r) { answer = r; });
+        ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(answer->reach, ScriptReach::unreachable);
+    }
 }
 
 TEST_F(ExtensionBrowsersTest, ABrokenStreamEndsTheRelayAndTheBrowserIsUnreachable)
