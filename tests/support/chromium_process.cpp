@@ -22,7 +22,10 @@ QStringList switches(const QString& profile, const QStringList& extra)
     QStringList arguments { QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
         QStringLiteral("--disable-quic"), QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
         QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
-        QStringLiteral("--user-data-dir=") + profile, QStringLiteral("--remote-debugging-port=0") };
+        QStringLiteral("--user-data-dir=") + profile, QStringLiteral("--remote-debugging-port=0"),
+        // On a session bus with a keyring, Chromium would wait for it (and a prompt nobody
+        // answers) before it loads a page.
+        QStringLiteral("--password-store=basic") };
     arguments << extra << QStringLiteral("about:blank");
     return arguments;
 }

@@ -166,9 +166,11 @@ TEST(DoomscrollGuardWithChromium, ClosesTheFeedInFrontAndOffersItBack)
 
     // The page has loaded, title and all, before the guard looks.
     const FrontBrowser front { *knownBrowser(QStringLiteral("Chromium")), chromium.pid() };
+    TabRead loaded;
     ASSERT_TRUE(test::waitUntil([&] {
-        return test::awaitReply<TabRead>([&](auto done) { devTools.readTab(front, done); }, TabRead {}, 10000).title == "Endless";
-    }, 15000));
+        loaded = test::awaitReply<TabRead>([&](auto done) { devTools.readTab(front, done); }, TabRead {}, 10000);
+        return loaded.title == "Endless";
+    }, 15000)) << loaded.url.value_or("(none)") << " [" << loaded.title << "] " << chromium.pageUrls().join(QLatin1Char(' ')).toStdString();
 
     // The desk's end: a report of the feed is answered "a feed", and the desk then asks.
     std::vector<TabReport> reports;
