@@ -9,9 +9,12 @@
 #include "host/guard/shoo_menu.h"
 #include "host/host_settings.h"
 #include "host/x11_connection.h"
+#include "pet/desk/shoo_walk.h"
+#include "pet/host_link/desk_channel.h"
 #include "host/desktop_opener.h"
 #include "tests/support/chromium_process.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/fake_behaviour_desk.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/loopback_server.h"
 #include "toolkit/clock.h"
@@ -119,10 +122,11 @@ TEST(X11DesktopWindows, ReadsTheFrontProgramAndTheWindowsFrontToBack)
     EXPECT_EQ(frontWindowOf(listed, 22, desk), (DeskRect { 40, 30, 900, 600 }));
 }
 
-// The host's whole side of the guard with the real window list and a real Chromium: the
-// guard reports the feed in front, and the desk (standing in for the pet, which nudges
-// and walks over before it asks) reads the front tab again and has it closed.
-TEST(DoomscrollGuardWithChromium, ClosesTheFeedInFrontAndOffersItBack)
+// The guard from end to end: the host's side with the real window list and a real
+// Chromium, the pet's side with its doomscroll walk on a desk of its own. The host reports
+// the feed in front; the pet counts, nudges, walks to the tab strip, reads the front tab
+// again and has it closed; the Closed Tabs submenu offers it back.
+TEST(DoomscrollGuardWithChromium, ThePetNudgesThenClosesTheFeedInFrontAndItCanBeReopened)
 {
     test::ChromiumProcess chromium;
     if (!chromium.isRunning())
@@ -138,11 +142,14 @@ TEST(DoomscrollGuardWithChromium, ClosesTheFeedInFrontAndOffersItBack)
     const QString feed = site.baseUrl().toString() + QStringLiteral("/feed");
     ASSERT_TRUE(chromium.openPage(feed));
 
+    // The host: the guard on, nag after 1 minute and close after 2, this computer's own
+    // pages counted as a feed.
     test::FakeClock clock { QDateTime::currentMSecsSinceEpoch() };
     std::unique_ptr<HostSettings> settings = HostSettings::inMemory();
     DeskBrowser browser(*settings, clock);
-    browser.setNagMinutes(5);
-    ASSERT_TRUE(settings->store().put(DeskBrowser::fastKey, PrefValue { true }));
+    browser.setNagMinutes(1);
+    browser.setStoredCloseMinutes(2);
+    browser.setSites({ "127.0.0.1" });
     ASSERT_TRUE(settings->store().put(DeskBrowser::debugPortKey, PrefValue { std::int64_t { chromium.port() } }));
     QTemporaryDir data;
     ClosedTabs closedTabs(data.filePath(QStringLiteral("closed-tabs.json")));
@@ -163,6 +170,27 @@ TEST(DoomscrollGuardWithChromium, ClosesTheFeedInFrontAndOffersItBack)
         .desk = [&] { return deskArea; },
         .sendTab = [&](const TabReport& report, std::function<void(bool)> isFeed) { notices.tab(report, std::move(isFeed)); },
     });
+    MethodChannel hostSide(hostChannel::desk, link.host());
+    hostSide.setMethodCallHandler([&](const MethodCall& call, const MethodResponder& responder) {
+        if (call.method == deskCall::frontTab)
+            guard.frontTab([responder](const std::optional<BrowserTab>& tab) { responder.success(tab ? tab->toValue() : Value()); });
+        else if (call.method == deskCall::closeTab)
+            guard.closeTab(call.arguments, [responder](bool closed) { responder.success(closed); });
+        else
+            responder.notImplemented();
+    });
+
+    // The pet.
+    test::FakeBehaviourDesk desk;
+    desk.roam().room.areas = { { 0, 0, 1600, 1000 } };
+    desk.roam().put(1000, 700);
+    DeskChannel deskChannel(link.engine());
+    ShooWalk walk(desk, deskChannel);
+    std::vector<TabReport> reports;
+    deskChannel.setHostHandlers({ .tab = [&](const TabReport& report) {
+        reports.push_back(report);
+        return walk.tab(report);
+    } });
 
     // The page has loaded, title and all, before the guard looks.
     const FrontBrowser front { *knownBrowser(QStringLiteral("Chromium")), chromium.pid() };
@@ -172,29 +200,30 @@ TEST(DoomscrollGuardWithChromium, ClosesTheFeedInFrontAndOffersItBack)
         return loaded.title == "Endless";
     }, 15000)) << loaded.url.value_or("(none)") << " [" << loaded.title << "] " << chromium.pageUrls().join(QLatin1Char(' ')).toStdString();
 
-    // The desk's end: a report of the feed is answered "a feed", and the desk then asks.
-    std::vector<TabReport> reports;
-    MethodChannel desk(hostChannel::desk, link.engine());
-    desk.setMethodCallHandler([&](const MethodCall& call, const MethodResponder& responder) {
-        const TabReport report = TabReport::fromValue(call.arguments);
-        reports.push_back(report);
-        responder.success(report.url == feed.toStdString());
-    });
+    // Switched on, the guard reports at once; then a report every 15 s, as its timer sends them.
     guard.toggleShoo();
     ASSERT_TRUE(test::waitUntil([&] { return guard.lastTab().has_value(); }, 15000));
     ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.back().browser, "chromium");
-    EXPECT_EQ(reports.back().nagMinutes, 5);
-    EXPECT_TRUE(reports.back().fast);
-    EXPECT_EQ(reports.back().window, (DeskRect { 100, 70, 1000, 700 })) << "the desk starts below the test screen's 30-point panel";
-    EXPECT_TRUE(guard.lastTab()->isScrolly);
-    EXPECT_EQ(guard.reportTimer().interval(), DoomscrollGuard::fastReportIntervalMs);
+    EXPECT_EQ(reports[0].browser, "chromium");
+    EXPECT_EQ(reports[0].url, feed.toStdString());
+    EXPECT_EQ(reports[0].window, (DeskRect { 100, 70, 1000, 700 })) << "the desk starts below the screen's 30-point panel";
+    EXPECT_TRUE(guard.lastTab()->isScrolly) << "the pet counts the page as a feed";
+    for (int report = 1; report <= 8 && !desk.hasAfterRest(); ++report) {
+        desk.clock.advance(15'000);
+        const std::size_t before = reports.size();
+        guard.reportTab();
+        ASSERT_TRUE(test::waitUntil([&] { return reports.size() > before; }, 15000));
+        if (report == 4)
+            EXPECT_EQ(desk.topics, std::vector<Topic> { Topic::scroll }) << "the nudge after a minute of feed";
+    }
+    ASSERT_TRUE(desk.hasAfterRest()) << "after two minutes the pet walks to the tab strip";
 
-    const std::optional<BrowserTab> tab = test::awaitReply<std::optional<BrowserTab>>(
-        [&](auto done) { guard.frontTab(done); }, std::nullopt, 15000);
-    ASSERT_TRUE(tab);
-    EXPECT_EQ(*tab, (BrowserTab { "chromium", feed.toStdString() }));
-    EXPECT_TRUE(test::awaitReply<bool>([&](auto done) { guard.closeTab(tab->toValue(), done); }, false, 15000));
+    // The pet arrives, says it has had enough, hops, and asks.
+    for (int i = 0; i < 100 && desk.hasAfterRest(); ++i)
+        desk.run(100);
+    EXPECT_EQ(desk.topics.back(), Topic::enough);
+    ASSERT_TRUE(test::waitUntil([&] { return !desk.moments.empty(); }, 15000));
+    EXPECT_EQ(desk.moments, std::vector<Moment> { Moment::shooed });
     EXPECT_TRUE(test::waitUntil([&] { return !chromium.pageUrls().contains(feed); }, 10000));
 
     // The closed tab is in the Closed Tabs submenu, and choosing it opens it again.
@@ -204,7 +233,7 @@ TEST(DoomscrollGuardWithChromium, ClosesTheFeedInFrontAndOffersItBack)
     menu.fillClosed(closedMenu);
     ASSERT_FALSE(closedMenu.actions().isEmpty());
     QAction* entry = closedMenu.actions().front();
-    EXPECT_TRUE(entry->text().endsWith(QStringLiteral("\u2014 Endless"))) << entry->text().toStdString();
+    EXPECT_TRUE(entry->text().endsWith(QStringLiteral(" \u00b7 127.0.0.1 \u2014 Endless"))) << entry->text().toStdString();
     entry->trigger();
     EXPECT_EQ(opener.opened, std::vector<QUrl> { QUrl(feed) });
     EXPECT_EQ(closedTabs.load().front().browser, "Chromium");
