@@ -192,6 +192,7 @@ std::vector<MenuItem> topLevel(const MenuView& view, const DeskState& flags, boo
     std::vector<MenuItem> items { heading(view.petName), separator(), item("Room…", "panelRoom") };
     if (view.signedIn)
         items.push_back(item("Treasure Hunt…", "panelHunt"));
+    items.push_back(item("Share a Clip…", "shareClip"));
     items.push_back(separator());
     items.push_back(submenu("Character", characterItems(view)));
     items.push_back(submenu("Size", sizeItems(view.size)));
@@ -254,6 +255,8 @@ void DeskMenu::perform(const std::string& id, const DeskState& flags)
         m_host.quit();
     } else if (id == "panelRoom" || id == "panelHunt") {
         m_host.openPanel(OpenPanel { id == "panelRoom" ? PanelScreen::room : PanelScreen::hunt, m_desk.ageDays() });
+    } else if (id == "shareClip") {
+        m_host.openShare();
     } else if (id == "login") {
         std::weak_ptr<bool> alive = m_alive;
         m_host.login(!m_openAtLogin, [this, alive](const Result<bool>& now) {

@@ -105,8 +105,8 @@ TEST_F(DeskPetWindow, ARightClickOpensThePetsMenuAndASizePickedThereResizesIt)
                   { "mousemove", "--sync", QString::number(centre.x() - 5), QString::number(centre.y() + 5), "click", "3" }),
         0);
     test::spinEvents(700);
-    // Room…, Character, Size; into the sizes, where Small comes first.
-    ASSERT_EQ(QProcess::execute("xdotool", { "key", "--delay", "80", "Down", "Down", "Down", "Right", "Return" }), 0);
+    // Room…, Share a Clip…, Character, Size; into the sizes, where Small comes first.
+    ASSERT_EQ(QProcess::execute("xdotool", { "key", "--delay", "80", "Down", "Down", "Down", "Down", "Right", "Return" }), 0);
     test::spinEvents(500);
     EXPECT_TRUE(reachesBelow(onlyOnTheLargerPet + QPoint(0, 1))) << "the pet did not shrink";
 }

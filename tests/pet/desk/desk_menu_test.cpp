@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace pemmo {
 namespace {
 
@@ -78,7 +80,7 @@ TEST(DeskMenu, TheTopLevelSignedOut)
     for (const MenuItem& item : items)
         rows.push_back(item.label);
     EXPECT_EQ(rows,
-        (std::vector<std::string> { "Pip", "-", "Room…", "-", "Character", "Size", "On a Leash", "Make It Move", "Treasures",
+        (std::vector<std::string> { "Pip", "-", "Room…", "Share a Clip…", "-", "Character", "Size", "On a Leash", "Make It Move", "Treasures",
             "Diary", "Notices", "-", "Do Not Disturb", "Hide During Calls", "Follow This Computer\u2019s Focus\u2026",
             "Hide Pet", "-", "Open at Login", "Back Up with Google…", "-", "Quit" }));
     EXPECT_FALSE(items.front().isEnabled());
@@ -131,7 +133,7 @@ TEST(DeskMenu, TicksFollowTheDeskAndTheHost)
         lengths.erase(lengths.begin(), lengths.end() - 3);
         EXPECT_EQ(ticked(lengths), c.lengthTicks);
         EXPECT_EQ(lengths[0].id, "leashLength:0.35");
-        const MenuItem& quiet = items[12];
+        const MenuItem& quiet = *std::find_if(items.begin(), items.end(), [](const MenuItem& i) { return i.id == "quiet"; });
         EXPECT_EQ(quiet.label, c.quietLabel);
         EXPECT_EQ(quiet.on, c.quietTicked);
     }
@@ -221,6 +223,7 @@ TEST_F(DeskMenuHost, EachPickDoesWhatItsIdSays)
     const Case cases[] = {
         { "quit", {}, { "remember" }, deskCall::quit, {} },
         { "panelHunt", {}, {}, deskCall::openPanel, OpenPanel { PanelScreen::hunt, 12 }.toValue() },
+        { "shareClip", {}, {}, deskCall::openShare, {} },
         { "leash", {}, { "leash on" }, "", {} },
         { "peg:topLeft", {}, { "peg topLeft" }, "", {} },
         { "leashLength:0.8", {}, { "length 0.8" }, "", {} },
@@ -278,9 +281,9 @@ TEST_F(DeskMenuHost, OpeningAsksTheHostThenShowsTheMenuAndPerformsThePick)
     ASSERT_TRUE(test::waitUntil([&] { return calls.size() == 3; }));
     EXPECT_EQ(methods(), (std::vector<std::string> { deskCall::deskState, deskCall::menu, deskCall::setHideInCalls }));
     const std::vector<MenuItem> shown = menuItemsFrom(calls[1].arguments);
-    EXPECT_EQ(shown.size(), 21u);
-    EXPECT_TRUE(shown[12].on) << "Do Not Disturb";
-    EXPECT_TRUE(shown[13].on) << "a missing hideInCalls counts as on";
+    EXPECT_EQ(shown.size(), 22u);
+    EXPECT_TRUE(shown[13].on) << "Do Not Disturb";
+    EXPECT_TRUE(shown[14].on) << "a missing hideInCalls counts as on";
     EXPECT_EQ(calls[2].arguments, switchArgument(false));
 
     calls.clear();
