@@ -4,9 +4,19 @@
 
 namespace pemmo {
 
+// Where a part of the program draws its chances; tests hand in a scripted one.
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    // Uniform in [0, 1).
+    virtual double nextDouble() = 0;
+    // Uniform in [0, bound); 0 when bound is not positive.
+    virtual int nextInt(int bound) = 0;
+};
+
 // The program's portable random source: SplitMix64 (Steele, Lea and Flood, 2014),
 // giving the same sequence for the same seed on every machine and library.
-class Random {
+class Random final : public RandomSource {
 public:
     explicit Random(std::uint64_t seed)
         : m_state(seed)
@@ -25,10 +35,10 @@ public:
     }
 
     // Uniform in [0, 1), from the top 53 bits.
-    double nextDouble() { return static_cast<double>(nextU64() >> 11) * 0x1.0p-53; }
+    double nextDouble() override { return static_cast<double>(nextU64() >> 11) * 0x1.0p-53; }
 
     // Uniform in [0, bound); 0 when bound is not positive.
-    int nextInt(int bound)
+    int nextInt(int bound) override
     {
         if (bound <= 0)
             return 0;

@@ -1,6 +1,7 @@
 #include "pet/desk/carry.h"
 
 #include "pet/core/eye_drive.h"
+#include "pet/desk/roam.h"
 #include "pet/face/eyes_model.h"
 #include "pet/style/eye_style_specs.h"
 #include "toolkit/numbers.h"
@@ -119,6 +120,14 @@ double Carry::hit(double speed, double nx, double ny)
 void Carry::apply(EyesModel& model, const CarryInput& motion, double dt)
 {
     apply(model.drive(), styleSpec(model.config.style), motion, dt);
+}
+
+void Carry::apply(EyesModel& model, const Roam& roam, double dt)
+{
+    const RoamLook& look = roam.look();
+    apply(model,
+        CarryInput { .vx = roam.vx(), .vy = roam.vy(), .stepPhase = look.stepPhase, .gather = look.gather, .rise = look.rise },
+        dt);
 }
 
 void Carry::apply(EyeDrive& drive, const EyeStyleSpec& spec, const CarryInput& motion, double dt)

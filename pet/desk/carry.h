@@ -6,6 +6,7 @@ namespace pemmo {
 
 class EyeDrive;
 class EyesModel;
+class Roam;
 struct EyeStyleSpec;
 
 // What the body answers to in one frame: the window's motion as the desk's roamer reports
@@ -42,6 +43,8 @@ public:
     void apply(EyeDrive& drive, const EyeStyleSpec& spec, const CarryInput& motion, double dt);
     // The same for a face model: its drive and the spec of its configured style.
     void apply(EyesModel& model, const CarryInput& motion, double dt);
+    // The same for the motion the roam reports this frame.
+    void apply(EyesModel& model, const Roam& roam, double dt);
     // Starts a recoil from a wall hit at `speed` points per second against the wall whose
     // normal is (nx, ny); returns its strength 0..1, or 0 (changing nothing) when too soft.
     double hit(double speed, double nx, double ny);

@@ -23,6 +23,13 @@ std::optional<double> finiteDouble(const PrefsStore* store, const std::string& k
     return std::nullopt;
 }
 
+// A minute of the day, 0 up to 1440; anything else is not a learned minute.
+std::optional<double> minuteOfDay(const PrefsStore* store, const std::string& key)
+{
+    const std::optional<double> minute = finiteDouble(store, key);
+    return minute && *minute >= 0 && *minute < 1440 ? minute : std::nullopt;
+}
+
 std::optional<std::string> text(const PrefsStore* store, const std::string& key)
 {
     return store ? store->getText(key) : std::nullopt;
@@ -80,8 +87,8 @@ StoredDesk DeskKeeper::read() const
     habits.workday = Workday::decode(text(m_store, deskKey::workday));
     habits.touchHours = Hours::decode(view(text(m_store, perPet(deskKey::touchHours))));
     habits.breakHours = Hours::decode(view(text(m_store, deskKey::breakHours)));
-    habits.wakeMin = finiteDouble(m_store, deskKey::wakeMin);
-    habits.bedMin = finiteDouble(m_store, deskKey::bedMin);
+    habits.wakeMin = minuteOfDay(m_store, deskKey::wakeMin);
+    habits.bedMin = minuteOfDay(m_store, deskKey::bedMin);
     return stored;
 }
 

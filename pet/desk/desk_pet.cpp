@@ -71,6 +71,10 @@ constexpr double edgeShare = 0.1;
 // The user is working after 10 minutes of one stretch with input in the last 20 s.
 constexpr double workingIdleS = 20;
 constexpr std::int64_t workingStretchMs = 600'000;
+// A gap of five minutes between two inputs is an absence the pet greets.
+constexpr std::int64_t welcomeGapMs = 300'000;
+// A user idle for less than a minute is at the desk.
+constexpr double busyIdleS = 60;
 // The returned moment is remembered at most once in six hours.
 constexpr std::int64_t returnedGapMs = 21'600'000;
 constexpr int helloDelayMs = 3000;
@@ -99,6 +103,32 @@ bool readsPower(int tick)
 
 }
 
+// ---- The behaviours' side ----
+
+class DeskPet::Acts final : public DeskActs {
+public:
+    explicit Acts(DeskPet& pet)
+        : m_pet(pet)
+    {
+    }
+
+    void later(std::int64_t ms, std::function<void()> act) override { m_pet.later(ms, std::move(act)); }
+    void sound(std::string_view name, double loud) override { m_pet.sound(name, loud); }
+    void repace(Force force) override { m_pet.repace(force); }
+    void keep() override { m_pet.keep(); }
+    bool hush() override { return m_pet.hush(); }
+    bool isHeld() const override { return m_pet.m_touch.isHeld(); }
+    bool mayDoOwnThing() const override { return m_pet.mayDoOwnThing(); }
+    // Errands and friends' visits come with their own behaviours.
+    bool isOnErrand() const override { return false; }
+    bool isMeeting() const override { return false; }
+    bool isLeashOn() const override { return m_pet.m_leashOn; }
+    void cancelErrand() override { }
+
+private:
+    DeskPet& m_pet;
+};
+
 DeskPet::DeskPet(const EyeConfig& config, DeskPetServices services, QObject* parent)
     : QObject(parent)
     , m_clock(services.clock)
@@ -108,7 +138,10 @@ DeskPet::DeskPet(const EyeConfig& config, DeskPetServices services, QObject* par
     , m_applyStyle(std::move(services.applyStyle))
     , m_ownTimers(services.timers ? nullptr : std::make_unique<EventLoopTimers>())
     , m_timers(services.timers ? *services.timers : *m_ownTimers)
-    , m_random(services.seed ? Random(*services.seed) : Random::unseeded())
+    , m_ownRandom(services.random ? nullptr
+                                  : std::make_unique<Random>(services.seed ? Random(*services.seed) : Random::unseeded()))
+    , m_random(services.random ? *services.random : *m_ownRandom)
+    , m_soundRandom(services.seed ? Random(*services.seed + 1) : Random::unseeded())
     , m_mind(&TemperStore::forPet(TemperStore::identity(styleId(config.style))))
     , m_model(std::make_unique<EyesModel>(EyesModelSources { .clock = [&clock = m_clock] { return clock.nowMs(); },
           .seed = services.seed,
@@ -120,10 +153,27 @@ DeskPet::DeskPet(const EyeConfig& config, DeskPetServices services, QObject* par
     , m_link(services.host)
     , m_keeper(services.prefs, std::string(styleId(config.style)))
     , m_pacer(services.clock, [this] { step(); })
+    , m_acts(std::make_unique<Acts>(*this))
+    , m_life { .clock = m_clock,
+        .random = m_random,
+        .timers = m_timers,
+        .prefs = m_prefs,
+        .roam = m_roam,
+        .stage = m_stage,
+        .model = *m_model,
+        .mind = m_mind,
+        .habits = m_habits,
+        .watch = m_watch,
+        .acts = *m_acts,
+        .alive = m_alive }
+    , m_wander(m_life)
+    , m_rhythm(m_life, m_wander)
+    , m_cursor(m_life, m_wander)
+    , m_touch(m_life, m_wander, m_rhythm)
 {
     m_model->config = config;
     m_model->size = QSizeF(m_stage.size(), m_stage.size());
-    m_activeMs = m_clock.nowMs();
+    m_wander.hooks.festivalHello = [this] { return m_rhythm.festivalHello(); };
     m_senseTimer.setInterval(desk_sense::periodS * 1000);
     connect(&m_senseTimer, &QTimer::timeout, this, &DeskPet::sense);
     m_faceTimer.setSingleShot(true);
@@ -171,9 +221,8 @@ public:
         store(deskKey::leashLength, factor);
         m_pet.requestRepaint();
     }
-    // The pet's own moves and the leash's shows come with its wandering and leash
-    // behaviours; until then these picks change nothing.
-    void moveNow(const std::string&) override { }
+    void moveNow(const std::string& key) override { m_pet.m_wander.moveNow(key); }
+    // The leash's shows come with its behaviours; until then these picks change nothing.
     void leashShow(const std::string&) override { }
     void resize(double size) override { m_pet.resize(size); }
     void pollQuiet() override
@@ -248,6 +297,39 @@ void DeskPet::openMenu()
     m_menu->open(std::move(view));
 }
 
+// ---- The user's hand ----
+
+DeskPoint DeskPet::deskPoint(QPointF windowPoint) const
+{
+    const DeskRect window = m_stage.window();
+    return { windowPoint.x() + window.x, windowPoint.y() + window.y };
+}
+
+void DeskPet::tapDown(QPointF windowPoint)
+{
+    m_touch.tapDown(deskPoint(windowPoint));
+}
+
+void DeskPet::tapUp()
+{
+    m_touch.tapUp();
+}
+
+void DeskPet::panStart(QPointF windowPoint, std::optional<std::int64_t> stampMs)
+{
+    m_touch.panStart(deskPoint(windowPoint), stampMs);
+}
+
+void DeskPet::panUpdate(QPointF windowPoint, std::optional<std::int64_t> stampMs)
+{
+    m_touch.panUpdate(deskPoint(windowPoint), stampMs);
+}
+
+void DeskPet::panEnd()
+{
+    m_touch.panEnd();
+}
+
 // ---- Start-up ----
 
 void DeskPet::start()
@@ -256,7 +338,8 @@ void DeskPet::start()
     if (const std::optional<PanelScreen> screen = panelScreenNamed(qgetenv(panelVariable).toStdString());
         qEnvironmentVariableIsSet(panelVariable) && screen)
         later(panelDelayMs, [this, screen] { m_link.openPanel(OpenPanel { *screen, panelAge }); });
-    m_sounds = std::make_unique<Sounds>(m_clock, m_random, m_timers);
+    m_sounds = std::make_unique<Sounds>(m_clock, m_soundRandom, m_timers);
+    m_life.sounds = m_sounds.get();
     m_link.playSoundsThrough(*m_sounds);
     m_sounds->load(AssetBundle::instance());
     findScreens();
@@ -273,6 +356,7 @@ void DeskPet::start()
     connect(&CustomStore::instance(), &CustomStore::changed, this, &DeskPet::requestRepaint);
     m_lastStepUs = m_clock.monotonicUs();
     repace(Force::yes);
+    m_wander.scheduleWander();
     m_senseTimer.start();
     sense();
     later(helloDelayMs, [this] { m_model->say(Topic::hello); });
@@ -311,25 +395,31 @@ void DeskPet::installRoamCallbacks()
         if (d < lookTravel * m_stage.size())
             return;
         const auto ms = std::min<std::int64_t>(std::llround(m_roam.travel().duration * lookShare), lookMaxMs);
-        m_look = QPointF(lookReach * dx / d, lookReach * dy / d);
-        m_lookUntilMs = m_clock.nowMs() + ms;
+        m_watch.holdLook(m_clock.nowMs(), ms, lookReach * dx / d, lookReach * dy / d);
     };
     m_roam.hooks.onLand = [this](Route route) {
         const double strength = route == Route::drop ? dropMark : route == Route::pounce ? pounceMark : 0.0;
         if (strength > 0 && m_roam.y() >= m_roam.walls().b - floorSlack)
             markAt(0, -1, strength);
-        if (route != Route::line && m_random.nextDouble() < m_model->nudge().flinch)
+        if (route != Route::line && m_random.nextDouble() < m_model->nudge().flinch) {
             m_model->trigger(EyeGesture::flinch);
+            m_wander.flourishes().startWiggle();
+        }
     };
     m_roam.hooks.onRest = [this] {
-        m_restMs = m_clock.nowMs();
-        m_restSpot = { m_roam.x(), m_roam.y() };
+        m_touch.rested({ m_roam.x(), m_roam.y() });
         const DeskPoint c = m_roam.centre();
-        if (m_stage.hasScreens() && !m_roam.areaAt(c.x, c.y)) {
+        if (!m_acts->isOnErrand() && m_stage.hasScreens() && !m_roam.areaAt(c.x, c.y)) {
             const DeskPoint back = m_roam.onScreen(m_roam.x(), m_roam.y());
             m_roam.travelTo(back.x, back.y);
             return;
         }
+        if (std::function<void()> act = m_wander.takeAfterRest()) {
+            act();
+            return;
+        }
+        // A leash reeling the pet in takes over here, once leashes behave.
+        m_wander.scheduleWander();
         remember();
     };
     m_roam.hooks.onHit = [this](const RoamHit& hit) {
@@ -412,6 +502,7 @@ void DeskPet::restore()
         if (stored.leashSince < 1)
             m_keeper.storeLeashSince(m_leashSince);
     }
+    m_rhythm.applyRhythm();
     m_keeper.markRestored();
     m_link.forgetHot();
     tellHost();
@@ -434,6 +525,8 @@ void DeskPet::sendFace(int delayMs, bool retry)
 
 void DeskPet::onFetch()
 {
+    m_acts->cancelErrand();
+    m_wander.clearAfterRest();
     const double half = m_stage.size() / 2;
     DeskPoint target { m_roam.room.deskW / 2 - half, m_roam.room.deskH / 2 - half };
     if (m_stage.hasScreens()) {
@@ -441,6 +534,7 @@ void DeskPet::onFetch()
         target = { first.x + first.w / 2 - half, first.y + first.h / 2 - half };
     }
     m_roam.put(target.x, target.y);
+    m_wander.scheduleWander();
     m_model->trigger(EyeGesture::wideSurprise);
     if (m_mind)
         m_mind->remember(Moment::fetched);
@@ -455,6 +549,7 @@ void DeskPet::onScreens(const std::vector<DeskRect>& screens)
     m_stage.takeScreens(screens);
     const DeskPoint at = m_roam.onScreen(m_roam.x(), m_roam.y());
     m_roam.put(at.x, at.y);
+    m_wander.scheduleWander();
     m_link.forgetHot();
     tellHost();
     requestRepaint();
@@ -469,7 +564,7 @@ void DeskPet::onShown(bool isShown)
 void DeskPet::onMouse(const DeskPoint& at)
 {
     m_link.sawCursor(at, m_clock.nowMs());
-    repace();
+    m_cursor.see(at.x, at.y);
 }
 
 void DeskPet::onPanel(const PanelMessage& message)
@@ -503,21 +598,26 @@ void DeskPet::step()
     const double dt = std::min(elapsedS, maxMotionStepS);
     const std::int64_t now = m_clock.nowMs();
 
+    m_touch.decayDrag(dt);
     m_roam.advance(dt);
     const bool isMoving = moving();
     if (isMoving)
-        m_activeMs = now;
+        m_wander.noteActive(now);
+    if (model.takeSkillLanding())
+        m_wander.flourishes().startSpin();
+    m_cursor.tick();
     if (m_shownFind && now - m_shownFindAt >= shownFindMs)
         m_shownFind.reset();
     model.desk.moving = isMoving;
     model.advance(std::min(elapsedS, maxFaceStepS));
-    m_carry.apply(model,
-        CarryInput { .vx = m_roam.vx(), .vy = m_roam.vy(), .stepPhase = m_roam.look().stepPhase, .gather = m_roam.look().gather, .rise = m_roam.look().rise },
-        dt);
+    m_carry.apply(model, m_roam, dt);
+    m_wander.stepFlourish(dt);
     const DeskPoint centre = m_roam.centre();
     m_streaks.advance(dt, centre.x, centre.y, m_bodyRadius, m_carry.vx(), m_carry.vy());
-
     const bool asleep = model.mood() == EyeMood::asleep;
+    m_watch.watch(dt, model.drive(), asleep, m_touch.isHeld(), centre);
+    m_watch.lookHeld(now, model.drive(), m_roam);
+
     const bool isBusy = busy();
     m_marks.advance(dt);
 
@@ -535,7 +635,14 @@ void DeskPet::step()
 
 bool DeskPet::moving() const
 {
-    return m_roam.motion() != RoamMotion::rest;
+    return (m_touch.isHeld() && !m_touch.isStroking()) || m_roam.motion() != RoamMotion::rest;
+}
+
+bool DeskPet::mayDoOwnThing() const
+{
+    const EyesModel& model = *m_model;
+    return !m_touch.isHeld() && !model.ambient.quiet && !model.ambient.inCall && !model.config.paused
+        && !model.leaveAlone();
 }
 
 bool DeskPet::busy() const
@@ -592,7 +699,7 @@ void DeskPet::listen()
     if (saying != m_heardSaying) {
         m_heardSaying = saying;
         if (model.saying())
-            sound("say", std::clamp(static_cast<int>(model.saying()->glyphs.size()) + 1, 2, 6));
+            sound("say", 1, std::clamp(static_cast<int>(model.saying()->glyphs.size()) + 1, 2, 6));
     }
 }
 
@@ -670,7 +777,7 @@ DeskSceneFrame DeskPet::sceneFrame() const
     frame.size = m_stage.size();
     frame.reach = m_stage.insets();
     frame.extent = m_extent;
-    frame.tiltDeg = m_roam.look().spin;
+    frame.tiltDeg = m_roam.look().spin + m_wander.flourishes().flipDegrees();
     frame.model = m_model.get();
     frame.streaks = const_cast<Streaks*>(&m_streaks);
     frame.marks = const_cast<Marks*>(&m_marks);
@@ -889,10 +996,22 @@ void DeskPet::afterIdle(std::optional<double> idleS)
     const std::int64_t previous = m_lastInputMs;
     const std::int64_t gap = previous != 0 ? input - previous : 0;
     m_lastInputMs = input;
-    if (previous < input)
+    if (previous < input) {
         m_habits.workday.input(input, gap);
+        m_rhythm.learnRhythm(input, gap);
+    }
     const std::int64_t stretch = m_habits.workday.stretchStart();
-    m_atWork = s < workingIdleS && (stretch == 0 ? 0 : now - stretch) > workingStretchMs;
+    m_wander.setAtWork(s < workingIdleS && (stretch == 0 ? 0 : now - stretch) > workingStretchMs);
+    if (gap >= welcomeGapMs)
+        m_rhythm.welcomeBack(gap);
+    if (m_habits.workday.stretchDue(now) && m_rhythm.stretchBreak())
+        m_habits.workday.stretched();
+    if (s < busyIdleS) {
+        m_rhythm.waitForYou();
+        m_rhythm.breakTime();
+    }
+    if (desk_sense::readsPower(m_senseTicks - 1))
+        m_rhythm.milestone();
 
     const std::weak_ptr<bool> alive = m_alive;
     const auto decideNap = [this, alive, s](bool music) {
@@ -938,20 +1057,20 @@ void DeskPet::later(std::int64_t ms, std::function<void()> act)
 {
     const std::weak_ptr<bool> alive = m_alive;
     m_timers.after(ms, [this, alive, act = std::move(act)] {
-        if (!alive.lock())
+        if (!alive.lock() || m_touch.isHeld())
             return;
         act();
         repace();
     });
 }
 
-void DeskPet::sound(std::string_view name, int syllables)
+void DeskPet::sound(std::string_view name, double loud, int syllables)
 {
     if (!m_sounds)
         return;
     const EyeConfig& config = m_model->config;
     m_sounds->event(name, styleId(config.style), config.soundsNow(QDateTime::currentDateTime()), hush(),
-        SoundEventOptions { .syllables = syllables });
+        SoundEventOptions { .loud = loud, .syllables = syllables });
 }
 
 bool DeskPet::hush()

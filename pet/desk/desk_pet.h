@@ -1,17 +1,23 @@
 #pragma once
 
 #include "pet/desk/carry.h"
+#include "pet/desk/day_rhythm.h"
+#include "pet/desk/desk_cursor.h"
 #include "pet/desk/desk_host_link.h"
 #include "pet/desk/desk_keeper.h"
+#include "pet/desk/desk_life.h"
 #include "pet/desk/desk_menu.h"
 #include "pet/desk/desk_pace.h"
 #include "pet/desk/desk_scene.h"
+#include "pet/desk/desk_touch.h"
+#include "pet/desk/desk_wander.h"
 #include "pet/desk/pet_stage.h"
 #include "pet/desk/marks.h"
 #include "pet/desk/outline.h"
 #include "pet/desk/roam.h"
 #include "pet/desk/still.h"
 #include "pet/desk/streaks.h"
+#include "pet/desk/watch.h"
 #include "pet/settings/eye_config.h"
 #include "toolkit/canvas.h"
 #include "toolkit/one_shot_timers.h"
@@ -63,6 +69,8 @@ struct DeskPetServices {
     std::function<void(EyeStyle)> applyStyle;
     // Seeds the desk's and the face's random sources; fresh when none.
     std::optional<std::uint64_t> seed;
+    // Where the desk's decisions draw their chances; a generator from the seed when null.
+    RandomSource* random = nullptr;
     // Where delayed acts wait; the event loop's timers when null.
     OneShotTimers* timers = nullptr;
 };
@@ -98,6 +106,15 @@ public:
     void remember();
     // Opens the pet's context menu (a secondary click on the pet).
     void openMenu();
+    // The user's hand on the pet, in window points: a tap, and a drag with the events'
+    // own time stamps (ms; none when the platform gives none).
+    void tapDown(QPointF windowPoint);
+    void tapUp();
+    void panStart(QPointF windowPoint, std::optional<std::int64_t> stampMs);
+    void panUpdate(QPointF windowPoint, std::optional<std::int64_t> stampMs);
+    void panEnd();
+    // The five-second poll of the user's idle time; its timer calls it.
+    void sense();
 
     // The view's size in points and its display's rate.
     void setViewSize(QSizeF size);
@@ -120,6 +137,10 @@ public:
     // Frames that asked for a repaint.
     [[nodiscard]] std::int64_t repaints() const { return m_repaints; }
     [[nodiscard]] bool isDozeAllowed() const { return m_doze; }
+    [[nodiscard]] DeskWander& wander() { return m_wander; }
+    [[nodiscard]] const DayRhythm& rhythm() const { return m_rhythm; }
+    [[nodiscard]] const DeskTouch& touch() const { return m_touch; }
+    [[nodiscard]] const DeskWatch& watch() const { return m_watch; }
 
 signals:
     // This window area (points) must be painted again.
@@ -160,16 +181,19 @@ private:
     // Marks and edges.
     void markAt(double nx, double ny, double strength);
     [[nodiscard]] bool againstEdge(double nx, double ny) const;
-    // The five-second poll.
-    void sense();
+    // The five-second poll, once the idle time is known.
     void afterIdle(std::optional<double> idleS);
     void keep();
     void later(std::int64_t ms, std::function<void()> act);
-    void sound(std::string_view name, int syllables = 3);
+    void sound(std::string_view name, double loud = 1, int syllables = 3);
     [[nodiscard]] bool hush();
+    [[nodiscard]] bool mayDoOwnThing() const;
+    [[nodiscard]] DeskPoint deskPoint(QPointF windowPoint) const;
 
     // The desk as its menu sees it.
     class MenuSide;
+    // The desk as its behaviours see it.
+    class Acts;
 
     const Clock& m_clock;
     DeskChannel& m_channel;
@@ -178,7 +202,12 @@ private:
     std::function<void(EyeStyle)> m_applyStyle;
     std::unique_ptr<OneShotTimers> m_ownTimers;
     OneShotTimers& m_timers;
-    Random m_random;
+    // Set while this pet lives; delayed acts check it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::unique_ptr<RandomSource> m_ownRandom;
+    RandomSource& m_random;
+    // The sound events draw from a source of their own, apart from the desk's decisions.
+    Random m_soundRandom;
     // The pet's mind, which the face is linked to.
     TemperStore* m_mind;
     std::unique_ptr<EyesModel> m_model;
@@ -196,6 +225,13 @@ private:
     KeptHabits m_habits;
     DeskScene m_scene;
     DeskPacer m_pacer;
+    DeskWatch m_watch;
+    std::unique_ptr<Acts> m_acts;
+    DeskLife m_life;
+    DeskWander m_wander;
+    DayRhythm m_rhythm;
+    DeskCursor m_cursor;
+    DeskTouch m_touch;
 
     std::int64_t m_lastStepUs = 0;
     std::int64_t m_repaints = 0;
@@ -220,13 +256,6 @@ private:
     std::optional<std::string> m_shownFind;
     std::int64_t m_shownFindAt = 0;
     DeskPoint m_shownFindPoint;
-    std::int64_t m_activeMs = 0;
-    std::int64_t m_restMs = 0;
-    DeskPoint m_restSpot;
-    // A look held along a travel: direction and until when.
-    QPointF m_look;
-    std::int64_t m_lookUntilMs = 0;
-    bool m_atWork = false;
     int m_senseTicks = 0;
     std::int64_t m_lastInputMs = 0;
     bool m_musicOn = false;
@@ -237,8 +266,6 @@ private:
     std::unique_ptr<DeskMenu> m_menu;
     QTimer m_senseTimer;
     QTimer m_faceTimer;
-    // Set while this pet lives; delayed acts check it.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }

@@ -2,10 +2,12 @@
 
 #include "pet/desk/desk_pet.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleHints>
 #include <QWindow>
 
 namespace pemmo {
@@ -15,6 +17,9 @@ DeskView::DeskView(QWidget* parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
+    m_tapTimer.setSingleShot(true);
+    m_tapTimer.setInterval(tapDownMs);
+    connect(&m_tapTimer, &QTimer::timeout, this, &DeskView::tapDown);
 }
 
 void DeskView::showPet(DeskPet* pet)
@@ -59,14 +64,75 @@ void DeskView::showEvent(QShowEvent* event)
     tellRefreshRate();
 }
 
+namespace {
+
+// The event's own time, when the platform gives one.
+std::optional<std::int64_t> stampOf(const QMouseEvent& event)
+{
+    return event.timestamp() != 0 ? std::optional<std::int64_t>(static_cast<std::int64_t>(event.timestamp()))
+                                  : std::nullopt;
+}
+
+}
+
 void DeskView::mousePressEvent(QMouseEvent* event)
 {
-    // The window takes clicks only over the pet, so a secondary press here is on it.
-    if (event->button() == Qt::RightButton && m_pet) {
+    // The window takes clicks only over the pet, so a press here is on it.
+    if (!m_pet) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
         m_pet->openMenu();
         return;
     }
-    QWidget::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        m_press = Press { .at = event->position() };
+        m_tapTimer.start();
+    }
+}
+
+void DeskView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pet || !m_press || !(event->buttons() & Qt::LeftButton))
+        return;
+    if (m_press->dragging) {
+        m_pet->panUpdate(event->position(), stampOf(*event));
+        return;
+    }
+    const QPointF moved = event->position() - m_press->at;
+    if (moved.manhattanLength() <= QGuiApplication::styleHints()->startDragDistance())
+        return;
+    m_tapTimer.stop();
+    m_press->dragging = true;
+    m_pet->panStart(event->position(), stampOf(*event));
+}
+
+void DeskView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_press) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_tapTimer.stop();
+    const Press press = *std::exchange(m_press, std::nullopt);
+    if (!m_pet)
+        return;
+    if (press.dragging) {
+        m_pet->panEnd();
+        return;
+    }
+    if (!press.tapped)
+        m_pet->tapDown(press.at);
+    m_pet->tapUp();
+}
+
+void DeskView::tapDown()
+{
+    if (!m_pet || !m_press || m_press->dragging || m_press->tapped)
+        return;
+    m_press->tapped = true;
+    m_pet->tapDown(m_press->at);
 }
 
 void DeskView::tellRefreshRate()

@@ -381,16 +381,15 @@ bool Workday::stretchDue(std::int64_t nowMs) const
     return !m_stretchDone && m_stretchStart != 0 && double(nowMs - m_stretchStart) >= m_minutes * 60'000.0;
 }
 
-bool Workday::isFirstToday(std::int64_t nowMs) const
+Welcome Workday::welcome(std::int64_t gapMs, std::int64_t nowMs, double glow, double roll, double wary)
 {
-    return m_welcomeDay != localDayOf(nowMs) && localHourOf(nowMs) >= 5;
-}
-
-void Workday::welcomed(std::int64_t nowMs, bool given)
-{
+    const int hour = localHourOf(nowMs);
+    const bool firstToday = Welcome::firstToday(m_welcomeDay, nowMs, hour);
+    const Welcome welcome = Welcome::pick(gapMs, firstToday, hour, glow, roll, wary);
     // A greeting before 05:00 does not use up the day's first greeting.
-    if (given && localHourOf(nowMs) > 4)
+    if (welcome.kind != WelcomeKind::none && hour > 4)
         m_welcomeDay = localDayOf(nowMs);
+    return welcome;
 }
 
 std::string Workday::encode() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pet/desk/welcome.h"
 #include "pet/host_link/host_protocol.h"
 #include "pet/mind/friend_visits.h"
 
@@ -152,10 +153,9 @@ public:
     bool stretchDue(std::int64_t nowMs) const;
     void stretched() { m_stretchDone = true; }
 
-    // A welcome is first of the day when none was given today and it is 05:00 or later.
-    bool isFirstToday(std::int64_t nowMs) const;
-    // After a welcome was picked: a given one from 05:00 uses up the day's first greeting.
-    void welcomed(std::int64_t nowMs, bool given);
+    // The greeting after an absence of `gapMs` (Welcome::pick with the day's first greeting
+    // in mind); a greeting given from 05:00 uses up the day's first.
+    [[nodiscard]] Welcome welcome(std::int64_t gapMs, std::int64_t nowMs, double glow, double roll, double wary);
 
     // "minutes,welcomeDay", minutes with one decimal.
     std::string encode() const;

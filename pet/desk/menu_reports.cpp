@@ -51,7 +51,7 @@ MenuItem separator()
 
 std::string_view familyGlyph(std::string_view styleId)
 {
-    const std::string family = moveFamily(styleId);
+    const std::string family = Moves::family(styleId);
     for (const auto& [name, glyph] : familyGlyphs) {
         if (name == family)
             return glyph;

@@ -90,7 +90,7 @@ int roundCount(double v)
     return static_cast<int>(std::clamp(roundHalfAway(v), -1e6, 1e6));
 }
 
-std::optional<MovePlan> planZoomies(const Room& room, const MoveArea& area, Random& random)
+std::optional<MovePlan> planZoomies(const Room& room, const MoveArea& area, RandomSource& random)
 {
     const double s = room.s;
     const double mg = std::min(0.35 * s, std::min(room.width, room.height) / 4);
@@ -167,7 +167,7 @@ std::optional<MovePlan> planZoomies(const Room& room, const MoveArea& area, Rand
 
 }
 
-double bounceLanding(int k)
+double Moves::bounceLanding(int k)
 {
     double part = 0;
     double whole = 0;
@@ -180,7 +180,7 @@ double bounceLanding(int k)
     return 0.84 * part / whole;
 }
 
-std::optional<MovePlan> planMove(Move move, const MoveArea& area, Random& random, double petX, double petY, double size)
+std::optional<MovePlan> Moves::plan(Move move, const MoveArea& area, RandomSource& random, double petX, double petY, double size)
 {
     for (const double bound : area) {
         if (!std::isfinite(bound))
@@ -280,7 +280,7 @@ std::optional<MovePlan> planMove(Move move, const MoveArea& area, Random& random
         if (h < 0.3 * s)
             return std::nullopt;
         return plan(x + U * dist, B, (B - y) / (12 * s) + 2.2,
-            { .a = h, .n = 4, .puffs = { floorPuff(bounceLanding(1), 0.28), floorPuff(bounceLanding(2), 0.16) } });
+            { .a = h, .n = 4, .puffs = { floorPuff(Moves::bounceLanding(1), 0.28), floorPuff(Moves::bounceLanding(2), 0.16) } });
     }
     case Move::wallClimb: {
         const double top = std::max(t, y - std::min(0.4 * height, 4 * s));

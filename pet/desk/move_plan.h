@@ -9,7 +9,7 @@
 
 namespace pemmo {
 
-class Random;
+class RandomSource;
 
 // Dust thrown when the move touches a surface: (dx, dy) is the throw direction, so
 // the surface lies the opposite way ((0, -1) is the floor).
@@ -58,11 +58,15 @@ struct MovePlan {
     bool operator==(const MovePlan&) const = default;
 };
 
+namespace Moves {
+
 // Fits the move to the area for a pet at (x, y) of the given size; nothing when the
 // move has no room. Draws from random in a fixed order, so a seed replays a plan.
-[[nodiscard]] std::optional<MovePlan> planMove(Move move, const MoveArea& area, Random& random, double x, double y, double size);
+[[nodiscard]] std::optional<MovePlan> plan(Move move, const MoveArea& area, RandomSource& random, double x, double y, double size);
 
 // Progress share of the k-th landing of the bounce (k = 1..4).
 [[nodiscard]] double bounceLanding(int k);
+
+}
 
 }

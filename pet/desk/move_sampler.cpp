@@ -557,7 +557,7 @@ void runScript(const MovePlan& plan, MoveFrame& frame, double u)
 
 }
 
-void sampleMove(const MovePlan& plan, MoveFrame& frame, double progress)
+void Moves::sample(const MovePlan& plan, MoveFrame& frame, double progress)
 {
     const double u = std::isnan(progress) ? 0.0 : clampTo(progress, 0.0, 1.0);
     frame.spin = 0;

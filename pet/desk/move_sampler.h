@@ -20,8 +20,12 @@ struct MoveFrame {
     bool operator==(const MoveFrame&) const = default;
 };
 
+namespace Moves {
+
 // Fills the frame for the plan at a progress in [0, 1] (clamped; NaN counts as 0).
 // The same plan and progress always give the same frame; nothing is allocated.
-void sampleMove(const MovePlan& plan, MoveFrame& frame, double progress);
+void sample(const MovePlan& plan, MoveFrame& frame, double progress);
+
+}
 
 }

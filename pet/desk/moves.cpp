@@ -93,7 +93,7 @@ bool isQuietMood(EyeMood mood)
 
 }
 
-MoveWeights moveWeights(const MoveContext& context)
+MoveWeights Moves::weights(const MoveContext& context)
 {
     MoveWeights weights {};
     const auto styleIndex = static_cast<std::size_t>(context.style);
@@ -140,9 +140,9 @@ MoveWeights moveWeights(const MoveContext& context)
     return weights;
 }
 
-std::optional<Move> pickMove(const MoveContext& context, std::span<const Move> recent, double r)
+std::optional<Move> Moves::pick(const MoveContext& context, std::span<const Move> recent, double r)
 {
-    MoveWeights weights = moveWeights(context);
+    MoveWeights weights = Moves::weights(context);
     if (!recent.empty()) {
         weights[static_cast<std::size_t>(recent.front())] = 0;
         for (const Move later : recent.subspan(1))
@@ -168,7 +168,7 @@ std::optional<Move> pickMove(const MoveContext& context, std::span<const Move> r
     return std::nullopt;
 }
 
-std::string moveFamily(std::string_view styleId)
+std::string Moves::family(std::string_view styleId)
 {
     std::size_t end = styleId.size();
     while (end > 0 && styleId[end - 1] >= '0' && styleId[end - 1] <= '9')

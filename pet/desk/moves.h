@@ -104,7 +104,7 @@ constexpr const MoveSpec& moveSpec(Move move)
 // What the desk pet knows when it wants a move.
 struct MoveContext {
     MotionStyle style = MotionStyle::walk;
-    // The style id without its trailing digits (moveFamily).
+    // The style id without its trailing digits (Moves::family).
     std::string family;
     std::string temperament;
     // Wakefulness, spark and mischief, each 0..1.
@@ -121,16 +121,20 @@ struct MoveContext {
 
 using MoveWeights = std::array<double, moveCount>;
 
+namespace Moves {
+
 // One weight per move, by position; each 0 or more.
-[[nodiscard]] MoveWeights moveWeights(const MoveContext& context);
+[[nodiscard]] MoveWeights weights(const MoveContext& context);
 
 // A weighted choice with r uniform in [0, 1). Recent moves, newest first: the newest
 // is never picked, each later occurrence scales its move by 0.3. Nothing when every
 // weight is 0.
-[[nodiscard]] std::optional<Move> pickMove(const MoveContext& context, std::span<const Move> recent, double r);
+[[nodiscard]] std::optional<Move> pick(const MoveContext& context, std::span<const Move> recent, double r);
 
 // The style id with its trailing decimal digits removed ("mochi3" -> "mochi").
-[[nodiscard]] std::string moveFamily(std::string_view styleId);
+[[nodiscard]] std::string family(std::string_view styleId);
+
+}
 
 // A move from its key or its name, trimmed and case-blind; nothing for any other text.
 [[nodiscard]] std::optional<Move> moveNamed(std::string_view text);

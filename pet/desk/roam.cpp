@@ -684,7 +684,7 @@ void Roam::stepMove(double dtSec)
     double& progress = m_travel.progress;
     const double advanced = progress + dtSec / m_plan->duration;
     progress = m_plan->duration > 0 && std::isfinite(advanced) ? std::min(advanced, 1.0) : 1.0;
-    sampleMove(*m_plan, m_frame, progress);
+    Moves::sample(*m_plan, m_frame, progress);
     m_look.gather = m_frame.gather;
     m_look.rise = m_frame.rise;
     m_look.stepPhase = m_frame.stepPhase;

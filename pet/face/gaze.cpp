@@ -64,4 +64,19 @@ QPointF Gaze::eyeStep(QPointF gaze, QPointF centre, double radius, const GazeAim
     return followed(gaze, target, rate, dt);
 }
 
+std::optional<GazePull> Gaze::at(std::optional<QPointF> cursor, bool asleep, bool held, QPointF centre, double ageS)
+{
+    if (!cursor || asleep || held || !(ageS <= cursorLifeS))
+        return std::nullopt;
+    const QPointF d = *cursor - centre;
+    const double distance = length(d);
+    if (!(distance >= 1))
+        return std::nullopt;
+    const double weight = std::clamp(1 - distance / cursorReach, 0.0, 1.0) * 0.9;
+    if (weight <= 0.01)
+        return std::nullopt;
+    return GazePull { .direction = QPointF(std::clamp(d.x() / cursorReach, -1.0, 1.0), std::clamp(d.y() / cursorReach, -1.0, 1.0)),
+        .weight = weight };
+}
+
 }

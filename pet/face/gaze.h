@@ -30,6 +30,14 @@ struct GazeAim {
     double touchFollow = 0;
 };
 
+// How a point draws the eyes: a direction (each axis -1..1, y down) and a weight 0..1.
+struct GazePull {
+    QPointF direction;
+    double weight = 0;
+
+    bool operator==(const GazePull&) const = default;
+};
+
 // Where the eyes look: each eye's smoothed gaze and its pupil, the gaze plus the eye
 // life's offset, in eye radii. The eyes follow quickly for a moment after the pull on
 // them jumps.
@@ -37,6 +45,16 @@ class Gaze {
 public:
     // The direction in which resting eyes sink.
     static constexpr QPointF gravity { 0, 0.4 };
+    // Beyond this many points from the centre a cursor no longer draws the eyes, and a
+    // sample older than `cursorLifeS` seconds is forgotten.
+    static constexpr double cursorReach = 420;
+    static constexpr double cursorLifeS = 4;
+
+    // How the cursor, sampled `ageS` seconds ago, draws the eyes of a pet centred at
+    // `centre` (desk points): none without a cursor, while the pet sleeps or is held, once
+    // the sample is too old, on the centre itself, or at about 415 points and beyond.
+    [[nodiscard]] static std::optional<GazePull> at(std::optional<QPointF> cursor, bool asleep, bool held,
+        QPointF centre, double ageS);
 
     // Counts down the quick following, restarting it when gravity moved.
     void stepFollowClock(double dt);

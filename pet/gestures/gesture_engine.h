@@ -89,6 +89,8 @@ public:
     void trigger(EyeGesture gesture);
     // A greeting is due at the next beat, which comes within .3 s.
     void greetSoon();
+    // A greeting is due at the next beat, whenever the current pause ends.
+    void markGreetDue() { m_greetPending = true; }
     // Freezes a gesture at a fraction of its play for still frames, with the neutral
     // variation; an advance by 0 then poses it.
     void seek(EyeGesture gesture, double fraction);

@@ -154,7 +154,7 @@ TEST(Workday, StretchBreakOncePerStretch)
     EXPECT_FALSE(Workday().stretchDue(start));
 }
 
-TEST(Workday, WelcomeBeforeFiveKeepsTheDaysFirstGreeting)
+TEST(Workday, AWelcomeBeforeFiveKeepsTheDaysFirstGreeting)
 {
     const test::TimeZoneGuard zone("UTC");
     const std::int64_t day = 20'000;
@@ -162,17 +162,15 @@ TEST(Workday, WelcomeBeforeFiveKeepsTheDaysFirstGreeting)
     const std::int64_t morning = day * dayMs + 6 * hourMs;
 
     Workday workday;
-    EXPECT_FALSE(workday.isFirstToday(night));
-    workday.welcomed(night, true);
-    EXPECT_EQ(workday.welcomeDay(), 0);
+    EXPECT_EQ(workday.welcome(hourMs, night, 0, 0.9, 0).kind, WelcomeKind::hello);
+    EXPECT_EQ(workday.welcomeDay(), 0) << "a greeting at 03:30 does not use up the morning";
 
-    EXPECT_TRUE(workday.isFirstToday(morning));
-    workday.welcomed(morning, false);
-    EXPECT_EQ(workday.welcomeDay(), 0);
-    workday.welcomed(morning, true);
+    EXPECT_EQ(workday.welcome(4 * minuteMs, morning, 0, 0.9, 0).kind, WelcomeKind::none);
+    EXPECT_EQ(workday.welcomeDay(), 0) << "no greeting, no day";
+    EXPECT_EQ(workday.welcome(hourMs, morning, 0, 0.9, 0), (Welcome { .kind = WelcomeKind::morning }));
     EXPECT_EQ(workday.welcomeDay(), day);
-    EXPECT_FALSE(workday.isFirstToday(morning + hourMs));
-    EXPECT_TRUE(workday.isFirstToday(morning + dayMs));
+    EXPECT_EQ(workday.welcome(hourMs, morning + hourMs, 0, 0.9, 0).kind, WelcomeKind::hello);
+    EXPECT_EQ(workday.welcome(3 * hourMs, morning + dayMs, 0, 0.9, 0), (Welcome { .kind = WelcomeKind::morning, .run = true }));
 }
 
 TEST(HabitRecords, SurviveTheStoreAndItsBadValues)

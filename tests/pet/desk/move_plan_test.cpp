@@ -16,7 +16,7 @@ constexpr MoveArea wide { 0, 0, 1000, 700 };
 MovePlan planned(Move move, const MoveArea& area, double x, double y, double size = 100, std::uint64_t seed = 5)
 {
     Random random(seed);
-    const std::optional<MovePlan> plan = planMove(move, area, random, x, y, size);
+    const std::optional<MovePlan> plan = Moves::plan(move, area, random, x, y, size);
     if (!plan)
         ADD_FAILURE() << enumName(move) << " did not fit";
     return plan.value_or(MovePlan {});
@@ -27,7 +27,7 @@ TEST(MovePlan, EveryMoveFitsRoomySpaceAndStaysInside)
     for (const MoveSpec& entry : moveCatalogue) {
         for (std::uint64_t seed = 1; seed <= 20; ++seed) {
             Random random(seed);
-            const std::optional<MovePlan> plan = planMove(entry.move, wide, random, 500, 400, 100);
+            const std::optional<MovePlan> plan = Moves::plan(entry.move, wide, random, 500, 400, 100);
             ASSERT_TRUE(plan.has_value()) << enumName(entry.move) << " seed " << seed;
             EXPECT_EQ(plan->move, entry.move);
             EXPECT_EQ(plan->fromX, 500);
@@ -90,7 +90,7 @@ TEST(MovePlan, RoomTests)
     };
     for (const Case& c : cases) {
         Random random(3);
-        EXPECT_EQ(planMove(c.move, c.area, random, c.x, c.y, 100).has_value(), c.fits) << enumName(c.move);
+        EXPECT_EQ(Moves::plan(c.move, c.area, random, c.x, c.y, 100).has_value(), c.fits) << enumName(c.move);
     }
     EXPECT_EQ(planned(Move::twirl, wide, 500, 0).a, 0);
     EXPECT_EQ(planned(Move::skip, { 0, 0, 250, 700 }, 0, 400).n, 2);
@@ -98,13 +98,13 @@ TEST(MovePlan, RoomTests)
 
 TEST(MovePlan, BounceLandsOnTheBottomAtItsLandings)
 {
-    EXPECT_DOUBLE_EQ(bounceLanding(1), 0.3111674940271889);
-    EXPECT_DOUBLE_EQ(bounceLanding(2), 0.5419354838709677);
-    EXPECT_DOUBLE_EQ(bounceLanding(3), 0.7130776055859216);
-    EXPECT_DOUBLE_EQ(bounceLanding(4), 0.84);
+    EXPECT_DOUBLE_EQ(Moves::bounceLanding(1), 0.3111674940271889);
+    EXPECT_DOUBLE_EQ(Moves::bounceLanding(2), 0.5419354838709677);
+    EXPECT_DOUBLE_EQ(Moves::bounceLanding(3), 0.7130776055859216);
+    EXPECT_DOUBLE_EQ(Moves::bounceLanding(4), 0.84);
     for (const double y : { 100.0, 400.0, 690.0 }) {
         Random random(1);
-        const std::optional<MovePlan> plan = planMove(Move::bounceDown, wide, random, 500, y, 100);
+        const std::optional<MovePlan> plan = Moves::plan(Move::bounceDown, wide, random, 500, y, 100);
         ASSERT_TRUE(plan);
         EXPECT_EQ(plan->toY, 700);
         EXPECT_DOUBLE_EQ(plan->a, std::min(1.1 * 100, y));
@@ -133,7 +133,7 @@ TEST(MovePlan, ZoomiesPathAndTiming)
 {
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         Random random(seed);
-        const std::optional<MovePlan> plan = planMove(Move::zoomies, wide, random, 500, 400, 100);
+        const std::optional<MovePlan> plan = Moves::plan(Move::zoomies, wide, random, 500, 400, 100);
         if (!plan)
             continue;
         EXPECT_GE(plan->n, 6);
@@ -158,14 +158,14 @@ TEST(MovePlan, BadInputIsClampedOrRefused)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     Random random(1);
-    EXPECT_FALSE(planMove(Move::twirl, wide, random, 500, 400, nan));
-    EXPECT_FALSE(planMove(Move::twirl, wide, random, 500, 400, 0));
-    EXPECT_FALSE(planMove(Move::twirl, { 0, nan, 100, 100 }, random, 500, 400, 100));
+    EXPECT_FALSE(Moves::plan(Move::twirl, wide, random, 500, 400, nan));
+    EXPECT_FALSE(Moves::plan(Move::twirl, wide, random, 500, 400, 0));
+    EXPECT_FALSE(Moves::plan(Move::twirl, { 0, nan, 100, 100 }, random, 500, 400, 100));
     const MovePlan fromNowhere = planned(Move::twirl, wide, nan, 5000);
     EXPECT_EQ(fromNowhere.fromX, 0);
     EXPECT_EQ(fromNowhere.fromY, 700);
     // An inverted area is a zero-width one: nothing sideways fits, a twirl still does.
-    EXPECT_FALSE(planMove(Move::dash, { 300, 0, 100, 700 }, random, 200, 400, 100));
+    EXPECT_FALSE(Moves::plan(Move::dash, { 300, 0, 100, 700 }, random, 200, 400, 100));
     EXPECT_EQ(planned(Move::twirl, { 300, 0, 100, 700 }, 200, 400).fromX, 300);
 }
 

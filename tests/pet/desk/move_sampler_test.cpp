@@ -17,7 +17,7 @@ constexpr MoveArea wide { 0, 0, 1000, 700 };
 MovePlan planned(Move move, double x = 500, double y = 400, std::uint64_t seed = 5)
 {
     Random random(seed);
-    const std::optional<MovePlan> plan = planMove(move, wide, random, x, y, 100);
+    const std::optional<MovePlan> plan = Moves::plan(move, wide, random, x, y, 100);
     if (!plan)
         ADD_FAILURE() << enumName(move) << " did not fit";
     return plan.value_or(MovePlan {});
@@ -26,7 +26,7 @@ MovePlan planned(Move move, double x = 500, double y = 400, std::uint64_t seed =
 MoveFrame sampled(const MovePlan& plan, double u)
 {
     MoveFrame frame;
-    sampleMove(plan, frame, u);
+    Moves::sample(plan, frame, u);
     return frame;
 }
 
@@ -113,9 +113,9 @@ TEST(MoveSampler, BounceLandsAtItsLandingsAndEachHopIsLower)
 {
     const MovePlan plan = planned(Move::bounceDown);
     for (const int k : { 1, 2, 3 })
-        EXPECT_NEAR(sampled(plan, bounceLanding(k)).y, plan.toY, 1e-9) << k;
+        EXPECT_NEAR(sampled(plan, Moves::bounceLanding(k)).y, plan.toY, 1e-9) << k;
     for (const int k : { 1, 2 }) {
-        const double top = sampled(plan, (bounceLanding(k) + bounceLanding(k + 1)) / 2).y;
+        const double top = sampled(plan, (Moves::bounceLanding(k) + Moves::bounceLanding(k + 1)) / 2).y;
         EXPECT_NEAR(plan.toY - top, plan.a * std::pow(0.55, k), 1e-9) << k;
     }
 }
@@ -138,9 +138,9 @@ TEST(MoveSampler, ReusedFrameIsRefilledAndProgressIsClamped)
 {
     const MovePlan plan = planned(Move::tiptoe);
     MoveFrame frame;
-    sampleMove(plan, frame, 0.7 / plan.n);
+    Moves::sample(plan, frame, 0.7 / plan.n);
     ASSERT_TRUE(frame.look);
-    sampleMove(plan, frame, 0.5);
+    Moves::sample(plan, frame, 0.5);
     EXPECT_EQ(frame, sampled(plan, 0.5));
 
     const double nan = std::numeric_limits<double>::quiet_NaN();

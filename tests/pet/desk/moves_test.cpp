@@ -54,10 +54,10 @@ TEST(MoveWeights, SoftHopPetThatIsFriendlyAndRelaxed)
 {
     MoveContext context;
     context.style = MotionStyle::hop;
-    context.family = moveFamily("mochi3");
+    context.family = Moves::family("mochi3");
     context.temperament = "friendly";
     context.mood = EyeMood::relaxed;
-    const MoveWeights weights = moveWeights(context);
+    const MoveWeights weights = Moves::weights(context);
     EXPECT_DOUBLE_EQ(weightOf(weights, Move::inchworm), 1.5);
     EXPECT_DOUBLE_EQ(weightOf(weights, Move::skip), 0.525);
     EXPECT_DOUBLE_EQ(weightOf(weights, Move::bounceDown), 0.91);
@@ -81,35 +81,35 @@ TEST(MoveWeights, TemperamentSparkMischiefAndWakefulness)
         { "calm", Move::wobble, 1.3 },
         { "someone else", Move::zoomies, 1 },
     };
-    const MoveWeights plain = moveWeights(awake());
+    const MoveWeights plain = Moves::weights(awake());
     for (const Case& c : cases) {
         MoveContext context = awake();
         context.temperament = c.temperament;
-        EXPECT_NEAR(weightOf(moveWeights(context), c.move), weightOf(plain, c.move) * c.factor, 1e-12)
+        EXPECT_NEAR(weightOf(Moves::weights(context), c.move), weightOf(plain, c.move) * c.factor, 1e-12)
             << c.temperament << " " << enumName(c.move);
     }
 
     MoveContext stirred = awake();
     stirred.spark = 0.5;
     stirred.mischief = 1;
-    const MoveWeights weights = moveWeights(stirred);
+    const MoveWeights weights = Moves::weights(stirred);
     EXPECT_NEAR(weightOf(weights, Move::zoomies), weightOf(plain, Move::zoomies) * 3, 1e-12);
     EXPECT_NEAR(weightOf(weights, Move::dash), weightOf(plain, Move::dash) * 2, 1e-12);
     EXPECT_NEAR(weightOf(weights, Move::stalk), weightOf(plain, Move::stalk) * 2, 1e-12);
 
     MoveContext drowsy = awake();
     drowsy.wake = 0;
-    EXPECT_NEAR(weightOf(moveWeights(drowsy), Move::dash), 1.0 * 0.3, 1e-12);
+    EXPECT_NEAR(weightOf(Moves::weights(drowsy), Move::dash), 1.0 * 0.3, 1e-12);
     drowsy.mood = EyeMood::excited;
-    EXPECT_NEAR(weightOf(moveWeights(drowsy), Move::dash), 1.0 * 0.3 * 2, 1e-12);
+    EXPECT_NEAR(weightOf(Moves::weights(drowsy), Move::dash), 1.0 * 0.3 * 2, 1e-12);
 }
 
 TEST(MoveWeights, SpookedCalmAndLowPower)
 {
-    const MoveWeights plain = moveWeights(awake());
+    const MoveWeights plain = Moves::weights(awake());
     MoveContext spooked = awake();
     spooked.mood = EyeMood::spooked;
-    const MoveWeights fright = moveWeights(spooked);
+    const MoveWeights fright = Moves::weights(spooked);
     EXPECT_NEAR(weightOf(fright, Move::tiptoe), weightOf(plain, Move::tiptoe) * 3, 1e-12);
     EXPECT_NEAR(weightOf(fright, Move::scurry), weightOf(plain, Move::scurry) * 2, 1e-12);
     for (const Move wild : { Move::chaseTail, Move::dash, Move::cartwheel, Move::zoomies })
@@ -117,10 +117,10 @@ TEST(MoveWeights, SpookedCalmAndLowPower)
 
     MoveContext quiet = awake();
     quiet.calm = true;
-    const MoveWeights calmWeights = moveWeights(quiet);
+    const MoveWeights calmWeights = Moves::weights(quiet);
     MoveContext flat = awake();
     flat.lowPower = true;
-    const MoveWeights lowWeights = moveWeights(flat);
+    const MoveWeights lowWeights = Moves::weights(flat);
     for (const MoveSpec& entry : moveCatalogue) {
         EXPECT_EQ(weightOf(calmWeights, entry.move) > 0, entry.kind == MoveKind::calm && entry.weights[0] > 0)
             << enumName(entry.move);
@@ -133,12 +133,12 @@ TEST(MoveWeights, SpookedCalmAndLowPower)
 TEST(MoveWeights, StylesRuleOutMovesTheyCannotDo)
 {
     for (const MotionStyle style : { MotionStyle::glide, MotionStyle::floating }) {
-        const MoveWeights weights = moveWeights(awake(style));
+        const MoveWeights weights = Moves::weights(awake(style));
         for (const Move move : { Move::skip, Move::inchworm, Move::wobble, Move::scoot })
             EXPECT_EQ(weightOf(weights, move), 0);
     }
     for (const MotionStyle style : { MotionStyle::walk, MotionStyle::hop })
-        EXPECT_EQ(weightOf(moveWeights(awake(style)), Move::balloon), 0);
+        EXPECT_EQ(weightOf(Moves::weights(awake(style)), Move::balloon), 0);
 }
 
 TEST(MoveWeights, BadNumbersCountAsNothing)
@@ -147,7 +147,7 @@ TEST(MoveWeights, BadNumbersCountAsNothing)
     context.wake = std::numeric_limits<double>::quiet_NaN();
     context.spark = std::numeric_limits<double>::infinity();
     context.mischief = -5;
-    for (const double weight : moveWeights(context)) {
+    for (const double weight : Moves::weights(context)) {
         EXPECT_TRUE(std::isfinite(weight));
         EXPECT_GE(weight, 0);
     }
@@ -159,12 +159,12 @@ TEST(MovePick, RecentMovesAreAvoidedOrDamped)
     Random random(11);
     for (int i = 0; i < 500; ++i) {
         const std::array onlyScurry { Move::scurry };
-        EXPECT_NE(pickMove(context, onlyScurry, random.nextDouble()), Move::scurry);
+        EXPECT_NE(Moves::pick(context, onlyScurry, random.nextDouble()), Move::scurry);
         const std::array twoRecent { Move::twirl, Move::scurry };
-        EXPECT_NE(pickMove(context, twoRecent, random.nextDouble()), Move::twirl);
+        EXPECT_NE(Moves::pick(context, twoRecent, random.nextDouble()), Move::twirl);
     }
     // With twirl out, scurry keeps 0.3 of its weight: r just past its share picks the next move.
-    MoveWeights weights = moveWeights(context);
+    MoveWeights weights = Moves::weights(context);
     weights[static_cast<std::size_t>(Move::twirl)] = 0;
     weights[static_cast<std::size_t>(Move::scurry)] *= 0.3;
     double sum = 0;
@@ -172,8 +172,8 @@ TEST(MovePick, RecentMovesAreAvoidedOrDamped)
         sum += w;
     const double scurryShare = weights[0] / sum;
     const std::array twoRecent { Move::twirl, Move::scurry };
-    EXPECT_EQ(pickMove(context, twoRecent, scurryShare * 0.99), Move::scurry);
-    EXPECT_EQ(pickMove(context, twoRecent, scurryShare * 1.01), Move::figureEight);
+    EXPECT_EQ(Moves::pick(context, twoRecent, scurryShare * 0.99), Move::scurry);
+    EXPECT_EQ(Moves::pick(context, twoRecent, scurryShare * 1.01), Move::figureEight);
 }
 
 TEST(MovePick, EndsOfTheRandomRange)
@@ -182,18 +182,18 @@ TEST(MovePick, EndsOfTheRandomRange)
     glider.lowPower = true;
     glider.calm = true;
     // Calm, light and able to glide: tiptoe is the first with any weight, lookBack the last.
-    EXPECT_EQ(pickMove(glider, {}, 0), Move::tiptoe);
-    EXPECT_EQ(pickMove(glider, {}, std::numeric_limits<double>::quiet_NaN()), Move::tiptoe);
-    EXPECT_EQ(pickMove(glider, {}, 1), pickMove(glider, {}, 0.9999));
-    EXPECT_EQ(pickMove(glider, {}, 1), Move::lookBack);
+    EXPECT_EQ(Moves::pick(glider, {}, 0), Move::tiptoe);
+    EXPECT_EQ(Moves::pick(glider, {}, std::numeric_limits<double>::quiet_NaN()), Move::tiptoe);
+    EXPECT_EQ(Moves::pick(glider, {}, 1), Moves::pick(glider, {}, 0.9999));
+    EXPECT_EQ(Moves::pick(glider, {}, 1), Move::lookBack);
     const std::array lastTried { Move::tiptoe };
-    EXPECT_EQ(pickMove(glider, lastTried, 0), Move::lookBack);
+    EXPECT_EQ(Moves::pick(glider, lastTried, 0), Move::lookBack);
 }
 
 TEST(MovePick, SeededDrawsFollowTheWeights)
 {
     const MoveContext context = awake(MotionStyle::hop);
-    const MoveWeights weights = moveWeights(context);
+    const MoveWeights weights = Moves::weights(context);
     double sum = 0;
     for (const double w : weights)
         sum += w;
@@ -201,7 +201,7 @@ TEST(MovePick, SeededDrawsFollowTheWeights)
     Random random(2024);
     constexpr int draws = 20000;
     for (int i = 0; i < draws; ++i) {
-        const std::optional<Move> move = pickMove(context, {}, random.nextDouble());
+        const std::optional<Move> move = Moves::pick(context, {}, random.nextDouble());
         ASSERT_TRUE(move.has_value());
         ++counts[static_cast<std::size_t>(*move)];
     }
@@ -211,10 +211,10 @@ TEST(MovePick, SeededDrawsFollowTheWeights)
 
 TEST(MoveText, FamilyAndNamed)
 {
-    EXPECT_EQ(moveFamily("marmalade4"), "marmalade");
-    EXPECT_EQ(moveFamily("dino2"), "dino");
-    EXPECT_EQ(moveFamily("b2b"), "b2b");
-    EXPECT_EQ(moveFamily("42"), "");
+    EXPECT_EQ(Moves::family("marmalade4"), "marmalade");
+    EXPECT_EQ(Moves::family("dino2"), "dino");
+    EXPECT_EQ(Moves::family("b2b"), "b2b");
+    EXPECT_EQ(Moves::family("42"), "");
 
     struct Case {
         const char* text;
