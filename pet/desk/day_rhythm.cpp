@@ -325,17 +325,19 @@ void DayRhythm::milestone()
     acts.keep();
     model.trigger(EyeGesture::party);
     acts.sound("milestone");
-    const std::int64_t years = *due / 365;
-    std::string line;
-    if (years < 1) {
-        line = "🎉 " + std::to_string(*due) + " \U0001F5D3\uFE0F 💕";
-    } else {
-        line = "🎂 ";
-        for (std::int64_t i = 0; i < std::clamp<std::int64_t>(years, 1, 3); ++i)
-            line += "🎉";
-        line += " 🥰";
-    }
+    const std::string line = milestoneLine(*due);
     acts.later(sayDelayMs, [this, line] { m_life.model.sayLine(line); });
+}
+
+std::string DayRhythm::milestoneLine(std::int64_t days)
+{
+    const std::int64_t years = days / 365;
+    if (years < 1)
+        return "🎉 " + std::to_string(days) + " \U0001F5D3\uFE0F 💕";
+    std::string line = "🎂 ";
+    for (std::int64_t i = 0; i < std::min<std::int64_t>(years, 3); ++i)
+        line += "🎉";
+    return line + " 🥰";
 }
 
 bool DayRhythm::festivalHello()
@@ -378,22 +380,31 @@ double DayRhythm::minuteOf(std::int64_t ms)
     return time.hour() * 60 + time.minute();
 }
 
+std::optional<DayRhythm::DayMinutes> DayRhythm::afterNight(DayMinutes learned, double back, double left)
+{
+    if (back < earliestWake || back > latestWake || (left < earliestBed && left > latestBed))
+        return std::nullopt;
+    learned.wake = learned.wake ? *learned.wake + (back - *learned.wake) * rhythmShare : back;
+    double bed = left <= latestBed ? left + dayMinutes : left;
+    if (learned.bed) {
+        const double was = *learned.bed <= latestBed ? *learned.bed + dayMinutes : *learned.bed;
+        bed = was + (bed - was) * rhythmShare;
+    }
+    learned.bed = bed >= dayMinutes ? bed - dayMinutes : bed;
+    return learned;
+}
+
 void DayRhythm::learnRhythm(std::int64_t inputMs, std::int64_t gapMs)
 {
     KeptHabits& habits = m_life.habits;
     if (gapMs >= nightGapMs) {
-        const double back = minuteOf(inputMs);
-        const double left = minuteOf(inputMs - gapMs);
-        if (back < earliestWake || back > latestWake || (left < earliestBed && left > latestBed))
+        // Other long gaps teach nothing.
+        const std::optional<DayMinutes> learned
+            = afterNight({ habits.wakeMin, habits.bedMin }, minuteOf(inputMs), minuteOf(inputMs - gapMs));
+        if (!learned)
             return;
-        habits.wakeMin = habits.wakeMin ? *habits.wakeMin + (back - *habits.wakeMin) * rhythmShare : back;
-        // Bed times after midnight count as the evening's continuation while averaging.
-        double bed = left <= latestBed ? left + dayMinutes : left;
-        if (habits.bedMin) {
-            const double was = *habits.bedMin <= latestBed ? *habits.bedMin + dayMinutes : *habits.bedMin;
-            bed = was + (bed - was) * rhythmShare;
-        }
-        habits.bedMin = bed >= dayMinutes ? bed - dayMinutes : bed;
+        habits.wakeMin = learned->wake;
+        habits.bedMin = learned->bed;
         applyRhythm();
         m_life.acts.keep();
     } else if (gapMs >= breakGapMs) {

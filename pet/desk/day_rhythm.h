@@ -52,6 +52,19 @@ public:
     // The local minute of the day, 0..1439.
     [[nodiscard]] static double minuteOf(std::int64_t ms);
 
+    // The learned minutes of the day the user starts and ends the day.
+    struct DayMinutes {
+        std::optional<double> wake;
+        std::optional<double> bed;
+        bool operator==(const DayMinutes&) const = default;
+    };
+    // A return at minute `back` after a last input at minute `left` a night before moves each
+    // learned minute a quarter of the way (a bed time after midnight counts as the evening's
+    // continuation); none when the times are no night's.
+    [[nodiscard]] static std::optional<DayMinutes> afterNight(DayMinutes learned, double back, double left);
+    // What the pet says at the milestone of `days` days.
+    [[nodiscard]] static std::string milestoneLine(std::int64_t days);
+
     struct Sulk {
         Welcome welcome;
         std::int64_t gapMs = 0;

@@ -76,7 +76,7 @@ void DeskCursor::heatSee(double x, double y)
 void DeskCursor::onPointer(double x, double y)
 {
     const std::int64_t now = m_life.now();
-    const bool fresh = now - m_cursorMs >= freshAfterMs;
+    const bool fresh = isFresh(now, m_cursorMs);
     m_cursorMs = now;
     Closeness& closeness = m_life.watch.closeness();
     closeness.see(now, fresh, x, y);

@@ -22,6 +22,9 @@ public:
 
     DeskCursor(DeskLife& life, DeskWander& wander);
 
+    // Whether a sample at `nowMs` comes back fresh after the one at `lastMs`.
+    [[nodiscard]] static bool isFresh(std::int64_t nowMs, std::int64_t lastMs) { return nowMs - lastMs >= freshAfterMs; }
+
     // A cursor sample from the host, desk points.
     void see(double x, double y);
     // Per frame while a cursor is known: a cursor resting near the pet may invite it.

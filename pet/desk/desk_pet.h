@@ -138,7 +138,9 @@ public:
     [[nodiscard]] std::int64_t repaints() const { return m_repaints; }
     [[nodiscard]] bool isDozeAllowed() const { return m_doze; }
     [[nodiscard]] DeskWander& wander() { return m_wander; }
-    [[nodiscard]] const DayRhythm& rhythm() const { return m_rhythm; }
+    [[nodiscard]] DayRhythm& rhythm() { return m_rhythm; }
+    [[nodiscard]] const Carry& carry() const { return m_carry; }
+    [[nodiscard]] const Marks& marks() const { return m_marks; }
     [[nodiscard]] const DeskTouch& touch() const { return m_touch; }
     [[nodiscard]] const DeskWatch& watch() const { return m_watch; }
 

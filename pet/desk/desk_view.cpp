@@ -87,7 +87,7 @@ void DeskView::mousePressEvent(QMouseEvent* event)
         return;
     }
     if (event->button() == Qt::LeftButton) {
-        m_press = Press { .at = event->position() };
+        m_press = Press { .at = event->position(), .stampMs = stampOf(*event) };
         m_tapTimer.start();
     }
 }
@@ -103,9 +103,11 @@ void DeskView::mouseMoveEvent(QMouseEvent* event)
     const QPointF moved = event->position() - m_press->at;
     if (moved.manhattanLength() <= QGuiApplication::styleHints()->startDragDistance())
         return;
+    // The drag holds the pet where the press took it, and then catches up with the pointer.
     m_tapTimer.stop();
     m_press->dragging = true;
-    m_pet->panStart(event->position(), stampOf(*event));
+    m_pet->panStart(m_press->at, m_press->stampMs);
+    m_pet->panUpdate(event->position(), stampOf(*event));
 }
 
 void DeskView::mouseReleaseEvent(QMouseEvent* event)

@@ -42,6 +42,7 @@ private:
     // The left button's press, until its release.
     struct Press {
         QPointF at;
+        std::optional<std::int64_t> stampMs;
         bool tapped = false;
         bool dragging = false;
     };

@@ -2,7 +2,9 @@
 #include "tests/support/event_loop.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -14,6 +16,43 @@ namespace {
 
 using test::click;
 using test::PressCounter;
+
+// Presses at `from`, moves the pointer by `by` in steps of 10 points, rests, and lets go.
+bool drag(QPoint from, QPoint by)
+{
+    QStringList args { "mousemove", "--sync", QString::number(from.x()), QString::number(from.y()), "mousedown", "1" };
+    const int steps = std::max(std::abs(by.x()), std::abs(by.y())) / 10;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint at = from + by * i / steps;
+        args << "mousemove" << "--sync" << QString::number(at.x()) << QString::number(at.y()) << "sleep" << "0.02";
+    }
+    // The hand rests before it lets go, so the pet is put down rather than thrown.
+    args << "sleep" << "0.5" << "mouseup" << "1";
+    return QProcess::execute("xdotool", args) == 0;
+}
+
+// The screen's pixels in a square of `side` around a point.
+QImage patch(QPoint centre, int side = 30)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, centre.x() - side / 2, centre.y() - side / 2, side, side)
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The mean difference of two pictures of one size, per channel, 0..255.
+double difference(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
 
 // Starts the pet program on a data folder of its own and waits until its pet is up.
 [[nodiscard]] bool startPet(QProcess& pet, const QTemporaryDir& home)
@@ -109,6 +148,25 @@ TEST_F(DeskPetWindow, ARightClickOpensThePetsMenuAndASizePickedThereResizesIt)
     ASSERT_EQ(QProcess::execute("xdotool", { "key", "--delay", "80", "Down", "Down", "Down", "Down", "Right", "Return" }), 0);
     test::spinEvents(500);
     EXPECT_TRUE(reachesBelow(onlyOnTheLargerPet + QPoint(0, 1))) << "the pet did not shrink";
+}
+
+// Pressed and dragged 200 points, the pet follows the pointer and stays where it is put
+// down: its drawing and the clicks it takes are there, and the place it left lets clicks through.
+TEST_F(DeskPetWindow, ADragCarriesThePetToWhereItIsPutDown)
+{
+    const QPoint start = centre.toPoint();
+    ASSERT_TRUE(staysWithThePet(start + QPoint(5, 5))) << "the pet is not there to begin with";
+    const QImage pet = patch(start);
+    const QImage around = patch(start + QPoint(200, 0));
+    ASSERT_GT(difference(pet, around), 10) << "the pet does not show on the screen";
+
+    ASSERT_TRUE(drag(start + QPoint(-4, 6), QPoint(200, 0)));
+    test::spinEvents(500);
+    const QPoint moved = start + QPoint(200, 0);
+    EXPECT_LT(difference(patch(moved), pet), difference(around, pet) / 2) << "the drawing did not follow";
+    EXPECT_GT(difference(patch(start), pet), difference(around, pet) / 2) << "the drawing stayed behind";
+    EXPECT_TRUE(staysWithThePet(moved + QPoint(-5, 5))) << "the pet takes no clicks where it was put down";
+    EXPECT_TRUE(reachesBelow(start + QPoint(3, -5))) << "the place it left still takes clicks";
 }
 
 }

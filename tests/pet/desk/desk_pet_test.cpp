@@ -1,13 +1,8 @@
 #include "pet/desk/desk_pet.h"
 
 #include "pet/face/eyes_model.h"
-#include "pet/host_link/desk_channel.h"
-#include "pet/mind/temper_store.h"
 #include "pet/rig/textures.h"
-#include "tests/support/event_loop.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/fake_desk_host.h"
-#include "tests/support/temp_engine_prefs.h"
+#include "tests/support/desk_pet_fixture.h"
 #include "toolkit/canvas.h"
 #include "toolkit/inked_bounds.h"
 
@@ -23,42 +18,7 @@ TEST(DeskSense, BatteryAndMeetingOnTheFirstPollAndOnceAMinute)
         EXPECT_EQ(desk_sense::readsPower(tick), tick == 0 || tick == 12 || tick == 24 || tick == 36) << tick;
 }
 
-// A desk pet with a host that answers as the test says, over a fake clock.
-class DeskPetTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_prefs.isReady());
-        TemperStore::resetForTests();
-    }
-    void TearDown() override
-    {
-        m_pet.reset();
-        TemperStore::resetForTests();
-    }
-
-    DeskPet& startPet(EyeStyle style = EyeStyle::googly)
-    {
-        m_pet = std::make_unique<DeskPet>(EyeConfig {}.withStyle(style),
-            DeskPetServices { .clock = m_clock, .host = m_desk, .prefs = &m_prefs.store(), .seed = 11 });
-        m_pet->setViewSize(QSizeF(1280, 800));
-        m_pet->start();
-        EXPECT_TRUE(test::waitUntil([&] { return m_pet->isRestored(); }));
-        test::spinEvents(20);
-        return *m_pet;
-    }
-
-    std::vector<DeskRect> hotRects() const { return m_host.hotRects(); }
-    MethodReply tell(const std::string& method, const Value& args = {}) { return m_host.tell(method, args); }
-    void putText(const std::string& key, const std::string& text) { ASSERT_TRUE(m_prefs.store().put(key, text)); }
-
-    test::TempEnginePrefs m_prefs;
-    test::FakeClock m_clock { 1'700'000'000'000 };
-    test::FakeDeskHost m_host;
-    DeskChannel m_desk { m_host.engine() };
-    std::vector<MethodCall>& calls = m_host.calls;
-    std::unique_ptr<DeskPet> m_pet;
-};
+using DeskPetTest = test::DeskPetFixture;
 
 TEST_F(DeskPetTest, StartUpRestoresTheStoredDeskOnceTheScreensAreKnown)
 {
