@@ -62,7 +62,10 @@ public:
     virtual void holdLook(std::int64_t ms, double x, double y) = 0;
     // Spends interruption budget for a flourish; false when the pet should hold back.
     virtual bool flourishAllowed() = 0;
-    virtual void sound(std::string_view name) = 0;
+    // A named sound event; `loud` scales its volume.
+    virtual void sound(std::string_view name, double loud = 1) = 0;
+    // Whether quiet, a call or music keeps the pet's sounds down.
+    [[nodiscard]] virtual bool hush() = 0;
     virtual void remember(Moment moment) = 0;
     // Stores the habits after a change of the finds, the diary or the revisit time.
     virtual void keep() = 0;

@@ -1,6 +1,7 @@
 #include "pet/desk/day_rhythm.h"
 
 #include "pet/desk/desk_keeper.h"
+#include "pet/desk/behaviour_desk.h"
 #include "pet/desk/desk_life.h"
 #include "pet/desk/desk_wander.h"
 #include "pet/desk/roam.h"
@@ -70,7 +71,7 @@ const char* festivalKey = "festivalHelloDay.";
 bool cursorRightOf(const DeskLife& life)
 {
     const std::optional<DeskPoint>& cursor = life.watch.cursor();
-    return cursor && cursor->x > life.roam.centre().x;
+    return cursor && cursor->x > life.roam().centre().x;
 }
 
 }
@@ -92,10 +93,10 @@ void DayRhythm::sayOneOf(std::span<const std::string_view> lines)
 void DayRhythm::welcomeBack(std::int64_t gapMs, bool woken)
 {
     EyesModel& model = m_life.model;
-    DeskActs& acts = m_life.acts;
+    BehaviourDesk& acts = m_life.desk;
     model.desk.dozing = false;
     acts.repace();
-    if (acts.isOnErrand() || model.leaveAloneAwake() || model.ambient.inCall || model.ambient.quiet)
+    if (acts.onErrand() || model.leaveAloneAwake() || model.ambient.inCall || model.ambient.quiet)
         return;
     if (!woken && model.wakeToGreet()) {
         acts.later(wokenGreetMs, [this, gapMs] { welcomeBack(gapMs, true); });
@@ -107,11 +108,11 @@ void DayRhythm::welcomeBack(std::int64_t gapMs, bool woken)
         mind->rememberOnce(Moment::returned, returnedGapMs);
     const Feelings feelings = mind ? mind->temper().feelings : Feelings {};
     const double roll = m_life.draw();
-    const Welcome welcome = m_life.habits.workday.welcome(gapMs, now, feelings.glow(), roll, feelings.wary());
+    const Welcome welcome = m_life.habits().workday.welcome(gapMs, now, feelings.glow(), roll, feelings.wary());
     acts.keep();
     if (welcome.kind == WelcomeKind::none)
         return;
-    if (acts.isMeeting()) {
+    if (acts.friendVisiting()) {
         model.trigger(EyeGesture::wave);
         return;
     }
@@ -158,16 +159,16 @@ void DayRhythm::welcomeBack(std::int64_t gapMs, bool woken)
 
 void DayRhythm::overjoyed(const Welcome& welcome, std::int64_t gapMs, bool said)
 {
-    if (!m_life.acts.mayDoOwnThing())
+    if (!m_life.desk.mayDoOwnThing())
         return;
     m_life.model.trigger(EyeGesture::sparkleExcited);
     if (!said)
-        m_life.acts.later(sayDelayMs, [this] { sayOneOf(overjoyedLines); });
+        m_life.desk.later(sayDelayMs, [this] { sayOneOf(overjoyedLines); });
     const int days = welcome.days;
     if (welcome.run && m_wander.runToYou())
-        m_wander.afterWalk([this, days, gapMs] { layOutFinds(days, gapMs); });
+        m_life.desk.afterWalk([this, days, gapMs] { layOutFinds(days, gapMs); });
     else
-        m_life.acts.later(findsDelayMs, [this, days, gapMs] { layOutFinds(days, gapMs); });
+        m_life.desk.later(findsDelayMs, [this, days, gapMs] { layOutFinds(days, gapMs); });
 }
 
 void DayRhythm::layOutFinds(int days, std::int64_t gapMs)
@@ -180,11 +181,11 @@ void DayRhythm::startSulk(const Welcome& welcome, std::int64_t gapMs)
 {
     const int n = ++m_welcomes;
     m_life.model.trigger(EyeGesture::sideEye);
-    m_life.watch.holdLook(m_life.now(), welcome.sulkMs, cursorRightOf(m_life) ? -sulkLookX : sulkLookX, sulkLookY);
-    m_life.acts.later(sulkSayMs, [this] { sayOneOf(sulkLines); });
+    m_life.desk.holdLook(welcome.sulkMs, cursorRightOf(m_life) ? -sulkLookX : sulkLookX, sulkLookY);
+    m_life.desk.later(sulkSayMs, [this] { sayOneOf(sulkLines); });
     m_sulk = Sulk { welcome, gapMs };
     // Not a delayed act: the sulk ends in its time even while the pet is held.
-    m_life.after(welcome.sulkMs, [this, n] {
+    m_life.desk.after(welcome.sulkMs, [this, n] {
         if (m_welcomes == n)
             forgive(false);
     });
@@ -199,8 +200,8 @@ void DayRhythm::forgive(bool byTouch)
     m_life.watch.endLook();
     m_life.model.trigger(byTouch ? EyeGesture::loveStruck : EyeGesture::happy);
     sayOneOf(byTouch ? forgivenByTouch : forgivenInTime);
-    m_life.acts.later(forgivenJoyMs, [this, sulk] { overjoyed(sulk.welcome, sulk.gapMs, true); });
-    m_life.acts.repace();
+    m_life.desk.later(forgivenJoyMs, [this, sulk] { overjoyed(sulk.welcome, sulk.gapMs, true); });
+    m_life.desk.repace();
 }
 
 void DayRhythm::touched()
@@ -209,8 +210,8 @@ void DayRhythm::touched()
     const std::int64_t now = m_life.now();
     if (now - m_touchHourMs > touchHourGapMs) {
         m_touchHourMs = now;
-        m_life.habits.touchHours.add(now);
-        m_life.acts.keep();
+        m_life.habits().touchHours.add(now);
+        m_life.desk.keep();
     }
     m_touchedMs = now;
 }
@@ -218,7 +219,7 @@ void DayRhythm::touched()
 void DayRhythm::askForFavourite()
 {
     TemperStore* mind = m_life.mind;
-    if (!mind || !m_life.acts.mayDoOwnThing())
+    if (!mind || !m_life.desk.mayDoOwnThing())
         return;
     const std::optional<Play> play = habits::favouritePlay(mind->memory(), localDayOf(m_life.now()));
     if (!play)
@@ -239,23 +240,23 @@ void DayRhythm::askForFavourite()
         model.trigger(EyeGesture::cheeky);
         break;
     }
-    m_life.acts.repace();
+    m_life.desk.repace();
 }
 
 // ---- The poll's day acts ----
 
 bool DayRhythm::stretchBreak()
 {
-    DeskActs& acts = m_life.acts;
-    if (!acts.mayDoOwnThing() || acts.isOnErrand() || acts.isMeeting() || !m_life.model.engine().isIdle()
-        || m_life.roam.motion() != RoamMotion::rest)
+    BehaviourDesk& acts = m_life.desk;
+    if (!acts.mayDoOwnThing() || acts.onErrand() || acts.friendVisiting() || !m_life.model.engine().isIdle()
+        || m_life.roam().motion() != RoamMotion::rest)
         return false;
     m_life.model.trigger(EyeGesture::yawn);
-    m_life.after(stretchHopMs, [this] {
-        if (m_life.roam.motion() != RoamMotion::rest || !m_life.acts.mayDoOwnThing())
+    m_life.desk.after(stretchHopMs, [this] {
+        if (m_life.roam().motion() != RoamMotion::rest || !m_life.desk.mayDoOwnThing())
             return;
         m_wander.hopInPlace();
-        m_life.acts.repace();
+        m_life.desk.repace();
     });
     return true;
 }
@@ -264,20 +265,20 @@ void DayRhythm::breakTime()
 {
     const std::int64_t now = m_life.now();
     const std::int64_t today = localDayOf(now);
-    if (m_breakDay == today || m_life.habits.breakHours.usual(today) != localHourOf(now))
+    if (m_breakDay == today || m_life.habits().breakHours.usual(today) != localHourOf(now))
         return;
-    const std::int64_t stretch = m_life.habits.workday.stretchStart();
+    const std::int64_t stretch = m_life.habits().workday.stretchStart();
     if (stretch == 0 || now - stretch < breakStretchMs)
         return;
     EyesModel& model = m_life.model;
-    DeskActs& acts = m_life.acts;
-    if (!acts.mayDoOwnThing() || m_life.roam.motion() != RoamMotion::rest || acts.isOnErrand() || acts.isMeeting()
+    BehaviourDesk& acts = m_life.desk;
+    if (!acts.mayDoOwnThing() || m_life.roam().motion() != RoamMotion::rest || acts.onErrand() || acts.friendVisiting()
         || model.mood() == EyeMood::asleep || !model.engine().isIdle())
         return;
     m_breakDay = today;
     model.trigger(EyeGesture::sparkleExcited);
     if (m_life.watch.cursor())
-        m_life.watch.holdLook(now, breakLookMs, cursorRightOf(m_life) ? breakLookX : -breakLookX, breakLookY);
+        m_life.desk.holdLook(breakLookMs, cursorRightOf(m_life) ? breakLookX : -breakLookX, breakLookY);
     acts.later(breakSayMs, [this] { m_life.model.sayLine("☕ ❓ 😊"); });
 }
 
@@ -285,14 +286,14 @@ void DayRhythm::waitForYou()
 {
     const std::int64_t now = m_life.now();
     const std::int64_t today = localDayOf(now);
-    if (m_waitedDay == today || m_life.habits.touchHours.usual(today) != localHourOf(now))
+    if (m_waitedDay == today || m_life.habits().touchHours.usual(today) != localHourOf(now))
         return;
     if (now - m_touchedMs < waitUntouchedMs)
         return;
     EyesModel& model = m_life.model;
-    DeskActs& acts = m_life.acts;
-    if (!acts.mayDoOwnThing() || m_life.roam.motion() != RoamMotion::rest || model.desk.dozing || acts.isOnErrand()
-        || acts.isMeeting() || m_wander.hasAfterRest() || model.mood() == EyeMood::asleep)
+    BehaviourDesk& acts = m_life.desk;
+    if (!acts.mayDoOwnThing() || m_life.roam().motion() != RoamMotion::rest || model.desk.dozing || acts.onErrand()
+        || acts.friendVisiting() || m_wander.hasAfterRest() || model.mood() == EyeMood::asleep)
         return;
     m_waitedDay = today;
     if (const std::optional<DeskPoint>& cursor = m_life.watch.cursor())
@@ -306,13 +307,13 @@ void DayRhythm::milestone()
 {
     TemperStore* mind = m_life.mind;
     EyesModel& model = m_life.model;
-    DeskActs& acts = m_life.acts;
-    if (!mind || !acts.mayDoOwnThing() || model.desk.dozing || model.mood() == EyeMood::asleep || acts.isOnErrand()
-        || acts.isMeeting() || !model.engine().isIdle())
+    BehaviourDesk& acts = m_life.desk;
+    if (!mind || !acts.mayDoOwnThing() || model.desk.dozing || model.mood() == EyeMood::asleep || acts.onErrand()
+        || acts.friendVisiting() || !model.engine().isIdle())
         return;
     const std::int64_t now = m_life.now();
     const std::int64_t age = mind->ageDays(now);
-    std::vector<std::int64_t>& done = m_life.habits.milestones;
+    std::vector<std::int64_t>& done = m_life.habits().milestones;
     const std::optional<std::int64_t> due = growth::milestoneDue(age, std::set<std::int64_t>(done.begin(), done.end()));
     if (!due)
         return;
@@ -321,7 +322,7 @@ void DayRhythm::milestone()
         if (std::find(done.begin(), done.end(), days) == done.end())
             done.push_back(days);
     }
-    m_life.habits.diary.add("milestone:" + std::to_string(*due), now);
+    m_life.habits().diary.add("milestone:" + std::to_string(*due), now);
     acts.keep();
     model.trigger(EyeGesture::party);
     acts.sound("milestone");
@@ -345,8 +346,8 @@ bool DayRhythm::festivalHello()
     EyesModel& model = m_life.model;
     const std::optional<Festival>& festival = model.festival();
     const std::string petId = m_life.mind ? m_life.mind->petId() : std::string();
-    DeskActs& acts = m_life.acts;
-    if (!festival || petId.empty() || acts.isMeeting() || !acts.mayDoOwnThing() || model.desk.dozing
+    BehaviourDesk& acts = m_life.desk;
+    if (!festival || petId.empty() || acts.friendVisiting() || !acts.mayDoOwnThing() || model.desk.dozing
         || model.mood() == EyeMood::asleep)
         return false;
     const auto said = m_festivalSaid.find(petId);
@@ -396,7 +397,7 @@ std::optional<DayRhythm::DayMinutes> DayRhythm::afterNight(DayMinutes learned, d
 
 void DayRhythm::learnRhythm(std::int64_t inputMs, std::int64_t gapMs)
 {
-    KeptHabits& habits = m_life.habits;
+    KeptHabits& habits = m_life.habits();
     if (gapMs >= nightGapMs) {
         // Other long gaps teach nothing.
         const std::optional<DayMinutes> learned
@@ -406,20 +407,20 @@ void DayRhythm::learnRhythm(std::int64_t inputMs, std::int64_t gapMs)
         habits.wakeMin = learned->wake;
         habits.bedMin = learned->bed;
         applyRhythm();
-        m_life.acts.keep();
+        m_life.desk.keep();
     } else if (gapMs >= breakGapMs) {
         habits.breakHours.add(inputMs - gapMs);
-        m_life.acts.keep();
+        m_life.desk.keep();
     }
 }
 
 void DayRhythm::applyRhythm()
 {
     AmbientState& ambient = m_life.model.ambient;
-    if (m_life.habits.wakeMin)
-        ambient.wakeMinute = static_cast<int>(roundHalfAway(*m_life.habits.wakeMin));
-    if (m_life.habits.bedMin)
-        ambient.bedMinute = static_cast<int>(roundHalfAway(*m_life.habits.bedMin));
+    if (m_life.habits().wakeMin)
+        ambient.wakeMinute = static_cast<int>(roundHalfAway(*m_life.habits().wakeMin));
+    if (m_life.habits().bedMin)
+        ambient.bedMinute = static_cast<int>(roundHalfAway(*m_life.habits().bedMin));
 }
 
 }

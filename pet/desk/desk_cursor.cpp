@@ -1,5 +1,6 @@
 #include "pet/desk/desk_cursor.h"
 
+#include "pet/desk/behaviour_desk.h"
 #include "pet/desk/desk_life.h"
 #include "pet/desk/desk_wander.h"
 #include "pet/desk/roam.h"
@@ -43,18 +44,18 @@ void DeskCursor::see(double x, double y)
 {
     m_life.watch.see({ x, y });
     heatSee(x, y);
-    const DeskPoint c = m_life.roam.centre();
+    const DeskPoint c = m_life.roam().centre();
     if (const std::optional<Invite> invite = m_play.see(m_life.now(), x, y, c.x, c.y, m_life.size()))
         answerInvite(*invite);
     onPointer(x, y);
-    m_life.acts.repace();
+    m_life.desk.repace();
 }
 
 void DeskCursor::tick()
 {
     if (!m_life.watch.cursor())
         return;
-    const DeskPoint c = m_life.roam.centre();
+    const DeskPoint c = m_life.roam().centre();
     if (const std::optional<Invite> invite = m_play.tick(m_life.now(), c.x, c.y, m_life.size()))
         answerInvite(*invite);
 }
@@ -65,11 +66,11 @@ void DeskCursor::heatSee(double x, double y)
     const double seconds
         = m_heatMs == 0 ? 0.0 : static_cast<double>(std::min(now - m_heatMs, longestDwellMs)) / 1000;
     m_heatMs = now;
-    const std::optional<int> i = m_life.roam.areaAt(x, y);
+    const std::optional<int> i = m_life.roam().areaAt(x, y);
     // A clock set back gives no dwell.
     if (!i || !(seconds > 0))
         return;
-    const DeskRect& area = m_life.roam.room.areas[static_cast<std::size_t>(*i)];
+    const DeskRect& area = m_life.roam().room.areas[static_cast<std::size_t>(*i)];
     m_life.watch.heat().see(*i, now, (x - area.x) / area.w, (y - area.y) / area.h, seconds);
 }
 
@@ -86,13 +87,13 @@ void DeskCursor::onPointer(double x, double y)
     if (lean.avoid <= 0 && lean.approach <= 0)
         return;
     const double size = m_life.size();
-    const DeskPoint c = m_life.roam.centre();
+    const DeskPoint c = m_life.roam().centre();
     const double r1 = m_life.draw();
     const double r2 = m_life.draw();
     const std::optional<NearStep> step = closeness.react(now, fresh, lean, c.x, c.y, r1, r2, size);
     if (!step)
         return;
-    Roam& roam = m_life.roam;
+    Roam& roam = m_life.roam();
     const RoamBox area = roam.moveArea();
     const double tx = clampTo(step->x - size / 2, area.l, area.r);
     const double ty = clampTo(step->y - size / 2, area.t, area.b);
@@ -102,30 +103,30 @@ void DeskCursor::onPointer(double x, double y)
     switch (step->kind) {
     case NearKind::approach:
         roam.travelTo(tx, ty, std::nullopt, step->speed);
-        m_wander.afterWalk([this] { m_life.model.engine().greetSoon(); });
+        m_life.desk.afterWalk([this] { m_life.model.engine().greetSoon(); });
         break;
     case NearKind::sidle:
     case NearKind::follow:
         roam.travelTo(tx, ty, Route::line, step->speed);
         break;
     }
-    m_life.acts.repace();
+    m_life.desk.repace();
 }
 
 bool DeskCursor::nearAllowed() const
 {
     const EyesModel& model = m_life.model;
-    return m_wander.movesAllowed() && m_life.roam.motion() == RoamMotion::rest && !model.peekaboo().isRunning()
+    return m_wander.movesAllowed() && m_life.roam().motion() == RoamMotion::rest && !model.peekaboo().isRunning()
         && model.mood() != EyeMood::asleep;
 }
 
 bool DeskCursor::mayPlay() const
 {
     const EyesModel& model = m_life.model;
-    const DeskActs& acts = m_life.acts;
-    return m_life.watch.cursor() && m_life.now() - m_inviteMs >= inviteGapMs && !acts.isHeld()
-        && m_life.roam.motion() == RoamMotion::rest && !m_wander.hasAfterRest() && !acts.isOnErrand()
-        && !acts.isMeeting() && !model.leaveAlone() && !model.ambient.inCall && !model.ambient.quiet
+    const BehaviourDesk& acts = m_life.desk;
+    return m_life.watch.cursor() && m_life.now() - m_inviteMs >= inviteGapMs && !acts.held()
+        && m_life.roam().motion() == RoamMotion::rest && !m_wander.hasAfterRest() && !acts.onErrand()
+        && !acts.friendVisiting() && !model.leaveAlone() && !model.ambient.inCall && !model.ambient.quiet
         && !model.config.paused && model.mood() != EyeMood::asleep && m_wander.lean().avoid <= 0 && m_life.temper();
 }
 
@@ -148,7 +149,7 @@ void DeskCursor::answerInvite(Invite invite)
     case PlayBack::inspect:
         model.trigger(EyeGesture::curious);
         m_wander.goNear(Route::line, cursor.x, cursor.y, inspectGap, true);
-        m_wander.afterWalk([this] { m_life.model.trigger(EyeGesture::scanSuspicious); });
+        m_life.desk.afterWalk([this] { m_life.model.trigger(EyeGesture::scanSuspicious); });
         break;
     case PlayBack::stalk:
         model.trigger(EyeGesture::scanSuspicious);
@@ -156,25 +157,25 @@ void DeskCursor::answerInvite(Invite invite)
         m_wander.setAfterRest([this, cursor] {
             const DeskPoint at = m_life.watch.cursor().value_or(cursor);
             m_wander.goNear(Route::pounce, at.x, at.y, pounceGap);
-            m_wander.afterWalk([this] { m_life.model.trigger(EyeGesture::giggle); });
+            m_life.desk.afterWalk([this] { m_life.model.trigger(EyeGesture::giggle); });
         });
         break;
     case PlayBack::abandon:
-        m_life.watch.holdLook(now, abandonLookMs, cursor.x > m_life.roam.centre().x ? abandonLookX : -abandonLookX, 0);
+        m_life.desk.holdLook(abandonLookMs, cursor.x > m_life.roam().centre().x ? abandonLookX : -abandonLookX, 0);
         m_wander.scheduleWander();
-        m_life.acts.later(abandonGlanceMs, [this] {
+        m_life.desk.later(abandonGlanceMs, [this] {
             m_life.model.trigger(m_life.draw() < 0.5 ? EyeGesture::glanceAway : EyeGesture::bored);
         });
         break;
     case PlayBack::settle:
         m_wander.goNear(Route::line, cursor.x, cursor.y, settleGap, true);
-        m_wander.afterWalk([this] {
+        m_life.desk.afterWalk([this] {
             m_life.model.trigger(EyeGesture::content);
             m_wander.stayUntil(m_life.now() + settleStayMs);
         });
         break;
     }
-    m_life.acts.repace();
+    m_life.desk.repace();
 }
 
 }

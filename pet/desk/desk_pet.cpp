@@ -105,25 +105,84 @@ bool readsPower(int tick)
 
 // ---- The behaviours' side ----
 
-class DeskPet::Acts final : public DeskActs {
+// The desk as its own behaviours see it. Errands and friends' visits are not on the desk
+// yet: no errand runs and no friend visits.
+class DeskPet::Behaviours final : public BehaviourDesk {
 public:
-    explicit Acts(DeskPet& pet)
+    explicit Behaviours(DeskPet& pet)
         : m_pet(pet)
     {
     }
 
-    void later(std::int64_t ms, std::function<void()> act) override { m_pet.later(ms, std::move(act)); }
+    std::int64_t nowMs() const override { return m_pet.m_clock.nowMs(); }
+    double random() override { return m_pet.m_random.nextDouble(); }
+    Roam& roam() override { return m_pet.m_roam; }
+    bool held() const override { return m_pet.m_touch.isHeld(); }
+    bool inCall() const override { return m_pet.m_model->ambient.inCall; }
+    bool quiet() const override { return m_pet.m_model->ambient.quiet && m_pet.m_model->ambient.followDoNotDisturb; }
+    bool paused() const override { return m_pet.m_model->config.paused; }
+    bool onErrand() const override { return false; }
+    bool leashOn() const override { return m_pet.m_leashOn; }
+    bool mayDoOwnThing() const override
+    {
+        return !held() && !quiet() && !inCall() && !paused() && !m_pet.m_model->leaveAlone();
+    }
+    bool friendVisiting() const override { return false; }
+    double screenMidX() const override { return m_pet.m_stage.screenMidX(); }
+    FindConditions findConditions() const override
+    {
+        const EyesModel& model = *m_pet.m_model;
+        const WeatherCondition weather = model.ambient.weather;
+        return { .temperament = std::string(nameOf(model.behaviour().temperament)),
+            .month = QDateTime::fromMSecsSinceEpoch(nowMs()).date().month(),
+            .night = model.ambient.isNight(),
+            .snowing = weather == WeatherCondition::snow,
+            .wet = weather == WeatherCondition::rain || weather == WeatherCondition::drizzle
+                || weather == WeatherCondition::thunder };
+    }
+    KeptHabits& habits() override { return m_pet.m_habits; }
+    DeskKeeper& keeper() override { return m_pet.m_keeper; }
+
+    void trigger(EyeGesture gesture) override { m_pet.m_model->trigger(gesture); }
+    void say(Topic topic) override { m_pet.m_model->say(topic); }
+    void sayLine(const std::string& text, bool interrupt) override { m_pet.m_model->sayLine(text, interrupt); }
+    void holdLook(std::int64_t ms, double x, double y) override { m_pet.m_watch.holdLook(nowMs(), ms, x, y); }
+    bool flourishAllowed() override
+    {
+        EyesModel& model = *m_pet.m_model;
+        const double roll = random();
+        return model.interrupts().take(nowMs(), interruptWeight::flourish, roll, model.calm());
+    }
     void sound(std::string_view name, double loud) override { m_pet.sound(name, loud); }
-    void repace(Force force) override { m_pet.repace(force); }
-    void keep() override { m_pet.keep(); }
     bool hush() override { return m_pet.hush(); }
-    bool isHeld() const override { return m_pet.m_touch.isHeld(); }
-    bool mayDoOwnThing() const override { return m_pet.mayDoOwnThing(); }
-    // Errands and friends' visits come with their own behaviours.
-    bool isOnErrand() const override { return false; }
-    bool isMeeting() const override { return false; }
-    bool isLeashOn() const override { return m_pet.m_leashOn; }
-    void cancelErrand() override { }
+    void remember(Moment moment) override
+    {
+        if (m_pet.m_mind)
+            m_pet.m_mind->remember(moment);
+    }
+    void keep() override { m_pet.keep(); }
+    void later(std::int64_t ms, std::function<void()> act) override { m_pet.later(ms, std::move(act)); }
+    void after(std::int64_t ms, std::function<void()> act) override
+    {
+        m_pet.m_timers.after(ms, [alive = std::weak_ptr<bool>(m_pet.m_alive), act = std::move(act)] {
+            if (alive.lock())
+                act();
+        });
+    }
+    void setAfterRest(std::function<void()> act) override { m_pet.m_wander.setAfterRest(std::move(act)); }
+    // An errand's pending step would end the errand with it; none runs yet.
+    void dropAfterRest() override { m_pet.m_wander.dropAfterRest(); }
+    bool hasAfterRest() const override { return m_pet.m_wander.hasAfterRest(); }
+    void scheduleWander() override { m_pet.m_wander.scheduleWander(); }
+    void cancelWander() override { m_pet.m_wander.cancelWander(); }
+    void repace(Force force) override { m_pet.repace(force); }
+    void repaint() override { m_pet.requestRepaint(); }
+    void tellHostNow() override
+    {
+        m_pet.m_link.forgetHot();
+        m_pet.tellHost();
+    }
+    void restartFrameClock() override { m_pet.m_lastStepUs = m_pet.m_clock.monotonicUs(); }
 
 private:
     DeskPet& m_pet;
@@ -153,19 +212,13 @@ DeskPet::DeskPet(const EyeConfig& config, DeskPetServices services, QObject* par
     , m_link(services.host)
     , m_keeper(services.prefs, std::string(styleId(config.style)))
     , m_pacer(services.clock, [this] { step(); })
-    , m_acts(std::make_unique<Acts>(*this))
-    , m_life { .clock = m_clock,
-        .random = m_random,
-        .timers = m_timers,
-        .prefs = m_prefs,
-        .roam = m_roam,
-        .stage = m_stage,
+    , m_behaviours(std::make_unique<Behaviours>(*this))
+    , m_life { .desk = *m_behaviours,
         .model = *m_model,
-        .mind = m_mind,
-        .habits = m_habits,
         .watch = m_watch,
-        .acts = *m_acts,
-        .alive = m_alive }
+        .random = m_random,
+        .mind = m_mind,
+        .prefs = m_prefs }
     , m_wander(m_life)
     , m_rhythm(m_life, m_wander)
     , m_cursor(m_life, m_wander)
@@ -409,7 +462,7 @@ void DeskPet::installRoamCallbacks()
     m_roam.hooks.onRest = [this] {
         m_touch.rested({ m_roam.x(), m_roam.y() });
         const DeskPoint c = m_roam.centre();
-        if (!m_acts->isOnErrand() && m_stage.hasScreens() && !m_roam.areaAt(c.x, c.y)) {
+        if (!m_behaviours->onErrand() && m_stage.hasScreens() && !m_roam.areaAt(c.x, c.y)) {
             const DeskPoint back = m_roam.onScreen(m_roam.x(), m_roam.y());
             m_roam.travelTo(back.x, back.y);
             return;
@@ -525,8 +578,7 @@ void DeskPet::sendFace(int delayMs, bool retry)
 
 void DeskPet::onFetch()
 {
-    m_acts->cancelErrand();
-    m_wander.clearAfterRest();
+    m_behaviours->dropAfterRest();
     const double half = m_stage.size() / 2;
     DeskPoint target { m_roam.room.deskW / 2 - half, m_roam.room.deskH / 2 - half };
     if (m_stage.hasScreens()) {
@@ -636,13 +688,6 @@ void DeskPet::step()
 bool DeskPet::moving() const
 {
     return (m_touch.isHeld() && !m_touch.isStroking()) || m_roam.motion() != RoamMotion::rest;
-}
-
-bool DeskPet::mayDoOwnThing() const
-{
-    const EyesModel& model = *m_model;
-    return !m_touch.isHeld() && !model.ambient.quiet && !model.ambient.inCall && !model.config.paused
-        && !model.leaveAlone();
 }
 
 bool DeskPet::busy() const

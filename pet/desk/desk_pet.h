@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pet/desk/behaviour_desk.h"
 #include "pet/desk/carry.h"
 #include "pet/desk/day_rhythm.h"
 #include "pet/desk/desk_cursor.h"
@@ -189,13 +190,12 @@ private:
     void later(std::int64_t ms, std::function<void()> act);
     void sound(std::string_view name, double loud = 1, int syllables = 3);
     [[nodiscard]] bool hush();
-    [[nodiscard]] bool mayDoOwnThing() const;
     [[nodiscard]] DeskPoint deskPoint(QPointF windowPoint) const;
 
     // The desk as its menu sees it.
     class MenuSide;
     // The desk as its behaviours see it.
-    class Acts;
+    class Behaviours;
 
     const Clock& m_clock;
     DeskChannel& m_channel;
@@ -228,7 +228,7 @@ private:
     DeskScene m_scene;
     DeskPacer m_pacer;
     DeskWatch m_watch;
-    std::unique_ptr<Acts> m_acts;
+    std::unique_ptr<Behaviours> m_behaviours;
     DeskLife m_life;
     DeskWander m_wander;
     DayRhythm m_rhythm;

@@ -2,6 +2,7 @@
 
 #include "pet/desk/day_rhythm.h"
 #include "pet/desk/desk_keeper.h"
+#include "pet/desk/behaviour_desk.h"
 #include "pet/desk/desk_life.h"
 #include "pet/desk/desk_wander.h"
 #include "pet/desk/leash.h"
@@ -64,7 +65,7 @@ DeskTouch::DeskTouch(DeskLife& life, DeskWander& wander, DayRhythm& rhythm)
 
 DeskPoint DeskTouch::local(DeskPoint at) const
 {
-    return { at.x - m_life.roam.x(), at.y - m_life.roam.y() };
+    return { at.x - m_life.roam().x(), at.y - m_life.roam().y() };
 }
 
 // ---- Taps ----
@@ -74,7 +75,7 @@ void DeskTouch::tapDown(DeskPoint at)
     touched(at);
     m_touchPoint = local(at);
     m_life.model.onTouch(QPointF(m_touchPoint.x, m_touchPoint.y));
-    m_life.acts.repace();
+    m_life.desk.repace();
 }
 
 void DeskTouch::tapUp()
@@ -85,9 +86,9 @@ void DeskTouch::tapUp()
     model.tapAt(m_touchPoint.x / size, m_touchPoint.y / size);
     if (m_life.sounds)
         m_life.sounds->tap(styleId(model.config.style), model.config.soundsNow(QDateTime::currentDateTime()),
-            m_life.acts.hush());
+            m_life.desk.hush());
     m_wander.praiseTrick();
-    m_life.acts.repace();
+    m_life.desk.repace();
 }
 
 void DeskTouch::touched(DeskPoint at)
@@ -101,17 +102,17 @@ void DeskTouch::touched(DeskPoint at)
 void DeskTouch::panStart(DeskPoint at, std::optional<std::int64_t> stampMs)
 {
     const std::int64_t now = m_life.now();
-    Roam& roam = m_life.roam;
+    Roam& roam = m_life.roam();
     if (m_life.sounds)
         m_life.sounds->touched(now);
-    m_life.acts.sound("pickup");
-    m_life.acts.cancelErrand();
+    m_life.desk.sound("pickup");
     m_pickedFrom = { roam.x(), roam.y() };
     m_ownSpot = m_restOwn && now - m_restMs <= ownSpotMs ? std::optional(m_restSpot) : std::nullopt;
     touched(at);
     rubStart(at);
     m_held = true;
-    m_wander.clearAfterRest();
+    // An errand under way ends with its pending step.
+    m_life.desk.dropAfterRest();
     roam.setReeling(false);
     m_wander.cancelWander();
     m_grab = local(at);
@@ -121,13 +122,13 @@ void DeskTouch::panStart(DeskPoint at, std::optional<std::int64_t> stampMs)
     EyesModel& model = m_life.model;
     model.onHeld(true);
     model.onTouch(QPointF(m_grab.x, m_grab.y));
-    m_life.acts.repace();
+    m_life.desk.repace();
 }
 
 void DeskTouch::panUpdate(DeskPoint at, std::optional<std::int64_t> stampMs)
 {
     EyesModel& model = m_life.model;
-    Roam& roam = m_life.roam;
+    Roam& roam = m_life.roam();
     const std::int64_t now = m_life.now();
     const double size = m_life.size();
     m_dragEventMs = now;
@@ -135,12 +136,12 @@ void DeskTouch::panUpdate(DeskPoint at, std::optional<std::int64_t> stampMs)
         const DeskPoint q = local(at);
         model.onTouch(QPointF(q.x, q.y));
         model.cuddle();
-        m_life.acts.sound("stroke");
+        m_life.desk.sound("stroke");
         return;
     }
     if (rubbed(at)) {
         m_stroking = true;
-        m_life.acts.sound("stroke");
+        m_life.desk.sound("stroke");
         m_wander.praiseTrick();
         m_dragVx = 0;
         m_dragVy = 0;
@@ -179,21 +180,21 @@ void DeskTouch::panUpdate(DeskPoint at, std::optional<std::int64_t> stampMs)
 void DeskTouch::panEnd()
 {
     EyesModel& model = m_life.model;
-    Roam& roam = m_life.roam;
+    Roam& roam = m_life.roam();
     m_held = false;
     model.onHeld(false);
     model.onTouchRelease();
     if (m_stroking) {
         m_stroking = false;
         m_wander.scheduleWander();
-        m_life.acts.repace();
+        m_life.desk.repace();
         return;
     }
     const Release release = Release::at(std::hypot(m_dragVx, m_dragVy));
     if (release.thrown) {
         m_thrown = true;
         model.onFling(release.strength);
-        m_life.acts.sound(release.sound, release.loud);
+        m_life.desk.sound(release.sound, release.loud);
         roam.fling(m_dragVx, m_dragVy);
     } else if (roam.isLeashed() && roam.tension() > Leash::tautAbove) {
         roam.fling(0, 0, leashBackBrake);
@@ -202,7 +203,7 @@ void DeskTouch::panEnd()
         setDown();
         m_wander.scheduleWander();
     }
-    m_life.acts.repace();
+    m_life.desk.repace();
 }
 
 void DeskTouch::decayDrag(double dt)
@@ -212,7 +213,7 @@ void DeskTouch::decayDrag(double dt)
     const double f = std::exp(-dt / dragSmoothingS);
     m_dragVx *= f;
     m_dragVy *= f;
-    m_life.roam.setVelocity(m_dragVx, m_dragVy);
+    m_life.roam().setVelocity(m_dragVx, m_dragVy);
 }
 
 void DeskTouch::rested(DeskPoint at)
@@ -225,18 +226,18 @@ void DeskTouch::rested(DeskPoint at)
 
 void DeskTouch::setDown()
 {
-    Roam& roam = m_life.roam;
+    Roam& roam = m_life.roam();
     const double size = m_life.size();
     const DeskPoint at { roam.x(), roam.y() };
     if (distance(at, m_pickedFrom) < putDownShortest * size)
         return;
     const std::int64_t now = m_life.now();
-    Spots& spots = m_life.habits.spots;
+    Spots& spots = m_life.habits().spots;
     spots.placed(now, at.x, at.y, spotRadius * size);
     if (m_ownSpot && distance(at, *m_ownSpot) > shooedBeyond * size)
         spots.shooed(now, m_ownSpot->x, m_ownSpot->y, spotRadius * size);
     m_ownSpot.reset();
-    m_life.acts.keep();
+    m_life.desk.keep();
 }
 
 // ---- The stroke detector ----

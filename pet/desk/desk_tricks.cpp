@@ -1,5 +1,6 @@
 #include "pet/desk/desk_wander.h"
 
+#include "pet/desk/behaviour_desk.h"
 #include "pet/desk/desk_life.h"
 #include "pet/face/eyes_model.h"
 #include "pet/mind/pet_memory.h"
@@ -61,12 +62,12 @@ void DeskWander::saveTricks()
 bool DeskWander::trickTurn()
 {
     EyesModel& model = m_life.model;
-    if (m_life.acts.isMeeting() || !m_life.acts.mayDoOwnThing() || model.desk.dozing
+    if (m_life.desk.friendVisiting() || !m_life.desk.mayDoOwnThing() || model.desk.dozing
         || model.mood() == EyeMood::asleep)
         return false;
     Tricks* tricks = tricksFor();
     const std::int64_t now = m_life.now();
-    if (!tricks || now - tricks->lastOfferAt < Tricks::turnGapMs || !m_life.flourishAllowed())
+    if (!tricks || now - tricks->lastOfferAt < Tricks::turnGapMs || !m_life.desk.flourishAllowed())
         return false;
     const double r1 = m_life.draw();
     const double r2 = m_life.draw();
@@ -76,7 +77,7 @@ bool DeskWander::trickTurn()
     saveTricks();
     doTrick(turn->trick);
     if (turn->flag) {
-        m_life.acts.later(offerDelayMs, [this, trick = turn->trick] {
+        m_life.desk.later(offerDelayMs, [this, trick = turn->trick] {
             Tricks* current = m_tricks ? &*m_tricks : nullptr;
             if (!current || current->offered != trick)
                 return;
@@ -107,7 +108,7 @@ void DeskWander::doTrick(std::string_view name)
     } else if (name == "wave") {
         model.trigger(EyeGesture::wave);
     }
-    m_life.acts.repace();
+    m_life.desk.repace();
 }
 
 void DeskWander::praiseTrick()
@@ -119,18 +120,18 @@ void DeskWander::praiseTrick()
     if (!praised)
         return;
     saveTricks();
-    m_life.after(praiseDelayMs, [this, learned = praised->flag, trick = praised->trick] {
+    m_life.desk.after(praiseDelayMs, [this, learned = praised->flag, trick = praised->trick] {
         EyesModel& model = m_life.model;
         if (learned) {
             if (m_life.mind && m_tricks)
                 m_life.mind->setLearned(m_tricks->learned);
             model.trigger(EyeGesture::party);
             model.sayLine("🎓 " + std::string(trickEmoji(trick)) + " 🎉", true);
-            m_life.acts.sound("milestone");
+            m_life.desk.sound("milestone");
         } else {
             model.trigger(EyeGesture::loveStruck);
         }
-        m_life.acts.repace();
+        m_life.desk.repace();
     });
 }
 

@@ -2,8 +2,8 @@
 
 #include "pet/ambient/power.h"
 #include "pet/desk/desk_keeper.h"
+#include "pet/desk/behaviour_desk.h"
 #include "pet/desk/desk_life.h"
-#include "pet/desk/pet_stage.h"
 #include "pet/desk/watch.h"
 #include "pet/face/eyes_model.h"
 #include "pet/mind/temper.h"
@@ -95,10 +95,10 @@ void DeskWander::scheduleWander()
     const std::int64_t now = m_life.now();
     std::int64_t delay = m_soloAfterMs - now;
     if (delay < 1)
-        delay = m_life.roam.waitMs(wanderScale());
+        delay = m_life.roam().waitMs(wanderScale());
     m_wanderArmed = true;
     m_wanderDueMs = now + delay;
-    m_life.after(delay, [this, serial] {
+    m_life.desk.after(delay, [this, serial] {
         if (serial != m_wanderSerial)
             return;
         m_wanderArmed = false;
@@ -115,25 +115,25 @@ void DeskWander::cancelWander()
 void DeskWander::decide()
 {
     EyesModel& model = m_life.model;
-    DeskActs& acts = m_life.acts;
-    if (acts.isHeld() || m_life.roam.motion() != RoamMotion::rest || acts.isOnErrand()
+    BehaviourDesk& acts = m_life.desk;
+    if (acts.held() || m_life.roam().motion() != RoamMotion::rest || acts.onErrand()
         || model.mood() == EyeMood::asleep || model.ambient.inCall) {
         scheduleWander();
         return;
     }
-    m_life.roam.pace.tripTempo = tripTempo();
+    m_life.roam().pace.tripTempo = tripTempo();
     if ((hooks.leashTurn && hooks.leashTurn()) || soloTurn()) {
         scheduleWander();
         acts.repace();
         return;
     }
     if (const Temper* temper = m_life.temper()) {
-        if (m_life.draw() < seqChanceFor(*temper) && m_life.flourishAllowed() && startSequence(pickSequence(*temper))) {
+        if (m_life.draw() < seqChanceFor(*temper) && m_life.desk.flourishAllowed() && startSequence(pickSequence(*temper))) {
             acts.repace();
             return;
         }
         // A started move has re-paced already.
-        if (m_life.draw() < moveChanceFor(*temper) && m_life.flourishAllowed() && startMoveFor())
+        if (m_life.draw() < moveChanceFor(*temper) && m_life.desk.flourishAllowed() && startMoveFor())
             return;
     }
     if (!punctuate())
@@ -185,28 +185,17 @@ std::function<void()> DeskWander::takeAfterRest()
     return std::exchange(m_afterRest, nullptr);
 }
 
-void DeskWander::clearAfterRest()
+void DeskWander::dropAfterRest()
 {
-    if (m_life.acts.isOnErrand())
-        m_life.acts.cancelErrand();
     m_afterRest = nullptr;
-}
-
-void DeskWander::afterWalk(std::function<void()> act)
-{
-    m_afterRest = [this, act = std::move(act)] {
-        act();
-        scheduleWander();
-        m_life.acts.repace();
-    };
 }
 
 // ---- Sequences ----
 
 bool DeskWander::solo(Seq seq)
 {
-    const DeskPoint centre = m_life.roam.centre();
-    const bool toRight = m_life.stage.screenMidX() > centre.x;
+    const DeskPoint centre = m_life.roam().centre();
+    const bool toRight = m_life.desk.screenMidX() > centre.x;
     if (!startSequence(seq))
         return false;
     EyesModel& model = m_life.model;
@@ -221,7 +210,7 @@ bool DeskWander::solo(Seq seq)
     case Seq::peek:
         m_afterRest = [this, &model, toRight] {
             model.trigger(EyeGesture::curious);
-            m_life.watch.holdLook(m_life.now(), peekLookMs, toRight ? -peekLookX : peekLookX, peekLookY);
+            m_life.desk.holdLook(peekLookMs, toRight ? -peekLookX : peekLookX, peekLookY);
             scheduleWander();
         };
         break;
@@ -242,11 +231,11 @@ bool DeskWander::solo(Seq seq)
 
 bool DeskWander::startSequence(Seq seq)
 {
-    Roam& roam = m_life.roam;
+    Roam& roam = m_life.roam();
     std::optional<DeskPoint> home;
     if (seq == Seq::nap) {
         const double s = m_life.size();
-        home = m_life.habits.spots.home(m_life.now());
+        home = m_life.habits().spots.home(m_life.now());
         if (home && (roam.isLeashed() || !roam.areaAt(home->x + s / 2, home->y + s / 2)))
             home.reset();
     }
@@ -268,7 +257,7 @@ Seq DeskWander::pickSequence(const Temper& temper)
         return Seq::settle;
     if (temper.mischief > paceMischief && m_life.draw() < 0.5)
         return Seq::pace;
-    switch (m_life.roam.pace.style) {
+    switch (m_life.roam().pace.style) {
     case MotionStyle::hop:
     case MotionStyle::walk:
         return m_life.draw() < 0.5 ? Seq::hopAcross : Seq::pounce;
@@ -299,7 +288,7 @@ double DeskWander::moveChanceFor(const Temper& temper)
 bool DeskWander::movesAllowed() const
 {
     const EyesModel& model = m_life.model;
-    return !m_life.acts.isHeld() && !model.ambient.inCall && !model.ambient.quiet && !model.config.paused
+    return !m_life.desk.held() && !model.ambient.inCall && !model.ambient.quiet && !model.config.paused
         && !m_afterRest;
 }
 
@@ -352,9 +341,9 @@ bool DeskWander::startMoveFor()
 
 bool DeskWander::startMove(Move move)
 {
-    if (m_life.acts.isHeld())
+    if (m_life.desk.held())
         return false;
-    Roam& roam = m_life.roam;
+    Roam& roam = m_life.roam();
     std::optional<MovePlan> plan
         = Moves::plan(move, moveAreaOf(roam.moveArea()), m_life.random, roam.x(), roam.y(), m_life.size());
     if (!plan)
@@ -363,14 +352,15 @@ bool DeskWander::startMove(Move move)
     m_recentMoves.insert(m_recentMoves.begin(), move);
     if (m_recentMoves.size() > recentMoveCount)
         m_recentMoves.pop_back();
-    m_life.acts.repace();
+    m_life.desk.repace();
     return true;
 }
 
 void DeskWander::moveNow(const std::string& key)
 {
     cancelWander();
-    clearAfterRest();
+    // Through the desk, so an errand under way ends rather than strands.
+    m_life.desk.dropAfterRest();
     std::optional<Move> move;
     if (!key.empty())
         move = moveNamed(key);
@@ -379,7 +369,7 @@ void DeskWander::moveNow(const std::string& key)
     if (!move || !startMove(*move))
         m_life.model.trigger(EyeGesture::confused);
     scheduleWander();
-    m_life.acts.repace();
+    m_life.desk.repace();
 }
 
 // ---- Small acts and travels ----
@@ -387,7 +377,7 @@ void DeskWander::moveNow(const std::string& key)
 bool DeskWander::punctuate()
 {
     const double a = m_life.draw();
-    const MotionStyle style = m_life.roam.pace.style;
+    const MotionStyle style = m_life.roam().pace.style;
     const bool hop = style == MotionStyle::hop;
     const bool walk = style == MotionStyle::walk;
     if ((hop && a < 0.25) || (walk && a < 0.12)) {
@@ -406,7 +396,7 @@ bool DeskWander::punctuate()
 
 void DeskWander::wanderTrip()
 {
-    Roam& roam = m_life.roam;
+    Roam& roam = m_life.roam();
     const double h = m_life.size() / 2;
     const Lean leaning = lean();
     const DeskPoint use = useCentre();
@@ -415,7 +405,7 @@ void DeskWander::wanderTrip()
 
     if (neutral && !roam.isLeashed() && m_life.draw() < favouriteChance) {
         const double r = m_life.draw();
-        if (const std::optional<DeskPoint> favourite = m_life.habits.spots.favourite(now, r);
+        if (const std::optional<DeskPoint> favourite = m_life.habits().spots.favourite(now, r);
             favourite && roam.areaAt(favourite->x + h, favourite->y + h)) {
             roam.travelTo(favourite->x, favourite->y);
             return;
@@ -438,7 +428,7 @@ void DeskWander::wanderTrip()
         const double vy = centre.y - use.y;
         const double d = std::max(std::hypot(vx, vy), 1.0);
         const auto ms = static_cast<std::int64_t>(roundHalfAway(roam.travel().duration * 1000));
-        m_life.watch.holdLook(now, ms, 0.9 * vx / d, 0.9 * vy / d);
+        m_life.desk.holdLook(ms, 0.9 * vx / d, 0.9 * vy / d);
     }
 }
 
@@ -446,34 +436,34 @@ bool DeskWander::unwelcome(double x, double y) const
 {
     const std::int64_t now = m_life.now();
     const double s = m_life.size();
-    if (m_life.habits.spots.unwelcome(now, x, y, unwelcomeRadius * s))
+    if (m_life.habits().spots.unwelcome(now, x, y, unwelcomeRadius * s))
         return true;
     const double cx = x + s / 2;
     const double cy = y + s / 2;
-    const std::optional<int> i = m_life.roam.areaAt(cx, cy);
+    const std::optional<int> i = m_life.roam().areaAt(cx, cy);
     if (!i)
         return false;
-    const DeskRect& area = m_life.roam.room.areas[static_cast<std::size_t>(*i)];
+    const DeskRect& area = m_life.roam().room.areas[static_cast<std::size_t>(*i)];
     return m_life.watch.heat().isBusy(*i, (cx - area.x) / area.w, (cy - area.y) / area.h);
 }
 
 void DeskWander::goNear(Route route, double px, double py, double k, bool slow)
 {
     const double s = m_life.size();
-    const DeskPoint c = m_life.roam.centre();
+    const DeskPoint c = m_life.roam().centre();
     const double dx = c.x - px;
     const double dy = c.y - py;
     const double n = std::max(std::hypot(dx, dy), 0.001);
-    const RoamBox area = m_life.roam.moveArea();
+    const RoamBox area = m_life.roam().moveArea();
     const double tx = clampTo(px + dx / n * s * k - s / 2, area.l, area.r);
     const double ty = clampTo(py + dy / n * s * k - s / 2, area.t, area.b);
-    m_life.roam.travelTo(tx, ty, route, slow ? slowWalk : 1);
+    m_life.roam().travelTo(tx, ty, route, slow ? slowWalk : 1);
 }
 
 bool DeskWander::runToYou()
 {
     const std::optional<DeskPoint>& cursor = m_life.watch.cursor();
-    if (!cursor || m_life.acts.isHeld() || m_life.acts.isLeashOn())
+    if (!cursor || m_life.desk.held() || m_life.desk.leashOn())
         return false;
     goNear(Route::hop, cursor->x, cursor->y, runToYouGap);
     return true;
@@ -481,7 +471,7 @@ bool DeskWander::runToYou()
 
 void DeskWander::hopInPlace()
 {
-    m_life.roam.travelTo(m_life.roam.x(), m_life.roam.y(), Route::hop);
+    m_life.roam().travelTo(m_life.roam().x(), m_life.roam().y(), Route::hop);
 }
 
 Lean DeskWander::lean() const
@@ -498,7 +488,7 @@ DeskPoint DeskWander::useCentre() const
     const Closeness& closeness = m_life.watch.closeness();
     if (closeness.lastSeenAt != 0 && m_life.now() - closeness.lastSeenAt < useCentreMs)
         return { closeness.smoothX, closeness.smoothY };
-    const RoamRoom& room = m_life.roam.room;
+    const RoamRoom& room = m_life.roam().room;
     if (!room.areas.empty()) {
         const DeskRect& first = room.areas.front();
         return { first.x + first.w / 2, first.y + first.h / 2 };
@@ -517,7 +507,7 @@ double DeskWander::wanderScale() const
 
 double DeskWander::tripTempo() const
 {
-    const double f = m_life.roam.pace.style == MotionStyle::floating ? 1.7 : 1.0;
+    const double f = m_life.roam().pace.style == MotionStyle::floating ? 1.7 : 1.0;
     const Temper* temper = m_life.temper();
     if (!temper)
         return f;

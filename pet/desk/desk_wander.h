@@ -74,11 +74,8 @@ public:
     [[nodiscard]] bool hasAfterRest() const { return static_cast<bool>(m_afterRest); }
     // Hands the pending act over, clearing it.
     [[nodiscard]] std::function<void()> takeAfterRest();
-    // Drops the pending act. An errand's pending step is never dropped on its own: the
-    // errand is cancelled first, so the pet cannot be stranded off stage.
-    void clearAfterRest();
-    // Runs `act` at the next rest, then wanders on.
-    void afterWalk(std::function<void()> act);
+    // Drops the pending act as it is; the desk's drop ends an errand under way first.
+    void dropAfterRest();
 
     // ---- Sequences and moves ----
     // A sequence with its closing act (nap, peek and sulk have one).

@@ -87,7 +87,8 @@ public:
     void sayLine(const std::string& text, bool interrupt) override { lines.push_back({ text, interrupt, clock.nowMs() }); }
     void holdLook(std::int64_t ms, double x, double y) override { looks.push_back({ ms, x, y }); }
     bool flourishAllowed() override { return flourishes; }
-    void sound(std::string_view name) override { sounds.emplace_back(name); }
+    void sound(std::string_view name, double) override { sounds.emplace_back(name); }
+    bool hush() override { return false; }
     void remember(Moment moment) override { moments.push_back(moment); }
     void keep() override { ++keeps; }
     void later(std::int64_t ms, std::function<void()> act) override
