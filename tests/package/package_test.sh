@@ -39,6 +39,7 @@ for program in pemmo pemmo-snapshot pemmo-server pemmo-widget; do
     [ -x "$usr/bin/$program" ] || fail "no $program in the package"
     "$usr/bin/$program" --help | grep -q "usage: $program" || fail "$program --help says no usage"
 done
+desktop-file-validate "$usr"/share/applications/*.desktop || fail "a launcher entry is not valid"
 grep -qx 'Icon=pemmo' "$usr/share/applications/pemmo.desktop" || fail "the launcher entry names no icon"
 grep -qx 'Exec=pemmo-widget --toggle' "$usr/share/applications/pemmo.desktop" || fail "no Show / Hide action"
 for size in 48 128 256; do
