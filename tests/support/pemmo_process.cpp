@@ -13,6 +13,24 @@ const QString pemmoProgram = QStringLiteral(PEMMO_BINARY_DIR "/pemmo");
 
 }
 
+bool startPemmo(QProcess& pet, const QTemporaryDir& home)
+{
+    if (!home.isValid())
+        return false;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PEMMO_HOME"), home.path());
+    pet.setProcessEnvironment(environment);
+    pet.setProcessChannelMode(QProcess::MergedChannels);
+    pet.start(pemmoProgram, {});
+    if (!pet.waitForStarted(startTimeoutMs))
+        return false;
+    // The desk logs the pet it loaded once its services are up.
+    QByteArray output;
+    while (!output.contains("desk memory:") && pet.waitForReadyRead(startTimeoutMs))
+        output += pet.readAll();
+    return output.contains("desk memory:");
+}
+
 QStringList visibleWindows(const QString& name, qint64 pid)
 {
     QStringList arguments { QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible") };

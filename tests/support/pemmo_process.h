@@ -17,6 +17,10 @@ QStringList visibleWindows(const QString& name, qint64 pid = 0);
 // A window's size, by xdotool.
 QSize windowSize(const QString& window);
 
+// Starts the pet program on the data folder `home` with its output merged into `pet`,
+// and waits until the desk has loaded the pet; false when it never got that far.
+[[nodiscard]] bool startPemmo(QProcess& pet, const QTemporaryDir& home);
+
 // A pet of its own data folder, running as the user starts it, on the session bus the
 // test process has (a private one, when the test made one).
 class PemmoProcess {

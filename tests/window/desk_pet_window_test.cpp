@@ -1,5 +1,6 @@
 #include "tests/support/clicks.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/pemmo_process.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -54,24 +55,6 @@ double difference(const QImage& a, const QImage& b)
     return sum / (3.0 * a.width() * a.height());
 }
 
-// Starts the pet program on a data folder of its own and waits until its pet is up.
-[[nodiscard]] bool startPet(QProcess& pet, const QTemporaryDir& home)
-{
-    if (!home.isValid())
-        return false;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PEMMO_HOME", home.path());
-    pet.setProcessEnvironment(environment);
-    pet.setProcessChannelMode(QProcess::MergedChannels);
-    pet.start(QStringLiteral(PEMMO_BINARY_DIR "/pemmo"), {});
-    if (!pet.waitForStarted(10000))
-        return false;
-    QByteArray output;
-    while (!output.contains("desk memory:") && pet.waitForReadyRead(20000))
-        output += pet.readAll();
-    return output.contains("desk memory:");
-}
-
 // The pet program as a user starts it for the first time, over a window that counts the
 // clicks reaching it. A first start puts the 75-point pet in the middle of the first screen.
 class DeskPetWindow : public testing::Test {
@@ -86,7 +69,7 @@ protected:
         below.show();
         ASSERT_TRUE(test::waitUntil([&] { return below.isVisible(); }));
         test::spinEvents(200);
-        ASSERT_TRUE(startPet(pet, home));
+        ASSERT_TRUE(test::startPemmo(pet, home));
     }
     void TearDown() override
     {

@@ -1,4 +1,5 @@
 #include "pet/mind/temper_file.h"
+#include "tests/support/pemmo_process.h"
 #include "toolkit/prefs_store.h"
 
 #include <QDateTime>
@@ -21,27 +22,15 @@ TEST(Stop, SigtermFlushesTheRecordsAndExitsWithZero)
         GTEST_SKIP() << "needs an X server";
 
     QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
     QProcess pet;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PEMMO_HOME", home.path());
-    pet.setProcessEnvironment(environment);
-    pet.setProcessChannelMode(QProcess::MergedChannels);
-    pet.start(QStringLiteral(PEMMO_BINARY_DIR "/pemmo"), {});
-    ASSERT_TRUE(pet.waitForStarted(10000));
-
-    // The desk logs the pet it loaded once its services are up.
-    QByteArray output;
-    while (!output.contains("desk memory:") && pet.waitForReadyRead(20000))
-        output += pet.readAll();
-    ASSERT_TRUE(output.contains("desk memory:")) << output.toStdString();
+    ASSERT_TRUE(test::startPemmo(pet, home)) << "the pet never loaded";
 
     const qint64 stoppedAtMs = QDateTime::currentMSecsSinceEpoch();
     ::kill(static_cast<pid_t>(pet.processId()), SIGTERM);
     ASSERT_TRUE(pet.waitForFinished(20000));
-    output += pet.readAll();
-    EXPECT_EQ(pet.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(pet.exitCode(), 0) << output.toStdString();
+    const std::string output = pet.readAll().toStdString();
+    EXPECT_EQ(pet.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(pet.exitCode(), 0) << output;
 
     Result<std::unique_ptr<PrefsStore>> prefs = PrefsStore::open(home.filePath("prefs.sqlite"));
     ASSERT_TRUE(prefs);
