@@ -1,7 +1,9 @@
 // One desk frame of every style at 240 points: the desk pet's step (motion, face, mind,
 // repaint gate) and the painting of the area it asks to repaint, as the desk window does
 // it. "rest" is a still, awake pet stepping at 30 Hz, painting only when its gate says so;
-// "moving" is a pet travelling across the screen at 60 Hz, painting every frame. Real time:
+// "moving" is a pet travelling across the screen at 60 Hz, painting every frame; "carried"
+// is a pet the user drags to and fro, and "move" one playing its scripted moves one after
+// another, both at 60 Hz, for the default pet and the plain eyes. Real time:
 // the painting runs on a pool thread while the frame waits. Counters: the share of frames
 // that painted, and the pixels of an average painted area.
 
@@ -23,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +86,7 @@ public:
     }
 
     DeskPet& pet() { return *m_pet; }
+    std::int64_t nowMs() const { return m_clock.monotonicMs(); }
     // Frames that painted, and the pixels they painted.
     int paints() const { return m_paints; }
     double paintedPixels() const { return m_paintedPixels; }
@@ -157,8 +161,58 @@ void movingFrame(benchmark::State& state, EyeStyle style)
     report(state, desk, paints, pixels);
 }
 
+void carriedFrame(benchmark::State& state, EyeStyle style)
+{
+    Desk desk(style);
+    settle(desk);
+    const int paints = desk.paints();
+    const double pixels = desk.paintedPixels();
+    const QPointF grab(400 + petSize / 2, 300 + petSize / 2);
+    desk.pet().panStart(grab, desk.nowMs());
+    int i = 0;
+    for (auto _ : state) {
+        // Two seconds to the right and back, 300 points each way.
+        const double x = 300 * std::sin(++i * movingStepUs * 1e-6 * 3.14159);
+        desk.pet().panUpdate(grab + QPointF(x, 0), desk.nowMs() + movingStepUs / 1000);
+        desk.frame(movingStepUs);
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    desk.pet().panEnd();
+    report(state, desk, paints, pixels);
+}
+
+void moveFrame(benchmark::State& state, EyeStyle style)
+{
+    Desk desk(style);
+    settle(desk);
+    const int paints = desk.paints();
+    const double pixels = desk.paintedPixels();
+    int next = 0;
+    for (auto _ : state) {
+        if (!desk.pet().roam().plan()) {
+            state.PauseTiming();
+            desk.pet().roam().put(400, 300);
+            desk.pet().wander().moveNow(std::string(moveCatalogue[static_cast<std::size_t>(next++ % moveCount)].key));
+            desk.pet().wander().cancelWander();
+            state.ResumeTiming();
+        }
+        desk.frame(movingStepUs);
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    report(state, desk, paints, pixels);
+}
+
 bool registerStyles()
 {
+    for (const EyeStyle style : { EyeConfig {}.style, EyeStyle::googly }) {
+        const std::string id(styleId(style));
+        benchmark::RegisterBenchmark(("DeskFrame/carried/" + id).c_str(), carriedFrame, style)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskFrame/move/" + id).c_str(), moveFrame, style)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    }
     for (const EyeStyle style : visibleStyles()) {
         if (style == EyeStyle::custom)
             continue;
