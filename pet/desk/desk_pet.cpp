@@ -668,7 +668,8 @@ void DeskPet::step()
     m_streaks.advance(dt, centre.x, centre.y, m_bodyRadius, m_carry.vx(), m_carry.vy());
     const bool asleep = model.mood() == EyeMood::asleep;
     m_watch.watch(dt, model.drive(), asleep, m_touch.isHeld(), centre);
-    m_watch.lookHeld(now, model.drive(), m_roam);
+    m_watch.lookHeld(now, model.drive(), m_roam,
+        m_roam.isLeashed() && !m_touch.isHeld() ? std::optional(m_leashSince) : std::nullopt);
 
     const bool isBusy = busy();
     m_marks.advance(dt);
@@ -1062,7 +1063,8 @@ void DeskPet::afterIdle(std::optional<double> idleS)
     const auto decideNap = [this, alive, s](bool music) {
         if (!alive.lock())
             return;
-        const bool nap = m_doze && s >= desk_sense::napAfterS && !m_model->ambient.inCall && !music;
+        const bool nap = m_doze && s >= desk_sense::napAfterS && !m_model->ambient.inCall && !music
+            && !m_behaviours->onErrand() && !m_behaviours->friendVisiting();
         if (nap == m_model->desk.dozing)
             return;
         if (nap)

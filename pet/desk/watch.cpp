@@ -1,6 +1,7 @@
 #include "pet/desk/watch.h"
 
 #include "pet/core/eye_drive.h"
+#include "pet/desk/leash.h"
 #include "pet/desk/roam.h"
 #include "pet/face/gaze.h"
 
@@ -35,13 +36,22 @@ void DeskWatch::watch(double dt, EyeDrive& drive, bool asleep, bool held, DeskPo
     }
 }
 
-void DeskWatch::lookHeld(std::int64_t nowMs, EyeDrive& drive, const Roam& roam)
+void DeskWatch::lookHeld(std::int64_t nowMs, EyeDrive& drive, const Roam& roam, std::optional<std::int64_t> leashSinceMs)
 {
+    // A pet still shy of its leash looks at its feet, less as it warms to it.
+    constexpr double shyBelow = 0.3;
+    constexpr QPointF down { 0, 0.55 };
     if (roam.plan() && roam.moveFrame().look)
         holdLook(nowMs, moveLookMs, roam.moveFrame().lookX, roam.moveFrame().lookY);
     if (nowMs < m_lookUntilMs) {
         drive.setGazeOverride(m_look);
         drive.setGazeWeight(std::max(drive.gazeWeight(), heldLookWeight));
+    } else if (leashSinceMs) {
+        const double warmth = Leash::warmth(*leashSinceMs, nowMs);
+        if (warmth < shyBelow) {
+            drive.setGazeOverride(down);
+            drive.setGazeWeight(std::max(drive.gazeWeight(), 0.25 + 0.35 * (1 - warmth / shyBelow)));
+        }
     }
 }
 

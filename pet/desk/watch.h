@@ -44,8 +44,10 @@ public:
 
     // Per frame, first: the eyes follow the cursor; a cursor older than 4 s is forgotten.
     void watch(double dt, EyeDrive& drive, bool asleep, bool held, DeskPoint centre);
-    // Per frame, after `watch`: a scripted move's look, then any held look, win.
-    void lookHeld(std::int64_t nowMs, EyeDrive& drive, const Roam& roam);
+    // Per frame, after `watch`: a scripted move's look, then any held look, win; else a pet
+    // on a leash put on at `leashSinceMs` (none while not leashed or held) looks down while
+    // the leash is new to it.
+    void lookHeld(std::int64_t nowMs, EyeDrive& drive, const Roam& roam, std::optional<std::int64_t> leashSinceMs);
 
 private:
     std::optional<DeskPoint> m_cursor;

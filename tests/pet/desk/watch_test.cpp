@@ -55,11 +55,11 @@ TEST(DeskWatch, FollowsTheCursorUntilItIsOldAndAHeldLookWins)
 
     // A held look overrides the cursor with at least 0.9 until its time is up.
     watch.holdLook(1000, 200, -0.9, 0.2);
-    watch.lookHeld(1199, drive, roam);
+    watch.lookHeld(1199, drive, roam, std::nullopt);
     EXPECT_DOUBLE_EQ(drive.pose[Channel::gazeX], -0.9);
     EXPECT_DOUBLE_EQ(drive.gazeWeight(), 0.9);
     drive.pose.clear();
-    watch.lookHeld(1200, drive, roam);
+    watch.lookHeld(1200, drive, roam, std::nullopt);
     EXPECT_DOUBLE_EQ(drive.pose[Channel::gazeX], 0);
 
     // The sample ages with the frames and is forgotten past four seconds.
@@ -67,6 +67,33 @@ TEST(DeskWatch, FollowsTheCursorUntilItIsOldAndAHeldLookWins)
     EXPECT_TRUE(watch.cursor());
     watch.watch(0.1, drive, false, false, centre);
     EXPECT_FALSE(watch.cursor());
+}
+
+TEST(DeskWatch, APetLooksDownWhileItsLeashIsNew)
+{
+    const std::int64_t since = 1'000'000;
+    struct Case {
+        std::int64_t afterMs;
+        bool down;
+        double weight;
+    };
+    // Warmth 0.3 on the leash's eight-minute smoothstep comes at about 174.4 s.
+    const Case cases[] = { { 0, true, 0.6 }, { 120'000, true, 0.25 + 0.35 * (1 - 0.15625 / 0.3) }, { 174'000, true, 0 },
+        { 174'500, false, 0 } };
+    for (const Case& c : cases) {
+        DeskWatch watch;
+        EyeDrive drive;
+        watch.lookHeld(since + c.afterMs, drive, Roam(), since);
+        EXPECT_EQ(drive.pose[Channel::gazeY] == 0.55, c.down) << c.afterMs;
+        if (c.weight > 0)
+            EXPECT_NEAR(drive.gazeWeight(), c.weight, 1e-9) << c.afterMs;
+    }
+    // A held look wins over the leash.
+    DeskWatch watch;
+    EyeDrive drive;
+    watch.holdLook(since, 500, 0.9, 0);
+    watch.lookHeld(since + 100, drive, Roam(), since);
+    EXPECT_DOUBLE_EQ(drive.pose[Channel::gazeX], 0.9);
 }
 
 }
