@@ -662,6 +662,13 @@ void DeskPet::step()
         m_shownFind.reset();
     model.desk.moving = isMoving;
     model.advance(std::min(elapsedS, maxFaceStepS));
+    if (const std::optional<DeskPoint>& peg = m_roam.leash().peg) {
+        // A taut leash pulls the body toward its peg.
+        const DeskPoint c = m_roam.centre();
+        m_carry.setPull(Carry::pullFor(m_roam.tension()), std::atan2(peg->y - c.y, peg->x - c.x));
+    } else {
+        m_carry.setPull(0, 0);
+    }
     m_carry.apply(model, m_roam, dt);
     m_wander.stepFlourish(dt);
     const DeskPoint centre = m_roam.centre();

@@ -165,5 +165,22 @@ TEST(DeskPetRepaint, TheAreaCoversTheWholeDrawing)
     TemperStore::resetForTests();
 }
 
+TEST_F(DeskPetTest, AStretchedLeashPullsTheBodyTowardItsPeg)
+{
+    DeskPet& pet = startPet();
+    pet.roam().leashTo({ 100, 100 }, 200, 0);
+    pet.roam().put(600, 400);
+    m_clock.advance(16);
+    pet.step();
+    const DeskPoint c = pet.roam().centre();
+    EXPECT_EQ(pet.carry().pull(), 1) << "far beyond its length";
+    EXPECT_DOUBLE_EQ(pet.carry().pullAngle(), std::atan2(100 - c.y, 100 - c.x));
+
+    pet.roam().unleash();
+    m_clock.advance(16);
+    pet.step();
+    EXPECT_EQ(pet.carry().pull(), 0);
+}
+
 }
 }
