@@ -6,9 +6,7 @@
 #include "pet/mind/finds.h"
 #include "pet/panels/hunt_screen.h"
 #include "pet/panels/pet_room_screen.h"
-#include "pet/services/service_addresses.h"
 #include "pet/ui/spinner.h"
-#include "toolkit/engine_prefs.h"
 
 #include <QVBoxLayout>
 
@@ -63,20 +61,21 @@ void PanelApp::showHunt()
     auto* middle = new QVBoxLayout(waiting);
     middle->addWidget(new Spinner(waiting), 0, Qt::AlignCenter);
     setView(waiting);
-    PrefsStore* prefs = EnginePrefs::store();
-    if (prefs && m_cloud.cloud()) {
-        const QUrl backend = ServiceAddresses::fromEnvironment().backend;
-        m_social = std::make_unique<Social>(*m_cloud.cloud(), *prefs, m_clock, backend);
-        m_hunt = std::make_unique<Hunt>(*m_cloud.cloud(), *m_social, *prefs, m_clock, backend);
-    }
+    m_friends = std::make_unique<EngineFriends>(m_cloud, m_clock,
+        [this] { return std::string(styleId(m_controller.config().style)); });
     const EyeConfig config = m_controller.config();
     QPointer<PanelApp> self(this);
     NativeBridge::habits(std::string(styleId(config.style)), [self, config](DeskHabits habits) {
         if (!self)
             return;
         HuntSources sources;
-        if (self->m_hunt) {
-            sources = HuntSources::of(*self->m_hunt);
+        if (Hunt* hunt = self->m_friends->hunt()) {
+            sources = HuntSources::of(*hunt);
+            // The desk keeps the friends; the panel reads them afresh before it buries.
+            sources.bury = [hunt, social = self->m_friends->social()](const Hunt::FindCounts& counts,
+                               const std::string& style, std::function<void(std::vector<std::string>)> done) {
+                social->loadFriends([hunt, counts, style, done](bool) { hunt->buryForFriends(counts, style, done); });
+            };
         } else {
             // Without a store there is no account: the screen shows its empty card.
             sources.load = [](const std::vector<std::string>&, std::function<void(const std::optional<HuntState>&)> done) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pet/app/engine_cloud.h"
+#include "pet/app/engine_friends.h"
 #include "pet/settings/eye_config_controller.h"
 
 #include <QPointer>
@@ -12,8 +13,6 @@
 namespace pemmo {
 
 class Clock;
-class Hunt;
-class Social;
 
 // The panel window's root: its own settings controller and sign-in, and the screen it
 // was opened for ("hunt" for the treasure hunt, the pet's room for anything else) once
@@ -43,9 +42,8 @@ private:
     const Clock& m_clock;
     EyeConfigController m_controller;
     EngineCloud m_cloud;
-    // The hunt's client; its friends are not loaded here, the desk keeps them.
-    std::unique_ptr<Social> m_social;
-    std::unique_ptr<Hunt> m_hunt;
+    // The hunt's client, made when the hunt is shown.
+    std::unique_ptr<EngineFriends> m_friends;
     QPointer<QWidget> m_view;
 };
 

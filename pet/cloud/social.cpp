@@ -87,13 +87,18 @@ bool Social::isStreamOpen() const
 
 void Social::init()
 {
+    loadStored();
+    connect(&m_cloud, &Cloud::emailChanged, this, &Social::signedInOrOut);
+    signedInOrOut();
+}
+
+void Social::loadStored()
+{
     loadPending();
     rpsLoad();
     loadTallies();
     loadCircle();
     loadRecent();
-    connect(&m_cloud, &Cloud::emailChanged, this, &Social::signedInOrOut);
-    signedInOrOut();
 }
 
 void Social::signedInOrOut()

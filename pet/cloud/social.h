@@ -97,12 +97,19 @@ public:
 
     // Loads the stored social state and follows the cloud's sign-in from now on.
     void init();
+    // Loads the social state stored on this computer (pending friends, the circle,
+    // received notes, waiting challenges and tallies) without following the sign-in: for
+    // an engine beside the desk's, which keeps the stream, the timer and the inbox.
+    void loadStored();
 
     // Friends, codes and invites.
     void myCode(Done<std::string> done);
     void add(const std::string& typed, TextDone done);
     void accept(const Note& request, TextDone done);
     void refresh(std::function<void()> done = {});
+    // Reads the friend list alone, touching neither the circle nor the inbox; `loaded`
+    // is false when it could not be read (signed out, offline), the list then unchanged.
+    void loadFriends(std::function<void(bool loaded)> done);
     void rename(const std::string& name, TextDone done);
     void inviteLink(Done<std::string> done);
     void inviteMessage(Done<std::string> done);

@@ -197,20 +197,31 @@ void Social::refresh(std::function<void()> done)
 {
     const std::uint64_t generation = m_generation;
     QPointer<Social> self(this);
-    const auto then = [self, generation, done] {
+    loadFriends([self, generation, done](bool loaded) {
         if (!self || self->m_generation != generation)
             return;
-        self->pullCircle([self, done] {
-            self->check(done);
-        });
-    };
-    m_cloud.store("GET", "users/" + ownUid() + "/friends?pageSize=" + std::to_string(friendsPage), std::nullopt,
-        [self, generation, then](Result<Json> reply) {
+        if (loaded)
+            self->freshen();
+        self->pullCircle([self, done] { self->check(done); });
+    });
+}
+
+void Social::loadFriends(std::function<void(bool loaded)> done)
+{
+    const std::string uid = ownUid();
+    if (uid.empty()) {
+        done(false);
+        return;
+    }
+    const std::uint64_t generation = m_generation;
+    QPointer<Social> self(this);
+    m_cloud.store("GET", "users/" + uid + "/friends?pageSize=" + std::to_string(friendsPage), std::nullopt,
+        [self, generation, done](Result<Json> reply) {
             if (!self || self->m_generation != generation)
                 return;
             if (!reply) {
                 self->log("friends", failureText(reply.failure()));
-                then();
+                done(false);
                 return;
             }
             std::vector<Friend> list;
@@ -226,8 +237,7 @@ void Social::refresh(std::function<void()> done)
             });
             self->m_list = std::move(list);
             emit self->listChanged();
-            self->freshen();
-            then();
+            done(true);
         });
 }
 

@@ -3,7 +3,9 @@
 #include "pet/cloud/cloud.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/pemmo_server.h"
+#include "toolkit/app_folders.h"
 #include "toolkit/clock.h"
+#include "toolkit/engine_prefs.h"
 #include "toolkit/prefs_store.h"
 #include "toolkit/secret_vault.h"
 
@@ -41,15 +43,27 @@ inline void browse(const std::string& server, const std::string& email,
     });
 }
 
+// Where a device keeps its preferences and secrets: a data folder of its own, or this
+// test's engine (its installed preferences store and the secrets of its data folder),
+// so that the program's panel and share windows opened in the test share them.
+enum class DeviceHome { own, engine };
+
 // One computer with the program: its own data folder, preferences, secret files and cloud.
 class CloudDevice {
 public:
     CloudDevice(const PemmoServer& server, std::string email, const Clock& clock = SystemClock::instance(),
-        HttpLimits limits = cloudhttp::defaultLimits(), std::optional<QUrl> store = std::nullopt)
+        HttpLimits limits = cloudhttp::defaultLimits(), std::optional<QUrl> store = std::nullopt,
+        DeviceHome home = DeviceHome::own)
         : m_email(std::move(email))
     {
-        m_prefs = std::move(PrefsStore::open(m_dir.filePath("prefs.sqlite"))).value();
-        m_vault = SecretVault::inFiles(m_dir.path());
+        if (home == DeviceHome::engine) {
+            m_prefs = EnginePrefs::store();
+            m_vault = SecretVault::open(appDataFolder());
+        } else {
+            m_ownPrefs = std::move(PrefsStore::open(m_dir.filePath("prefs.sqlite"))).value();
+            m_prefs = m_ownPrefs.get();
+            m_vault = SecretVault::inFiles(m_dir.path());
+        }
         CloudEndpoints endpoints = CloudEndpoints::builtIn();
         endpoints.identity = server.baseUrl();
         endpoints.store = store.value_or(server.baseUrl());
@@ -100,7 +114,8 @@ public:
 private:
     QTemporaryDir m_dir;
     std::string m_email;
-    std::unique_ptr<PrefsStore> m_prefs;
+    std::unique_ptr<PrefsStore> m_ownPrefs;
+    PrefsStore* m_prefs = nullptr;
     std::unique_ptr<SecretVault> m_vault;
     std::unique_ptr<Cloud> m_cloud;
     std::string m_styleId = "cartoon";

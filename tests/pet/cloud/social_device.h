@@ -22,8 +22,8 @@ public:
     };
 
     SocialDevice(const PemmoServer& server, std::string email, std::optional<QUrl> store = std::nullopt,
-        std::optional<QUrl> backend = std::nullopt)
-        : CloudDevice(server, std::move(email), SystemClock::instance(), cloudhttp::defaultLimits(), store)
+        std::optional<QUrl> backend = std::nullopt, DeviceHome home = DeviceHome::own)
+        : CloudDevice(server, std::move(email), SystemClock::instance(), cloudhttp::defaultLimits(), store, home)
         , m_services(cloud(), prefs(), SystemClock::instance(), backend.value_or(server.baseUrl()), [this] { return styleId(); })
         , m_social(m_services.social())
     {
