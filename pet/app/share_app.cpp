@@ -19,10 +19,13 @@ ShareApp::ShareApp(const Clock& clock, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     QPointer<ShareApp> self(this);
-    EyeConfig::load(clock, [self](const EyeConfig& config) {
+    EyeConfig::load(clock, [self, &clock](const EyeConfig& config) {
         if (!self)
             return;
-        self->m_sheet = new ShareSheet(config, ShareSheetSources::standard(*self, self->m_cloud.signedIn()), self);
+        self->m_friends = std::make_unique<EngineFriends>(self->m_cloud, clock,
+            [style = std::string(styleId(config.style))] { return style; });
+        self->m_sheet = new ShareSheet(config,
+            ShareSheetSources::standard(*self, self->m_cloud.signedIn(), self->m_friends->social()), self);
         self->layout()->addWidget(self->m_sheet);
         connect(self->m_sheet, &ShareSheet::finished, self, &QWidget::close);
     });

@@ -1,17 +1,21 @@
 #pragma once
 
 #include "pet/app/engine_cloud.h"
+#include "pet/app/engine_friends.h"
 #include "pet/panels/share_sheet.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 namespace pemmo {
 
 class Clock;
 
 // The share window's root: a dark window that loads the settings, then shows the share
-// sheet for them and closes when the sheet is done.
+// sheet for them and closes when the sheet is done. Signed in, its friends client makes
+// the sheet's invitations.
 class ShareApp : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +30,8 @@ public:
 
 private:
     EngineCloud m_cloud;
+    // Made with the settings, whose style friends see.
+    std::unique_ptr<EngineFriends> m_friends;
     QPointer<ShareSheet> m_sheet;
 };
 

@@ -1,9 +1,11 @@
 #include "pet/panels/share_sheet.h"
 
+#include "pet/cloud/social.h"
 #include "pet/host_link/native_bridge.h"
 #include "pet/panels/clip_chooser.h"
 #include "pet/panels/clip_maker.h"
 #include "pet/panels/gif_preview.h"
+#include "pet/services/cloud/cloud_requests.h"
 #include "pet/services/service_addresses.h"
 #include "pet/ui/labels.h"
 #include "pet/ui/pet_title.h"
@@ -81,7 +83,7 @@ QImage firstFrame(const QByteArray& gif)
 
 }
 
-ShareSheetSources ShareSheetSources::standard(QObject& owner, bool signedIn)
+ShareSheetSources ShareSheetSources::standard(QObject& owner, bool signedIn, Social* social)
 {
     auto* maker = new ClipMaker(GifCache(GifCache::defaultFolder()), {}, &owner);
     auto* chooser = new ClipChooser(&owner);
@@ -102,6 +104,19 @@ ShareSheetSources ShareSheetSources::standard(QObject& owner, bool signedIn)
             path += QStringLiteral(".gif");
         return path;
     };
+    if (social) {
+        sources.inviteText = [social = QPointer<Social>(social)](std::function<void(std::optional<std::string>)> done) {
+            if (!social) {
+                done(std::nullopt);
+                return;
+            }
+            social->inviteMessage([done](Result<std::string> text) {
+                if (!text)
+                    qInfo("Share: no invitation: %s", withoutQueries(failureText(text.failure())).c_str());
+                done(text ? std::optional<std::string>(*text) : std::nullopt);
+            });
+        };
+    }
     sources.signedIn = signedIn;
     sources.productLink = pemmo::productLink().toString();
     return sources;
@@ -375,11 +390,9 @@ void ShareSheet::shareGif()
 
 void ShareSheet::shareProduct()
 {
-    const QString text = QStringLiteral("Meet ") + QString::fromStdString(petName())
-        + QStringLiteral(", my pet on Pemmo: ") + m_sources.productLink;
-    QApplication::clipboard()->setText(text);
-    NativeBridge::stat("share_app", ValueMap { { "from", std::string(from) } });
-    emit finished();
+    send(QStringLiteral("Meet ") + QString::fromStdString(petName()) + QStringLiteral(", my pet on Pemmo: ")
+            + m_sources.productLink,
+        "share_app");
 }
 
 void ShareSheet::invite()
@@ -390,14 +403,20 @@ void ShareSheet::invite()
     m_sources.inviteText([self](std::optional<std::string> text) {
         if (!self)
             return;
-        if (!text || text->empty()) {
+        if (!text || !self->send(QString::fromStdString(*text), "share_invite"))
             self->say(QStringLiteral("Could not make a link. Try again online."), noteMs);
-            return;
-        }
-        QApplication::clipboard()->setText(QString::fromStdString(*text));
-        NativeBridge::stat("share_invite", ValueMap { { "from", std::string(from) } });
-        emit self->finished();
     });
+}
+
+// A text goes on the clipboard, which cannot be dismissed; an empty one is refused.
+bool ShareSheet::send(const QString& text, const std::string& event)
+{
+    if (text.isEmpty())
+        return false;
+    QApplication::clipboard()->setText(text);
+    NativeBridge::stat(event, ValueMap { { "from", std::string(from) } });
+    emit finished();
+    return true;
 }
 
 void ShareSheet::say(const QString& text, int ms)

@@ -22,6 +22,7 @@ namespace pemmo {
 
 class GifPreview;
 class PrefsStore;
+class Social;
 class WrapLayout;
 
 // What the share sheet needs from around it; tests put their own in.
@@ -44,8 +45,9 @@ struct ShareSheetSources {
     QString productLink;
 
     // The program's own: clips made and chosen by helpers that `owner` keeps, a save
-    // dialog, the product link from the settings, and no invitation.
-    [[nodiscard]] static ShareSheetSources standard(QObject& owner, bool signedIn);
+    // dialog, the product link from the settings, and invitations made by `social`
+    // (none when null).
+    [[nodiscard]] static ShareSheetSources standard(QObject& owner, bool signedIn, Social* social);
 };
 
 // The sheet from which the user shares a GIF clip of the pet, an invitation or the
@@ -95,6 +97,8 @@ private:
     void shown(std::vector<Clip> clips, std::map<std::string, int> counts);
     void rebuildChips();
     void refresh();
+    // Shares a text under the usage event; false when it could not go.
+    bool send(const QString& text, const std::string& event);
     void say(const QString& text, int ms = 0);
     [[nodiscard]] std::string petName() const;
     [[nodiscard]] PrefsStore* prefs() const;

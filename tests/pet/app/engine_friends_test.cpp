@@ -1,10 +1,17 @@
 #include "pet/app/panel_app.h"
+#include "pet/app/share_app.h"
 #include "pet/mind/finds.h"
 #include "pet/panels/hunt_screen.h"
+#include "pet/panels/share_sheet.h"
 #include "tests/pet/cloud/social_device.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_engine_prefs.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace pemmo::test {
@@ -12,7 +19,15 @@ namespace {
 
 using jsonread::Json;
 
-// A computer whose panel windows open in this test: their engine's data
+std::vector<std::string> labels(const std::vector<QPushButton*>& chips)
+{
+    std::vector<std::string> out;
+    for (const QPushButton* chip : chips)
+        out.push_back(chip->text().toStdString());
+    return out;
+}
+
+// A computer whose panel and share windows open in this test: their engine's data
 // folder and preferences, and the addresses of a real server. Ann's desk, when the test
 // starts one, lives on the same preferences and secrets.
 class EnginesOnAServer : public testing::Test {
@@ -26,6 +41,13 @@ protected:
     std::unique_ptr<SocialDevice> annDesk()
     {
         return std::make_unique<SocialDevice>(m_server, "ann@example.test", std::nullopt, std::nullopt, DeviceHome::engine);
+    }
+
+    static std::unique_ptr<ShareApp> shareWindow()
+    {
+        auto app = std::make_unique<ShareApp>(SystemClock::instance());
+        waitUntil([&] { return app->sheet() != nullptr; }, 5000);
+        return app;
     }
 
     PemmoServer m_server;
@@ -88,6 +110,54 @@ TEST_F(EnginesOnAServer, TheHuntPanelBuriesForFriendsAndLeavesTheInboxToTheDesk)
     for (const Json& note : cloudfields::documents(**inbox))
         hearts += cloudfields::field(note, "kind") == "heart" ? 1 : 0;
     EXPECT_EQ(hearts, 1) << "the heart is still the desk's to show";
+}
+
+// Signed in, the share window invites with a fresh link to the user's code; signed out
+// it offers no invitation; a link that cannot be made says so and keeps the sheet open.
+TEST_F(EnginesOnAServer, TheShareWindowInvitesWithAFreshLinkWhileSignedIn)
+{
+    {
+        const auto signedOut = shareWindow();
+        ASSERT_TRUE(signedOut->sheet());
+        EXPECT_EQ(labels(signedOut->sheet()->actionChips()), std::vector<std::string> { "Share Pemmo" });
+    }
+    const auto ann = annDesk();
+    ASSERT_TRUE(ann->signInAndListen());
+    ASSERT_TRUE(waitUntil([&] { return m_prefs.store().getText("friends.code").has_value(); }, 10'000)) << "signing in makes a code";
+
+    const auto app = shareWindow();
+    ShareSheet* sheet = app->sheet();
+    ASSERT_TRUE(sheet);
+    const std::vector<QPushButton*> chips = sheet->actionChips();
+    ASSERT_EQ(labels(chips), (std::vector<std::string> { "Invite a friend", "Share Pemmo" }));
+    QSignalSpy finished(sheet, &ShareSheet::finished);
+    chips.front()->click();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 10'000)) << sheet->message().toStdString();
+    const QString text = QApplication::clipboard()->text();
+    const QRegularExpression invitation("^Be friends with my pet on Pemmo! Tap to add me: "
+        + QRegularExpression::escape(QString::fromStdString(m_server.baseText())) + "/f/([A-HJKMNP-Z2-9]{6})\\?k=([a-km-np-z2-9]{12})$");
+    const QRegularExpressionMatch match = invitation.match(text);
+    ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+    const std::string code = match.captured(1).toStdString();
+    EXPECT_EQ(m_prefs.store().getText("friends.code"), code);
+    std::optional<Result<Json>> owner;
+    ann->cloud().store("GET", "codes/" + code, std::nullopt, [&](Result<Json> reply) { owner = std::move(reply); });
+    ASSERT_TRUE(waitUntil([&] { return owner.has_value(); }, 10'000));
+    ASSERT_TRUE(*owner);
+    EXPECT_EQ(cloudfields::field(**owner, "uid"), ann->uid()) << "the link's code names Ann";
+    const auto invites = jsonread::parse(m_prefs.store().getText("friends.invites").value_or("[]"));
+    ASSERT_TRUE(invites && invites->is_array() && invites->size() == 1);
+    EXPECT_EQ(invites->front().value("k", ""), match.captured(2).toStdString()) << "the link's key is kept for the hello it brings";
+
+    // Without a code and with the store out of reach no link can be made.
+    (void)m_prefs.store().remove("friends.code");
+    const ScopedEnv unreachable("PEMMO_STORE_URL", "http://127.0.0.1:9");
+    const auto offline = shareWindow();
+    ASSERT_TRUE(offline->sheet());
+    QSignalSpy offlineFinished(offline->sheet(), &ShareSheet::finished);
+    offline->sheet()->actionChips().front()->click();
+    EXPECT_TRUE(waitUntil([&] { return offline->sheet()->message() == "Could not make a link. Try again online."; }, 10'000));
+    EXPECT_EQ(offlineFinished.count(), 0);
 }
 
 }

@@ -198,9 +198,12 @@ TEST(ShareSheet, SharingThePetOrAnInvitationCopiesItsText)
         const auto sheet = rig.open(true);
         EXPECT_EQ(labels(sheet->actionChips()), (std::vector<std::string> { "Invite a friend", "Share Pemmo" }));
         QSignalSpy finished(sheet.get(), &ShareSheet::finished);
-        sheet->invite();
-        EXPECT_EQ(finished.count(), 0);
-        EXPECT_EQ(sheet->message(), "Could not make a link. Try again online.");
+        for (const std::optional<std::string>& failed : { std::optional<std::string>(), std::optional<std::string>("") }) {
+            rig.inviteAnswer = failed;
+            sheet->invite();
+            EXPECT_EQ(finished.count(), 0);
+            EXPECT_EQ(sheet->message(), "Could not make a link. Try again online.");
+        }
         rig.inviteAnswer = "Be my friend: https://pemmo.test/i/abc";
         sheet->invite();
         EXPECT_EQ(finished.count(), 1);
