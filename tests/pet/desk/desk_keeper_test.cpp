@@ -55,6 +55,17 @@ TEST_F(DeskKeeperTest, RestoreClampsAndSkipsWhatItCannotRead)
         EXPECT_EQ(m_keeper.read().leashAnchor, anchor) << stored;
     }
 
+    // A learned minute is a minute of the day; anything else was never learned.
+    const std::pair<double, std::optional<double>> minutes[] = {
+        { 450, 450.0 }, { 0, 0.0 }, { 1439.5, 1439.5 }, { 1440, std::nullopt }, { -5, std::nullopt }, { 1e300, std::nullopt },
+    };
+    for (const auto& [storedMinute, learned] : minutes) {
+        put(deskKey::wakeMin, storedMinute);
+        put(deskKey::bedMin, storedMinute);
+        EXPECT_EQ(m_keeper.read().habits.wakeMin, learned) << storedMinute;
+        EXPECT_EQ(m_keeper.read().habits.bedMin, learned) << storedMinute;
+    }
+
     // Missing and mistyped entries take their defaults.
     put(deskKey::doze, std::string("no"));
     put(deskKey::leashLength, std::string("long"));
