@@ -222,6 +222,8 @@ void DeskApp::startSocial()
         [this] { return std::string(styleId(m_controller->config().style)); });
     Social::setInstance(&m_social->social());
     m_social->start();
+    if (m_pet)
+        m_pet->setFriends(m_cloud.get(), m_social.get());
     // The shown pet buries some of its finds for friends once a start, every 6 hours at most.
     m_social->hunt().buryOnOpen([this, store = &prefs](auto done) {
         const std::string style(styleId(m_controller->config().style));
@@ -270,6 +272,8 @@ void DeskApp::buildPet()
     auto pet = std::make_unique<DeskPet>(config, std::move(services));
     pet->setObjectName(QString::fromUtf8(styleId(config.style).data(), static_cast<qsizetype>(styleId(config.style).size())));
     pet->setAmbient(m_ambient.get());
+    if (m_cloud)
+        pet->setFriends(m_cloud.get(), m_social.get());
     connect(pet.get(), &DeskPet::coverageChanged, this, &DeskApp::coverageChanged);
     pet->start();
     m_view->showPet(pet.get());

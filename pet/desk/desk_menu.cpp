@@ -1,5 +1,7 @@
 #include "pet/desk/desk_menu.h"
 
+#include "pet/desk/account_menu.h"
+#include "pet/desk/menu_rows.h"
 #include "pet/desk/moves.h"
 #include "pet/host_link/desk_channel.h"
 #include "pet/services/weather_reading.h"
@@ -12,6 +14,11 @@
 #include <utility>
 
 namespace pemmo {
+
+using menu_rows::heading;
+using menu_rows::item;
+using menu_rows::separator;
+using menu_rows::submenu;
 
 namespace {
 
@@ -40,26 +47,6 @@ constexpr std::array<Named, 10> leashShows { { { "sad", "Just Put On (Sad)" }, {
     { "arc", "Run Round the Arc" } } };
 
 const std::string focusLabel = "Follow This Computer\u2019s Focus\u2026";
-
-MenuItem heading(std::string label)
-{
-    return MenuItem { .label = std::move(label) };
-}
-
-MenuItem separator()
-{
-    return heading(MenuItem::separatorLabel);
-}
-
-MenuItem item(std::string label, std::string id, bool on = false)
-{
-    return MenuItem { .label = std::move(label), .id = std::move(id), .on = on };
-}
-
-MenuItem submenu(std::string label, std::vector<MenuItem> items)
-{
-    return MenuItem { .label = std::move(label), .items = std::move(items) };
-}
 
 // "figure8" reads "Figure eight", "chase_tail" reads "Chase tail".
 std::string moveLabel(std::string_view key)
@@ -209,9 +196,12 @@ std::vector<MenuItem> topLevel(const MenuView& view, const DeskState& flags, boo
     items.push_back(submenu("Hide Pet", hideItems()));
     items.push_back(separator());
     items.push_back(item("Open at Login", "login", openAtLogin));
-    // The friends and the account's own items come once the user is signed in.
-    if (!view.signedIn)
+    if (view.signedIn) {
+        items.push_back(submenu("Friends", view.friends));
+        items.push_back(submenu("Backup", view.backup));
+    } else {
         items.push_back(item("Back Up with Google…", "signin"));
+    }
     items.push_back(separator());
     items.push_back(MenuItem { .label = "Quit", .id = "quit", .key = "q" });
     return items;
@@ -238,13 +228,29 @@ void DeskMenu::open(MenuView view)
         if (!answer || alive.expired())
             return;
         const DeskState flags = answer->value_or(DeskState {});
-        m_host.menu(desk_menu::topLevel(view, flags, m_openAtLogin),
-            [this, alive, flags](const Result<std::optional<std::string>>& picked) {
-                if (!picked || !*picked || alive.expired())
-                    return;
-                perform(**picked, flags);
-            });
+        if (!view.signedIn) {
+            show(view, flags);
+            return;
+        }
+        m_desk.prepareFriends([this, alive, view, flags]() mutable {
+            if (alive.expired())
+                return;
+            view.friends = m_desk.friendItems();
+            view.backup = m_desk.accountItems();
+            show(view, flags);
+        });
     });
+}
+
+void DeskMenu::show(const MenuView& view, const DeskState& flags)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    m_host.menu(desk_menu::topLevel(view, flags, m_openAtLogin),
+        [this, alive, flags](const Result<std::optional<std::string>>& picked) {
+            if (!picked || !*picked || alive.expired())
+                return;
+            perform(**picked, flags);
+        });
 }
 
 void DeskMenu::perform(const std::string& id, const DeskState& flags)
@@ -257,6 +263,10 @@ void DeskMenu::perform(const std::string& id, const DeskState& flags)
         m_host.openPanel(OpenPanel { id == "panelRoom" ? PanelScreen::room : PanelScreen::hunt, m_desk.ageDays() });
     } else if (id == "shareClip") {
         m_host.openShare();
+    } else if (id.starts_with("friend")) {
+        m_desk.friendPicked(id);
+    } else if (account_menu::isAccountId(id)) {
+        m_desk.account(id);
     } else if (id == "login") {
         std::weak_ptr<bool> alive = m_alive;
         m_host.login(!m_openAtLogin, [this, alive](const Result<bool>& now) {

@@ -42,6 +42,16 @@ public:
     virtual void setDoze(bool on) = 0;
     // Asks the host for the next meeting again.
     virtual void refreshNextMeeting() = 0;
+    // The menu is about to be built while signed in: what it shows of the user and the
+    // friends is freshened, then `ready` runs.
+    virtual void prepareFriends(std::function<void()> ready) = 0;
+    // The "Friends" and "Backup" submenus while signed in.
+    [[nodiscard]] virtual std::vector<MenuItem> friendItems() = 0;
+    [[nodiscard]] virtual std::vector<MenuItem> accountItems() = 0;
+    // A pick of the friends submenu (its ids start with "friend").
+    virtual void friendPicked(const std::string& id) = 0;
+    // A pick of the account: "signin", "backup", "restore" or "signout".
+    virtual void account(const std::string& id) = 0;
 };
 
 // What the menu shows of the desk when it opens.
@@ -58,6 +68,9 @@ struct MenuView {
     bool signedIn = false;
     std::vector<MenuItem> treasures;
     std::vector<MenuItem> diary;
+    // Signed in only.
+    std::vector<MenuItem> friends;
+    std::vector<MenuItem> backup;
 };
 
 namespace desk_menu {
@@ -97,6 +110,7 @@ public:
     static constexpr std::int64_t hourMs = 3'600'000;
 
 private:
+    void show(const MenuView& view, const DeskState& flags);
     void showPlaces(const std::string& typed, const std::vector<GeoPlace>& places);
 
     DeskChannel& m_host;

@@ -3,6 +3,7 @@
 #include "pet/ambient/ambient_controller.h"
 #include "pet/ambient/power.h"
 #include "pet/custom/custom_store.h"
+#include "pet/desk/desk_pet_friends.h"
 #include "pet/desk/menu_face.h"
 #include "pet/desk/menu_reports.h"
 #include "pet/mind/diary.h"
@@ -105,8 +106,7 @@ bool readsPower(int tick)
 
 // ---- The behaviours' side ----
 
-// The desk as its own behaviours see it. Errands and friends' visits are not on the desk
-// yet: no errand runs and no friend visits.
+// The desk as its own behaviours see it. Errands are not on the desk yet: no errand runs.
 class DeskPet::Behaviours final : public BehaviourDesk {
 public:
     explicit Behaviours(DeskPet& pet)
@@ -127,7 +127,7 @@ public:
     {
         return !held() && !quiet() && !inCall() && !paused() && !m_pet.m_model->leaveAlone();
     }
-    bool friendVisiting() const override { return false; }
+    bool friendVisiting() const override { return m_pet.m_visits && m_pet.m_visits->isRunning(); }
     double screenMidX() const override { return m_pet.m_stage.screenMidX(); }
     FindConditions findConditions() const override
     {
@@ -230,6 +230,7 @@ DeskPet::DeskPet(const EyeConfig& config, DeskPetServices services, QObject* par
     m_senseTimer.setInterval(desk_sense::periodS * 1000);
     connect(&m_senseTimer, &QTimer::timeout, this, &DeskPet::sense);
     m_faceTimer.setSingleShot(true);
+    makeVisits(services.seed);
 }
 
 DeskPet::~DeskPet()
@@ -311,6 +312,11 @@ public:
                 m_pet.m_model->desk.nextMeetingMs = startMs;
         });
     }
+    void prepareFriends(std::function<void()> ready) override { m_pet.prepareFriends(std::move(ready)); }
+    std::vector<MenuItem> friendItems() override { return m_pet.friendItems(); }
+    std::vector<MenuItem> accountItems() override { return m_pet.accountItems(); }
+    void friendPicked(const std::string& id) override { m_pet.friendPicked(id); }
+    void account(const std::string& id) override { m_pet.account(id); }
 
 private:
     void store(const char* key, PrefValue value) const
@@ -341,7 +347,7 @@ void DeskPet::openMenu()
         .leashAnchor = m_leashAnchor,
         .leashLength = m_leashLength,
         .doze = m_doze,
-        .signedIn = false,
+        .signedIn = signedIn(),
         .treasures = menu_reports::treasureItems(m_habits.finds, m_habits.milestones, m_habits.friends, customName),
         .diary = {},
     };
@@ -660,6 +666,7 @@ void DeskPet::step()
     m_cursor.tick();
     if (m_shownFind && now - m_shownFindAt >= shownFindMs)
         m_shownFind.reset();
+    m_visits->dropExpired();
     model.desk.moving = isMoving;
     model.advance(std::min(elapsedS, maxFaceStepS));
     if (const std::optional<DeskPoint>& peg = m_roam.leash().peg) {
@@ -677,6 +684,7 @@ void DeskPet::step()
     m_watch.watch(dt, model.drive(), asleep, m_touch.isHeld(), centre);
     m_watch.lookHeld(now, model.drive(), m_roam,
         m_roam.isLeashed() && !m_touch.isHeld() ? std::optional(m_leashSince) : std::nullopt);
+    m_visits->step(dt);
 
     const bool isBusy = busy();
     m_marks.advance(dt);
@@ -695,7 +703,7 @@ void DeskPet::step()
 
 bool DeskPet::moving() const
 {
-    return (m_touch.isHeld() && !m_touch.isStroking()) || m_roam.motion() != RoamMotion::rest;
+    return (m_touch.isHeld() && !m_touch.isStroking()) || m_roam.motion() != RoamMotion::rest || m_visits->isRunning();
 }
 
 bool DeskPet::busy() const
@@ -706,7 +714,7 @@ bool DeskPet::busy() const
     const std::optional<GroundToy> ground = toy();
     const bool toyFading = ground && ground->amount > 0 && ground->amount < 1;
     return !m_marks.empty() || std::hypot(m_carry.vx(), m_carry.vy()) >= busySpeed || turning() || model.saying()
-        || m_roam.plan() || falling || toyFading;
+        || m_roam.plan() || falling || toyFading || m_visits->isRunning() || m_visits->noteCard() || m_visits->friendSay();
 }
 
 bool DeskPet::turning() const
@@ -840,6 +848,10 @@ DeskSceneFrame DeskPet::sceneFrame() const
         .size = m_stage.size(),
         .viewWidth = window.w };
     frame.toy = toy();
+    frame.nowMs = m_clock.nowMs();
+    frame.visitor = m_visits->visitor();
+    frame.noteCard = m_visits->noteCard() ? &*m_visits->noteCard() : nullptr;
+    frame.friendSay = m_visits->friendSay() ? &*m_visits->friendSay() : nullptr;
     // Speed lines and after-images show from their speed on and while a turn fades, and
     // the last ones drawn must be cleared; marks stay where they were made.
     frame.tracesShow = !m_marks.empty() || m_streaks.linesDrawn() + m_streaks.ghostsDrawn() > 0 || turning()

@@ -12,6 +12,7 @@
 #include "pet/desk/desk_scene.h"
 #include "pet/desk/desk_touch.h"
 #include "pet/desk/desk_wander.h"
+#include "pet/desk/desk_visits.h"
 #include "pet/desk/pet_stage.h"
 #include "pet/desk/marks.h"
 #include "pet/desk/outline.h"
@@ -39,11 +40,15 @@
 
 namespace pemmo {
 
+class AccountMenu;
 class AmbientController;
 class Clock;
+class Cloud;
 class DeskChannel;
 class EyesModel;
+class FriendsMenu;
 class PrefsStore;
+class SocialServices;
 class Sounds;
 class TemperStore;
 enum class ForgetChoices : std::uint8_t;
@@ -92,6 +97,8 @@ public:
     void setConfig(const EyeConfig& config);
     // Its surroundings; may come after the start.
     void setAmbient(AmbientController* ambient);
+    // The user's cloud account and friends, once they are up; either may be null.
+    void setFriends(Cloud* cloud, SocialServices* social);
 
     // One frame; the pacer calls it.
     void step();
@@ -144,6 +151,9 @@ public:
     [[nodiscard]] const Marks& marks() const { return m_marks; }
     [[nodiscard]] const DeskTouch& touch() const { return m_touch; }
     [[nodiscard]] const DeskWatch& watch() const { return m_watch; }
+    [[nodiscard]] DeskVisits& visits() { return *m_visits; }
+    [[nodiscard]] const DeskVisits& visits() const { return *m_visits; }
+    [[nodiscard]] const std::optional<std::string>& shownFind() const { return m_shownFind; }
 
 signals:
     // This window area (points) must be painted again.
@@ -192,10 +202,24 @@ private:
     [[nodiscard]] bool hush();
     [[nodiscard]] DeskPoint deskPoint(QPointF windowPoint) const;
 
+    // Friends (desk_pet_friends.cpp): the menu's friends and account items, the
+    // friends' notes and games, and what a visit needs of the desk.
+    void makeVisits(std::optional<std::uint64_t> seed);
+    [[nodiscard]] bool signedIn() const;
+    void prepareFriends(std::function<void()> ready);
+    [[nodiscard]] std::vector<MenuItem> friendItems();
+    [[nodiscard]] std::vector<MenuItem> accountItems();
+    void friendPicked(const std::string& id);
+    void account(const std::string& id);
+    void potatoTick();
+
     // The desk as its menu sees it.
     class MenuSide;
     // The desk as its behaviours see it.
     class Behaviours;
+    // The desk as a friend's visit and the friends submenu see it.
+    class VisitSide;
+    class FriendsSide;
 
     const Clock& m_clock;
     DeskChannel& m_channel;
@@ -266,6 +290,14 @@ private:
     std::optional<std::string> m_heardSaying;
     std::unique_ptr<MenuSide> m_menuSide;
     std::unique_ptr<DeskMenu> m_menu;
+    std::unique_ptr<VisitSide> m_visitSide;
+    std::unique_ptr<DeskVisits> m_visits;
+    Cloud* m_cloud = nullptr;
+    SocialServices* m_social = nullptr;
+    std::unique_ptr<FriendsSide> m_friendsSide;
+    std::unique_ptr<FriendsMenu> m_friendsMenu;
+    std::unique_ptr<AccountMenu> m_accountMenu;
+    QTimer m_potatoTimer;
     QTimer m_senseTimer;
     QTimer m_faceTimer;
 };

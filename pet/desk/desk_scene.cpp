@@ -3,6 +3,7 @@
 #include "pet/core/eye_drive.h"
 #include "pet/desk/desk_snapshot.h"
 #include "pet/desk/find_painter.h"
+#include "pet/desk/meet.h"
 #include "pet/desk/marks.h"
 #include "pet/desk/streaks.h"
 #include "pet/face/eyes_model.h"
@@ -141,6 +142,19 @@ QRectF DeskScene::bounds(const DeskSceneFrame& frame)
         area |= around(frame.toy->foot - frame.windowTopLeft, 2 * toyShare * frame.size + 2);
     if (frame.tracesShow)
         area |= frame.traceArea;
+    if (frame.visitor) {
+        const meet::Friend& visitor = *frame.visitor;
+        // Its limbs and props reach beyond its square as far as a measured pet may.
+        area |= around(QPointF(visitor.x, visitor.y) - frame.windowTopLeft, visitor.radius * extentCanvas);
+    }
+    if (frame.noteCard)
+        area |= NotePainter::cardArea(cardAnchor(frame), frame.size, frame.view.width()).translated(stage).adjusted(-1, -1, 1, 1);
+    if (frame.friendSay) {
+        // The whole way the note flies, its hop and its burst.
+        const QPointF from = QPointF(frame.friendSay->from.x, frame.friendSay->from.y) - frame.origin;
+        const QRectF way = QRectF(from, noteLanding(frame, from.x())).normalized().translated(stage);
+        area |= way.adjusted(-frame.size, -frame.size, frame.size, frame.size / 2);
+    }
     return area.intersected(view);
 }
 
@@ -154,6 +168,8 @@ void DeskScene::paint(Canvas& canvas, const DeskSceneFrame& frame)
     canvas.translate(-frame.windowTopLeft);
 
     paintTraces(canvas, frame);
+    if (frame.visitor)
+        frame.visitor->paint(canvas, QPointF(0, 0));
     {
         const CanvasSave stage(canvas);
         canvas.translate(frame.origin);
@@ -163,23 +179,58 @@ void DeskScene::paint(Canvas& canvas, const DeskSceneFrame& frame)
         m_dream.paint(canvas, m_glyphs, model.bubbles().dream() ? &*model.bubbles().dream() : nullptr, frame.anchor);
     }
 
-    const double half = frame.size / 2;
-    const CanvasSave pet(canvas);
-    canvas.translate(frame.petTopLeft);
-    if (frame.tiltDeg != 0) {
-        canvas.translate(half, half);
-        canvas.rotate(frame.tiltDeg * std::numbers::pi / 180);
-        canvas.translate(-half, -half);
+    {
+        const double half = frame.size / 2;
+        const CanvasSave pet(canvas);
+        canvas.translate(frame.petTopLeft);
+        if (frame.tiltDeg != 0) {
+            canvas.translate(half, half);
+            canvas.rotate(frame.tiltDeg * std::numbers::pi / 180);
+            canvas.translate(-half, -half);
+        }
+        const std::optional<EyeConfig> visitor = model.visitor();
+        paintPet(canvas, frame.size,
+            PetPicture { .config = model.config,
+                .drive = model.drive(),
+                .gazeLeft = model.gaze().pupilLeft(),
+                .gazeRight = model.gaze().pupilRight(),
+                .visitor = visitor ? &*visitor : nullptr,
+                .visitorAmount = model.visitorReach(),
+                .visitorOnLeft = model.visit() ? model.visit()->fromLeft : true });
     }
-    const std::optional<EyeConfig> visitor = model.visitor();
-    paintPet(canvas, frame.size,
-        PetPicture { .config = model.config,
-            .drive = model.drive(),
-            .gazeLeft = model.gaze().pupilLeft(),
-            .gazeRight = model.gaze().pupilRight(),
-            .visitor = visitor ? &*visitor : nullptr,
-            .visitorAmount = model.visitorReach(),
-            .visitorOnLeft = model.visit() ? model.visit()->fromLeft : true });
+    paintNote(canvas, frame);
+}
+
+QPointF DeskScene::cardAnchor(const DeskSceneFrame& frame)
+{
+    if (frame.noteCard && frame.noteCard->overFriend && frame.visitor) {
+        const meet::Friend& visitor = *frame.visitor;
+        return QPointF(visitor.x, visitor.y - visitor.radius) - frame.origin;
+    }
+    return { frame.anchor.headX, frame.anchor.headTop };
+}
+
+QPointF DeskScene::noteLanding(const DeskSceneFrame& frame, double fromX)
+{
+    const double half = frame.size / 2;
+    const QPointF centre = frame.petTopLeft - frame.origin + QPointF(half, half);
+    return NotePainter::landing(centre, frame.reach[1], fromX);
+}
+
+void DeskScene::paintNote(Canvas& canvas, const DeskSceneFrame& frame)
+{
+    if (!frame.noteCard && !frame.friendSay)
+        return;
+    const CanvasSave stage(canvas);
+    canvas.translate(frame.origin);
+    if (const FriendSay* say = frame.friendSay) {
+        const QPointF from = QPointF(say->from.x, say->from.y) - frame.origin;
+        if (const std::optional<NoteFlight> flight
+            = NotePainter::flight(from, noteLanding(frame, from.x()), frame.nowMs - say->startMs, frame.size))
+            m_note.paintFlight(canvas, m_glyphs, say->text, *flight);
+    }
+    if (frame.noteCard && frame.noteCard->untilMs >= frame.nowMs)
+        m_note.paintCard(canvas, frame.noteCard->text, cardAnchor(frame), frame.size, frame.view.width());
 }
 
 void DeskScene::paintTraces(Canvas& canvas, const DeskSceneFrame& frame)

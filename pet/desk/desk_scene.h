@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pet/core/face_prop.h"
+#include "pet/desk/note_painter.h"
 #include "pet/desk/pet_stage.h"
 #include "pet/desk/saying_painter.h"
 #include "toolkit/text_images.h"
@@ -20,6 +21,9 @@ class EyesModel;
 class Marks;
 class Streaks;
 struct EyeConfig;
+namespace meet {
+class Friend;
+}
 
 // One drawing of the pet in its square: what the face painter needs beyond the square's side.
 struct PetPicture {
@@ -61,10 +65,17 @@ struct DeskSceneFrame {
     // Traces are showing; they may change within `traceArea` (window points).
     bool tracesShow = false;
     QRectF traceArea;
+    // The wall clock, ms: the flying note's moment.
+    std::int64_t nowMs = 0;
+    // A friend visiting, the card over the pet or the friend, a note flying over.
+    const meet::Friend* visitor = nullptr;
+    const NoteCard* noteCard = nullptr;
+    const FriendSay* friendSay = nullptr;
 };
 
 // The desk window's drawing, back to front: traces (speed lines, impact marks, a toy on
-// the ground), the speech bubble, the wish, the dream bubble and the pet itself.
+// the ground), a visiting friend, the speech bubble, the wish, the dream bubble, the pet
+// itself, and a friend's note flying over and its card.
 class DeskScene {
 public:
     // The pet's face takes this share of its square.
@@ -90,10 +101,16 @@ public:
 private:
     void paintTraces(Canvas& canvas, const DeskSceneFrame& frame);
     void paintWish(Canvas& canvas, const DeskSceneFrame& frame);
+    void paintNote(Canvas& canvas, const DeskSceneFrame& frame);
+    // Where the card stands over the friend or the pet, and where a flying note lands,
+    // in stage points.
+    [[nodiscard]] static QPointF cardAnchor(const DeskSceneFrame& frame);
+    [[nodiscard]] static QPointF noteLanding(const DeskSceneFrame& frame, double fromX);
 
     TextImages m_glyphs;
     SayingPainter m_saying;
     DreamBubblePainter m_dream;
+    NotePainter m_note;
 };
 
 }

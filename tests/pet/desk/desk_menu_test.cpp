@@ -171,6 +171,11 @@ public:
     bool doze() const override { return dozing; }
     void setDoze(bool on) override { done.push_back(on ? "doze on" : "doze off"); }
     void refreshNextMeeting() override { done.push_back("next meeting"); }
+    void prepareFriends(std::function<void()> ready) override { ready(); }
+    std::vector<MenuItem> friendItems() override { return {}; }
+    std::vector<MenuItem> accountItems() override { return {}; }
+    void friendPicked(const std::string& id) override { done.push_back("friend " + id); }
+    void account(const std::string& id) override { done.push_back("account " + id); }
 
     bool leash = false;
     bool dozing = true;
@@ -247,7 +252,8 @@ TEST_F(DeskMenuHost, EachPickDoesWhatItsIdSays)
         { "focus", {}, {}, deskCall::openFocus, {} },
         { "style:boo2", {}, { "style boo2" }, "", {} },
         { "style:nothing", {}, { "style " + std::string(styleId(EyeConfig {}.style)) }, "", {} },
-        { "friendPlay:x", {}, {}, "", {} },
+        { "friendPlay:x", {}, { "friend friendPlay:x" }, "", {} },
+        { "restore", {}, { "account restore" }, "", {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
