@@ -121,7 +121,8 @@ public:
     void give(const Friend& to, const std::string& find, TextDone done);
     void sendPotato(const Friend& to, const std::string& kind, std::int64_t chain, const std::string& seen, TextDone done);
     void check(std::function<void()> done = {});
-    void drop(const Note& note);
+    // Deletes the note from the inbox; `done` runs once the store answered, whatever it said.
+    void drop(const Note& note, std::function<void()> done = {});
     // Whether a note of this kind from this sender may reach the pet now.
     bool allow(const std::string& sender, const std::string& kind, const std::string& level);
 

@@ -145,12 +145,18 @@ void Social::sendPotato(const Friend& to, const std::string& kind, std::int64_t 
     });
 }
 
-void Social::drop(const Note& note)
+void Social::drop(const Note& note, std::function<void()> done)
 {
     const auto path = pathOf(note.document);
-    if (!path)
+    if (!path) {
+        if (done)
+            done();
         return;
-    m_cloud.store("DELETE", *path, std::nullopt, [](Result<Json>) { });
+    }
+    m_cloud.store("DELETE", *path, std::nullopt, [done = std::move(done)](Result<Json>) {
+        if (done)
+            done();
+    });
 }
 
 bool Social::allow(const std::string& sender, const std::string& kind, const std::string& level)

@@ -667,7 +667,9 @@ void DeskPet::step()
     if (m_shownFind && now - m_shownFindAt >= shownFindMs)
         m_shownFind.reset();
     m_visits->dropExpired();
-    model.desk.moving = isMoving;
+    // The face hears of the pet's own motion only: a friend's visit keeps the frames coming
+    // but must not silence what the pet says to its friend.
+    model.desk.moving = m_roam.motion() != RoamMotion::rest;
     model.advance(std::min(elapsedS, maxFaceStepS));
     if (const std::optional<DeskPoint>& peg = m_roam.leash().peg) {
         // A taut leash pulls the body toward its peg.

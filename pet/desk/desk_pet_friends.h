@@ -9,9 +9,6 @@
 #include "pet/face/eyes_model.h"
 #include "toolkit/clock.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-
 namespace pemmo {
 
 // ---- What a visit needs of the desk ----
@@ -64,11 +61,6 @@ public:
         m_pet.m_model->trigger(EyeGesture::party);
         m_pet.m_visits->showCard("🥔 to " + shownName);
         m_pet.repace();
-    }
-    void copy(const std::string& text) override
-    {
-        if (QClipboard* clipboard = QGuiApplication::clipboard())
-            clipboard->setText(QString::fromStdString(text));
     }
 
 private:

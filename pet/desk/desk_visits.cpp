@@ -370,7 +370,8 @@ void DeskVisits::greet(std::int64_t now)
         m_model.trigger(EyeGesture::sideEye);
         visitor.plays(EyeGesture::smug);
         const std::string line = "😤 " + std::string(chatter::styleEmoji(m_friendId)) + " 🙄";
-        whileVisiting(rivalLineMs, true, [this, line] { m_model.sayLine(line); });
+        // Over the friendly greeting said as the rival arrived.
+        whileVisiting(rivalLineMs, true, [this, line] { m_model.sayLine(line, true); });
     } else if (m_pastVisits >= 1) {
         m_model.trigger(m_pastVisits >= oldFriendVisits ? EyeGesture::loveStruck : EyeGesture::sparkleExcited);
         visitor.plays(EyeGesture::happy);

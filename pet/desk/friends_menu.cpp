@@ -11,6 +11,8 @@
 #include "pet/style/style_name.h"
 #include "toolkit/one_shot_timers.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QString>
 
 #include <algorithm>
@@ -356,7 +358,8 @@ void FriendsMenu::showCode()
             return;
         }
         m_code = *code;
-        m_desk.copy(*code);
+        if (QClipboard* clipboard = QGuiApplication::clipboard())
+            clipboard->setText(QString::fromStdString(*code));
         tell("Your friend code is " + *code, "Copied. A friend adds it in Pemmo on their phone or computer.");
     });
 }
@@ -418,8 +421,12 @@ void FriendsMenu::answerRequest(const std::string& uid, bool accept)
         return;
     const Note note = *request;
     if (!accept) {
-        social.drop(note);
-        social.check();
+        // The inbox is read again once the note is gone, or it would come back at once.
+        const std::weak_ptr<bool> alive = m_alive;
+        social.drop(note, [this, alive] {
+            if (!alive.expired())
+                m_social.social().check();
+        });
         return;
     }
     const std::weak_ptr<bool> alive = m_alive;

@@ -63,8 +63,6 @@ public:
         const std::string& tally) = 0;
     // The potato went on to the friend so named.
     virtual void passedPotato(const std::string& shownName) = 0;
-    // Puts the text on the system clipboard.
-    virtual void copy(const std::string& text) = 0;
 };
 
 // The friends submenu's side of the desk: what the menu needs before it is built (the
