@@ -3,6 +3,7 @@
 #include "pet/cloud/cloud.h"
 #include "pet/host_link/desk_channel.h"
 #include "tests/pet/cloud/cloud_device.h"
+#include "tests/support/menu_items.h"
 #include "toolkit/linked_messengers.h"
 #include "toolkit/method_channel.h"
 
@@ -13,17 +14,9 @@ namespace {
 
 constexpr std::int64_t now = 1'700'000'000'000;
 
-std::vector<std::string> labels(const std::vector<MenuItem>& items)
-{
-    std::vector<std::string> out;
-    for (const MenuItem& item : items)
-        out.push_back(item.label);
-    return out;
-}
-
 TEST(AccountMenuRows, TheBackupSubmenu)
 {
-    EXPECT_EQ(labels(account_menu::backupItems("jo@example.test", std::nullopt, now)),
+    EXPECT_EQ(labelsOf(account_menu::backupItems("jo@example.test", std::nullopt, now)),
         (std::vector<std::string> { "jo@example.test", "Not backed up yet", "-", "Back Up Now", "Restore…", "-", "Sign Out" }));
     const std::vector<MenuItem> items = account_menu::backupItems("jo@example.test", now - 3 * 3'600'000, now);
     EXPECT_EQ(items[1].label, "Backed up 3 h ago");
@@ -39,7 +32,7 @@ TEST(AccountMenuRows, RestoreNamesEachDeviceNewestFirst)
     const std::vector<Backup> others { { "p", "android", at(now - 5 * 60'000), false }, { "m", "macos", at(now - 2 * 86'400'000), false },
         { "l", "linux", std::nullopt, false } };
     const std::vector<MenuItem> items = account_menu::restoreItems(others, now);
-    EXPECT_EQ(labels(items), (std::vector<std::string> { "Restore From", "An Android phone, backed up 5 min ago",
+    EXPECT_EQ(labelsOf(items), (std::vector<std::string> { "Restore From", "An Android phone, backed up 5 min ago",
                                  "A Mac, backed up 2 day(s) ago", "A Linux computer" }));
     EXPECT_FALSE(items[0].isEnabled());
     EXPECT_EQ(items[1].id, "0");
@@ -140,7 +133,7 @@ TEST_F(AccountOnAServer, SignInBackUpRestoreAndSignOut)
             items.push_back(*MenuItem::fromValue(item));
         return items;
     }();
-    EXPECT_EQ(labels(offered), (std::vector<std::string> { "Restore From", "A Linux computer, backed up just now" }));
+    EXPECT_EQ(labelsOf(offered), (std::vector<std::string> { "Restore From", "A Linux computer, backed up just now" }));
     spinEvents(300);
     EXPECT_EQ(remembered, 0) << "a cancelled restore changes nothing";
     EXPECT_EQ(std::count(calls.begin(), calls.end(), deskCall::relaunch), 0);

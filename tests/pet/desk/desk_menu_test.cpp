@@ -3,6 +3,7 @@
 #include "pet/host_link/desk_channel.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/menu_items.h"
 #include "toolkit/linked_messengers.h"
 #include "toolkit/method_channel.h"
 
@@ -13,24 +14,8 @@
 namespace pemmo {
 namespace {
 
-const MenuItem* find(const std::vector<MenuItem>& items, const std::string& label)
-{
-    for (const MenuItem& item : items) {
-        if (item.label == label)
-            return &item;
-    }
-    return nullptr;
-}
-
-std::vector<std::string> ticked(const std::vector<MenuItem>& items)
-{
-    std::vector<std::string> on;
-    for (const MenuItem& item : items) {
-        if (item.on)
-            on.push_back(item.label);
-    }
-    return on;
-}
+using test::findItem;
+using test::tickedOf;
 
 TEST(DeskMenu, IdNumbersHaveAtLeastOneDecimal)
 {
@@ -84,18 +69,31 @@ TEST(DeskMenu, TheTopLevelSignedOut)
             "Diary", "Notices", "-", "Do Not Disturb", "Hide During Calls", "Follow This Computer\u2019s Focus\u2026",
             "Hide Pet", "-", "Open at Login", "Back Up with Google…", "-", "Quit" }));
     EXPECT_FALSE(items.front().isEnabled());
-    EXPECT_EQ(ticked(items), (std::vector<std::string> { "Hide During Calls" }));
+    EXPECT_EQ(tickedOf(items), (std::vector<std::string> { "Hide During Calls" }));
     EXPECT_EQ(items.back().key, "q");
-    EXPECT_FALSE(find(items, "Character")->items.empty());
-    for (const MenuItem& category : find(items, "Character")->items)
+    EXPECT_FALSE(findItem(items, "Character")->items.empty());
+    for (const MenuItem& category : findItem(items, "Character")->items)
         EXPECT_FALSE(category.items.empty()) << category.label;
-    const std::vector<MenuItem>& moves = find(items, "Make It Move")->items;
+    const std::vector<MenuItem>& moves = findItem(items, "Make It Move")->items;
     EXPECT_EQ(moves.size(), 24u);
     EXPECT_EQ(moves[4].label, "Figure eight");
     EXPECT_EQ(moves[4].id, "move:figure8");
     EXPECT_EQ(moves[5].label, "Chase tail");
     EXPECT_EQ(moves.back().label, "On the Leash (Put It on One First)");
     EXPECT_FALSE(moves.back().isEnabled());
+}
+
+TEST(DeskMenu, SignedInTheFriendsAndTheBackupTakeTheSignInsPlace)
+{
+    MenuView view = signedOutView();
+    view.signedIn = true;
+    view.friends = { MenuItem { .label = "Add a Friend…", .id = "friendAdd" } };
+    view.backup = { MenuItem { .label = "Sign Out", .id = "signout" } };
+    const std::vector<std::string> rows = test::labelsOf(desk_menu::topLevel(view, DeskState {}, false));
+    EXPECT_EQ(rows,
+        (std::vector<std::string> { "Pip", "-", "Room…", "Treasure Hunt…", "-", "Character", "Size", "On a Leash",
+            "Make It Move", "Treasures", "Diary", "Notices", "-", "Do Not Disturb", "Hide During Calls",
+            "Follow This Computer\u2019s Focus\u2026", "Hide Pet", "-", "Open at Login", "Friends", "Backup", "-", "Quit" }));
 }
 
 TEST(DeskMenu, TicksFollowTheDeskAndTheHost)
@@ -122,16 +120,16 @@ TEST(DeskMenu, TicksFollowTheDeskAndTheHost)
         view.size = c.size;
         view.leashLength = c.length;
         const std::vector<MenuItem> items = desk_menu::topLevel(view, c.flags, false);
-        const std::vector<MenuItem>& sizes = find(items, "Size")->items;
-        EXPECT_EQ(ticked(sizes), c.sizeTicks);
+        const std::vector<MenuItem>& sizes = findItem(items, "Size")->items;
+        EXPECT_EQ(tickedOf(sizes), c.sizeTicks);
         EXPECT_EQ(sizes[0].id, "size:50.0");
         EXPECT_EQ(sizes[2].id, "size:112.5");
         ASSERT_TRUE(sizes.back().slider);
         EXPECT_EQ(*sizes.back().slider, (MenuSlider { 40, 260, c.size }));
         EXPECT_EQ(sizes.back().id, "sizeSlider");
-        std::vector<MenuItem> lengths = find(items, "On a Leash")->items;
+        std::vector<MenuItem> lengths = findItem(items, "On a Leash")->items;
         lengths.erase(lengths.begin(), lengths.end() - 3);
-        EXPECT_EQ(ticked(lengths), c.lengthTicks);
+        EXPECT_EQ(tickedOf(lengths), c.lengthTicks);
         EXPECT_EQ(lengths[0].id, "leashLength:0.35");
         const MenuItem& quiet = *std::find_if(items.begin(), items.end(), [](const MenuItem& i) { return i.id == "quiet"; });
         EXPECT_EQ(quiet.label, c.quietLabel);
@@ -142,10 +140,10 @@ TEST(DeskMenu, TicksFollowTheDeskAndTheHost)
     view.config.weatherPlace = "Bengaluru, Karnataka, India";
     view.leashOn = true;
     const std::vector<MenuItem> items = desk_menu::topLevel(view, DeskState {}, true);
-    EXPECT_TRUE(find(find(items, "Notices")->items, "Weather in Bengaluru…"));
-    EXPECT_TRUE(find(find(desk_menu::topLevel(signedOutView(), {}, false), "Notices")->items, "Weather Place…"));
-    EXPECT_EQ(find(find(items, "Make It Move")->items, "On the Leash")->items.size(), 10u);
-    EXPECT_TRUE(find(items, "Open at Login")->on);
+    EXPECT_TRUE(findItem(findItem(items, "Notices")->items, "Weather in Bengaluru…"));
+    EXPECT_TRUE(findItem(findItem(desk_menu::topLevel(signedOutView(), {}, false), "Notices")->items, "Weather Place…"));
+    EXPECT_EQ(findItem(findItem(items, "Make It Move")->items, "On the Leash")->items.size(), 10u);
+    EXPECT_TRUE(findItem(items, "Open at Login")->on);
 }
 
 // The desk as the test sets it; records what the menu did to it.
@@ -305,7 +303,7 @@ TEST_F(DeskMenuHost, OpeningAsksTheHostThenShowsTheMenuAndPerformsThePick)
     ASSERT_TRUE(test::waitUntil([&] { return calls.size() == 2; }));
     test::spinEvents(20);
     EXPECT_EQ(calls.size(), 2u) << "a menu closed without a pick does nothing";
-    EXPECT_TRUE(find(menuItemsFrom(calls[1].arguments), "Open at Login")->on);
+    EXPECT_TRUE(findItem(menuItemsFrom(calls[1].arguments), "Open at Login")->on);
 }
 
 TEST_F(DeskMenuHost, APlaceIsAskedForFoundAndChosen)

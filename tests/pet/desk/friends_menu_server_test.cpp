@@ -2,9 +2,9 @@
 
 #include "pet/host_link/desk_channel.h"
 #include "tests/pet/cloud/social_device.h"
+#include "tests/support/clock_timers.h"
 #include "toolkit/linked_messengers.h"
 #include "toolkit/method_channel.h"
-#include "toolkit/one_shot_timers.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -94,7 +94,8 @@ protected:
     SocialDevice di { server, "di@example.test" };
     AlertingHost host;
     RecordingDesk desk;
-    EventLoopTimers timers;
+    FakeClock timerClock;
+    ClockTimers timers { timerClock };
     FriendsMenu menu { host.channel(), ann.cloud(), ann.services(), desk, timers, [] { return SystemClock::instance().nowMs(); },
         std::nullopt };
 };
@@ -134,6 +135,33 @@ TEST_F(FriendsMenuOnAServer, ARequestIsAnsweredBySenderEvenWhenTheInboxChanged)
     spinEvents(200);
     EXPECT_FALSE(ann.friendNamed(di.uid()));
     EXPECT_TRUE(host.alerts.empty());
+}
+
+// Before the menu is built the name is asked afresh, and with two friends or more the
+// week's standings are waited for, 1200 ms at most.
+TEST_F(FriendsMenuOnAServer, TheMenuWaitsForTheStandingsAtMostAWhile)
+{
+    ASSERT_TRUE(befriend(bo, ann));
+    int ready = 0;
+    menu.prepare([&] { ++ready; });
+    EXPECT_EQ(ready, 1) << "one friend: no standings to wait for";
+    EXPECT_EQ(timers.pendingCount(), 0u);
+    ASSERT_TRUE(waitUntil([&] { return menu.ownName().has_value(); }, 10'000)) << "the name for the next opening";
+
+    ASSERT_TRUE(befriend(cy, ann));
+    menu.prepare([&] { ++ready; });
+    timers.advance(FriendsMenu::leagueWaitMs - 1);
+    EXPECT_EQ(ready, 1);
+    timers.advance(1);
+    EXPECT_EQ(ready, 2) << "the standings are late: the menu is built without them";
+    EXPECT_TRUE(waitUntil([&] { return ann.services().league().table().has_value(); }, 10'000)) << "they come for later";
+    spinEvents(100);
+    EXPECT_EQ(ready, 2) << "and build nothing again";
+
+    menu.prepare([&] { ++ready; });
+    EXPECT_TRUE(waitUntil([&] { return ready == 3; }, 10'000)) << "standings in time build the menu at once";
+    timers.advance(FriendsMenu::leagueWaitMs);
+    EXPECT_EQ(ready, 3);
 }
 
 // Every item of the submenu does what its row says.

@@ -1,28 +1,16 @@
 #include "pet/desk/friends_menu.h"
 
 #include "pet/style/style_name.h"
+#include "tests/support/menu_items.h"
 
 #include <gtest/gtest.h>
 
 namespace pemmo {
 namespace {
 
-const MenuItem* find(const std::vector<MenuItem>& items, const std::string& label)
-{
-    for (const MenuItem& item : items) {
-        if (item.label == label)
-            return &item;
-    }
-    return nullptr;
-}
-
-std::vector<std::string> labels(const std::vector<MenuItem>& items)
-{
-    std::vector<std::string> out;
-    for (const MenuItem& item : items)
-        out.push_back(item.label);
-    return out;
-}
+using test::findItem;
+using test::labelsOf;
+using test::tickedOf;
 
 constexpr std::int64_t now = 1'700'000'000'000;
 constexpr std::int64_t minute = 60'000;
@@ -51,7 +39,7 @@ TEST(FriendsMenuRows, TheSubmenuOfOneFriend)
     FriendsView view = oneFriend();
     view.league = LeagueTable { "u-me", now + minute, { { "u-me", 3 }, { "u-bo", 5 } } };
     const std::vector<MenuItem> items = friends_menu::items(view);
-    EXPECT_EQ(labels(items),
+    EXPECT_EQ(labelsOf(items),
         (std::vector<std::string> { "Your Code: …", "Friends See You as ……", "Add a Friend…", "-", "Visits From Friends", "🦖  Bo" }))
         << "one friend: no week's league, whatever the table holds";
     EXPECT_EQ(items[0].id, "friendCode");
@@ -59,7 +47,7 @@ TEST(FriendsMenuRows, TheSubmenuOfOneFriend)
     EXPECT_EQ(items[2].id, "friendAdd");
 
     const std::vector<MenuItem>& bo = items.back().items;
-    EXPECT_EQ(labels(bo), (std::vector<std::string> { "❤️  Send Heart", "👋  Send Wave", "😂  Send Laugh", "🥱  Send Yawn",
+    EXPECT_EQ(labelsOf(bo), (std::vector<std::string> { "❤️  Send Heart", "👋  Send Wave", "😂  Send Laugh", "🥱  Send Yawn",
                               "🎉  Send Cheer", "🆚  Rock, Paper, Scissors", "😜  Tease", "🥔  Start a Hot Potato", "Visits" }))
         << "nothing found yet: nothing to give";
     EXPECT_EQ(bo[0].id, "friendSend:u-bo:heart");
@@ -87,7 +75,7 @@ TEST(FriendsMenuRows, RequestsPotatoChallengesRecentAndGroups)
     view.finds = { FindTally { "cookie", 2, now } };
 
     const std::vector<MenuItem> items = friends_menu::items(view);
-    EXPECT_EQ(labels(items),
+    EXPECT_EQ(labelsOf(items),
         (std::vector<std::string> { "This Week", "-", "Your Code: ABC234", "Friends See You as Ann…", "Add a Friend…", "-",
             "👯  Di wants to be friends",
             "👯  Ed (with " + stylename::displayLabel(EyeStyle::googly) + ") wants to be friends", "-",
@@ -118,21 +106,13 @@ TEST(FriendsMenuRows, VisitLevelsTickTheFriendsOwnOrTheDefault)
 {
     FriendsView view = oneFriend();
     view.circle.level = "sometimes";
-    const auto visits = [&] { return find(friends_menu::items(view).back().items, "Visits")->items; };
-    const auto ticked = [](const std::vector<MenuItem>& items) {
-        std::vector<std::string> on;
-        for (const MenuItem& item : items) {
-            if (item.on)
-                on.push_back(item.label);
-        }
-        return on;
-    };
-    EXPECT_EQ(ticked(visits()), std::vector<std::string> { "Default (Sometimes)" });
+    const auto visits = [&] { return findItem(friends_menu::items(view).back().items, "Visits")->items; };
+    EXPECT_EQ(tickedOf(visits()), std::vector<std::string> { "Default (Sometimes)" });
     EXPECT_EQ(visits()[0].id, "friendLevel:u-bo:");
     EXPECT_EQ(visits()[2].id, "friendLevel:u-bo:rarely");
     view.circle.levels["u-bo"] = "rarely";
-    EXPECT_EQ(ticked(visits()), std::vector<std::string> { "Rarely" });
-    EXPECT_EQ(ticked(find(friends_menu::items(view), "Visits From Friends")->items), std::vector<std::string> { "Sometimes" });
+    EXPECT_EQ(tickedOf(visits()), std::vector<std::string> { "Rarely" });
+    EXPECT_EQ(tickedOf(findItem(friends_menu::items(view), "Visits From Friends")->items), std::vector<std::string> { "Sometimes" });
 }
 
 }
