@@ -113,6 +113,8 @@ void Social::signedInOrOut()
     ++m_generation;
     m_checking = false;
     m_signedInAs = account;
+    // A check asked for under the account before is one of this account's now.
+    checkAgainIfAsked();
     if (!account)
         return;
     m_stream->start();

@@ -173,6 +173,7 @@ private:
     void spaced(const Friend& to, const std::string& key, std::int64_t spacingMs, const std::string& spacingText,
         const notes::Outgoing& note, bool countsAsNote, TextDone done);
     void handleInbox(std::vector<Note> inbox);
+    void checkAgainIfAsked();
     void handleNote(const Note& note, const std::set<std::string>& friends, std::vector<Note>& asking,
         std::map<std::string, int>& strangerHellos);
     void record(const std::vector<Received>& entries);
@@ -211,6 +212,9 @@ private:
     // comes back at the next check, and must not count twice.
     std::set<std::string> m_handled;
     bool m_checking = false;
+    // Asked for while a check ran, with who waits for it.
+    bool m_checkAgain = false;
+    std::vector<std::function<void()>> m_afterCheck;
     // Bumped at every sign-in change; work of an older account finds it changed and stops.
     std::uint64_t m_generation = 0;
     std::optional<std::string> m_signedInAs;

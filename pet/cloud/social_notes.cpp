@@ -145,6 +145,17 @@ void Social::sendPotato(const Friend& to, const std::string& kind, std::int64_t 
     });
 }
 
+void Social::checkAgainIfAsked()
+{
+    if (!m_checkAgain)
+        return;
+    m_checkAgain = false;
+    check([waiting = std::exchange(m_afterCheck, {})] {
+        for (const std::function<void()>& done : waiting)
+            done();
+    });
+}
+
 void Social::drop(const Note& note, std::function<void()> done)
 {
     const auto path = pathOf(note.document);
@@ -170,8 +181,16 @@ void Social::check(std::function<void()> done)
         if (done)
             done();
     };
-    if (!m_cloud.email() || m_checking) {
+    if (!m_cloud.email()) {
         finish();
+        return;
+    }
+    // A check asked for while one runs may come after a change the running one cannot
+    // have seen (a note deleted): it runs once more when that one ends.
+    if (m_checking) {
+        m_checkAgain = true;
+        if (done)
+            m_afterCheck.push_back(std::move(done));
         return;
     }
     m_checking = true;
@@ -204,6 +223,7 @@ void Social::check(std::function<void()> done)
             }
             self->m_checking = false;
             finish();
+            self->checkAgainIfAsked();
         });
 }
 

@@ -224,5 +224,27 @@ TEST_F(FriendsAgainstAScript, ActsOnEachNoteOnceAndNeverOnAnUntrustedOne)
     EXPECT_TRUE(waitUntil([&] { return deleted() == all; })) << "untrusted notes are deleted too";
 }
 
+// A check asked for while one runs (after a note was deleted, say) reads the inbox once
+// more when the running one ends, and only then says it is done.
+TEST_F(FriendsAgainstAScript, ACheckAskedForWhileOneRunsReadsTheInboxAgain)
+{
+    SocialDevice bo(m_server, "bo@example.test", m_store.baseUrl(), m_backend.baseUrl());
+    ASSERT_EQ(bo.signIn(), std::nullopt);
+    spinEvents(300);
+    const auto inboxReads = [&] {
+        const auto requests = m_store.requests();
+        return std::count_if(requests.begin(), requests.end(),
+            [](const auto& request) { return request.method == "GET" && request.path.ends_with("/inbox"); });
+    };
+    const auto before = inboxReads();
+    std::vector<int> done;
+    bo.social().check([&] { done.push_back(1); });
+    bo.social().check([&] { done.push_back(2); });
+    bo.social().check([&] { done.push_back(3); });
+    ASSERT_TRUE(waitUntil([&] { return done.size() == 3; }));
+    EXPECT_EQ(done, (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ(inboxReads() - before, 2) << "the two asked for meanwhile share one more read";
+}
+
 }
 }

@@ -91,8 +91,8 @@ TEST(DeskMenu, SignedInTheFriendsAndTheBackupTakeTheSignInsPlace)
     view.backup = { MenuItem { .label = "Sign Out", .id = "signout" } };
     const std::vector<std::string> rows = test::labelsOf(desk_menu::topLevel(view, DeskState {}, false));
     EXPECT_EQ(rows,
-        (std::vector<std::string> { "Pip", "-", "Room…", "Treasure Hunt…", "-", "Character", "Size", "On a Leash",
-            "Make It Move", "Treasures", "Diary", "Notices", "-", "Do Not Disturb", "Hide During Calls",
+        (std::vector<std::string> { "Pip", "-", "Room…", "Treasure Hunt…", "Share a Clip…", "-", "Character", "Size",
+            "On a Leash", "Make It Move", "Treasures", "Diary", "Notices", "-", "Do Not Disturb", "Hide During Calls",
             "Follow This Computer\u2019s Focus\u2026", "Hide Pet", "-", "Open at Login", "Friends", "Backup", "-", "Quit" }));
 }
 
