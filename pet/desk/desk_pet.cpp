@@ -669,7 +669,7 @@ void DeskPet::step()
     m_visits->dropExpired();
     // The face hears of the pet's own motion only: a friend's visit keeps the frames coming
     // but must not silence what the pet says to its friend.
-    model.desk.moving = m_roam.motion() != RoamMotion::rest;
+    model.desk.moving = ownMotion();
     model.advance(std::min(elapsedS, maxFaceStepS));
     if (const std::optional<DeskPoint>& peg = m_roam.leash().peg) {
         // A taut leash pulls the body toward its peg.
@@ -705,7 +705,12 @@ void DeskPet::step()
 
 bool DeskPet::moving() const
 {
-    return (m_touch.isHeld() && !m_touch.isStroking()) || m_roam.motion() != RoamMotion::rest || m_visits->isRunning();
+    return ownMotion() || m_visits->isRunning();
+}
+
+bool DeskPet::ownMotion() const
+{
+    return (m_touch.isHeld() && !m_touch.isStroking()) || m_roam.motion() != RoamMotion::rest;
 }
 
 bool DeskPet::busy() const

@@ -176,7 +176,10 @@ private:
     void onMouse(const DeskPoint& at);
     void onPanel(const PanelMessage& message);
     // Frame helpers.
+    // Something moves: the frames come at the display's rate.
     [[nodiscard]] bool moving() const;
+    // The pet itself is carried or travels.
+    [[nodiscard]] bool ownMotion() const;
     [[nodiscard]] bool busy() const;
     // The traces of a sharp turn still fade.
     [[nodiscard]] bool turning() const;
