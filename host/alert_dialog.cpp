@@ -16,7 +16,10 @@ AlertDialog::AlertDialog(const AlertRequest& request, Answer answer)
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("Pemmo"));
     auto* layout = new QVBoxLayout(this);
+    // Titles and texts carry what friends wrote (names, refusals): shown as they stand,
+    // never read as markup.
     auto* title = new QLabel(QString::fromStdString(request.title), this);
+    title->setTextFormat(Qt::PlainText);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -24,6 +27,7 @@ AlertDialog::AlertDialog(const AlertRequest& request, Answer answer)
     layout->addWidget(title);
     if (!request.text.empty()) {
         auto* text = new QLabel(QString::fromStdString(request.text), this);
+        text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         layout->addWidget(text);
     }

@@ -14,6 +14,13 @@ namespace pemmo {
 
 namespace {
 
+// A label as it stands: friends' names may hold "&", which a menu would take for the
+// mark of a shortcut letter.
+QString shownLabel(const std::string& label)
+{
+    return QString::fromStdString(label).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 // A slider row: the label is not shown, only the slider, which reports while dragged.
 QWidgetAction* sliderAction(QMenu& menu, const MenuItem& item, const PopUpMenu::SliderMoved& sliderMoved)
 {
@@ -82,11 +89,11 @@ void PopUpMenu::fill(QMenu& menu, const std::vector<MenuItem>& items, const std:
         }
         QAction* action = nullptr;
         if (!item.items.empty()) {
-            auto* submenu = new QMenu(QString::fromStdString(item.label), &menu);
+            auto* submenu = new QMenu(shownLabel(item.label), &menu);
             fill(*submenu, item.items, chosen, sliderMoved);
             action = menu.addMenu(submenu);
         } else {
-            action = menu.addAction(QString::fromStdString(item.label));
+            action = menu.addAction(shownLabel(item.label));
             if (item.id) {
                 action->setData(QString::fromStdString(*item.id));
                 QObject::connect(action, &QAction::triggered, action, [chosen, id = *item.id] { chosen(id); });

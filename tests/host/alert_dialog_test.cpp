@@ -2,6 +2,7 @@
 
 #include "tests/support/event_loop.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -53,6 +54,17 @@ TEST(AlertDialog, AnswersTheChosenButtonOrTheTypedText)
         EXPECT_EQ(*answer, c.answer);
         test::spinEvents();
     }
+}
+
+TEST(AlertDialog, TextsShowAsTheyStand)
+{
+    AlertDialog* dialog = AlertDialog::show({ "Not sent", "<b>Bo</b> has not added you back yet." }, [](const Value&) { });
+    const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 2);
+    for (const QLabel* label : labels)
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    dialog->close();
+    test::spinEvents();
 }
 
 TEST(AlertDialog, ButtonsShowInOrderWithTheFirstRightmost)

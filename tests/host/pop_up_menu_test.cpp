@@ -47,13 +47,14 @@ TEST(PopUpMenu, BuildsTheItemsAsTheDeskDescribesThem)
         ValueMap { { "label", "Half" }, { "id", "half" }, { "slider", ValueMap { { "min", 1.0 }, { "value", 2.0 } } } },
         ValueMap { { "label", "Quit" }, { "id", "quit" }, { "key", "q" } },
         ValueMap { { "label", "Doze" }, { "id", "doze" }, { "on", true } },
+        ValueMap { { "label", "👯  Ann & Bo" }, { "id", "friendSend" } },
     });
     QMenu menu;
     std::vector<std::string> chosen;
     PopUpMenu::fill(menu, items, [&](const std::string& id) { chosen.push_back(id); }, {});
 
     const QList<QAction*> actions = menu.actions();
-    ASSERT_EQ(actions.size(), 9) << "the item without a label is skipped";
+    ASSERT_EQ(actions.size(), 10) << "the item without a label is skipped";
     struct Row {
         QString text;
         bool enabled;
@@ -70,6 +71,7 @@ TEST(PopUpMenu, BuildsTheItemsAsTheDeskDescribesThem)
         { QStringLiteral("Half"), true, false, false },
         { QStringLiteral("Quit"), true, false, false },
         { QStringLiteral("Doze"), true, false, false },
+        { QStringLiteral("👯  Ann && Bo"), true, false, false }, // shown with its "&", no shortcut letter
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const QAction* action = actions.at(static_cast<qsizetype>(i));
