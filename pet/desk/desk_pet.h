@@ -142,13 +142,14 @@ public:
     [[nodiscard]] Pace pace() const { return m_pacer.pace(); }
     [[nodiscard]] bool isRestored() const { return m_keeper.isRestored(); }
     [[nodiscard]] const std::optional<Outline>& outline() const { return m_outline; }
+    [[nodiscard]] const Streaks& streaks() const { return m_streaks; }
+    [[nodiscard]] const Marks& marks() const { return m_marks; }
     // Frames that asked for a repaint.
     [[nodiscard]] std::int64_t repaints() const { return m_repaints; }
     [[nodiscard]] bool isDozeAllowed() const { return m_doze; }
     [[nodiscard]] DeskWander& wander() { return m_wander; }
     [[nodiscard]] DayRhythm& rhythm() { return m_rhythm; }
     [[nodiscard]] const Carry& carry() const { return m_carry; }
-    [[nodiscard]] const Marks& marks() const { return m_marks; }
     [[nodiscard]] const DeskTouch& touch() const { return m_touch; }
     [[nodiscard]] const DeskWatch& watch() const { return m_watch; }
     [[nodiscard]] DeskVisits& visits() { return *m_visits; }

@@ -122,6 +122,49 @@ TEST_F(DeskPetTest, ATravellingPetStepsAtTheDisplayRate)
     EXPECT_EQ(pet.pace(), Pace::ticker);
 }
 
+TEST_F(DeskPetTest, AThrowLeavesTracesThatCostNothingOnceGone)
+{
+    DeskPet& pet = startPet();
+    pet.roam().put(500, 300);
+    QRect lastArea;
+    QObject::connect(&pet, &DeskPet::repaintNeeded, [&](const QRect& area) { lastArea = area; });
+    QImage image(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    const auto frames = [&](int count) {
+        int lines = 0;
+        int puffs = 0;
+        for (int i = 0; i < count; ++i) {
+            m_clock.advance(16);
+            pet.step();
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            Canvas canvas;
+            canvas.begin(painter);
+            pet.paint(canvas);
+            canvas.end();
+            lines = std::max(lines, pet.streaks().linesDrawn());
+            puffs = std::max(puffs, pet.marks().puffsDrawn());
+        }
+        return std::pair(lines, puffs);
+    };
+
+    // Thrown at the right edge: speed lines behind it, dust where it hits.
+    pet.roam().fling(3000, 0);
+    const auto [lines, puffs] = frames(60);
+    EXPECT_GT(lines, 0);
+    EXPECT_GT(puffs, 0);
+    EXPECT_FALSE(pet.marks().empty());
+    EXPECT_GT(lastArea.width(), 2 * pet.stage().size()) << "the repaint covers the traces";
+
+    // Once the marks have faded nothing of them is drawn, and after the repaint that clears
+    // them (the gate repaints a still pet at least once a second) only the pet's area is asked for.
+    frames(200);
+    EXPECT_TRUE(pet.marks().empty());
+    lastArea = QRect();
+    EXPECT_EQ(frames(190), std::pair(0, 0));
+    EXPECT_FALSE(lastArea.isEmpty());
+    EXPECT_LT(lastArea.width(), 3 * pet.stage().size());
+}
+
 }
 }
 
