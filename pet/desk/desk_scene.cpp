@@ -140,6 +140,8 @@ QRectF DeskScene::bounds(const DeskSceneFrame& frame)
     area |= DreamBubblePainter::bounds(model.bubbles().dream() ? &*model.bubbles().dream() : nullptr, frame.anchor).translated(stage);
     if (frame.toy)
         area |= around(frame.toy->foot - frame.windowTopLeft, 2 * toyShare * frame.size + 2);
+    if (frame.leash)
+        area |= leashBounds(frame);
     if (frame.tracesShow)
         area |= frame.traceArea;
     if (frame.visitor) {
@@ -244,14 +246,38 @@ void DeskScene::paintTraces(Canvas& canvas, const DeskSceneFrame& frame)
         if (frame.marks)
             frame.marks->paint(canvas, frame.origin);
     }
-    if (!frame.toy)
-        return;
-    const GroundToy& toy = *frame.toy;
-    const double s = toyShare * frame.size;
-    if (!toy.glyph.empty())
-        find_painter::paintFindAt(canvas, m_glyphs, toy.glyph, toy.foot, s, toy.amount);
-    else
-        paintKeepsakeAt(canvas, toy.prop, toy.foot, s, toy.amount);
+    if (frame.toy) {
+        const GroundToy& toy = *frame.toy;
+        const double s = toyShare * frame.size;
+        if (!toy.glyph.empty())
+            find_painter::paintFindAt(canvas, m_glyphs, toy.glyph, toy.foot, s, toy.amount);
+        else
+            paintKeepsakeAt(canvas, toy.prop, toy.foot, s, toy.amount);
+    }
+    if (frame.leash && frame.leash->rope) {
+        const LeashDrawing& leash = *frame.leash;
+        m_leash.paint(canvas, *leash.rope, leash.radiusAt, leash.ink, leash.peg.x(), leash.peg.y(), leash.collar.x(),
+            leash.collar.y(), leash.length);
+    }
+}
+
+QRectF DeskScene::leashBounds(const DeskSceneFrame& frame)
+{
+    const LeashDrawing& leash = *frame.leash;
+    QRectF area = around(leash.peg, LeashPainter::pegReach);
+    if (leash.rope) {
+        const Rope::Points& xs = leash.rope->xs();
+        const Rope::Points& ys = leash.rope->ys();
+        const auto [left, right] = std::minmax_element(xs.begin(), xs.end());
+        const auto [top, bottom] = std::minmax_element(ys.begin(), ys.end());
+        // The rope is bent onto the collar: each point moves by at most the collar's offset
+        // from the rope's last point.
+        const QRectF rope(QPointF(*left, *top), QPointF(*right, *bottom));
+        area |= rope | rope.translated(leash.collar - QPointF(xs.back(), ys.back()));
+    }
+    return area.adjusted(-LeashPainter::ropeReach, -LeashPainter::ropeReach, LeashPainter::ropeReach,
+                   LeashPainter::ropeReach)
+        .translated(-frame.windowTopLeft);
 }
 
 void DeskScene::paintWish(Canvas& canvas, const DeskSceneFrame& frame)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pet/core/face_prop.h"
+#include "pet/desk/leash_painter.h"
 #include "pet/desk/note_painter.h"
 #include "pet/desk/pet_stage.h"
 #include "pet/desk/saying_painter.h"
@@ -45,6 +46,16 @@ struct GroundToy {
     double amount = 0; // 0..1
 };
 
+// The leash as drawn: the rope from its peg to the pet's collar, in desk points.
+struct LeashDrawing {
+    const Rope* rope = nullptr;
+    QPointF peg;
+    QPointF collar;
+    double length = 0; // the leash length, points
+    Argb ink = LeashPainter::plainInk;
+    LeashPainter::RadiusAt radiusAt;
+};
+
 // Everything the desk scene paints in one frame, gathered by the desk pet. Desk points
 // become window points by subtracting `windowTopLeft`.
 struct DeskSceneFrame {
@@ -62,6 +73,8 @@ struct DeskSceneFrame {
     Marks* marks = nullptr;
     BubbleAnchor anchor;
     std::optional<GroundToy> toy;
+    // The leash, when the pet is on one whose peg stands on the screen shown.
+    std::optional<LeashDrawing> leash;
     // Traces are showing; they may change within `traceArea` (window points).
     bool tracesShow = false;
     QRectF traceArea;
@@ -74,7 +87,7 @@ struct DeskSceneFrame {
 };
 
 // The desk window's drawing, back to front: traces (speed lines, impact marks, a toy on
-// the ground), a visiting friend, the speech bubble, the wish, the dream bubble, the pet
+// the ground, the leash), a visiting friend, the speech bubble, the wish, the dream bubble, the pet
 // itself, and a friend's note flying over and its card.
 class DeskScene {
 public:
@@ -106,10 +119,13 @@ private:
     // in stage points.
     [[nodiscard]] static QPointF cardAnchor(const DeskSceneFrame& frame);
     [[nodiscard]] static QPointF noteLanding(const DeskSceneFrame& frame, double fromX);
+    // The window area the rope and its peg cover.
+    [[nodiscard]] static QRectF leashBounds(const DeskSceneFrame& frame);
 
     TextImages m_glyphs;
     SayingPainter m_saying;
     DreamBubblePainter m_dream;
+    LeashPainter m_leash;
     NotePainter m_note;
 };
 

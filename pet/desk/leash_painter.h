@@ -24,6 +24,10 @@ public:
 
     static constexpr Argb plainInk = 0xFFE5484D;
     static constexpr Argb reddishPetInk = 0xFF3D7BF7;
+    // How far the drawing reaches from the peg's centre, and from the rope's line (the
+    // shadow's stroke and offset, the collar ring), points.
+    static constexpr double pegReach = 10;
+    static constexpr double ropeReach = 8;
 
     // Draws one frame in desktop points; `length` is the leash length in points.
     void paint(Canvas& canvas, const Rope& rope, const RadiusAt& radiusAt, Argb ink, double pegX, double pegY,
