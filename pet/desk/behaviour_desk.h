@@ -45,6 +45,8 @@ public:
     [[nodiscard]] virtual bool paused() const = 0;
     [[nodiscard]] virtual bool onErrand() const = 0;
     [[nodiscard]] virtual bool leashOn() const = 0;
+    // Until then a leash behaviour runs and the cursor draws the pet no nearer.
+    [[nodiscard]] virtual std::int64_t leashQuietUntilMs() const = 0;
     // Nothing keeps the pet from acting on its own (held, quiet, a call, paused, left alone).
     [[nodiscard]] virtual bool mayDoOwnThing() const = 0;
     [[nodiscard]] virtual bool friendVisiting() const = 0;

@@ -117,7 +117,7 @@ bool DeskCursor::nearAllowed() const
 {
     const EyesModel& model = m_life.model;
     return m_wander.movesAllowed() && m_life.roam().motion() == RoamMotion::rest && !model.peekaboo().isRunning()
-        && model.mood() != EyeMood::asleep;
+        && model.mood() != EyeMood::asleep && m_life.now() >= m_life.desk.leashQuietUntilMs();
 }
 
 bool DeskCursor::mayPlay() const

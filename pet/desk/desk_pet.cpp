@@ -56,8 +56,6 @@ constexpr double traceSlack = 4;
 constexpr double traceSeconds = 0.25;
 // What is drawn beside the face counts as moved beyond this change.
 constexpr double asideLimit = 0.02;
-// How long a shown find stays, ms.
-constexpr std::int64_t shownFindMs = 30'000;
 // A travel this many sizes long makes the pet look where it goes, for 60 % of it, at most 1.5 s.
 constexpr double lookTravel = 0.3;
 constexpr double lookShare = 600;
@@ -106,7 +104,7 @@ bool readsPower(int tick)
 
 // ---- The behaviours' side ----
 
-// The desk as its own behaviours see it. Errands are not on the desk yet: no errand runs.
+// The desk as its own behaviours see it.
 class DeskPet::Behaviours final : public BehaviourDesk {
 public:
     explicit Behaviours(DeskPet& pet)
@@ -121,8 +119,9 @@ public:
     bool inCall() const override { return m_pet.m_model->ambient.inCall; }
     bool quiet() const override { return m_pet.m_model->ambient.quiet && m_pet.m_model->ambient.followDoNotDisturb; }
     bool paused() const override { return m_pet.m_model->config.paused; }
-    bool onErrand() const override { return false; }
-    bool leashOn() const override { return m_pet.m_leashOn; }
+    bool onErrand() const override { return m_pet.m_errands.onErrand(); }
+    bool leashOn() const override { return m_pet.m_leash.isOn(); }
+    std::int64_t leashQuietUntilMs() const override { return m_pet.m_leash.quietUntilMs(); }
     bool mayDoOwnThing() const override
     {
         return !held() && !quiet() && !inCall() && !paused() && !m_pet.m_model->leaveAlone();
@@ -170,8 +169,14 @@ public:
         });
     }
     void setAfterRest(std::function<void()> act) override { m_pet.m_wander.setAfterRest(std::move(act)); }
-    // An errand's pending step would end the errand with it; none runs yet.
-    void dropAfterRest() override { m_pet.m_wander.dropAfterRest(); }
+    // An errand on its way (to the edge, off, or back in) waits for its pending step, so
+    // dropping the step ends the errand; one out of sight waits for its return timer.
+    void dropAfterRest() override
+    {
+        if (!m_pet.m_errands.offScreen())
+            m_pet.m_errands.cancel();
+        m_pet.m_wander.dropAfterRest();
+    }
     bool hasAfterRest() const override { return m_pet.m_wander.hasAfterRest(); }
     void scheduleWander() override { m_pet.m_wander.scheduleWander(); }
     void cancelWander() override { m_pet.m_wander.cancelWander(); }
@@ -223,10 +228,18 @@ DeskPet::DeskPet(const EyeConfig& config, DeskPetServices services, QObject* par
     , m_rhythm(m_life, m_wander)
     , m_cursor(m_life, m_wander)
     , m_touch(m_life, m_wander, m_rhythm)
+    , m_errands(*m_behaviours, m_clock.nowMs())
+    , m_leash(*m_behaviours)
+    , m_shoo(*m_behaviours, m_channel)
 {
     m_model->config = config;
     m_model->size = QSizeF(m_stage.size(), m_stage.size());
     m_wander.hooks.festivalHello = [this] { return m_rhythm.festivalHello(); };
+    m_wander.hooks.leashTurn = [this] { return m_leash.turn(); };
+    m_wander.hooks.errandAllowed = [this] { return errandAllowed(); };
+    m_wander.hooks.startErrand = [this] { return m_errands.start(m_errands.awayFor()); };
+    m_wander.hooks.revisitFind = [this] { return m_errands.revisitFind(); };
+    m_rhythm.hooks.layOutFinds = [this](int days, std::int64_t gapMs) { m_errands.layOutFinds(days, gapMs); };
     m_senseTimer.setInterval(desk_sense::periodS * 1000);
     connect(&m_senseTimer, &QTimer::timeout, this, &DeskPet::sense);
     m_faceTimer.setSingleShot(true);
@@ -251,33 +264,12 @@ public:
 
     void remember() override { m_pet.remember(); }
     std::int64_t ageDays() const override { return m_pet.m_mind->ageDays(m_pet.m_clock.nowMs()); }
-    bool leashOn() const override { return m_pet.m_leashOn; }
-    void setLeash(bool on) override
-    {
-        m_pet.m_leashOn = on;
-        if (on)
-            m_pet.m_leashSince = m_pet.m_clock.nowMs();
-        store(deskKey::leash, on);
-        store(deskKey::leashSince, on ? m_pet.m_leashSince : std::int64_t { 0 });
-        m_pet.requestRepaint();
-    }
-    void setLeashAnchor(const std::string& peg) override
-    {
-        if (!isLeashAnchor(peg))
-            return;
-        m_pet.m_leashAnchor = peg;
-        store(deskKey::leashAnchor, peg);
-        m_pet.requestRepaint();
-    }
-    void setLeashLength(double factor) override
-    {
-        m_pet.m_leashLength = factor;
-        store(deskKey::leashLength, factor);
-        m_pet.requestRepaint();
-    }
+    bool leashOn() const override { return m_pet.m_leash.isOn(); }
+    void setLeash(bool on) override { m_pet.m_leash.setLeash(on); }
+    void setLeashAnchor(const std::string& peg) override { m_pet.m_leash.setAnchor(peg); }
+    void setLeashLength(double factor) override { m_pet.m_leash.setLength(factor); }
     void moveNow(const std::string& key) override { m_pet.m_wander.moveNow(key); }
-    // The leash's shows come with its behaviours; until then these picks change nothing.
-    void leashShow(const std::string&) override { }
+    void leashShow(const std::string& name) override { m_pet.m_leash.show(name); }
     void resize(double size) override { m_pet.resize(size); }
     void pollQuiet() override
     {
@@ -343,9 +335,9 @@ void DeskPet::openMenu()
         .config = config,
         .customShapeName = customName,
         .size = m_stage.size(),
-        .leashOn = m_leashOn,
-        .leashAnchor = m_leashAnchor,
-        .leashLength = m_leashLength,
+        .leashOn = m_leash.isOn(),
+        .leashAnchor = m_leash.anchor(),
+        .leashLength = m_leash.length(),
         .doze = m_doze,
         .signedIn = signedIn(),
         .treasures = menu_reports::treasureItems(m_habits.finds, m_habits.milestones, m_habits.friends, customName),
@@ -430,6 +422,7 @@ void DeskPet::installHostHandlers()
     handlers.fetch = [this] { onFetch(); };
     handlers.slider = [this](const SliderMove& move) { resize(move.value); };
     handlers.fromPanel = [this](const PanelMessage& message) { onPanel(message); };
+    handlers.tab = [this](const TabReport& report) { return m_shoo.tab(report); };
     m_link.listen(std::move(handlers));
 }
 
@@ -468,7 +461,7 @@ void DeskPet::installRoamCallbacks()
     m_roam.hooks.onRest = [this] {
         m_touch.rested({ m_roam.x(), m_roam.y() });
         const DeskPoint c = m_roam.centre();
-        if (!m_behaviours->onErrand() && m_stage.hasScreens() && !m_roam.areaAt(c.x, c.y)) {
+        if (!m_errands.onErrand() && m_stage.hasScreens() && !m_roam.areaAt(c.x, c.y)) {
             const DeskPoint back = m_roam.onScreen(m_roam.x(), m_roam.y());
             m_roam.travelTo(back.x, back.y);
             return;
@@ -477,7 +470,8 @@ void DeskPet::installRoamCallbacks()
             act();
             return;
         }
-        // A leash reeling the pet in takes over here, once leashes behave.
+        if (m_leash.reelIn())
+            return;
         m_wander.scheduleWander();
         remember();
     };
@@ -546,21 +540,11 @@ void DeskPet::restore()
         DeskPoint { first.x + first.w / 2 - m_stage.size() / 2, first.y + first.h / 2 - m_stage.size() / 2 });
     const DeskPoint at = m_roam.onScreen(wanted.x, wanted.y);
     m_roam.put(at.x, at.y);
-    m_leashOn = stored.leashOn;
-    m_errands = stored.errands;
+    m_errands.restore(stored.errands);
     m_doze = stored.doze;
     m_habits = std::move(stored.habits);
-    const std::optional<std::string> favourite = m_habits.finds.favourite();
-    m_model->desk.favouriteGlyph
-        = favourite ? std::optional<std::string>(std::string(habits::findGlyph(*favourite))) : std::nullopt;
-    if (stored.leashAnchor)
-        m_leashAnchor = *stored.leashAnchor;
-    m_leashLength = stored.leashLength;
-    if (m_leashOn) {
-        m_leashSince = stored.leashSince >= 1 ? stored.leashSince : m_clock.nowMs();
-        if (stored.leashSince < 1)
-            m_keeper.storeLeashSince(m_leashSince);
-    }
+    noteFavourite();
+    m_leash.restore(stored.leashOn, stored.leashAnchor, stored.leashLength, stored.leashSince);
     m_rhythm.applyRhythm();
     m_keeper.markRestored();
     m_link.forgetHot();
@@ -584,7 +568,7 @@ void DeskPet::sendFace(int delayMs, bool retry)
 
 void DeskPet::onFetch()
 {
-    m_behaviours->dropAfterRest();
+    cancelErrand();
     const double half = m_stage.size() / 2;
     DeskPoint target { m_roam.room.deskW / 2 - half, m_roam.room.deskH / 2 - half };
     if (m_stage.hasScreens()) {
@@ -605,8 +589,12 @@ void DeskPet::onFetch()
 void DeskPet::onScreens(const std::vector<DeskRect>& screens)
 {
     m_stage.takeScreens(screens);
+    // The errand's edge may be gone: it ends, and the pet is put on the screens.
+    if (m_errands.onErrand())
+        cancelErrand();
     const DeskPoint at = m_roam.onScreen(m_roam.x(), m_roam.y());
     m_roam.put(at.x, at.y);
+    m_leash.sync();
     m_wander.scheduleWander();
     m_link.forgetHot();
     tellHost();
@@ -632,8 +620,6 @@ void DeskPet::onPanel(const PanelMessage& message)
         const std::int64_t now = m_clock.nowMs();
         m_habits.finds.add(find, now);
         m_habits.diary.add("hunt:" + find, now);
-        if (const std::optional<std::string> favourite = m_habits.finds.favourite())
-            m_model->desk.favouriteGlyph = std::string(habits::findGlyph(*favourite));
         keep();
     } else if (message.what == panelCall::outfit && m_updateSettings) {
         EyeConfig next = m_model->config;
@@ -664,17 +650,17 @@ void DeskPet::step()
     if (model.takeSkillLanding())
         m_wander.flourishes().startSpin();
     m_cursor.tick();
-    if (m_shownFind && now - m_shownFindAt >= shownFindMs)
-        m_shownFind.reset();
+    m_errands.dropOldFind(now);
     m_visits->dropExpired();
     // The face hears of the pet's own motion only: a friend's visit keeps the frames coming
     // but must not silence what the pet says to its friend.
     model.desk.moving = ownMotion();
     model.advance(std::min(elapsedS, maxFaceStepS));
     if (const std::optional<DeskPoint>& peg = m_roam.leash().peg) {
-        // A taut leash pulls the body toward its peg.
+        // A taut leash pulls the body toward its peg; a new one slows the pet down.
         const DeskPoint c = m_roam.centre();
         m_carry.setPull(Carry::pullFor(m_roam.tension()), std::atan2(peg->y - c.y, peg->x - c.x));
+        m_roam.setLeashTempo(m_leash.tempo());
     } else {
         m_carry.setPull(0, 0);
     }
@@ -685,10 +671,11 @@ void DeskPet::step()
     const bool asleep = model.mood() == EyeMood::asleep;
     m_watch.watch(dt, model.drive(), asleep, m_touch.isHeld(), centre);
     m_watch.lookHeld(now, model.drive(), m_roam,
-        m_roam.isLeashed() && !m_touch.isHeld() ? std::optional(m_leashSince) : std::nullopt);
+        m_roam.isLeashed() && !m_touch.isHeld() ? std::optional(m_leash.sinceMs()) : std::nullopt);
     m_visits->step(dt);
+    const bool ropeAwake = m_leash.stepRope(dt);
 
-    const bool isBusy = busy();
+    const bool isBusy = busy(ropeAwake);
     m_marks.advance(dt);
 
     model.drive().pose.readInto(m_still.now());
@@ -713,7 +700,7 @@ bool DeskPet::ownMotion() const
     return (m_touch.isHeld() && !m_touch.isStroking()) || m_roam.motion() != RoamMotion::rest;
 }
 
-bool DeskPet::busy() const
+bool DeskPet::busy(bool ropeAwake) const
 {
     const EyesModel& model = *m_model;
     const AmbientEffect effect = model.drive().effect;
@@ -721,7 +708,8 @@ bool DeskPet::busy() const
     const std::optional<GroundToy> ground = toy();
     const bool toyFading = ground && ground->amount > 0 && ground->amount < 1;
     return !m_marks.empty() || std::hypot(m_carry.vx(), m_carry.vy()) >= busySpeed || turning() || model.saying()
-        || m_roam.plan() || falling || toyFading || m_visits->isRunning() || m_visits->noteCard() || m_visits->friendSay();
+        || ropeAwake || m_roam.plan() || falling || toyFading || m_visits->isRunning() || m_visits->noteCard()
+        || m_visits->friendSay();
 }
 
 bool DeskPet::turning() const
@@ -773,7 +761,8 @@ void DeskPet::listen()
 
 void DeskPet::repace(Force force)
 {
-    const bool stopped = m_link.isHidden();
+    // Nothing steps while the window is hidden or the pet is away.
+    const bool stopped = m_link.isHidden() || m_errands.offScreen();
     const bool asleep = !stopped && m_model->mood() == EyeMood::asleep;
     m_pacer.setPace(desk_pace::paceFor(stopped, moving(), asleep), force);
 }
@@ -801,8 +790,8 @@ void DeskPet::tellHost()
 std::optional<GroundToy> DeskPet::toy() const
 {
     const std::int64_t now = m_clock.nowMs();
-    if (m_shownFind) {
-        const double a = static_cast<double>(now - m_shownFindAt);
+    if (const std::optional<ShownFind>& shown = m_errands.shownFind()) {
+        const double a = static_cast<double>(now - shown->atMs);
         double amount = 0;
         if (a >= 0 && a < 500)
             amount = a / 500;
@@ -811,8 +800,8 @@ std::optional<GroundToy> DeskPet::toy() const
         else if (a > 28'000 && a < 30'000)
             amount = (30'000 - a) / 2000;
         if (amount > 0.01)
-            return GroundToy { .glyph = std::string(habits::findGlyph(*m_shownFind)),
-                .foot = QPointF(m_shownFindPoint.x, m_shownFindPoint.y),
+            return GroundToy { .glyph = std::string(habits::findGlyph(shown->id)),
+                .foot = QPointF(shown->point.x, shown->point.y),
                 .amount = amount };
     }
     if (!m_mind || !m_mind->isLoaded())
@@ -859,6 +848,7 @@ DeskSceneFrame DeskPet::sceneFrame() const
     frame.visitor = m_visits->visitor();
     frame.noteCard = m_visits->noteCard() ? &*m_visits->noteCard() : nullptr;
     frame.friendSay = m_visits->friendSay() ? &*m_visits->friendSay() : nullptr;
+    frame.leash = leashDrawing();
     // Speed lines and after-images show from their speed on and while a turn fades, and
     // the last ones drawn must be cleared; marks stay where they were made.
     frame.tracesShow = !m_marks.empty() || m_streaks.linesDrawn() + m_streaks.ghostsDrawn() > 0 || turning()
@@ -866,6 +856,36 @@ DeskSceneFrame DeskPet::sceneFrame() const
     if (frame.tracesShow)
         frame.traceArea = traceArea().translated(-frame.windowTopLeft);
     return frame;
+}
+
+std::optional<LeashDrawing> DeskPet::leashDrawing() const
+{
+    const RoamLeash& leash = m_roam.leash();
+    if (!leash.peg || (leash.pegArea && *leash.pegArea != m_stage.stage()))
+        return std::nullopt;
+    // The collar sits on the silhouette's centre, turned with the pet.
+    const double turn = m_roam.look().spin * pi / 180;
+    const double cosTurn = std::cos(turn);
+    const double sinTurn = std::sin(turn);
+    QPointF collar(m_roam.centre().x, m_roam.centre().y);
+    LeashPainter::RadiusAt radiusAt;
+    if (m_outline) {
+        collar += QPointF(m_outline->dx() * cosTurn - m_outline->dy() * sinTurn,
+            m_outline->dx() * sinTurn + m_outline->dy() * cosTurn);
+        radiusAt = [outline = &*m_outline, cosTurn, sinTurn](double dx, double dy) {
+            return outline->at(dx * cosTurn + dy * sinTurn, -dx * sinTurn + dy * cosTurn);
+        };
+    } else {
+        const Reach reach = m_stage.insets();
+        radiusAt = [reach](double dx, double dy) { return LeashPainter::ellipse(reach, dx, dy); };
+    }
+    const EyeConfig& config = m_model->config;
+    return LeashDrawing { .rope = &m_leash.rope(),
+        .peg = QPointF(leash.peg->x, leash.peg->y),
+        .collar = collar,
+        .length = leash.length,
+        .ink = LeashPainter::inkFor(static_cast<Argb>(config.faceColor), static_cast<Argb>(config.backgroundColor)),
+        .radiusAt = std::move(radiusAt) };
 }
 
 QRectF DeskPet::traceArea() const
@@ -946,6 +966,8 @@ void DeskPet::resize(double size)
     const double s = PetStage::clampSize(size);
     if (!std::isfinite(size) || s == m_stage.size())
         return;
+    if (m_errands.onErrand())
+        cancelErrand();
     m_stage.setSize(s);
     fitReach();
     const DeskPoint at = m_roam.onScreen(m_roam.x(), m_roam.y());
@@ -1110,20 +1132,39 @@ void DeskPet::afterIdle(std::optional<double> idleS)
 
 void DeskPet::keep()
 {
+    noteFavourite();
     m_keeper.keep(m_habits);
 }
 
-void DeskPet::reloadHabits()
+void DeskPet::noteFavourite()
 {
-    m_keeper.reloadHabits(m_habits);
     const std::optional<std::string> favourite = m_habits.finds.favourite();
     m_model->desk.favouriteGlyph
         = favourite ? std::optional<std::string>(std::string(habits::findGlyph(*favourite))) : std::nullopt;
 }
 
+void DeskPet::reloadHabits()
+{
+    m_keeper.reloadHabits(m_habits);
+    noteFavourite();
+}
+
 void DeskPet::remember()
 {
     m_keeper.remember({ m_roam.x(), m_roam.y() });
+}
+
+bool DeskPet::errandAllowed() const
+{
+    const EyesModel& model = *m_model;
+    return !m_leash.isOn() && !m_touch.isHeld() && !model.peekaboo().isRunning() && model.mood() != EyeMood::asleep
+        && !m_behaviours->friendVisiting() && !model.ambient.inCall && !m_behaviours->quiet() && m_errands.due();
+}
+
+void DeskPet::cancelErrand()
+{
+    m_errands.cancel();
+    m_wander.dropAfterRest();
 }
 
 void DeskPet::later(std::int64_t ms, std::function<void()> act)

@@ -13,10 +13,13 @@
 #include "pet/desk/desk_touch.h"
 #include "pet/desk/desk_wander.h"
 #include "pet/desk/desk_visits.h"
+#include "pet/desk/errands.h"
+#include "pet/desk/leash_behaviours.h"
 #include "pet/desk/pet_stage.h"
 #include "pet/desk/marks.h"
 #include "pet/desk/outline.h"
 #include "pet/desk/roam.h"
+#include "pet/desk/shoo_walk.h"
 #include "pet/desk/still.h"
 #include "pet/desk/streaks.h"
 #include "pet/desk/watch.h"
@@ -154,7 +157,9 @@ public:
     [[nodiscard]] const DeskWatch& watch() const { return m_watch; }
     [[nodiscard]] DeskVisits& visits() { return *m_visits; }
     [[nodiscard]] const DeskVisits& visits() const { return *m_visits; }
-    [[nodiscard]] const std::optional<std::string>& shownFind() const { return m_shownFind; }
+    [[nodiscard]] Errands& errands() { return m_errands; }
+    [[nodiscard]] LeashBehaviours& leash() { return m_leash; }
+    [[nodiscard]] const ShooWalk& shoo() const { return m_shoo; }
 
 signals:
     // This window area (points) must be painted again.
@@ -181,7 +186,7 @@ private:
     [[nodiscard]] bool moving() const;
     // The pet itself is carried or travels.
     [[nodiscard]] bool ownMotion() const;
-    [[nodiscard]] bool busy() const;
+    [[nodiscard]] bool busy(bool ropeAwake) const;
     // The traces of a sharp turn still fade.
     [[nodiscard]] bool turning() const;
     [[nodiscard]] bool asideMoved();
@@ -192,6 +197,7 @@ private:
     // Where the speed lines, after-images and marks may draw, desk points.
     [[nodiscard]] QRectF traceArea() const;
     [[nodiscard]] std::optional<GroundToy> toy() const;
+    [[nodiscard]] std::optional<LeashDrawing> leashDrawing() const;
     // Size, reach and outline.
     void fitReach();
     void measureOutline();
@@ -201,6 +207,12 @@ private:
     // The five-second poll, once the idle time is known.
     void afterIdle(std::optional<double> idleS);
     void keep();
+    // The favourite find the pet may dream of, after its finds changed.
+    void noteFavourite();
+    // Errands.
+    [[nodiscard]] bool errandAllowed() const;
+    // Ends an errand under way, the pet put back on a screen, and drops its pending step.
+    void cancelErrand();
     void later(std::int64_t ms, std::function<void()> act);
     void sound(std::string_view name, double loud = 1, int syllables = 3);
     [[nodiscard]] bool hush();
@@ -262,6 +274,9 @@ private:
     DayRhythm m_rhythm;
     DeskCursor m_cursor;
     DeskTouch m_touch;
+    Errands m_errands;
+    LeashBehaviours m_leash;
+    ShooWalk m_shoo;
 
     std::int64_t m_lastStepUs = 0;
     std::int64_t m_repaints = 0;
@@ -278,14 +293,6 @@ private:
     std::array<double, 7> m_aside {};
     std::array<double, 7> m_asidePainted {};
     bool m_doze = true;
-    bool m_leashOn = false;
-    std::int64_t m_leashSince = 0;
-    std::string m_leashAnchor = "right";
-    double m_leashLength = StoredDesk::defaultLeashLength;
-    std::optional<std::string> m_errands;
-    std::optional<std::string> m_shownFind;
-    std::int64_t m_shownFindAt = 0;
-    DeskPoint m_shownFindPoint;
     int m_senseTicks = 0;
     std::int64_t m_lastInputMs = 0;
     bool m_musicOn = false;

@@ -22,18 +22,13 @@ public:
 
     [[nodiscard]] bool isHeld() const override { return m_pet.m_touch.isHeld(); }
     [[nodiscard]] bool onErrand() const override { return m_pet.m_life.desk.onErrand(); }
-    [[nodiscard]] bool leashOn() const override { return m_pet.m_leashOn; }
+    [[nodiscard]] bool leashOn() const override { return m_pet.m_leash.isOn(); }
     [[nodiscard]] DeskRect petScreen() const override { return m_pet.m_stage.petScreen(); }
     void pounce() override { m_pet.m_wander.startSequence(Seq::pounce); }
     void later(std::int64_t ms, std::function<void()> act) override { m_pet.later(ms, std::move(act)); }
     void after(std::int64_t ms, std::function<void()> act) override { m_pet.m_life.desk.after(ms, std::move(act)); }
     void sound(std::string_view name) override { m_pet.sound(name); }
-    void showFind(const std::string& find, DeskPoint at) override
-    {
-        m_pet.m_shownFind = find;
-        m_pet.m_shownFindAt = m_pet.m_clock.nowMs();
-        m_pet.m_shownFindPoint = at;
-    }
+    void showFind(const std::string& find, DeskPoint at) override { m_pet.m_errands.showFind(find, at); }
     void keep() override { m_pet.keep(); }
     void repace() override { m_pet.repace(); }
 

@@ -245,7 +245,12 @@ const FindSpec& Errands::pickFind()
 
 void Errands::show(const std::string& id, int side)
 {
-    m_shown = ShownFind { id, m_desk.nowMs(), findPoint(m_desk.roam(), side) };
+    showFind(id, findPoint(m_desk.roam(), side));
+}
+
+void Errands::showFind(std::string id, DeskPoint at)
+{
+    m_shown = ShownFind { std::move(id), m_desk.nowMs(), at };
 }
 
 int Errands::towardMiddle()

@@ -78,6 +78,8 @@ public:
     void layOutFinds(int days, std::int64_t gapMs);
     // Goes back to an old find now and then; true when it did.
     bool revisitFind();
+    // Puts a find down on the desk, at its foot point, for 30 s.
+    void showFind(std::string id, DeskPoint at);
     // Takes away a find shown for 30 s.
     void dropOldFind(std::int64_t nowMs);
 

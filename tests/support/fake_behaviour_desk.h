@@ -72,6 +72,7 @@ public:
     bool paused() const override { return isPaused; }
     bool onErrand() const override { return errandOn; }
     bool leashOn() const override { return isLeashOn; }
+    std::int64_t leashQuietUntilMs() const override { return 0; }
     bool mayDoOwnThing() const override { return !isHeld && !isQuiet && !isInCall && !isPaused; }
     bool friendVisiting() const override { return visiting; }
     double screenMidX() const override

@@ -101,12 +101,15 @@ TEST_F(DayRhythmTest, AWelcomeBackAfterTenDaysSulksThenForgivesATouch)
     EXPECT_EQ(pet.watch().lookUntilMs(), 0);
     EXPECT_EQ(saying(), "🥺 🫶");
 
-    // The overjoyed return follows; the sulk's own end then does nothing.
+    // The overjoyed return follows and lays out three days' finds; the sulk's own end then
+    // does nothing.
     m_timers.advance(1800);
     EXPECT_EQ(pet.model().engine().current(), EyeGesture::sparkleExcited);
     m_timers.advance(4000);
     EXPECT_FALSE(pet.rhythm().sulk());
-    EXPECT_EQ(saying(), "🥺 🫶");
+    EXPECT_TRUE(pet.errands().shownFind());
+    EXPECT_EQ(pet.habits().finds.recent().size(), 3u);
+    EXPECT_TRUE(saying().starts_with("🎁 ")) << saying();
     EXPECT_EQ(pet.habits().workday.welcomeDay(), localDayOf(m_clock.nowMs()));
 }
 

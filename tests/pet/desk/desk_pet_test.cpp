@@ -225,5 +225,32 @@ TEST_F(DeskPetTest, AStretchedLeashPullsTheBodyTowardItsPeg)
     EXPECT_EQ(pet.carry().pull(), 0);
 }
 
+TEST_F(DeskPetTest, TabReportsDriveTheWalkToTheTabStrip)
+{
+    DeskPet& pet = startPet();
+    pet.wander().cancelWander();
+    TabReport report;
+    report.nagMinutes = 1;
+    report.closeMinutes = 2;
+    report.browser = "org.example.browser";
+    report.url = "https://www.reddit.com/";
+    report.window = DeskRect { 100, 50, 1000, 700 };
+    EXPECT_EQ(tell(deskNotice::tab, report.toValue()), MethodReply::success(true));
+    for (int i = 0; i < 8; ++i) {
+        m_timers.advance(15'000);
+        tell(deskNotice::tab, report.toValue());
+    }
+    EXPECT_EQ(pet.roam().motion(), RoamMotion::travel) << "two minutes of feed";
+    EXPECT_EQ(pet.roam().travel().to, (DeskPoint { 100 + 200 - pet.stage().size() / 2, 94 }));
+
+    // The feature goes off on the way: the walk ends where it is going, closing nothing.
+    EXPECT_EQ(tell(deskNotice::tab, ValueMap { { "off", true } }), MethodReply::success(false));
+    runFrames(5000);
+    test::spinEvents(50);
+    for (const MethodCall& call : calls)
+        EXPECT_NE(call.method, deskCall::frontTab);
+    EXPECT_TRUE(pet.wander().isWanderArmed());
+}
+
 }
 }
