@@ -13,9 +13,12 @@
 #include "tests/support/fake_desk_host.h"
 #include "tests/support/scripted_random.h"
 #include "tests/support/temp_engine_prefs.h"
+#include "toolkit/canvas.h"
 #include "toolkit/linked_messengers.h"
 #include "toolkit/method_channel.h"
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -89,6 +92,18 @@ protected:
     }
 
     std::vector<DeskRect> hotRects() const { return m_host.hotRects(); }
+    // The desk view of 1280 x 800 points as the pet paints it now.
+    QImage painted() const
+    {
+        QImage image(1280, 800, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        Canvas canvas;
+        canvas.begin(painter);
+        m_pet->paint(canvas);
+        canvas.end();
+        return image;
+    }
     MethodReply tell(const std::string& method, const Value& args = {}) { return m_host.tell(method, args); }
     void putText(const std::string& key, const std::string& text) { ASSERT_TRUE(m_prefs.store().put(key, text)); }
 

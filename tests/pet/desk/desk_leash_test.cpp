@@ -2,9 +2,7 @@
 
 #include "pet/face/eyes_model.h"
 #include "tests/support/desk_pet_fixture.h"
-#include "toolkit/canvas.h"
 
-#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace pemmo {
@@ -13,20 +11,7 @@ namespace {
 // The screen is 1280 x 800: the default peg on its right edge stands at (1266, 400).
 constexpr QPointF rightPeg(1266, 400);
 
-class DeskLeashTest : public test::DeskPetFixture {
-protected:
-    QImage paint(DeskPet& pet) const
-    {
-        QImage image(1280, 800, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        Canvas canvas;
-        canvas.begin(painter);
-        pet.paint(canvas);
-        canvas.end();
-        return image;
-    }
-};
+using DeskLeashTest = test::DeskPetFixture;
 
 TEST_F(DeskLeashTest, OnTheLeashThePetIsIntroducedLooksDownAndTugs)
 {
@@ -71,11 +56,11 @@ TEST_F(DeskLeashTest, TheRopeAndPegAreDrawnOnlyOnTheLeash)
     pet.wander().cancelWander();
     pet.roam().put(1000, 350);
     const QRgb pegBody = qRgb(0x2F, 0x34, 0x3C);
-    EXPECT_NE(paint(pet).pixel(rightPeg.toPoint()), pegBody);
+    EXPECT_NE(painted().pixel(rightPeg.toPoint()), pegBody);
 
     pet.leash().setLeash(true);
     runFrames(200);
-    QImage drawn = paint(pet);
+    QImage drawn = painted();
     EXPECT_EQ(drawn.pixel(rightPeg.toPoint()), pegBody);
     // The rope runs from the peg toward the pet, red against this pet.
     int ropePixels = 0;
@@ -97,7 +82,7 @@ TEST_F(DeskLeashTest, TheRopeAndPegAreDrawnOnlyOnTheLeash)
     pet.leash().setLeash(false);
     EXPECT_FALSE(pet.roam().isLeashed());
     EXPECT_FALSE(m_prefs.store().getInt(deskKey::leashSince).has_value());
-    EXPECT_NE(paint(pet).pixel(rightPeg.toPoint()), pegBody);
+    EXPECT_NE(painted().pixel(rightPeg.toPoint()), pegBody);
 }
 
 TEST_F(DeskLeashTest, ANewPegReelsThePetInAndTheSettingsComeBack)

@@ -128,19 +128,13 @@ TEST_F(DeskPetTest, AThrowLeavesTracesThatCostNothingOnceGone)
     pet.roam().put(500, 300);
     QRect lastArea;
     QObject::connect(&pet, &DeskPet::repaintNeeded, [&](const QRect& area) { lastArea = area; });
-    QImage image(1280, 800, QImage::Format_ARGB32_Premultiplied);
     const auto frames = [&](int count) {
         int lines = 0;
         int puffs = 0;
         for (int i = 0; i < count; ++i) {
             m_clock.advance(16);
             pet.step();
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            Canvas canvas;
-            canvas.begin(painter);
-            pet.paint(canvas);
-            canvas.end();
+            (void)painted();
             lines = std::max(lines, pet.streaks().linesDrawn());
             puffs = std::max(puffs, pet.marks().puffsDrawn());
         }
