@@ -4,6 +4,7 @@
 #include "pet/style/eye_style.h"
 #include "pet/ui/eyes_widget.h"
 #include "pet/rig/capability.h"
+#include "pet/rig/textures.h"
 #include "tests/support/face_fixture.h"
 #include "toolkit/canvas.h"
 
@@ -172,6 +173,9 @@ TEST(EyesWidget, PaintsItsFace)
 TEST(EyesWidget, PaintsAtItsScaleAndSurfaceAndLeavesTheModelAlone)
 {
     std::int64_t now = 1'780'000'000'000;
+    // The body pictures stay unloaded, as in a process of its own, whatever another test
+    // of this process has already loaded: the painted area then follows the eyes' scale.
+    Textures::resetInstance();
     EyeConfig config;
     config.floatingEyeScale = 1.6; // the floating layout draws larger eyes than the widget's
     struct Case {
