@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <string_view>
 
 namespace pemmo {
@@ -61,38 +60,10 @@ const Json* field(const Json& object, const char* key)
     return &*found;
 }
 
-std::optional<double> finiteNumber(const Json& value)
-{
-    if (!value.is_number())
-        return std::nullopt;
-    const double number = value.get<double>();
-    if (!std::isfinite(number))
-        return std::nullopt;
-    return number;
-}
-
-// A number truncated toward zero; nothing for a non-number or one beyond 64 bits.
-std::optional<std::int64_t> truncated(const Json& value)
-{
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return std::nullopt;
-        return static_cast<std::int64_t>(number);
-    }
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
-    const std::optional<double> number = finiteNumber(value);
-    constexpr double limit = 9.2e18;
-    if (!number || std::fabs(*number) >= limit)
-        return std::nullopt;
-    return static_cast<std::int64_t>(std::trunc(*number));
-}
-
 // A colour keeps the low 32 bits of its integer, as ARGB.
 std::optional<std::uint32_t> colorOf(const Json& value)
 {
-    const std::optional<std::int64_t> number = truncated(value);
+    const std::optional<std::int64_t> number = jsonread::intOf(value);
     if (!number)
         return std::nullopt;
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(*number) & 0xFFFFFFFFu);
@@ -102,8 +73,8 @@ std::optional<QPointF> pointOf(const Json& value)
 {
     if (!value.is_array() || value.size() < 2)
         return std::nullopt;
-    const std::optional<double> x = finiteNumber(value[0]);
-    const std::optional<double> y = finiteNumber(value[1]);
+    const std::optional<double> x = jsonread::doubleOf(value[0]);
+    const std::optional<double> y = jsonread::doubleOf(value[1]);
     if (!x || !y)
         return std::nullopt;
     return QPointF(*x, *y);
@@ -203,7 +174,7 @@ std::optional<ShapeDoc> docFromJson(const Json& json, std::string_view text)
     }
 
     if (const Json* canvas = field(json, "canvas")) {
-        const std::optional<std::int64_t> side = truncated(*canvas);
+        const std::optional<std::int64_t> side = jsonread::intOf(*canvas);
         if (!side || *side < 1 || *side > ShapeDoc::largestCanvas)
             return std::nullopt;
         doc.canvas = static_cast<int>(*side);
@@ -298,7 +269,7 @@ std::optional<CustomShape> shapeFromJson(const Json& json)
             return std::nullopt;
     }
     if (const Json* width = field(json, "strokeWidth")) {
-        const std::optional<double> number = finiteNumber(*width);
+        const std::optional<double> number = jsonread::doubleOf(*width);
         if (!number)
             return std::nullopt;
         shape.strokeWidth = *number;
