@@ -1,15 +1,20 @@
 #include "host/share_host.h"
 
+#include "pet/host_link/host_protocol.h"
+#include "pet/panels/gif_cache.h"
 #include "toolkit/child_engine.h"
+#include "toolkit/method_channel.h"
 
 namespace pemmo {
 
-ShareHost::ShareHost(QString program, QObject* parent)
+ShareHost::ShareHost(QString program, QString clipFolder, QObject* parent)
     : QObject(parent)
     , m_program(std::move(program))
+    , m_clipboard(clipFolder.isEmpty() ? GifCache::defaultFolder() : std::move(clipFolder))
 {
 }
 
+// The engines go with this host, as its Qt children, so no call reaches a gone clipboard.
 ShareHost::~ShareHost() = default;
 
 qint64 ShareHost::processId() const
@@ -24,6 +29,10 @@ void ShareHost::open()
         return;
     }
     auto* engine = new ChildEngine(EntryPoint::gifMain, {}, m_program, this);
+    MethodChannel(hostChannel::clipboard, engine->messenger())
+        .setMethodCallHandler([this](const MethodCall& call, const MethodResponder& responder) {
+            m_clipboard.answer(call, responder);
+        });
     connect(engine, &ChildEngine::finished, this, [this, engine] {
         engine->deleteLater();
         if (m_engine != engine)

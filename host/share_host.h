@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/share_clipboard.h"
+
 #include <QObject>
 #include <QString>
 
@@ -8,12 +10,14 @@ namespace pemmo {
 class ChildEngine;
 
 // The share window: the GIF engine (`pemmo --engine gifMain`) in a child process of its
-// own, one at a time. Opening it again brings the open one to the front.
+// own, one at a time. Opening it again brings the open one to the front. What the window
+// shares, this process puts on the clipboard, so it stays there after the window is gone.
 class ShareHost : public QObject {
     Q_OBJECT
 public:
-    // An empty program means this program itself.
-    explicit ShareHost(QString program = {}, QObject* parent = nullptr);
+    // An empty program means this program itself; an empty clip folder, the share
+    // window's own (GifCache::defaultFolder()).
+    explicit ShareHost(QString program = {}, QString clipFolder = {}, QObject* parent = nullptr);
     ~ShareHost() override;
 
     void open();
@@ -30,6 +34,7 @@ signals:
 
 private:
     QString m_program;
+    ShareClipboard m_clipboard;
     // Owned as a Qt child until its process has ended.
     ChildEngine* m_engine = nullptr;
 };

@@ -386,6 +386,33 @@ std::optional<HuntFind> HuntFind::fromValue(const Value& value)
     return HuntFind { std::move(*pet), std::move(*find) };
 }
 
+ValueMap ClipboardText::toMap() const
+{
+    return { { "text", text } };
+}
+
+std::optional<ClipboardText> ClipboardText::fromValue(const Value& value)
+{
+    std::optional<std::string> text = textAt(value, "text");
+    if (!text || text->empty())
+        return std::nullopt;
+    return ClipboardText { std::move(*text) };
+}
+
+ValueMap ClipboardGif::toMap() const
+{
+    return { { "clip", clip }, { "saved", saved } };
+}
+
+std::optional<ClipboardGif> ClipboardGif::fromValue(const Value& value)
+{
+    std::optional<std::string> clip = textAt(value, "clip");
+    std::optional<std::string> saved = textAt(value, "saved");
+    if (!clip || clip->empty() || !saved || saved->empty())
+        return std::nullopt;
+    return ClipboardGif { std::move(*clip), std::move(*saved) };
+}
+
 ValueMap OutfitChange::toMap() const
 {
     return { { "outfit", outfit } };

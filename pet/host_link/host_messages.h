@@ -240,6 +240,32 @@ struct OutfitChange {
     bool operator==(const OutfitChange&) const = default;
 };
 
+// "copyText" on "pet/clipboard".
+struct ClipboardText {
+    std::string text;
+
+    ValueMap toMap() const;
+    // Nothing when the text is missing or empty.
+    [[nodiscard]] static std::optional<ClipboardText> fromValue(const Value& value);
+
+    bool operator==(const ClipboardText&) const = default;
+};
+
+// "copyGif" on "pet/clipboard": a GIF clip, shared as the file the user saved it to.
+// The host reads the clip's bytes from `clip`, a file of the share engine's clip
+// folder, because a clip may be larger than one channel message.
+struct ClipboardGif {
+    std::string clip;
+    // Where the user saved the clip; its file address goes on the clipboard.
+    std::string saved;
+
+    ValueMap toMap() const;
+    // Nothing when either path is missing or empty.
+    [[nodiscard]] static std::optional<ClipboardGif> fromValue(const Value& value);
+
+    bool operator==(const ClipboardGif&) const = default;
+};
+
 // The reply of "battery".
 struct BatteryReading {
     double level = 0;

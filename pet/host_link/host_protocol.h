@@ -19,6 +19,10 @@ inline constexpr const char* desk = "pet/desk";
 inline constexpr const char* native = "pet/native";
 // A panel engine's only channel, UI to host; forwarded to the desk as "fromPanel".
 inline constexpr const char* panel = "pet/panel";
+// The share engine's, UI to host: the host, which lives as long as the pet, puts what is
+// shared on the clipboard, so it is still there after the share window's process has
+// ended (on X11 a clipboard dies with the process that owns it).
+inline constexpr const char* clipboard = "pet/clipboard";
 }
 
 // "pet/desk", UI to host.
@@ -92,6 +96,14 @@ inline constexpr std::array<std::string_view, 9> answered = { quietMode, diagnos
 namespace panelCall {
 inline constexpr const char* huntFind = "huntFind";
 inline constexpr const char* outfit = "outfit";
+}
+
+// "pet/clipboard", the share engine to the host. Answered null once the clipboard has
+// taken it, with an error (code "clipboard") when it could not.
+namespace clipboardCall {
+inline constexpr const char* copyText = "copyText";
+inline constexpr const char* copyGif = "copyGif";
+inline constexpr const char* errorCode = "clipboard";
 }
 
 // A point in desk coordinates: points from the top-left of the union of all

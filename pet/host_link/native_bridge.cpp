@@ -17,6 +17,7 @@ namespace {
 struct Channels {
     std::unique_ptr<MethodChannel> native;
     std::unique_ptr<MethodChannel> panel;
+    std::unique_ptr<MethodChannel> clipboard;
 };
 
 Channels g_channels;
@@ -32,6 +33,16 @@ void invoke(const std::unique_ptr<MethodChannel>& channel, const char* method, c
     }
     if (onReply)
         postLater([onReply = std::move(onReply)] { onReply(MethodReply::notImplemented()); });
+}
+
+// Whether the host took the call.
+void askSucceeded(
+    const std::unique_ptr<MethodChannel>& channel, const char* method, const Value& args, NativeBridge::Answer<bool> answer)
+{
+    invoke(channel, method, args, [answer = std::move(answer)](const MethodReply& reply) {
+        if (answer)
+            answer(reply.isSuccess());
+    });
 }
 
 void tellNative(const char* method, const Value& args)
@@ -75,6 +86,7 @@ void NativeBridge::install(BinaryMessenger& messenger)
 {
     g_channels.native = std::make_unique<MethodChannel>(hostChannel::native, messenger);
     g_channels.panel = std::make_unique<MethodChannel>(hostChannel::panel, messenger);
+    g_channels.clipboard = std::make_unique<MethodChannel>(hostChannel::clipboard, messenger);
 }
 
 void NativeBridge::reset()
@@ -178,15 +190,17 @@ void NativeBridge::refreshSurfaces(std::function<void()> done)
 
 void NativeBridge::panelTell(const std::string& method, ValueMap args, Answer<bool> answer)
 {
-    if (!g_channels.panel) {
-        if (answer)
-            postLater([answer = std::move(answer)] { answer(false); });
-        return;
-    }
-    g_channels.panel->invokeMethod(method, std::move(args), [answer = std::move(answer)](const MethodReply& reply) {
-        if (answer)
-            answer(reply.isSuccess());
-    });
+    askSucceeded(g_channels.panel, method.c_str(), std::move(args), std::move(answer));
+}
+
+void NativeBridge::copyText(const std::string& text, Answer<bool> answer)
+{
+    askSucceeded(g_channels.clipboard, clipboardCall::copyText, ClipboardText { text }.toMap(), std::move(answer));
+}
+
+void NativeBridge::copyGif(const ClipboardGif& gif, Answer<bool> answer)
+{
+    askSucceeded(g_channels.clipboard, clipboardCall::copyGif, gif.toMap(), std::move(answer));
 }
 
 void NativeBridge::huntFind(const std::string& styleId, const std::string& findId, Answer<bool> answer)

@@ -21,7 +21,7 @@ struct DeskHabits {
     bool operator==(const DeskHabits&) const = default;
 };
 
-// The UI program's door to the host's "pet/native" and "pet/panel" channels.
+// The UI program's door to the host's "pet/native", "pet/panel" and "pet/clipboard" channels.
 // Every operation is asynchronous and answers later on the event loop; none
 // throws, and any failure (no host, no handler, an error reply, a reply of the
 // wrong kind) answers the operation's fixed default instead.
@@ -63,6 +63,10 @@ public:
     // True when the host took the call on "pet/panel"; false on any failure.
     static void panelTell(const std::string& method, ValueMap args, Answer<bool> answer);
     static void huntFind(const std::string& styleId, const std::string& findId, Answer<bool> answer);
+
+    // True once the host's clipboard holds it; false on any failure.
+    static void copyText(const std::string& text, Answer<bool> answer);
+    static void copyGif(const ClipboardGif& gif, Answer<bool> answer);
 
     // Read straight from the engine's preferences store, "" for what is missing.
     static void habits(const std::string& styleId, Answer<DeskHabits> answer);

@@ -36,6 +36,9 @@ TEST(HostMessages, RecordsSurviveTheirOwnEncoding)
     expectRoundTrip(BatteryReading { .42, true });
     EXPECT_EQ(HuntFind::fromValue(HuntFind { "cloud", "shell" }.toMap()), (HuntFind { "cloud", "shell" }));
     EXPECT_EQ(OutfitChange::fromValue(OutfitChange { "scarf" }.toMap()), OutfitChange { "scarf" });
+    EXPECT_EQ(ClipboardText::fromValue(ClipboardText { "Meet Pip" }.toMap()), ClipboardText { "Meet Pip" });
+    EXPECT_EQ(ClipboardGif::fromValue(ClipboardGif { "/d/gifs/shared.gif", "/p/pip.gif" }.toMap()),
+        (ClipboardGif { "/d/gifs/shared.gif", "/p/pip.gif" }));
     for (const MusicState state : { MusicState { true, AudioKind::music, 0 }, MusicState { true, AudioKind::spoken, 0 } })
         EXPECT_EQ(musicStateFrom(musicStateValue(state)), state);
 }
@@ -73,6 +76,11 @@ TEST(HostMessages, MissingOrMistypedEntriesTakeTheirDefaults)
     EXPECT_EQ(PanelMessage::fromValue(ValueMap { { "what", "huntFind" } }), (PanelMessage { "huntFind", ValueMap {} }));
     EXPECT_EQ(PanelMessage::fromValue(empty), std::nullopt);
     EXPECT_EQ(OutfitChange::fromValue(empty).outfit, "");
+    // Nothing to put on the clipboard is no share.
+    EXPECT_EQ(ClipboardText::fromValue(ValueMap { { "text", "" } }), std::nullopt);
+    EXPECT_EQ(ClipboardText::fromValue(ValueMap { { "text", 5 } }), std::nullopt);
+    EXPECT_EQ(ClipboardGif::fromValue(ValueMap { { "clip", "/d/gifs/shared.gif" } }), std::nullopt);
+    EXPECT_EQ(ClipboardGif::fromValue(ValueMap { { "clip", "" }, { "saved", "/p/pip.gif" } }), std::nullopt);
     EXPECT_EQ(OpenPanel::fromValue(ValueMap { { "screen", "attic" } }), std::nullopt);
     EXPECT_EQ(OpenPanel::fromValue(ValueMap { { "screen", "room" } }), (OpenPanel { PanelScreen::room, 0 }));
     EXPECT_EQ(OpenPanel::fromValue(ValueMap { { "age", 3.0 } }), (OpenPanel { PanelScreen::room, 3 }));

@@ -21,6 +21,7 @@ public:
     FakeHost()
         : m_native(hostChannel::native, m_link.host())
         , m_panel(hostChannel::panel, m_link.host())
+        , m_clipboard(hostChannel::clipboard, m_link.host())
     {
         NativeBridge::install(m_link.engine());
     }
@@ -36,20 +37,24 @@ public:
             });
     }
 
-    void answerPanel(MethodReply reply)
+    void answerPanel(MethodReply reply) { answer(m_panel, std::move(reply)); }
+    void answerClipboard(MethodReply reply) { answer(m_clipboard, std::move(reply)); }
+
+    std::vector<MethodCall> calls;
+
+private:
+    void answer(const MethodChannel& channel, MethodReply reply)
     {
-        m_panel.setMethodCallHandler([this, reply](const MethodCall& call, const MethodResponder& responder) {
+        channel.setMethodCallHandler([this, reply](const MethodCall& call, const MethodResponder& responder) {
             calls.push_back(call);
             responder.reply(reply);
         });
     }
 
-    std::vector<MethodCall> calls;
-
-private:
     LinkedMessengers m_link;
     MethodChannel m_native;
     MethodChannel m_panel;
+    MethodChannel m_clipboard;
 };
 
 // Every answer of the bridge for one reply of the host, in one comparable record.
@@ -236,7 +241,7 @@ TEST(NativeBridge, RefreshSurfacesAsksTheWallpaperEvenWhenTheWidgetsFail)
     EXPECT_EQ(host.calls[0].method, "refreshWallpaper");
 }
 
-TEST(NativeBridge, PanelTellIsTrueWhenTheHostTookTheCall)
+TEST(NativeBridge, PanelAndClipboardCallsAreTrueWhenTheHostTookThem)
 {
     struct Case {
         const char* name;
@@ -258,6 +263,20 @@ TEST(NativeBridge, PanelTellIsTrueWhenTheHostTookTheCall)
             ASSERT_EQ(host.calls.size(), 1u);
             EXPECT_EQ(host.calls[0],
                 (MethodCall { "huntFind", ValueMap { { "pet", "cloud" }, { "find", "shell" } } }));
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        if (c.reply)
+            host.answerClipboard(*c.reply);
+        EXPECT_EQ(test::awaitReply<bool>([](auto done) { NativeBridge::copyText("Meet Pip", done); }), c.expected);
+        const ClipboardGif gif { "/d/gifs/shared.gif", "/p/pip.gif" };
+        EXPECT_EQ(test::awaitReply<bool>([&](auto done) { NativeBridge::copyGif(gif, done); }), c.expected);
+        if (c.reply) {
+            ASSERT_EQ(host.calls.size(), 2u);
+            EXPECT_EQ(host.calls[0], (MethodCall { "copyText", ValueMap { { "text", "Meet Pip" } } }));
+            EXPECT_EQ(host.calls[1], (MethodCall { "copyGif", gif.toMap() }));
         }
     }
 }
