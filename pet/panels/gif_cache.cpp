@@ -18,6 +18,23 @@ namespace {
 
 constexpr char partSuffix[] = ".part";
 
+// Writes beside the path as ".part", flushed, then renames it into place, so a reader
+// never sees half a clip and writing never follows a link.
+bool writeInPlace(const QString& path, const QByteArray& bytes)
+{
+    const QString part = path + partSuffix;
+    // A leftover part (or whatever took its name) goes first.
+    if (QFileInfo(part).isSymLink() || QFileInfo::exists(part))
+        QFile::remove(part);
+    QFile file(part);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    file.close();
+    std::error_code error;
+    std::filesystem::rename(part.toStdString(), path.toStdString(), error);
+    return !error;
+}
+
 }
 
 GifCache::GifCache(QString folder)
@@ -74,18 +91,18 @@ bool GifCache::prune(std::string_view versionPart) const
 
 bool GifCache::store(std::string_view key, const QByteArray& bytes) const
 {
-    const QString path = pathOf(key);
-    const QString part = path + partSuffix;
-    // A leftover part (or whatever took its name) goes first: writing never follows a link.
-    if (QFileInfo(part).isSymLink() || QFileInfo::exists(part))
-        QFile::remove(part);
-    QFile file(part);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush())
-        return false;
-    file.close();
-    std::error_code error;
-    std::filesystem::rename(part.toStdString(), path.toStdString(), error);
-    return !error;
+    return writeInPlace(pathOf(key), bytes);
+}
+
+std::optional<QString> GifCache::storeShared(const QByteArray& bytes) const
+{
+    if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
+        return std::nullopt;
+    // Whole and clean, as the host takes it.
+    const QString path = QDir(QDir(m_folder).absolutePath()).filePath(QString::fromLatin1(sharedName));
+    if (!writeInPlace(path, bytes))
+        return std::nullopt;
+    return path;
 }
 
 }

@@ -10,11 +10,14 @@ namespace pemmo {
 
 // The folder of made GIF clips, named by their keys. Only what is named like a clip (or
 // a clip's unfinished ".part") is ever read or deleted there: other files and symbolic
-// links that turn up in the folder are left alone.
+// links that turn up in the folder are left alone. The clip being shared is handed to
+// the host through the same folder, under a name of its own.
 class GifCache {
 public:
     // Clips kept of the running version, besides the one being made.
     static constexpr int keptClips = 39;
+    // The clip being shared; never a clip's name, so pruning leaves it alone.
+    static constexpr char sharedName[] = "shared.gif";
 
     explicit GifCache(QString folder);
     // "gifs" in the program's data folder.
@@ -31,6 +34,9 @@ public:
     [[nodiscard]] bool prune(std::string_view versionPart) const;
     // Writes the clip as ".part", flushed, then renames it into place; false on failure.
     [[nodiscard]] bool store(std::string_view key, const QByteArray& bytes) const;
+    // Writes the clip being shared in the same way, replacing the one shared before, and
+    // makes the folder first; its path, none on failure.
+    [[nodiscard]] std::optional<QString> storeShared(const QByteArray& bytes) const;
 
 private:
     [[nodiscard]] QString pathOf(std::string_view key) const;

@@ -13,23 +13,19 @@
 #include "toolkit/engine_prefs.h"
 #include "toolkit/enum_names.h"
 #include "toolkit/json_read.h"
+#include "toolkit/post_later.h"
 #include "toolkit/prefs_store.h"
 
-#include <QApplication>
-#include <QBuffer>
-#include <QClipboard>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QStandardPaths>
-#include <QImageReader>
 #include <QLabel>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStyle>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -71,16 +67,6 @@ QLabel* heading(const QString& text, int pixels, QWidget* parent)
     return panelLabel(text, pixels, true, parent);
 }
 
-
-// The first frame of a GIF, for the clipboard's picture.
-QImage firstFrame(const QByteArray& gif)
-{
-    QByteArray bytes = gif;
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer, "gif");
-    return reader.read();
-}
-
 }
 
 ShareSheetSources ShareSheetSources::standard(QObject& owner, bool signedIn, Social* social)
@@ -103,6 +89,24 @@ ShareSheetSources ShareSheetSources::standard(QObject& owner, bool signedIn, Soc
         if (!path.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive))
             path += QStringLiteral(".gif");
         return path;
+    };
+    sources.copyText = [](const std::string& text, std::function<void(bool)> done) {
+        NativeBridge::copyText(text, std::move(done));
+    };
+    sources.copyGif = [](const QByteArray& gif, const QString& savedPath, std::function<void(bool)> done) {
+        // The host reads the clip from the clip folder: it may be larger than a channel message.
+        const GifCache cache(GifCache::defaultFolder());
+        const std::optional<QString> clip = cache.storeShared(gif);
+        if (!clip) {
+            qWarning("Share: cannot hand the clip over in %s", qPrintable(cache.folder()));
+            postLater([done = std::move(done)] { done(false); });
+            return;
+        }
+        NativeBridge::copyGif(ClipboardGif { clip->toStdString(), savedPath.toStdString() },
+            [clip = *clip, done = std::move(done)](bool onClipboard) {
+                QFile::remove(clip);
+                done(onClipboard);
+            });
     };
     if (social) {
         sources.inviteText = [social = QPointer<Social>(social)](std::function<void(std::optional<std::string>)> done) {
@@ -290,7 +294,7 @@ void ShareSheet::refresh()
 {
     m_preview->setGif(m_gif);
     m_preview->setBusy(m_busy);
-    m_shareGif->setEnabled(m_gif.has_value() && !m_busy);
+    m_shareGif->setEnabled(m_gif.has_value() && !m_busy && !m_sharing);
     for (QPushButton* button : rowChips()) {
         const QSignalBlocker quiet(button);
         if (button->property("more").toBool()) {
@@ -364,7 +368,7 @@ void ShareSheet::openMore()
 
 void ShareSheet::shareGif()
 {
-    if (!m_gif || m_busy || !m_current)
+    if (!m_gif || m_busy || !m_current || m_sharing)
         return;
     const QString suggested = qtext(styleId(m_config.style)) + QStringLiteral(".gif");
     const std::optional<QString> path = m_sources.savePath ? m_sources.savePath(this, suggested) : std::nullopt;
@@ -375,17 +379,23 @@ void ShareSheet::shareGif()
         say(QStringLiteral("Could not save the GIF there. Try another folder."));
         return;
     }
-    auto data = std::make_unique<QMimeData>();
-    data->setUrls({ QUrl::fromLocalFile(*path) });
-    data->setData(QStringLiteral("image/gif"), *m_gif);
-    const QImage picture = firstFrame(*m_gif);
-    if (!picture.isNull())
-        data->setImageData(picture);
-    QApplication::clipboard()->setMimeData(data.release());
-    NativeBridge::stat(
-        "share_gif", ValueMap { { "face", std::string(enumName(*m_current)) }, { "from", std::string(from) } });
-    countShare(prefs(), *m_current);
-    emit finished();
+    m_sharing = true;
+    refresh();
+    QPointer<ShareSheet> self(this);
+    auto done = [self, gesture = *m_current](bool onClipboard) {
+        if (!self
+            || !self->settle(onClipboard,
+                QStringLiteral("The GIF is saved, but it could not go on the clipboard. Try again.")))
+            return;
+        NativeBridge::stat(
+            "share_gif", ValueMap { { "face", std::string(enumName(gesture)) }, { "from", std::string(from) } });
+        countShare(self->prefs(), gesture);
+        emit self->finished();
+    };
+    if (m_sources.copyGif)
+        m_sources.copyGif(*m_gif, *path, std::move(done));
+    else
+        done(false);
 }
 
 void ShareSheet::shareProduct()
@@ -413,10 +423,31 @@ bool ShareSheet::send(const QString& text, const std::string& event)
 {
     if (text.isEmpty())
         return false;
-    QApplication::clipboard()->setText(text);
-    NativeBridge::stat(event, ValueMap { { "from", std::string(from) } });
-    emit finished();
+    if (m_sharing)
+        return true;
+    m_sharing = true;
+    refresh();
+    QPointer<ShareSheet> self(this);
+    auto done = [self, event](bool onClipboard) {
+        if (!self || !self->settle(onClipboard, QStringLiteral("Could not put it on the clipboard. Try again.")))
+            return;
+        NativeBridge::stat(event, ValueMap { { "from", std::string(from) } });
+        emit self->finished();
+    };
+    if (m_sources.copyText)
+        m_sources.copyText(text.toStdString(), std::move(done));
+    else
+        done(false);
     return true;
+}
+
+bool ShareSheet::settle(bool onClipboard, const QString& failure)
+{
+    m_sharing = false;
+    refresh();
+    if (!onClipboard)
+        say(failure, noteMs);
+    return onClipboard;
 }
 
 void ShareSheet::say(const QString& text, int ms)

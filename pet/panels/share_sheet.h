@@ -35,6 +35,11 @@ struct ShareSheetSources {
     // Where the user wants a clip saved: none when the dialog was cancelled. A save
     // dialog by default.
     std::function<std::optional<QString>(QWidget* parent, const QString& suggestedName)> savePath;
+    // Puts a text on the clipboard; answers whether the clipboard took it.
+    std::function<void(const std::string&, std::function<void(bool)>)> copyText;
+    // Puts a GIF clip on the clipboard, as the file saved at `savedPath` and as pictures;
+    // answers whether the clipboard took it.
+    std::function<void(const QByteArray& gif, const QString& savedPath, std::function<void(bool)>)> copyGif;
     // A fresh invitation text for a friend, none when it could not be made. Without it
     // (or signed out) the sheet offers no invitation.
     std::function<void(std::function<void(std::optional<std::string>)>)> inviteText;
@@ -45,15 +50,15 @@ struct ShareSheetSources {
     QString productLink;
 
     // The program's own: clips made and chosen by helpers that `owner` keeps, a save
-    // dialog, the product link from the settings, and invitations made by `social`
-    // (none when null).
+    // dialog, the host's clipboard, the product link from the settings, and invitations
+    // made by `social` (none when null).
     [[nodiscard]] static ShareSheetSources standard(QObject& owner, bool signedIn, Social* social);
 };
 
 // The sheet from which the user shares a GIF clip of the pet, an invitation or the
 // product's link. There is no system share sheet here: a GIF is saved where the user
 // chooses and put on the clipboard (as the file and as a picture); texts go on the
-// clipboard. Only a share that happened is counted and closes the sheet.
+// clipboard. Only a share that reached the clipboard is counted and closes the sheet.
 class ShareSheet : public QWidget {
     Q_OBJECT
 public:
@@ -81,6 +86,8 @@ public:
     [[nodiscard]] const std::vector<Clip>& row() const { return m_row; }
     [[nodiscard]] std::optional<EyeGesture> current() const { return m_current; }
     [[nodiscard]] bool isBusy() const { return m_busy; }
+    // A share waits for the clipboard; no other starts meanwhile.
+    [[nodiscard]] bool isSharing() const { return m_sharing; }
     [[nodiscard]] const std::optional<QByteArray>& gif() const { return m_gif; }
     [[nodiscard]] QString message() const;
     [[nodiscard]] QPushButton* shareGifButton() const { return m_shareGif; }
@@ -97,8 +104,10 @@ private:
     void shown(std::vector<Clip> clips, std::map<std::string, int> counts);
     void rebuildChips();
     void refresh();
-    // Shares a text under the usage event; false when it could not go.
+    // Shares a text under the usage event; false when there was nothing to share.
     bool send(const QString& text, const std::string& event);
+    // Ends the wait for the clipboard; says the failure when it did not take the share.
+    bool settle(bool onClipboard, const QString& failure);
     void say(const QString& text, int ms = 0);
     [[nodiscard]] std::string petName() const;
     [[nodiscard]] PrefsStore* prefs() const;
@@ -111,6 +120,7 @@ private:
     std::optional<EyeGesture> m_current;
     std::optional<QByteArray> m_gif;
     bool m_busy = false;
+    bool m_sharing = false;
 
     QLabel* m_title = nullptr;
     GifPreview* m_preview = nullptr;

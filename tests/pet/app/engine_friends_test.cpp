@@ -1,14 +1,15 @@
 #include "pet/app/panel_app.h"
 #include "pet/app/share_app.h"
+#include "pet/host_link/native_bridge.h"
 #include "pet/mind/finds.h"
 #include "pet/panels/hunt_screen.h"
 #include "pet/panels/share_sheet.h"
 #include "tests/pet/cloud/social_device.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_engine_prefs.h"
+#include "toolkit/linked_messengers.h"
+#include "toolkit/method_channel.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -36,7 +37,15 @@ protected:
     {
         ASSERT_TRUE(m_server.isRunning()) << m_server.errors();
         ASSERT_TRUE(m_prefs.isReady());
+        // The host's clipboard takes every text the windows share.
+        MethodChannel(hostChannel::clipboard, m_hostLink.host())
+            .setMethodCallHandler([this](const MethodCall& call, const MethodResponder& responder) {
+                m_copied.push_back(ClipboardText::fromValue(call.arguments).value_or(ClipboardText {}).text);
+                responder.success();
+            });
+        NativeBridge::install(m_hostLink.engine());
     }
+    void TearDown() override { NativeBridge::reset(); }
 
     std::unique_ptr<SocialDevice> annDesk()
     {
@@ -59,6 +68,8 @@ protected:
     ScopedEnv m_backend { "PEMMO_BACKEND_URL", m_base };
     ScopedEnv m_project { "PEMMO_CLOUD_PROJECT", "pemmo-test" };
     TempEnginePrefs m_prefs;
+    LinkedMessengers m_hostLink;
+    std::vector<std::string> m_copied;
 };
 
 // The hunt panel reads the friends itself and buries for them under the nickname the
@@ -133,7 +144,8 @@ TEST_F(EnginesOnAServer, TheShareWindowInvitesWithAFreshLinkWhileSignedIn)
     QSignalSpy finished(sheet, &ShareSheet::finished);
     chips.front()->click();
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 10'000)) << sheet->message().toStdString();
-    const QString text = QApplication::clipboard()->text();
+    ASSERT_EQ(m_copied.size(), 1u);
+    const QString text = QString::fromStdString(m_copied.front());
     const QRegularExpression invitation("^Be friends with my pet on Pemmo! Tap to add me: "
         + QRegularExpression::escape(QString::fromStdString(m_server.baseText())) + "/f/([A-HJKMNP-Z2-9]{6})\\?k=([a-km-np-z2-9]{12})$");
     const QRegularExpressionMatch match = invitation.match(text);

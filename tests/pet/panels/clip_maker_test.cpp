@@ -92,6 +92,32 @@ TEST(GifCache, StoringRenamesAFinishedPartAndNeverWritesThroughALink)
     EXPECT_FALSE(GifCache(outside.filePath("precious") + "/gifs").prune("0123abcd"));
 }
 
+TEST(GifCache, TheSharedClipReplacesALinkInItsPlaceAndOutlivesPruning)
+{
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    ASSERT_TRUE(dir.isValid() && outside.isValid());
+    const QString folder = dir.filePath("gifs");
+    const GifCache cache(folder);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(outside.filePath("precious"), "keep me", QDateTime::currentDateTimeUtc());
+    ASSERT_TRUE(QFile::link(outside.filePath("precious"), QDir(folder).filePath("shared.gif")));
+
+    const std::optional<QString> path = cache.storeShared("GIF89a-shared");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, QDir(folder).filePath("shared.gif"));
+    EXPECT_FALSE(QFileInfo(*path).isSymLink());
+    ASSERT_TRUE(cache.prune("0123abcd"));
+    QFile shared(*path);
+    ASSERT_TRUE(shared.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shared.readAll(), "GIF89a-shared");
+    QFile precious(outside.filePath("precious"));
+    ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
+    EXPECT_EQ(precious.readAll(), "keep me");
+    // No folder, no hand-off.
+    EXPECT_FALSE(GifCache(outside.filePath("precious") + "/gifs").storeShared("GIF89a"));
+}
+
 ClipMaker::VersionSource fixedVersion(std::string version)
 {
     return [version](std::function<void(std::string)> answer) { answer(version); };

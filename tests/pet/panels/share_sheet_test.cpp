@@ -3,17 +3,13 @@
 #include "pet/panels/moments.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/temp_engine_prefs.h"
-#include "toolkit/gif_writer.h"
+#include "tests/support/tiny_gif.h"
 #include "toolkit/prefs_store.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QFile>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -21,12 +17,7 @@
 namespace pemmo {
 namespace {
 
-// A small real GIF, so the preview and the clipboard have something to decode.
-QByteArray tinyGif()
-{
-    const std::vector<QByteArray> frames { QByteArray(8 * 8 * 4, char(120)) };
-    return writeLoopingGif(frames, GifLook { .width = 8, .height = 8, .frameMs = 67 }).value();
-}
+using test::tinyGif;
 
 // The sheet's sources with clips made on request, answered when the test says.
 struct SheetRig {
@@ -41,6 +32,15 @@ struct SheetRig {
     std::optional<QString> savePath;
     int saveAsks = 0;
     std::optional<std::string> inviteAnswer;
+    // What the sheet put on the clipboard, as {text} or {GIF bytes, saved path}, and the
+    // answers it waits for.
+    struct Copy {
+        QString text;
+        QByteArray gif;
+        QString savedPath;
+    };
+    std::vector<Copy> copies;
+    std::deque<std::function<void(bool)>> copyAnswers;
 
     ShareSheetSources sources(bool signedIn = false)
     {
@@ -52,6 +52,14 @@ struct SheetRig {
         s.savePath = [this](QWidget*, const QString&) {
             ++saveAsks;
             return savePath;
+        };
+        s.copyText = [this](const std::string& text, std::function<void(bool)> done) {
+            copies.push_back({ QString::fromStdString(text), {}, {} });
+            copyAnswers.push_back(std::move(done));
+        };
+        s.copyGif = [this](const QByteArray& gif, const QString& savedPath, std::function<void(bool)> done) {
+            copies.push_back({ {}, gif, savedPath });
+            copyAnswers.push_back(std::move(done));
         };
         s.inviteText = [this](std::function<void(std::optional<std::string>)> done) { done(inviteAnswer); };
         s.signedIn = signedIn;
@@ -65,6 +73,14 @@ struct SheetRig {
         Request request = std::move(requests.front());
         requests.pop_front();
         request.done(std::move(gif));
+    }
+
+    // The clipboard answers the oldest copy.
+    void answerCopy(bool onClipboard)
+    {
+        std::function<void(bool)> done = std::move(copyAnswers.front());
+        copyAnswers.pop_front();
+        done(onClipboard);
     }
 
     std::unique_ptr<ShareSheet> open(bool signedIn = false)
@@ -149,7 +165,7 @@ TEST(ShareSheet, AFailedClipSaysSoAndLeavesTheSheetUsable)
     EXPECT_TRUE(sheet->message().isEmpty());
 }
 
-TEST(ShareSheet, SharingAGifSavesItPutsItOnTheClipboardAndCountsIt)
+TEST(ShareSheet, SharingAGifSavesItAndCountsItOnceTheClipboardHasIt)
 {
     SheetRig rig;
     const auto sheet = rig.open();
@@ -160,26 +176,43 @@ TEST(ShareSheet, SharingAGifSavesItPutsItOnTheClipboardAndCountsIt)
     sheet->shareGif();
     EXPECT_EQ(rig.saveAsks, 1);
     EXPECT_EQ(finished.count(), 0);
-    EXPECT_TRUE(ShareSheet::shareCounts(&rig.prefs.store()).empty());
+    EXPECT_TRUE(rig.copies.empty());
 
     // A place that cannot be written says so and counts nothing.
     rig.savePath = rig.saveDir.filePath("no/such/folder/pet.gif");
     sheet->shareGif();
     EXPECT_EQ(finished.count(), 0);
     EXPECT_FALSE(sheet->message().isEmpty());
-    EXPECT_TRUE(ShareSheet::shareCounts(&rig.prefs.store()).empty());
+    EXPECT_TRUE(rig.copies.empty());
 
     rig.savePath = rig.saveDir.filePath("pet.gif");
     sheet->shareGif();
-    EXPECT_EQ(finished.count(), 1);
     QFile saved(*rig.savePath);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), *sheet->gif());
-    const QMimeData* clip = QApplication::clipboard()->mimeData();
-    ASSERT_NE(clip, nullptr);
-    ASSERT_EQ(clip->urls().size(), 1);
-    EXPECT_EQ(clip->urls().front().toLocalFile(), *rig.savePath);
-    EXPECT_TRUE(clip->hasImage());
+    ASSERT_EQ(rig.copies.size(), 1u);
+    EXPECT_EQ(rig.copies[0].gif, *sheet->gif());
+    EXPECT_EQ(rig.copies[0].savedPath, *rig.savePath);
+    // Nothing counts until the clipboard has it, and no second share starts meanwhile.
+    EXPECT_TRUE(sheet->isSharing());
+    EXPECT_FALSE(sheet->shareGifButton()->isEnabled());
+    sheet->shareGif();
+    sheet->shareProduct();
+    EXPECT_EQ(rig.copies.size(), 1u);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(ShareSheet::shareCounts(&rig.prefs.store()).empty());
+
+    // A clipboard that refused it is no share: the sheet says so and stays.
+    rig.answerCopy(false);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(sheet->message(), "The GIF is saved, but it could not go on the clipboard. Try again.");
+    EXPECT_TRUE(ShareSheet::shareCounts(&rig.prefs.store()).empty());
+    EXPECT_TRUE(sheet->shareGifButton()->isEnabled());
+
+    sheet->shareGif();
+    ASSERT_EQ(rig.copies.size(), 2u);
+    rig.answerCopy(true);
+    EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(ShareSheet::shareCounts(&rig.prefs.store()), (std::map<std::string, int> { { "happy", 1 } }));
 }
 
@@ -191,9 +224,16 @@ TEST(ShareSheet, SharingThePetOrAnInvitationCopiesItsText)
         EXPECT_EQ(labels(sheet->actionChips()), (std::vector<std::string> { "Share Pemmo" }));
         QSignalSpy finished(sheet.get(), &ShareSheet::finished);
         sheet->shareProduct();
+        ASSERT_EQ(rig.copies.size(), 1u);
+        EXPECT_EQ(rig.copies[0].text, "Meet Marmalade, my pet on Pemmo: https://pemmo.test/");
+        rig.answerCopy(false);
+        EXPECT_EQ(finished.count(), 0);
+        EXPECT_EQ(sheet->message(), "Could not put it on the clipboard. Try again.");
+        sheet->shareProduct();
+        rig.answerCopy(true);
         EXPECT_EQ(finished.count(), 1);
-        EXPECT_EQ(QApplication::clipboard()->text(), "Meet Marmalade, my pet on Pemmo: https://pemmo.test/");
     }
+    rig.copies.clear();
     {
         const auto sheet = rig.open(true);
         EXPECT_EQ(labels(sheet->actionChips()), (std::vector<std::string> { "Invite a friend", "Share Pemmo" }));
@@ -204,10 +244,13 @@ TEST(ShareSheet, SharingThePetOrAnInvitationCopiesItsText)
             EXPECT_EQ(finished.count(), 0);
             EXPECT_EQ(sheet->message(), "Could not make a link. Try again online.");
         }
+        EXPECT_TRUE(rig.copies.empty());
         rig.inviteAnswer = "Be my friend: https://pemmo.test/i/abc";
         sheet->invite();
+        ASSERT_EQ(rig.copies.size(), 1u);
+        EXPECT_EQ(rig.copies[0].text, "Be my friend: https://pemmo.test/i/abc");
+        rig.answerCopy(true);
         EXPECT_EQ(finished.count(), 1);
-        EXPECT_EQ(QApplication::clipboard()->text(), "Be my friend: https://pemmo.test/i/abc");
     }
 }
 

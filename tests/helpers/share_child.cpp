@@ -1,0 +1,67 @@
+// A small program the share tests start as the share window's engine: the share sheet
+// with a ready-made clip, sharing through the host's clipboard as the program's own
+// sheet does. What it shares, as soon as the clip shows, comes from PEMMO_TEST_SHARE:
+// "text" for the product's link, or "gif:PATH" to save the clip at PATH.
+#include "pet/host_link/native_bridge.h"
+#include "pet/panels/moments.h"
+#include "pet/panels/share_sheet.h"
+#include "tests/support/tiny_gif.h"
+#include "toolkit/engine_process.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+
+namespace pemmo {
+namespace {
+
+constexpr int pollMs = 20;
+
+std::unique_ptr<QWidget> gifMain(Engine& engine)
+{
+    NativeBridge::install(engine.messenger());
+    const QString share = qEnvironmentVariable("PEMMO_TEST_SHARE");
+    const QString gifPrefix = QStringLiteral("gif:");
+
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("share child"));
+    ShareSheetSources sources = ShareSheetSources::standard(*window, false, nullptr);
+    sources.makeClip = [](const EyeConfig&, EyeGesture, ShareSheetSources::ClipDone done) { done(test::tinyGif()); };
+    sources.chooseClips = [](const EyeConfig&, std::function<void(std::vector<Clip>)> done) {
+        done({ moments::clips.begin(), moments::clips.begin() + 3 });
+    };
+    sources.savePath = [saved = share.mid(gifPrefix.size())](QWidget*, const QString&) {
+        return std::optional<QString>(saved);
+    };
+    sources.productLink = QStringLiteral("https://pemmo.test/");
+    auto* sheet = new ShareSheet(EyeConfig {}, std::move(sources), window.get());
+    (new QVBoxLayout(window.get()))->addWidget(sheet);
+    QObject::connect(sheet, &ShareSheet::finished, window.get(), &QWidget::close);
+
+    auto* ready = new QTimer(window.get());
+    QObject::connect(ready, &QTimer::timeout, sheet, [sheet, ready, share, gifPrefix] {
+        if (!sheet->gif())
+            return;
+        ready->stop();
+        if (share.startsWith(gifPrefix))
+            sheet->shareGif();
+        else
+            sheet->shareProduct();
+    });
+    ready->start(pollMs);
+    return window;
+}
+
+}
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    pemmo::EntryPoints entryPoints;
+    entryPoints.set(pemmo::EntryPoint::gifMain, pemmo::gifMain);
+    return pemmo::runEngineFromCommandLine(QApplication::arguments(), entryPoints).value_or(64);
+}
