@@ -92,8 +92,8 @@ TEST(Keepsakes, ShownInOneWindowInAboutHalfTheSlots)
     constexpr std::int64_t slotMs = 2'100'000;
     const std::int32_t seed = keepsake::stableHash("chick2");
     int shownSlots = 0;
-    constexpr int slots = 400;
-    for (int s = 0; s < slots; ++s) {
+    constexpr int slotCount = 400;
+    for (int s = 0; s < slotCount; ++s) {
         const std::int64_t start = (800'000 + s) * slotMs;
         int windows = 0;
         bool wasShown = false;
@@ -119,8 +119,8 @@ TEST(Keepsakes, ShownInOneWindowInAboutHalfTheSlots)
             EXPECT_EQ(peak, 1.0);
         }
     }
-    EXPECT_GT(shownSlots, slots * 4 / 10);
-    EXPECT_LT(shownSlots, slots * 6 / 10);
+    EXPECT_GT(shownSlots, slotCount * 4 / 10);
+    EXPECT_LT(shownSlots, slotCount * 6 / 10);
 }
 
 TEST(Keepsakes, FadesInAndOutOverTwentySeconds)
