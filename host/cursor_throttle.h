@@ -19,6 +19,8 @@ public:
     // Whether a report may go out now; when it may, it counts as sent.
     // Without a hot rectangle the cursor counts as near.
     bool admit(const QPointF& cursor, const QRectF& hotRect, std::int64_t nowMs);
+    // Whether `cursor` is where the last report said it was.
+    [[nodiscard]] bool isTold(const QPointF& cursor) const { return m_lastPoint == cursor; }
 
 private:
     std::optional<std::int64_t> m_lastMs;

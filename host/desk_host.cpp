@@ -30,6 +30,7 @@
 #include "host/sound/desk_sound.h"
 #include "host/toggle_listener.h"
 #include "host/web_auth.h"
+#include "host/x11_pointer_motion.h"
 #include "pet/app/desk_app.h"
 #include "toolkit/app_folders.h"
 #include "toolkit/asset_bundle.h"
@@ -46,7 +47,8 @@ namespace pemmo {
 
 namespace {
 
-// The cursor is polled: X11 tells a window of the pointer only while it is over it.
+// The cursor is read at this pace while it moves: X11 tells a window where the pointer is
+// only while it is over it, and the raw motion that wakes the reading carries no place.
 constexpr int cursorPollMs = 40;
 constexpr const char* toggleArgument = "--toggle";
 
@@ -76,7 +78,12 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
     DeskVisibility::Stage visibilityStage;
     visibilityStage.orderFront = [this] { m_window.orderFront(); };
     visibilityStage.orderOut = [this] { m_window.orderOut(); };
-    visibilityStage.tellShown = [this](bool isShown) { m_notices->shown(isShown); };
+    visibilityStage.tellShown = [this](bool isShown) {
+        m_notices->shown(isShown);
+        // A pet shown again learns where the cursor went meanwhile.
+        if (isShown && m_pointerMotion)
+            m_cursorTimer.start();
+    };
     m_visibility = std::make_unique<DeskVisibility>(*m_settings, m_senses->senses(), clock, std::move(visibilityStage));
 
     m_sound = std::make_unique<DeskSound>(AssetBundle::instance());
@@ -157,6 +164,9 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
 
     m_cursorTimer.setInterval(cursorPollMs);
     connect(&m_cursorTimer, &QTimer::timeout, this, &DeskHost::pollCursor);
+    m_pointerMotion = X11PointerMotion::open();
+    if (m_pointerMotion)
+        connect(m_pointerMotion.get(), &X11PointerMotion::moved, this, &DeskHost::cursorMoving);
     connect(&m_instance, &SingleInstance::commandLineReceived, this, &DeskHost::takeCommandLine);
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &m_window);
     connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit);
@@ -217,7 +227,9 @@ bool DeskHost::start(const EntryPoints& entryPoints, StartAs startAs)
     m_statusItem->show();
     (void)m_extensions->listen(ExtensionBrowsers::socketPath(appDataFolder()));
     m_guard->start();
-    m_cursorTimer.start();
+    // Without raw motion the cursor is read at the pace all the time.
+    if (!m_pointerMotion)
+        m_cursorTimer.start();
     return true;
 }
 
@@ -241,10 +253,23 @@ void DeskHost::fetch()
     m_notices->fetch();
 }
 
+void DeskHost::cursorMoving()
+{
+    readCursor();
+    m_cursorTimer.start();
+}
+
 void DeskHost::pollCursor()
 {
-    if (m_visibility->isShown())
-        m_stage->cursorMoved(QCursor::pos());
+    const bool told = readCursor();
+    // Once it rests and the desk knows where, reading stops until it moves again.
+    if (m_pointerMotion && !m_pointerMotion->takeMotion() && told)
+        m_cursorTimer.stop();
+}
+
+bool DeskHost::readCursor()
+{
+    return !m_visibility->isShown() || m_stage->cursorMoved(QCursor::pos());
 }
 
 }

@@ -43,6 +43,7 @@ class SingleInstance;
 class StatusItem;
 class ToggleListener;
 class WebAuth;
+class X11PointerMotion;
 
 // The host around the desk engine: the desk window with the engine's root view, the
 // handlers of its channels, the screens, the cursor, visibility and calls, sound, the
@@ -75,7 +76,11 @@ signals:
     void menuFaceChanged(const QImage& face);
 
 private:
+    // The pointer started moving: it is read now and at the pace until it rests.
+    void cursorMoving();
     void pollCursor();
+    // Tells the desk where the cursor is; false while the throttle holds that back.
+    bool readCursor();
 
     SingleInstance& m_instance;
     std::unique_ptr<HostSettings> m_settings;
@@ -111,6 +116,8 @@ private:
     std::unique_ptr<ScreenWatch> m_screenWatch;
     std::unique_ptr<ToggleListener> m_toggle;
     std::unique_ptr<DeskShape> m_shape;
+    // Null where the X server does not tell of raw motion: the cursor is then polled.
+    std::unique_ptr<X11PointerMotion> m_pointerMotion;
     QTimer m_cursorTimer;
     QImage m_menuFace;
 };

@@ -63,11 +63,11 @@ void DeskStage::fitScreens(Tell tell)
         m_notices.screens(areas);
 }
 
-void DeskStage::cursorMoved(const QPointF& screenPoint)
+bool DeskStage::cursorMoved(const QPointF& screenPoint)
 {
-    if (!m_throttle.admit(screenPoint, m_hotRect, m_clock.monotonicMs()))
-        return;
-    m_notices.mouse(geometry().toDesk(screenPoint));
+    if (m_throttle.admit(screenPoint, m_hotRect, m_clock.monotonicMs()))
+        m_notices.mouse(geometry().toDesk(screenPoint));
+    return m_throttle.isTold(screenPoint);
 }
 
 }

@@ -43,8 +43,9 @@ public:
     // Puts the window on the pet's screen (the one holding the window's centre, else
     // the first), then sends "screens" when asked to. Without screens nothing changes.
     void fitScreens(Tell tell);
-    // Tells the desk where the cursor is, when it moved, paced by the throttle.
-    void cursorMoved(const QPointF& screenPoint);
+    // Tells the desk where the cursor is, when it moved, paced by the throttle. False
+    // while the desk has not been told this point (the throttle held it back).
+    bool cursorMoved(const QPointF& screenPoint);
 
 private:
     const ScreenSource& m_screens;
