@@ -249,7 +249,7 @@ bool DeskApp::adoptStyleId(const std::string& id)
 
 QRegion DeskApp::coverage() const
 {
-    return m_pet ? m_pet->coverage() : QRegion();
+    return m_pet ? m_view->coverage() : QRegion();
 }
 
 // A new style builds a new pet, started before the old one goes; any other change

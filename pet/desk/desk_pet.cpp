@@ -25,8 +25,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QBitmap>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -920,25 +918,6 @@ void DeskPet::requestRepaint()
 void DeskPet::paint(Canvas& canvas)
 {
     m_scene.paint(canvas, sceneFrame());
-}
-
-QRegion DeskPet::coverage()
-{
-    // What the scene draws, read back from a drawing of the area it can reach: exact for
-    // the live pose, its bubbles and the traces alike.
-    const DeskSceneFrame frame = sceneFrame();
-    const QRect area = DeskScene::bounds(frame).toAlignedRect();
-    if (area.isEmpty())
-        return {};
-    const QImage& drawn = m_coverageFrame.paint(area, 1.0, [&](QPainter& painter) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        m_coverageCanvas.begin(painter);
-        m_scene.paint(m_coverageCanvas, frame);
-        m_coverageCanvas.end();
-    });
-    // Pixels at least half opaque belong to the pet; fainter edges would show black.
-    const QImage mask = drawn.copy(QRect(QPoint(0, 0), area.size())).createAlphaMask(Qt::ThresholdAlphaDither);
-    return QRegion(QBitmap::fromImage(mask)).translated(area.topLeft());
 }
 
 void DeskPet::setViewSize(QSizeF size)

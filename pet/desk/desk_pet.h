@@ -26,12 +26,9 @@
 #include "pet/settings/eye_config.h"
 #include "toolkit/canvas.h"
 #include "toolkit/one_shot_timers.h"
-#include "toolkit/pool_painting.h"
 #include "toolkit/random.h"
 
-#include <QImage>
 #include <QObject>
-#include <QRegion>
 #include <QTimer>
 
 #include <array>
@@ -132,9 +129,6 @@ public:
     void setRefreshHz(double hz);
     // Paints the whole desk scene in window points.
     void paint(Canvas& canvas);
-    // The window area the scene covers (pixels at least half opaque): all that shows
-    // where a translucent window cannot be composited. Drawn anew for each call.
-    [[nodiscard]] QRegion coverage();
 
     [[nodiscard]] EyesModel& model() { return *m_model; }
     [[nodiscard]] Roam& roam() { return m_roam; }
@@ -282,8 +276,6 @@ private:
     std::int64_t m_repaints = 0;
     // The window area painted last, to be cleared when the pet moves on.
     QRect m_painted;
-    PoolPainting m_coverageFrame;
-    Canvas m_coverageCanvas;
     std::optional<Outline> m_outline;
     double m_outlineSize = 0;
     // How far the drawing reaches from the square's centre, measured with the outline.

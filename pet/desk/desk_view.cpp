@@ -27,28 +27,44 @@ void DeskView::showPet(DeskPet* pet)
     if (m_pet)
         disconnect(m_pet, nullptr, this, nullptr);
     m_pet = pet;
-    if (!pet)
+    if (!pet) {
+        m_picture = DeskPicture();
+        update();
         return;
-    connect(pet, &DeskPet::repaintNeeded, this, [this](const QRect& area) { update(area); });
+    }
+    connect(pet, &DeskPet::repaintNeeded, this, &DeskView::render);
     pet->setViewSize(QSizeF(size()));
     tellRefreshRate();
-    update();
+    render(rect());
 }
 
-void DeskView::paintEvent(QPaintEvent* event)
+QRegion DeskView::coverage() const
+{
+    return m_picture.covered(m_sceneArea);
+}
+
+void DeskView::render(const QRect& area)
 {
     if (!m_pet)
         return;
-    const QRect area = event->rect();
-    const QImage& frame = m_frame.paint(area, devicePixelRatioF(), [this](QPainter& painter) {
+    // A new size or pixel ratio starts a blank picture: all of it is painted.
+    const bool fresh = m_picture.setView(size(), devicePixelRatioF());
+    m_sceneArea = area;
+    const QRect changed = m_picture.paint(fresh ? rect() : area, [this](QPainter& painter) {
         painter.setRenderHint(QPainter::Antialiasing);
         m_canvas.begin(painter);
         m_pet->paint(m_canvas);
         m_canvas.end();
     });
+    if (!changed.isEmpty())
+        update(changed);
+}
+
+void DeskView::paintEvent(QPaintEvent* event)
+{
     QPainter painter(this);
-    const double ratio = frame.devicePixelRatio();
-    painter.drawImage(area.topLeft(), frame, QRect(QPoint(0, 0), (QSizeF(area.size()) * ratio).toSize()));
+    for (const QRect& area : event->region())
+        m_picture.show(painter, area);
 }
 
 void DeskView::resizeEvent(QResizeEvent* event)

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "pet/desk/desk_picture.h"
 #include "toolkit/canvas.h"
-#include "toolkit/pool_painting.h"
 
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -13,9 +14,10 @@ namespace pemmo {
 
 class DeskPet;
 
-// The desk window's content: shows the desk pet's scene, repainting only the areas the
-// pet says changed, and tells the pet what the user's hand does on it: a tap, a drag once
-// the pointer moved beyond the platform's drag distance, a secondary click.
+// The desk window's content: shows the desk pet's scene and tells the pet what the user's
+// hand does on it: a tap, a drag once the pointer moved beyond the platform's drag distance,
+// a secondary click. The areas the pet says changed are painted at once into the window's
+// picture, and only the pixels that came out different are repainted.
 class DeskView : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +25,10 @@ public:
 
     // The pet to show; a new style's pet replaces the old one.
     void showPet(DeskPet* pet);
+
+    // The window area the scene covers (pixels at least half opaque), in window pixels:
+    // all that shows where a translucent window cannot be composited.
+    [[nodiscard]] QRegion coverage() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,6 +39,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void render(const QRect& area);
     void tellRefreshRate();
     void tapDown();
 
@@ -49,7 +56,9 @@ private:
 
     QPointer<DeskPet> m_pet;
     Canvas m_canvas;
-    PoolPainting m_frame;
+    DeskPicture m_picture;
+    // The area the pet asked for last: all its scene reaches.
+    QRect m_sceneArea;
     std::optional<Press> m_press;
     QTimer m_tapTimer;
 };

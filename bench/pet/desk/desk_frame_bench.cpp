@@ -1,14 +1,16 @@
 // One desk frame of every style at 240 points: the desk pet's step (motion, face, mind,
-// repaint gate) and the painting of the area it asks to repaint, as the desk window does
-// it. "rest" is a still, awake pet stepping at 30 Hz, painting only when its gate says so;
-// "moving" is a pet travelling across the screen at 60 Hz, painting every frame; "carried"
-// is a pet the user drags to and fro, and "move" one playing its scripted moves one after
-// another, both at 60 Hz, for the default pet and the plain eyes. Real time:
-// the painting runs on a pool thread while the frame waits. Counters: the share of frames
-// that painted, and the pixels of an average painted area.
+// repaint gate) and the painting of the area it asks to repaint into the window's picture,
+// as the desk window does it. "rest" is a still, awake pet stepping at 30 Hz, painting only
+// when its gate says so; "moving" is a pet travelling across the screen at 60 Hz, painting
+// every frame; "carried" is a pet the user drags to and fro, and "move" one playing its
+// scripted moves one after another, both at 60 Hz, for the default pet and the plain eyes.
+// Real time: the painting runs on a pool thread while the frame waits. Counters: the share
+// of frames that painted, the share whose pixels changed, and the pixels of an average
+// changed area.
 
 #include "bench/support/gui_bench.h"
 #include "pet/desk/desk_pet.h"
+#include "pet/desk/desk_picture.h"
 #include "pet/face/eyes_model.h"
 #include "pet/host_link/desk_channel.h"
 #include "pet/rig/textures.h"
@@ -17,7 +19,6 @@
 #include "toolkit/clock.h"
 #include "toolkit/linked_messengers.h"
 #include "toolkit/method_channel.h"
-#include "toolkit/pool_painting.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -62,6 +63,7 @@ public:
         m_pet = std::make_unique<DeskPet>(EyeConfig {}.withStyle(style),
             DeskPetServices { .clock = m_clock, .host = m_channel, .seed = 5 });
         QObject::connect(m_pet.get(), &DeskPet::repaintNeeded, [this](const QRect& area) { m_dirty = m_dirty | area; });
+        m_picture.setView(view, 1.0);
         m_pet->setViewSize(QSizeF(view));
         m_pet->resize(petSize);
         m_pet->roam().put(400, 300);
@@ -75,21 +77,25 @@ public:
         if (m_dirty.isEmpty())
             return;
         ++m_paints;
-        m_paintedPixels += static_cast<double>(m_dirty.width()) * m_dirty.height();
-        m_painting.paint(m_dirty, 1.0, [this](QPainter& painter) {
+        const QRect changed = m_picture.paint(m_dirty, [this](QPainter& painter) {
             painter.setRenderHint(QPainter::Antialiasing);
             m_canvas.begin(painter);
             m_pet->paint(m_canvas);
             m_canvas.end();
         });
         m_dirty = {};
+        if (changed.isEmpty())
+            return;
+        ++m_changes;
+        m_changedPixels += static_cast<double>(changed.width()) * changed.height();
     }
 
     DeskPet& pet() { return *m_pet; }
     std::int64_t nowMs() const { return m_clock.monotonicMs(); }
-    // Frames that painted, and the pixels they painted.
+    // Frames that painted, those whose pixels changed, and the pixels that changed.
     int paints() const { return m_paints; }
-    double paintedPixels() const { return m_paintedPixels; }
+    int changes() const { return m_changes; }
+    double changedPixels() const { return m_changedPixels; }
 
 private:
     FrameClock m_clock;
@@ -97,18 +103,33 @@ private:
     MethodChannel m_host;
     DeskChannel m_channel;
     std::unique_ptr<DeskPet> m_pet;
-    PoolPainting m_painting;
+    DeskPicture m_picture;
     Canvas m_canvas;
     QRect m_dirty;
     int m_paints = 0;
-    double m_paintedPixels = 0;
+    int m_changes = 0;
+    double m_changedPixels = 0;
 };
 
-void report(benchmark::State& state, const Desk& desk, int paintsBefore, double pixelsBefore)
+// What the frames before the measured ones did.
+struct Counts {
+    explicit Counts(const Desk& desk)
+        : paints(desk.paints())
+        , changes(desk.changes())
+        , pixels(desk.changedPixels())
+    {
+    }
+    int paints;
+    int changes;
+    double pixels;
+};
+
+void report(benchmark::State& state, const Desk& desk, const Counts& before)
 {
     const double frames = static_cast<double>(state.iterations());
-    state.counters["painted"] = (desk.paints() - paintsBefore) / frames;
-    state.counters["px"] = (desk.paintedPixels() - pixelsBefore) / std::max(1, desk.paints() - paintsBefore);
+    state.counters["painted"] = (desk.paints() - before.paints) / frames;
+    state.counters["changed"] = (desk.changes() - before.changes) / frames;
+    state.counters["px"] = (desk.changedPixels() - before.pixels) / std::max(1, desk.changes() - before.changes);
 }
 
 // Lets the pictures a first frame asked for arrive.
@@ -128,23 +149,21 @@ void restFrame(benchmark::State& state, EyeStyle style)
 {
     Desk desk(style);
     settle(desk);
-    const int paints = desk.paints();
-    const double pixels = desk.paintedPixels();
+    const Counts before(desk);
     for (auto _ : state) {
         desk.frame(restStepUs);
         state.PauseTiming();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    report(state, desk, paints, pixels);
+    report(state, desk, before);
 }
 
 void movingFrame(benchmark::State& state, EyeStyle style)
 {
     Desk desk(style);
     settle(desk);
-    const int paints = desk.paints();
-    const double pixels = desk.paintedPixels();
+    const Counts before(desk);
     bool right = true;
     for (auto _ : state) {
         if (desk.pet().roam().motion() == RoamMotion::rest) {
@@ -158,15 +177,14 @@ void movingFrame(benchmark::State& state, EyeStyle style)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    report(state, desk, paints, pixels);
+    report(state, desk, before);
 }
 
 void carriedFrame(benchmark::State& state, EyeStyle style)
 {
     Desk desk(style);
     settle(desk);
-    const int paints = desk.paints();
-    const double pixels = desk.paintedPixels();
+    const Counts before(desk);
     const QPointF grab(400 + petSize / 2, 300 + petSize / 2);
     desk.pet().panStart(grab, desk.nowMs());
     int i = 0;
@@ -180,15 +198,14 @@ void carriedFrame(benchmark::State& state, EyeStyle style)
         state.ResumeTiming();
     }
     desk.pet().panEnd();
-    report(state, desk, paints, pixels);
+    report(state, desk, before);
 }
 
 void moveFrame(benchmark::State& state, EyeStyle style)
 {
     Desk desk(style);
     settle(desk);
-    const int paints = desk.paints();
-    const double pixels = desk.paintedPixels();
+    const Counts before(desk);
     int next = 0;
     for (auto _ : state) {
         if (!desk.pet().roam().plan()) {
@@ -203,7 +220,7 @@ void moveFrame(benchmark::State& state, EyeStyle style)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    report(state, desk, paints, pixels);
+    report(state, desk, before);
 }
 
 bool registerStyles()

@@ -180,7 +180,12 @@ TEST(DeskPetRepaint, TheAreaCoversTheWholeDrawing)
         pet.setViewSize(QSizeF(800, 600));
         pet.roam().put(300, 200);
         // The pictures of a painted style arrive after a first paint asks for them.
-        (void)pet.coverage();
+        {
+            QImage first(800, 600, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&first);
+            Canvas canvas(painter);
+            pet.paint(canvas);
+        }
         ASSERT_TRUE(test::waitUntil([] { return Textures::instance().loadsInFlight() == 0; }, 10000));
         pet.resize(120);
         ASSERT_FALSE(area.isEmpty());

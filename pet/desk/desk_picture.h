@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+
+#include <functional>
+
+class QPainter;
+
+namespace pemmo {
+
+// What the desk window shows, kept as one picture of the whole window: an area the scene
+// asks to repaint is painted ahead into it, and only the pixels that came out different
+// go to the window. A sway too small to change a pixel, or a repaint of the same pose,
+// then costs the painting alone, not the window's.
+class DeskPicture {
+public:
+    // The window's size in points and its device pixels per point. A change starts a
+    // transparent picture; true when it did.
+    bool setView(QSize size, double pixelRatio);
+
+    // Paints `area` (window points) anew with `draw`, which gets a painter in window
+    // points, clipped to the area, on transparent pixels; runs on a pool thread (see
+    // PoolPainting). Returns the window points whose pixels changed, empty when none did.
+    QRect paint(const QRect& area, const std::function<void(QPainter&)>& draw);
+
+    // Lays `area` (window points) of the picture down on a painter of the window.
+    void show(QPainter& painter, const QRect& area) const;
+
+    // The pixels of `area` (window points) at least half opaque: all that shows where a
+    // translucent window cannot be composited. In device pixels of the window.
+    [[nodiscard]] QRegion covered(const QRect& area) const;
+
+    [[nodiscard]] const QImage& picture() const { return m_picture; }
+
+private:
+    [[nodiscard]] QRect devicePixels(const QRect& area) const;
+
+    QImage m_picture;
+    QImage m_fresh;
+    QSize m_view;
+    double m_ratio = 1;
+};
+
+}
