@@ -18,11 +18,16 @@ constexpr std::int64_t untouchedMs = 5'399'999; // just under 90 minutes
 
 std::optional<Want> wantFor(const Temper& temper, std::int64_t ms, bool night)
 {
-    const int metHour = localHourOf(temper.wishMetMs);
-    const bool metLate = metHour < 6 || metHour > 21;
-    const std::int64_t gap = night && metLate ? overnightGapMs : dayGapMs;
-    if (ms - temper.wishMetMs < gap)
+    // The hour the last wish was met matters only at night, and only between the two
+    // gaps; reading the local time zone on every frame would cost more than all the rest.
+    const std::int64_t since = ms - temper.wishMetMs;
+    if (since < dayGapMs)
         return std::nullopt;
+    if (night && since < overnightGapMs) {
+        const int metHour = localHourOf(temper.wishMetMs);
+        if (metHour < 6 || metHour > 21)
+            return std::nullopt;
+    }
     if (temper.energy <= 0.3)
         return Want::rest;
     if (night)
