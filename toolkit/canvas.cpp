@@ -87,15 +87,16 @@ inline std::uint32_t lerpPixel(std::uint32_t p, std::uint32_t q, std::uint32_t w
     return rb | ag;
 }
 
-// Lays `drawn` over `backdrop` through an alpha mask: backdrop x (1 - m) + drawn x m, per pixel.
-void mergeThroughMask(QImage& backdrop, QPoint at, const QImage& drawn, const QImage& mask, QSize size, ClipOp op)
+// Lays `area` of `drawn` over `backdrop` (at `at`) through an alpha mask of the same
+// pixels: backdrop x (1 - m) + drawn x m, per pixel.
+void mergeThroughMask(QImage& backdrop, QPoint at, const QImage& drawn, const QImage& mask, QRect area, ClipOp op)
 {
     const bool inverted = op == ClipOp::difference;
-    for (int y = 0; y < size.height(); ++y) {
-        auto* out = reinterpret_cast<std::uint32_t*>(backdrop.scanLine(at.y() + y)) + at.x();
-        const auto* in = reinterpret_cast<const std::uint32_t*>(drawn.constScanLine(y));
-        const auto* coverage = reinterpret_cast<const std::uint32_t*>(mask.constScanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* out = reinterpret_cast<std::uint32_t*>(backdrop.scanLine(at.y() + y)) + at.x() + area.left();
+        const auto* in = reinterpret_cast<const std::uint32_t*>(drawn.constScanLine(y)) + area.left();
+        const auto* coverage = reinterpret_cast<const std::uint32_t*>(mask.constScanLine(y)) + area.left();
+        for (int x = 0; x < area.width(); ++x) {
             const std::uint32_t alpha = coverage[x] >> 24;
             const std::uint32_t m = inverted ? 255u - alpha : alpha;
             if (m == 255)
@@ -106,6 +107,34 @@ void mergeThroughMask(QImage& backdrop, QPoint at, const QImage& drawn, const QI
         }
     }
 }
+
+// Whether a layer laid down with `blend` leaves the pixels under its transparent parts as
+// they were; then only the parts drawn on need laying down.
+bool keepsUnderTransparent(BlendMode blend)
+{
+    switch (blend) {
+    case BlendMode::src:
+    case BlendMode::clear:
+    case BlendMode::srcIn:
+    case BlendMode::dstIn:
+        return false;
+    case BlendMode::srcOver:
+    case BlendMode::srcATop:
+    case BlendMode::dstOut:
+    case BlendMode::dstOver:
+    case BlendMode::plus:
+    case BlendMode::screen:
+    case BlendMode::multiply:
+    case BlendMode::overlay:
+    case BlendMode::darken:
+    case BlendMode::lighten:
+        return true;
+    }
+    return false;
+}
+
+// Device pixels beyond a shape's bounds that anti-aliasing and hairlines may touch.
+constexpr int inkSlack = 2;
 
 }
 
@@ -279,6 +308,7 @@ void Canvas::restoreToCount(int count)
 void Canvas::popFrame()
 {
     const Frame& frame = m_frames.back();
+    QRect changed;
     switch (frame.kind) {
     case FrameKind::save:
         current().restore();
@@ -286,28 +316,55 @@ void Canvas::popFrame()
         break;
     case FrameKind::layer:
         if (!frame.deviceRect.isEmpty())
-            closeLayer(frame);
+            changed = closeLayer(frame);
         --m_saveLevels;
         break;
     case FrameKind::clip:
         if (!frame.deviceRect.isEmpty())
-            closeClip(frame);
+            changed = closeClip(frame);
         break;
     }
     m_clipBounds = frame.previousClip;
     m_frames.pop_back();
+    noteDrawn(changed);
 }
 
-void Canvas::closeLayer(const Frame& frame)
+void Canvas::noteDrawn(const QRect& deviceRect)
+{
+    const QRect touched = deviceRect & m_clipBounds;
+    if (touched.isEmpty())
+        return;
+    for (auto it = m_frames.rbegin(); it != m_frames.rend(); ++it) {
+        if (it->kind != FrameKind::save && !it->deviceRect.isEmpty()) {
+            it->drawn |= touched & it->deviceRect;
+            return;
+        }
+    }
+}
+
+QRect Canvas::closeLayer(const Frame& frame)
 {
     Surface& surface = *m_surfaces[m_surfaceDepth - 1];
     surface.painter.end();
-    const QRect area(QPoint(0, 0), frame.deviceRect.size());
+    const QRect whole(QPoint(0, 0), frame.deviceRect.size());
+    // A layer's pixels stay transparent where nothing was drawn (a blur spreads what was);
+    // those need no laying down unless the blend mode clears beneath them.
+    QRect area = whole;
+    if (keepsUnderTransparent(frame.blend)) {
+        area = frame.drawn.translated(-frame.deviceRect.topLeft());
+        if (frame.blurSigma > 0) {
+            const int reach = Blur::reachPx(frame.blurSigma);
+            area.adjust(-reach, -reach, reach, reach);
+        }
+        area &= whole;
+    }
+    --m_surfaceDepth;
+    if (area.isEmpty())
+        return {};
     if (frame.blurSigma > 0)
         m_blur.apply(surface.image, area, frame.blurSigma);
-    --m_surfaceDepth;
     if (frame.opacity <= 0.0 && frame.blend == BlendMode::srcOver)
-        return;
+        return {};
     // The frame is still on the stack, so the parent's origin is found past it.
     const QPoint origin = [&] {
         for (auto it = m_frames.rbegin() + 1; it != m_frames.rend(); ++it)
@@ -320,20 +377,28 @@ void Canvas::closeLayer(const Frame& frame)
     parent.setWorldTransform(pixelSpace());
     parent.setOpacity(frame.opacity);
     parent.setCompositionMode(compositionOf(frame.blend));
-    parent.drawImage(frame.deviceRect.topLeft() - origin, surface.image, area);
+    parent.drawImage(frame.deviceRect.topLeft() + area.topLeft() - origin, surface.image, area);
     parent.restore();
+    return area.translated(frame.deviceRect.topLeft());
 }
 
-void Canvas::closeClip(const Frame& frame)
+QRect Canvas::closeClip(const Frame& frame)
 {
     Surface& surface = *m_surfaces[m_surfaceDepth - 1];
-    const QRect area(QPoint(0, 0), frame.deviceRect.size());
     const bool keepInside = frame.clipOp == ClipOp::intersect;
+    // The surface started as the backdrop (or transparent): it differs only where something
+    // was drawn, and only there does the clip's mask matter.
+    const QRect area = frame.drawn.translated(-frame.deviceRect.topLeft()) & QRect(QPoint(0, 0), frame.deviceRect.size());
+    if (area.isEmpty()) {
+        surface.painter.end();
+        --m_surfaceDepth;
+        return {};
+    }
 
     // The clip's coverage, anti-aliased, as the alpha of a mask. (An ARGB32 mask, not Alpha8:
     // Qt fills Alpha8 through its generic path, which hands big fills to a thread pool whose
     // wake-ups cost more than the fill.)
-    ensureImage(m_mask, area.size());
+    ensureImage(m_mask, frame.deviceRect.size());
     clearRect(m_mask, area);
     if (m_maskPainter.begin(&m_mask)) {
         m_maskPainter.setRenderHint(QPainter::Antialiasing);
@@ -354,11 +419,12 @@ void Canvas::closeClip(const Frame& frame)
         return QPoint();
     }();
     const QPoint at = frame.deviceRect.topLeft() - origin;
+    const QRect changed = area.translated(frame.deviceRect.topLeft());
     QImage* const parentImage = currentImage();
     if (frame.copiedBackdrop && parentImage->format() == QImage::Format_ARGB32_Premultiplied) {
         p.end();
-        mergeThroughMask(*parentImage, at, surface.image, m_mask, area.size(), frame.clipOp);
-        return;
+        mergeThroughMask(*parentImage, at, surface.image, m_mask, area, frame.clipOp);
+        return changed;
     }
 
     // Elsewhere the same through composition modes: what was drawn keeps the covered part
@@ -367,7 +433,7 @@ void Canvas::closeClip(const Frame& frame)
     p.setClipRect(area, Qt::ReplaceClip);
     p.setOpacity(1.0);
     p.setCompositionMode(keepInside ? QPainter::CompositionMode_DestinationIn : QPainter::CompositionMode_DestinationOut);
-    p.drawImage(QPoint(0, 0), m_mask, area);
+    p.drawImage(area.topLeft(), m_mask, area);
     p.end();
 
     QPainter& parent = current();
@@ -377,13 +443,14 @@ void Canvas::closeClip(const Frame& frame)
     if (frame.copiedBackdrop) {
         // ...and the backdrop the rest.
         parent.setCompositionMode(keepInside ? QPainter::CompositionMode_DestinationOut : QPainter::CompositionMode_DestinationIn);
-        parent.drawImage(at, m_mask, area);
+        parent.drawImage(at + area.topLeft(), m_mask, area);
         parent.setCompositionMode(QPainter::CompositionMode_Plus);
     } else {
         parent.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    parent.drawImage(at, surface.image, area);
+    parent.drawImage(at + area.topLeft(), surface.image, area);
     parent.restore();
+    return changed;
 }
 
 void Canvas::translate(double dx, double dy)
@@ -498,6 +565,7 @@ void Canvas::drawShape(const QRectF& localBounds, const Paint& paint, Draw draw)
             QPainter& p = current();
             applyPaint(p, sharp);
             draw(p);
+            noteDrawn(rect);
         }
         restore();
         return;
@@ -507,6 +575,9 @@ void Canvas::drawShape(const QRectF& localBounds, const Paint& paint, Draw draw)
     draw(p);
     p.setOpacity(1.0);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const double reach = paint.style == PaintStyle::stroke ? paint.strokeWidth * std::max(1.0, paint.miterLimit) : 0.0;
+    noteDrawn(deviceRectOf(transform(), localBounds.adjusted(-reach, -reach, reach, reach))
+                  .adjusted(-inkSlack, -inkSlack, inkSlack, inkSlack));
 }
 
 void Canvas::drawPath(const QPainterPath& path, const Paint& paint)
@@ -566,6 +637,7 @@ void Canvas::drawColor(Argb color, BlendMode blend)
     p.setCompositionMode(compositionOf(blend));
     p.fillRect(m_clipBounds.translated(-currentOrigin()), toQColor(color));
     p.restore();
+    noteDrawn(m_clipBounds);
 }
 
 void Canvas::drawImage(const QImage& image, QPointF topLeft, const Paint& paint)
@@ -584,6 +656,7 @@ void Canvas::drawImageRect(const QImage& image, const QRectF& source, const QRec
     p.drawImage(target, image, source);
     p.setOpacity(1.0);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    noteDrawn(deviceRectOf(transform(), target).adjusted(-inkSlack, -inkSlack, inkSlack, inkSlack));
 }
 
 void Canvas::drawText(const QString& text, QPointF origin, const QFont& font, const Paint& paint)
@@ -596,6 +669,8 @@ void Canvas::drawText(const QString& text, QPointF origin, const QFont& font, co
     p.setCompositionMode(compositionOf(paint.blend));
     p.drawText(origin, text);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // Where a text's glyphs reach is the font's business: all of the clip may have changed.
+    noteDrawn(m_clipBounds);
 }
 
 const QImage& Canvas::premultiplied(const QImage& image)
@@ -620,13 +695,6 @@ void Canvas::drawMesh(const Mesh& mesh, const QImage& texture, const Paint& pain
 
     QImage* target = currentImage();
     const bool direct = target && target->format() == QImage::Format_ARGB32_Premultiplied && paint.blend == BlendMode::srcOver;
-    if (direct) {
-        const QPoint origin = currentOrigin();
-        params.clip = m_clipBounds.translated(-origin);
-        m_meshRaster.draw(*target, transform() * QTransform::fromTranslate(-origin.x(), -origin.y()), mesh, tex, params);
-        return;
-    }
-    // Another blend mode, or a device we cannot write to: draw into a layer around the mesh.
     const QTransform t = transform();
     double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
     for (const QPointF& point : mesh.positions) {
@@ -638,6 +706,14 @@ void Canvas::drawMesh(const Mesh& mesh, const QImage& texture, const Paint& pain
     }
     const QRect rect = right < left ? QRect()
                                     : deviceRectOf(QTransform(), QRectF(left - 1, top - 1, right - left + 2, bottom - top + 2)) & m_clipBounds;
+    if (direct) {
+        const QPoint origin = currentOrigin();
+        params.clip = m_clipBounds.translated(-origin);
+        m_meshRaster.draw(*target, t * QTransform::fromTranslate(-origin.x(), -origin.y()), mesh, tex, params);
+        noteDrawn(rect);
+        return;
+    }
+    // Another blend mode, or a device we cannot write to: draw into a layer around the mesh.
     Frame frame { .kind = FrameKind::layer, .previousClip = m_clipBounds };
     frame.blend = paint.blend;
     openSurface(rect, frame);
@@ -645,6 +721,7 @@ void Canvas::drawMesh(const Mesh& mesh, const QImage& texture, const Paint& pain
     if (!rect.isEmpty()) {
         params.clip = QRect(QPoint(0, 0), rect.size());
         m_meshRaster.draw(*currentImage(), t * QTransform::fromTranslate(-rect.x(), -rect.y()), mesh, tex, params);
+        noteDrawn(rect);
     }
     restore();
 }

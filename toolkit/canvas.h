@@ -113,6 +113,8 @@ private:
         QPainterPath clipShape; // in canvas units at the time of the clip
         QTransform clipTransform;
         ClipOp clipOp = ClipOp::intersect;
+        // Device pixels of the surface something was drawn on (a bound, maybe larger).
+        QRect drawn;
     };
     struct Surface {
         QImage image;
@@ -126,9 +128,12 @@ private:
     QPoint currentOrigin() const;
     // Pushes `frame` and, when `deviceRect` is not empty, opens an offscreen surface for it.
     void openSurface(QRect deviceRect, Frame& frame);
-    void closeLayer(const Frame& frame);
-    void closeClip(const Frame& frame);
+    // Lay a closing frame's surface down on its parent; the parent's device pixels that changed.
+    QRect closeLayer(const Frame& frame);
+    QRect closeClip(const Frame& frame);
     void popFrame();
+    // Something was drawn within `deviceRect` on the current surface.
+    void noteDrawn(const QRect& deviceRect);
     void applyPaint(QPainter& p, const Paint& paint);
     template<typename Draw>
     void drawShape(const QRectF& localBounds, const Paint& paint, Draw draw);

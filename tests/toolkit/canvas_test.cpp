@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <vector>
 
 namespace pemmo {
 namespace {
@@ -474,6 +476,88 @@ TEST(Canvas, HighDensityDevicesKeepPlacesAndSharpness)
     EXPECT_EQ(at(image, 79, 79), 0xFF00FF00u);
     EXPECT_EQ(alphaAt(image, 80, 70), 0);
     EXPECT_EQ(alphaAt(image, 59, 70), 0);
+}
+
+}
+}
+
+namespace pemmo {
+namespace {
+
+// A clip or a layer lays down only the part that was drawn on: the picture comes out the
+// same as when all of it is laid down, however far a draw's ink reaches.
+TEST(Canvas, OnlyTheDrawnPartOfAClipOrLayerIsLaidDown)
+{
+    struct Step {
+        const char* name;
+        std::function<void(Canvas&)> run;
+    };
+    QImage picture(6, 6, QImage::Format_ARGB32);
+    picture.fill(0xC0FF8000);
+    Mesh mesh;
+    mesh.setGrid(2, [](int j, int k) { return QPointF(30 + 12.0 * k + 3 * j, 55 + 10.0 * j); },
+        [](int j, int k) { return QPointF(k / 2.0, j / 2.0); });
+    const std::vector<Step> frames {
+        { "clip", [](Canvas& c) { QPainterPath p; p.addRoundedRect(8.3, 6.7, 84, 86, 20, 20); c.clipPath(p); } },
+        { "cut-away clip", [](Canvas& c) { QPainterPath p; p.addEllipse(QPointF(88, 12), 9, 9); c.clipPath(p, ClipOp::difference); } },
+        { "faded layer", [](Canvas& c) { c.saveLayer(std::nullopt, 0.6); } },
+        { "multiply layer", [](Canvas& c) { c.saveLayer(QRectF(5, 5, 90, 90), 1.0, BlendMode::multiply); } },
+        { "blurred layer", [](Canvas& c) { c.saveLayer(std::nullopt, 1.0, BlendMode::srcOver, 2.5); } },
+    };
+    const std::vector<Step> draws {
+        { "mitred stroke", [](Canvas& c) {
+             QPainterPath v;
+             v.moveTo(40, 60);
+             v.lineTo(47, 30);
+             v.lineTo(54, 60);
+             c.drawPath(v, Paint::stroke(0xFF2040FF, 5));
+         } },
+        { "hairline", [](Canvas& c) { c.drawLine(QPointF(30.5, 40.2), QPointF(61.7, 44.9), Paint::stroke(0xFF00A000, 0)); } },
+        { "square caps", [](Canvas& c) { c.drawLine(QPointF(45, 50), QPointF(55, 50), Paint::stroke(0xFFFFFFFF, 9, StrokeCap::square)); } },
+        { "blurred disc", [](Canvas& c) {
+             Paint soft = Paint::fill(0xFF8000FF);
+             soft.blurSigma = 4;
+             c.drawCircle(QPointF(50, 50), 8, soft);
+         } },
+        { "text", [](Canvas& c) { c.drawText(QStringLiteral("Wj"), QPointF(40, 55), QFont(QStringLiteral("Sans"), 16), Paint::fill(0xFF000000)); } },
+        { "turned picture", [&](Canvas& c) {
+             c.translate(50, 50);
+             c.rotate(0.4);
+             c.drawImageRect(picture, QRectF(0, 0, 6, 6), QRectF(-10, -10, 20, 20));
+         } },
+        { "mesh", [&](Canvas& c) { c.drawMesh(mesh, picture); } },
+        { "screen layer", [](Canvas& c) {
+             c.saveLayer(std::nullopt, 0.7, BlendMode::screen, 3);
+             c.drawOval(QRectF(40, 42, 20, 14), Paint::fill(0xFF40FF40));
+             c.restore();
+         } },
+        { "inner clip", [](Canvas& c) {
+             QPainterPath disc;
+             disc.addEllipse(QPointF(50.5, 49.5), 7, 7);
+             c.clipPath(disc);
+             c.drawColor(0xFFFF0000);
+         } },
+    };
+    // A busy backdrop, so a pixel laid down wrongly shows.
+    const auto render = [](QImage::Format format, const Step& frame, const Step& draw, bool whole) {
+        QImage image(100, 100, format);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                image.setPixel(x, y, qRgba((x * 7) & 255, (y * 5) & 255, (x * y) & 255, 255));
+        paint(image, [&](Canvas& canvas) {
+            frame.run(canvas);
+            // A transparent fill changes no pixel but counts all of the frame as drawn on.
+            if (whole)
+                canvas.drawColor(0);
+            draw.run(canvas);
+        });
+        return image;
+    };
+    for (const QImage::Format format : { QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32 })
+        for (const Step& frame : frames)
+            for (const Step& draw : draws)
+                EXPECT_TRUE(render(format, frame, draw, false) == render(format, frame, draw, true))
+                    << frame.name << " / " << draw.name << " / format " << format;
 }
 
 }
