@@ -21,6 +21,11 @@ public:
     bool isRunning() const { return m_running; }
     const QString& why() const { return m_why; }
 
+    // Ends the server, as when it crashes or the user's session restarts it.
+    void stop();
+    // Starts it again on the same socket; true once it answers.
+    bool start();
+
     // Starts a client that plays silence (or records, with `record`) until the fixture
     // ends, its stream named with the given program binary; false when it did not start.
     bool startStream(const QString& binary, bool record);
@@ -29,6 +34,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_program;
     QProcess m_server;
     std::vector<std::unique_ptr<QProcess>> m_clients;
     QByteArray m_oldServer;
