@@ -1,5 +1,7 @@
 #include "host/sound/desk_sound.h"
 
+#include "tests/support/event_loop.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/pulse_server.h"
 #include "tests/support/wav_writer.h"
 #include "toolkit/asset_bundle.h"
@@ -131,6 +133,77 @@ TEST(DeskSoundOutput, PlaysThroughAPulseAudioNullSink)
     // 0.6 s of a tone at half scale: heard at (nearly) its full level.
     EXPECT_GT(recording.size(), 44100);
     EXPECT_GT(peakOf(recording), 12000);
+}
+
+// Many programs open the output, play a short sound, close it and end, while another
+// program keeps changing the sink, so that the server's news of the sink reaches them
+// as they close and end. None of them may die of it.
+TEST(DeskSoundOutput, OpensPlaysAndClosesManyTimesWhileTheSinkChanges)
+{
+    const test::PulseServer server;
+    if (!server.isRunning())
+        GTEST_SKIP() << "no PulseAudio server to play to: " << server.why().toStdString();
+    SoundFolder folder;
+    folder.write(QStringLiteral("tick_0.wav"), test::wav16(toneSamples(880, .03, 22050), 22050));
+
+    QProcess churn;
+    churn.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    churn.start(QStringLiteral("sh"),
+        { QStringLiteral("-c"),
+            QStringLiteral("while :; do pactl set-sink-volume @DEFAULT_SINK@ 60%; pactl set-sink-volume @DEFAULT_SINK@ 70%; done") });
+    ASSERT_TRUE(churn.waitForStarted(5000));
+
+    constexpr int rounds = 4;
+    constexpr int together = 3;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::unique_ptr<QProcess>> players;
+        for (int i = 0; i < together; ++i) {
+            auto& player = players.emplace_back(std::make_unique<QProcess>());
+            player->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+            player->setProcessChannelMode(QProcess::ForwardedChannels);
+            player->start(QStringLiteral(PEMMO_SOUND_PLAYER), { folder.root(), QStringLiteral("tick_0.wav"), QStringLiteral("5") });
+        }
+        for (const auto& player : players) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(player->waitForFinished(30000));
+            EXPECT_EQ(player->exitStatus(), QProcess::NormalExit) << "the player died of signal " << player->exitCode();
+            EXPECT_EQ(player->exitCode(), 0) << "3: no audio output, 4: the sound never ended";
+        }
+    }
+    churn.kill();
+    churn.waitForFinished(3000);
+}
+
+TEST(DeskSoundOutput, StaysSilentWhileTheServerIsGoneAndSoundsAgainOnceItIsBack)
+{
+    test::PulseServer server;
+    if (!server.isRunning())
+        GTEST_SKIP() << "no PulseAudio server to play to: " << server.why().toStdString();
+    SoundFolder folder;
+    folder.write(QStringLiteral("tick_0.wav"), test::wav16(toneSamples(880, .03, 22050), 22050));
+    const AssetBundle assets(folder.root());
+    const test::LogCapture log;
+    DeskSound sound(assets);
+    const char* const told = "Sound: no audio output";
+    // Played out means the server took every sample.
+    const auto playedOut = [&] {
+        sound.play("tick_0.wav", 1, 1);
+        return test::waitUntil([&] { return sound.isIdle(); }, 10000);
+    };
+    ASSERT_TRUE(playedOut());
+
+    server.stop();
+    EXPECT_TRUE(test::waitUntil([&] { return log.countStartingWith(told) == 1; }));
+    for (int i = 0; i < 3; ++i) {
+        sound.play("tick_0.wav", 1, 1);
+        EXPECT_FALSE(sound.isOutputOpen());
+    }
+    test::spinEvents(100);
+    EXPECT_FALSE(sound.isIdle());
+    EXPECT_EQ(log.countStartingWith(told), 1u);
+
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(playedOut());
 }
 
 }
