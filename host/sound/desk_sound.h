@@ -37,7 +37,7 @@ public:
 
     // Output frames per second of the mix.
     static constexpr int outputRate = 44100;
-    // The output stops after this long without a sound, so a quiet pet costs nothing.
+    // The output pauses after this long without a sound, so a quiet pet costs nothing.
     static constexpr int idleStopMs = 2000;
 
 private:

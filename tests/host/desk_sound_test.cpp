@@ -99,12 +99,22 @@ int peakOf(const QByteArray& recording)
     return peak;
 }
 
-TEST(DeskSoundOutput, PlaysThroughAPulseAudioNullSink)
-{
-    const test::PulseServer server;
-    if (!server.isRunning())
-        GTEST_SKIP() << "no PulseAudio server to play to: " << server.why().toStdString();
+// A private sound server with a null sink, and a folder for the sounds to play on it.
+class DeskSoundOutput : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!server.isRunning())
+            GTEST_SKIP() << "no PulseAudio server to play to: " << server.why().toStdString();
+        folder.write(QStringLiteral("tick_0.wav"), test::wav16(toneSamples(880, .03, 22050), 22050));
+    }
+
+    test::PulseServer server;
     SoundFolder folder;
+};
+
+TEST_F(DeskSoundOutput, PlaysThroughAPulseAudioNullSink)
+{
     folder.write(QStringLiteral("tone_0.wav"), test::wav16(toneSamples(440, .6, 22050), 22050));
 
     // The server's address is in this process's environment, and so in its children's.
@@ -138,14 +148,8 @@ TEST(DeskSoundOutput, PlaysThroughAPulseAudioNullSink)
 // Many programs open the output, play a short sound, close it and end, while another
 // program keeps changing the sink, so that the server's news of the sink reaches them
 // as they close and end. None of them may die of it.
-TEST(DeskSoundOutput, OpensPlaysAndClosesManyTimesWhileTheSinkChanges)
+TEST_F(DeskSoundOutput, OpensPlaysAndClosesManyTimesWhileTheSinkChanges)
 {
-    const test::PulseServer server;
-    if (!server.isRunning())
-        GTEST_SKIP() << "no PulseAudio server to play to: " << server.why().toStdString();
-    SoundFolder folder;
-    folder.write(QStringLiteral("tick_0.wav"), test::wav16(toneSamples(880, .03, 22050), 22050));
-
     QProcess churn;
     churn.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     churn.start(QStringLiteral("sh"),
@@ -174,13 +178,8 @@ TEST(DeskSoundOutput, OpensPlaysAndClosesManyTimesWhileTheSinkChanges)
     churn.waitForFinished(3000);
 }
 
-TEST(DeskSoundOutput, StaysSilentWhileTheServerIsGoneAndSoundsAgainOnceItIsBack)
+TEST_F(DeskSoundOutput, StaysSilentWhileTheServerIsGoneAndSoundsAgainOnceItIsBack)
 {
-    test::PulseServer server;
-    if (!server.isRunning())
-        GTEST_SKIP() << "no PulseAudio server to play to: " << server.why().toStdString();
-    SoundFolder folder;
-    folder.write(QStringLiteral("tick_0.wav"), test::wav16(toneSamples(880, .03, 22050), 22050));
     const AssetBundle assets(folder.root());
     const test::LogCapture log;
     DeskSound sound(assets);
