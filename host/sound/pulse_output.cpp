@@ -132,8 +132,8 @@ void PulseOutput::disconnectLocked()
 void PulseOutput::openStreamLocked()
 {
     m_failed = false;
-    const pa_sample_spec spec { PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(m_rate), 1 };
-    m_stream = pa_stream_new(m_context, "Pemmo sounds", &spec, nullptr);
+    const pa_sample_spec format { PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(m_rate), 1 };
+    m_stream = pa_stream_new(m_context, "Pemmo sounds", &format, nullptr);
     if (!m_stream) {
         failLocked(contextError(m_context));
         return;
