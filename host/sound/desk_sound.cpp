@@ -50,6 +50,7 @@ void DeskSound::play(const std::string& file, double volume, double rate)
         return;
     {
         const PulseOutput::Lock lock(m_output);
+        dropUnheardLocked();
         m_mixer.play(std::move(sound), static_cast<float>(volume), static_cast<float>(rate));
     }
     m_idleCheck.start();
@@ -62,10 +63,19 @@ void DeskSound::playPcm(std::vector<float> samples, double volume)
         return;
     {
         const PulseOutput::Lock lock(m_output);
+        dropUnheardLocked();
         m_mixer.playUtterance(std::move(samples), static_cast<float>(volume));
     }
     m_idleCheck.start();
     m_output.start();
+}
+
+void DeskSound::dropUnheardLocked()
+{
+    // While no server takes the sound, what was played waits in the mixer; heard once
+    // a server comes back, it would answer something long past.
+    if (m_toldFailure)
+        m_mixer.silence();
 }
 
 bool DeskSound::isIdle() const

@@ -44,6 +44,7 @@ private:
     std::shared_ptr<const SoundClip> clip(const std::string& file);
     void stopWhenIdle();
     void tellFailure(const QString& why);
+    void dropUnheardLocked();
 
     const AssetBundle& m_assets;
     SoundMixer m_mixer;

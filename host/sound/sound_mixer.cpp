@@ -86,6 +86,13 @@ bool SoundMixer::isVoicePlaying(int voice) const
     return voice >= 0 && voice < sampleVoices && m_voices[static_cast<std::size_t>(voice)].isPlaying();
 }
 
+void SoundMixer::silence()
+{
+    for (Voice& voice : m_voices)
+        voice.clip.reset();
+    m_utterance.clip.reset();
+}
+
 bool SoundMixer::isIdle() const
 {
     for (const Voice& voice : m_voices) {

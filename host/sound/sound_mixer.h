@@ -38,6 +38,8 @@ public:
     bool isVoicePlaying(int voice) const;
     bool isUtterancePlaying() const { return m_utterance.isPlaying(); }
     bool isIdle() const;
+    // Ends every voice at once.
+    void silence();
 
 private:
     struct Voice {

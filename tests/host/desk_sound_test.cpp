@@ -198,7 +198,11 @@ TEST_F(DeskSoundOutput, StaysSilentWhileTheServerIsGoneAndSoundsAgainOnceItIsBac
         EXPECT_FALSE(sound.isOutputOpen());
     }
     test::spinEvents(100);
-    EXPECT_FALSE(sound.isIdle());
+    // Only the last sound waits; the ones before it are dropped, not heard late.
+    int waiting = 0;
+    for (int voice = 0; voice < SoundMixer::sampleVoices; ++voice)
+        waiting += sound.mixer().isVoicePlaying(voice) ? 1 : 0;
+    EXPECT_EQ(waiting, 1);
     EXPECT_EQ(log.countStartingWith(told), 1u);
 
     ASSERT_TRUE(server.start());
