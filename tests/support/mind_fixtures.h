@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pet/core/moment.h"
+#include "pet/mind/pet_memory.h"
 #include "pet/mind/temper_file.h"
 #include "pet/mind/temper_store.h"
 #include "tests/support/fake_clock.h"
@@ -46,5 +48,13 @@ inline constexpr std::int64_t hourMs = 3'600'000;
 inline constexpr std::int64_t dayMs = 86'400'000;
 // Noon UTC of 14 November 2023 (a Tuesday): a local day well clear of the epoch.
 inline constexpr std::int64_t baseMs = 1'699'963'200'000;
+
+// Sets how often a moment happened on a day of the memory.
+inline void setCount(PetMemory& memory, std::int64_t day, Moment moment, std::int64_t count)
+{
+    auto& counts = memory.days[day];
+    counts.resize(momentCount, 0);
+    counts[static_cast<std::size_t>(indexOf(moment))] = count;
+}
 
 }

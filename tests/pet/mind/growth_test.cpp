@@ -12,13 +12,7 @@ namespace {
 
 using test::dayMs;
 using test::hourMs;
-
-void setCount(PetMemory& memory, std::int64_t day, Moment moment, std::int64_t count)
-{
-    auto& counts = memory.days[day];
-    counts.resize(momentCount, 0);
-    counts[static_cast<std::size_t>(indexOf(moment))] = count;
-}
+using test::setCount;
 
 TEST(Hours, AgesByLocalDayAndCountsByLocalHour)
 {
