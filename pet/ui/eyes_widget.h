@@ -31,8 +31,9 @@ public:
     // The face's share of the widget's size.
     static constexpr double defaultScale = 0.22;
     // A panel's pet stands in a square of this share of the widget, the rest left for
-    // its limbs and props; the face keeps the default size relative to the square.
-    static constexpr double squareShare = 0.6;
+    // its limbs and props (a heart's arm held out sideways reaches 0.9 squares from the
+    // middle); the face keeps the default size relative to the square.
+    static constexpr double squareShare = 0.52;
     static constexpr double squareScale = defaultScale * squareShare;
     // The widget's box around a pet's square.
     [[nodiscard]] static QRectF boxAround(const QRectF& square);
