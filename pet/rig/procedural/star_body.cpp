@@ -229,6 +229,9 @@ const QPainterPath& StarGeometry::face()
 {
     static const QPainterPath path = [] {
         QPainterPath all;
+        // An eye's area overlaps its cheek's: by the even-odd rule the overlap would be
+        // a hole, and the shoulder rings would paint over the corner of the eye.
+        all.setFillRule(Qt::WindingFill);
         for (const QRectF& area : faceKeepOut)
             all.addRect(area);
         // One shape for the five areas, so cutting them out is one clip.
@@ -374,7 +377,11 @@ void StarHands::paintHand(Canvas& canvas, bool left, const Posed& posed) const
     canvas.saveLayer(QRectF(posed.shoulder.x() - outer, posed.shoulder.y() - outer, 2 * outer, 2 * outer));
     m_gold.paint(canvas, goldBounds, &StarGeometry::paintGold);
     canvas.translate(posed.shoulder);
-    canvas.drawRect(QRectF(-outer, -outer, 2 * outer, 2 * outer),
+    // The fade reaches past the layer on every side: the layer is rounded out to whole
+    // pixels, and a rim the fade left uncovered kept the body at full strength, a hard
+    // line across a raised arm.
+    const double fadeOuter = outer + 4;
+    canvas.drawRect(QRectF(-fadeOuter, -fadeOuter, 2 * fadeOuter, 2 * fadeOuter),
         Paint { .blend = BlendMode::dstIn, .shader = &handPaints().ringFade });
 }
 

@@ -219,6 +219,8 @@ TEST(StarShoulderTest, RingsFadeOutAndKeepOffTheFace)
         { { 368 - 0.6 * 48, 228 + 0.8 * 48 }, 148 },
         // Inside the right cheek's keep-out, 30 from the shoulder: nothing.
         { { 340, 245 }, 0 },
+        // Where the right eye's keep-out overlaps the cheek's, 51 from the shoulder: nothing.
+        { { 318, 236 }, 0 },
         // Beyond the last ring.
         { { 368 - 0.6 * 75, 228 + 0.8 * 75 }, 0 },
     };
