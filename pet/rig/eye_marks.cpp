@@ -4,6 +4,9 @@
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 
+#include <QTransform>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -19,6 +22,16 @@ constexpr double heartScale = 1.61 / 2.14;
 constexpr double heartLift = 0.065;
 
 // Cuts the segment to the rectangle (Liang-Barsky); false when nothing of it is inside.
+// Whether `t` only turns, moves and scales alike on both axes, so shapes keep their form.
+bool keepsShapes(const QTransform& t)
+{
+    const double xx = t.m11() * t.m11() + t.m12() * t.m12();
+    const double yy = t.m21() * t.m21() + t.m22() * t.m22();
+    const double xy = t.m11() * t.m21() + t.m12() * t.m22();
+    const double tolerance = 1e-9 * std::max(xx, yy);
+    return t.isAffine() && std::abs(xx - yy) <= tolerance && std::abs(xy) <= tolerance;
+}
+
 bool clipSegment(QPointF& from, QPointF& to, const QRectF& rect)
 {
     const QPointF d = to - from;
@@ -156,20 +169,35 @@ void EyeMarks::hatchRect(Canvas& canvas, const QRectF& rect, Argb colour, int co
     // round-capped strokes are many times slower to fill.
     const double margin = width + 0.1 * span;
     const QRectF keep = rect.adjusted(-margin, -margin, margin, margin);
+    // Under a scale that differs between the axes (a pet stretched as it travels), Qt
+    // strokes through a general path hundreds of times slower than its line rasterizer;
+    // the lines are then drawn in device pixels, which takes the fast one. A straight
+    // flat-ended line stays a strip of one width under a linear map, and its ends lie
+    // beyond the rectangle, so what shows is the same.
+    const QTransform t = canvas.transform();
+    const bool inDevice = !keepsShapes(t);
+    if (inDevice && std::abs(t.determinant()) < 1e-12)
+        return;
     m_lines.clear();
     for (int i = -count; i <= count; ++i) {
         const QPointF m = middle + across * (i * span / count);
         QPointF from = m - along * span;
         QPointF to = m + along * span;
         if (clipSegment(from, to, keep)) {
-            m_lines.moveTo(from);
-            m_lines.lineTo(to);
+            m_lines.moveTo(inDevice ? t.map(from) : from);
+            m_lines.lineTo(inDevice ? t.map(to) : to);
         }
     }
     // Drawn solid in a layer laid down at the alpha: the lines never overlap, so this looks
     // the same as translucent strokes and is many times faster to fill.
     canvas.saveLayer(rect, clampTo(alpha, 0.0, 1.0));
-    canvas.drawPath(m_lines, Paint::stroke(withAlpha(colour, 255), width));
+    if (inDevice) {
+        const QPointF run(t.m11() * along.x() + t.m21() * along.y(), t.m12() * along.x() + t.m22() * along.y());
+        canvas.concat(t.inverted());
+        canvas.drawPath(m_lines, Paint::stroke(withAlpha(colour, 255), width * std::abs(t.determinant()) / std::hypot(run.x(), run.y())));
+    } else {
+        canvas.drawPath(m_lines, Paint::stroke(withAlpha(colour, 255), width));
+    }
     canvas.restore();
 }
 

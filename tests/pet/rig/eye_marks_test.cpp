@@ -2,9 +2,13 @@
 
 #include "eye_test_canvas.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <numbers>
+#include <vector>
 
 namespace pemmo {
 namespace {
@@ -108,6 +112,43 @@ TEST(EyeMarksTest, HatchingStaysInItsDisc)
     // 19 lines 1.6 wide across the disc: about a fifth of its 5000 pixels.
     EXPECT_GT(marked, 600);
     EXPECT_LT(marked, 2000);
+}
+
+// A pet stretched as it travels stretches its hatching with it: under a scale that differs
+// between the axes the hatch covers the stretched area, the ink growing by the stretch.
+// (Lines over a pixel wide: thinner ones Qt draws a pixel wide whatever the scale.)
+TEST(EyeMarksTest, StretchedHatchingStretchesItsInk)
+{
+    const auto ink = [](const QTransform& stretch, const std::function<void(EyeMarks&, Canvas&)>& hatch) {
+        QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        QPainter painter(&image);
+        {
+            Canvas canvas(painter);
+            canvas.translate(200, 200);
+            canvas.concat(stretch);
+            EyeMarks marks;
+            hatch(marks, canvas);
+        }
+        painter.end();
+        double sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += qAlpha(image.pixel(x, y)) / 255.0;
+        return sum;
+    };
+    const std::vector<std::function<void(EyeMarks&, Canvas&)>> hatches {
+        [](EyeMarks& marks, Canvas& canvas) { marks.hatchRect(canvas, QRectF(-60, -40, 120, 80), black, 9, 5 * std::numbers::pi / 17, 1.0); },
+        [](EyeMarks& marks, Canvas& canvas) { marks.hatchRect(canvas, QRectF(-120, -60, 240, 120), black, 30, -5 * std::numbers::pi / 13, 1.0); },
+        [](EyeMarks& marks, Canvas& canvas) { marks.hatchCircle(canvas, QPointF(0, 0), black, 7, 50, std::atan(1.0), 1.0); },
+    };
+    for (std::size_t i = 0; i < hatches.size(); ++i) {
+        const double plain = ink(QTransform(), hatches[i]);
+        ASSERT_GT(plain, 500) << i;
+        for (const QTransform& stretch : { QTransform::fromScale(1.55, 0.95), QTransform::fromScale(0.7, 1.4), QTransform::fromScale(1.3, 1.3) })
+            EXPECT_NEAR(ink(stretch, hatches[i]) / plain, stretch.determinant(), 0.04 * stretch.determinant())
+                << "hatch " << i << ", stretch " << stretch.m11() << " x " << stretch.m22();
+    }
 }
 
 }
