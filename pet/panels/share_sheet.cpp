@@ -37,10 +37,12 @@ namespace {
 constexpr const char* from = "floaty";
 constexpr int noteMs = 4000;
 
+// Text colours hold for the sheets' own labels only: a dialog opened over a sheet (the
+// save dialog) inherits its style sheet and keeps its own light background.
 const char* const sheetStyle = R"(
     QWidget#shareSheet, QDialog#moreSheet { background: #161b24; }
-    QLabel { color: #e8eaf0; }
-    QLabel#note { color: #9aa3b5; }
+    QWidget#shareSheet > QLabel, QDialog#moreSheet > QLabel { color: #e8eaf0; }
+    QWidget#shareSheet > QLabel#note, QDialog#moreSheet > QLabel#note { color: #9aa3b5; }
     QPushButton[chip="true"] {
         background: #262c38; color: #e8eaf0; border: 1px solid #3a4252;
         border-radius: 14px; padding: 6px 12px;

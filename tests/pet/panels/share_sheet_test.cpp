@@ -7,6 +7,8 @@
 #include "toolkit/prefs_store.h"
 
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -31,6 +33,8 @@ struct SheetRig {
     std::deque<Request> requests;
     std::optional<QString> savePath;
     int saveAsks = 0;
+    // Runs when the sheet asks where to save, with the parent it gives the dialog.
+    std::function<void(QWidget*)> onSaveAsk;
     std::optional<std::string> inviteAnswer;
     // What the sheet put on the clipboard, as {text} or {GIF bytes, saved path}, and the
     // answers it waits for.
@@ -49,8 +53,10 @@ struct SheetRig {
             requests.push_back({ gesture, std::move(done) });
         };
         s.chooseClips = [this](const EyeConfig&, std::function<void(std::vector<Clip>)> done) { done(offered); };
-        s.savePath = [this](QWidget*, const QString&) {
+        s.savePath = [this](QWidget* parent, const QString&) {
             ++saveAsks;
+            if (onSaveAsk)
+                onSaveAsk(parent);
             return savePath;
         };
         s.copyText = [this](const std::string& text, std::function<void(bool)> done) {
@@ -214,6 +220,29 @@ TEST(ShareSheet, SharingAGifSavesItAndCountsItOnceTheClipboardHasIt)
     rig.answerCopy(true);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(ShareSheet::shareCounts(&rig.prefs.store()), (std::map<std::string, int> { { "happy", 1 } }));
+}
+
+TEST(ShareSheet, ItsLightTextStaysOffTheSaveDialog)
+{
+    SheetRig rig;
+    const auto sheet = rig.open();
+    rig.answer(tinyGif());
+    sheet->ensurePolished();
+    const QColor plainText = QLabel().palette().color(QPalette::WindowText);
+    ASSERT_NE(sheet->findChild<QLabel*>()->palette().color(QPalette::WindowText), plainText);
+
+    std::vector<QString> unreadable;
+    rig.onSaveAsk = [&](QWidget* parent) {
+        QFileDialog dialog(parent);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.ensurePolished();
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->palette().color(QPalette::WindowText) != plainText)
+                unreadable.push_back(label->text());
+    };
+    sheet->shareGif();
+    EXPECT_EQ(rig.saveAsks, 1);
+    EXPECT_TRUE(unreadable.empty()) << unreadable.front().toStdString();
 }
 
 TEST(ShareSheet, SharingThePetOrAnInvitationCopiesItsText)
