@@ -51,9 +51,11 @@ constexpr EyePalette bodyPalette(Argb face, Argb pupil = 0xFF1A120C, Argb iris =
 }
 
 // Limbs of the procedural critters, in body radii.
-constexpr LegSpec hoppingLegs { .hipX = 0.42, .hipY = 0.78, .length = 0.42, .thickness = 0.16, .foot = 0.2 };
-constexpr LegSpec stubbyLegs { .hipX = 0.38, .hipY = 0.82, .length = 0.26, .thickness = 0.14, .foot = 0.15 };
-constexpr LegSpec cubLegs { .hipX = 0.4, .hipY = 0.6, .length = 0.3, .thickness = 0.2, .foot = 0.19 };
+// The hips lie inside the drawn body, which is narrower than the body circle for most
+// shapes, so that it covers the legs' roots.
+constexpr LegSpec hoppingLegs { .hipX = 0.42, .hipY = 0.7, .length = 0.5, .thickness = 0.16, .foot = 0.2 };
+constexpr LegSpec stubbyLegs { .hipX = 0.38, .hipY = 0.56, .length = 0.36, .thickness = 0.14, .foot = 0.15 };
+constexpr LegSpec cubLegs { .hipX = 0.4, .hipY = 0.55, .length = 0.35, .thickness = 0.2, .foot = 0.19 };
 constexpr EarSpec pointedEars {};
 constexpr TailSpec longTail {
     .rootAngle = 0.18,

@@ -1,6 +1,10 @@
+#include "pet/rig/procedural/arms_part.h"
 #include "pet/rig/procedural/ears_part.h"
 #include "pet/rig/procedural/legs_part.h"
 #include "pet/rig/procedural/tail_part.h"
+#include "pet/style/body_outline.h"
+#include "pet/style/eye_style.h"
+#include "pet/style/eye_style_specs.h"
 #include "pet/style/style_parts.h"
 #include "tests/pet/rig/procedural/limb_face.h"
 #include "tests/support/channel_sets.h"
@@ -184,6 +188,50 @@ TEST_F(LimbPaintTest, TailRimOnlyWithAnOutline)
     const QImage rest = m_face.paint(m_tail);
     m_face.pose.set(Channel::tail, 0.8);
     EXPECT_NE(m_face.paint(m_tail), rest);
+}
+
+// Limbs lie behind the plain body, which covers their roots. The body is its shape's
+// outline scaled to the body circle, so a narrow shape (a drop's round end is three
+// quarters of the circle) would leave limbs rooted on the circle hanging apart from it.
+TEST(LimbRootsTest, EveryStyleRootsItsLimbsInsideItsBody)
+{
+    // Both corners of the flat root of a tube leaving `root` toward `pull`.
+    const auto inside = [](const EyeStyleSpec& spec, QPointF root, QPointF pull, double halfWidth) {
+        const QPointF way = pull - root;
+        const double length = std::hypot(way.x(), way.y());
+        const QPointF across = length > 0 ? QPointF(-way.y(), way.x()) / length * halfWidth : QPointF();
+        for (const QPointF corner : { root + across, root - across }) {
+            const QPointF d = corner - body.centre;
+            // The outline's angle runs clockwise from the top.
+            const double edge = BodyOutline::radius(spec.bodyShape, std::atan2(d.x(), -d.y())) * body.radius;
+            if (std::hypot(d.x(), d.y()) > edge)
+                return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < eyeStyleCount; ++i) {
+        const auto style = static_cast<EyeStyle>(i);
+        const EyeStyleSpec& spec = styleSpec(style);
+        if (spec.texture)
+            continue;
+        for (const Side side : { Side::left, Side::right }) {
+            if (spec.legs) {
+                const LegsPart::Leg leg = LegsPart::place(*spec.legs, body, side, 0);
+                EXPECT_TRUE(inside(spec, leg.hip, leg.knee, body.radius * spec.legs->thickness / 2))
+                    << styleId(style) << " legs";
+            }
+            if (spec.arms) {
+                const ArmsPart::Arm arm = ArmsPart::place(*spec.arms, body, side, 0, 0);
+                EXPECT_TRUE(inside(spec, arm.shoulder, arm.elbow, body.radius * ArmsPart::shoulderHalfWidth))
+                    << styleId(style) << " arms";
+            }
+        }
+        if (spec.tail) {
+            const TailPart::Tail placed = TailPart::place(*spec.tail, body, 0);
+            EXPECT_TRUE(inside(spec, placed.root, placed.bow, body.radius * spec.tail->thickness / 2))
+                << styleId(style) << " tail";
+        }
+    }
 }
 
 TEST(LimbChannelsTest, EachReadsItsOwnChannels)
