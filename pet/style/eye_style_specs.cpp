@@ -557,7 +557,8 @@ constexpr std::array<SpecRow, eyeStyleCount> rows { {
             .tail = &longTail,
             .flatPupil = FlatPupil::cat,
             .mouthShape = Mouth::smirk,
-            .bodyShape = Body::cat,
+            // Its ears move, so the body is the head without ears of its own.
+            .bodyShape = Body::skull,
             .crownHeight = 0.95,
             .palette = { .sclera = 0xFFE8D44D,
                 .iris = 0xFFE8D44D,

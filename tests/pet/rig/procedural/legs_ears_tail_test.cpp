@@ -234,6 +234,16 @@ TEST(LimbRootsTest, EveryStyleRootsItsLimbsInsideItsBody)
     }
 }
 
+// The cat body's ears stand still: with moving ears on top they would show twice.
+TEST(LimbRootsTest, StylesWithMovingEarsHaveBodiesWithoutEars)
+{
+    for (int i = 0; i < eyeStyleCount; ++i) {
+        const auto style = static_cast<EyeStyle>(i);
+        if (styleSpec(style).ears)
+            EXPECT_NE(styleSpec(style).bodyShape, BodyShape::cat) << styleId(style);
+    }
+}
+
 TEST(LimbChannelsTest, EachReadsItsOwnChannels)
 {
     EXPECT_EQ(LegsPart().channels(), test::channelSetOf({ Channel::legLeft, Channel::legRight }));
