@@ -68,7 +68,7 @@ constexpr TailSpec longTail {
     .behind = true,
     .outline = 0,
 };
-constexpr ArmSpec twigArms { .shoulderAngle = 0.12, .shoulder = 0.62, .length = 0.55, .restAngle = 0.9 };
+constexpr ArmSpec twigArms { .shoulderAngle = 0.0, .shoulder = 0.62, .length = 0.65, .restAngle = 1.0 };
 
 // Slow, sleepy lids for the unimpressed face; quick ones for the tiny speck.
 constexpr GestureDuration deadpanDurations[] = {

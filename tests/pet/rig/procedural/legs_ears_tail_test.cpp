@@ -234,6 +234,22 @@ TEST(LimbRootsTest, EveryStyleRootsItsLimbsInsideItsBody)
     }
 }
 
+// Arms lie behind the body: a raised arm whose hand stayed within the body's outline
+// would vanish, its hand stuck to the side of the head.
+TEST(LimbRootsTest, RaisedArmsHoldTheirHandsClearOfTheBody)
+{
+    for (int i = 0; i < eyeStyleCount; ++i) {
+        const auto style = static_cast<EyeStyle>(i);
+        const EyeStyleSpec& spec = styleSpec(style);
+        if (!spec.arms || spec.texture)
+            continue;
+        const ArmsPart::Arm arm = ArmsPart::place(*spec.arms, body, Side::right, 2.3, 0);
+        const QPointF d = arm.hand - body.centre;
+        const double edge = BodyOutline::radius(spec.bodyShape, std::atan2(d.x(), -d.y())) * body.radius;
+        EXPECT_GT(std::hypot(d.x(), d.y()) - ArmsPart::handRadius * body.radius, edge) << styleId(style);
+    }
+}
+
 // The cat body's ears stand still: with moving ears on top they would show twice.
 TEST(LimbRootsTest, StylesWithMovingEarsHaveBodiesWithoutEars)
 {
