@@ -22,7 +22,9 @@ inline constexpr TexturePart handl {
     .sway = 0.06,
     .swayRate = 0.45,
     .channel = channelNumber(Channel::armLeft),
-    .gain = 0.8,
+    // The tiers are wide beside the shoulders: a hand turned further when fully raised
+    // went behind the upper tier.
+    .gain = 0.5,
     .bendAxis = { -70, -30 },
     .excitementGain = 1.0,
 };
