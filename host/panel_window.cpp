@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace pemmo {
 
 void framePanelWindow(QWidget& window, const Engine& engine)
@@ -21,7 +23,14 @@ void framePanelWindow(QWidget& window, const Engine& engine)
     window.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     window.setFixedSize(panelWidth, panelHeight);
     if (const QScreen* primary = QGuiApplication::primaryScreen())
-        window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), primary->availableGeometry()));
+        window.setGeometry(panelPlacement(window.size(), primary->availableGeometry()));
+}
+
+QRect panelPlacement(QSize size, const QRect& area)
+{
+    QRect placed = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, area);
+    placed.moveTopLeft(QPoint(std::max(placed.left(), area.left()), std::max(placed.top(), area.top())));
+    return placed;
 }
 
 }

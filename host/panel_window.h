@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QRect>
+#include <QSize>
+
 class QWidget;
 
 namespace pemmo {
@@ -10,6 +13,11 @@ class Engine;
 // after the screen it runs, 420 x 820 points and not resizable, in the middle of
 // the screen. Other engines' windows are left as they are.
 void framePanelWindow(QWidget& window, const Engine& engine);
+
+// Where a window of `size` goes in the screen's free `area`: in its middle, but never
+// above or left of it, so a window taller than a small screen keeps its title bar and
+// header in view.
+[[nodiscard]] QRect panelPlacement(QSize size, const QRect& area);
 
 inline constexpr int panelWidth = 420;
 inline constexpr int panelHeight = 820;

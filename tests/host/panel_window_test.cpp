@@ -42,8 +42,30 @@ TEST(PanelWindow, IsAFixedWindowTitledAfterItsScreen)
         EXPECT_EQ(window.minimumSize(), QSize(420, 820));
         EXPECT_EQ(window.maximumSize(), QSize(420, 820));
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            EXPECT_EQ(window.geometry().center(), screen->availableGeometry().center());
+            EXPECT_EQ(window.geometry(), panelPlacement(QSize(420, 820), screen->availableGeometry()));
         }
+    }
+}
+
+TEST(PanelWindow, SitsInTheMiddleOfTheFreeAreaWithItsTopInView)
+{
+    struct Case {
+        QRect area;
+        QRect placed;
+    };
+    const Case cases[] = {
+        { QRect(0, 0, 1920, 1080), QRect(750, 130, 420, 820) },
+        { QRect(0, 0, 1280, 820), QRect(430, 0, 420, 820) },
+        // Taller than the screen: the title and header stay in view, the bottom is cut.
+        { QRect(0, 0, 1280, 800), QRect(430, 0, 420, 820) },
+        { QRect(0, 32, 1366, 736), QRect(473, 32, 420, 820) },
+        { QRect(1920, 0, 1366, 768), QRect(2393, 0, 420, 820) },
+        // Narrower too: its left edge stays on the screen.
+        { QRect(100, 50, 400, 600), QRect(100, 50, 420, 820) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::make_tuple(c.area.x(), c.area.y(), c.area.width(), c.area.height())));
+        EXPECT_EQ(panelPlacement(QSize(420, 820), c.area), c.placed);
     }
 }
 
