@@ -2,6 +2,7 @@
 #include "host/desk_host.h"
 #include "host/panel_window.h"
 #include "host/single_instance.h"
+#include "host/x11_connection.h"
 #include "pet/app/entry_points.h"
 #include "pet/app/guarded_application.h"
 #include "toolkit/app_folders.h"
@@ -20,6 +21,10 @@ int main(int argc, char** argv)
     // The desk window's click-through needs X11 input shapes: under Wayland run on XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    if (const std::optional<std::string> problem = pemmo::x11DisplayProblem({ argv, static_cast<std::size_t>(argc) })) {
+        std::fprintf(stderr, "pemmo: %s\n", problem->c_str());
+        return 1;
+    }
 
     pemmo::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pemmo"));

@@ -9,6 +9,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -43,6 +44,23 @@ TEST(Pemmo, ASecondStartTogglesThePetAndTheWidgetsSignalDoesToo)
         QString::fromLatin1(deskBus::toggleSignal)));
     EXPECT_TRUE(test::waitUntil([&] { return !pet.shown(); }, startTimeoutMs)) << "the signal did not hide the pet";
     EXPECT_TRUE(pet.isRunning());
+}
+
+TEST(Pemmo, WithoutADisplayItSaysSoAndEndsWithoutCrashing)
+{
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("PEMMO_HOME"), home.path());
+    QProcess pet;
+    pet.setProcessEnvironment(environment);
+    pet.start(pemmoProgram, {});
+    ASSERT_TRUE(pet.waitForFinished(startTimeoutMs));
+    EXPECT_EQ(pet.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(pet.exitCode(), 1);
+    EXPECT_TRUE(pet.readAllStandardError().contains("no X display (DISPLAY is not set)"));
 }
 
 TEST(Pemmo, TheRoomPanelIsAWindowOfItsOwnInAChildProcess)
