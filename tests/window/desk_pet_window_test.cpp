@@ -32,6 +32,15 @@ bool drag(QPoint from, QPoint by)
     return QProcess::execute("xdotool", args) == 0;
 }
 
+// How many windows of the pet program show: its desk window, and a menu while one is open.
+int petWindowsShown()
+{
+    QProcess search;
+    search.start("xdotool", { "search", "--onlyvisible", "--class", "^pemmo$" });
+    search.waitForFinished(5000);
+    return static_cast<int>(search.readAllStandardOutput().count('\n'));
+}
+
 // The screen's pixels in a square of `side` around a point.
 QImage patch(QPoint centre, int side = 30)
 {
@@ -123,10 +132,13 @@ TEST_F(DeskPetWindow, ARightClickOpensThePetsMenuAndASizePickedThereResizesIt)
     const QPoint onlyOnTheLargerPet = centre.toPoint() + QPoint(25, -30);
     ASSERT_TRUE(staysWithThePet(onlyOnTheLargerPet)) << "the point is not on the pet to begin with";
 
+    const int shownBefore = petWindowsShown();
     ASSERT_EQ(QProcess::execute("xdotool",
                   { "mousemove", "--sync", QString::number(centre.x() - 5), QString::number(centre.y() + 5), "click", "3" }),
         0);
-    test::spinEvents(700);
+    // A loaded machine may take a while to open the menu; keys sent before it shows are lost.
+    ASSERT_TRUE(test::waitUntil([&] { return petWindowsShown() > shownBefore; }, 10000)) << "no menu opened";
+    test::spinEvents(200);
     // Room…, Share a Clip…, Character, Size; into the sizes, where Small comes first.
     ASSERT_EQ(QProcess::execute("xdotool", { "key", "--delay", "80", "Down", "Down", "Down", "Down", "Right", "Return" }), 0);
     test::spinEvents(500);
