@@ -929,8 +929,10 @@ void DeskPet::setViewSize(QSizeF size)
         m_roam.room.deskW = size.width() > 0 ? size.width() : m_roam.room.deskW;
         m_roam.room.deskH = size.height() > 0 ? size.height() : m_roam.room.deskH;
     }
-    m_painted = QRect();
-    emit repaintNeeded(QRect(QPoint(0, 0), size.toSize()));
+    // The whole view is painted, the pet wherever it stands now: the next repaint clears it
+    // all again, so that a pet not yet in its place leaves no still copy behind.
+    m_painted = QRect(QPoint(0, 0), size.toSize());
+    emit repaintNeeded(m_painted);
 }
 
 void DeskPet::setRefreshHz(double hz)

@@ -207,6 +207,36 @@ TEST(DeskPetRepaint, TheAreaCoversTheWholeDrawing)
     TemperStore::resetForTests();
 }
 
+// A new pet (a new style builds one) is first painted with the whole view, wherever it
+// stands before its place is known; the repaint after it moves must clear that drawing,
+// or a still copy of the pet stays in the corner of a full-screen window.
+TEST(DeskPetRepaint, ThePetDrawnByAWholeViewPaintIsClearedWhenItMoves)
+{
+    test::TempEnginePrefs prefs;
+    TemperStore::resetForTests();
+    test::FakeClock clock { 1'700'000'000'000 };
+    test::FakeDeskHost host;
+    DeskChannel channel(host.engine());
+    DeskPet pet(EyeConfig {}.withStyle(EyeStyle::twinkle), DeskPetServices { .clock = clock, .host = channel, .seed = 2 });
+    QRect area;
+    QObject::connect(&pet, &DeskPet::repaintNeeded, [&](const QRect& asked) { area = asked; });
+    pet.roam().put(0, 0);
+    pet.setViewSize(QSizeF(800, 600));
+    QImage view(800, 600, QImage::Format_ARGB32_Premultiplied);
+    view.fill(Qt::transparent);
+    {
+        QPainter painter(&view);
+        Canvas canvas(painter);
+        pet.paint(canvas);
+    }
+    const std::optional<QRect> drawn = inkedBounds(view);
+    ASSERT_TRUE(drawn);
+    pet.roam().put(400, 300);
+    pet.resize(120);
+    EXPECT_TRUE(area.contains(*drawn));
+    TemperStore::resetForTests();
+}
+
 TEST_F(DeskPetTest, AStretchedLeashPullsTheBodyTowardItsPeg)
 {
     DeskPet& pet = startPet();
