@@ -165,31 +165,23 @@ TEST_F(DeskPetTest, AThrowLeavesTracesThatCostNothingOnceGone)
 namespace pemmo {
 namespace {
 
-// A repaint must cover all the pet draws, or its old pixels would stay behind when it moves.
-TEST(DeskPetRepaint, TheAreaCoversTheWholeDrawing)
-{
-    test::TempEnginePrefs prefs;
-    TemperStore::resetForTests();
-    test::FakeClock clock { 1'700'000'000'000 };
-    test::FakeDeskHost host;
-    DeskChannel channel(host.engine());
-    for (const EyeStyle style : { EyeStyle::googly, EyeStyle::slink, EyeStyle::valentine, EyeStyle::marmalade4 }) {
-        DeskPet pet(EyeConfig {}.withStyle(style), DeskPetServices { .clock = clock, .host = channel, .seed = 2 });
-        QRect area;
-        QObject::connect(&pet, &DeskPet::repaintNeeded, [&](const QRect& asked) { area = asked; });
-        pet.setViewSize(QSizeF(800, 600));
-        pet.roam().put(300, 200);
-        // The pictures of a painted style arrive after a first paint asks for them.
-        {
-            QImage first(800, 600, QImage::Format_ARGB32_Premultiplied);
-            QPainter painter(&first);
-            Canvas canvas(painter);
-            pet.paint(canvas);
-        }
-        ASSERT_TRUE(test::waitUntil([] { return Textures::instance().loadsInFlight() == 0; }, 10000));
-        pet.resize(120);
-        ASSERT_FALSE(area.isEmpty());
+// Pets of one style on an 800 x 600 view, each reporting the last area it asked to repaint.
+class DeskPetRepaint : public testing::Test {
+protected:
+    void SetUp() override { TemperStore::resetForTests(); }
+    void TearDown() override { TemperStore::resetForTests(); }
 
+    std::unique_ptr<DeskPet> makePet(EyeStyle style)
+    {
+        auto pet = std::make_unique<DeskPet>(
+            EyeConfig {}.withStyle(style), DeskPetServices { .clock = m_clock, .host = m_channel, .seed = 2 });
+        QObject::connect(pet.get(), &DeskPet::repaintNeeded, [this](const QRect& asked) { m_area = asked; });
+        return pet;
+    }
+
+    // Where the pet draws on the view now.
+    static std::optional<QRect> drawnBounds(DeskPet& pet)
+    {
         QImage view(800, 600, QImage::Format_ARGB32_Premultiplied);
         view.fill(Qt::transparent);
         {
@@ -198,43 +190,50 @@ TEST(DeskPetRepaint, TheAreaCoversTheWholeDrawing)
             Canvas canvas(painter);
             pet.paint(canvas);
         }
-        const std::optional<QRect> drawn = inkedBounds(view);
-        ASSERT_TRUE(drawn) << styleId(style);
-        EXPECT_TRUE(area.contains(*drawn)) << styleId(style) << ": drew " << drawn->x() << "," << drawn->y() << " "
-                                           << drawn->width() << "x" << drawn->height() << ", repainted " << area.x() << ","
-                                           << area.y() << " " << area.width() << "x" << area.height();
+        return inkedBounds(view);
     }
-    TemperStore::resetForTests();
+
+    test::TempEnginePrefs m_prefs;
+    test::FakeClock m_clock { 1'700'000'000'000 };
+    test::FakeDeskHost m_host;
+    DeskChannel m_channel { m_host.engine() };
+    QRect m_area;
+};
+
+// A repaint must cover all the pet draws, or its old pixels would stay behind when it moves.
+TEST_F(DeskPetRepaint, TheAreaCoversTheWholeDrawing)
+{
+    for (const EyeStyle style : { EyeStyle::googly, EyeStyle::slink, EyeStyle::valentine, EyeStyle::marmalade4 }) {
+        const std::unique_ptr<DeskPet> pet = makePet(style);
+        pet->setViewSize(QSizeF(800, 600));
+        pet->roam().put(300, 200);
+        // The pictures of a painted style arrive after a first paint asks for them.
+        (void)drawnBounds(*pet);
+        ASSERT_TRUE(test::waitUntil([] { return Textures::instance().loadsInFlight() == 0; }, 10000));
+        pet->resize(120);
+        ASSERT_FALSE(m_area.isEmpty());
+
+        const std::optional<QRect> drawn = drawnBounds(*pet);
+        ASSERT_TRUE(drawn) << styleId(style);
+        EXPECT_TRUE(m_area.contains(*drawn)) << styleId(style) << ": drew " << drawn->x() << "," << drawn->y() << " "
+                                             << drawn->width() << "x" << drawn->height() << ", repainted " << m_area.x()
+                                             << "," << m_area.y() << " " << m_area.width() << "x" << m_area.height();
+    }
 }
 
 // A new pet (a new style builds one) is first painted with the whole view, wherever it
 // stands before its place is known; the repaint after it moves must clear that drawing,
 // or a still copy of the pet stays in the corner of a full-screen window.
-TEST(DeskPetRepaint, ThePetDrawnByAWholeViewPaintIsClearedWhenItMoves)
+TEST_F(DeskPetRepaint, ThePetDrawnByAWholeViewPaintIsClearedWhenItMoves)
 {
-    test::TempEnginePrefs prefs;
-    TemperStore::resetForTests();
-    test::FakeClock clock { 1'700'000'000'000 };
-    test::FakeDeskHost host;
-    DeskChannel channel(host.engine());
-    DeskPet pet(EyeConfig {}.withStyle(EyeStyle::twinkle), DeskPetServices { .clock = clock, .host = channel, .seed = 2 });
-    QRect area;
-    QObject::connect(&pet, &DeskPet::repaintNeeded, [&](const QRect& asked) { area = asked; });
-    pet.roam().put(0, 0);
-    pet.setViewSize(QSizeF(800, 600));
-    QImage view(800, 600, QImage::Format_ARGB32_Premultiplied);
-    view.fill(Qt::transparent);
-    {
-        QPainter painter(&view);
-        Canvas canvas(painter);
-        pet.paint(canvas);
-    }
-    const std::optional<QRect> drawn = inkedBounds(view);
+    const std::unique_ptr<DeskPet> pet = makePet(EyeStyle::twinkle);
+    pet->roam().put(0, 0);
+    pet->setViewSize(QSizeF(800, 600));
+    const std::optional<QRect> drawn = drawnBounds(*pet);
     ASSERT_TRUE(drawn);
-    pet.roam().put(400, 300);
-    pet.resize(120);
-    EXPECT_TRUE(area.contains(*drawn));
-    TemperStore::resetForTests();
+    pet->roam().put(400, 300);
+    pet->resize(120);
+    EXPECT_TRUE(m_area.contains(*drawn));
 }
 
 TEST_F(DeskPetTest, AStretchedLeashPullsTheBodyTowardItsPeg)
