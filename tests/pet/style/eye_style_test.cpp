@@ -49,6 +49,8 @@ TEST(EyeStyleTest, FromId)
 TEST(EyeStyleTest, IdsAreUniqueAndReadBack)
 {
     std::set<std::string_view> ids;
+    // The character menu names styles by label alone: two alike could not be told apart.
+    std::set<std::string_view> labels;
     int twoWord = 0;
     for (int i = 0; i < eyeStyleCount; ++i) {
         const std::string_view id = styleId(styleAt(i));
@@ -56,6 +58,7 @@ TEST(EyeStyleTest, IdsAreUniqueAndReadBack)
         EXPECT_TRUE(ids.insert(id).second) << id;
         EXPECT_EQ(styleFromId(id), styleAt(i)) << id;
         EXPECT_FALSE(styleLabel(styleAt(i)).empty()) << id;
+        EXPECT_TRUE(labels.insert(styleLabel(styleAt(i))).second) << id << " shares its label " << styleLabel(styleAt(i));
         EXPECT_FALSE(styleDescription(styleAt(i)).empty()) << id;
         twoWord += id.find('_') != std::string_view::npos ? 1 : 0;
         for (char c : id)
