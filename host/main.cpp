@@ -2,12 +2,12 @@
 #include "host/desk_host.h"
 #include "host/panel_window.h"
 #include "host/single_instance.h"
-#include "host/x11_connection.h"
 #include "pet/app/entry_points.h"
 #include "pet/app/guarded_application.h"
 #include "toolkit/app_folders.h"
 #include "toolkit/engine_process.h"
 #include "toolkit/stop_signals.h"
+#include "toolkit/x11_display.h"
 
 #include <QCommandLineParser>
 #include <cstdio>
@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     if (const std::optional<std::string> problem = pemmo::x11DisplayProblem({ argv, static_cast<std::size_t>(argc) })) {
-        std::fprintf(stderr, "pemmo: %s\n", problem->c_str());
+        std::fprintf(stderr, "pemmo: %s: the pet needs an X11 session, or XWayland under Wayland\n", problem->c_str());
         return 1;
     }
 

@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 namespace pemmo {
 
@@ -28,26 +27,6 @@ xcb_atom_t x11Atom(xcb_connection_t* connection, const char* name)
     const xcb_atom_t result = reply ? reply->atom : xcb_atom_t { XCB_ATOM_NONE };
     free(reply);
     return result;
-}
-
-std::optional<std::string> x11DisplayProblem(std::span<char* const> arguments)
-{
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && !platform.startsWith("xcb"))
-        return std::nullopt;
-    for (const char* argument : arguments)
-        if (argument && (std::string_view(argument) == "-display" || std::string_view(argument) == "--display"))
-            return std::nullopt;
-    const QByteArray display = qgetenv("DISPLAY");
-    const std::string need = "the pet needs an X11 session, or XWayland under Wayland";
-    if (display.isEmpty())
-        return "no X display (DISPLAY is not set): " + need;
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool failed = xcb_connection_has_error(connection) != 0;
-    xcb_disconnect(connection);
-    if (failed)
-        return "cannot open the X display \"" + display.toStdString() + "\": " + need;
-    return std::nullopt;
 }
 
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <optional>
-#include <span>
-#include <string>
 #include <xcb/xcb.h>
 
 namespace pemmo {
@@ -15,10 +12,5 @@ xcb_window_t x11RootWindow(xcb_connection_t* connection);
 
 // The atom of a name, XCB_ATOM_NONE when the server does not answer.
 xcb_atom_t x11Atom(xcb_connection_t* connection, const char* name);
-
-// Why the program cannot reach its X display, said before Qt tries (Qt aborts a program
-// whose platform does not start); nothing when it can, or when the program was asked to
-// run on another platform or on a display of the command line.
-[[nodiscard]] std::optional<std::string> x11DisplayProblem(std::span<char* const> arguments);
 
 }

@@ -7,6 +7,7 @@
 #include "widget/desk_toggle.h"
 #include "widget/widget_window.h"
 #include "toolkit/asset_bundle.h"
+#include "toolkit/x11_display.h"
 
 #include <QApplication>
 #include <QImage>
@@ -47,6 +48,14 @@ int main(int argc, char** argv)
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(helpText, stdout);
         return 0;
+    }
+
+    // Under Wayland Qt finds its own way; elsewhere only X11 is there to try.
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        if (const std::optional<std::string> problem = pemmo::x11DisplayProblem({ argv, static_cast<std::size_t>(argc) })) {
+            std::fprintf(stderr, "pemmo-widget: %s: the widget needs a graphical session\n", problem->c_str());
+            return 1;
+        }
     }
 
     QApplication app(argc, argv);

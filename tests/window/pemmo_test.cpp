@@ -46,7 +46,7 @@ TEST(Pemmo, ASecondStartTogglesThePetAndTheWidgetsSignalDoesToo)
     EXPECT_TRUE(pet.isRunning());
 }
 
-TEST(Pemmo, WithoutADisplayItSaysSoAndEndsWithoutCrashing)
+TEST(Pemmo, WithoutADisplayThePetAndTheWidgetSaySoAndEndWithoutCrashing)
 {
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -54,13 +54,16 @@ TEST(Pemmo, WithoutADisplayItSaysSoAndEndsWithoutCrashing)
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.insert(QStringLiteral("PEMMO_HOME"), home.path());
-    QProcess pet;
-    pet.setProcessEnvironment(environment);
-    pet.start(pemmoProgram, {});
-    ASSERT_TRUE(pet.waitForFinished(startTimeoutMs));
-    EXPECT_EQ(pet.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(pet.exitCode(), 1);
-    EXPECT_TRUE(pet.readAllStandardError().contains("no X display (DISPLAY is not set)"));
+    for (const QString& program : { pemmoProgram, QStringLiteral(PEMMO_BINARY_DIR "/pemmo-widget") }) {
+        SCOPED_TRACE(program.toStdString());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, {});
+        ASSERT_TRUE(process.waitForFinished(startTimeoutMs));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_TRUE(process.readAllStandardError().contains("no X display (DISPLAY is not set)"));
+    }
 }
 
 TEST(Pemmo, TheRoomPanelIsAWindowOfItsOwnInAChildProcess)

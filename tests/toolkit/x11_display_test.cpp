@@ -1,4 +1,4 @@
-#include "host/x11_connection.h"
+#include "toolkit/x11_display.h"
 
 #include "tests/support/scoped_env.h"
 
@@ -9,7 +9,7 @@ namespace {
 
 using test::ScopedEnv;
 
-TEST(X11Connection, ADisplayThatCannotBeReachedIsSaidBeforeQtStarts)
+TEST(X11Display, ADisplayThatCannotBeReachedIsSaidBeforeQtStarts)
 {
     const QByteArray ownDisplay = qgetenv("DISPLAY");
     struct Case {
@@ -19,10 +19,9 @@ TEST(X11Connection, ADisplayThatCannotBeReachedIsSaidBeforeQtStarts)
         std::vector<std::string> arguments;
         std::optional<std::string> problem;
     };
-    const std::string need = "the pet needs an X11 session, or XWayland under Wayland";
     std::vector<Case> cases = {
-        { "no display", {}, {}, {}, "no X display (DISPLAY is not set): " + need },
-        { "no server there", "xcb", ":65001", {}, "cannot open the X display \":65001\": " + need },
+        { "no display", {}, {}, {}, "no X display (DISPLAY is not set)" },
+        { "no server there", "xcb", ":65001", {}, "cannot open the X display \":65001\"" },
         { "another platform", "offscreen", {}, {}, std::nullopt },
         { "a display on the command line", {}, {}, { "-display", ":0" }, std::nullopt },
     };
