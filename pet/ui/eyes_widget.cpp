@@ -6,6 +6,7 @@
 #include "pet/rig/textures.h"
 
 #include <QPainter>
+#include <QPaintEvent>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -119,11 +120,18 @@ void EyesWidget::paintFace(QPainter& painter, QSizeF size) const
     m_canvas.end();
 }
 
-void EyesWidget::paintEvent(QPaintEvent*)
+void EyesWidget::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintFace(painter, QSizeF(size()));
+    // The face is painted on one pool thread, as on the desk: painted here, Qt's raster
+    // engine would spread its large blends over the whole pool and wake it many times
+    // a frame.
+    const QRect area = event->rect();
+    const double ratio = devicePixelRatioF();
+    const QImage& picture = m_pool.paint(area, ratio, [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintFace(painter, QSizeF(size()));
+    });
+    QPainter(this).drawImage(QRectF(area), picture, QRectF(0, 0, area.width() * ratio, area.height() * ratio));
 }
 
 }

@@ -3,6 +3,7 @@
 #include "pet/face/eyes_model.h"
 #include "pet/settings/eye_config.h"
 #include "toolkit/canvas.h"
+#include "toolkit/pool_painting.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -75,6 +76,7 @@ private:
     int m_repaints = 0;
     // Scratch of the paints, kept so a frame allocates nothing.
     mutable Canvas m_canvas;
+    PoolPainting m_pool;
     std::optional<EyeConfig> m_visitor;
     std::optional<std::int64_t> m_visitorStartMs; // the visit m_visitor belongs to
 };

@@ -1,5 +1,6 @@
 #include "pet/ui/tile.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace pemmo {
@@ -26,30 +27,57 @@ Tile::Tile(QString glyph, QString caption, QWidget* parent)
 void Tile::setDim(double opacity)
 {
     m_opacity = opacity;
-    update();
+    redraw();
 }
 
 void Tile::setMarked(bool marked)
 {
     m_marked = marked;
-    update();
+    redraw();
 }
 
 void Tile::setGlyphShare(double share)
 {
     m_glyphShare = share;
-    update();
+    redraw();
 }
 
 void Tile::setCaptionPixels(int pixels)
 {
     m_captionPixels = pixels;
+    redraw();
+}
+
+void Tile::redraw()
+{
+    m_picture = QPixmap();
     update();
+}
+
+void Tile::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+        m_picture = QPixmap();
+    QAbstractButton::changeEvent(event);
 }
 
 void Tile::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
+    // A tile over a live face is repainted with it every frame; laying out and decoding
+    // its colour glyph each time would cost more than the face itself.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_picture.size() != pixels || m_picture.devicePixelRatio() != ratio)
+        m_picture = drawn(ratio);
+    QPainter(this).drawPixmap(0, 0, m_picture);
+}
+
+QPixmap Tile::drawn(qreal ratio) const
+{
+    QPixmap picture((QSizeF(size()) * ratio).toSize());
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
     painter.setPen(m_marked ? QPen(ring, 3) : Qt::NoPen);
@@ -67,6 +95,7 @@ void Tile::paintEvent(QPaintEvent*)
     painter.setFont(captionFont);
     const QRectF bottom(box.left() + 3, top.bottom(), box.width() - 6, box.bottom() - top.bottom() - 2);
     painter.drawText(bottom, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_caption);
+    return picture;
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPixmap>
 
 namespace pemmo {
 
@@ -28,14 +29,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void redraw();
+    QPixmap drawn(qreal ratio) const;
+
     QString m_glyph;
     QString m_caption;
     double m_opacity = 1.0;
     double m_glyphShare = 0.42;
     int m_captionPixels = 11;
     bool m_marked = false;
+    // The tile as last drawn, until its size, state or font change.
+    QPixmap m_picture;
 };
 
 }
