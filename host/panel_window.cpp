@@ -21,9 +21,19 @@ void framePanelWindow(QWidget& window, const Engine& engine)
         = arguments.empty() ? std::optional<PanelScreen>(PanelScreen::room) : panelScreenNamed(arguments.front());
     window.setWindowTitle(PanelHost::titleOf(screen.value_or(PanelScreen::room)));
     window.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
-    window.setFixedSize(panelWidth, panelHeight);
-    if (const QScreen* primary = QGuiApplication::primaryScreen())
-        window.setGeometry(panelPlacement(window.size(), primary->availableGeometry()));
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) {
+        window.setFixedSize(panelWidth, panelHeight);
+        return;
+    }
+    const QRect area = primary->availableGeometry();
+    window.setFixedSize(panelSize(area));
+    window.setGeometry(panelPlacement(window.size(), area));
+}
+
+QSize panelSize(const QRect& area)
+{
+    return { panelWidth, std::clamp(area.height(), panelShortest, panelHeight) };
 }
 
 QRect panelPlacement(QSize size, const QRect& area)

@@ -10,9 +10,13 @@ namespace pemmo {
 class Engine;
 
 // Frames a panel engine's window before it shows: titled "Room" or "Treasure Hunt"
-// after the screen it runs, 420 x 820 points and not resizable, in the middle of
-// the screen. Other engines' windows are left as they are.
+// after the screen it runs, 420 x 820 points (less high on a smaller screen) and not
+// resizable, in the middle of the screen. Other engines' windows are left as they are.
 void framePanelWindow(QWidget& window, const Engine& engine);
+
+// The panel's size on a screen with this free area: 420 x 820 points, only less high
+// where the screen is, so that the buttons at the bottom stay in view.
+[[nodiscard]] QSize panelSize(const QRect& area);
 
 // Where a window of `size` goes in the screen's free `area`: in its middle, but never
 // above or left of it, so a window taller than a small screen keeps its title bar and
@@ -21,5 +25,7 @@ void framePanelWindow(QWidget& window, const Engine& engine);
 
 inline constexpr int panelWidth = 420;
 inline constexpr int panelHeight = 820;
+// Below this the room has no space left for the pet.
+inline constexpr int panelShortest = 560;
 
 }

@@ -39,12 +39,26 @@ TEST(PanelWindow, IsAFixedWindowTitledAfterItsScreen)
         EXPECT_EQ(window.windowTitle(), c.title);
         if (c.entryPoint != EntryPoint::panelMain)
             continue;
-        EXPECT_EQ(window.minimumSize(), QSize(420, 820));
-        EXPECT_EQ(window.maximumSize(), QSize(420, 820));
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            EXPECT_EQ(window.geometry(), panelPlacement(QSize(420, 820), screen->availableGeometry()));
-        }
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QSize size = screen ? panelSize(screen->availableGeometry()) : QSize(420, 820);
+        EXPECT_EQ(window.minimumSize(), size);
+        EXPECT_EQ(window.maximumSize(), size);
+        if (screen)
+            EXPECT_EQ(window.geometry(), panelPlacement(size, screen->availableGeometry()));
     }
+}
+
+// A screen less high than the panel gets a shorter panel, so its buttons at the bottom
+// stay in view; a very small one still gets room for the pet.
+TEST(PanelWindow, IsAsHighAsTheFreeAreaAllowsUpTo820)
+{
+    struct Case {
+        int freeHeight;
+        int height;
+    };
+    const Case cases[] = { { 1080, 820 }, { 820, 820 }, { 800, 800 }, { 736, 736 }, { 400, 560 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(panelSize(QRect(0, 0, 1366, c.freeHeight)), QSize(420, c.height)) << c.freeHeight;
 }
 
 TEST(PanelWindow, SitsInTheMiddleOfTheFreeAreaWithItsTopInView)

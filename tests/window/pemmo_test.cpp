@@ -1,5 +1,6 @@
 #include "host/desk_bus_names.h"
 #include "host/panel_host.h"
+#include "host/panel_window.h"
 #include "host/share_host.h"
 
 #include "tests/support/event_loop.h"
@@ -10,6 +11,7 @@
 #include <QDBusMessage>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -77,7 +79,7 @@ TEST(Pemmo, TheRoomPanelIsAWindowOfItsOwnInAChildProcess)
     ASSERT_TRUE(test::waitUntil([] { return !visibleWindows(QStringLiteral("Room")).isEmpty(); }, startTimeoutMs));
     const QStringList rooms = visibleWindows(QStringLiteral("Room"));
     ASSERT_EQ(rooms.size(), 1);
-    EXPECT_EQ(windowSize(rooms.front()), QSize(420, 820));
+    EXPECT_EQ(windowSize(rooms.front()), panelSize(QGuiApplication::primaryScreen()->availableGeometry()));
     EXPECT_NE(panels.processId(), QCoreApplication::applicationPid());
 
     panels.open(PanelScreen::hunt, 3);
