@@ -1,5 +1,7 @@
 #include "host/x11_pointer_motion.h"
 
+#include "host/x11_connection.h"
+
 #include <cstdlib>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -23,8 +25,8 @@ bool selectRawMotion(xcb_connection_t* connection)
     free(version);
     if (!hasVersion2)
         return false;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (!screen)
+    const xcb_window_t root = x11RootWindow(connection);
+    if (root == XCB_WINDOW_NONE)
         return false;
     struct {
         xcb_input_event_mask_t head;
@@ -33,7 +35,7 @@ bool selectRawMotion(xcb_connection_t* connection)
     mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
     mask.head.mask_len = 1;
     mask.bits = XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
-    xcb_generic_error_t* error = xcb_request_check(connection, xcb_input_xi_select_events_checked(connection, screen->root, 1, &mask.head));
+    xcb_generic_error_t* error = xcb_request_check(connection, xcb_input_xi_select_events_checked(connection, root, 1, &mask.head));
     const bool selected = !error;
     free(error);
     return selected;
