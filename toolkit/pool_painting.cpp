@@ -35,20 +35,31 @@ void PoolPainting::runOnPoolThread(const std::function<void()>& work)
 const QImage& PoolPainting::paint(const QRect& area, double pixelRatio, const std::function<void(QPainter&)>& draw)
 {
     const double ratio = std::isfinite(pixelRatio) && pixelRatio > 0 ? pixelRatio : 1.0;
-    const QSize pixels(static_cast<int>(std::ceil(area.width() * ratio)), static_cast<int>(std::ceil(area.height() * ratio)));
+    return paintPixels(devicePixels(area, ratio), ratio, draw);
+}
+
+QRect PoolPainting::devicePixels(const QRect& area, double pixelRatio)
+{
+    return QRectF(area.x() * pixelRatio, area.y() * pixelRatio, area.width() * pixelRatio, area.height() * pixelRatio)
+        .toAlignedRect();
+}
+
+const QImage& PoolPainting::paintPixels(const QRect& pixels, double pixelRatio, const std::function<void(QPainter&)>& draw)
+{
+    const double ratio = std::isfinite(pixelRatio) && pixelRatio > 0 ? pixelRatio : 1.0;
     if (pixels.isEmpty())
         return m_picture;
     // The picture only grows, so a steady frame allocates none.
     if (m_picture.width() < pixels.width() || m_picture.height() < pixels.height())
-        m_picture = QImage(pixels.expandedTo(m_picture.size()), QImage::Format_ARGB32_Premultiplied);
-    m_picture.setDevicePixelRatio(ratio);
+        m_picture = QImage(pixels.size().expandedTo(m_picture.size()), QImage::Format_ARGB32_Premultiplied);
     runOnPoolThread([&] {
         QPainter painter(&m_picture);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(QRect(QPoint(0, 0), pixels), Qt::transparent);
+        painter.fillRect(QRect(QPoint(0, 0), pixels.size()), Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setClipRect(QRectF(0, 0, area.width(), area.height()));
-        painter.translate(-area.topLeft());
+        painter.setClipRect(QRect(QPoint(0, 0), pixels.size()));
+        painter.translate(-pixels.topLeft());
+        painter.scale(ratio, ratio);
         draw(painter);
     });
     return m_picture;

@@ -21,8 +21,14 @@ public:
     // to it. Runs on a thread of the global pool (here, when already on one), waiting for it.
     // An exception in `draw` reaches the caller.
     const QImage& paint(const QRect& area, double pixelRatio, const std::function<void(QPainter&)>& draw);
+    // The same for a rectangle of device pixels, which lands on the picture's top-left;
+    // `draw` still paints in points.
+    const QImage& paintPixels(const QRect& pixels, double pixelRatio, const std::function<void(QPainter&)>& draw);
 
-    // The last picture: `area`'s size in device pixels at its top-left, perhaps larger.
+    // The device pixels that cover `area` (points).
+    [[nodiscard]] static QRect devicePixels(const QRect& area, double pixelRatio);
+
+    // The last picture: the painted device pixels at its top-left, perhaps larger.
     [[nodiscard]] const QImage& picture() const { return m_picture; }
 
     // Runs `work` on a pool thread and waits for it.

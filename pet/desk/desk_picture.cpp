@@ -62,9 +62,7 @@ bool DeskPicture::setView(QSize size, double pixelRatio)
 
 QRect DeskPicture::devicePixels(const QRect& area) const
 {
-    return QRectF(area.x() * m_ratio, area.y() * m_ratio, area.width() * m_ratio, area.height() * m_ratio)
-        .toAlignedRect()
-        .intersected(m_picture.rect());
+    return PoolPainting::devicePixels(area, m_ratio).intersected(m_picture.rect());
 }
 
 QRect DeskPicture::paint(const QRect& area, const std::function<void(QPainter&)>& draw)
@@ -72,25 +70,13 @@ QRect DeskPicture::paint(const QRect& area, const std::function<void(QPainter&)>
     const QRect pixels = devicePixels(area);
     if (pixels.isEmpty())
         return {};
-    // The fresh picture only grows, so a steady frame allocates none.
-    if (m_fresh.width() < pixels.width() || m_fresh.height() < pixels.height())
-        m_fresh = QImage(pixels.size().expandedTo(m_fresh.size()), QImage::Format_ARGB32_Premultiplied);
-    PoolPainting::runOnPoolThread([&] {
-        QPainter painter(&m_fresh);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(QRect(QPoint(0, 0), pixels.size()), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setClipRect(QRect(QPoint(0, 0), pixels.size()));
-        painter.translate(-pixels.topLeft());
-        painter.scale(m_ratio, m_ratio);
-        draw(painter);
-    });
-    const QRect changed = changedPixels(m_fresh, m_picture, pixels);
+    const QImage& fresh = m_fresh.paintPixels(pixels, m_ratio, draw);
+    const QRect changed = changedPixels(fresh, m_picture, pixels);
     if (changed.isEmpty())
         return {};
     const auto rowBytes = static_cast<std::size_t>(changed.width()) * sizeof(QRgb);
     for (int y = changed.top(); y <= changed.bottom(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(m_fresh.constScanLine(y - pixels.y())) + (changed.x() - pixels.x());
+        const auto* from = reinterpret_cast<const QRgb*>(fresh.constScanLine(y - pixels.y())) + (changed.x() - pixels.x());
         std::memcpy(reinterpret_cast<QRgb*>(m_picture.scanLine(y)) + changed.x(), from, rowBytes);
     }
     return QRectF(changed.x() / m_ratio, changed.y() / m_ratio, changed.width() / m_ratio, changed.height() / m_ratio)

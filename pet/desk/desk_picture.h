@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/pool_painting.h"
+
 #include <QImage>
 #include <QRect>
 #include <QRegion>
@@ -39,7 +41,8 @@ private:
     [[nodiscard]] QRect devicePixels(const QRect& area) const;
 
     QImage m_picture;
-    QImage m_fresh;
+    // Where a repaint is painted before it is compared with the picture.
+    PoolPainting m_fresh;
     QSize m_view;
     double m_ratio = 1;
 };

@@ -125,13 +125,14 @@ void EyesWidget::paintEvent(QPaintEvent* event)
     // The face is painted on one pool thread, as on the desk: painted here, Qt's raster
     // engine would spread its large blends over the whole pool and wake it many times
     // a frame.
-    const QRect area = event->rect();
     const double ratio = devicePixelRatioF();
-    const QImage& picture = m_pool.paint(area, ratio, [&](QPainter& painter) {
+    const QImage& picture = m_pool.paint(event->rect(), ratio, [&](QPainter& painter) {
         painter.setRenderHint(QPainter::Antialiasing);
         paintFace(painter, QSizeF(size()));
     });
-    QPainter(this).drawImage(QRectF(area), picture, QRectF(0, 0, area.width() * ratio, area.height() * ratio));
+    const QRect pixels = PoolPainting::devicePixels(event->rect(), ratio);
+    const QRectF target(pixels.x() / ratio, pixels.y() / ratio, pixels.width() / ratio, pixels.height() / ratio);
+    QPainter(this).drawImage(target, picture, QRectF(QPointF(0, 0), pixels.size()));
 }
 
 }
