@@ -3,9 +3,9 @@
 // The desk pet's sides that a friend's visit and the friends submenu see; only the desk
 // pet's own sources include this.
 
-#include "pet/desk/account_menu.h"
+#include "pet/desk/menus/account_menu.h"
 #include "pet/desk/desk_pet.h"
-#include "pet/desk/friends_menu.h"
+#include "pet/desk/menus/friends_menu.h"
 #include "pet/face/eyes_model.h"
 #include "toolkit/clock.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pet/desk/desk_picture.h"
+#include "pet/desk/painting/desk_picture.h"
 #include "toolkit/canvas.h"
 
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "pet/desk/pet_stage.h"
 
 #include "pet/core/eye_drive.h"
-#include "pet/desk/desk_scene.h"
-#include "pet/desk/roam.h"
-#include "pet/desk/window_rect.h"
+#include "pet/desk/painting/desk_scene.h"
+#include "pet/desk/motion/roam.h"
+#include "pet/desk/motion/window_rect.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/face_frame.h"
 #include "pet/settings/eye_config.h"
@@ -57,7 +57,7 @@ PetStage::PetStage(Roam& roam)
 
 double PetStage::clampSize(double size)
 {
-    return clampTo(size, minSize, maxSize);
+    return pet_size::clamp(size);
 }
 
 double PetStage::setSize(double size)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pet/desk/motion/pet_size.h"
 #include "pet/host_link/host_protocol.h"
 
 #include <QPointF>
@@ -14,17 +15,14 @@ namespace pemmo {
 class Roam;
 struct EyeConfig;
 
-// Insets of the pet's drawing from the centre of its square: left, up, right, down, points.
-using Reach = std::array<double, 4>;
-
 // Where the pet's stage is: the screens the host reported, the one screen the window
 // covers, the window requests that follow the pet from screen to screen, and the
 // geometry the painters share (window coordinates are desk points minus `origin`).
 class PetStage {
 public:
-    static constexpr double minSize = 40;
-    static constexpr double maxSize = 260;
-    static constexpr double defaultSize = 75;
+    static constexpr double minSize = pet_size::min;
+    static constexpr double maxSize = pet_size::max;
+    static constexpr double defaultSize = pet_size::standard;
     // The smallest margin a window request keeps around the pet.
     static constexpr double minMargin = 64;
 

@@ -1,6 +1,6 @@
 // The small stored records of habits and of the mind's tallies. The first byte
 // picks the decoder; the rest is the stored text.
-#include "pet/desk/habits.h"
+#include "pet/desk/life/habits.h"
 #include "pet/mind/finds.h"
 #include "pet/mind/room_needs.h"
 #include "pet/mind/tricks.h"

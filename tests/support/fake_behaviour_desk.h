@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pet/desk/behaviour_desk.h"
-#include "pet/desk/desk_keeper.h"
-#include "pet/desk/roam.h"
+#include "pet/desk/life/behaviour_desk.h"
+#include "pet/desk/life/desk_keeper.h"
+#include "pet/desk/motion/roam.h"
 #include "tests/support/clock_timers.h"
 #include "tests/support/fake_clock.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pet/desk/roam.h"
+#include "pet/desk/motion/roam.h"
 
 #include <cstdint>
 

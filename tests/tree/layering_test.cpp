@@ -44,11 +44,31 @@ const std::vector<Layer>& layers()
     return table;
 }
 
-const Layer* layerOf(std::string_view folder)
+// The desk's own folders, by the same rule: the coordinator at the top of pet/desk/
+// may include every one of them; below it, motion is the floor.
+const std::vector<Layer>& deskLayers()
 {
-    const auto& table = layers();
+    static const std::vector<Layer> table {
+        { "desk/motion", {} },
+        { "desk/life", { "desk/motion" } },
+        { "desk/habits", { "desk/motion", "desk/life" } },
+        { "desk/friends", { "desk/motion", "desk/life" } },
+        { "desk/menus", { "desk/motion", "desk/life" } },
+        { "desk/painting", { "desk/motion", "desk/life", "desk/friends" } },
+        { "desk", { "desk/motion", "desk/life", "desk/habits", "desk/friends", "desk/menus", "desk/painting" } },
+    };
+    return table;
+}
+
+const Layer* find(const std::vector<Layer>& table, std::string_view folder)
+{
     const auto found = std::find_if(table.begin(), table.end(), [&](const Layer& l) { return l.folder == folder; });
     return found == table.end() ? nullptr : &*found;
+}
+
+const Layer* layerOf(std::string_view folder)
+{
+    return find(layers(), folder);
 }
 
 // The first folder under pet/ of a path relative to the source root, or "" when the path is not in one.
@@ -58,6 +78,16 @@ std::string petFolderOf(const std::string& relative)
         return {};
     const auto slash = relative.find('/', 4);
     return slash == std::string::npos ? std::string {} : relative.substr(4, slash - 4);
+}
+
+// The folder under pet/desk/ of a path ("desk/motion"), "desk" for the coordinator's own
+// files, or "" outside the desk.
+std::string deskFolderOf(const std::string& relative)
+{
+    if (relative.rfind("pet/desk/", 0) != 0)
+        return {};
+    const auto slash = relative.find('/', 9);
+    return slash == std::string::npos ? std::string { "desk" } : relative.substr(4, slash - 4);
 }
 
 std::vector<std::string> sourcesUnder(const fs::path& root, const std::string& top)
@@ -114,6 +144,25 @@ TEST(Layering, FoldersIncludeOnlyDownward)
                 continue;
             const bool allowed = std::find(layer->mayInclude.begin(), layer->mayInclude.end(), target) != layer->mayInclude.end();
             EXPECT_TRUE(allowed) << file << " includes " << included << ", which lies above or beside " << layer->folder;
+        }
+    }
+}
+
+TEST(Layering, DeskFoldersIncludeOnlyDownward)
+{
+    const fs::path root = PEMMO_SOURCE_DIR;
+    for (const auto& file : sourcesUnder(root, "pet/desk")) {
+        const std::string folder = deskFolderOf(file);
+        const Layer* layer = find(deskLayers(), folder);
+        EXPECT_NE(layer, nullptr) << file << " is not in a folder of the desk's layer table";
+        if (layer == nullptr)
+            continue;
+        for (const auto& included : petIncludesOf(root / file)) {
+            const std::string target = deskFolderOf(included);
+            if (target.empty() || target == folder)
+                continue;
+            const bool allowed = std::find(layer->mayInclude.begin(), layer->mayInclude.end(), target) != layer->mayInclude.end();
+            EXPECT_TRUE(allowed) << file << " includes " << included << ", which lies above or beside " << folder;
         }
     }
 }

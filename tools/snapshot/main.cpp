@@ -9,7 +9,7 @@
 // ones) in each pose, one style a row.
 
 #include "pet/core/eye_drive.h"
-#include "pet/desk/desk_snapshot.h"
+#include "pet/desk/painting/desk_snapshot.h"
 #include "pet/rig/textures.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style.h"

@@ -10,7 +10,7 @@
 
 #include "bench/support/gui_bench.h"
 #include "pet/desk/desk_pet.h"
-#include "pet/desk/desk_picture.h"
+#include "pet/desk/painting/desk_picture.h"
 #include "pet/face/eyes_model.h"
 #include "pet/host_link/desk_channel.h"
 #include "pet/rig/textures.h"

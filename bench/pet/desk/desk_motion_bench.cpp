@@ -1,6 +1,6 @@
 #include "pet/core/eye_drive.h"
-#include "pet/desk/carry.h"
-#include "pet/desk/outline.h"
+#include "pet/desk/motion/carry.h"
+#include "pet/desk/motion/outline.h"
 #include "pet/desk/still.h"
 #include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"

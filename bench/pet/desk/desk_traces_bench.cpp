@@ -1,9 +1,9 @@
 #include "bench/support/allocation_counter.h"
 #include "bench/support/gui_bench.h"
-#include "pet/desk/leash.h"
-#include "pet/desk/leash_painter.h"
-#include "pet/desk/marks.h"
-#include "pet/desk/streaks.h"
+#include "pet/desk/motion/leash.h"
+#include "pet/desk/painting/leash_painter.h"
+#include "pet/desk/painting/marks.h"
+#include "pet/desk/painting/streaks.h"
 #include "toolkit/canvas.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "pet/desk/pet_stage.h"
 
-#include "pet/desk/roam.h"
+#include "pet/desk/motion/roam.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style_specs.h"
 

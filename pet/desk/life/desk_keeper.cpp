@@ -1,0 +1,173 @@
+#include "pet/desk/life/desk_keeper.h"
+
+#include "pet/desk/motion/pet_size.h"
+#include "toolkit/prefs_store.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace pemmo {
+
+namespace {
+
+std::optional<double> finiteDouble(const PrefsStore* store, const std::string& key)
+{
+    if (!store)
+        return std::nullopt;
+    const std::optional<double> value = store->getDouble(key);
+    if (value && std::isfinite(*value))
+        return value;
+    return std::nullopt;
+}
+
+// A minute of the day, 0 up to 1440; anything else is not a learned minute.
+std::optional<double> minuteOfDay(const PrefsStore* store, const std::string& key)
+{
+    const std::optional<double> minute = finiteDouble(store, key);
+    return minute && *minute >= 0 && *minute < 1440 ? minute : std::nullopt;
+}
+
+std::optional<std::string> text(const PrefsStore* store, const std::string& key)
+{
+    return store ? store->getText(key) : std::nullopt;
+}
+
+std::optional<std::string_view> view(const std::optional<std::string>& text)
+{
+    return text ? std::optional<std::string_view>(*text) : std::nullopt;
+}
+
+}
+
+bool isLeashAnchor(std::string_view name)
+{
+    return std::find(std::begin(leashAnchors), std::end(leashAnchors), name) != std::end(leashAnchors);
+}
+
+DeskKeeper::DeskKeeper(PrefsStore* store, std::string petKey)
+    : m_store(store)
+    , m_petKey(std::move(petKey))
+{
+}
+
+std::string DeskKeeper::perPet(std::string_view key) const
+{
+    std::string full(key);
+    full += ':';
+    full += m_petKey;
+    return full;
+}
+
+StoredDesk DeskKeeper::read() const
+{
+    StoredDesk stored;
+    if (const std::optional<double> size = finiteDouble(m_store, deskKey::size))
+        stored.size = pet_size::clamp(*size);
+    const std::optional<double> x = finiteDouble(m_store, deskKey::x);
+    const std::optional<double> y = finiteDouble(m_store, deskKey::y);
+    if (x && y)
+        stored.position = DeskPoint { *x, *y };
+    if (m_store) {
+        stored.leashOn = m_store->getBool(deskKey::leash).value_or(false);
+        stored.leashSince = m_store->getInt(deskKey::leashSince).value_or(0);
+        stored.doze = m_store->getBool(deskKey::doze).value_or(true);
+    }
+    if (const std::optional<std::string> anchor = text(m_store, deskKey::leashAnchor); anchor && isLeashAnchor(*anchor))
+        stored.leashAnchor = anchor;
+    stored.leashLength = finiteDouble(m_store, deskKey::leashLength).value_or(StoredDesk::defaultLeashLength);
+    stored.errands = text(m_store, deskKey::errands);
+
+    KeptHabits& habits = stored.habits;
+    reloadHabits(habits);
+    habits.revisitAt = m_store ? m_store->getInt(perPet(deskKey::revisitAt)).value_or(0) : 0;
+    habits.spots = Spots::decode(text(m_store, deskKey::spots));
+    habits.workday = Workday::decode(text(m_store, deskKey::workday));
+    habits.touchHours = Hours::decode(view(text(m_store, perPet(deskKey::touchHours))));
+    habits.breakHours = Hours::decode(view(text(m_store, deskKey::breakHours)));
+    habits.wakeMin = minuteOfDay(m_store, deskKey::wakeMin);
+    habits.bedMin = minuteOfDay(m_store, deskKey::bedMin);
+    return stored;
+}
+
+void DeskKeeper::reloadHabits(KeptHabits& habits) const
+{
+    const std::optional<std::string> finds = text(m_store, perPet(deskKey::finds));
+    const std::optional<std::string> tally = text(m_store, perPet(deskKey::findTally));
+    habits.finds = Finds::decode(finds.value_or(""), tally.value_or(""));
+    habits.friends = Friends::decode(text(m_store, perPet(deskKey::friends)));
+    habits.diary = DiaryLog::decode(view(text(m_store, perPet(deskKey::diary))));
+    habits.milestones = growth::decodeMilestones(view(text(m_store, perPet(deskKey::milestones))));
+}
+
+bool DeskKeeper::keep(const KeptHabits& habits)
+{
+    if (!m_restored || !m_store)
+        return false;
+    std::vector<std::pair<std::string, PrefValue>> writes {
+        { perPet(deskKey::finds), habits.finds.encode() },
+        { perPet(deskKey::findTally), habits.finds.encodeTally() },
+        { perPet(deskKey::friends), habits.friends.encode() },
+        { perPet(deskKey::diary), habits.diary.encode() },
+        { perPet(deskKey::revisitAt), habits.revisitAt },
+        { deskKey::spots, habits.spots.encode() },
+        { deskKey::workday, habits.workday.encode() },
+        { perPet(deskKey::touchHours), habits.touchHours.encode() },
+        { deskKey::breakHours, habits.breakHours.encode() },
+        { perPet(deskKey::milestones), growth::encodeMilestones(habits.milestones) },
+    };
+    if (habits.wakeMin)
+        writes.emplace_back(deskKey::wakeMin, *habits.wakeMin);
+    if (habits.bedMin)
+        writes.emplace_back(deskKey::bedMin, *habits.bedMin);
+    bool all = true;
+    for (const auto& [key, value] : writes)
+        all = m_store->put(key, value) && all;
+    if (!all)
+        qWarning("DeskKeeper: some habits of %s were not written", m_petKey.c_str());
+    return true;
+}
+
+bool DeskKeeper::remember(DeskPoint position)
+{
+    if (!m_restored || !m_store || !std::isfinite(position.x) || !std::isfinite(position.y))
+        return false;
+    return m_store->put(deskKey::x, position.x) && m_store->put(deskKey::y, position.y);
+}
+
+bool DeskKeeper::storeSize(double size)
+{
+    return m_store && std::isfinite(size) && m_store->put(deskKey::size, size);
+}
+
+bool DeskKeeper::storeLeashSince(std::int64_t ms)
+{
+    return m_store && m_store->put(deskKey::leashSince, ms);
+}
+
+bool DeskKeeper::storeLeash(bool on, std::int64_t sinceMs)
+{
+    if (!m_store)
+        return false;
+    const bool switched = m_store->put(deskKey::leash, on);
+    return (on ? m_store->put(deskKey::leashSince, sinceMs) : m_store->remove(deskKey::leashSince)) && switched;
+}
+
+bool DeskKeeper::storeLeashAnchor(const std::string& anchor)
+{
+    return m_store && isLeashAnchor(anchor) && m_store->put(deskKey::leashAnchor, anchor);
+}
+
+bool DeskKeeper::storeLeashLength(double factor)
+{
+    return m_store && std::isfinite(factor) && m_store->put(deskKey::leashLength, factor);
+}
+
+bool DeskKeeper::storeErrands(const std::string& log)
+{
+    return m_store && m_store->put(deskKey::errands, log);
+}
+
+}

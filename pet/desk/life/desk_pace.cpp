@@ -1,0 +1,99 @@
+#include "pet/desk/life/desk_pace.h"
+
+#include "toolkit/clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pemmo {
+
+namespace desk_pace {
+
+Pace paceFor(bool stopped, bool moving, bool asleep)
+{
+    if (stopped)
+        return Pace::stopped;
+    if (moving)
+        return Pace::ticker;
+    return asleep ? Pace::asleep : Pace::awake;
+}
+
+std::int64_t periodUs(Pace pace, double refreshHz)
+{
+    const auto of = [](double hz) { return static_cast<std::int64_t>(std::llround(1e6 / hz)); };
+    switch (pace) {
+    case Pace::stopped:
+        return 0;
+    case Pace::ticker:
+        return of(std::isfinite(refreshHz) && refreshHz >= 1 ? refreshHz : defaultRefreshHz);
+    case Pace::awake:
+        return of(awakeHz);
+    case Pace::asleep:
+        return of(asleepHz);
+    }
+    return 0;
+}
+
+std::int64_t nextDeadlineUs(std::int64_t deadlineUs, std::int64_t periodUs, std::int64_t nowUs)
+{
+    const std::int64_t next = deadlineUs + periodUs;
+    return next + periodUs <= nowUs ? nowUs + periodUs : next;
+}
+
+int waitMs(std::int64_t deadlineUs, std::int64_t nowUs)
+{
+    const std::int64_t ahead = std::max<std::int64_t>(deadlineUs - nowUs, 0);
+    return static_cast<int>((ahead + 999) / 1000);
+}
+
+}
+
+DeskPacer::DeskPacer(const Clock& clock, std::function<void()> step, QObject* parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_step(std::move(step))
+{
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &DeskPacer::fire);
+}
+
+void DeskPacer::setRefreshHz(double hz)
+{
+    if (!std::isfinite(hz) || hz < 1 || hz == m_refreshHz)
+        return;
+    m_refreshHz = hz;
+    if (m_pace == Pace::ticker)
+        setPace(Pace::ticker, Force::yes);
+}
+
+void DeskPacer::setPace(Pace pace, Force force)
+{
+    if (pace == m_pace && force == Force::no)
+        return;
+    m_pace = pace;
+    m_timer.stop();
+    m_periodUs = desk_pace::periodUs(pace, m_refreshHz);
+    if (pace == Pace::stopped)
+        return;
+    m_deadlineUs = m_clock.monotonicUs() + m_periodUs;
+    arm();
+}
+
+void DeskPacer::arm()
+{
+    m_timer.start(desk_pace::waitMs(m_deadlineUs, m_clock.monotonicUs()));
+}
+
+void DeskPacer::fire()
+{
+    const Pace before = m_pace;
+    m_deadlineUs = desk_pace::nextDeadlineUs(m_deadlineUs, m_periodUs, m_clock.monotonicUs());
+    if (m_step)
+        m_step();
+    // The step may have changed the pace, which re-armed the timer itself.
+    if (m_pace == before && m_pace != Pace::stopped && !m_timer.isActive())
+        arm();
+}
+
+}

@@ -1,0 +1,295 @@
+#include "pet/desk/painting/desk_scene.h"
+
+#include "pet/core/eye_drive.h"
+#include "pet/desk/painting/desk_snapshot.h"
+#include "pet/desk/painting/find_painter.h"
+#include "pet/desk/friends/meet.h"
+#include "pet/desk/painting/marks.h"
+#include "pet/desk/painting/streaks.h"
+#include "pet/face/eyes_model.h"
+#include "pet/rig/eye_scene.h"
+#include "pet/rig/pose_figures.h"
+#include "pet/rig/procedural/keepsake_drawing.h"
+#include "pet/rig/procedural/wish_part.h"
+#include "toolkit/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace pemmo {
+
+namespace {
+
+constexpr double visible = 0.01;
+// The wish bubble: its unit and spacing in pet sizes and units, and how far it sits below
+// the head top (0.9384 is the cloud's 0.92 times the face's 1.02).
+constexpr double wishUnit = 0.24;
+constexpr double wishSpacing = 0.55;
+constexpr double wishDrop = 1.9 - 0.9384;
+constexpr double wishLift = 0.06;
+// Share of the pet's size a toy glyph is drawn at.
+constexpr double toyShare = 0.17;
+// Room beyond the measured drawing for what moves between the measured poses, in pet sizes.
+constexpr double extentMargin = 0.15;
+// The measuring picture's side, in pet sizes: a drawing may reach 1.3 sizes from the centre.
+constexpr double extentCanvas = 3;
+// The wish bubble's reach around its centre, in bubble sizes (its pop overshoots a little).
+constexpr double wishReach = 1.4;
+
+QRectF around(QPointF centre, double half)
+{
+    return { centre.x() - half, centre.y() - half, 2 * half, 2 * half };
+}
+
+}
+
+const EyeDrive& DeskScene::restDrive()
+{
+    struct Rest {
+        EyeDrive drive;
+        Rest() { drive.reset(0.0); }
+    };
+    static const Rest rest;
+    return rest.drive;
+}
+
+void DeskScene::paintPet(Canvas& canvas, double size, const PetPicture& picture)
+{
+    const EyeSceneParams params { .config = picture.config,
+        .drive = picture.drive,
+        .gazeLeft = picture.gazeLeft,
+        .gazeRight = picture.gazeRight,
+        .scale = faceScale,
+        .surface = EyeSurface::widget,
+        .paintBackground = false,
+        .showWish = false,
+        .visitor = picture.visitor,
+        .visitorAmount = picture.visitorAmount,
+        .visitorOnLeft = picture.visitorOnLeft };
+    EyeScene::paint(canvas, QSizeF(size, size), params);
+}
+
+void DeskScene::paintPetAtRest(Canvas& canvas, double size, const EyeConfig& config)
+{
+    paintPet(canvas, size, PetPicture { .config = config, .drive = restDrive() });
+}
+
+bool DeskScene::isWishing(const EyesModel& model)
+{
+    const Pose& pose = model.drive().pose;
+    return PoseFigures(pose).wishFigure().has_value() && pose[Channel::wish] > visible;
+}
+
+double DeskScene::measureExtent(const EyeConfig& config, double size)
+{
+    if (!(size > 0) || !std::isfinite(size))
+        return 0;
+    const int pixels = static_cast<int>(std::ceil(extentCanvas * size));
+    const double middle = pixels / 2.0;
+    double extent = 0;
+    const auto measure = [&](const EyeDrive& drive) {
+        const QImage picture = desk_snapshot::picture(config, drive, pixels, size);
+        for (int y = 0; y < picture.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = 0; x < picture.width(); ++x) {
+                if (qAlpha(row[x]) > 0)
+                    extent = std::max({ extent, std::abs(x + 0.5 - middle), std::abs(y + 0.5 - middle) });
+            }
+        }
+    };
+    measure(restDrive());
+    for (const double way : { 1.0, -1.0 }) {
+        EyeDrive stretched;
+        stretched.reset(0.0);
+        Pose& pose = stretched.pose;
+        for (const Channel limb : { Channel::armLeft, Channel::armRight, Channel::legLeft, Channel::legRight,
+                 Channel::tail, Channel::earLeft, Channel::earRight, Channel::shoulder })
+            pose.set(limb, way * (limb == Channel::armRight ? -1.6 : 1.6));
+        pose.set(Channel::bodyStretch, 0.3 * way);
+        measure(stretched);
+    }
+    return extent + 0.5 + extentMargin * size;
+}
+
+QRectF DeskScene::bounds(const DeskSceneFrame& frame)
+{
+    const QRectF view(QPointF(0, 0), frame.view);
+    if (!frame.model)
+        return view;
+    const double half = frame.size / 2;
+    const QPointF centre = frame.petTopLeft - frame.windowTopLeft + QPointF(half, half);
+    const double reach = std::max({ frame.extent, half, *std::max_element(frame.reach.begin(), frame.reach.end()) });
+    // A turned pet sweeps the circle around its corners.
+    QRectF area = around(centre, frame.tiltDeg != 0 ? reach * std::numbers::sqrt2 : reach);
+    const EyesModel& model = *frame.model;
+    if (const std::optional<Visit>& visit = model.visit()) {
+        const QRectF box = EyeScene::visitorBox(QSizeF(frame.size, frame.size), model.visitorReach(), visit->fromLeft);
+        area |= box.translated(centre - QPointF(half, half));
+    }
+    if (isWishing(model)) {
+        const double r = wishUnit * frame.size;
+        const QPointF stage = frame.origin - frame.windowTopLeft;
+        const QPointF head(frame.anchor.headX, frame.anchor.headTop + wishDrop * r - wishLift * frame.size);
+        const WishLayout wish = wishLayout(frame.view, head, r, wishSpacing * r, model.drive().pose[Channel::wish]);
+        area |= around(wish.centre + stage, wishReach * wish.size) | QRectF(head + stage, wish.centre + stage).normalized();
+    }
+    // The bubbles are placed in stage points.
+    const QPointF stage = frame.origin - frame.windowTopLeft;
+    area |= SayingPainter::bounds(model.saying() ? &*model.saying() : nullptr, frame.anchor).translated(stage);
+    area |= DreamBubblePainter::bounds(model.bubbles().dream() ? &*model.bubbles().dream() : nullptr, frame.anchor).translated(stage);
+    if (frame.toy)
+        area |= around(frame.toy->foot - frame.windowTopLeft, 2 * toyShare * frame.size + 2);
+    if (frame.leash)
+        area |= leashBounds(frame);
+    if (frame.tracesShow)
+        area |= frame.traceArea;
+    if (frame.visitor) {
+        const meet::Friend& visitor = *frame.visitor;
+        // Its limbs and props reach beyond its square as far as a measured pet may.
+        area |= around(QPointF(visitor.x, visitor.y) - frame.windowTopLeft, visitor.radius * extentCanvas);
+    }
+    if (frame.noteCard)
+        area |= NotePainter::cardArea(cardAnchor(frame), frame.size, frame.view.width()).translated(stage).adjusted(-1, -1, 1, 1);
+    if (frame.friendSay) {
+        // The whole way the note flies, its hop and its burst.
+        const QPointF from = QPointF(frame.friendSay->from.x, frame.friendSay->from.y) - frame.origin;
+        const QRectF way = QRectF(from, noteLanding(frame, from.x())).normalized().translated(stage);
+        area |= way.adjusted(-frame.size, -frame.size, frame.size, frame.size / 2);
+    }
+    return area.intersected(view);
+}
+
+void DeskScene::paint(Canvas& canvas, const DeskSceneFrame& frame)
+{
+    if (!frame.model)
+        return;
+    const EyesModel& model = *frame.model;
+    const CanvasSave saved(canvas);
+    // Window points: desk points less the window's top-left.
+    canvas.translate(-frame.windowTopLeft);
+
+    paintTraces(canvas, frame);
+    if (frame.visitor)
+        frame.visitor->paint(canvas, QPointF(0, 0));
+    {
+        const CanvasSave stage(canvas);
+        canvas.translate(frame.origin);
+        if (!isWishing(model))
+            m_saying.paint(canvas, m_glyphs, model.saying() ? &*model.saying() : nullptr, frame.anchor);
+        paintWish(canvas, frame);
+        m_dream.paint(canvas, m_glyphs, model.bubbles().dream() ? &*model.bubbles().dream() : nullptr, frame.anchor);
+    }
+
+    {
+        const double half = frame.size / 2;
+        const CanvasSave pet(canvas);
+        canvas.translate(frame.petTopLeft);
+        if (frame.tiltDeg != 0) {
+            canvas.translate(half, half);
+            canvas.rotate(frame.tiltDeg * std::numbers::pi / 180);
+            canvas.translate(-half, -half);
+        }
+        const std::optional<EyeConfig> visitor = model.visitor();
+        paintPet(canvas, frame.size,
+            PetPicture { .config = model.config,
+                .drive = model.drive(),
+                .gazeLeft = model.gaze().pupilLeft(),
+                .gazeRight = model.gaze().pupilRight(),
+                .visitor = visitor ? &*visitor : nullptr,
+                .visitorAmount = model.visitorReach(),
+                .visitorOnLeft = model.visit() ? model.visit()->fromLeft : true });
+    }
+    paintNote(canvas, frame);
+}
+
+QPointF DeskScene::cardAnchor(const DeskSceneFrame& frame)
+{
+    if (frame.noteCard && frame.noteCard->overFriend && frame.visitor) {
+        const meet::Friend& visitor = *frame.visitor;
+        return QPointF(visitor.x, visitor.y - visitor.radius) - frame.origin;
+    }
+    return { frame.anchor.headX, frame.anchor.headTop };
+}
+
+QPointF DeskScene::noteLanding(const DeskSceneFrame& frame, double fromX)
+{
+    const double half = frame.size / 2;
+    const QPointF centre = frame.petTopLeft - frame.origin + QPointF(half, half);
+    return NotePainter::landing(centre, frame.reach[1], fromX);
+}
+
+void DeskScene::paintNote(Canvas& canvas, const DeskSceneFrame& frame)
+{
+    if (!frame.noteCard && !frame.friendSay)
+        return;
+    const CanvasSave stage(canvas);
+    canvas.translate(frame.origin);
+    if (const FriendSay* say = frame.friendSay) {
+        const QPointF from = QPointF(say->from.x, say->from.y) - frame.origin;
+        if (const std::optional<NoteFlight> flight
+            = NotePainter::flight(from, noteLanding(frame, from.x()), frame.nowMs - say->startMs, frame.size))
+            m_note.paintFlight(canvas, m_glyphs, say->text, *flight);
+    }
+    if (frame.noteCard && frame.noteCard->untilMs >= frame.nowMs)
+        m_note.paintCard(canvas, frame.noteCard->text, cardAnchor(frame), frame.size, frame.view.width());
+}
+
+void DeskScene::paintTraces(Canvas& canvas, const DeskSceneFrame& frame)
+{
+    {
+        // The traces draw in window points of the stage: desk points less its origin.
+        const CanvasSave stage(canvas);
+        canvas.translate(frame.origin);
+        if (frame.streaks)
+            frame.streaks->paint(canvas, frame.origin);
+        if (frame.marks)
+            frame.marks->paint(canvas, frame.origin);
+    }
+    if (frame.toy) {
+        const GroundToy& toy = *frame.toy;
+        const double s = toyShare * frame.size;
+        if (!toy.glyph.empty())
+            find_painter::paintFindAt(canvas, m_glyphs, toy.glyph, toy.foot, s, toy.amount);
+        else
+            paintKeepsakeAt(canvas, toy.prop, toy.foot, s, toy.amount);
+    }
+    if (frame.leash && frame.leash->rope) {
+        const LeashDrawing& leash = *frame.leash;
+        m_leash.paint(canvas, *leash.rope, leash.radiusAt, leash.ink, leash.peg.x(), leash.peg.y(), leash.collar.x(),
+            leash.collar.y(), leash.length);
+    }
+}
+
+QRectF DeskScene::leashBounds(const DeskSceneFrame& frame)
+{
+    const LeashDrawing& leash = *frame.leash;
+    QRectF area = around(leash.peg, LeashPainter::pegReach);
+    if (leash.rope) {
+        const Rope::Points& xs = leash.rope->xs();
+        const Rope::Points& ys = leash.rope->ys();
+        const auto [left, right] = std::minmax_element(xs.begin(), xs.end());
+        const auto [top, bottom] = std::minmax_element(ys.begin(), ys.end());
+        // The rope is bent onto the collar: each point moves by at most the collar's offset
+        // from the rope's last point.
+        const QRectF rope(QPointF(*left, *top), QPointF(*right, *bottom));
+        area |= rope | rope.translated(leash.collar - QPointF(xs.back(), ys.back()));
+    }
+    return area.adjusted(-LeashPainter::ropeReach, -LeashPainter::ropeReach, LeashPainter::ropeReach,
+                   LeashPainter::ropeReach)
+        .translated(-frame.windowTopLeft);
+}
+
+void DeskScene::paintWish(Canvas& canvas, const DeskSceneFrame& frame)
+{
+    const Pose& pose = frame.model->drive().pose;
+    const std::optional<Want> want = PoseFigures(pose).wishFigure();
+    const double amount = pose[Channel::wish];
+    if (!want || !(amount > visible))
+        return;
+    const double r = wishUnit * frame.size;
+    const QPointF head(frame.anchor.headX, frame.anchor.headTop + wishDrop * r - wishLift * frame.size);
+    pemmo::paintWish(canvas, frame.view, head, *want, r, wishSpacing * r, amount);
+}
+
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "pet/core/face_prop.h"
+#include "pet/desk/painting/leash_painter.h"
+#include "pet/desk/friends/note_painter.h"
+#include "pet/desk/motion/pet_size.h"
+#include "pet/desk/painting/saying_painter.h"
+#include "toolkit/text_images.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+#include <optional>
+#include <string>
+
+namespace pemmo {
+
+class Canvas;
+class EyeDrive;
+class EyesModel;
+class Marks;
+class Streaks;
+struct EyeConfig;
+namespace meet {
+class Friend;
+}
+
+// One drawing of the pet in its square: what the face painter needs beyond the square's side.
+struct PetPicture {
+    const EyeConfig& config;
+    const EyeDrive& drive;
+    QPointF gazeLeft;
+    QPointF gazeRight;
+    // A visiting friend sliding in, or none.
+    const EyeConfig* visitor = nullptr;
+    double visitorAmount = 0;
+    bool visitorOnLeft = true;
+};
+
+// A glyph or a keepsake standing on the desk beside the pet.
+struct GroundToy {
+    std::string glyph; // a find's glyph; empty for a keepsake
+    FaceProp prop = FaceProp::none;
+    QPointF foot; // desk points
+    double amount = 0; // 0..1
+};
+
+// The leash as drawn: the rope from its peg to the pet's collar, in desk points.
+struct LeashDrawing {
+    const Rope* rope = nullptr;
+    QPointF peg;
+    QPointF collar;
+    double length = 0; // the leash length, points
+    Argb ink = LeashPainter::plainInk;
+    LeashPainter::RadiusAt radiusAt;
+};
+
+// Everything the desk scene paints in one frame, gathered by the desk pet. Desk points
+// become window points by subtracting `windowTopLeft`.
+struct DeskSceneFrame {
+    QSizeF view;
+    QPointF windowTopLeft;
+    QPointF origin; // the stage screen's top-left, where the traces are anchored
+    QPointF petTopLeft; // desk points
+    double size = pet_size::standard;
+    Reach reach {};
+    // How far the drawing reaches from the square's centre at most (see `measureExtent`).
+    double extent = 0;
+    double tiltDeg = 0;
+    const EyesModel* model = nullptr;
+    Streaks* streaks = nullptr;
+    Marks* marks = nullptr;
+    BubbleAnchor anchor;
+    std::optional<GroundToy> toy;
+    // The leash, when the pet is on one whose peg stands on the screen shown.
+    std::optional<LeashDrawing> leash;
+    // Traces are showing; they may change within `traceArea` (window points).
+    bool tracesShow = false;
+    QRectF traceArea;
+    // The wall clock, ms: the flying note's moment.
+    std::int64_t nowMs = 0;
+    // A friend visiting, the card over the pet or the friend, a note flying over.
+    const meet::Friend* visitor = nullptr;
+    const NoteCard* noteCard = nullptr;
+    const FriendSay* friendSay = nullptr;
+};
+
+// The desk window's drawing, back to front: traces (speed lines, impact marks, a toy on
+// the ground, the leash), a visiting friend, the speech bubble, the wish, the dream bubble, the pet
+// itself, and a friend's note flying over and its card.
+class DeskScene {
+public:
+    // The pet's face takes this share of its square.
+    static constexpr double faceScale = 0.22;
+
+    // The pet in a square of `size` at the canvas origin: the one way the desk, its
+    // outline and menu-bar face, and the snapshot tool draw a pet.
+    static void paintPet(Canvas& canvas, double size, const PetPicture& picture);
+    // A drive at rest: lids open, no gesture, time 0.
+    [[nodiscard]] static const EyeDrive& restDrive();
+    // The pet at rest: lids open, looking ahead, nobody visiting.
+    static void paintPetAtRest(Canvas& canvas, double size, const EyeConfig& config);
+
+    void paint(Canvas& canvas, const DeskSceneFrame& frame);
+    // The window area the frame's drawing can reach, traces included.
+    [[nodiscard]] static QRectF bounds(const DeskSceneFrame& frame);
+    // The farthest a pet of these settings draws from its square's centre, points: measured
+    // at rest and with its limbs, ears and tail stretched, with room for the moves between.
+    [[nodiscard]] static double measureExtent(const EyeConfig& config, double size);
+    // Whether the pose shows a wish, which then hides the speech bubble.
+    [[nodiscard]] static bool isWishing(const EyesModel& model);
+
+private:
+    void paintTraces(Canvas& canvas, const DeskSceneFrame& frame);
+    void paintWish(Canvas& canvas, const DeskSceneFrame& frame);
+    void paintNote(Canvas& canvas, const DeskSceneFrame& frame);
+    // Where the card stands over the friend or the pet, and where a flying note lands,
+    // in stage points.
+    [[nodiscard]] static QPointF cardAnchor(const DeskSceneFrame& frame);
+    [[nodiscard]] static QPointF noteLanding(const DeskSceneFrame& frame, double fromX);
+    // The window area the rope and its peg cover.
+    [[nodiscard]] static QRectF leashBounds(const DeskSceneFrame& frame);
+
+    TextImages m_glyphs;
+    SayingPainter m_saying;
+    DreamBubblePainter m_dream;
+    LeashPainter m_leash;
+    NotePainter m_note;
+};
+
+}

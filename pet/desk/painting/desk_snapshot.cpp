@@ -1,0 +1,27 @@
+#include "pet/desk/painting/desk_snapshot.h"
+
+#include "pet/desk/painting/desk_scene.h"
+#include "toolkit/canvas.h"
+
+#include <QPainter>
+
+namespace pemmo::desk_snapshot {
+
+QImage picture(const EyeConfig& config, const EyeDrive& drive, int pixels, double side)
+{
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    {
+        Canvas canvas(painter);
+        if (!(side > 0))
+            side = pixels * squareShare;
+        canvas.translate((pixels - side) / 2, (pixels - side) / 2);
+        DeskScene::paintPet(canvas, side, PetPicture { .config = config, .drive = drive });
+    }
+    painter.end();
+    return image;
+}
+
+}

@@ -1,0 +1,168 @@
+#include "pet/desk/habits/day_rhythm.h"
+
+#include "tests/support/desk_pet_fixture.h"
+#include "tests/support/mind_fixtures.h"
+#include "toolkit/local_day.h"
+
+#include <gtest/gtest.h>
+
+namespace pemmo {
+namespace {
+
+using DayMinutes = DayRhythm::DayMinutes;
+
+TEST(DayRhythm, NightsTeachTheWakeAndBedMinutes)
+{
+    struct Case {
+        const char* name;
+        DayMinutes learned;
+        double back;
+        double left;
+        std::optional<DayMinutes> want;
+    };
+    const Case cases[] = {
+        { "a first night is taken as it is", {}, 450, 1420, DayMinutes { 450, 1420 } },
+        { "each night moves a quarter of the way", { 420, 1380 }, 460, 1420, DayMinutes { 430, 1390 } },
+        { "leaving at 00:30 counts as 1470 and is kept as 30", {}, 450, 30, DayMinutes { 450, 30 } },
+        { "past midnight both ways", { 450, 30 }, 450, 70, DayMinutes { 450, 40 } },
+        { "across midnight", { 450, 1420 }, 450, 20, DayMinutes { 450, 1430 } },
+        { "an afternoon return teaches nothing", { 450, 1420 }, 800, 1420, std::nullopt },
+        { "nor leaving at six in the evening", { 450, 1420 }, 450, 1080, std::nullopt },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DayRhythm::afterNight(c.learned, c.back, c.left), c.want) << c.name;
+}
+
+TEST(DayRhythm, MilestoneLines)
+{
+    const std::pair<std::int64_t, std::string_view> lines[] = {
+        { 7, "🎉 7 \U0001F5D3\uFE0F 💕" },
+        { 200, "🎉 200 \U0001F5D3\uFE0F 💕" },
+        { 365, "🎂 🎉 🥰" },
+        { 1095, "🎂 🎉🎉🎉 🥰" },
+        { 3650, "🎂 🎉🎉🎉 🥰" },
+    };
+    for (const auto& [days, line] : lines)
+        EXPECT_EQ(DayRhythm::milestoneLine(days), line) << days;
+}
+
+// The pet starts at noon, its mind new.
+class DayRhythmTest : public test::DeskPetFixture {
+protected:
+    void SetUp() override
+    {
+        m_clock.set(test::baseMs);
+        test::DeskPetFixture::SetUp();
+    }
+
+    // The pet started and done with its hello, with no plans.
+    DeskPet& startQuietly()
+    {
+        DeskPet& pet = startPet();
+        pet.wander().cancelWander();
+        m_timers.advance(3000);
+        for (int i = 0; i < 200 && pet.model().saying(); ++i)
+            runFrames(100, 50);
+        pet.wander().cancelWander();
+        EXPECT_FALSE(pet.model().saying());
+        return pet;
+    }
+
+    std::string saying() const
+    {
+        const std::optional<Saying>& said = m_pet->model().saying();
+        return said ? said->text : std::string();
+    }
+};
+
+TEST_F(DayRhythmTest, AWelcomeBackAfterTenDaysSulksThenForgivesATouch)
+{
+    DeskPet& pet = startPet();
+    pet.wander().cancelWander();
+    m_clock.advance(10 * test::dayMs);
+    m_random.script({ 0.5, 0.3 });
+    poll(0);
+
+    // Three days of finds, a sulk of four seconds for a pet that is neither fond nor wary.
+    ASSERT_TRUE(pet.rhythm().sulk());
+    EXPECT_EQ(pet.rhythm().sulk()->welcome, (Welcome { .kind = WelcomeKind::sulk, .run = true, .days = 3, .sulkMs = 4000 }));
+    EXPECT_EQ(pet.rhythm().sulk()->gapMs, 10 * test::dayMs);
+    EXPECT_EQ(pet.model().engine().current(), EyeGesture::sideEye);
+    EXPECT_EQ(pet.watch().look(), QPointF(0.9, 0.2)) << "it looks away";
+    EXPECT_EQ(pet.watch().lookUntilMs(), m_clock.nowMs() + 4000);
+    m_timers.advance(500);
+    EXPECT_EQ(saying(), "🙄 😤");
+
+    // A touch forgives at once.
+    m_random.script({ 0.7 });
+    pet.tapDown(QPointF(640, 400));
+    pet.tapUp();
+    EXPECT_FALSE(pet.rhythm().sulk());
+    EXPECT_EQ(pet.watch().lookUntilMs(), 0);
+    EXPECT_EQ(saying(), "🥺 🫶");
+
+    // The overjoyed return follows and lays out three days' finds; the sulk's own end then
+    // does nothing.
+    m_timers.advance(1800);
+    EXPECT_EQ(pet.model().engine().current(), EyeGesture::sparkleExcited);
+    m_timers.advance(4000);
+    EXPECT_FALSE(pet.rhythm().sulk());
+    EXPECT_TRUE(pet.errands().shownFind());
+    EXPECT_EQ(pet.habits().finds.recent().size(), 3u);
+    EXPECT_TRUE(saying().starts_with("🎁 ")) << saying();
+    EXPECT_EQ(pet.habits().workday.welcomeDay(), localDayOf(m_clock.nowMs()));
+}
+
+TEST_F(DayRhythmTest, ASulkNotTouchedEndsInItsTime)
+{
+    DeskPet& pet = startPet();
+    pet.wander().cancelWander();
+    m_clock.advance(5 * test::dayMs);
+    m_random.script({ 0.5, 0, 0 });
+    poll(0);
+    ASSERT_TRUE(pet.rhythm().sulk());
+    m_timers.advance(4000);
+    EXPECT_FALSE(pet.rhythm().sulk());
+    EXPECT_EQ(saying(), "😤 \u27A1\uFE0F 🤗");
+}
+
+TEST_F(DayRhythmTest, ShortGapsTeachTheBreakHour)
+{
+    DeskPet& pet = startPet();
+    pet.wander().cancelWander();
+    poll(0);
+    m_clock.advance(25 * 60'000);
+    poll(0);
+    EXPECT_EQ(pet.habits().breakHours.counts[12], 1) << "the break began at noon";
+    EXPECT_EQ(m_prefs.store().getText(deskKey::breakHours), pet.habits().breakHours.encode());
+}
+
+TEST_F(DayRhythmTest, MilestonesCelebrateTheHighestReachedOnce)
+{
+    // The pet is the chosen one from now, as the settings make it in the program.
+    TemperStore::activate(TemperStore::identity("googly"));
+    DeskPet& pet = startQuietly();
+    m_clock.advance(420 * test::dayMs);
+    pet.rhythm().milestone();
+    EXPECT_EQ(pet.habits().milestones, (std::vector<std::int64_t> { 7, 30, 100, 200, 365 }));
+    EXPECT_EQ(pet.model().engine().current(), EyeGesture::party);
+    m_timers.advance(1400);
+    EXPECT_EQ(saying(), "🎂 🎉 🥰");
+    EXPECT_EQ(m_prefs.store().getText("deskMilestones:googly"), "7,30,100,200,365");
+    EXPECT_NE(m_prefs.store().getText("deskDiary:googly").value_or("").find("milestone:365|"), std::string::npos);
+
+    // Once the party is over, a later check celebrates only what is new.
+    for (int i = 0; i < 400 && (!pet.model().engine().isIdle() || pet.model().saying()); ++i)
+        runFrames(50, 50);
+    pet.wander().cancelWander();
+    pet.rhythm().milestone();
+    EXPECT_EQ(pet.habits().milestones.size(), 5u);
+    m_clock.advance(680 * test::dayMs);
+    pet.rhythm().milestone();
+    EXPECT_EQ(pet.habits().milestones, (std::vector<std::int64_t> { 7, 30, 100, 200, 365, 730, 1095 }));
+    m_timers.advance(1400);
+    EXPECT_EQ(saying(), "🎂 🎉🎉🎉 🥰");
+}
+
+}
+}

@@ -1,0 +1,130 @@
+#include "pet/desk/life/desk_keeper.h"
+
+#include "tests/support/temp_engine_prefs.h"
+
+#include <gtest/gtest.h>
+
+namespace pemmo {
+namespace {
+
+class DeskKeeperTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_prefs.isReady()); }
+    PrefsStore& store() { return m_prefs.store(); }
+    void put(const std::string& key, PrefValue value) { ASSERT_TRUE(store().put(key, value)); }
+
+    test::TempEnginePrefs m_prefs;
+    DeskKeeper m_keeper { EnginePrefs::store(), "googly" };
+};
+
+TEST_F(DeskKeeperTest, RestoreClampsAndSkipsWhatItCannotRead)
+{
+    struct SizeCase {
+        std::optional<PrefValue> stored;
+        std::optional<double> restored;
+    };
+    const SizeCase sizes[] = {
+        { std::nullopt, std::nullopt },
+        { PrefValue(300.0), 260.0 },
+        { PrefValue(20.0), 40.0 },
+        { PrefValue(std::int64_t { 120 }), 120.0 },
+        { PrefValue(std::string("big")), std::nullopt },
+    };
+    for (const SizeCase& c : sizes) {
+        ASSERT_TRUE(store().put(deskKey::size, c.stored));
+        EXPECT_EQ(m_keeper.read().size, c.restored);
+    }
+
+    const std::pair<const char*, std::vector<std::int64_t>> milestones[] = {
+        { "3,x,7", { 3, 7 } },
+        { "", {} },
+        { "30,100", { 30, 100 } },
+    };
+    for (const auto& [text, days] : milestones) {
+        put("deskMilestones:googly", std::string(text));
+        EXPECT_EQ(m_keeper.read().habits.milestones, days) << text;
+    }
+
+    const std::pair<const char*, std::optional<std::string>> anchors[] = {
+        { "middle", std::nullopt },
+        { "topLeft", "topLeft" },
+        { "Right", std::nullopt },
+    };
+    for (const auto& [stored, anchor] : anchors) {
+        put(deskKey::leashAnchor, std::string(stored));
+        EXPECT_EQ(m_keeper.read().leashAnchor, anchor) << stored;
+    }
+
+    // A learned minute is a minute of the day; anything else was never learned.
+    const std::pair<double, std::optional<double>> minutes[] = {
+        { 450, 450.0 }, { 0, 0.0 }, { 1439.5, 1439.5 }, { 1440, std::nullopt }, { -5, std::nullopt }, { 1e300, std::nullopt },
+    };
+    for (const auto& [storedMinute, learned] : minutes) {
+        put(deskKey::wakeMin, storedMinute);
+        put(deskKey::bedMin, storedMinute);
+        EXPECT_EQ(m_keeper.read().habits.wakeMin, learned) << storedMinute;
+        EXPECT_EQ(m_keeper.read().habits.bedMin, learned) << storedMinute;
+    }
+
+    // Missing and mistyped entries take their defaults.
+    put(deskKey::doze, std::string("no"));
+    put(deskKey::leashLength, std::string("long"));
+    put(deskKey::x, 10.0);
+    const StoredDesk stored = m_keeper.read();
+    EXPECT_TRUE(stored.doze);
+    EXPECT_EQ(stored.leashLength, StoredDesk::defaultLeashLength);
+    EXPECT_FALSE(stored.leashOn);
+    EXPECT_EQ(stored.position, std::nullopt) << "a position needs both coordinates";
+    put(deskKey::y, 20.0);
+    EXPECT_EQ(m_keeper.read().position, (DeskPoint { 10, 20 }));
+}
+
+TEST_F(DeskKeeperTest, NothingIsKeptBeforeTheRestore)
+{
+    put("deskFinds:googly", std::string("fourLeaf:1000"));
+    put("deskMilestones:googly", std::string("7"));
+    put(deskKey::x, 300.0);
+
+    // Empty habits, as a pet has them before its stored ones are back.
+    EXPECT_FALSE(m_keeper.keep(KeptHabits {}));
+    EXPECT_FALSE(m_keeper.remember({ 0, 0 }));
+    EXPECT_EQ(store().getText("deskFinds:googly"), "fourLeaf:1000");
+    EXPECT_EQ(store().getText("deskMilestones:googly"), "7");
+    EXPECT_EQ(store().getDouble(deskKey::x), 300.0);
+
+    KeptHabits habits = m_keeper.read().habits;
+    m_keeper.markRestored();
+    habits.milestones.push_back(30);
+    EXPECT_TRUE(m_keeper.keep(habits));
+    EXPECT_TRUE(m_keeper.remember({ 12, 34 }));
+    EXPECT_EQ(store().getText("deskFinds:googly"), "fourLeaf:1000");
+    EXPECT_EQ(store().getText("deskMilestones:googly"), "7,30");
+    EXPECT_EQ(store().getDouble(deskKey::y), 34.0);
+    // Other pets' habits are their own; the shared ones are shared.
+    EXPECT_FALSE(store().contains("deskMilestones:minimal"));
+    EXPECT_TRUE(store().contains(deskKey::spots));
+}
+
+TEST_F(DeskKeeperTest, AKeepAfterAReloadWritesWhatTheSyncBrought)
+{
+    m_keeper.markRestored();
+    KeptHabits habits = m_keeper.read().habits;
+    habits.milestones = { 7 };
+    habits.spots.placed(1000, 50, 60, 40);
+    ASSERT_TRUE(m_keeper.keep(habits));
+
+    // Another device's finds and milestones arrive behind the desk's back.
+    put("deskMilestones:googly", std::string("7,30"));
+    put("deskFinds:googly", std::string("iceCube:2000"));
+    m_keeper.reloadHabits(habits);
+    EXPECT_EQ(habits.milestones, (std::vector<std::int64_t> { 7, 30 }));
+    ASSERT_EQ(habits.finds.recent().size(), 1u);
+    EXPECT_FALSE(habits.spots.entries().empty()) << "spots stay on this computer and are not reloaded";
+
+    ASSERT_TRUE(m_keeper.keep(habits));
+    EXPECT_EQ(store().getText("deskMilestones:googly"), "7,30");
+    EXPECT_EQ(store().getText("deskFinds:googly"), "iceCube:2000");
+}
+
+}
+}

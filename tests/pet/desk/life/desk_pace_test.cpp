@@ -1,0 +1,56 @@
+#include "pet/desk/life/desk_pace.h"
+
+#include <gtest/gtest.h>
+
+namespace pemmo {
+namespace {
+
+using namespace desk_pace;
+
+TEST(DeskPace, PaceForTheMomentsOfThePet)
+{
+    struct Case {
+        bool stopped;
+        bool moving;
+        bool asleep;
+        Pace pace;
+        std::int64_t periodUs;
+    };
+    const Case cases[] = {
+        { true, true, false, Pace::stopped, 0 },
+        { false, true, true, Pace::ticker, 16667 },
+        { false, false, false, Pace::awake, 33333 },
+        { false, false, true, Pace::asleep, 66667 },
+    };
+    for (const Case& c : cases) {
+        const Pace pace = paceFor(c.stopped, c.moving, c.asleep);
+        EXPECT_EQ(pace, c.pace);
+        EXPECT_EQ(periodUs(pace, 60), c.periodUs);
+    }
+    EXPECT_EQ(periodUs(Pace::ticker, 144), 6944);
+    EXPECT_EQ(periodUs(Pace::ticker, 0), 16667) << "a screen that tells no rate";
+}
+
+TEST(DeskPace, DeadlinesKeepThePeriodOnAverage)
+{
+    // Millisecond waits, rounded up, still give 30 steps a second on a steady clock.
+    const std::int64_t period = periodUs(Pace::awake, 60);
+    std::int64_t now = 0;
+    std::int64_t deadline = period;
+    int steps = 0;
+    while (now < 10'000'000) {
+        now += static_cast<std::int64_t>(waitMs(deadline, now)) * 1000;
+        ++steps;
+        deadline = nextDeadlineUs(deadline, period, now);
+    }
+    EXPECT_NEAR(steps, 300, 1);
+
+    // A stall of a second is not made up with a burst of steps.
+    EXPECT_EQ(nextDeadlineUs(0, period, 1'000'000), 1'000'000 + period);
+    EXPECT_EQ(nextDeadlineUs(0, period, period + 1), period) << "a step less than a period late is caught up";
+    EXPECT_EQ(waitMs(1000, 2000), 0);
+    EXPECT_EQ(waitMs(2001, 1000), 2);
+}
+
+}
+}

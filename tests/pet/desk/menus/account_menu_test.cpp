@@ -1,0 +1,156 @@
+#include "pet/desk/menus/account_menu.h"
+
+#include "pet/cloud/cloud.h"
+#include "pet/host_link/desk_channel.h"
+#include "tests/pet/cloud/cloud_device.h"
+#include "tests/support/menu_items.h"
+#include "toolkit/linked_messengers.h"
+#include "toolkit/method_channel.h"
+
+#include <gtest/gtest.h>
+
+namespace pemmo::test {
+namespace {
+
+constexpr std::int64_t now = 1'700'000'000'000;
+
+TEST(AccountMenuRows, TheBackupSubmenu)
+{
+    EXPECT_EQ(labelsOf(account_menu::backupItems("jo@example.test", std::nullopt, now)),
+        (std::vector<std::string> { "jo@example.test", "Not backed up yet", "-", "Back Up Now", "Restore…", "-", "Sign Out" }));
+    const std::vector<MenuItem> items = account_menu::backupItems("jo@example.test", now - 3 * 3'600'000, now);
+    EXPECT_EQ(items[1].label, "Backed up 3 h ago");
+    EXPECT_FALSE(items[1].isEnabled());
+    EXPECT_EQ(items[3].id, "backup");
+    EXPECT_EQ(items[4].id, "restore");
+    EXPECT_EQ(items[6].id, "signout");
+}
+
+TEST(AccountMenuRows, RestoreNamesEachDeviceNewestFirst)
+{
+    const auto at = [](std::int64_t ms) { return QDateTime::fromMSecsSinceEpoch(ms); };
+    const std::vector<Backup> others { { "p", "android", at(now - 5 * 60'000), false }, { "m", "macos", at(now - 2 * 86'400'000), false },
+        { "l", "linux", std::nullopt, false } };
+    const std::vector<MenuItem> items = account_menu::restoreItems(others, now);
+    EXPECT_EQ(labelsOf(items), (std::vector<std::string> { "Restore From", "An Android phone, backed up 5 min ago",
+                                 "A Mac, backed up 2 day(s) ago", "A Linux computer" }));
+    EXPECT_FALSE(items[0].isEnabled());
+    EXPECT_EQ(items[1].id, "0");
+    EXPECT_EQ(items[3].id, "2");
+}
+
+// A host that answers a pop-up menu and alerts as the test says.
+class AccountOnAServer : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.isRunning()) << server.errors();
+        m_host.setMethodCallHandler([this](const MethodCall& call, const MethodResponder& responder) {
+            calls.push_back(call.method);
+            if (call.method == deskCall::alert) {
+                alerts.push_back(AlertRequest::fromValue(call.arguments));
+                responder.success(Value(alertAnswer));
+            } else if (call.method == deskCall::menu) {
+                menus.push_back(call.arguments);
+                responder.success(picked ? Value(*picked) : Value());
+            } else {
+                responder.success();
+            }
+        });
+    }
+    AlertRequest nextAlert()
+    {
+        const std::size_t seen = m_taken;
+        EXPECT_TRUE(waitUntil([&] { return alerts.size() > seen; }, 10'000)) << "an alert";
+        return alerts.size() > seen ? alerts[m_taken++] : AlertRequest {};
+    }
+
+    PemmoServer server;
+    CloudDevice here { server, "jo@example.test" };
+    LinkedMessengers link;
+    MethodChannel m_host { hostChannel::desk, link.host() };
+    DeskChannel channel { link.engine() };
+    int remembered = 0;
+    int restored = 0;
+    AccountMenu menu { channel, here.cloud(), AccountDesk { .remember = [this] { ++remembered; }, .restored = [this] { ++restored; } },
+        [] { return SystemClock::instance().nowMs(); } };
+    std::vector<std::string> calls;
+    std::vector<AlertRequest> alerts;
+    std::vector<Value> menus;
+    std::int64_t alertAnswer = 0;
+    std::optional<std::string> picked;
+
+private:
+    std::size_t m_taken = 0;
+};
+
+TEST_F(AccountOnAServer, SignInBackUpRestoreAndSignOut)
+{
+    // A cancelled sign-in says nothing; a failed one says why.
+    here.webAuth = [](const WebAuthRequest&, CloudHooks::WebAuthDone done) { done(std::optional<std::string>()); };
+    menu.perform("signin");
+    spinEvents(300);
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_FALSE(here.cloud().email());
+    here.webAuth = [](const WebAuthRequest&, CloudHooks::WebAuthDone done) {
+        done(Result<std::optional<std::string>>::failed("auth", "no browser"));
+    };
+    menu.perform("signin");
+    EXPECT_EQ(nextAlert().title, "Could not sign in");
+
+    here.webAuth = {};
+    menu.perform("signin");
+    const AlertRequest signedIn = nextAlert();
+    EXPECT_EQ(signedIn.title, "Signed in");
+    EXPECT_EQ(signedIn.text, "Pemmo backs this computer\u2019s pets up every few hours. To bring a phone\u2019s pets here, choose Backup > Restore.");
+    ASSERT_TRUE(here.cloud().email());
+
+    menu.perform("backup");
+    const AlertRequest backedUp = nextAlert();
+    EXPECT_EQ(backedUp.title, "Backed up");
+    EXPECT_EQ(backedUp.text, "");
+    EXPECT_EQ(menu.items()[1].label, "Backed up just now");
+
+    menu.perform("restore");
+    const AlertRequest nothing = nextAlert();
+    EXPECT_EQ(nothing.title, "Nothing to restore");
+    EXPECT_EQ(nothing.text, "No other device has backed up to this account yet.");
+
+    // Another computer of the same account backs up; restoring it asks first.
+    CloudDevice other(server, "jo@example.test");
+    ASSERT_EQ(other.signIn(), std::nullopt);
+    ASSERT_EQ(other.backUp(), std::nullopt);
+    picked = "0";
+    alertAnswer = 1;
+    menu.perform("restore");
+    const AlertRequest asked = nextAlert();
+    EXPECT_EQ(asked.title, "Restore these pets here?");
+    EXPECT_EQ(asked.buttons, (std::vector<std::string> { "Restore", "Cancel" }));
+    ASSERT_EQ(menus.size(), 1u);
+    const std::vector<MenuItem> offered = [&] {
+        std::vector<MenuItem> items;
+        for (const Value& item : *menus[0]["items"].asList())
+            items.push_back(*MenuItem::fromValue(item));
+        return items;
+    }();
+    EXPECT_EQ(labelsOf(offered), (std::vector<std::string> { "Restore From", "A Linux computer, backed up just now" }));
+    spinEvents(300);
+    EXPECT_EQ(remembered, 0) << "a cancelled restore changes nothing";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), deskCall::relaunch), 0);
+
+    alertAnswer = 0;
+    menu.perform("restore");
+    EXPECT_EQ(nextAlert().title, "Restore these pets here?");
+    ASSERT_TRUE(waitUntil([&] { return std::count(calls.begin(), calls.end(), deskCall::relaunch) == 1; }, 10'000))
+        << "the host starts the program again once the pets are written";
+    EXPECT_EQ(remembered, 1);
+    EXPECT_EQ(restored, 1) << "the pet takes in what came before the new start";
+    spinEvents(200);
+    EXPECT_EQ(alerts.size(), 6u) << "a restore that went through says nothing more";
+
+    menu.perform("signout");
+    EXPECT_FALSE(here.cloud().email());
+}
+
+}
+}
