@@ -6,9 +6,9 @@ namespace pemmo {
 
 namespace {
 
+constexpr std::string_view usageText = "usage: pemmo [--toggle] [--help] [--version]\n";
+
 constexpr std::string_view helpText =
-    "usage: pemmo [--toggle] [--help] [--version]\n"
-    "\n"
     "Starts the desk pet: a small creature drawn in a transparent window that stays on\n"
     "top of the other windows. Only the pet takes clicks; the rest of the screen goes\n"
     "to the windows below.\n"
@@ -45,19 +45,21 @@ constexpr std::string_view helpText =
     "  --help, -h            this text\n"
     "  --version             the version\n";
 
-constexpr std::string_view versionText = "pemmo " PEMMO_VERSION "\n";
 
 }
 
-std::optional<std::string_view> infoAnswer(std::span<char* const> arguments)
+const ProgramUsage& hostUsage()
 {
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const std::string_view argument = arguments[i] ? arguments[i] : "";
-        if (argument == "--help" || argument == "-h")
-            return helpText;
-        if (argument == "--version")
-            return versionText;
-    }
+    static constexpr ProgramUsage usage { "pemmo", usageText, helpText };
+    return usage;
+}
+
+std::optional<std::string> hostCommandLineProblem(std::span<char* const> arguments)
+{
+    if (arguments.size() > 1 && arguments[1] && std::string_view(arguments[1]) == "--engine")
+        return std::nullopt;
+    if (const std::optional<std::string> unknown = argumentNotAmong(arguments, { "--toggle" }, displayFlags))
+        return "unknown argument " + *unknown;
     return std::nullopt;
 }
 

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "toolkit/program_usage.h"
+
 #include <optional>
 #include <span>
-#include <string_view>
+#include <string>
 
 namespace pemmo {
 
-// What `pemmo --help` (or -h) and `pemmo --version` print; nothing for any other
-// command line. Answered before the application starts, so it needs no display.
-[[nodiscard]] std::optional<std::string_view> infoAnswer(std::span<char* const> arguments);
+// What `pemmo --help` says, answered before the application starts, so it needs no display.
+[[nodiscard]] const ProgramUsage& hostUsage();
+
+// What is wrong with the command line of the pet, or nothing when it is one pemmo takes:
+// none, `--toggle`, or a child engine's `--engine NAME ...` (which the engine reads).
+[[nodiscard]] std::optional<std::string> hostCommandLineProblem(std::span<char* const> arguments);
 
 }

@@ -9,19 +9,19 @@
 #include "toolkit/stop_signals.h"
 #include "toolkit/x11_display.h"
 
-#include <QCommandLineParser>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    if (const std::optional<std::string_view> answer = pemmo::infoAnswer({ argv, static_cast<std::size_t>(argc) })) {
-        std::fwrite(answer->data(), 1, answer->size(), stdout);
-        return 0;
-    }
+    const std::span<char* const> arguments { argv, static_cast<std::size_t>(argc) };
+    if (const std::optional<int> answered = pemmo::answerHelpOrVersion(pemmo::hostUsage(), arguments))
+        return *answered;
+    if (const std::optional<std::string> problem = pemmo::hostCommandLineProblem(arguments))
+        return pemmo::refuseCommandLine(pemmo::hostUsage(), *problem);
     // The desk window's click-through needs X11 input shapes: under Wayland run on XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    if (const std::optional<std::string> problem = pemmo::x11DisplayProblem({ argv, static_cast<std::size_t>(argc) })) {
+    if (const std::optional<std::string> problem = pemmo::x11DisplayProblem(arguments)) {
         std::fprintf(stderr, "pemmo: %s: the pet needs an X11 session, or XWayland under Wayland\n", problem->c_str());
         return 1;
     }
@@ -40,15 +40,6 @@ int main(int argc, char** argv)
     if (const std::optional<int> code = pemmo::runEngineFromCommandLine(app.arguments(), entryPoints, pemmo::framePanelWindow))
         return *code;
 
-    // --help and --version were answered above.
-    QCommandLineParser parser;
-    const QCommandLineOption toggle(QStringLiteral("toggle"));
-    parser.addOption(toggle);
-    if (!parser.parse(app.arguments())) {
-        std::fprintf(stderr, "pemmo: %s (see pemmo --help)\n", qPrintable(parser.errorText()));
-        return 2;
-    }
-
     // One pet per data folder: a second start hands its wish to the first and ends; a
     // pet started in place of another waits for that one to end.
     pemmo::SingleInstance instance(pemmo::appDataFolder());
@@ -65,7 +56,7 @@ int main(int argc, char** argv)
 
     pemmo::DeskHost host(instance);
     // Asked to show or hide a pet that was not running: the user wants to see it.
-    const auto startAs = parser.isSet(toggle) ? pemmo::DeskHost::StartAs::shown : pemmo::DeskHost::StartAs::asKept;
+    const auto startAs = app.arguments().contains(QStringLiteral("--toggle")) ? pemmo::DeskHost::StartAs::shown : pemmo::DeskHost::StartAs::asKept;
     if (!host.start(entryPoints, startAs))
         return 1;
     return app.exec();

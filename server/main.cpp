@@ -14,6 +14,7 @@
 #include "server/server_context.h"
 #include "server/server_options.h"
 #include "server/token_signer.h"
+#include "toolkit/program_usage.h"
 
 #include <boost/asio/signal_set.hpp>
 
@@ -21,7 +22,6 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 namespace {
@@ -29,9 +29,8 @@ namespace {
 using namespace pemmo::server;
 namespace asio = boost::asio;
 
-constexpr const char* helpText =
-    "usage: pemmo-server --listen HOST:PORT --data DIR [--threads N]\n"
-    "\n"
+constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
+    "usage: pemmo-server --listen HOST:PORT --data DIR [--threads N]\n",
     "Serves the document store, the identity service and the backend service (push\n"
     "streams, league, treasure hunt, invite pages, error reports) that the pet's cloud\n"
     "and friends speak to, over HTTP. It prints \"listening on http://HOST:PORT\" first.\n"
@@ -39,7 +38,8 @@ constexpr const char* helpText =
     "  --listen HOST:PORT   the address to listen on (127.0.0.1:8787); port 0 picks a free one\n"
     "  --data DIR           the folder of its data and its token-signing key (mode 0600)\n"
     "  --threads N          threads serving requests, 1 to 64 (4)\n"
-    "  --help               this text\n"
+    "  --help, -h           this text\n"
+    "  --version            the version\n"
     "\n"
     "It keeps its data in SQLite in DIR, or in the PostgreSQL database that\n"
     "PEMMO_SERVER_DATABASE names (a connection text such as \"dbname=pemmo\"); several\n"
@@ -47,7 +47,7 @@ constexpr const char* helpText =
     "PEMMO_SERVER_MARKS_TOKEN, when set, is the token error reports may carry instead\n"
     "of a signed-in user's.\n"
     "Its sign-in page is a development identity that answers only requests from\n"
-    "its own computer.\n";
+    "its own computer.\n" };
 
 std::int64_t systemNowMs()
 {
@@ -119,17 +119,12 @@ int run(const ServerOptions& options, const std::string& marksToken)
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(helpText, stdout);
-        return 0;
-    }
+    if (const std::optional<int> answered = pemmo::answerHelpOrVersion(serverUsage, { argv, static_cast<std::size_t>(argc) }))
+        return *answered;
     const char* database = std::getenv("PEMMO_SERVER_DATABASE");
     const auto options = parseServerOptions(std::vector<std::string>(argv + 1, argv + argc), database ? database : "");
-    if (!options) {
-        std::fprintf(stderr, "pemmo-server: %s\nusage: pemmo-server --listen HOST:PORT --data DIR [--threads N]\n",
-            options.failure().message.c_str());
-        return 2;
-    }
+    if (!options)
+        return pemmo::refuseCommandLine(serverUsage, options.failure().message);
     try {
         const char* marksToken = std::getenv("PEMMO_SERVER_MARKS_TOKEN");
         return run(*options, marksToken ? marksToken : "");

@@ -25,6 +25,8 @@ Result<ServerOptions> parseServerOptions(const std::vector<std::string>& argumen
     options.database = databaseFromEnvironment;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
+        if (name != "--listen" && name != "--data" && name != "--threads")
+            return Result<ServerOptions>::failed("usage", "unknown option " + name);
         if (i + 1 >= arguments.size())
             return Result<ServerOptions>::failed("usage", name + " needs a value");
         const std::string& value = arguments[++i];
@@ -40,11 +42,8 @@ Result<ServerOptions> parseServerOptions(const std::vector<std::string>& argumen
             options.port = static_cast<unsigned short>(port);
         } else if (name == "--data") {
             options.dataDir = value;
-        } else if (name == "--threads") {
-            if (!readNumber(value, 1, 64, options.threads))
-                return Result<ServerOptions>::failed("usage", "--threads takes a number from 1 to 64");
-        } else {
-            return Result<ServerOptions>::failed("usage", "unknown option " + name);
+        } else if (!readNumber(value, 1, 64, options.threads)) {
+            return Result<ServerOptions>::failed("usage", "--threads takes a number from 1 to 64");
         }
     }
     if (options.dataDir.empty())

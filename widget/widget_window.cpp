@@ -5,7 +5,6 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -56,7 +55,7 @@ QImage WidgetWindow::fitted(const QImage& picture, int maxHeight)
 }
 
 WidgetWindow::WidgetWindow(const QImage& picture, std::function<void()> toggle, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    : QWidget(parent, Qt::Window)
     , m_toggle(std::move(toggle))
 {
     setWindowTitle(QStringLiteral("Pemmo"));
@@ -85,21 +84,11 @@ WidgetWindow::WidgetWindow(const QImage& picture, std::function<void()> toggle, 
         if (m_toggle)
             m_toggle();
     });
-    // A frameless window has no close button of its own.
-    auto* close = new QShortcut(QKeySequence::Quit, this);
-    connect(close, &QShortcut::activated, this, &QWidget::close);
-}
-
-void WidgetWindow::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_grab = event->globalPosition().toPoint() - frameGeometry().topLeft();
-}
-
-void WidgetWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPosition().toPoint() - m_grab);
+    // Beside the frame's own close button, the keys that close a small window elsewhere.
+    for (const QKeySequence& keys : { QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_Q) }) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
 }
 
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QPoint>
 #include <QWidget>
 #include <functional>
 
@@ -9,9 +8,9 @@ class QPushButton;
 
 namespace pemmo {
 
-// The desktop widget: a small frameless window with the pet's picture over one button,
-// "Show / Hide", which toggles the pet. It knows nothing of the pet's state, and its
-// picture never changes. Dragged anywhere to move it.
+// The desktop widget: a small window with the pet's picture over one button, "Show /
+// Hide", which toggles the pet. It knows nothing of the pet's state, and its picture
+// never changes.
 class WidgetWindow : public QWidget {
     Q_OBJECT
 public:
@@ -24,14 +23,9 @@ public:
     // aspect ratio; null for a null or fully transparent image.
     static QImage fitted(const QImage& picture, int maxHeight);
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-
 private:
     QPushButton* m_button = nullptr;
     std::function<void()> m_toggle;
-    QPoint m_grab;
 };
 
 }

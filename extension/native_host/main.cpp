@@ -2,6 +2,7 @@
 #include "extension/native_host/native_messaging.h"
 #include "host/guard/browser_relay_protocol.h"
 #include "toolkit/app_folders.h"
+#include "toolkit/program_usage.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -12,6 +13,32 @@
 // native-messaging host). It carries the pet's questions about the front tab to the
 // extension and the answers back, over the pet's local socket.
 namespace {
+
+constexpr pemmo::ProgramUsage browserHostUsage { "pemmo-browser-host",
+    "usage: pemmo-browser-host [ORIGIN | MANIFEST EXTENSION-ID] [--help] [--version]\n",
+    "The program a browser starts for the pet's extension (its native-messaging host),\n"
+    "not one to start by hand. It reads the extension's messages on standard input and\n"
+    "writes the pet's on standard output, and relays between them and the running pet\n"
+    "over the pet's local socket. It ends when the browser closes its standard input.\n"
+    "\n"
+    "Chromium-family browsers name the calling extension's origin; Firefox names the\n"
+    "manifest and the extension's id. `make browser-host`, or tools/install-browser-host\n"
+    "with this program's path, tells the browsers in your home folder where it is; the\n"
+    "Debian package tells every browser of the system.\n"
+    "\n"
+    "Options:\n"
+    "  --help, -h  this text\n"
+    "  --version   the version\n" };
+
+// What a browser passes never starts with a dash: anything that does was meant as an option.
+std::optional<std::string> unknownOption(std::span<char* const> arguments)
+{
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] && arguments[i][0] == '-')
+            return std::string(arguments[i]);
+    }
+    return std::nullopt;
+}
 
 bool writeAll(int descriptor, const QByteArray& bytes)
 {
@@ -31,6 +58,12 @@ bool writeAll(int descriptor, const QByteArray& bytes)
 
 int main(int argc, char** argv)
 {
+    const std::span<char* const> arguments { argv, static_cast<std::size_t>(argc) };
+    if (const std::optional<int> answered = pemmo::answerHelpOrVersion(browserHostUsage, arguments))
+        return *answered;
+    if (const std::optional<std::string> option = unknownOption(arguments))
+        return pemmo::refuseCommandLine(browserHostUsage, "unknown option " + *option);
+
     QCoreApplication app(argc, argv);
     // Chromium names the calling extension's origin; Firefox the manifest and the extension's id.
     const QString caller = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();

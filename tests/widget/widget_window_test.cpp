@@ -69,6 +69,20 @@ TEST(WidgetWindowTest, TheLaunchersActionTogglesAndNeverFailsWithoutAPet)
     EXPECT_TRUE(test::waitUntil([&] { return pet.toggles == 1; }));
 }
 
+// The window manager frames it (with its close button), and the usual keys close it.
+TEST(WidgetWindowTest, HasAFrameAndClosesWithEscCtrlWAndCtrlQ)
+{
+    for (const QKeySequence& keys : { QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_Q) }) {
+        WidgetWindow window(QImage(), [] {});
+        EXPECT_FALSE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keySequence(&window, keys);
+        EXPECT_TRUE(test::waitUntil([&] { return !window.isVisible(); })) << keys.toString().toStdString() << " left it open";
+    }
+}
+
 TEST(WidgetWindowTest, ThePictureIsCroppedToThePetAndFitted)
 {
     QImage picture(240, 240, QImage::Format_ARGB32);

@@ -14,6 +14,7 @@
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style.h"
 #include "pet/style/eye_style_specs.h"
+#include "toolkit/result.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,15 +57,16 @@ constexpr const char* usageLines =
     "       pemmo-snapshot --all DIR [--size PX] [--time S] [--pose NAME]\n"
     "       pemmo-snapshot --sheet FILE.png [--size PX] [--time S] [--styles ID,ID,...]\n";
 
-void usage()
+void usage(const std::string& problem)
 {
-    std::fprintf(stderr, "%sposes: rest blink shut left right squint smile wave\n(--help for more)\n", usageLines);
+    std::fprintf(stderr, "pemmo-snapshot: %s\n%sposes: rest blink shut left right squint smile wave\n(--help for more)\n",
+        problem.c_str(), usageLines);
 }
 
 // The whole help on standard output, with every style id the program accepts.
 void help()
 {
-    std::printf("pemmo-snapshot paints one of the pet's looks to a PNG file, without a desktop.\n\n%s\n"
+    std::printf("%s\npemmo-snapshot paints one of the pet's looks to a PNG file, without a desktop.\n\n"
                 "  --style ID        the look to paint, by its id (listed below)\n"
                 "  --all DIR         every look, one file DIR/ID.png each\n"
                 "  --sheet FILE.png  every look (or those --styles names) in every pose, one a row\n"
@@ -72,7 +74,8 @@ void help()
                 "  --time S          seconds into the pet's life, for the parts that move (0)\n"
                 "  --pose NAME       rest, blink, shut, left, right, squint, smile or wave (rest)\n"
                 "  --out FILE.png    where --style writes (ID.png)\n"
-                "  --help            this text\n\n"
+                "  --help, -h        this text\n"
+                "  --version         the version\n\n"
                 "The pictures come from $PEMMO_ASSETS when set, else from the build tree or from\n"
                 "share/pemmo beside the program's folder.\n\n"
                 "Styles:\n",
@@ -85,13 +88,19 @@ void help()
     }
 }
 
-std::optional<Options> parse(const QStringList& args)
+Result<Options> parse(const QStringList& args)
 {
+    const auto refused = [](const QString& problem) { return Result<Options>::failed("usage", problem.toStdString()); };
     Options options;
     for (int i = 1; i < args.size(); ++i) {
         const QString& flag = args[i];
+        const bool known = QStringList { QStringLiteral("--style"), QStringLiteral("--all"), QStringLiteral("--sheet"),
+            QStringLiteral("--styles"), QStringLiteral("--pose"), QStringLiteral("--out"), QStringLiteral("--size"),
+            QStringLiteral("--time") }.contains(flag);
+        if (!known)
+            return refused(QStringLiteral("unknown option ") + flag);
         if (i + 1 >= args.size())
-            return std::nullopt;
+            return refused(flag + QStringLiteral(" needs a value"));
         const QString value = args[++i];
         bool ok = true;
         if (flag == QLatin1String("--style")) {
@@ -110,17 +119,15 @@ std::optional<Options> parse(const QStringList& args)
         } else if (flag == QLatin1String("--size")) {
             options.size = value.toInt(&ok);
             ok = ok && options.size >= minSize && options.size <= maxSize;
-        } else if (flag == QLatin1String("--time")) {
+        } else {
             options.time = value.toDouble(&ok);
             ok = ok && std::isfinite(options.time);
-        } else {
-            ok = false;
         }
         if (!ok)
-            return std::nullopt;
+            return refused(flag + QStringLiteral(" cannot take ") + value);
     }
     if (int(!options.style.empty()) + int(!options.allDir.empty()) + int(!options.sheet.empty()) != 1)
-        return std::nullopt;
+        return refused(QStringLiteral("one of --style, --all and --sheet is needed"));
     return options;
 }
 
@@ -303,12 +310,16 @@ int main(int argc, char** argv)
         pemmo::help();
         return 0;
     }
-    const std::optional<pemmo::Options> options = pemmo::parse(args);
-    int noArgs = 1;
-    QGuiApplication app(noArgs, argv);
+    if (args.contains(QLatin1String("--version"))) {
+        std::printf("pemmo-snapshot %s\n", PEMMO_VERSION);
+        return 0;
+    }
+    const pemmo::Result<pemmo::Options> options = pemmo::parse(args);
     if (!options) {
-        pemmo::usage();
+        pemmo::usage(options.failure().message);
         return 2;
     }
+    int noArgs = 1;
+    QGuiApplication app(noArgs, argv);
     return pemmo::run(*options);
 }
