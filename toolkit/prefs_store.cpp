@@ -1,6 +1,7 @@
 #include "toolkit/prefs_store.h"
 
 #include "toolkit/app_folders.h"
+#include "toolkit/sqlite_page_scan.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <set>
 #include <sqlite3.h>
 
 namespace pemmo {
@@ -136,47 +138,77 @@ std::optional<std::string> encodeTextList(const std::vector<std::string>& items)
     return items;
 }
 
-// Reads the value of the current row by its stored kind; nothing when the row does
-// not hold what its kind says (the row stays in the file untouched).
-[[nodiscard]] std::optional<PrefValue> decodeRow(sqlite3_stmt* statement)
+// One stored value as the statement's current row holds it in `column`.
+StoredCell cellAt(sqlite3_stmt* statement, int column)
 {
-    const std::string type = columnBytes(statement, 1);
-    const int storage = sqlite3_column_type(statement, 2);
+    StoredCell cell;
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        cell.kind = StoredCell::Kind::integer;
+        cell.integer = sqlite3_column_int64(statement, column);
+        break;
+    case SQLITE_FLOAT:
+        cell.kind = StoredCell::Kind::real;
+        cell.real = sqlite3_column_double(statement, column);
+        break;
+    case SQLITE_TEXT:
+        cell.kind = StoredCell::Kind::text;
+        cell.bytes = columnBytes(statement, column);
+        break;
+    case SQLITE_BLOB:
+        cell.kind = StoredCell::Kind::blob;
+        cell.bytes = columnBytes(statement, column);
+        break;
+    default:
+        break;
+    }
+    return cell;
+}
+
+// Reads a stored value by its stored kind; nothing when it does not hold what its
+// kind says (the row stays in the file untouched).
+[[nodiscard]] std::optional<PrefValue> decodeValue(const std::string& type, const StoredCell& cell)
+{
+    using Kind = StoredCell::Kind;
     if (type == typeInt) {
-        if (storage != SQLITE_INTEGER)
+        if (cell.kind != Kind::integer)
             return std::nullopt;
-        return PrefValue(static_cast<std::int64_t>(sqlite3_column_int64(statement, 2)));
+        return PrefValue(cell.integer);
     }
     if (type == typeDouble) {
         // SQLite cannot hold a NaN and stores NULL for it.
-        if (storage == SQLITE_NULL)
+        if (cell.kind == Kind::null)
             return PrefValue(std::numeric_limits<double>::quiet_NaN());
-        if (storage != SQLITE_FLOAT && storage != SQLITE_INTEGER)
+        if (cell.kind == Kind::integer)
+            return PrefValue(static_cast<double>(cell.integer));
+        if (cell.kind != Kind::real)
             return std::nullopt;
-        return PrefValue(sqlite3_column_double(statement, 2));
+        return PrefValue(cell.real);
     }
     if (type == typeBool) {
-        if (storage != SQLITE_INTEGER)
+        if (cell.kind != Kind::integer || (cell.integer != 0 && cell.integer != 1))
             return std::nullopt;
-        const sqlite3_int64 flag = sqlite3_column_int64(statement, 2);
-        if (flag != 0 && flag != 1)
-            return std::nullopt;
-        return PrefValue(flag == 1);
+        return PrefValue(cell.integer == 1);
     }
     if (type == typeText) {
-        if (storage != SQLITE_BLOB && storage != SQLITE_TEXT && storage != SQLITE_NULL)
+        if (cell.kind != Kind::blob && cell.kind != Kind::text && cell.kind != Kind::null)
             return std::nullopt;
-        return PrefValue(columnBytes(statement, 2));
+        return PrefValue(cell.bytes);
     }
     if (type == typeTextList) {
-        if (storage != SQLITE_BLOB && storage != SQLITE_NULL)
+        if (cell.kind != Kind::blob && cell.kind != Kind::null)
             return std::nullopt;
-        std::optional<std::vector<std::string>> items = decodeTextList(columnBytes(statement, 2));
+        std::optional<std::vector<std::string>> items = decodeTextList(cell.bytes);
         if (!items)
             return std::nullopt;
         return PrefValue(std::move(*items));
     }
     return std::nullopt;
+}
+
+[[nodiscard]] std::optional<PrefValue> decodeRow(sqlite3_stmt* statement)
+{
+    return decodeValue(columnBytes(statement, 1), cellAt(statement, 2));
 }
 
 // Every row of the table in one read transaction; the SQLite result code on failure.
@@ -333,7 +365,7 @@ Opened openReadOnly(const QString& path)
 
 // Rows of one direction of a scan by row id, until the end or the first damaged
 // page; rows whose values cannot be read are counted, not kept.
-void salvageRows(sqlite3* db, const char* sql, PrefMap& saved, std::int64_t& unreadable)
+void salvageRows(sqlite3* db, const char* sql, PrefMap& saved, std::set<std::string>& unreadable)
 {
     const Statement statement = prepare(db, sql);
     if (!statement)
@@ -345,34 +377,54 @@ void salvageRows(sqlite3* db, const char* sql, PrefMap& saved, std::int64_t& unr
         if (std::optional<PrefValue> value = decodeRow(statement.get()))
             saved.emplace(std::move(key), std::move(*value));
         else
-            ++unreadable;
+            unreadable.insert(std::move(key));
     }
 }
 
-// Every key that can still be read from a damaged file: a scan from the first row
-// up to the damage and one from the last row down to it.
+// Every key that can still be read from a damaged file: first what the table's tree
+// still reaches, a scan from the first row up to the damage and one from the last row
+// down to it; then every leaf page, for the rows below a damaged root or interior page.
 struct Salvage {
     PrefMap values;
     std::optional<std::int64_t> lost; // unknown when not even the row count can be read
 };
 
+void salvageLeaves(const QString& path, PrefMap& saved, std::set<std::string>& unreadable)
+{
+    constexpr std::size_t columns = 3;
+    for (const StoredRow& row : scanTableLeafRows(path, columns)) {
+        const StoredCell& key = row[0];
+        const StoredCell& type = row[1];
+        if (key.kind != StoredCell::Kind::text || type.kind != StoredCell::Kind::text || saved.contains(key.bytes))
+            continue;
+        if (std::optional<PrefValue> value = decodeValue(type.bytes, row[2]))
+            saved.emplace(key.bytes, std::move(*value));
+        else
+            unreadable.insert(key.bytes);
+    }
+}
+
 Salvage salvage(const QString& path)
 {
     Salvage out;
-    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
-    sqlite3* raw = nullptr;
-    const int openCode = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    const Database db(raw);
-    if (openCode != SQLITE_OK)
-        return out;
-    std::int64_t unreadable = 0;
-    salvageRows(db.get(), "SELECT key, type, value FROM prefs ORDER BY rowid", out.values, unreadable);
-    salvageRows(db.get(), "SELECT key, type, value FROM prefs ORDER BY rowid DESC", out.values, unreadable);
-    std::string count;
-    if (execute(db.get(), "SELECT count(*) FROM prefs", &count) == SQLITE_OK && !count.empty()) {
-        const std::int64_t rows = std::strtoll(count.c_str(), nullptr, 10);
-        out.lost = std::max<std::int64_t>(unreadable, rows - static_cast<std::int64_t>(out.values.size()));
+    std::set<std::string> unreadable;
+    std::optional<std::int64_t> rows;
+    {
+        const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
+        sqlite3* raw = nullptr;
+        const int openCode = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        const Database db(raw);
+        if (openCode == SQLITE_OK) {
+            salvageRows(db.get(), "SELECT key, type, value FROM prefs ORDER BY rowid", out.values, unreadable);
+            salvageRows(db.get(), "SELECT key, type, value FROM prefs ORDER BY rowid DESC", out.values, unreadable);
+            std::string count;
+            if (execute(db.get(), "SELECT count(*) FROM prefs", &count) == SQLITE_OK && !count.empty())
+                rows = std::strtoll(count.c_str(), nullptr, 10);
+        }
     }
+    salvageLeaves(path, out.values, unreadable);
+    if (rows)
+        out.lost = std::max<std::int64_t>(static_cast<std::int64_t>(unreadable.size()), *rows - static_cast<std::int64_t>(out.values.size()));
     return out;
 }
 
@@ -436,14 +488,14 @@ bool bindValue(sqlite3_stmt* statement, const PrefValue& value)
     return false;
 }
 
-// Writes what was saved from a damaged file into the fresh one, in one transaction.
-void keepSalvage(Opened& fresh, Salvage saved)
+// Writes values into a fresh store in one transaction; how many it kept.
+std::int64_t copyInto(Opened& fresh, PrefMap values)
 {
     sqlite3* db = fresh.db.get();
     execute(db, "BEGIN");
     std::int64_t kept = 0;
     const Statement statement = prepare(db, upsertSql);
-    for (auto& [key, value] : saved.values) {
+    for (auto& [key, value] : values) {
         if (!statement)
             break;
         sqlite3_reset(statement.get());
@@ -460,10 +512,29 @@ void keepSalvage(Opened& fresh, Salvage saved)
         fresh.values.clear();
         kept = 0;
     }
-    const std::string lost = saved.lost ? std::to_string(*saved.lost + static_cast<std::int64_t>(saved.values.size()) - kept)
-                                        : std::string("an unknown number of");
+    return kept;
+}
+
+// Writes what was saved from a damaged file into the fresh store.
+void keepSalvage(Opened& fresh, Salvage saved)
+{
+    const auto found = static_cast<std::int64_t>(saved.values.size());
+    const std::int64_t kept = copyInto(fresh, std::move(saved.values));
+    const std::string lost = saved.lost ? std::to_string(*saved.lost + found - kept) : std::string("an unknown number of");
     qWarning("PrefsStore: saved %lld keys from the damaged file into the fresh store; lost %s keys", static_cast<long long>(kept),
         lost.c_str());
+}
+
+// A store in memory holding the values of a file that cannot be written: the program
+// runs on with them, and with what it changes, until it ends.
+Opened inMemory(const QString& path, const std::string& reason, PrefMap values)
+{
+    qWarning("PrefsStore: %s cannot be written (%s); the preferences live in memory for this run, so nothing will be kept",
+        qUtf8Printable(path), reason.c_str());
+    Opened memory = openDatabase(QString::fromLatin1(PrefsStore::memoryPath));
+    if (memory.status == OpenStatus::ok)
+        copyInto(memory, std::move(values));
+    return memory;
 }
 
 }
@@ -499,21 +570,27 @@ Result<std::unique_ptr<PrefsStore>> PrefsStore::open(const QString& path)
     bool readOnly = false;
     const QFileInfo file(path);
     const bool cannotWrite = isAccessCode(opened.code) || !file.isWritable();
-    if (opened.status == OpenStatus::failed && cannotWrite && file.isFile() && file.isReadable()) {
+    if (opened.status == OpenStatus::failed && cannotWrite && !file.exists()) {
+        opened = inMemory(path, opened.reason, {});
+        readOnly = true;
+    } else if (opened.status == OpenStatus::failed && cannotWrite && file.isFile() && file.isReadable()) {
         Opened reading = openReadOnly(path);
-        if (reading.status != OpenStatus::failed) {
-            if (reading.status == OpenStatus::ok)
-                qWarning("PrefsStore: %s cannot be written (%s); opened it read-only, so nothing will be kept",
-                    qUtf8Printable(path), opened.reason.c_str());
+        if (reading.status == OpenStatus::ok) {
+            opened = inMemory(path, opened.reason, std::move(reading.values));
+            readOnly = true;
+        } else if (reading.status == OpenStatus::damaged) {
             opened = std::move(reading);
-            readOnly = opened.status == OpenStatus::ok;
         }
     }
     if (opened.status == OpenStatus::damaged) {
         Salvage saved = salvage(path);
-        if (!moveAside(path, opened.reason))
-            return Opening::failed("prefsUnavailable", "damaged file could not be moved aside: " + opened.reason);
-        opened = openDatabase(path);
+        if (moveAside(path, opened.reason)) {
+            opened = openDatabase(path);
+        } else {
+            // Kept as it is, the file is not read again: what could be saved lives on in memory.
+            opened = inMemory(path, "it is damaged and cannot be moved aside", {});
+            readOnly = true;
+        }
         if (opened.status == OpenStatus::ok)
             keepSalvage(opened, std::move(saved));
     }
@@ -602,10 +679,6 @@ std::vector<std::string> PrefsStore::keys() const
 
 bool PrefsStore::put(const std::string& key, const std::optional<PrefValue>& value)
 {
-    if (m_readOnly) {
-        qWarning("PrefsStore: not keeping \"%s\": %s is open read-only", key.c_str(), qUtf8Printable(m_path));
-        return false;
-    }
     // Each statement commits as its own transaction: the file holds the old or the new value.
     const Statement statement = prepare(m_db, value ? upsertSql : deleteSql);
     bool bound = statement

@@ -29,9 +29,9 @@ public:
 
     // Opens (or creates) the store at a file path. A corrupt file is moved aside with
     // a log line and a fresh store started, holding every key that could still be
-    // read from it. A file that cannot be written (permissions, a read-only folder)
-    // is opened read-only with a log line; one that cannot be read is a failure
-    // that leaves the file alone.
+    // read from it. Where the file cannot be written (permissions, a read-only folder)
+    // nor made, the store lives in memory for this run, from what the file holds, with
+    // one log line; a file that cannot be read is a failure that leaves it alone.
     [[nodiscard]] static Result<std::unique_ptr<PrefsStore>> open(const QString& path);
     // Opened at this path, a store lives in memory only and ends with the process.
     static constexpr const char* memoryPath = ":memory:";
@@ -57,7 +57,8 @@ public:
     bool reload();
 
     const QString& path() const { return m_path; }
-    // True when the file could only be opened for reading: every put() then fails.
+    // True when the file cannot be written: the store lives in memory, and what put()
+    // keeps lasts until the store closes.
     bool isReadOnly() const { return m_readOnly; }
 
 private:

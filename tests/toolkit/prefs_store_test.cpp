@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -53,8 +54,8 @@ int runWriter()
 
 constexpr const char* readOnlyPathVariable = "PEMMO_TEST_PREFS_READ_ONLY";
 
-// Opens a store this process cannot write: it must open read-only, read what is
-// there and refuse writes. 0 when it does.
+// Opens a store this process cannot write: it must read what is there and live on in
+// memory, changes included. 0 when it does.
 int runReadOnlyCheck()
 {
     Result<std::unique_ptr<PrefsStore>> store = PrefsStore::open(qEnvironmentVariable(readOnlyPathVariable));
@@ -64,9 +65,10 @@ int runReadOnlyCheck()
     }
     const bool readOnly = (*store)->isReadOnly();
     const std::optional<std::int64_t> kept = (*store)->getInt("kept");
-    const bool refused = !(*store)->put("kept", PrefValue(std::int64_t { 8 }));
-    std::fprintf(stderr, "readOnly %d kept %lld refused %d\n", readOnly, static_cast<long long>(kept.value_or(-1)), refused);
-    return readOnly && kept == 7 && refused && (*store)->getInt("kept") == 7 ? 0 : 1;
+    const bool changed = (*store)->put("kept", PrefValue(std::int64_t { 8 })) && (*store)->reload();
+    std::fprintf(stderr, "readOnly %d kept %lld changed %d\n", readOnly, static_cast<long long>(kept.value_or(-1)), changed);
+    const std::int64_t expected = qEnvironmentVariableIntValue("PEMMO_TEST_PREFS_KEPT");
+    return readOnly && kept.value_or(0) == expected && changed && (*store)->getInt("kept") == 8 ? 0 : 1;
 }
 
 const int writerRole = [] {
@@ -303,12 +305,13 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreOpens)
     const Damage cases[] = {
         { "garbage", [](QByteArray healthy) { return QByteArray(healthy.size(), '\x5a'); }, 0 },
         { "short text", [](QByteArray) { return QByteArray("not a database"); }, 0 },
-        { "overwritten pages",
+        // The table's root and its index's root: every row still lies on a leaf below them.
+        { "overwritten root pages",
             [](QByteArray healthy) {
                 healthy.replace(4096, 8192, QByteArray(8192, '\xff'));
                 return healthy;
             },
-            0 },
+            200 },
         { "truncated", [](QByteArray healthy) { return healthy.left(healthy.size() / 2 + 100); }, 0 },
         // One bad page loses only the keys on it.
         { "one bad page in the middle",
@@ -356,6 +359,42 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreOpens)
     }
 }
 
+// The table's root page damaged while every row still lies intact on the leaves: each
+// key comes back as it was, of every kind, long ones across their overflow pages too.
+TEST_F(PrefsStoreTest, SalvageReadsTheLeavesBelowADamagedRoot)
+{
+    const std::map<std::string, PrefValue> kinds {
+        { "count", PrefValue(std::int64_t { -1234567890123 }) },
+        { "small", PrefValue(std::int64_t { 7 }) },
+        { "scale", PrefValue(0.125) },
+        { "on", PrefValue(true) },
+        { "long", PrefValue(std::string(10000, 'x') + "end") },
+        { "list", PrefValue(std::vector<std::string> { "one", std::string(5000, 'y'), "" }) },
+    };
+    {
+        const std::unique_ptr<PrefsStore> store = open();
+        ASSERT_TRUE(store);
+        for (const auto& [key, value] : kinds)
+            ASSERT_TRUE(store->put(key, value));
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE(store->put("filler" + std::to_string(i), PrefValue(std::string(200, 'f'))));
+    }
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    constexpr qint64 page = 4096;
+    // The table was made first: its root is page 2.
+    file.seek(page);
+    file.write(QByteArray(page, '\x33'));
+    file.close();
+
+    const std::unique_ptr<PrefsStore> store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->keys().size(), kinds.size() + 100);
+    for (const auto& [key, value] : kinds)
+        EXPECT_EQ(store->get(key), value) << key;
+    EXPECT_EQ(setAside().size(), 1);
+}
+
 // Failures of access, not of the contents, leave the file where it is.
 TEST_F(PrefsStoreTest, AFolderInPlaceOfTheFileOrOfItsFolderIsAClearFailure)
 {
@@ -376,10 +415,10 @@ TEST_F(PrefsStoreTest, AFolderInPlaceOfTheFileOrOfItsFolderIsAClearFailure)
     EXPECT_TRUE(QFileInfo(home).isFile());
 }
 
-// A store in a folder the program may read but not write: the check runs in a child
-// process, as the unprivileged user "nobody" when the tests run as root (whom
-// access rights do not bind).
-TEST_F(PrefsStoreTest, AStoreThatCannotBeWrittenIsReadOnly)
+// A store in a folder the program may read but not write, and a store that cannot
+// be made there: the check runs in a child process, as the unprivileged user
+// "nobody" when the tests run as root (whom access rights do not bind).
+TEST_F(PrefsStoreTest, AStoreThatCannotBeWrittenLivesInMemory)
 {
     {
         const std::unique_ptr<PrefsStore> store = open();
@@ -391,24 +430,41 @@ TEST_F(PrefsStoreTest, AStoreThatCannotBeWrittenIsReadOnly)
     ASSERT_TRUE(QFile::setPermissions(path(), readable));
     ASSERT_TRUE(QFile::setPermissions(m_folder.path(), readable | enterable));
 
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(readOnlyPathVariable), path());
-    child.setProcessEnvironment(environment);
-    QStringList command { QCoreApplication::applicationFilePath() };
-    if (geteuid() == 0) {
-        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-        if (setpriv.isEmpty())
-            GTEST_SKIP() << "setpriv is missing, and access rights do not bind root";
-        command = QStringList { setpriv, QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                      QStringLiteral("--clear-groups"), QStringLiteral("--") }
-            + command;
+    struct Case {
+        const char* name;
+        QString file;
+        int kept;
+    };
+    const Case cases[] = {
+        { "a file that cannot be written", path(), 7 },
+        { "a file that cannot be made", m_folder.filePath(QStringLiteral("new.sqlite")), 0 },
+    };
+    for (const Case& check : cases) {
+        SCOPED_TRACE(check.name);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(readOnlyPathVariable), check.file);
+        environment.insert(QStringLiteral("PEMMO_TEST_PREFS_KEPT"), QString::number(check.kept));
+        child.setProcessEnvironment(environment);
+        QStringList command { QCoreApplication::applicationFilePath() };
+        if (geteuid() == 0) {
+            const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+            if (setpriv.isEmpty())
+                GTEST_SKIP() << "setpriv is missing, and access rights do not bind root";
+            command = QStringList { setpriv, QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                          QStringLiteral("--clear-groups"), QStringLiteral("--") }
+                + command;
+        }
+        child.start(command.front(), command.mid(1));
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString said = QString::fromUtf8(child.readAllStandardError());
+        EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
+        EXPECT_EQ(said.count(QStringLiteral("nothing will be kept")), 1) << said.toStdString();
     }
-    child.start(command.front(), command.mid(1));
-    ASSERT_TRUE(child.waitForFinished(60000));
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
     EXPECT_TRUE(QDir(m_folder.path()).entryList({ QStringLiteral("*.damaged-*") }, QDir::Files).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(m_folder.filePath(QStringLiteral("new.sqlite"))));
     QFile::setPermissions(m_folder.path(), readable | enterable | QFile::WriteOwner);
+    EXPECT_EQ(open()->getInt("kept"), 7);
 }
 
 TEST_F(PrefsStoreTest, UnreadableRowsAreSkippedAndKept)
