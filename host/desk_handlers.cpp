@@ -172,9 +172,15 @@ void DeskHandlers::relaunch(const Value&, const MethodResponder& responder)
 void DeskHandlers::deskState(const Value&, const MethodResponder& responder)
 {
     const HostSettings& settings = m_parts.settings;
-    const DeskState state { settings.quiet(), settings.focusQuiet(), settings.hideInCalls(),
-        settings.meetings() && m_parts.calendar.access() };
-    responder.success(state.toValue());
+    DeskState state { settings.quiet(), settings.focusQuiet(), settings.hideInCalls(), false };
+    if (!settings.meetings()) {
+        responder.success(state.toValue());
+        return;
+    }
+    m_parts.calendar.access([responder, state](bool readable) mutable {
+        state.meetings = readable;
+        responder.success(state.toValue());
+    });
 }
 
 void DeskHandlers::setMeetings(const Value& args, const MethodResponder& responder)
@@ -185,9 +191,11 @@ void DeskHandlers::setMeetings(const Value& args, const MethodResponder& respond
         return;
     }
     // Linux asks nobody for calendar access: it is there when a calendar can be read.
-    const bool granted = m_parts.calendar.access();
-    m_parts.settings.setMeetings(granted);
-    responder.success(granted);
+    HostSettings& settings = m_parts.settings;
+    m_parts.calendar.access([&settings, responder](bool granted) {
+        settings.setMeetings(granted);
+        responder.success(granted);
+    });
 }
 
 void DeskHandlers::setQuiet(const Value& args, const MethodResponder& responder)

@@ -52,7 +52,8 @@ void NativeHandlers::onCall(const MethodCall& call, const MethodResponder& respo
         const std::optional<double> idle = m_parts.senses.idleSeconds();
         responder.success(idle ? Value(*idle) : Value());
     } else if (method == nativeCall::nextMeeting) {
-        responder.success(static_cast<double>(m_parts.senses.nextMeetingMs(m_parts.clock.nowMs())));
+        m_parts.senses.nextMeetingMs(
+            m_parts.clock.nowMs(), [responder](std::int64_t startMs) { responder.success(static_cast<double>(startMs)); });
     } else if (method == nativeCall::crashLogAppend) {
         // Kept in a file of the data folder, so the entries outlive the run.
         CrashLogFile(CrashLogFile::defaultPath()).appendFromCall(call.arguments);

@@ -4,6 +4,7 @@
 #include "pet/host_link/host_protocol.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace pemmo {
@@ -26,8 +27,8 @@ public:
     // Seconds since the user's last input; none when the display cannot tell.
     virtual std::optional<double> idleSeconds() = 0;
     // The start of the next meeting within 30 minutes, ms since 1970; 0 for none, also
-    // while meetings are off.
-    virtual std::int64_t nextMeetingMs(std::int64_t nowMs) = 0;
+    // while meetings are off. The calendars take their time: the answer may come later.
+    virtual void nextMeetingMs(std::int64_t nowMs, std::function<void(std::int64_t startMs)> answer) = 0;
 };
 
 // The answers of a computer that tells nothing: no call, silence, no battery, no idle
@@ -38,7 +39,7 @@ public:
     MusicState musicState(std::int64_t) override { return MusicState::notPlaying(); }
     std::optional<BatteryReading> battery() override { return std::nullopt; }
     std::optional<double> idleSeconds() override { return std::nullopt; }
-    std::int64_t nextMeetingMs(std::int64_t) override { return 0; }
+    void nextMeetingMs(std::int64_t, std::function<void(std::int64_t)> answer) override { answer(0); }
 };
 
 }

@@ -11,6 +11,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <mutex>
 
 namespace pemmo {
 
@@ -36,6 +37,12 @@ public:
     DeskCalendar& calendar() { return m_calendar; }
 
 private:
+    // The files named when the calendar last read the settings: read there, used on the calendar's thread.
+    QStringList calendarFiles() const;
+
+    SenseSettings m_settings;
+    mutable std::mutex m_filesMutex;
+    QStringList m_calendarFiles;
     PulseAudioActivity m_audio;
     ProcCameraUse m_camera;
     SysfsBattery m_sysfsBattery;

@@ -20,9 +20,12 @@ namespace {
 
 // A server that could not be reached is tried again after this long, not at every question.
 constexpr std::int64_t retryMs = 5 * 60 * 1000;
-// Calendars are asked on the main thread: an online calendar is read from the server's
-// own copy after a second at most, not waited for until it has reached its service.
+// An online calendar is read from the server's own copy after a second at most, not
+// waited for until it has reached its service.
 constexpr guint32 connectWaitSeconds = 1;
+
+// Occurrences taken per question, as from the calendar files.
+constexpr std::size_t mostInstances = 20'000;
 
 struct Instances {
     std::vector<CalendarEvent>* events = nullptr;
@@ -40,7 +43,8 @@ gboolean onInstance(ICalComponent* component, ICalTime* start, ICalTime*, gpoint
     event.allDay = startTime->is_date;
     event.startMs = icalReading::msOf(*startTime);
     instances->events->push_back(event);
-    return TRUE;
+    // The server makes every occurrence of the span: a calendar of endless repeats stops here.
+    return instances->events->size() < mostInstances ? TRUE : FALSE;
 }
 
 }
@@ -143,6 +147,8 @@ std::optional<std::vector<CalendarEvent>> EdsCalendar::eventsBetween(std::int64_
     m_server->forEachCalendar([&](ECalClient* client) {
         if (!events)
             events.emplace();
+        if (events->size() >= mostInstances)
+            return;
         Instances instances { &*events, &own };
         // Whole seconds that cover the asked span.
         const time_t from = static_cast<time_t>(fromMs / 1000);

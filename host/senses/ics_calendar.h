@@ -21,13 +21,22 @@ public:
 
     std::optional<std::vector<CalendarEvent>> eventsBetween(std::int64_t fromMs, std::int64_t toMs) override;
 
-    // The occurrences of one iCalendar text; none when it does not parse.
+    // The occurrences of one iCalendar text; none when it does not parse. Repeats are
+    // made only around the span, and at most a budget's worth of them (what the budget
+    // cannot pay for is left out); one question shares one budget over its files.
     [[nodiscard]] static std::optional<std::vector<CalendarEvent>> parse(
         const QByteArray& text, std::int64_t fromMs, std::int64_t toMs, const QStringList& ownAddresses);
+    [[nodiscard]] static std::optional<std::vector<CalendarEvent>> parse(
+        const QByteArray& text, std::int64_t fromMs, std::int64_t toMs, const QStringList& ownAddresses, int& budget);
+
+    // Occurrences made per question, over every event of every file: a week of meetings
+    // every minute, and far more than anyone's half hour holds.
+    static constexpr int mostWorkPerQuestion = 20'000;
 
 private:
     std::function<QStringList()> m_paths;
     std::function<QStringList()> m_ownAddresses;
+    bool m_saidTooMuch = false;
 };
 
 }

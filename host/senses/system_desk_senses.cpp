@@ -33,9 +33,9 @@ std::optional<double> SystemDeskSenses::idleSeconds()
     return m_sources.idle.idleSeconds();
 }
 
-std::int64_t SystemDeskSenses::nextMeetingMs(std::int64_t nowMs)
+void SystemDeskSenses::nextMeetingMs(std::int64_t nowMs, std::function<void(std::int64_t)> answer)
 {
-    return m_sources.calendar.nextStartMs(nowMs);
+    m_sources.calendar.nextStartMs(nowMs, std::move(answer));
 }
 
 }

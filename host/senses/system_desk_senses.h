@@ -30,7 +30,7 @@ public:
     MusicState musicState(std::int64_t nowMs) override;
     std::optional<BatteryReading> battery() override;
     std::optional<double> idleSeconds() override;
-    std::int64_t nextMeetingMs(std::int64_t nowMs) override;
+    void nextMeetingMs(std::int64_t nowMs, std::function<void(std::int64_t)> answer) override;
 
 private:
     Sources m_sources;

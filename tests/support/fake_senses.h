@@ -12,7 +12,7 @@ public:
     MusicState musicState(std::int64_t) override { return music; }
     std::optional<BatteryReading> battery() override { return batteryReading; }
     std::optional<double> idleSeconds() override { return idle; }
-    std::int64_t nextMeetingMs(std::int64_t) override { return nextMeeting; }
+    void nextMeetingMs(std::int64_t, std::function<void(std::int64_t)> answer) override { answer(nextMeeting); }
 
     bool call = false;
     MusicState music;
@@ -21,7 +21,8 @@ public:
     std::int64_t nextMeeting = 0;
 };
 
-// A calendar that can be read, or not, and holds the events the test gives it.
+// A calendar that can be read, or not, and holds the events the test gives it. It is
+// read on the calendar's own thread: set it while no question is under way.
 class FakeCalendarSource final : public CalendarSource {
 public:
     std::optional<std::vector<CalendarEvent>> eventsBetween(std::int64_t, std::int64_t) override

@@ -1,11 +1,15 @@
 #include "host/senses/calendar_event.h"
 #include "host/senses/desk_calendar.h"
 #include "host/senses/ics_calendar.h"
+#include "tests/support/event_loop.h"
 #include "tests/support/fake_clock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <condition_variable>
+#include <mutex>
 #include <gtest/gtest.h>
 
 namespace pemmo {
@@ -51,19 +55,86 @@ public:
     std::optional<std::vector<CalendarEvent>> events;
 };
 
+std::int64_t nextStart(DeskCalendar& desk, std::int64_t nowMs)
+{
+    return test::awaitReply<std::int64_t>([&](auto done) { desk.nextStartMs(nowMs, done); }, -1);
+}
+
+bool access(DeskCalendar& desk)
+{
+    return test::awaitReply<bool>([&](auto done) { desk.access(done); });
+}
+
 TEST(DeskCalendarTest, MeetingsOffOrNoReadableCalendarAnswerNothing)
 {
     FixedCalendar calendar;
     bool meetingsOn = false;
     DeskCalendar desk([&] { return meetingsOn; }, { &calendar });
     calendar.events = std::vector<CalendarEvent> { { now + 5 * minute } };
-    EXPECT_EQ(desk.nextStartMs(now), 0);
+    EXPECT_EQ(nextStart(desk, now), 0);
     meetingsOn = true;
-    EXPECT_EQ(desk.nextStartMs(now), now + 5 * minute);
-    EXPECT_TRUE(desk.access());
+    EXPECT_EQ(nextStart(desk, now), now + 5 * minute);
+    EXPECT_TRUE(access(desk));
     calendar.events.reset();
-    EXPECT_EQ(desk.nextStartMs(now), 0);
-    EXPECT_FALSE(desk.access());
+    EXPECT_EQ(nextStart(desk, now), 0);
+    EXPECT_FALSE(access(desk));
+}
+
+// A calendar that keeps the reading thread until the test lets it go.
+class StuckCalendar final : public CalendarSource {
+public:
+    std::optional<std::vector<CalendarEvent>> eventsBetween(std::int64_t, std::int64_t) override
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_reads;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_free; });
+        return std::vector<CalendarEvent> { { now + 5 * minute } };
+    }
+    void waitForRead()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_reads > 0; });
+    }
+    void letGo()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_free = true;
+        m_changed.notify_all();
+    }
+    int reads() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_reads;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_reads = 0;
+    bool m_free = false;
+};
+
+// A calendar that takes its time holds none of the asking thread's events, and the
+// questions asked meanwhile share the next read.
+TEST(DeskCalendarTest, ASlowCalendarNeverHoldsTheAskingThread)
+{
+    StuckCalendar calendar;
+    DeskCalendar desk([] { return true; }, { &calendar });
+    std::vector<std::int64_t> answers;
+    desk.nextStartMs(now, [&](std::int64_t startMs) { answers.push_back(startMs); });
+    calendar.waitForRead();
+    desk.nextStartMs(now + minute, [&](std::int64_t startMs) { answers.push_back(startMs); });
+    desk.nextStartMs(now + 2 * minute, [&](std::int64_t startMs) { answers.push_back(startMs); });
+    // The asking thread's events still run while the calendar is read.
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return ran; }));
+    EXPECT_TRUE(answers.empty());
+    calendar.letGo();
+    ASSERT_TRUE(test::waitUntil([&] { return answers.size() == 3; }));
+    EXPECT_EQ(answers, (std::vector<std::int64_t> { now + 5 * minute, now + 5 * minute, now + 5 * minute }));
+    EXPECT_EQ(calendar.reads(), 2);
 }
 
 const char* const calendarText = R"(BEGIN:VCALENDAR
@@ -159,6 +230,33 @@ END:VCALENDAR
     const std::optional<std::vector<CalendarEvent>> events = IcsCalendar::parse(text, now, now + meetingWindowMs, {});
     ASSERT_TRUE(events);
     EXPECT_EQ(nextMeetingStartMs(*events, now), now + 20 * minute);
+}
+
+// A thousand events repeating every second since 1970: repeats are made only around
+// the span asked about, and no more than the budget of one question.
+TEST(IcsCalendarTest, EndlessRepeatsCostOneQuestionsBudgetAtMost)
+{
+    QByteArray text = "BEGIN:VCALENDAR\nVERSION:2.0\n";
+    for (int i = 0; i < 1000; ++i) {
+        text += "BEGIN:VEVENT\nUID:every-second-" + QByteArray::number(i)
+            + "\nDTSTART:19700101T000000Z\nDTEND:19700101T000001Z\nRRULE:FREQ=SECONDLY\nEND:VEVENT\n";
+    }
+    text += "END:VCALENDAR\n";
+    const std::optional<std::vector<CalendarEvent>> events = IcsCalendar::parse(text, now, now + meetingWindowMs, {});
+    ASSERT_TRUE(events);
+    EXPECT_LE(events->size(), static_cast<std::size_t>(IcsCalendar::mostWorkPerQuestion));
+    // What it could read begins at the span, not in 1970.
+    ASSERT_FALSE(events->empty());
+    EXPECT_EQ(nextMeetingStartMs(*events, now), now + 1000);
+    for (const CalendarEvent& event : *events)
+        EXPECT_GE(event.startMs, now - 1000);
+
+    // A rule with a count is made from its first start, still within the budget.
+    const QByteArray counted = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:c\nDTSTART:19700101T000000Z\n"
+                               "RRULE:FREQ=SECONDLY;COUNT=2000000000\nEND:VEVENT\nEND:VCALENDAR\n";
+    const std::optional<std::vector<CalendarEvent>> countedEvents = IcsCalendar::parse(counted, now, now + meetingWindowMs, {});
+    ASSERT_TRUE(countedEvents);
+    EXPECT_TRUE(countedEvents->empty());
 }
 
 TEST(IcsCalendarTest, ReadsNamedFilesAndFoldersAndSkipsWhatDoesNotParse)
