@@ -68,6 +68,8 @@ void sendHttp(HttpRequest request, QObject* context, HttpDone done)
     QNetworkRequest outgoing(request.url);
     for (const auto& [name, value] : request.headers)
         outgoing.setRawHeader(name, value);
+    if (request.redirects == Redirects::answer)
+        outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // The custom form does not report when the request has gone out, so the common
     // verbs take their own calls.
     QNetworkReply* reply = nullptr;
@@ -98,7 +100,9 @@ void sendHttp(HttpRequest request, QObject* context, HttpDone done)
     QObject::connect(reply, &QNetworkReply::finished, owner, [exchange, reply, limits] {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid()) {
-            finish(exchange, Result<HttpReply>::failed("network", reply->errorString().toStdString()));
+            const bool refused = reply->error() == QNetworkReply::ConnectionRefusedError
+                || reply->error() == QNetworkReply::HostNotFoundError;
+            finish(exchange, Result<HttpReply>::failed(refused ? "refused" : "network", reply->errorString().toStdString()));
             return;
         }
         HttpReply out;

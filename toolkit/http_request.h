@@ -27,12 +27,16 @@ struct HttpLimits {
     bool operator==(const HttpLimits&) const = default;
 };
 
+// Whether a redirect is followed (only to an address no less safe) or given as the reply.
+enum class Redirects : std::uint8_t { follow, answer };
+
 struct HttpRequest {
     QByteArray method = "GET";
     QUrl url;
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
     HttpLimits limits;
+    Redirects redirects = Redirects::follow;
 };
 
 // A reply that arrived whole, whatever its status.
@@ -49,7 +53,8 @@ using HttpDone = std::function<void(Result<HttpReply> reply)>;
 
 // Sends one request on its own connection, closed as soon as the exchange ends.
 // `done` runs exactly once, later on the event loop, with the reply or a failure
-// ("timeout", "network", "tooLarge", "badUrl"), unless `context` (may be null) is
+// ("timeout", "refused" when nobody listens at the address or its host is unknown,
+// "network", "tooLarge", "badUrl"), unless `context` (may be null) is
 // destroyed first; then the exchange is dropped and `done` never runs.
 void sendHttp(HttpRequest request, QObject* context, HttpDone done);
 

@@ -1,15 +1,13 @@
 #include "host/guard/devtools_browser.h"
 
+#include "toolkit/http_request.h"
 #include "toolkit/json_read.h"
 #include "toolkit/post_later.h"
 
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
-#include <algorithm>
 
 namespace pemmo {
 
@@ -18,83 +16,45 @@ namespace {
 using jsonread::Json;
 
 constexpr const char* loopback = "127.0.0.1";
-constexpr const char* browserSocketPrefix = "/devtools/browser/";
 constexpr int closeCallId = 1;
 
-std::string textOf(const Json& object, const char* key)
-{
-    const Json* member = jsonread::member(object, key);
-    return member && member->is_string() ? member->get<std::string>() : std::string();
-}
+// A browser's list of a thousand tabs is some 500 KiB; a local program that answers
+// on the port without end must not fill the memory, nor hold the guard for long.
+constexpr HttpLimits replyLimits {
+    .connectMs = DevToolsBrowser::timeoutMs,
+    .headMs = DevToolsBrowser::timeoutMs,
+    .bodyMs = DevToolsBrowser::timeoutMs,
+    .maxBodyBytes = DevToolsBrowser::largestReplyBytes,
+};
 
-// The list escapes titles for HTML; these five are all it escapes.
-std::string htmlUnescaped(const std::string& text)
-{
-    static constexpr std::pair<std::string_view, char> entities[] = {
-        { "&lt;", '<' }, { "&gt;", '>' }, { "&quot;", '"' }, { "&#39;", '\'' }, { "&amp;", '&' },
-    };
-    std::string plain;
-    plain.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto entity = std::find_if(std::begin(entities), std::end(entities),
-            [&](const auto& pair) { return std::string_view(text).substr(i, pair.first.size()) == pair.first; });
-        if (entity != std::end(entities)) {
-            plain += entity->second;
-            i += entity->first.size();
-        } else {
-            plain += text[i++];
-        }
-    }
-    return plain;
-}
-
-bool isUnreachable(QNetworkReply::NetworkError error)
-{
-    return error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError;
-}
-
-}
-
-std::optional<std::vector<PageTarget>> pageTargetsFrom(const QByteArray& reply)
-{
-    const Result<Json> json = jsonread::parse(std::string_view(reply.constData(), static_cast<std::size_t>(reply.size())));
-    if (!json || !json->is_array())
-        return std::nullopt;
-    std::vector<PageTarget> pages;
-    for (const Json& target : *json) {
-        if (textOf(target, "type") != "page")
-            continue;
-        PageTarget page { textOf(target, "id"), textOf(target, "url"), htmlUnescaped(textOf(target, "title")) };
-        if (!page.id.empty())
-            pages.push_back(std::move(page));
-    }
-    return pages;
 }
 
 DevToolsBrowser::DevToolsBrowser(std::function<int()> port, QObject* parent)
     : QObject(parent)
     , m_port(std::move(port))
 {
-    m_network.setTransferTimeout(timeoutMs);
 }
 
 void DevToolsBrowser::getJson(int port, const QString& path, std::function<void(ScriptReach reach, const QByteArray& body)> done)
 {
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(QString::fromLatin1(loopback));
-    url.setPort(port);
-    url.setPath(path);
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = m_network.get(request);
-    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
-            done(isUnreachable(reply->error()) ? ScriptReach::unreachable : ScriptReach::failed, {});
+    HttpRequest request;
+    request.url.setScheme(QStringLiteral("http"));
+    request.url.setHost(QString::fromLatin1(loopback));
+    request.url.setPort(port);
+    request.url.setPath(path);
+    request.limits = replyLimits;
+    // Only this computer is asked: a redirect elsewhere is a failure.
+    request.redirects = Redirects::answer;
+    sendHttp(std::move(request), this, [done = std::move(done)](Result<HttpReply> reply) {
+        if (!reply) {
+            done(reply.failure().code == "refused" ? ScriptReach::unreachable : ScriptReach::failed, {});
             return;
         }
-        done(ScriptReach::answered, reply->readAll());
+        if (reply->status != 200) {
+            done(ScriptReach::failed, {});
+            return;
+        }
+        done(ScriptReach::answered, reply->body);
     });
 }
 
@@ -150,12 +110,9 @@ void DevToolsBrowser::closeTab(const FrontBrowser& browser, const std::string& u
 void DevToolsBrowser::closeTarget(int port, const PageTarget& page, std::function<void(const TabClosing&)> done)
 {
     getJson(port, QStringLiteral("/json/version"), [this, port, page, done = std::move(done)](ScriptReach reach, const QByteArray& body) {
-        const Result<Json> version = reach == ScriptReach::answered
-            ? jsonread::parse(std::string_view(body.constData(), static_cast<std::size_t>(body.size())))
-            : Result<Json>::failed(std::string(jsonread::unreadable), "no version");
         // Only the path is taken from the reply: the socket is always the browser's own, here.
-        const QString path = version ? QUrl(QString::fromStdString(textOf(*version, "webSocketDebuggerUrl"))).path() : QString();
-        if (!path.startsWith(QLatin1String(browserSocketPrefix))) {
+        const std::optional<QString> path = reach == ScriptReach::answered ? browserSocketPathFrom(body) : std::nullopt;
+        if (!path) {
             done(TabClosing { reach == ScriptReach::unreachable ? reach : ScriptReach::failed });
             return;
         }
@@ -163,9 +120,11 @@ void DevToolsBrowser::closeTarget(int port, const PageTarget& page, std::functio
         socketUrl.setScheme(QStringLiteral("ws"));
         socketUrl.setHost(QString::fromLatin1(loopback));
         socketUrl.setPort(port);
-        socketUrl.setPath(path);
+        socketUrl.setPath(*path);
 
         auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+        socket->setMaxAllowedIncomingFrameSize(largestReplyBytes);
+        socket->setMaxAllowedIncomingMessageSize(largestReplyBytes);
         auto* timeout = new QTimer(socket);
         timeout->setSingleShot(true);
         // Answers once: the first of the reply, a closed socket or the timeout.
@@ -186,12 +145,8 @@ void DevToolsBrowser::closeTarget(int port, const PageTarget& page, std::functio
             socket->sendTextMessage(QString::fromStdString(call.dump()));
         });
         connect(socket, &QWebSocket::textMessageReceived, socket, [once](const QString& message) {
-            const Result<Json> answer = jsonread::parse(message.toStdString());
-            if (!answer || jsonread::intOr(*answer, "id", 0) != closeCallId)
-                return;
-            const Json* result = jsonread::member(*answer, "result");
-            const Json* success = result ? jsonread::member(*result, "success") : nullptr;
-            once(success && success->is_boolean() && success->get<bool>());
+            if (const std::optional<bool> closed = closeAnswerFrom(message.toUtf8(), closeCallId))
+                once(*closed);
         });
         timeout->start(timeoutMs);
         socket->open(socketUrl);

@@ -1,27 +1,15 @@
 #pragma once
 
 #include "host/guard/browser_scripting.h"
+#include "host/guard/devtools_replies.h"
 
-#include <QNetworkAccessManager>
 #include <QObject>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace pemmo {
-
-// A tab as the debugging protocol lists it.
-struct PageTarget {
-    std::string id;
-    std::string url;
-    std::string title;
-
-    bool operator==(const PageTarget&) const = default;
-};
-
-// The page targets of a "/json/list" reply, most recently active first (the browser
-// lists them so); nothing when the reply is not such a list.
-[[nodiscard]] std::optional<std::vector<PageTarget>> pageTargetsFrom(const QByteArray& reply);
 
 // Chromium-family browsers started with a debugging port on 127.0.0.1: the front tab is
 // the most recently active page target, and closing it is Target.closeTarget. Only this
@@ -36,8 +24,9 @@ public:
     void readTab(const FrontBrowser& browser, std::function<void(const TabRead&)> done) override;
     void closeTab(const FrontBrowser& browser, const std::string& url, std::function<void(const TabClosing&)> done) override;
 
-    // How long one request to the browser may take.
+    // How long one request to the browser may take, and how much its answer may hold.
     static constexpr int timeoutMs = 3000;
+    static constexpr std::int64_t largestReplyBytes = 2 * 1024 * 1024;
 
 private:
     using Listed = std::function<void(ScriptReach reach, const std::vector<PageTarget>& pages)>;
@@ -48,7 +37,6 @@ private:
     void closeTarget(int port, const PageTarget& page, std::function<void(const TabClosing&)> done);
 
     std::function<int()> m_port;
-    QNetworkAccessManager m_network;
 };
 
 }

@@ -55,6 +55,12 @@ LoopbackServer::LoopbackServer()
             else
                 response.set_header(name, value);
         }
+        if (reply.endlessBody) {
+            response.set_chunked_content_provider(contentType, [this, body = reply.body](std::size_t, httplib::DataSink& sink) {
+                return pause(0) && sink.write(body.data(), body.size());
+            });
+            return;
+        }
         if (!reply.neverFinishBody && reply.bodyDelayMs <= 0) {
             response.set_content(reply.body, contentType);
             return;

@@ -31,6 +31,9 @@ struct ScriptedReply {
     bool neverFinishHead = false;
     // Sends the head, then holds the body back until the server stops.
     bool neverFinishBody = false;
+    // Sends the head, then the body over and over without end, as fast as the client
+    // takes it, until the client goes or the server stops.
+    bool endlessBody = false;
 
     static ScriptedReply json(std::string body, int status = 200)
     {

@@ -116,7 +116,7 @@ TEST(HttpRequest, FailuresBecomeValues)
     refused.url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(freePort));
     auto outcome = exchange(refused);
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->failure().code, "network");
+    EXPECT_EQ(outcome->failure().code, "refused");
 
     HttpRequest notHttp;
     notHttp.url = QUrl("file:///etc/passwd");
@@ -131,6 +131,26 @@ TEST(HttpRequest, FailuresBecomeValues)
     outcome = exchange(getOf(server, small));
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->failure().code, "tooLarge");
+
+    // A body without end, as fast as it is taken, stops at the limit too.
+    ScriptedReply endless;
+    endless.body = std::string(64 * 1024, 'x');
+    endless.endlessBody = true;
+    server.enqueue(endless);
+    outcome = exchange(getOf(server, small));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->failure().code, "tooLarge");
+
+    // A redirect is given as the reply when asked so, never followed.
+    ScriptedReply moved;
+    moved.status = 302;
+    moved.headers = { { "Location", "http://192.0.2.1/" } };
+    server.enqueue(moved);
+    HttpRequest answered = getOf(server, small);
+    answered.redirects = Redirects::answer;
+    outcome = exchange(answered);
+    ASSERT_TRUE(outcome && outcome->isOk());
+    EXPECT_EQ((*outcome)->status, 302);
 }
 
 TEST(HttpRequest, GoneContextDropsTheExchange)

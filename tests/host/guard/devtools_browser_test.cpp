@@ -1,12 +1,15 @@
 #include "host/guard/devtools_browser.h"
 #include "tests/support/chromium_process.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/loopback_server.h"
 
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
 namespace pemmo {
 namespace {
+
+using test::ScriptedReply;
 
 const FrontBrowser chromium { KnownBrowser { "chromium", "Chromium", BrowserFamily::chromium }, 1 };
 const FrontBrowser firefox { KnownBrowser { "firefox", "Firefox", BrowserFamily::firefox }, 1 };
@@ -49,6 +52,27 @@ TEST(DevToolsBrowser, NobodyOnThePortOrAnotherFamilyIsUnreachable)
     EXPECT_EQ(readTab(noPort, chromium).reach, ScriptReach::unreachable);
     DevToolsBrowser any([port] { return port; });
     EXPECT_EQ(readTab(any, firefox).reach, ScriptReach::unreachable);
+}
+
+// A local program on the port that answers without end, or never: the answer is a
+// failure in bounded time and memory.
+TEST(DevToolsBrowser, AnEndlessOrSilentAnswerOnThePortFails)
+{
+    ScriptedReply endless;
+    endless.body = std::string(64 * 1024, '[');
+    endless.endlessBody = true;
+    ScriptedReply silent;
+    silent.neverFinishBody = true;
+    ScriptedReply moved;
+    moved.status = 302;
+    moved.headers = { { "Location", "http://192.0.2.1/json/list" } };
+    for (const ScriptedReply& reply : { endless, silent, moved }) {
+        test::LoopbackServer server;
+        server.setFallback(reply);
+        DevToolsBrowser browser([&] { return server.port(); });
+        EXPECT_EQ(readTab(browser, chromium).reach, ScriptReach::failed);
+        EXPECT_EQ(server.requestCount(), 1u);
+    }
 }
 
 TEST(DevToolsBrowser, ReadsAndClosesTheFrontTabOfARealChromium)
