@@ -65,38 +65,15 @@ QString SingleInstance::serverPath() const
 
 SingleInstance::Claim SingleInstance::claim(const QStringList& arguments)
 {
-    QDir().mkpath(m_folder);
-    m_lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/pemmo.lock"));
-    // Only a lock whose process is gone counts as stale, however old it is.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
-        if (!listen()) {
-            release();
-            return Claim::failed;
-        }
-        return Claim::first;
-    }
-    const QLockFile::LockError error = m_lock->error();
-    m_lock.reset();
-    if (error != QLockFile::LockFailedError) {
-        qWarning("Host: cannot make the lock file in %s", qUtf8Printable(m_folder));
-        return Claim::failed;
-    }
-    if (!handOver(arguments)) {
+    switch (lockFolder(0)) {
+    case FolderLock::Outcome::taken:
+        break;
+    case FolderLock::Outcome::held:
+        if (handOver(arguments))
+            return Claim::handedOver;
         qWarning("Host: another pet holds %s but does not answer", qUtf8Printable(m_folder));
         return Claim::failed;
-    }
-    return Claim::handedOver;
-}
-
-SingleInstance::Claim SingleInstance::takeOver(int waitMs)
-{
-    QDir().mkpath(m_folder);
-    m_lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/pemmo.lock"));
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(waitMs)) {
-        m_lock.reset();
-        qWarning("Host: the pet before this one did not end; this one does not start");
+    case FolderLock::Outcome::cannotMake:
         return Claim::failed;
     }
     if (!listen()) {
@@ -104,6 +81,46 @@ SingleInstance::Claim SingleInstance::takeOver(int waitMs)
         return Claim::failed;
     }
     return Claim::first;
+}
+
+SingleInstance::Claim SingleInstance::takeOver(int waitMs)
+{
+    switch (lockFolder(waitMs)) {
+    case FolderLock::Outcome::taken:
+        break;
+    case FolderLock::Outcome::held:
+        qWarning("Host: the pet before this one did not end; this one does not start");
+        return Claim::failed;
+    case FolderLock::Outcome::cannotMake:
+        return Claim::failed;
+    }
+    if (!listen()) {
+        release();
+        return Claim::failed;
+    }
+    return Claim::first;
+}
+
+FolderLock::Outcome SingleInstance::lockFolder(int waitMs)
+{
+    QDir().mkpath(m_folder);
+    m_lock = std::make_unique<FolderLock>(m_folder + QStringLiteral("/pemmo.lock"));
+    FolderLock::Outcome outcome = m_lock->lockWithin(waitMs);
+    if (outcome == FolderLock::Outcome::cannotMake) {
+        // A read-only folder (a file system remounted after an error, say): the pet
+        // still runs, keeping nothing, and still only once.
+        m_lock = std::make_unique<FolderLock>(serverPath() + QStringLiteral(".lock"));
+        outcome = m_lock->lockWithin(waitMs);
+        if (outcome != FolderLock::Outcome::cannotMake)
+            qWarning("Host: no lock can be made in %s; the pet's lock is kept at %s", qUtf8Printable(m_folder),
+                qUtf8Printable(m_lock->path()));
+    }
+    if (outcome != FolderLock::Outcome::taken) {
+        if (outcome == FolderLock::Outcome::cannotMake)
+            qWarning("Host: cannot make the lock file in %s", qUtf8Printable(m_folder));
+        m_lock.reset();
+    }
+    return outcome;
 }
 
 void SingleInstance::stopListening()
@@ -123,10 +140,7 @@ bool SingleInstance::resumeListening()
 void SingleInstance::release()
 {
     stopListening();
-    if (m_lock) {
-        m_lock->unlock();
-        m_lock.reset();
-    }
+    m_lock.reset();
 }
 
 bool SingleInstance::listen()

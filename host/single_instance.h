@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLockFile>
+#include "host/folder_lock.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -10,9 +11,12 @@ class QLocalServer;
 
 namespace pemmo {
 
+
 // One pet per data folder. The first `pemmo` on a folder holds a lock file there and
 // listens on a local socket that only this user can reach; a later one hands that
-// pet its command line and ends.
+// pet its command line and ends. A folder that cannot be written keeps its lock in
+// the user's runtime folder instead. Two paths to one folder (a link) lead
+// to one pet: the socket is named after the folder's canonical path.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -21,7 +25,7 @@ public:
         first,
         // The pet of the folder took the command line; this process ends.
         handedOver,
-        // Another pet holds the folder but did not answer, or the lock cannot be made.
+        // A live pet holds the folder but did not answer, or no lock can be made.
         failed,
     };
 
@@ -55,12 +59,14 @@ signals:
     void commandLineReceived(const QStringList& arguments);
 
 private:
+    // Takes the lock, waiting up to `waitMs` for a live holder to let go.
+    [[nodiscard]] FolderLock::Outcome lockFolder(int waitMs);
     [[nodiscard]] bool listen();
     [[nodiscard]] bool handOver(const QStringList& arguments);
     void acceptConnections();
 
     QString m_folder;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<FolderLock> m_lock;
     QLocalServer* m_server = nullptr;
 };
 

@@ -43,7 +43,9 @@ QString appConfigFolder()
 
 QString runtimeSocketPath(const QString& dataFolder, const QString& role)
 {
-    const QString folder = QDir(dataFolder).absolutePath();
+    // Two paths to one folder (a link) name one socket; a folder not made yet keeps its path.
+    const QString canonical = QFileInfo(dataFolder).canonicalFilePath();
+    const QString folder = canonical.isEmpty() ? QDir(dataFolder).absolutePath() : canonical;
     const QByteArray folderHash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     const QString suffix = role.isEmpty() ? QString() : QLatin1Char('-') + role;
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/pemmo-")

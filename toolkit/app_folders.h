@@ -15,7 +15,7 @@ QString appConfigFolder();
 
 // A local socket of the program that belongs to one data folder: in the user's runtime
 // folder (mode 0700, so nobody else can put a socket of that name there first), named
-// after the folder and the socket's role ("" for the pet itself).
+// after the folder's canonical path and the socket's role ("" for the pet itself).
 QString runtimeSocketPath(const QString& dataFolder, const QString& role = {});
 
 }

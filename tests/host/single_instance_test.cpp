@@ -8,6 +8,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -52,6 +53,49 @@ TEST(SingleInstance, TheFolderIsFreeAgainWhenItsPetEndsOrLetsGo)
     next.release();
     SingleInstance after(folder.path());
     EXPECT_EQ(after.claim({}), SingleInstance::Claim::first);
+}
+
+// What a crash, a kill or a power cut can leave in place of the lock: the folder is
+// taken over every time; only a live pet keeps it.
+TEST(SingleInstance, ALockLeftBehindIsTakenOver)
+{
+    struct Left {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Left cases[] = {
+        { "an empty file", {} },
+        { "garbage", QByteArray("\xff\x00lock\n\n\n", 10) },
+        { "a process long gone", QByteArray("2147483646\npemmo\nelsewhere\n") },
+    };
+    for (const Left& left : cases) {
+        SCOPED_TRACE(left.name);
+        QTemporaryDir folder;
+        QFile lock(folder.filePath(QStringLiteral("pemmo.lock")));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(left.bytes);
+        lock.close();
+        SingleInstance pet(folder.path());
+        ASSERT_EQ(pet.claim({}), SingleInstance::Claim::first);
+        // And it is the pet of the folder from now on.
+        EXPECT_EQ(SingleInstance(folder.path()).claim({}), SingleInstance::Claim::handedOver);
+    }
+}
+
+// A link to the folder is the same folder: a start through it reaches the pet.
+TEST(SingleInstance, TwoPathsToOneFolderLeadToOnePet)
+{
+    QTemporaryDir folder;
+    QTemporaryDir links;
+    const QString link = links.filePath(QStringLiteral("pemmo"));
+    ASSERT_TRUE(QFile::link(folder.path(), link));
+    SingleInstance pet(folder.path());
+    ASSERT_EQ(pet.claim({}), SingleInstance::Claim::first);
+    QSignalSpy received(&pet, &SingleInstance::commandLineReceived);
+    SingleInstance throughLink(link);
+    EXPECT_EQ(throughLink.serverPath(), pet.serverPath());
+    EXPECT_EQ(throughLink.claim({ QStringLiteral("--toggle") }), SingleInstance::Claim::handedOver);
+    EXPECT_TRUE(test::waitUntil([&] { return received.count() == 1; }));
 }
 
 TEST(Relauncher, EndsThisPetOnlyOnceTheNewOneStartedAndTheNewOneWaitsForIt)

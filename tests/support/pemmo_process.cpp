@@ -13,7 +13,12 @@ const QString pemmoProgram = QStringLiteral(PEMMO_BINARY_DIR "/pemmo");
 
 }
 
-bool startPemmo(QProcess& pet, const QTemporaryDir& home)
+QString pemmoPath()
+{
+    return pemmoProgram;
+}
+
+bool startPemmo(QProcess& pet, const QTemporaryDir& home, QByteArray* said, const QStringList& wrapper)
 {
     if (!home.isValid())
         return false;
@@ -21,13 +26,16 @@ bool startPemmo(QProcess& pet, const QTemporaryDir& home)
     environment.insert(QStringLiteral("PEMMO_HOME"), home.path());
     pet.setProcessEnvironment(environment);
     pet.setProcessChannelMode(QProcess::MergedChannels);
-    pet.start(pemmoProgram, {});
+    const QStringList command = wrapper + QStringList { pemmoProgram };
+    pet.start(command.front(), command.mid(1));
     if (!pet.waitForStarted(startTimeoutMs))
         return false;
     // The desk logs the pet it loaded once its services are up.
     QByteArray output;
     while (!output.contains("desk memory:") && pet.waitForReadyRead(startTimeoutMs))
         output += pet.readAll();
+    if (said)
+        *said = output;
     return output.contains("desk memory:");
 }
 

@@ -18,8 +18,12 @@ QStringList visibleWindows(const QString& name, qint64 pid = 0);
 QSize windowSize(const QString& window);
 
 // Starts the pet program on the data folder `home` with its output merged into `pet`,
-// and waits until the desk has loaded the pet; false when it never got that far.
-[[nodiscard]] bool startPemmo(QProcess& pet, const QTemporaryDir& home);
+// and waits until the desk has loaded the pet; false when it never got that far. What
+// it said until then goes to `said` when given; `wrapper` is a command line the
+// program is started at the end of (as `env` or `unshare` start a program).
+[[nodiscard]] bool startPemmo(QProcess& pet, const QTemporaryDir& home, QByteArray* said = nullptr, const QStringList& wrapper = {});
+// The program's path.
+QString pemmoPath();
 
 // A pet of its own data folder, running as the user starts it, on the session bus the
 // test process has (a private one, when the test made one).
