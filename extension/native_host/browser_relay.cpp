@@ -1,5 +1,6 @@
 #include "extension/native_host/browser_relay.h"
 
+#include "extension/native_host/extension_answer.h"
 #include "host/guard/browser_relay_protocol.h"
 #include "toolkit/json_read.h"
 #include "toolkit/socket_messenger.h"
@@ -8,17 +9,7 @@
 
 namespace pemmo {
 
-namespace {
-
 using jsonread::Json;
-
-const std::string* textIn(const Json& object, const char* key)
-{
-    const Json* member = jsonread::member(object, key);
-    return member && member->is_string() ? member->get_ptr<const std::string*>() : nullptr;
-}
-
-}
 
 BrowserRelay::BrowserRelay(QString petSocket, QString family, std::int64_t browserPid,
     std::function<void(const QByteArray& json)> toBrowser, QObject* parent)
@@ -103,23 +94,13 @@ void BrowserRelay::onCall(const MethodCall& call, const MethodResponder& respond
 
 void BrowserRelay::fromBrowser(const QByteArray& json)
 {
-    const Result<Json> message = jsonread::parse(std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
-    if (!message || !message->is_object())
+    const std::optional<ExtensionAnswer> message = extensionAnswerFrom(json);
+    if (!message)
         return;
-    const std::int64_t id = jsonread::intOr(*message, "id", 0);
-    const auto pending = m_pending.find(id);
+    const auto pending = m_pending.find(message->id);
     if (pending == m_pending.end())
         return;
-    const std::string* title = textIn(*message, "title");
-    const std::string titleText = title ? *title : std::string();
-    if (pending->second.op == browserRelay::closeTab) {
-        const Json* closed = jsonread::member(*message, "closed");
-        const bool isClosed = closed && closed->is_boolean() && closed->get<bool>();
-        answer(id, MethodReply::success(ValueMap { { "closed", isClosed }, { "title", isClosed ? titleText : std::string() } }));
-        return;
-    }
-    const std::string* url = textIn(*message, "url");
-    answer(id, MethodReply::success(url ? Value(ValueMap { { "url", *url }, { "title", titleText } }) : Value()));
+    answer(message->id, MethodReply::success(relayReplyFor(pending->second.op, *message)));
 }
 
 void BrowserRelay::answer(std::int64_t id, const MethodReply& reply)

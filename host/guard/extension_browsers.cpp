@@ -1,6 +1,7 @@
 #include "host/guard/extension_browsers.h"
 
 #include "host/guard/browser_relay_protocol.h"
+#include "host/guard/relay_replies.h"
 #include "host/local_peer.h"
 #include "toolkit/app_folders.h"
 #include "toolkit/method_channel.h"
@@ -140,17 +141,7 @@ void ExtensionBrowsers::readTab(const FrontBrowser& browser, std::function<void(
         return;
     }
     auto answer = answerOnce<TabRead>(this, std::move(done), TabRead { ScriptReach::failed });
-    relay->channel->invokeMethod(browserRelay::activeTab, {}, [answer](const MethodReply& reply) {
-        if (!reply.isSuccess()) {
-            answer(TabRead { ScriptReach::failed });
-            return;
-        }
-        TabRead read { ScriptReach::answered };
-        if (const std::string* url = reply.value["url"].asText(); url && !url->empty())
-            read.url = *url;
-        read.title = reply.value["title"].textOr({});
-        answer(read);
-    });
+    relay->channel->invokeMethod(browserRelay::activeTab, {}, [answer](const MethodReply& reply) { answer(tabReadFrom(reply)); });
 }
 
 void ExtensionBrowsers::closeTab(const FrontBrowser& browser, const std::string& url, std::function<void(const TabClosing&)> done)
@@ -161,14 +152,8 @@ void ExtensionBrowsers::closeTab(const FrontBrowser& browser, const std::string&
         return;
     }
     auto answer = answerOnce<TabClosing>(this, std::move(done), TabClosing { ScriptReach::failed });
-    relay->channel->invokeMethod(browserRelay::closeTab, ValueMap { { "url", url } }, [answer](const MethodReply& reply) {
-        if (!reply.isSuccess()) {
-            answer(TabClosing { ScriptReach::failed });
-            return;
-        }
-        const bool closed = reply.value["closed"].boolOr(false);
-        answer(TabClosing { ScriptReach::answered, closed, closed ? reply.value["title"].textOr({}) : std::string() });
-    });
+    relay->channel->invokeMethod(
+        browserRelay::closeTab, ValueMap { { "url", url } }, [answer](const MethodReply& reply) { answer(tabClosingFrom(reply)); });
 }
 
 }

@@ -8,15 +8,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace pemmo;
-    if (size == 0)
-        return 0;
-    // The first byte picks the size of the pieces the stream arrives in.
-    const std::size_t piece = std::size_t { data[0] } + 1;
-    const char* bytes = reinterpret_cast<const char*>(data + 1);
-    const std::size_t length = size - 1;
     FrameReader reader;
-    for (std::size_t at = 0; at < length; at += piece) {
-        reader.append(QByteArray(bytes + at, static_cast<qsizetype>(std::min(piece, length - at))));
+    fuzz::inPieces(data, size, [&](const QByteArray& piece) {
+        reader.append(piece);
         while (true) {
             const Result<std::optional<Frame>> next = reader.next();
             if (!next || !next->has_value())
@@ -27,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const Result<std::optional<Frame>> reread = again.next();
             fuzz::require(reread && reread->has_value() && **reread == frame, "a frame round-trips");
         }
-    }
+        return true;
+    });
     return 0;
 }
