@@ -35,7 +35,11 @@ std::optional<QDateTime> timeFrom(const std::string& text)
     const QDateTime at = QDateTime::fromString(QString::fromStdString(text), Qt::ISODateWithMs);
     if (!at.isValid() || at.timeSpec() == Qt::LocalTime)
         return std::nullopt;
-    return at.toUTC();
+    // It is written back in UTC, where an internet date-time has years 1 to 9999 only.
+    const QDateTime utc = at.toUTC();
+    if (utc.date().year() < 1 || utc.date().year() > 9999)
+        return std::nullopt;
+    return utc;
 }
 
 std::optional<ClosedTab> tabFrom(const Json& entry)

@@ -77,6 +77,20 @@ TEST_F(ClosedTabsTest, ADamagedEntryLosesOnlyItself)
     EXPECT_EQ(tabs.load(), (std::vector<ClosedTab> { tab(6), tab(1), tab(5) }));
 }
 
+// A time whose UTC year has no four-digit form could not be written back: it reads as
+// damaged, rather than as a tab the next save turns into an unreadable entry.
+TEST_F(ClosedTabsTest, ATimeBeyondTheYearsATimeCanBeWrittenInIsDamaged)
+{
+    writeFile(R"([
+        {"at": "9999-12-31T23:30:00-02:00", "url": "https://feed.example/late", "title": "", "browser": "Chromium"},
+        {"at": "0001-01-01T00:30:00+01:00", "url": "https://feed.example/early", "title": "", "browser": "Chromium"},
+        {"at": "2023-11-14T22:13:21Z", "url": "https://feed.example/1", "title": "Post 1", "browser": "Chromium"}
+    ])");
+    EXPECT_EQ(tabs.load(), (std::vector<ClosedTab> { tab(1) }));
+    tabs.add(tab(6));
+    EXPECT_EQ(tabs.load(), (std::vector<ClosedTab> { tab(6), tab(1) }));
+}
+
 TEST_F(ClosedTabsTest, AFileThatIsNoListIsKeptAsideBeforeANewListReplacesIt)
 {
     writeFile("[{\"at\": broken");
