@@ -85,7 +85,7 @@ std::vector<std::int64_t> startsOf(icalcomponent* event, std::int64_t fromMs, st
     icalproperty* rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
     if (!rule)
         starts.push_back(*firstMs);
-    for (; rule; rule = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
+    for (; rule && budget > 0; rule = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
         const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
         const RecurrencePtr occurrences(icalrecur_iterator_new(recurrence, first), &icalrecur_iterator_free);
         if (!occurrences)

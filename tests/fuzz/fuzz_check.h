@@ -43,7 +43,9 @@ void inPieces(const std::uint8_t* data, std::size_t size, const Take& take)
 // whatever the inputs before left there; its path, or nothing when it cannot be written.
 inline std::optional<QString> inputAsFile(const char* name, const std::uint8_t* data, std::size_t size)
 {
-    static const QTemporaryDir folder;
+    // In memory where the system has such a folder: the stores under test wait for each write to reach the disk.
+    static const QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/pemmo-fuzz-XXXXXX")
+                                                                                 : QDir::tempPath() + QStringLiteral("/pemmo-fuzz-XXXXXX"));
     for (const QString& left : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden))
         QFile::remove(folder.filePath(left));
     const QString path = folder.filePath(QString::fromLatin1(name));
