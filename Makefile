@@ -4,10 +4,23 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test bench fuzz install package browser-host clean
+.PHONY: deps configure build run server test bench fuzz install uninstall package browser-host clean
+
+# Which packages each command installs (see tools/install-deps), and which parts of the
+# tree it configures beyond the pet: `make run` needs neither the server's libraries nor
+# the tests' tools. A prerequisite (configure, deps) takes the value of the command that
+# asked for it.
+DEPS = run
+PARTS =
+server: DEPS = server
+server: PARTS = -DPEMMO_SERVER=ON
+install package: DEPS = package
+install package: PARTS = -DPEMMO_SERVER=ON
+build test bench: DEPS = test
+build test bench: PARTS = -DPEMMO_SERVER=ON -DPEMMO_TESTS=ON
 
 deps:
-	tools/install-deps
+	tools/install-deps $(DEPS)
 
 # A new build tree gets line tables for its debug information (-g1): stack traces keep
 # their files and lines, and the build takes about a quarter less time. A tree
@@ -15,16 +28,21 @@ deps:
 LEAN_FLAGS = -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(PARTS) \
 		$(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,$(LEAN_FLAGS))
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Builds only the pet and what it reads, then starts it.
+# Builds the pet, the widget and the snapshot renderer (not the server nor the tests),
+# then starts the pet.
 run: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target pemmo
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target pemmo pemmo-widget pemmo-snapshot
 	$(BUILD_DIR)/pemmo
+
+# pemmo-server, in $(BUILD_DIR)/server.
+server: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target pemmo-server
 
 # Unit tests run on the offscreen platform; the whole run sits inside a virtual
 # X server and a private session bus for the window and D-Bus tests.
@@ -34,8 +52,8 @@ test: build
 
 # The decoders of stored and received data under libFuzzer and the sanitizers, a
 # few seconds each from the seeds in tests/fuzz/corpus (see tools/run-fuzz).
-fuzz:
-	tools/install-deps fuzz
+fuzz: DEPS = fuzz
+fuzz: deps
 	JOBS=$(JOBS) tools/run-fuzz
 
 # The benchmarks are built only here, not by `make test`.
@@ -43,13 +61,20 @@ bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target bench/all
 	for b in $(BUILD_DIR)/bench/bench_*; do $$b; done
 
-# The programs, their library, pictures, sounds, icon and launcher entries under
-# PREFIX; DESTDIR stages them elsewhere, for packagers.
+# The programs, their library, pictures, sounds, icons, manual pages and launcher
+# entries under PREFIX; DESTDIR stages them elsewhere, for packagers. What was installed
+# is listed in $(BUILD_DIR)/install_manifest.txt, which `make uninstall` reads.
 install: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target programs
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
-# A Debian package of the same, in $(BUILD_DIR).
+# Removes what the last `make install` from this build tree installed (the same DESTDIR),
+# and the folders of ours it leaves empty.
+uninstall:
+	@test -f $(BUILD_DIR)/install_manifest.txt || { echo "make uninstall: $(BUILD_DIR) installed nothing" >&2; exit 1; }
+	tools/uninstall $(BUILD_DIR)/install_manifest.txt
+
+# The Debian packages pemmo, pemmo-server and pemmo-browser-host, in $(BUILD_DIR).
 package: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target programs
 	cd $(BUILD_DIR) && cpack
