@@ -1,21 +1,22 @@
 #include "server/backend_calls.h"
 
 #include "server/documents.h"
+#include "server/json_body.h"
 #include "server/server_context.h"
 
 #include <cmath>
 
 namespace pemmo::server {
 
-nlohmann::json jsonMapBody(const Request& request)
+Json jsonMapBody(const Request& request)
 {
-    const auto body = nlohmann::json::parse(request.body, nullptr, false);
-    if (!body.is_object())
+    auto body = readJsonBody(request.body);
+    if (!body || !body->is_object())
         throw BackendRefusal { 400, "the body must be a JSON map" };
-    return body;
+    return std::move(*body);
 }
 
-std::string idMember(const nlohmann::json& body, const char* name)
+std::string idMember(const Json& body, const char* name)
 {
     const auto found = body.find(name);
     if (found == body.end() || !found->is_string() || !isValidId(found->get<std::string>()))
@@ -23,7 +24,7 @@ std::string idMember(const nlohmann::json& body, const char* name)
     return found->get<std::string>();
 }
 
-std::int64_t integerMember(const nlohmann::json& body, const char* name, std::int64_t low, std::int64_t high)
+std::int64_t integerMember(const Json& body, const char* name, std::int64_t low, std::int64_t high)
 {
     const auto found = body.find(name);
     std::int64_t value = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/http_message.h"
+#include "server/json_body.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,11 +20,11 @@ struct BackendRefusal {
 };
 
 // The body as a JSON map; refuses anything else with 400.
-[[nodiscard]] nlohmann::json jsonMapBody(const Request& request);
+[[nodiscard]] Json jsonMapBody(const Request& request);
 // A text member that is a valid id; refuses a missing or malformed one with 400.
-[[nodiscard]] std::string idMember(const nlohmann::json& body, const char* name);
+[[nodiscard]] std::string idMember(const Json& body, const char* name);
 // A whole number member within [low, high]; refuses anything else with 400.
-[[nodiscard]] std::int64_t integerMember(const nlohmann::json& body, const char* name, std::int64_t low, std::int64_t high);
+[[nodiscard]] std::int64_t integerMember(const Json& body, const char* name, std::int64_t low, std::int64_t high);
 // The signed-in caller of the request; refuses a request without a valid identity token with 401.
 [[nodiscard]] std::string requireCaller(const ServerContext& context, const Request& request);
 

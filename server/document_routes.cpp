@@ -3,6 +3,7 @@
 #include "server/access_rules.h"
 #include "server/database.h"
 #include "server/documents.h"
+#include "server/json_body.h"
 #include "server/server_context.h"
 #include "server/token_signer.h"
 
@@ -12,7 +13,7 @@ namespace pemmo::server {
 
 namespace {
 
-using json = nlohmann::json;
+using json = Json;
 using ordered_json = nlohmann::ordered_json;
 
 constexpr std::size_t maxDocumentBytes = 1024 * 1024;
@@ -56,7 +57,8 @@ ordered_json parseFields(const json& body)
     if (!body.is_object())
         throw Refusal { 400, "the body must be a JSON map" };
     std::string error;
-    auto fields = cleanFields(body.contains("fields") ? body["fields"] : json(), error);
+    const auto found = body.find("fields");
+    auto fields = cleanFields(found != body.end() ? *found : json(), error);
     if (!fields)
         throw Refusal { 400, error };
     if (fields->dump().size() > maxDocumentBytes)
@@ -68,10 +70,10 @@ json parseBody(const Request& request)
 {
     if (request.body.empty())
         return json::object();
-    json body = json::parse(request.body, nullptr, false);
-    if (body.is_discarded())
-        throw Refusal { 400, "the body is not JSON" };
-    return body;
+    auto body = readJsonBody(request.body);
+    if (!body)
+        throw Refusal { 400, "the body is not JSON, too large or nested too deeply" };
+    return std::move(*body);
 }
 
 class DocumentStore {

@@ -46,13 +46,16 @@ bool isTimestamp(const std::string& text)
     return std::regex_match(text, pattern);
 }
 
-std::optional<nlohmann::ordered_json> cleanValue(const nlohmann::json& value, std::string& error)
+std::optional<nlohmann::ordered_json> cleanValue(const nlohmann::ordered_json& value, std::string& error)
 {
     if (!value.is_object() || value.size() != 1) {
         error = "a field value is a map with one kind";
         return std::nullopt;
     }
-    const auto& [kind, content] = *value.items().begin();
+    // The iterator is kept: its key and value are references into the map it walks.
+    const auto entry = value.begin();
+    const std::string& kind = entry.key();
+    const auto& content = entry.value();
     if (kind == "stringValue" && content.is_string())
         return nlohmann::ordered_json { { "stringValue", content.get<std::string>() } };
     if (kind == "integerValue") {
@@ -167,7 +170,7 @@ std::optional<DocumentPath> parseDocumentPath(std::string_view encoded)
     return path;
 }
 
-std::optional<nlohmann::ordered_json> cleanFields(const nlohmann::json& fields, std::string& error)
+std::optional<nlohmann::ordered_json> cleanFields(const nlohmann::ordered_json& fields, std::string& error)
 {
     if (fields.is_null())
         return nlohmann::ordered_json::object();

@@ -37,7 +37,7 @@ struct DocumentPath {
 // the kinds this store keeps ({"stringValue": text}, {"integerValue": decimal text or
 // whole number}, {"timestampValue": RFC 3339 text}); integers come back as decimal text.
 // Nothing, with `error` set, when anything does not fit.
-[[nodiscard]] std::optional<nlohmann::ordered_json> cleanFields(const nlohmann::json& fields, std::string& error);
+[[nodiscard]] std::optional<nlohmann::ordered_json> cleanFields(const nlohmann::ordered_json& fields, std::string& error);
 
 // The text of a field of kind stringValue in a stored fields text; "" when absent.
 [[nodiscard]] std::string stringField(const nlohmann::ordered_json& fields, const std::string& name);

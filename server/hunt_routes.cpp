@@ -17,7 +17,7 @@ namespace pemmo::server {
 
 namespace {
 
-using json = nlohmann::json;
+using json = Json;
 using ordered_json = nlohmann::ordered_json;
 
 constexpr std::size_t maxPetIdBytes = 64;

@@ -2,6 +2,7 @@
 
 #include "server/database.h"
 #include "server/documents.h"
+#include "server/json_body.h"
 #include "server/server_context.h"
 #include "server/token_signer.h"
 
@@ -11,7 +12,7 @@ namespace pemmo::server {
 
 namespace {
 
-using json = nlohmann::json;
+using json = Json;
 using ordered_json = nlohmann::ordered_json;
 
 constexpr const char* issuer = "pemmo-server";
@@ -222,7 +223,7 @@ private:
 
     Response signIn(const Request& request) const
     {
-        const json body = json::parse(request.body, nullptr, false);
+        const json body = readJsonBody(request.body).value_or(json());
         if (!body.is_object() || !body.contains("postBody") || !body["postBody"].is_string())
             return errorResponse(400, "MISSING_REQ_TYPE");
         const auto form = parseForm(body["postBody"].get<std::string>());
@@ -252,7 +253,7 @@ private:
 
     Response lookUp(const Request& request) const
     {
-        const json body = json::parse(request.body, nullptr, false);
+        const json body = readJsonBody(request.body).value_or(json());
         const std::string token = body.is_object() && body.contains("idToken") && body["idToken"].is_string()
             ? body["idToken"].get<std::string>()
             : std::string();

@@ -91,6 +91,17 @@ TEST_P(DocumentStore, CommitsAllWritesOrNone)
     EXPECT_EQ(store.get(device).body["fields"]["platform"]["stringValue"], "linux") << "a refused commit writes nothing";
 }
 
+// A JSON value of maps and lists nested `depth` deep.
+std::string nested(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += i % 2 ? "[" : R"({"a":)";
+    for (int i = depth - 1; i >= 0; --i)
+        text += i % 2 ? "]" : "}";
+    return text;
+}
+
 // Bad input of every kind gets a 4xx and leaves the store as it was.
 TEST_P(DocumentStore, RefusesBadInputAndChangesNothing)
 {
@@ -130,6 +141,10 @@ TEST_P(DocumentStore, RefusesBadInputAndChangesNothing)
         { "commit naming another root", "POST", root.substr(0, root.size() - 1) + ":commit",
             R"({"writes":[{"update":{"name":"projects/other/x/)" + doc + R"(","fields":{}}}]})" },
         { "PATCH on a collection", "PATCH", root + m_base + "/devices", R"({"fields":{}})" },
+        { "a value nested 100,000 deep", "PATCH", root + doc,
+            R"({"fields":{"x":)" + nested(100'000) + "}}" },
+        { "a commit nested 100,000 deep", "POST", root.substr(0, root.size() - 1) + ":commit",
+            R"({"writes":)" + nested(100'000) + "}" },
     };
     for (const auto& c : cases) {
         const auto reply = store.send(c.method, c.path, c.body);
