@@ -48,19 +48,27 @@ std::string requireCaller(const ServerContext& context, const Request& request)
     return *caller;
 }
 
-Router::Route backendRoute(std::string method, std::string path, std::function<Response(const Request&)> answer)
+Route backendRoute(std::string method, std::string path, RoutePlan plan, std::function<Response(const Request&)> answer)
 {
-    return [method = std::move(method), path = std::move(path), answer = std::move(answer)](
-               const Request& request) -> std::optional<Response> {
-        if (request.path != path)
-            return std::nullopt;
-        if (request.method != method)
-            return errorResponse(405, path + " takes " + method);
-        try {
-            return answer(request);
-        } catch (const BackendRefusal& refusal) {
-            return errorResponse(refusal.status, refusal.message);
-        }
+    auto served = std::make_shared<std::pair<std::string, std::string>>(std::move(method), std::move(path));
+    return {
+        [served, plan](const Request& head) -> std::optional<RoutePlan> {
+            if (head.path != served->second)
+                return std::nullopt;
+            // A wrong method is refused by the answer, before any caller check or body.
+            if (head.method != served->first)
+                return RoutePlan { Work::none, 0, false };
+            return plan;
+        },
+        [served, answer = std::move(answer)](const Request& request) {
+            if (request.method != served->first)
+                return errorResponse(405, served->second + " takes " + served->first);
+            try {
+                return answer(request);
+            } catch (const BackendRefusal& refusal) {
+                return errorResponse(refusal.status, refusal.message);
+            }
+        },
     };
 }
 

@@ -28,9 +28,9 @@ struct BackendRefusal {
 // The signed-in caller of the request; refuses a request without a valid identity token with 401.
 [[nodiscard]] std::string requireCaller(const ServerContext& context, const Request& request);
 
-// A route for one method and path whose answer may throw a BackendRefusal, which becomes
+// A route for one method and path, served as `plan` says, whose answer may throw a BackendRefusal, which becomes
 // the error reply. The caller's uid always comes from the verified token, never the body.
-[[nodiscard]] Router::Route backendRoute(std::string method, std::string path,
+[[nodiscard]] Route backendRoute(std::string method, std::string path, RoutePlan plan,
     std::function<Response(const Request& request)> answer);
 
 }

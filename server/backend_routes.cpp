@@ -132,15 +132,18 @@ Response mark(const ServerContext& context, const Request& request)
 
 }
 
-std::vector<Router::Route> backendRoutes(const ServerContext& context)
+std::vector<Route> backendRoutes(const ServerContext& context)
 {
     const ServerContext* c = &context;
+    constexpr std::size_t smallBody = 4 * 1024;
     return {
-        backendRoute("GET", "/v1/push/live", [c](const Request& r) { return pushLive(*c, r); }),
-        backendRoute("POST", "/v1/push/nudge", [c](const Request& r) { return nudge(*c, r); }),
-        backendRoute("GET", "/v1/league", [c](const Request& r) { return leagueTable(*c, r); }),
-        backendRoute("POST", "/v1/league/add", [c](const Request& r) { return leagueAdd(*c, r); }),
-        backendRoute("POST", "/v1/marks", [c](const Request& r) { return mark(*c, r); }),
+        backendRoute("GET", "/v1/push/live", { Work::none, 0, true }, [c](const Request& r) { return pushLive(*c, r); }),
+        // Announcing may go through the database to the other servers.
+        backendRoute("POST", "/v1/push/nudge", { Work::write, smallBody, true }, [c](const Request& r) { return nudge(*c, r); }),
+        backendRoute("GET", "/v1/league", { Work::read, 0, true }, [c](const Request& r) { return leagueTable(*c, r); }),
+        backendRoute("POST", "/v1/league/add", { Work::write, smallBody, true }, [c](const Request& r) { return leagueAdd(*c, r); }),
+        // Reports may also carry the reports token in place of an identity token.
+        backendRoute("POST", "/v1/marks", { Work::write, maxReportBytes, false }, [c](const Request& r) { return mark(*c, r); }),
     };
 }
 

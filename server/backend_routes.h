@@ -17,6 +17,6 @@ struct ServerContext;
 //   {"kind"}: one scoring action (rate-limited, capped per kind and day);
 // - POST "/v1/marks": an error report, with an identity token or the configured token;
 // - the treasure hunt (hunt_routes.h) and the invite page (invite_page.h).
-[[nodiscard]] std::vector<Router::Route> backendRoutes(const ServerContext& context);
+[[nodiscard]] std::vector<Route> backendRoutes(const ServerContext& context);
 
 }

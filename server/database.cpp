@@ -1,5 +1,7 @@
 #include "server/database.h"
 
+#include <chrono>
+#include <cstdio>
 #include <stdexcept>
 
 namespace pemmo::server {
@@ -51,11 +53,12 @@ Account accountOf(const SqlRow& row)
 
 }
 
-Database::Database(const Opener& open, int size)
+Database::Database(const Opener& open, int readers, int writers)
 {
-    for (int i = 0; i < std::max(1, size); ++i) {
-        m_all.push_back(open());
-        m_free.push_back(m_all.back().get());
+    // The writer first: it makes the file and puts it in WAL mode, which readers need.
+    for (int i = 0; i < std::max(1, writers); ++i) {
+        m_writers.all.push_back(open(SqlUse::writes));
+        m_writers.free.push_back(m_writers.all.back().get());
     }
     // Two servers may start on one PostgreSQL database at once; the lock keeps their
     // table creation from racing.
@@ -64,26 +67,55 @@ Database::Database(const Opener& open, int size)
         for (const char* statement : schema)
             sql.exec(statement);
     });
+    for (int i = 0; i < readers; ++i) {
+        m_readers.all.push_back(open(SqlUse::reads));
+        m_readers.free.push_back(m_readers.all.back().get());
+    }
 }
 
 Database::~Database() = default;
 
-SqlConnection& Database::take()
+Database::Pool& Database::poolFor(SqlUse use)
+{
+    return use == SqlUse::reads && !m_readers.all.empty() ? m_readers : m_writers;
+}
+
+SqlConnection& Database::take(Pool& pool)
 {
     std::unique_lock lock(m_mutex);
-    m_returned.wait(lock, [this] { return !m_free.empty(); });
-    SqlConnection* connection = m_free.back();
-    m_free.pop_back();
+    if (!pool.returned.wait_for(lock, std::chrono::milliseconds(statementLimitMs), [&pool] { return !pool.free.empty(); }))
+        throw SqlUnavailable("every database connection is busy");
+    SqlConnection* connection = pool.free.back();
+    pool.free.pop_back();
     return *connection;
 }
 
-void Database::giveBack(SqlConnection& connection)
+void Database::giveBack(Pool& pool, SqlConnection& connection)
 {
     {
         const std::lock_guard lock(m_mutex);
-        m_free.push_back(&connection);
+        pool.free.push_back(&connection);
     }
-    m_returned.notify_one();
+    pool.returned.notify_one();
+}
+
+bool Database::mayRetry(SqlConnection& connection, const SqlError& error, bool committing)
+{
+    if (!connection.isBroken())
+        return false;
+    if (connection.reconnect())
+        // A commit cut off may have gone through: running it again could do it twice.
+        return !committing;
+    if (!m_outage.exchange(true))
+        std::fprintf(stderr, "pemmo-server: the database cannot be reached; requests are answered 503 until it is back: %s\n",
+            error.what());
+    return false;
+}
+
+void Database::served()
+{
+    if (m_outage.load(std::memory_order_relaxed) && m_outage.exchange(false))
+        std::fprintf(stderr, "pemmo-server: the database is back\n");
 }
 
 namespace tables {

@@ -2,6 +2,7 @@
 
 #include "server/sql_connection.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -41,69 +42,100 @@ struct Grant {
     std::int64_t expiresMs = 0;
 };
 
-// The server's storage: a few connections to SQLite or PostgreSQL, handed to one
-// request at a time, with every change inside one transaction.
+// The server's storage: connections to SQLite or PostgreSQL, each handed to one
+// request at a time, with every change inside one transaction. Reads and writes have
+// connections of their own, so a read never waits for a connection held by writes
+// (with SQLite in WAL mode, readers do not wait for the writer at all). A transaction
+// that loses its connection is tried once more on a new one, unless it was committing;
+// an outage is told once, when it starts, and once when it ends.
 class Database {
 public:
-    using Opener = std::function<std::unique_ptr<SqlConnection>()>;
+    using Opener = std::function<std::unique_ptr<SqlConnection>(SqlUse use)>;
 
-    // Opens `size` connections and makes the tables when they are missing.
-    Database(const Opener& open, int size);
+    // Opens the connections (readers may be 0: reads then share the writers') and makes
+    // the tables when they are missing.
+    Database(const Opener& open, int readers, int writers);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
     ~Database();
 
-    // Runs `work` in a write transaction: committed when it returns, rolled back when it throws.
+    // Runs `work` in a write transaction: committed when it returns, rolled back when it
+    // throws. Throws SqlUnavailable when the database cannot serve now.
     template<typename Work>
     auto write(Work&& work) -> decltype(work(std::declval<SqlConnection&>()))
     {
-        return inTransaction(true, std::forward<Work>(work));
+        return inTransaction(SqlUse::writes, std::forward<Work>(work));
     }
     template<typename Work>
     auto read(Work&& work) -> decltype(work(std::declval<SqlConnection&>()))
     {
-        return inTransaction(false, std::forward<Work>(work));
+        return inTransaction(SqlUse::reads, std::forward<Work>(work));
     }
 
 private:
-    class Lease;
+    struct Pool {
+        std::vector<std::unique_ptr<SqlConnection>> all;
+        std::vector<SqlConnection*> free;
+        std::condition_variable returned;
+    };
 
     template<typename Work>
-    auto inTransaction(bool writes, Work&& work) -> decltype(work(std::declval<SqlConnection&>()));
-    SqlConnection& take();
-    void giveBack(SqlConnection& connection);
+    auto inTransaction(SqlUse use, Work&& work) -> decltype(work(std::declval<SqlConnection&>()));
+    Pool& poolFor(SqlUse use);
+    SqlConnection& take(Pool& pool);
+    void giveBack(Pool& pool, SqlConnection& connection);
+    // After a failure: whether the transaction may run again, on a connection made anew.
+    bool mayRetry(SqlConnection& connection, const SqlError& error, bool committing);
+    void served();
 
-    std::vector<std::unique_ptr<SqlConnection>> m_all;
-    std::vector<SqlConnection*> m_free;
+    Pool m_readers;
+    Pool m_writers;
     std::mutex m_mutex;
-    std::condition_variable m_returned;
+    std::atomic<bool> m_outage = false;
 };
 
 template<typename Work>
-auto Database::inTransaction(bool writes, Work&& work) -> decltype(work(std::declval<SqlConnection&>()))
+auto Database::inTransaction(SqlUse use, Work&& work) -> decltype(work(std::declval<SqlConnection&>()))
 {
-    SqlConnection& connection = take();
+    Pool& pool = poolFor(use);
+    SqlConnection& connection = take(pool);
     struct Return {
         Database& db;
+        Pool& pool;
         SqlConnection& c;
-        ~Return() { db.giveBack(c); }
-    } giveBackLater { *this, connection };
-    try {
-        if (writes)
-            connection.beginWrite();
-        else
-            connection.beginRead();
-        if constexpr (std::is_void_v<decltype(work(connection))>) {
-            work(connection);
-            connection.commit();
-        } else {
-            auto result = work(connection);
-            connection.commit();
-            return result;
+        ~Return() { db.giveBack(pool, c); }
+    } giveBackLater { *this, pool, connection };
+    for (int attempt = 0;; ++attempt) {
+        bool committing = false;
+        try {
+            if (use == SqlUse::writes)
+                connection.beginWrite();
+            else
+                connection.beginRead();
+            if constexpr (std::is_void_v<decltype(work(connection))>) {
+                work(connection);
+                committing = true;
+                connection.commit();
+                served();
+                return;
+            } else {
+                auto result = work(connection);
+                committing = true;
+                connection.commit();
+                served();
+                return result;
+            }
+        } catch (const SqlError& error) {
+            connection.rollback();
+            if (attempt == 0 && mayRetry(connection, error, committing))
+                continue;
+            if (connection.isBroken() || dynamic_cast<const SqlUnavailable*>(&error))
+                throw SqlUnavailable(error.what());
+            throw;
+        } catch (...) {
+            connection.rollback();
+            throw;
         }
-    } catch (...) {
-        connection.rollback();
-        throw;
     }
 }
 

@@ -17,6 +17,10 @@ using json = Json;
 using ordered_json = nlohmann::ordered_json;
 
 constexpr std::size_t maxDocumentBytes = 1024 * 1024;
+// A document's body: its fields of at most 1 MiB, and room for the way they are written.
+constexpr std::size_t maxDocumentBodyBytes = maxDocumentBytes + 256 * 1024;
+// A commit carries a backup: every pet of a device.
+constexpr std::size_t maxCommitBodyBytes = 8 * 1024 * 1024;
 constexpr std::size_t maxCommitWrites = 500;
 constexpr int defaultPageSize = 100;
 constexpr int maxPageSize = 1000;
@@ -70,7 +74,7 @@ json parseBody(const Request& request)
 {
     if (request.body.empty())
         return json::object();
-    auto body = readJsonBody(request.body);
+    auto body = readJsonBody(request.body, maxCommitBodyBytes);
     if (!body)
         throw Refusal { 400, "the body is not JSON, too large or nested too deeply" };
     return std::move(*body);
@@ -315,14 +319,24 @@ private:
 
 }
 
-Router::Route documentRoutes(const ServerContext& context)
+Route documentRoutes(const ServerContext& context)
 {
     auto store = std::make_shared<DocumentStore>(context);
-    return [store](const Request& request) -> std::optional<Response> {
-        const auto call = storeCallOf(request.path);
-        if (!call)
-            return std::nullopt;
-        return store->answer(request, *call);
+    return {
+        [](const Request& head) -> std::optional<RoutePlan> {
+            const auto call = storeCallOf(head.path);
+            if (!call)
+                return std::nullopt;
+            if (head.method == "GET")
+                return RoutePlan { Work::read, 0, true };
+            if (head.method == "POST" && call->rest == ":commit")
+                return RoutePlan { Work::write, maxCommitBodyBytes, true };
+            return RoutePlan { Work::write, maxDocumentBodyBytes, true };
+        },
+        [store](const Request& request) {
+            const auto call = storeCallOf(request.path);
+            return call ? store->answer(request, *call) : errorResponse(404, "no such route");
+        },
     };
 }
 

@@ -9,6 +9,6 @@ struct ServerContext;
 // The document store under "/v1/projects/<project>/databases/(default)/documents":
 // get, list, create, patch, delete and commit, each for a signed-in caller and under
 // the access rules. Any project id is taken; one server holds one store.
-[[nodiscard]] Router::Route documentRoutes(const ServerContext& context);
+[[nodiscard]] Route documentRoutes(const ServerContext& context);
 
 }

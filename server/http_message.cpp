@@ -143,13 +143,36 @@ std::multimap<std::string, std::string> parseForm(std::string_view text)
     return out;
 }
 
-Response Router::answer(const Request& request) const
+Router::Choice Router::choose(Request& head) const
 {
-    for (const auto& route : m_routes) {
-        if (auto response = route(request))
-            return std::move(*response);
+    for (std::size_t i = 0; i < m_routes.size(); ++i) {
+        const auto plan = m_routes[i].plan(head);
+        if (!plan)
+            continue;
+        Choice choice { i, *plan, std::nullopt };
+        if (plan->needsCaller) {
+            head.verifiedCaller = m_callerCheck ? m_callerCheck(head) : std::nullopt;
+            if (!head.verifiedCaller)
+                choice.early = errorResponse(401, "a valid identity token is needed");
+        }
+        return choice;
     }
-    return errorResponse(404, "no such route");
+    return { 0, {}, errorResponse(404, "no such route") };
+}
+
+Response Router::answer(std::size_t route, const Request& request) const
+{
+    return m_routes.at(route).answer(request);
+}
+
+Response Router::answer(Request request) const
+{
+    const Choice choice = choose(request);
+    if (choice.early)
+        return *choice.early;
+    if (request.body.size() > choice.plan.maxBodyBytes)
+        return errorResponse(413, "the request is too large");
+    return answer(choice.route, request);
 }
 
 }

@@ -25,6 +25,8 @@ struct Request {
     std::map<std::string, std::string> headers;
     std::string body;
     bool fromLoopback = false;
+    // The caller whose identity token was checked from the head; nothing when not checked.
+    std::optional<std::string> verifiedCaller;
 
     [[nodiscard]] std::string queryValue(const std::string& name) const;
     [[nodiscard]] std::vector<std::string> queryValues(const std::string& name) const;
@@ -75,16 +77,56 @@ struct Response {
 // "a=1&b=2" into its decoded pairs; pieces with broken escapes are dropped.
 [[nodiscard]] std::multimap<std::string, std::string> parseForm(std::string_view text);
 
-// A server's routes: each answers the requests it knows and passes on the rest.
+// What serving a request takes, which decides where it runs.
+enum class Work {
+    none,  // no database: answered on the network thread
+    read,  // reads only: never waits behind a write
+    write, // may write
+};
+
+// How a route serves a request, known from its head before any body is read.
+struct RoutePlan {
+    Work work = Work::read;
+    // A longer body is refused with 413 before it is read.
+    std::size_t maxBodyBytes = 0;
+    // Without a valid identity token the request is refused with 401 before its body is read.
+    bool needsCaller = false;
+};
+
+// One route: which heads it takes, and its answer once the whole request is in.
+struct Route {
+    // The plan for the request whose head this is; nothing when it is not this route's.
+    std::function<std::optional<RoutePlan>(const Request& head)> plan;
+    // Answers a request that `plan` took, with its body; runs where the plan's work says.
+    std::function<Response(const Request& request)> answer;
+};
+
+// A server's routes, tried in order.
 class Router {
 public:
-    using Route = std::function<std::optional<Response>(const Request&)>;
+    // The user id of a request's valid identity token; nothing without one.
+    using CallerCheck = std::function<std::optional<std::string>(const Request& request)>;
+
+    // The route a head goes to, its plan, or the answer the head alone settles (404 for
+    // no route, 401 for a missing caller).
+    struct Choice {
+        std::size_t route = 0;
+        RoutePlan plan;
+        std::optional<Response> early;
+    };
 
     void add(Route route) { m_routes.push_back(std::move(route)); }
-    [[nodiscard]] Response answer(const Request& request) const;
+    void setCallerCheck(CallerCheck check) { m_callerCheck = std::move(check); }
+
+    // Sets the head's verified caller when its route needs one.
+    [[nodiscard]] Choice choose(Request& head) const;
+    [[nodiscard]] Response answer(std::size_t route, const Request& request) const;
+    // Both steps at once, for a request held whole.
+    [[nodiscard]] Response answer(Request request) const;
 
 private:
     std::vector<Route> m_routes;
+    CallerCheck m_callerCheck;
 };
 
 }

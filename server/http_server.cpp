@@ -1,5 +1,8 @@
 #include "server/http_server.h"
 
+#include "server/sql_connection.h"
+#include "server/work_pool.h"
+
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -13,7 +16,9 @@
 #include <cctype>
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <mutex>
+#include <unordered_map>
 
 namespace pemmo::server {
 
@@ -53,10 +58,11 @@ Request requestOf(const http::request<http::string_body>& message, bool fromLoop
 // has closed its end. Costs a socket, a timer and a small buffer; no thread.
 class StreamConnection : public StreamSink, public std::enable_shared_from_this<StreamConnection> {
 public:
-    StreamConnection(tcp::socket socket, std::shared_ptr<ReplyStream> spec)
+    StreamConnection(tcp::socket socket, std::shared_ptr<ReplyStream> spec, std::shared_ptr<void> ticket)
         : m_socket(std::move(socket))
         , m_timer(m_socket.get_executor())
         , m_spec(std::move(spec))
+        , m_ticket(std::move(ticket))
     {
     }
 
@@ -192,6 +198,8 @@ private:
     tcp::socket m_socket;
     asio::steady_timer m_timer;
     std::shared_ptr<ReplyStream> m_spec;
+    // The peer address's place among its connections, held while the stream is open.
+    std::shared_ptr<void> m_ticket;
     std::deque<std::string> m_queue;
     bool m_writing = false;
     // The head goes out as it is; every later text as a chunk.
@@ -204,12 +212,61 @@ private:
     bool m_isClosed = false;
 };
 
+// How many connections each peer address holds, so no one address can take every
+// descriptor the server has.
+class ConnectionCounts {
+public:
+    explicit ConnectionCounts(std::size_t maxPerAddress)
+        : m_maxPerAddress(maxPerAddress)
+    {
+    }
+
+    // A ticket that holds the address's place until the last copy goes; nothing when
+    // the address holds its limit already.
+    std::shared_ptr<void> admit(const asio::ip::address& address)
+    {
+        const std::string key = address.to_string();
+        {
+            const std::lock_guard lock(m_mutex);
+            std::size_t& count = m_counts[key];
+            if (count >= m_maxPerAddress)
+                return nullptr;
+            ++count;
+        }
+        // The deleter runs with a null pointer: the ticket is its deleter.
+        return std::shared_ptr<void>(static_cast<void*>(this), [this, key](void*) { release(key); });
+    }
+
+private:
+    void release(const std::string& key)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_counts.find(key);
+        if (found != m_counts.end() && --found->second == 0)
+            m_counts.erase(found);
+    }
+
+    const std::size_t m_maxPerAddress;
+    std::mutex m_mutex;
+    std::unordered_map<std::string, std::size_t> m_counts;
+};
+
+Response busyResponse()
+{
+    Response response = errorResponse(503, "the server is busy; try again shortly");
+    response.headers.emplace_back("Retry-After", "1");
+    return response;
+}
+
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, const Router& router, const ConnectionLimits& limits)
+    Session(tcp::socket socket, const Router& router, const ConnectionLimits& limits, const RequestWorkers& workers,
+        std::shared_ptr<void> ticket)
         : m_stream(std::move(socket))
         , m_router(router)
         , m_limits(limits)
+        , m_workers(workers)
+        , m_ticket(std::move(ticket))
     {
         beast::error_code ec;
         // Replies go out whole in one write; waiting to batch them only adds latency.
@@ -224,17 +281,59 @@ private:
     void readNext()
     {
         m_parser.emplace();
-        m_parser->body_limit(m_limits.maxBodyBytes);
         m_parser->header_limit(static_cast<std::uint32_t>(m_limits.maxHeaderBytes));
+        // The body's limit is its route's, set once the head names the route.
+        m_parser->body_limit(std::numeric_limits<std::uint64_t>::max());
         m_stream.expires_after(m_limits.readTimeout);
-        http::async_read(m_stream, m_buffer, *m_parser,
-            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+        http::async_read_header(m_stream, m_buffer, *m_parser,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
     }
 
-    void onRead(beast::error_code ec)
+    // Whether the error ends the connection without a word.
+    static bool isGone(const beast::error_code& ec)
     {
-        if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::operation_aborted
-            || ec == asio::error::connection_reset || ec == asio::error::eof) {
+        return ec == http::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::operation_aborted
+            || ec == asio::error::connection_reset || ec == asio::error::eof;
+    }
+
+    // The route and the caller are settled from the head: a request that would be
+    // refused is refused before its body is read, and a body is read only up to what
+    // its route takes.
+    void onHeader(beast::error_code ec)
+    {
+        if (isGone(ec)) {
+            close();
+            return;
+        }
+        if (ec) {
+            send(errorResponse(ec == http::error::header_limit ? 431 : 400, "the request is not readable HTTP"), false);
+            return;
+        }
+        m_head = requestOf(m_parser->get(), m_fromLoopback);
+        m_head.body.clear();
+        m_choice = m_router.choose(m_head);
+        const auto length = m_parser->content_length();
+        if (!m_choice.early && length && *length > m_choice.plan.maxBodyBytes)
+            m_choice.early = errorResponse(413, "the request is too large");
+        if (m_choice.early) {
+            // The body, if any, is never read: the connection ends after the reply.
+            const bool bodyLeft = !m_parser->is_done();
+            m_lingerAfterReply = bodyLeft;
+            send(std::move(*m_choice.early), !bodyLeft && m_parser->get().keep_alive());
+            return;
+        }
+        if (m_parser->is_done()) {
+            onRequest();
+            return;
+        }
+        m_parser->body_limit(m_choice.plan.maxBodyBytes);
+        http::async_read(m_stream, m_buffer, *m_parser,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
+    }
+
+    void onBody(beast::error_code ec)
+    {
+        if (isGone(ec)) {
             close();
             return;
         }
@@ -247,20 +346,58 @@ private:
             send(errorResponse(400, "the request is not readable HTTP"), false);
             return;
         }
-        const auto& message = m_parser->get();
-        Response response;
-        try {
-            response = m_router.answer(requestOf(message, m_fromLoopback));
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "pemmo-server: %s %s failed: %s\n", std::string(message.method_string()).c_str(),
-                std::string(message.target().substr(0, message.target().find('?'))).c_str(), e.what());
-            response = errorResponse(503, "the server could not answer");
+        onRequest();
+    }
+
+    void onRequest()
+    {
+        m_head.body = std::move(m_parser->get().body());
+        const bool keepAlive = m_parser->get().keep_alive();
+        WorkPool* pool = nullptr;
+        switch (m_choice.plan.work) {
+        case Work::none:
+            break;
+        case Work::read:
+            pool = m_workers.readers;
+            break;
+        case Work::write:
+            pool = m_workers.writers;
+            break;
         }
+        if (!pool) {
+            finish(answer(), keepAlive);
+            return;
+        }
+        const bool queued = pool->post([self = shared_from_this(), keepAlive](bool inTime) {
+            Response response = inTime ? self->answer() : busyResponse();
+            asio::post(self->m_stream.get_executor(), [self, keepAlive, response = std::move(response)]() mutable {
+                self->finish(std::move(response), keepAlive);
+            });
+        });
+        if (!queued)
+            finish(busyResponse(), keepAlive);
+    }
+
+    Response answer() const
+    {
+        try {
+            return m_router.answer(m_choice.route, m_head);
+        } catch (const SqlUnavailable&) {
+            // The database says once that it is gone; each request need not.
+            return busyResponse();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "pemmo-server: %s %s failed: %s\n", m_head.method.c_str(), m_head.path.c_str(), e.what());
+            return errorResponse(503, "the server could not answer");
+        }
+    }
+
+    void finish(Response response, bool keepAlive)
+    {
         if (response.stream) {
             openStream(std::move(response));
             return;
         }
-        send(std::move(response), message.keep_alive());
+        send(std::move(response), keepAlive);
     }
 
     // The connection leaves this session for a stream connection, which writes the head.
@@ -272,7 +409,8 @@ private:
             head += name + ": " + value + "\r\n";
         head += "Transfer-Encoding: chunked\r\n\r\n";
         m_stream.expires_never();
-        std::make_shared<StreamConnection>(m_stream.release_socket(), std::move(response.stream))->start(std::move(head));
+        std::make_shared<StreamConnection>(m_stream.release_socket(), std::move(response.stream), std::move(m_ticket))
+            ->start(std::move(head));
     }
 
     void send(Response response, bool keepAlive)
@@ -333,6 +471,10 @@ private:
     std::optional<http::request_parser<http::string_body>> m_parser;
     const Router& m_router;
     ConnectionLimits m_limits;
+    RequestWorkers m_workers;
+    std::shared_ptr<void> m_ticket;
+    Request m_head;
+    Router::Choice m_choice;
     bool m_fromLoopback = false;
     bool m_lingerAfterReply = false;
     // Only a lingering connection needs it; every connection holding it would cost 16 KiB
@@ -344,11 +486,15 @@ private:
 
 class HttpServer::Listener : public std::enable_shared_from_this<Listener> {
 public:
-    Listener(asio::io_context& io, const tcp::endpoint& endpoint, const Router& router, ConnectionLimits limits)
+    Listener(asio::io_context& io, const tcp::endpoint& endpoint, const Router& router, ConnectionLimits limits,
+        RequestWorkers workers)
         : m_io(io)
         , m_acceptor(asio::make_strand(io))
+        , m_pause(m_acceptor.get_executor())
         , m_router(router)
         , m_limits(limits)
+        , m_workers(workers)
+        , m_counts(limits.maxPerAddress)
     {
         m_acceptor.open(endpoint.protocol());
         m_acceptor.set_option(asio::socket_base::reuse_address(true));
@@ -359,25 +505,46 @@ public:
     void accept()
     {
         m_acceptor.async_accept(asio::make_strand(m_io), [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
-            if (!ec)
-                std::make_shared<Session>(std::move(socket), self->m_router, self->m_limits)->start();
-            if (ec != asio::error::operation_aborted)
-                self->accept();
+            if (ec == asio::error::operation_aborted)
+                return;
+            if (ec) {
+                // Out of descriptors: try again shortly rather than spin.
+                self->m_pause.expires_after(std::chrono::milliseconds(50));
+                self->m_pause.async_wait([self](beast::error_code) { self->accept(); });
+                return;
+            }
+            self->admit(std::move(socket));
+            self->accept();
         });
     }
 
     tcp::endpoint localEndpoint() const { return m_acceptor.local_endpoint(); }
 
 private:
+    void admit(tcp::socket socket)
+    {
+        beast::error_code ec;
+        const auto peer = socket.remote_endpoint(ec);
+        if (ec)
+            return;
+        auto ticket = m_counts.admit(peer.address());
+        if (!ticket)
+            return; // closed at once: the address holds its share already
+        std::make_shared<Session>(std::move(socket), m_router, m_limits, m_workers, std::move(ticket))->start();
+    }
+
     asio::io_context& m_io;
     tcp::acceptor m_acceptor;
+    asio::steady_timer m_pause;
     const Router& m_router;
     ConnectionLimits m_limits;
+    RequestWorkers m_workers;
+    ConnectionCounts m_counts;
 };
 
 HttpServer::HttpServer(asio::io_context& io, const tcp::endpoint& endpoint, const Router& router,
-    ConnectionLimits limits)
-    : m_listener(std::make_shared<Listener>(io, endpoint, router, limits))
+    RequestWorkers workers, ConnectionLimits limits)
+    : m_listener(std::make_shared<Listener>(io, endpoint, router, limits, workers))
 {
 }
 

@@ -13,20 +13,33 @@ namespace pemmo::server {
 
 // What one connection may ask of the server.
 struct ConnectionLimits {
-    std::size_t maxBodyBytes = 16 * 1024 * 1024;
     std::size_t maxHeaderBytes = 16 * 1024;
     // For reading one whole request (and for a connection kept idle between requests),
     // and for writing one reply: a slow or silent peer is dropped, never waited on.
     std::chrono::seconds readTimeout { 30 };
     std::chrono::seconds writeTimeout { 30 };
+    // Connections one peer address may hold at once (push streams included); more are
+    // closed as they come, so no one address can take every descriptor.
+    std::size_t maxPerAddress = 256;
 };
 
-// Accepts connections and answers each request through the router, on the threads
-// that run the io_context. Event-driven: a connection costs no thread of its own.
+class WorkPool;
+
+// Where requests' database work runs: reads and writes apart, so a read never waits
+// for a thread held by writes queued behind a lock. Without a pool, work runs on the
+// network thread.
+struct RequestWorkers {
+    WorkPool* readers = nullptr;
+    WorkPool* writers = nullptr;
+};
+
+// Accepts connections and answers each request through the router: the head is read
+// and judged on the threads that run the io_context, the database work runs on the
+// workers. Event-driven: a connection costs no thread of its own.
 class HttpServer {
 public:
     HttpServer(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& endpoint, const Router& router,
-        ConnectionLimits limits = {});
+        RequestWorkers workers, ConnectionLimits limits = {});
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

@@ -192,13 +192,16 @@ Response buryFor(const ServerContext& context, const Request& request)
 
 }
 
-std::vector<Router::Route> huntRoutes(const ServerContext& context)
+std::vector<Route> huntRoutes(const ServerContext& context)
 {
     const ServerContext* c = &context;
+    constexpr std::size_t digBody = 16 * 1024;
+    constexpr std::size_t buryBody = 64 * 1024;
     return {
-        backendRoute("GET", "/v1/hunt", [c](const Request& r) { return load(*c, r); }),
-        backendRoute("POST", "/v1/hunt/dig", [c](const Request& r) { return dig(*c, r); }),
-        backendRoute("POST", "/v1/hunt/bury", [c](const Request& r) { return buryFor(*c, r); }),
+        // A look keeps the finds the caller says it has.
+        backendRoute("GET", "/v1/hunt", { Work::write, 0, true }, [c](const Request& r) { return load(*c, r); }),
+        backendRoute("POST", "/v1/hunt/dig", { Work::write, digBody, true }, [c](const Request& r) { return dig(*c, r); }),
+        backendRoute("POST", "/v1/hunt/bury", { Work::write, buryBody, true }, [c](const Request& r) { return buryFor(*c, r); }),
     };
 }
 

@@ -15,6 +15,6 @@ struct ServerContext;
 //   gone, 409 when the cell was dug, 429 when the day's digs are spent;
 // - POST "/v1/hunt/bury" {"to", "name", "pet", "pool"}: four finds of the pool buried
 //   for a friend who has added the caller; 409 while the last patch for them is open.
-[[nodiscard]] std::vector<Router::Route> huntRoutes(const ServerContext& context);
+[[nodiscard]] std::vector<Route> huntRoutes(const ServerContext& context);
 
 }

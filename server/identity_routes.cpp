@@ -345,6 +345,8 @@ bool isAcceptedRedirect(const std::string& uri)
 
 std::optional<std::string> callerOf(const ServerContext& context, const Request& request)
 {
+    if (request.verifiedCaller)
+        return request.verifiedCaller;
     const std::string token = request.bearerToken();
     if (token.empty())
         return std::nullopt;
@@ -354,10 +356,26 @@ std::optional<std::string> callerOf(const ServerContext& context, const Request&
     return (*claims)["sub"].get<std::string>();
 }
 
-Router::Route identityRoutes(const ServerContext& context)
+Route identityRoutes(const ServerContext& context)
 {
     auto service = std::make_shared<IdentityService>(context);
-    return [service](const Request& request) { return service->answer(request); };
+    return {
+        [](const Request& head) -> std::optional<RoutePlan> {
+            constexpr std::size_t formBody = 16 * 1024;
+            if (head.path == "/o/oauth2/v2/auth")
+                return RoutePlan { head.method == "POST" ? Work::write : Work::read, formBody, false };
+            for (const char* path : { "/token", "/v1/accounts:signInWithIdp", "/v1/token" }) {
+                if (head.path == path)
+                    return RoutePlan { Work::write, formBody, false };
+            }
+            if (head.path == "/v1/accounts:lookup")
+                return RoutePlan { Work::read, formBody, false };
+            return std::nullopt;
+        },
+        [service](const Request& request) {
+            return service->answer(request).value_or(errorResponse(405, "that method does not apply to this path"));
+        },
+    };
 }
 
 }

@@ -16,7 +16,7 @@ struct ServerContext;
 // - POST "/v1/accounts:signInWithIdp": that token exchanged for the account, an identity
 //   token and a refresh token; POST "/v1/accounts:lookup": the account of an identity token;
 // - POST "/v1/token": a refresh token exchanged for a new identity token.
-[[nodiscard]] Router::Route identityRoutes(const ServerContext& context);
+[[nodiscard]] Route identityRoutes(const ServerContext& context);
 
 // The account of that e-mail address, made with that name when there is none; for the
 // development identity's pages, which let a person be whoever they say.

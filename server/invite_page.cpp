@@ -137,10 +137,17 @@ private:
 
 }
 
-Router::Route invitePage(const ServerContext& context)
+Route invitePage(const ServerContext& context)
 {
     auto page = std::make_shared<InvitePage>(context);
-    return [page](const Request& request) { return page->answer(request); };
+    return {
+        [](const Request& head) -> std::optional<RoutePlan> {
+            if (head.path.rfind("/f/", 0) != 0)
+                return std::nullopt;
+            return RoutePlan { head.method == "POST" ? Work::write : Work::read, 4 * 1024, false };
+        },
+        [page](const Request& request) { return page->answer(request).value_or(errorResponse(404, "no such route")); },
+    };
 }
 
 }

@@ -10,6 +10,6 @@ struct ServerContext;
 // lets the person who opened it sign in on this server (the development identity, so
 // only on the server's own computer); signing in sends the owner a "hello" note that
 // carries the key, written by the server with the opener's own uid, and announces it.
-[[nodiscard]] Router::Route invitePage(const ServerContext& context);
+[[nodiscard]] Route invitePage(const ServerContext& context);
 
 }

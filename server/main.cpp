@@ -15,6 +15,7 @@
 #include "server/server_options.h"
 #include "server/token_signer.h"
 #include "toolkit/program_usage.h"
+#include "server/work_pool.h"
 
 #include <boost/asio/signal_set.hpp>
 
@@ -37,7 +38,8 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
     "\n"
     "  --listen HOST:PORT   the address to listen on (127.0.0.1:8787); port 0 picks a free one\n"
     "  --data DIR           the folder of its data and its token-signing key (mode 0600)\n"
-    "  --threads N          threads serving requests, 1 to 64 (4)\n"
+    "  --threads N          threads reading and writing connections, 1 to 64 (4)\n"
+    "  --workers N          threads of database work, for reads and for writes each, 1 to 256 (8)\n"
     "  --help, -h           this text\n"
     "  --version            the version\n"
     "\n"
@@ -48,6 +50,11 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
     "of a signed-in user's.\n"
     "Its sign-in page is a development identity that answers only requests from\n"
     "its own computer.\n" };
+
+// Requests waiting for a worker, of each kind, before more are answered 503 at once;
+// and how long one may wait before it is answered 503 instead of served late.
+constexpr std::size_t maxQueuedRequests = 512;
+constexpr std::chrono::milliseconds maxQueueWait { 10'000 };
 
 std::int64_t systemNowMs()
 {
@@ -71,16 +78,21 @@ int run(const ServerOptions& options, const std::string& marksToken)
     std::filesystem::create_directories(options.dataDir);
     std::filesystem::permissions(options.dataDir, std::filesystem::perms::owner_all);
     const TokenSigner signer(options.dataDir / "identity-key.pem");
-    const auto open = [&options]() {
-        return options.database.empty() ? openSqlite((options.dataDir / "pemmo.db").string())
-                                        : openPostgres(options.database);
+    const bool onSqlite = options.database.empty();
+    const auto open = [&options, onSqlite](SqlUse use) {
+        return onSqlite ? openSqlite((options.dataDir / "pemmo.db").string(), use) : openPostgres(options.database);
     };
-    Database database(open, options.threads);
+    // SQLite writes one transaction at a time whatever the number of connections; on
+    // PostgreSQL writers run side by side.
+    const int writeConnections = onSqlite ? 1 : options.workers;
+    Database database(open, options.workers, writeConnections);
+
     PushHub hub;
     RateLimits limits;
     const ServerContext context { database, signer, systemNowMs, hub, limits, marksToken };
 
     Router router;
+    router.setCallerCheck([&context](const Request& request) { return callerOf(context, request); });
     router.add(identityRoutes(context));
     router.add(documentRoutes(context));
     for (auto& route : backendRoutes(context))
@@ -90,13 +102,16 @@ int run(const ServerOptions& options, const std::string& marksToken)
     router.add(invitePage(context));
 
     asio::io_context io(options.threads);
+    // After the network's io_context, so the workers stop before it goes.
+    WorkPool readers(options.workers, maxQueuedRequests, maxQueueWait);
+    WorkPool writers(options.workers, maxQueuedRequests, maxQueueWait);
     std::shared_ptr<PostgresRelay> relay;
     if (!options.database.empty()) {
         relay = std::make_shared<PostgresRelay>(io, options.database, database, hub);
         relay->start();
         hub.setRelay(relay);
     }
-    HttpServer server(io, { asio::ip::make_address(options.host), options.port }, router);
+    HttpServer server(io, { asio::ip::make_address(options.host), options.port }, router, { &readers, &writers });
     server.start();
     const auto bound = server.localEndpoint();
     const std::string host = bound.address().is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();

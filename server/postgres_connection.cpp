@@ -26,7 +26,7 @@ public:
             m_conn = nullptr;
             throw SqlError("cannot reach PostgreSQL: " + message);
         }
-        exec("SET client_min_messages TO warning", {});
+        setUp();
     }
     ~PostgresConnection() override { PQfinish(m_conn); }
 
@@ -66,6 +66,22 @@ public:
         if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
             PgResult(PQexec(m_conn, "ROLLBACK"));
     }
+    bool isBroken() const override { return m_cutOff || PQstatus(m_conn) != CONNECTION_OK; }
+
+    bool reconnect() override
+    {
+        m_cutOff = false;
+        PQreset(m_conn);
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            return false;
+        try {
+            setUp();
+            return true;
+        } catch (const SqlError&) {
+            return false;
+        }
+    }
+
     void lockKeys(std::vector<std::string> keys) override
     {
         // One order for everyone, so two writers never wait on each other in a circle.
@@ -76,6 +92,15 @@ public:
     }
 
 private:
+    // Every session's limits: no statement runs, and no lock is waited for, without end.
+    void setUp()
+    {
+        exec("SET client_min_messages TO warning", {});
+        exec("SET statement_timeout = " + std::to_string(statementLimitMs), {});
+        exec("SET lock_timeout = " + std::to_string(lockWaitLimitMs), {});
+        exec("SET idle_in_transaction_session_timeout = " + std::to_string(3 * statementLimitMs), {});
+    }
+
     PgResult run(const std::string& sql, const std::vector<SqlValue>& params)
     {
         std::vector<std::string> texts(params.size());
@@ -92,12 +117,26 @@ private:
         PgResult result(PQexecParams(m_conn, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
             nullptr, nullptr, 0));
         const auto status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-            throw SqlError(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(m_conn));
-        return result;
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+            return result;
+        const std::string message = result ? PQresultErrorMessage(result.get()) : PQerrorMessage(m_conn);
+        const char* state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+        const std::string code = state ? state : "";
+        // The server ended the session (a restart or shutdown, 57P01 to 57P03), the link
+        // failed (08xxx), or libpq failed on its own side (no code: every error of the
+        // server carries one): libpq may not know yet that the connection is gone.
+        if (code.empty() || code.rfind("08", 0) == 0 || code.rfind("57P", 0) == 0)
+            m_cutOff = true;
+        // Gone, shut down, cancelled by the time limit, or a lock not had in time (55P03):
+        // the request may come again. Serialisation failures and deadlocks (40xxx) too.
+        if (isBroken() || code.rfind("08", 0) == 0 || code.rfind("57", 0) == 0 || code == "55P03"
+            || code.rfind("40", 0) == 0)
+            throw SqlUnavailable(message);
+        throw SqlError(message);
     }
 
     PGconn* m_conn = nullptr;
+    bool m_cutOff = false;
 };
 
 }

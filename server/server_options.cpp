@@ -25,7 +25,7 @@ Result<ServerOptions> parseServerOptions(const std::vector<std::string>& argumen
     options.database = databaseFromEnvironment;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
-        if (name != "--listen" && name != "--data" && name != "--threads")
+        if (name != "--listen" && name != "--data" && name != "--threads" && name != "--workers")
             return Result<ServerOptions>::failed("usage", "unknown option " + name);
         if (i + 1 >= arguments.size())
             return Result<ServerOptions>::failed("usage", name + " needs a value");
@@ -42,8 +42,14 @@ Result<ServerOptions> parseServerOptions(const std::vector<std::string>& argumen
             options.port = static_cast<unsigned short>(port);
         } else if (name == "--data") {
             options.dataDir = value;
-        } else if (!readNumber(value, 1, 64, options.threads)) {
-            return Result<ServerOptions>::failed("usage", "--threads takes a number from 1 to 64");
+        } else if (name == "--threads") {
+            if (!readNumber(value, 1, 64, options.threads))
+                return Result<ServerOptions>::failed("usage", "--threads takes a number from 1 to 64");
+        } else if (name == "--workers") {
+            if (!readNumber(value, 1, 256, options.workers))
+                return Result<ServerOptions>::failed("usage", "--workers takes a number from 1 to 256");
+        } else {
+            return Result<ServerOptions>::failed("usage", "unknown option " + name);
         }
     }
     if (options.dataDir.empty())

@@ -16,6 +16,7 @@ struct ServerOptions {
     // A PostgreSQL connection text (from PEMMO_SERVER_DATABASE); empty: SQLite in dataDir.
     std::string database;
     int threads = 4;
+    int workers = 8;
 };
 
 // "--listen HOST:PORT --data DIR [--threads N]" and the environment's database.

@@ -23,6 +23,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The database cannot serve now (unreachable, or a time limit ran out): the request may
+// be tried again later, and is answered 503.
+class SqlUnavailable : public SqlError {
+public:
+    using SqlError::SqlError;
+};
+
+// How long one transaction may take, and wait for a lock, before it is given up.
+inline constexpr int statementLimitMs = 10'000;
+inline constexpr int lockWaitLimitMs = 5'000;
+
 // One connection to a database. Statements number their parameters $1, $2, ...
 // in both dialects. Not safe to share between threads; the pool hands one out at a time.
 class SqlConnection {
@@ -42,9 +53,16 @@ public:
     // Holds every writer of one of these keys off until the transaction ends. SQLite has
     // one writer at a time anyway; PostgreSQL takes transaction-scoped advisory locks.
     virtual void lockKeys(std::vector<std::string> keys) = 0;
+    // Whether the connection to the database is lost; `reconnect` tries to make it anew.
+    [[nodiscard]] virtual bool isBroken() const = 0;
+    [[nodiscard]] virtual bool reconnect() = 0;
 };
 
-[[nodiscard]] std::unique_ptr<SqlConnection> openSqlite(const std::string& file);
+enum class SqlUse { reads, writes };
+
+// The file is made owner-only. Connections for reads only are refused every write, and
+// read in WAL mode beside the writer without waiting for it.
+[[nodiscard]] std::unique_ptr<SqlConnection> openSqlite(const std::string& file, SqlUse use = SqlUse::writes);
 [[nodiscard]] std::unique_ptr<SqlConnection> openPostgres(const std::string& conninfo);
 
 }

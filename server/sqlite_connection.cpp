@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <exception>
+#include <fcntl.h>
 #include <regex>
+#include <unistd.h>
 
 namespace pemmo::server {
 
@@ -15,10 +19,21 @@ std::string sqliteText(const std::string& sql)
     return std::regex_replace(sql, parameter, "?$1");
 }
 
+// Made owner-only before SQLite opens it: SQLite gives its journal and WAL files the
+// database file's mode, and would make a new file readable by all.
+void makeOwnerOnly(const std::string& file)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
 class SqliteConnection final : public SqlConnection {
 public:
-    explicit SqliteConnection(const std::string& file)
+    SqliteConnection(const std::string& file, SqlUse use)
     {
+        if (use == SqlUse::writes)
+            makeOwnerOnly(file);
         if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                 nullptr)
             != SQLITE_OK) {
@@ -27,10 +42,15 @@ public:
             m_db = nullptr;
             throw SqlError("cannot open " + file + ": " + message);
         }
-        sqlite3_busy_timeout(m_db, 10'000);
-        exec("PRAGMA journal_mode=WAL", {});
+        sqlite3_busy_timeout(m_db, lockWaitLimitMs);
+        // A statement past the transaction's time limit is interrupted.
+        sqlite3_progress_handler(m_db, 10'000, &SqliteConnection::pastDeadline, this);
+        if (use == SqlUse::writes)
+            exec("PRAGMA journal_mode=WAL", {});
         exec("PRAGMA synchronous=NORMAL", {});
         exec("PRAGMA foreign_keys=ON", {});
+        if (use == SqlUse::reads)
+            exec("PRAGMA query_only=ON", {});
     }
     ~SqliteConnection() override { sqlite3_close(m_db); }
 
@@ -47,23 +67,59 @@ public:
         return sqlite3_changes64(m_db);
     }
 
-    void beginWrite() override { exec("BEGIN IMMEDIATE", {}); }
-    void beginRead() override { exec("BEGIN", {}); }
-    void commit() override { exec("COMMIT", {}); }
+    void beginWrite() override
+    {
+        startClock();
+        exec("BEGIN IMMEDIATE", {});
+    }
+    void beginRead() override
+    {
+        startClock();
+        exec("BEGIN", {});
+    }
+    void commit() override
+    {
+        exec("COMMIT", {});
+        m_deadline = std::chrono::steady_clock::time_point::max();
+    }
     void rollback() override
     {
+        m_deadline = std::chrono::steady_clock::time_point::max();
         if (!sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     void lockKeys(std::vector<std::string>) override { }
+    bool isBroken() const override { return false; }
+    bool reconnect() override { return true; }
 
 private:
+    void startClock()
+    {
+        m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(statementLimitMs);
+    }
+
+    static int pastDeadline(void* self)
+    {
+        return std::chrono::steady_clock::now() > static_cast<SqliteConnection*>(self)->m_deadline ? 1 : 0;
+    }
+
+    // The connection's last error; a lock not had in time, or a statement past its
+    // time, is one the request may try again later.
+    std::exception_ptr lastError() const
+    {
+        const int code = sqlite3_errcode(m_db) & 0xff;
+        const std::string message = sqlite3_errmsg(m_db);
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_INTERRUPT)
+            return std::make_exception_ptr(SqlUnavailable(message));
+        return std::make_exception_ptr(SqlError(message));
+    }
+
     void run(const std::string& sql, const std::vector<SqlValue>& params, std::vector<SqlRow>* rows)
     {
         sqlite3_stmt* statement = nullptr;
         const std::string text = sqliteText(sql);
         if (sqlite3_prepare_v2(m_db, text.c_str(), static_cast<int>(text.size()), &statement, nullptr) != SQLITE_OK)
-            throw SqlError(sqlite3_errmsg(m_db));
+            std::rethrow_exception(lastError());
         const auto finalize = [&] { sqlite3_finalize(statement); };
         for (std::size_t i = 0; i < params.size(); ++i) {
             const int index = static_cast<int>(i) + 1;
@@ -84,9 +140,9 @@ private:
             if (rc == SQLITE_DONE)
                 break;
             if (rc != SQLITE_ROW) {
-                const std::string message = sqlite3_errmsg(m_db);
+                const auto error = lastError();
                 finalize();
-                throw SqlError(message);
+                std::rethrow_exception(error);
             }
             if (!rows)
                 continue;
@@ -106,13 +162,14 @@ private:
     }
 
     sqlite3* m_db = nullptr;
+    std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
 };
 
 }
 
-std::unique_ptr<SqlConnection> openSqlite(const std::string& file)
+std::unique_ptr<SqlConnection> openSqlite(const std::string& file, SqlUse use)
 {
-    return std::make_unique<SqliteConnection>(file);
+    return std::make_unique<SqliteConnection>(file, use);
 }
 
 }

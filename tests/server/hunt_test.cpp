@@ -84,9 +84,10 @@ class HuntRoutes : public testing::Test {
 protected:
     HuntRoutes()
         : m_signer(m_dir.filePath("key.pem").toStdString())
-        , m_database([this] { return openSqlite(m_dir.filePath("hunt.db").toStdString()); }, 1)
+        , m_database([this](SqlUse use) { return openSqlite(m_dir.filePath("hunt.db").toStdString(), use); }, 1, 1)
         , m_context { m_database, m_signer, [this] { return m_nowMs; }, m_hub, m_limits, "" }
     {
+        m_router.setCallerCheck([this](const Request& request) { return callerOf(m_context, request); });
         for (auto& route : huntRoutes(m_context))
             m_router.add(std::move(route));
         // Bo has Ann as a friend, so Ann may bury for Bo.

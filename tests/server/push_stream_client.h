@@ -11,29 +11,32 @@
 
 namespace pemmo::test {
 
-// Holds one push stream of a server open on a plain socket and collects what comes,
-// so a test can wait for a line without a thread.
-class PushStreamClient {
+// One connection to a server on a plain socket, from a loopback address of the test's
+// choosing, that sends a request as written and collects what comes back, so a test can
+// wait for a line without a thread.
+class RawConnection {
 public:
-    PushStreamClient(int port, const std::string& token)
+    RawConnection(int port, const std::string& request, const char* fromAddress = "127.0.0.1")
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in from {};
+        from.sin_family = AF_INET;
+        ::inet_pton(AF_INET, fromAddress, &from.sin_addr);
         sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0
+            || ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
             close();
             return;
         }
-        const std::string request = "GET /v1/push/live HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-            + (token.empty() ? std::string() : "Authorization: Bearer " + token + "\r\n") + "\r\n";
         if (::send(m_fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
             close();
     }
-    ~PushStreamClient() { close(); }
-    PushStreamClient(const PushStreamClient&) = delete;
-    PushStreamClient& operator=(const PushStreamClient&) = delete;
+    ~RawConnection() { close(); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
 
     // Reads until `text` has come (after what was already taken) or the time is up.
     bool waitFor(const std::string& text, int timeoutMs = 5000)
@@ -53,6 +56,17 @@ public:
     // Everything received so far: the head, then the chunks as sent.
     const std::string& received() const { return m_received; }
     bool isOpen() const { return m_fd >= 0; }
+    // Whether the server has closed its end: waits for it up to the time given.
+    bool closedByPeer(int timeoutMs)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (m_fd >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !readSome(static_cast<int>(left.count())))
+                break;
+        }
+        return m_fd < 0;
+    }
 
 private:
     bool readSome(int timeoutMs)
@@ -82,6 +96,17 @@ private:
     int m_fd = -1;
     std::string m_received;
     std::size_t m_taken = 0;
+};
+
+// Holds one push stream of a server open.
+class PushStreamClient : public RawConnection {
+public:
+    PushStreamClient(int port, const std::string& token)
+        : RawConnection(port,
+            "GET /v1/push/live HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                + (token.empty() ? std::string() : "Authorization: Bearer " + token + "\r\n") + "\r\n")
+    {
+    }
 };
 
 }

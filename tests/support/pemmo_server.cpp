@@ -147,6 +147,15 @@ PostgresCluster::~PostgresCluster()
     fs::remove_all(m_dir, ec);
 }
 
+bool PostgresCluster::restart()
+{
+    QString output;
+    return runProgram(m_runAs, { QString::fromStdString(postgresBin() + "/pg_ctl"), "-D", QString::fromStdString(m_dir + "/data"),
+                                   "-l", QString::fromStdString(m_dir + "/log"), "-m", "immediate", "-w", "restart" },
+               output)
+        == 0;
+}
+
 std::string PostgresCluster::conninfo(const std::string& database) const
 {
     return "host=" + m_dir + " user=postgres dbname=" + database;
@@ -164,6 +173,7 @@ std::string PostgresCluster::newDatabase()
 
 PemmoServer::PemmoServer(const std::string& database, const QString& dataFolder)
     : m_dataFolder(dataFolder.isEmpty() ? m_data.filePath("data") : dataFolder)
+    , m_database(database)
     , m_process(std::make_unique<QProcess>())
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -201,6 +211,8 @@ PemmoServer::~PemmoServer()
 
 std::string PemmoServer::errors()
 {
+    // Nothing reads the pipe without an event loop: what is waiting is taken now.
+    m_process->waitForReadyRead(100);
     return m_process->readAllStandardError().toStdString();
 }
 

@@ -26,6 +26,8 @@ public:
 
     // Makes a new empty database and gives its connection text.
     std::string newDatabase();
+    // Stops the cluster at once, cutting every connection, and starts it again.
+    bool restart();
 
 private:
     PostgresCluster() = default;
@@ -56,6 +58,8 @@ public:
     QUrl baseUrl() const;
     std::string baseText() const;
     QString dataFolder() const { return m_dataFolder; }
+    // The PostgreSQL connection text it was started with; "" for SQLite.
+    const std::string& database() const { return m_database; }
     qint64 processId() const { return m_process->processId(); }
     // The documents root the store answers under, without a leading "/".
     static std::string documentsRoot() { return "projects/pemmo-test/databases/(default)/documents"; }
@@ -63,6 +67,7 @@ public:
 private:
     QTemporaryDir m_data;
     QString m_dataFolder;
+    std::string m_database;
     std::unique_ptr<QProcess> m_process;
     int m_port = 0;
 };

@@ -1,0 +1,155 @@
+#include "tests/server/push_stream_client.h"
+#include "tests/server/store_client.h"
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <thread>
+
+namespace pemmo::test {
+namespace {
+
+using nlohmann::json;
+
+// A raw HTTP request from its parts.
+std::string rawRequest(const std::string& method, const std::string& path, const std::string& headers,
+    const std::string& body = {})
+{
+    return method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "Content-Length: "
+        + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// Holds the lock that writers of the server's documents need, from outside the server,
+// until it goes: SQLite's write lock, or on PostgreSQL a table lock that lets SELECT by.
+class OutsideWriteLock {
+public:
+    explicit OutsideWriteLock(const PemmoServer& server)
+    {
+        if (server.database().empty()) {
+            const std::string file = server.dataFolder().toStdString() + "/pemmo.db";
+            m_isHeld = sqlite3_open(file.c_str(), &m_sqlite) == SQLITE_OK
+                && sqlite3_exec(m_sqlite, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            return;
+        }
+        m_pg = PQconnectdb(server.database().c_str());
+        PGresult* result = PQexec(m_pg, "BEGIN; LOCK TABLE documents IN SHARE ROW EXCLUSIVE MODE");
+        m_isHeld = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+    }
+    ~OutsideWriteLock() { release(); }
+
+    bool isHeld() const { return m_isHeld; }
+    void release()
+    {
+        if (m_sqlite)
+            sqlite3_close(m_sqlite);
+        if (m_pg)
+            PQfinish(m_pg);
+        m_sqlite = nullptr;
+        m_pg = nullptr;
+    }
+
+private:
+    sqlite3* m_sqlite = nullptr;
+    PGconn* m_pg = nullptr;
+    bool m_isHeld = false;
+};
+
+class ServerLimits : public ServerTest {
+protected:
+    std::string documentPath(const ServerAccount& account, const std::string& id) const
+    {
+        return StoreClient::root() + "/users/" + account.uid + "/devices/" + id;
+    }
+};
+
+TEST_P(ServerLimits, RefusesFromTheHeadBeforeAnyBodyIsSent)
+{
+    const auto ann = signIn("ann@example.test");
+    // Heads that promise 16 MiB and send none of it: each is answered at once.
+    struct Case {
+        const char* what;
+        std::string headers;
+        std::string path;
+        const char* status;
+    };
+    const std::vector<Case> cases {
+        { "no identity token", "", documentPath(ann, "d"), "HTTP/1.1 401" },
+        { "a forged identity token", "Authorization: Bearer x.y.z\r\n", documentPath(ann, "d"), "HTTP/1.1 401" },
+        { "more than a document takes", "Authorization: Bearer " + ann.idToken + "\r\n", documentPath(ann, "d"), "HTTP/1.1 413" },
+        { "no such route", "", "/nowhere", "HTTP/1.1 404" },
+    };
+    for (const auto& c : cases) {
+        RawConnection connection(m_server->port(),
+            "PATCH " + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + c.headers + "Content-Length: 16777216\r\n\r\n");
+        EXPECT_TRUE(connection.waitFor(c.status)) << c.what << ": " << connection.received();
+    }
+}
+
+TEST_P(ServerLimits, AReadIsServedWhileWritesWaitForALock)
+{
+    const auto ann = signIn("ann@example.test");
+    StoreClient store = client(ann);
+    ASSERT_EQ(store.patch("users/" + ann.uid + "/devices/d", fieldsBody({ { "platform", text("linux") } })).status, 200);
+
+    OutsideWriteLock lock(*m_server);
+    ASSERT_TRUE(lock.isHeld());
+    const std::string write = rawRequest("PATCH", documentPath(ann, "w"),
+        "Authorization: Bearer " + ann.idToken + "\r\nContent-Type: application/json\r\n", R"({"fields":{}})");
+    std::vector<std::unique_ptr<RawConnection>> writes;
+    for (int i = 0; i < 12; ++i)
+        writes.push_back(std::make_unique<RawConnection>(m_server->port(), write));
+
+    const auto read = store.get("users/" + ann.uid + "/devices/d");
+    EXPECT_EQ(read.status, 200);
+    for (const auto& pending : writes)
+        EXPECT_EQ(pending->received(), "") << "a write went through while the lock was held";
+    // No write waits without end: each is told to come again.
+    for (const auto& pending : writes) {
+        EXPECT_TRUE(pending->waitFor("HTTP/1.1 503", 30'000)) << pending->received();
+        EXPECT_TRUE(pending->waitFor("Retry-After: 1")) << pending->received();
+    }
+    lock.release();
+    EXPECT_EQ(store.patch("users/" + ann.uid + "/devices/w", fieldsBody({})).status, 200);
+}
+
+TEST_P(ServerLimits, OneAddressCannotTakeEveryConnection)
+{
+    const auto ann = signIn("ann@example.test");
+    // Idle connections from one address, past its share: the server closes the rest.
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 300; ++i)
+        idle.push_back(std::make_unique<RawConnection>(m_server->port(), "", "127.0.0.2"));
+    EXPECT_TRUE(idle.back()->closedByPeer(5'000)) << "the 300th idle connection of one address is still open";
+    EXPECT_FALSE(idle.front()->closedByPeer(100));
+    EXPECT_EQ(client(ann).get("users/" + ann.uid + "/devices").status, 200) << "another address is served";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ServerLimits, testing::Values(Backend::sqlite, Backend::postgres), backendName);
+
+TEST(ServerOnPostgres, ServesAgainAfterPostgresRestartsWithoutARestartOfItsOwn)
+{
+    PostgresCluster* cluster = PostgresCluster::shared();
+    if (!cluster)
+        GTEST_SKIP() << "PostgreSQL cannot start here: " << PostgresCluster::skipReason();
+    PemmoServer server(cluster->newDatabase());
+    ASSERT_TRUE(server.isRunning()) << server.errors();
+    const auto ann = signInOnServer(server.baseText(), "ann@example.test");
+    ASSERT_TRUE(ann);
+    StoreClient store(server.baseText(), ann->idToken);
+    const std::string doc = "users/" + ann->uid + "/devices/d";
+    ASSERT_EQ(store.patch(doc, fieldsBody({})).status, 200);
+
+    ASSERT_TRUE(cluster->restart());
+    // The test cluster does not wait for its disk, so the write before the restart may be
+    // gone: each round writes first.
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(store.patch(doc, fieldsBody({ { "n", text(std::to_string(i)) } })).status, 200) << "write " << i;
+        EXPECT_EQ(store.get(doc).status, 200) << "read " << i;
+    }
+    const std::string errors = server.errors();
+    EXPECT_EQ(errors.find("failed:"), std::string::npos) << errors;
+}
+
+}
+}
