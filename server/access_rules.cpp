@@ -1,6 +1,10 @@
 #include "server/access_rules.h"
 
+#include "pet/cloud/note_limits.h"
 #include "server/documents.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace pemmo::server {
 
@@ -20,12 +24,52 @@ bool isWrite(Access access)
     return true;
 }
 
+bool isText(const nlohmann::ordered_json& value, std::size_t maxBytes)
+{
+    const auto text = value.find("stringValue");
+    return text != value.end() && text->is_string() && text->get_ref<const std::string&>().size() <= maxBytes;
+}
+
+bool isWholeNumber(const nlohmann::ordered_json& value, std::int64_t low, std::int64_t high)
+{
+    const auto number = value.find("integerValue");
+    if (number == value.end() || !number->is_string())
+        return false;
+    const std::int64_t n = std::stoll(number->get<std::string>());
+    return n >= low && n <= high;
+}
+
+// A note as the program writes it: known fields of the right kinds and sizes, nothing else.
+bool isNote(const nlohmann::ordered_json& fields)
+{
+    constexpr std::size_t maxNameBytes = notes::maxNameUnits * 4;
+    const std::string kind = stringField(fields, "kind");
+    if (std::find(notes::kinds.begin(), notes::kinds.end(), kind) == notes::kinds.end())
+        return false;
+    for (const auto& [name, value] : fields.items()) {
+        const bool fits = name == "name" ? isText(value, maxNameBytes)
+            : name == "pet"              ? isText(value, notes::maxPetBytes)
+            : name == "from"             ? isText(value, notes::maxUidBytes)
+            : name == "kind"             ? true
+            : name == "find"             ? isText(value, notes::maxFindBytes)
+            : name == "move" || name == "vs" ? isText(value, notes::maxMoveBytes)
+            : name == "seen"             ? isText(value, notes::maxSeenBytes)
+            : name == "invite"           ? isText(value, notes::maxInviteBytes)
+            : name == "chain"            ? isWholeNumber(value, 0, notes::maxChain)
+            : name == "at"               ? isWholeNumber(value, 0, std::numeric_limits<std::int64_t>::max())
+                                         : false;
+        if (!fits)
+            return false;
+    }
+    return true;
+}
+
 bool inboxCreateAllowed(const AccessRequest& request)
 {
     const auto& segments = request.path.segments;
     if (request.access != Access::create || segments.size() != 4 || segments[2] != "inbox")
         return false;
-    if (stringField(request.newFields, "from") != request.caller)
+    if (stringField(request.newFields, "from") != request.caller || !isNote(request.newFields))
         return false;
     return stringField(request.newFields, "kind") == "hello"
         || request.exists("users/" + segments[1] + "/friends/" + request.caller);

@@ -28,7 +28,8 @@ struct AccessRequest {
 
 // The store's access rules:
 // - users/<u>/** only by u, except that any signed-in s may create users/<r>/inbox/<id>
-//   with "from" == s when its "kind" is "hello" or users/<r>/friends/<s> exists;
+//   holding a note (known fields of the right kinds and sizes) with "from" == s, when its
+//   "kind" is "hello" or users/<r>/friends/<s> exists;
 // - codes/<code>: read by anyone signed in, created only with "uid" == the caller,
 //   changed only by the owner (and kept the owner's);
 // - profiles/<u>: read by anyone signed in, written by u;

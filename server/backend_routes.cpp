@@ -3,6 +3,7 @@
 #include "server/backend_calls.h"
 #include "server/database.h"
 #include "server/documents.h"
+#include "server/inbox_room.h"
 #include "server/league.h"
 #include "server/push_hub.h"
 #include "server/rate_limits.h"
@@ -22,6 +23,7 @@ constexpr std::size_t maxLeagueUids = 200;
 constexpr int maxFriendsRead = 1000;
 constexpr std::size_t maxReportBytes = 64 * 1024;
 constexpr std::int64_t marksKept = 10'000;
+constexpr std::int64_t marksKeptPerReporter = 100;
 
 Response pushLive(const ServerContext& context, const Request& request)
 {
@@ -73,8 +75,9 @@ Response leagueTable(const ServerContext& context, const Request& request)
         for (const auto& document : tables::children(sql, "users/" + caller + "/friends", maxFriendsRead))
             friends.insert(document.path.substr(document.path.rfind('/') + 1));
         std::vector<std::string> uids { caller };
+        // And only of those who have added the caller back: their consent to be compared.
         for (const auto& uid : asked) {
-            if (friends.contains(uid) && uid != caller)
+            if (friends.contains(uid) && uid != caller && inbox::isFriendOf(sql, uid, caller))
                 uids.push_back(uid);
         }
         return league::points(sql, uids, now);
@@ -116,6 +119,10 @@ Response mark(const ServerContext& context, const Request& request)
         throw BackendRefusal { 401, "a valid identity token or the reports token is needed" };
     if (request.body.size() > maxReportBytes)
         throw BackendRefusal { 413, "a report is at most 64 KiB" };
+    // One user, or one address of programs not signed in, cannot push out everyone's reports.
+    const std::string reporter = caller->empty() ? "address " + request.clientAddress : *caller;
+    if (!context.limits.take(reporter, Limited::mark, context.nowMs()))
+        throw BackendRefusal { 429, "too many reports; wait a while" };
     const auto report = jsonMapBody(request);
     const std::int64_t now = context.nowMs();
     const std::int64_t seq = context.database.write([&](SqlConnection& sql) {
@@ -125,6 +132,9 @@ Response mark(const ServerContext& context, const Request& request)
         sql.exec("INSERT INTO marks (seq, uid, at_ms, report) VALUES ($1, $2, $3, $4)",
             { next, *caller, now, report.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) });
         sql.exec("DELETE FROM marks WHERE seq <= $1", { next - marksKept });
+        sql.exec("DELETE FROM marks WHERE uid = $1 AND seq <= $2 AND seq NOT IN"
+                 " (SELECT seq FROM marks WHERE uid = $1 ORDER BY seq DESC LIMIT $3)",
+            { *caller, next, marksKeptPerReporter });
         return next;
     });
     return Response::json(200, { { "seq", seq } });

@@ -29,8 +29,9 @@ const char* const schema[] = {
     " until_ms BIGINT NOT NULL, finds TEXT NOT NULL, dug TEXT NOT NULL, PRIMARY KEY (owner, from_uid))",
     "CREATE INDEX IF NOT EXISTS hunt_patches_by_burier ON hunt_patches (from_uid)",
     "CREATE INDEX IF NOT EXISTS hunt_patches_by_end ON hunt_patches (until_ms)",
-    "CREATE TABLE IF NOT EXISTS hunt_digs ("
-    " uid TEXT NOT NULL, day BIGINT NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (uid, day))",
+    // Replaced by hunt_dig_days, whose days a changed time zone cannot renew.
+    "DROP TABLE IF EXISTS hunt_digs",
+    "CREATE TABLE IF NOT EXISTS hunt_dig_days (uid TEXT PRIMARY KEY, start_ms BIGINT NOT NULL, count BIGINT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS hunt_have (uid TEXT PRIMARY KEY, finds TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS marks ("
     " seq BIGINT PRIMARY KEY, uid TEXT NOT NULL, at_ms BIGINT NOT NULL, report TEXT NOT NULL)",
@@ -128,11 +129,11 @@ std::optional<StoredDocument> document(SqlConnection& sql, const std::string& pa
     return documentOf(rows.front());
 }
 
-std::vector<StoredDocument> children(SqlConnection& sql, const std::string& collection, int limit)
+std::vector<StoredDocument> children(SqlConnection& sql, const std::string& collection, int limit, const std::string& after)
 {
     const auto rows = sql.query("SELECT path, fields, created_us, updated_us FROM documents"
-                                " WHERE collection = $1 ORDER BY path LIMIT $2",
-        { collection, std::int64_t { limit } });
+                                " WHERE collection = $1 AND path > $3 ORDER BY path LIMIT $2",
+        { collection, std::int64_t { limit }, after });
     std::vector<StoredDocument> out;
     out.reserve(rows.size());
     for (const auto& row : rows)

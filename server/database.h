@@ -143,7 +143,9 @@ auto Database::inTransaction(SqlUse use, Work&& work) -> decltype(work(std::decl
 namespace tables {
 
 [[nodiscard]] std::optional<StoredDocument> document(SqlConnection& sql, const std::string& path);
-[[nodiscard]] std::vector<StoredDocument> children(SqlConnection& sql, const std::string& collection, int limit);
+// The documents of a collection in path order, after the path `after` ("" from the first).
+[[nodiscard]] std::vector<StoredDocument> children(SqlConnection& sql, const std::string& collection, int limit,
+    const std::string& after = {});
 // False when a document already has that path.
 [[nodiscard]] bool insertDocument(SqlConnection& sql, const StoredDocument& document, const std::string& collection);
 void putDocument(SqlConnection& sql, const StoredDocument& document, const std::string& collection);

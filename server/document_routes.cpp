@@ -3,7 +3,9 @@
 #include "server/access_rules.h"
 #include "server/database.h"
 #include "server/documents.h"
+#include "server/inbox_room.h"
 #include "server/json_body.h"
+#include "server/rate_limits.h"
 #include "server/server_context.h"
 #include "server/token_signer.h"
 
@@ -29,6 +31,12 @@ constexpr int maxPageSize = 1000;
 struct Refusal {
     int status;
     std::string message;
+};
+
+// What a write asks of the document as it stands; unset asks nothing.
+struct Precondition {
+    std::optional<bool> exists;
+    std::optional<std::string> updateTime;
 };
 
 struct StoreCall {
@@ -132,6 +140,26 @@ private:
             throw Refusal { 403, "missing or insufficient permissions" };
     }
 
+    // A note into someone else's inbox: only while it has room, and a stranger's only
+    // a few at a time.
+    void checkInboxRoom(SqlConnection& sql, const DocumentPath& path, const std::string& caller) const
+    {
+        const auto& segments = path.segments;
+        if (segments.size() != 4 || segments[0] != "users" || segments[2] != "inbox" || segments[1] == caller)
+            return;
+        switch (inbox::roomFor(sql, segments[1], caller)) {
+        case inbox::Room::taken:
+            break;
+        case inbox::Room::full:
+            throw Refusal { 429, "that inbox is full" };
+        case inbox::Room::strangerWaiting:
+            throw Refusal { 429, "your notes are still waiting in that inbox" };
+        }
+        if (!inbox::isFriendOf(sql, segments[1], caller)
+            && !m_context.limits.take(caller, Limited::strangerNote, m_context.nowMs()))
+            throw Refusal { 429, "too many notes to people who have not added you; wait a while" };
+    }
+
     static ordered_json fieldsOf(const std::optional<StoredDocument>& document)
     {
         return document ? ordered_json::parse(document->fields) : ordered_json::object();
@@ -151,6 +179,10 @@ private:
     Response list(const std::string& root, const DocumentPath& path, const std::string& caller,
         const Request& request) const
     {
+        for (const char* unsupported : { "orderBy", "mask.fieldPaths", "showMissing", "transaction", "readTime" }) {
+            if (request.query.count(unsupported))
+                throw Refusal { 400, std::string(unsupported) + " is not supported" };
+        }
         int pageSize = defaultPageSize;
         if (const std::string text = request.queryValue("pageSize"); !text.empty()) {
             try {
@@ -163,14 +195,28 @@ private:
             }
             pageSize = pageSize <= 0 ? defaultPageSize : std::min(pageSize, maxPageSize);
         }
+        // A page token is the path of the last document of the page before.
+        std::string after;
+        if (request.query.count("pageToken")) {
+            const auto decoded = fromBase64Url(request.queryValue("pageToken"));
+            if (!decoded || decoded->rfind(path.text() + "/", 0) != 0)
+                throw Refusal { 400, "not a page token of this list" };
+            after = *decoded;
+        }
         return m_context.database.read([&](SqlConnection& sql) {
             check(caller, Access::list, path, ordered_json::object(), ordered_json::object(), sql);
+            auto page = tables::children(sql, path.text(), pageSize + 1, after);
+            const bool more = static_cast<int>(page.size()) > pageSize;
+            if (more)
+                page.pop_back();
             ordered_json documents = ordered_json::array();
-            for (const auto& document : tables::children(sql, path.text(), pageSize))
+            for (const auto& document : page)
                 documents.push_back(documentJson(root, document));
             ordered_json reply = ordered_json::object();
             if (!documents.empty())
                 reply["documents"] = std::move(documents);
+            if (more)
+                reply["nextPageToken"] = base64Url(page.back().path);
             return Response::json(200, reply);
         });
     }
@@ -191,6 +237,7 @@ private:
             check(caller, Access::create, path, fields, ordered_json::object(), sql);
             if (existing)
                 throw Refusal { 409, "a document already exists at " + path.text() };
+            checkInboxRoom(sql, path, caller);
             const StoredDocument document { path.text(), fields.dump(), nowUs, nowUs };
             if (!tables::insertDocument(sql, document, collection.text()))
                 throw Refusal { 409, "a document already exists at " + path.text() };
@@ -218,12 +265,19 @@ private:
 
     // Writes one document inside the caller's transaction; the access rules see the result.
     StoredDocument put(SqlConnection& sql, const DocumentPath& path, const ordered_json& fields,
-        const std::vector<std::string>& mask, const std::string& caller, std::int64_t nowUs) const
+        const std::vector<std::string>& mask, const Precondition& precondition, const std::string& caller,
+        std::int64_t nowUs) const
     {
         const auto existing = tables::document(sql, path.text());
+        if (precondition.exists && *precondition.exists != existing.has_value())
+            throw Refusal { 400, *precondition.exists ? "no document at " + path.text() : "a document exists at " + path.text() };
+        if (precondition.updateTime && (!existing || rfc3339(existing->updatedUs) != *precondition.updateTime))
+            throw Refusal { 400, "the document at " + path.text() + " has changed" };
         const ordered_json old = fieldsOf(existing);
         const ordered_json after = written(old, fields, mask);
         check(caller, existing ? Access::update : Access::create, path, after, old, sql);
+        if (!existing)
+            checkInboxRoom(sql, path, caller);
         StoredDocument document { path.text(), after.dump(), existing ? existing->createdUs : nowUs, nowUs };
         if (document.fields.size() > maxDocumentBytes)
             throw Refusal { 400, "the document is larger than 1 MiB" };
@@ -236,10 +290,19 @@ private:
     {
         const ordered_json fields = parseFields(parseBody(request));
         const auto mask = request.queryValues("updateMask.fieldPaths");
+        Precondition precondition;
+        if (request.query.count("currentDocument.exists")) {
+            const std::string exists = request.queryValue("currentDocument.exists");
+            if (exists != "true" && exists != "false")
+                throw Refusal { 400, "currentDocument.exists is true or false" };
+            precondition.exists = exists == "true";
+        }
+        if (request.query.count("currentDocument.updateTime"))
+            precondition.updateTime = request.queryValue("currentDocument.updateTime");
         const std::int64_t nowUs = m_context.nowMs() * 1000;
         return m_context.database.write([&](SqlConnection& sql) {
             sql.lockKeys({ path.text() });
-            return Response::json(200, documentJson(root, put(sql, path, fields, mask, caller, nowUs)));
+            return Response::json(200, documentJson(root, put(sql, path, fields, mask, precondition, caller, nowUs)));
         });
     }
 
@@ -258,7 +321,28 @@ private:
         DocumentPath path;
         ordered_json fields;
         std::vector<std::string> mask;
+        Precondition precondition;
     };
+
+    // {"exists": bool} or {"updateTime": time}; anything else is refused, never ignored.
+    static Precondition preconditionOf(const json& entry)
+    {
+        Precondition out;
+        const auto found = entry.find("currentDocument");
+        if (found == entry.end())
+            return out;
+        if (!found->is_object())
+            throw Refusal { 400, "currentDocument is a map" };
+        for (const auto& [name, value] : found->items()) {
+            if (name == "exists" && value.is_boolean())
+                out.exists = value.get<bool>();
+            else if (name == "updateTime" && value.is_string())
+                out.updateTime = value.get<std::string>();
+            else
+                throw Refusal { 400, "currentDocument takes exists or updateTime" };
+        }
+        return out;
+    }
 
     static std::vector<Write> commitWrites(const std::string& root, const json& body)
     {
@@ -271,6 +355,10 @@ private:
         for (const auto& entry : list) {
             if (!entry.is_object() || !entry.contains("update") || !entry["update"].is_object())
                 throw Refusal { 400, "only update writes are taken" };
+            for (const auto& [name, value] : entry.items()) {
+                if (name != "update" && name != "updateMask" && name != "currentDocument")
+                    throw Refusal { 400, "a write takes update, updateMask and currentDocument only, not " + name };
+            }
             const auto& update = entry["update"];
             const std::string prefix = root + "/";
             if (!update.contains("name") || !update["name"].is_string()
@@ -291,7 +379,7 @@ private:
                     mask.push_back(name.get<std::string>());
                 }
             }
-            writes.push_back({ *path, parseFields(update), std::move(mask) });
+            writes.push_back({ *path, parseFields(update), std::move(mask), preconditionOf(entry) });
         }
         return writes;
     }
@@ -307,7 +395,7 @@ private:
             sql.lockKeys(keys);
             ordered_json results = ordered_json::array();
             for (const auto& write : writes) {
-                put(sql, write.path, write.fields, write.mask, caller, nowUs);
+                put(sql, write.path, write.fields, write.mask, write.precondition, caller, nowUs);
                 results.push_back({ { "updateTime", rfc3339(nowUs) } });
             }
             return Response::json(200, { { "writeResults", results }, { "commitTime", rfc3339(nowUs) } });

@@ -42,8 +42,17 @@ bool isDecimalInteger(const std::string& text)
 bool isTimestamp(const std::string& text)
 {
     static const std::regex pattern(
-        R"([0-9]{4}-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])T([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9](\.[0-9]{1,9})?(Z|[+-]([01][0-9]|2[0-3]):[0-5][0-9]))");
-    return std::regex_match(text, pattern);
+        R"(([0-9]{4})-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])T([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9](\.[0-9]{1,9})?(Z|[+-]([01][0-9]|2[0-3]):[0-5][0-9]))");
+    std::smatch parts;
+    if (!std::regex_match(text, parts, pattern))
+        return false;
+    // The day must be one of its month: no 31 April, no 29 February outside leap years.
+    const int year = std::stoi(parts[1]);
+    const int month = std::stoi(parts[2]);
+    const int day = std::stoi(parts[3]);
+    static constexpr int monthDays[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= monthDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
 std::optional<nlohmann::ordered_json> cleanValue(const nlohmann::ordered_json& value, std::string& error)

@@ -25,6 +25,8 @@ struct Request {
     std::map<std::string, std::string> headers;
     std::string body;
     bool fromLoopback = false;
+    // The address the request came from: the peer, or the client a trusted proxy names.
+    std::string clientAddress;
     // The caller whose identity token was checked from the head; nothing when not checked.
     std::optional<std::string> verifiedCaller;
 

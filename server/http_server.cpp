@@ -273,6 +273,7 @@ public:
         m_stream.socket().set_option(tcp::no_delay(true), ec);
         const auto peer = m_stream.socket().remote_endpoint(ec);
         m_fromLoopback = !ec && peer.address().is_loopback();
+        m_peerAddress = ec ? std::string() : peer.address().to_string();
     }
 
     void start() { readNext(); }
@@ -310,6 +311,7 @@ private:
             return;
         }
         m_head = requestOf(m_parser->get(), m_fromLoopback);
+        m_head.clientAddress = m_peerAddress;
         m_head.body.clear();
         m_choice = m_router.choose(m_head);
         const auto length = m_parser->content_length();
@@ -476,6 +478,7 @@ private:
     Request m_head;
     Router::Choice m_choice;
     bool m_fromLoopback = false;
+    std::string m_peerAddress;
     bool m_lingerAfterReply = false;
     // Only a lingering connection needs it; every connection holding it would cost 16 KiB
     // each while thousands of push streams open at once.

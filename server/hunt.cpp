@@ -241,19 +241,23 @@ void putPatch(SqlConnection& sql, const Patch& patch)
             dugJson(patch.dug).dump() });
 }
 
-int digsOn(SqlConnection& sql, const std::string& uid, std::int64_t day)
+DigDay digDay(SqlConnection& sql, const std::string& uid, std::int64_t nowMs, int tzMinutes)
 {
-    const auto rows = sql.query("SELECT count FROM hunt_digs WHERE uid = $1 AND day = $2", { uid, day });
-    return rows.empty() ? 0 : static_cast<int>(number(rows.front().at(0)));
+    const auto rows = sql.query("SELECT start_ms, count FROM hunt_dig_days WHERE uid = $1", { uid });
+    const std::int64_t midnight = localDay(nowMs, tzMinutes) * dayMs - std::int64_t { tzMinutes } * 60'000;
+    if (rows.empty())
+        return { midnight, 0 };
+    const DigDay last { number(rows.front().at(0)), static_cast<int>(number(rows.front().at(1))) };
+    if (nowMs < last.startMs + dayMs)
+        return last;
+    return { std::max(midnight, last.startMs + dayMs), 0 };
 }
 
-void countDig(SqlConnection& sql, const std::string& uid, std::int64_t day)
+void countDig(SqlConnection& sql, const std::string& uid, const DigDay& day)
 {
-    // Local days differ from UTC by at most a day; two days back no budget can need.
-    sql.exec("DELETE FROM hunt_digs WHERE uid = $1 AND day < $2", { uid, day - 2 });
-    sql.exec("INSERT INTO hunt_digs (uid, day, count) VALUES ($1, $2, 1)"
-             " ON CONFLICT (uid, day) DO UPDATE SET count = hunt_digs.count + 1",
-        { uid, day });
+    sql.exec("INSERT INTO hunt_dig_days (uid, start_ms, count) VALUES ($1, $2, $3)"
+             " ON CONFLICT (uid) DO UPDATE SET start_ms = excluded.start_ms, count = excluded.count",
+        { uid, day.startMs, std::int64_t { day.digs + 1 } });
 }
 
 void keepHave(SqlConnection& sql, const std::string& uid, const std::vector<std::string>& have)

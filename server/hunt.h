@@ -79,8 +79,14 @@ struct Patch {
 [[nodiscard]] std::vector<Patch> patchesFor(SqlConnection& sql, const std::string& owner, std::int64_t nowMs);
 [[nodiscard]] std::vector<Patch> patchesFrom(SqlConnection& sql, const std::string& from, std::int64_t nowMs);
 void putPatch(SqlConnection& sql, const Patch& patch);
-[[nodiscard]] int digsOn(SqlConnection& sql, const std::string& uid, std::int64_t day);
-void countDig(SqlConnection& sql, const std::string& uid, std::int64_t day);
+// A digger's day for the dig budget. It begins at the digger's local midnight, but never
+// before the last one has lasted a whole day, so a changed time zone cannot renew it.
+struct DigDay {
+    std::int64_t startMs = 0;
+    int digs = 0;
+};
+[[nodiscard]] DigDay digDay(SqlConnection& sql, const std::string& uid, std::int64_t nowMs, int tzMinutes);
+void countDig(SqlConnection& sql, const std::string& uid, const DigDay& day);
 void keepHave(SqlConnection& sql, const std::string& uid, const std::vector<std::string>& have);
 [[nodiscard]] std::set<std::string> haveOf(SqlConnection& sql, const std::string& uid);
 

@@ -83,7 +83,7 @@ Response load(const ServerContext& context, const Request& request)
         ordered_json out = ordered_json::array();
         for (const auto& patch : hunt::patchesFrom(sql, caller, now))
             out.push_back({ { "to", patch.owner }, { "until", patch.untilMs }, { "done", patch.done() } });
-        const int left = std::max(0, hunt::digsPerDay - hunt::digsOn(sql, caller, hunt::localDay(now, tz)));
+        const int left = std::max(0, hunt::digsPerDay - hunt::digDay(sql, caller, now, tz).digs);
         return Response::json(200, { { "patches", patches }, { "digsLeft", left }, { "out", out } });
     });
 }
@@ -97,7 +97,6 @@ Response dig(const ServerContext& context, const Request& request)
     const int tz = body.contains("tz") ? static_cast<int>(integerMember(body, "tz", -hunt::maxTzMinutes, hunt::maxTzMinutes)) : 0;
     const auto have = hunt::knownFinds(textList(body, "have", hunt::maxHave), hunt::maxHave);
     const std::int64_t now = context.nowMs();
-    const std::int64_t day = hunt::localDay(now, tz);
     return context.database.write([&](SqlConnection& sql) {
         sql.lockKeys({ "hunt " + caller });
         auto patch = hunt::patch(sql, caller, from);
@@ -108,7 +107,10 @@ Response dig(const ServerContext& context, const Request& request)
             dugCells.insert(at);
         if (dugCells.contains(cell))
             throw BackendRefusal { 409, "that cell was dug" };
-        const int used = hunt::digsOn(sql, caller, day);
+        if (patch->done())
+            throw BackendRefusal { 409, "this patch is dug out" };
+        const hunt::DigDay day = hunt::digDay(sql, caller, now, tz);
+        const int used = day.digs;
         if (used >= hunt::digsPerDay)
             throw BackendRefusal { 429, "no more digs today" };
         const auto find = patch->finds.find(cell);

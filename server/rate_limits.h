@@ -9,7 +9,7 @@
 namespace pemmo::server {
 
 // What a caller does often enough to need a limit.
-enum class Limited { nudge, leagueAdd, inviteHello, huntBury, count };
+enum class Limited { nudge, leagueAdd, inviteHello, huntBury, strangerNote, mark, inviteAddress, inviteCode, count };
 
 struct RateLimit {
     int burst = 0;          // asks allowed at once
@@ -22,6 +22,10 @@ inline constexpr std::array<RateLimit, static_cast<std::size_t>(Limited::count)>
     { 120, 3'600'000 },  // leagueAdd: a report after every note and game
     { 10, 3'600'000 },   // inviteHello: hellos said from invite pages
     { 200, 3'600'000 },  // huntBury: a patch for every friend at start
+    { 20, 3'600'000 },   // strangerNote: notes to people who have not added the sender
+    { 30, 3'600'000 },   // mark: error reports of one user (or one address without a user)
+    { 30, 3'600'000 },   // inviteAddress: invite pages shown or sent from one address
+    { 20, 3'600'000 },   // inviteCode: invite pages of one code
 } };
 
 // Token buckets per caller and kind of ask, in this process's memory. With several

@@ -12,13 +12,11 @@ using jsonread::Json;
 
 namespace {
 
-constexpr std::array<std::string_view, 15> kinds { "hello", "heart", "wave", "laugh", "yawn", "cheer", "gift", "poke",
-    "raspberry", "tickle", "snowball", "boo", "rps", "potato", "popped" };
 constexpr std::array<std::string_view, 5> teases { "poke", "raspberry", "tickle", "snowball", "boo" };
-constexpr std::size_t maxUidBytes = 128;
-constexpr std::size_t maxMoveBytes = 16;
-constexpr std::size_t maxInviteBytes = 32;
-constexpr std::size_t maxSeenBytes = (maxUidBytes + 1) * notes::maxSeenUids;
+using notes::maxInviteBytes;
+using notes::maxMoveBytes;
+using notes::maxSeenBytes;
+using notes::maxUidBytes;
 
 std::string textField(const Json& document, const char* name)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pet/cloud/note_limits.h"
 #include "pet/services/cloud/cloud_requests.h"
 
 #include <cstdint>
@@ -55,11 +56,6 @@ struct Received {
 };
 
 namespace notes {
-
-// Limits of what a note may carry.
-inline constexpr std::size_t maxNameUnits = 40;
-inline constexpr std::int64_t maxChain = 1000;
-inline constexpr std::size_t maxSeenUids = 20;
 
 [[nodiscard]] bool isKind(std::string_view kind);
 [[nodiscard]] bool isTease(std::string_view kind);

@@ -44,8 +44,8 @@ TEST_P(AccessRules, AllowAndRefuseAsTheRulesSay)
         { Who::bob, "PATCH", "users/" + b + "/friends/" + a, fieldsBody({ { "name", text("Alice") } }), 200 },
         // the inbox: a hello from anyone, other notes only from a friend, always from oneself
         { Who::carol, "POST", "users/" + b + "/inbox", note(c, "hello"), 200 },
-        { Who::carol, "POST", "users/" + b + "/inbox", note(c, "note"), 403 },
-        { Who::alice, "POST", "users/" + b + "/inbox", note(a, "note"), 200 },
+        { Who::carol, "POST", "users/" + b + "/inbox", note(c, "wave"), 403 },
+        { Who::alice, "POST", "users/" + b + "/inbox", note(a, "wave"), 200 },
         { Who::alice, "POST", "users/" + b + "/inbox", note(c, "hello"), 403 },
         { Who::alice, "POST", "users/" + b + "/inbox", fieldsBody({ { "kind", text("hello") } }), 403 },
         { Who::carol, "GET", "users/" + b + "/inbox", {}, 403 },

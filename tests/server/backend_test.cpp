@@ -88,10 +88,13 @@ TEST_P(BackendService, TheLeagueCapsEachKindPerDayAndTellsOnlyFriendsPoints)
         EXPECT_EQ(annCalls.post("/v1/league/add", { { "kind", kind } }).status, 400) << kind;
     EXPECT_EQ(backend(cy).post("/v1/league/add", { { "kind", "rps_win" } }).status, 200);
 
-    // Bo has Ann as a friend, not Cy.
+    // Bo has Ann as a friend, not Cy; Ann's points are shown once she has added Bo too.
     auto boCalls = backend(bo);
     ASSERT_EQ(boCalls.store().patch("users/" + bo.uid + "/friends/" + ann.uid, fieldsBody({ { "name", text("Ann") } })).status, 200);
-    const auto table = boCalls.get("/v1/league?uids=" + ann.uid + "," + cy.uid + ",no%2Fid");
+    const std::string asked = "/v1/league?uids=" + ann.uid + "," + cy.uid + ",no%2Fid";
+    EXPECT_EQ(boCalls.get(asked).body["points"], json({ { bo.uid, 0 } })) << "Ann has not added Bo back";
+    ASSERT_EQ(annCalls.store().patch("users/" + ann.uid + "/friends/" + bo.uid, fieldsBody({ { "name", text("Bo") } })).status, 200);
+    const auto table = boCalls.get(asked);
     ASSERT_EQ(table.status, 200) << table.body.dump();
     EXPECT_EQ(table.body["me"], bo.uid);
     EXPECT_EQ(table.body["points"], json({ { ann.uid, 23 }, { bo.uid, 0 } }));
@@ -114,6 +117,52 @@ TEST_P(BackendService, ErrorReportsNeedAnIdentityToken)
     EXPECT_EQ(calls.store().send("POST", "/v1/marks", "not json").status, 400);
     EXPECT_EQ(calls.store().send("POST", "/v1/marks", std::string(70'000, ' ')).status, 413);
     EXPECT_EQ(BackendClient(m_server->baseText(), "").post("/v1/marks", { { "error", "x" } }).status, 401);
+
+    // One user's reports are limited: they cannot push out everyone else's.
+    const auto bo = signIn("bo@example.test");
+    auto boCalls = backend(bo);
+    int accepted = 0;
+    while (accepted < 100 && boCalls.post("/v1/marks", { { "error", "flood" } }).status == 200)
+        ++accepted;
+    EXPECT_LT(accepted, 100);
+    EXPECT_EQ(calls.post("/v1/marks", { { "error", "still heard" } }).status, 200);
+}
+
+TEST_P(BackendService, NotesIntoAnotherInboxAreCheckedAndCapped)
+{
+    const auto ann = signIn("ann@example.test");
+    const auto bo = signIn("bo@example.test");
+    StoreClient bob(m_server->baseText(), bo.idToken);
+    const std::string inbox = "users/" + ann.uid + "/inbox";
+    const auto hello = [&](json extra) {
+        json fields { { "name", text("Bo") }, { "pet", text("cartoon") }, { "from", text(bo.uid) }, { "kind", text("hello") },
+            { "at", { { "integerValue", "1" } } } };
+        if (extra.is_object())
+            fields.update(extra);
+        return fieldsBody(fields);
+    };
+    struct Case {
+        const char* what;
+        json extra;
+    };
+    const Case refused[] = {
+        { "a field notes do not have", { { "payload", text(std::string(1000, 'x')) } } },
+        { "a name of a kilobyte", { { "name", text(std::string(1024, 'x')) } } },
+        { "an unknown kind", { { "kind", text("spam") } } },
+        { "a chain that is a text", { { "chain", text("7") } } },
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(bob.post(inbox, hello(c.extra)).status, 403) << c.what;
+    EXPECT_EQ(bob.post(inbox, hello(json::object())).status, 200);
+    EXPECT_EQ(bob.post(inbox, hello(json::object())).status, 200);
+    EXPECT_EQ(bob.post(inbox, hello(json::object())).status, 429) << "a stranger's third note while two wait";
+
+    // A friend may write more, up to what an inbox holds.
+    ASSERT_EQ(backend(ann).store().patch("users/" + ann.uid + "/friends/" + bo.uid, fieldsBody({})).status, 200);
+    int written = 2;
+    while (written < 300 && bob.post(inbox, hello({ { "kind", text("wave") } })).status == 200)
+        ++written;
+    EXPECT_EQ(written, 200) << "an inbox holds 200 notes";
 }
 
 TEST_P(BackendService, TheInvitePageSaysHelloToTheOwnerInTheOpenersName)

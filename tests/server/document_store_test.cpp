@@ -1,5 +1,7 @@
 #include "tests/server/store_client.h"
 
+#include <QFileInfo>
+
 namespace pemmo::test {
 namespace {
 
@@ -126,6 +128,12 @@ TEST_P(DocumentStore, RefusesBadInputAndChangesNothing)
         { "integer that is not one", "PATCH", root + doc, R"({"fields":{"n":{"integerValue":"12x"}}})" },
         { "integer out of range", "PATCH", root + doc, R"({"fields":{"n":{"integerValue":"99999999999999999999"}}})" },
         { "timestamp that is not one", "PATCH", root + doc, R"({"fields":{"t":{"timestampValue":"yesterday"}}})" },
+        { "a day its month lacks", "PATCH", root + doc, R"({"fields":{"t":{"timestampValue":"2026-02-31T00:00:00Z"}}})" },
+        { "29 February of a common year", "PATCH", root + doc, R"({"fields":{"t":{"timestampValue":"2025-02-29T00:00:00Z"}}})" },
+        { "a commit write with a transform", "POST", root.substr(0, root.size() - 1) + ":commit",
+            R"({"writes":[{"update":{"name":")" + StoreClient::name(doc) + R"(","fields":{}},"updateTransforms":[]}]})" },
+        { "a list in another order", "GET", root + m_base + "/devices?orderBy=platform", "" },
+        { "a page token of another list", "GET", root + m_base + "/devices?pageToken=dXNlcnMvb3RoZXI", "" },
         { "fields not a map", "PATCH", root + doc, R"({"fields":"platform"})" },
         { "huge body", "PATCH", root + doc, huge },
         { "id with an encoded slash", "PATCH", root + m_base + "/devices/a%2Fb", R"({"fields":{}})" },
@@ -152,6 +160,50 @@ TEST_P(DocumentStore, RefusesBadInputAndChangesNothing)
         EXPECT_LT(reply.status, 500) << c.what;
     }
     EXPECT_EQ(store.get(m_base + "/devices").body, before);
+}
+
+TEST_P(DocumentStore, KeepsPreconditionsAndTurnsPages)
+{
+    StoreClient store = client(m_account);
+    const std::string doc = m_base + "/devices/d";
+    const auto made = store.patch(doc, fieldsBody({ { "platform", text("linux") } }));
+    ASSERT_EQ(made.status, 200);
+    const auto update = [&](const json& precondition) {
+        return json { { "update", { { "name", StoreClient::name(doc) }, { "fields", { { "platform", text("changed") } } } } },
+            { "currentDocument", precondition } };
+    };
+    EXPECT_EQ(store.commit(json::array({ update({ { "exists", false } }) })).status, 400);
+    EXPECT_EQ(store.commit(json::array({ update({ { "updateTime", "2020-01-01T00:00:00.000000Z" } }) })).status, 400);
+    EXPECT_EQ(store.commit(json::array({ update({ { "bogus", 1 } }) })).status, 400);
+    EXPECT_EQ(store.patch(m_base + "/devices/none?currentDocument.exists=true", fieldsBody({})).status, 400);
+    EXPECT_EQ(store.get(doc).body["fields"]["platform"], text("linux")) << "a failed precondition writes nothing";
+    EXPECT_EQ(store.get(m_base + "/devices/none").status, 404);
+    EXPECT_EQ(store.commit(json::array({ update({ { "updateTime", made.body["updateTime"] } }) })).status, 200);
+    EXPECT_EQ(store.get(doc).body["fields"]["platform"], text("changed"));
+
+    for (const char* id : { "a", "b", "c", "e" })
+        store.patch(m_base + "/devices/" + id, fieldsBody({}));
+    std::vector<std::string> names;
+    std::string token;
+    for (int page = 0; page < 4; ++page) {
+        const auto reply = store.get(m_base + "/devices?pageSize=2" + (token.empty() ? "" : "&pageToken=" + token));
+        ASSERT_EQ(reply.status, 200) << reply.body.dump();
+        for (const auto& document : reply.body.value("documents", json::array()))
+            names.push_back(document["name"].get<std::string>().substr(StoreClient::name(m_base + "/devices/").size()));
+        token = reply.body.value("nextPageToken", "");
+        if (token.empty())
+            break;
+    }
+    EXPECT_EQ(names, (std::vector<std::string> { "a", "b", "c", "d", "e" }));
+}
+
+TEST_P(DocumentStore, TheDatabaseFileIsTheServersAlone)
+{
+    if (GetParam() != Backend::sqlite)
+        GTEST_SKIP() << "PostgreSQL keeps its own files";
+    const QFileInfo file(m_server->dataFolder() + "/pemmo.db");
+    ASSERT_TRUE(file.exists());
+    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DocumentStore, testing::Values(Backend::sqlite, Backend::postgres), backendName);

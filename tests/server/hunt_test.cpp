@@ -161,8 +161,8 @@ TEST_F(HuntRoutes, DigsFindAllFourWithinTheDailyBudgetByLocalDay)
     EXPECT_EQ(dig("cy", 0, 0).status, 404) << "no patch for Cy";
     int finds = 0;
     int dugCells = 0;
-    for (int day = 0; day < 6; ++day) {
-        for (int i = 0; i < hunt::digsPerDay; ++i, ++dugCells) {
+    for (int day = 0; day < 6 && finds < 4; ++day) {
+        for (int i = 0; i < hunt::digsPerDay && finds < 4; ++i, ++dugCells) {
             const auto reply = dig("bo", dugCells, 0);
             ASSERT_EQ(reply.status, 200) << reply.body;
             const json answer = json::parse(reply.body);
@@ -172,7 +172,7 @@ TEST_F(HuntRoutes, DigsFindAllFourWithinTheDailyBudgetByLocalDay)
             EXPECT_EQ(answer["found"], finds);
             EXPECT_EQ(answer["done"], finds == 4);
         }
-        if (dugCells < hunt::cells)
+        if (finds < 4)
             EXPECT_EQ(dig("bo", dugCells, 0).status, 429) << "day " << day;
         EXPECT_EQ(dig("bo", 0, 0).status, 409) << "a dug cell is refused before the budget";
         m_nowMs += dayMs;
@@ -203,6 +203,33 @@ TEST_F(HuntRoutes, TheBudgetRenewsAtTheDiggersOwnMidnight)
     EXPECT_EQ(load("bo", 600)["digsLeft"], hunt::digsPerDay);
     EXPECT_EQ(dig("bo", 10, 600).status, 200) << "past midnight ten hours east of UTC";
     EXPECT_EQ(dig("cy", 10, 0).status, 429) << "still the same day in UTC";
+}
+TEST_F(HuntRoutes, AChangedTimeZoneRenewsNoBudget)
+{
+    ASSERT_EQ(bury("bo").status, 200);
+    for (int cell = 0; cell < hunt::digsPerDay; ++cell)
+        ASSERT_EQ(dig("bo", cell, 0).status, 200);
+    // Zones in which the day has already turned, or not yet begun.
+    for (const int tz : { 840, 600, -720 }) {
+        EXPECT_EQ(dig("bo", 10, tz).status, 429) << "zone " << tz;
+        EXPECT_EQ(load("bo", tz)["digsLeft"], 0) << "zone " << tz;
+    }
+    m_nowMs += dayMs;
+    EXPECT_EQ(dig("bo", 10, 0).status, 200) << "a day later the budget is back";
+}
+
+TEST_F(HuntRoutes, ADugOutPatchTakesNoMoreDigs)
+{
+    ASSERT_EQ(bury("bo").status, 200);
+    const auto patch = m_database.read([](SqlConnection& sql) { return hunt::patch(sql, "bo", "ann"); });
+    ASSERT_TRUE(patch);
+    for (const auto& [cell, find] : patch->finds)
+        ASSERT_EQ(dig("bo", cell, 0).status, 200);
+    ASSERT_TRUE(load("bo", 0)["patches"][0]["done"].get<bool>());
+    int empty = 0;
+    while (patch->finds.contains(empty))
+        ++empty;
+    EXPECT_EQ(dig("bo", empty, 0).status, 409);
 }
 
 }

@@ -89,22 +89,25 @@ TEST_F(FriendsOnAServer, TwoPeopleBefriendSendNotesAndKeepTheirCircleInStep)
     EXPECT_EQ(annElsewhere.social().shown(boUid, "Bo"), "Bobo");
 }
 
-// A stranger's flood of hellos leaves one request, and the rest are deleted.
+// A stranger's flood of hellos: the server keeps two, and the program one request of them.
 TEST_F(FriendsOnAServer, AFloodOfHellosFromOneStrangerLeavesOneRequest)
 {
     SocialDevice ann(m_server, "ann@example.test");
     SocialDevice cy(m_server, "cy@example.test");
     signIn(ann);
     signIn(cy);
+    int answered = 0;
     int written = 0;
     for (int i = 0; i < 5; ++i) {
         cy.cloud().store("POST", "users/" + ann.uid() + "/inbox",
             Json { { "fields", notes::noteFields("Cy", "", cy.uid(), { "hello" }, 100 + i) } }, [&](Result<Json> reply) {
+                ++answered;
                 if (reply)
                     ++written;
             });
     }
-    ASSERT_TRUE(waitUntil([&] { return written == 5; }));
+    ASSERT_TRUE(waitUntil([&] { return answered == 5; }));
+    EXPECT_EQ(written, 2) << "a stranger has at most two notes waiting";
     ann.check();
     ASSERT_EQ(ann.social().asking().size(), 1u);
     EXPECT_EQ(ann.social().asking().front().from, cy.uid());
@@ -113,7 +116,7 @@ TEST_F(FriendsOnAServer, AFloodOfHellosFromOneStrangerLeavesOneRequest)
         ann.cloud().store("GET", "users/" + ann.uid() + "/inbox", std::nullopt, [&](Result<Json> reply) { inbox = std::move(reply); });
         return waitUntil([&] { return inbox.has_value(); }) && *inbox ? cloudfields::documents(**inbox).size() : 0u;
     };
-    EXPECT_TRUE(waitUntil([&] { return inboxSize() == 1; }, 5'000)) << "the four further hellos are deleted";
+    EXPECT_TRUE(waitUntil([&] { return inboxSize() == 1; }, 5'000)) << "the further hello is deleted";
 }
 
 // Signing out, or switching account, leaves none of the account's social state behind.
