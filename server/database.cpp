@@ -20,6 +20,14 @@ const char* const schema[] = {
     " challenge TEXT NOT NULL, expires_ms BIGINT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS refresh_tokens ("
     " token_hash TEXT PRIMARY KEY, uid TEXT NOT NULL, created_ms BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS refresh_grants ("
+    " token_hash TEXT PRIMARY KEY, uid TEXT NOT NULL, family TEXT NOT NULL, last_used_ms BIGINT NOT NULL,"
+    " retired_ms BIGINT)",
+    "CREATE INDEX IF NOT EXISTS refresh_grants_by_family ON refresh_grants (family)",
+    // Tokens of servers before rotation become families of their own.
+    "INSERT INTO refresh_grants (token_hash, uid, family, last_used_ms, retired_ms)"
+    " SELECT token_hash, uid, token_hash, created_ms, NULL FROM refresh_tokens WHERE true ON CONFLICT DO NOTHING",
+    "DELETE FROM refresh_tokens",
     "CREATE TABLE IF NOT EXISTS league_points ("
     " week BIGINT NOT NULL, uid TEXT NOT NULL, points BIGINT NOT NULL, PRIMARY KEY (week, uid))",
     "CREATE TABLE IF NOT EXISTS league_daily ("
@@ -216,18 +224,6 @@ std::optional<Grant> takeGrant(SqlConnection& sql, const std::string& codeHash, 
     return grant;
 }
 
-void insertRefreshToken(SqlConnection& sql, const std::string& tokenHash, const std::string& uid, std::int64_t nowMs)
-{
-    sql.exec("INSERT INTO refresh_tokens (token_hash, uid, created_ms) VALUES ($1, $2, $3)", { tokenHash, uid, nowMs });
-}
-
-std::optional<std::string> refreshTokenOwner(SqlConnection& sql, const std::string& tokenHash)
-{
-    const auto rows = sql.query("SELECT uid FROM refresh_tokens WHERE token_hash = $1", { tokenHash });
-    if (rows.empty())
-        return std::nullopt;
-    return rows.front().at(0);
-}
 
 }
 

@@ -160,8 +160,6 @@ void insertGrant(SqlConnection& sql, const std::string& codeHash, const Grant& g
 // Removes the grant as it is read, so a code is exchanged at most once.
 [[nodiscard]] std::optional<Grant> takeGrant(SqlConnection& sql, const std::string& codeHash, std::int64_t nowMs);
 
-void insertRefreshToken(SqlConnection& sql, const std::string& tokenHash, const std::string& uid, std::int64_t nowMs);
-[[nodiscard]] std::optional<std::string> refreshTokenOwner(SqlConnection& sql, const std::string& tokenHash);
 
 }
 

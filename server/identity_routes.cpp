@@ -3,6 +3,7 @@
 #include "server/database.h"
 #include "server/documents.h"
 #include "server/json_body.h"
+#include "server/refresh_tokens.h"
 #include "server/server_context.h"
 #include "server/token_signer.h"
 
@@ -15,7 +16,6 @@ namespace {
 using json = Json;
 using ordered_json = nlohmann::ordered_json;
 
-constexpr const char* issuer = "pemmo-server";
 // The audience of the token that only the account exchange takes.
 constexpr const char* signInAudience = "pemmo-sign-in";
 constexpr std::int64_t grantLifetimeMs = 300'000;
@@ -120,7 +120,7 @@ std::string tidyName(const std::string& name, const std::string& email)
 ordered_json identityClaims(const Account& account, const char* audience, std::int64_t nowS, std::int64_t lifetimeS)
 {
     return {
-        { "iss", issuer },
+        { "iss", TokenSigner::issuer },
         { "aud", audience },
         { "sub", account.uid },
         { "user_id", account.uid },
@@ -157,6 +157,8 @@ public:
             return lookUp(request);
         if (request.path == "/v1/token")
             return refresh(request);
+        if (request.path == "/revoke")
+            return revoke(request);
         return std::nullopt;
     }
 
@@ -235,7 +237,7 @@ private:
         const auto account = m_context.database.write([&](SqlConnection& sql) {
             auto found = tables::accountByUid(sql, uid);
             if (found)
-                tables::insertRefreshToken(sql, sha256Hex(refreshToken), uid, m_context.nowMs());
+                refresh::issue(sql, sha256Hex(refreshToken), uid, m_context.nowMs());
             return found;
         });
         if (!account)
@@ -278,21 +280,43 @@ private:
         const std::string refreshToken = formValue(form, "refresh_token").value_or("");
         if (refreshToken.empty())
             return errorResponse(400, "MISSING_REFRESH_TOKEN");
-        const auto account = m_context.database.read([&](SqlConnection& sql) -> std::optional<Account> {
-            const auto uid = tables::refreshTokenOwner(sql, sha256Hex(refreshToken));
-            return uid ? tables::accountByUid(sql, *uid) : std::nullopt;
+        // The token used is retired and a new one handed out in its place.
+        const std::string next = randomToken(32);
+        const auto [outcome, account] = m_context.database.write([&](SqlConnection& sql) {
+            const auto rotation = refresh::rotate(sql, sha256Hex(refreshToken), sha256Hex(next), m_context.nowMs());
+            return std::pair(rotation.outcome,
+                rotation.outcome == refresh::Outcome::rotated ? tables::accountByUid(sql, rotation.uid) : std::nullopt);
         });
-        if (!account)
+        switch (outcome) {
+        case refresh::Outcome::rotated:
+            break;
+        case refresh::Outcome::unknown:
             return errorResponse(400, "INVALID_REFRESH_TOKEN");
-        // The same refresh token is handed back: two refreshes at once must both stay valid.
+        case refresh::Outcome::expired:
+            return errorResponse(400, "TOKEN_EXPIRED");
+        case refresh::Outcome::reused:
+            return errorResponse(400, "TOKEN_REUSED");
+        }
+        if (!account)
+            return errorResponse(400, "USER_NOT_FOUND");
         return Response::json(200,
             {
                 { "id_token", m_context.signer.sign(identityClaims(*account, identityAudience, nowS(), identityLifetimeS)) },
-                { "refresh_token", refreshToken },
+                { "refresh_token", next },
                 { "expires_in", std::to_string(identityLifetimeS) },
                 { "token_type", "Bearer" },
                 { "user_id", account->uid },
             });
+    }
+
+    // Token revocation (RFC 7009): the refresh token's whole family goes. The answer is
+    // the same whether the token was known or not.
+    Response revoke(const Request& request) const
+    {
+        const std::string token = formValue(parseForm(request.body), "token").value_or("");
+        if (!token.empty())
+            m_context.database.write([&](SqlConnection& sql) { refresh::revokeFamilyOf(sql, sha256Hex(token)); });
+        return Response::json(200, ordered_json::object());
     }
 
     const ServerContext& m_context;
@@ -364,7 +388,7 @@ Route identityRoutes(const ServerContext& context)
             constexpr std::size_t formBody = 16 * 1024;
             if (head.path == "/o/oauth2/v2/auth")
                 return RoutePlan { head.method == "POST" ? Work::write : Work::read, formBody, false };
-            for (const char* path : { "/token", "/v1/accounts:signInWithIdp", "/v1/token" }) {
+            for (const char* path : { "/token", "/v1/accounts:signInWithIdp", "/v1/token", "/revoke" }) {
                 if (head.path == path)
                     return RoutePlan { Work::write, formBody, false };
             }

@@ -15,7 +15,9 @@ struct ServerContext;
 //   exchanged for a short-lived sign-in token;
 // - POST "/v1/accounts:signInWithIdp": that token exchanged for the account, an identity
 //   token and a refresh token; POST "/v1/accounts:lookup": the account of an identity token;
-// - POST "/v1/token": a refresh token exchanged for a new identity token.
+// - POST "/v1/token": a refresh token exchanged for a new identity token and a new
+//   refresh token (the one used is retired; see refresh_tokens.h);
+// - POST "/revoke" {token}: sign-out, the refresh token's family revoked (RFC 7009).
 [[nodiscard]] Route identityRoutes(const ServerContext& context);
 
 // The account of that e-mail address, made with that name when there is none; for the

@@ -162,7 +162,8 @@ std::optional<nlohmann::json> TokenSigner::verify(std::string_view token, std::s
     if (!payload)
         return std::nullopt;
     const auto claims = nlohmann::json::parse(*payload, nullptr, false);
-    if (!claims.is_object() || !claims.contains("aud") || claims["aud"] != audience || !claims.contains("exp")
+    if (!claims.is_object() || !claims.contains("iss") || claims["iss"] != issuer || !claims.contains("aud")
+        || claims["aud"] != audience || !claims.contains("exp")
         || !claims["exp"].is_number_integer() || claims["exp"].get<std::int64_t>() <= nowS || !claims.contains("sub")
         || !claims["sub"].is_string())
         return std::nullopt;

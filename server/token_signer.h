@@ -30,8 +30,11 @@ public:
     TokenSigner& operator=(const TokenSigner&) = delete;
 
     [[nodiscard]] std::string sign(const nlohmann::ordered_json& claims) const;
-    // The claims of a token whose signature holds, whose "aud" is `audience` and whose
-    // "exp" (seconds since 1970) lies after `nowS`; nothing otherwise.
+    // The issuer every token of this server names.
+    static constexpr std::string_view issuer = "pemmo-server";
+
+    // The claims of a token whose signature holds, whose "iss" is `issuer`, whose "aud"
+    // is `audience` and whose "exp" (seconds since 1970) lies after `nowS`; nothing otherwise.
     [[nodiscard]] std::optional<nlohmann::json> verify(std::string_view token, std::string_view audience,
         std::int64_t nowS) const;
 

@@ -293,6 +293,16 @@ void Cloud::finishSignIn(std::shared_ptr<SignInFlow> flow, const Json& reply)
 
 void Cloud::signOut()
 {
+    // The service forgets the refresh token too, so a copy of it left anywhere is worthless.
+    if (const auto refresh = m_vault.read(refreshSecret); refresh && !refresh->empty()) {
+        QUrlQuery form;
+        form.addQueryItem(QStringLiteral("token"), QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(*refresh))));
+        cloudhttp::postForm(m_limits, m_endpoints.identityUrl(QStringLiteral("/revoke"), false), form, this,
+            [this](Result<std::pair<int, Json>> reply) {
+                if (!reply)
+                    log("sign-out", failureText(reply.failure()));
+            });
+    }
     for (const std::string& key : m_prefs.keys()) {
         if ((key.starts_with("cloud.") && key != "cloud.device") || key.starts_with("friends."))
             m_prefs.remove(key);
@@ -313,20 +323,29 @@ void Cloud::bearer(Done<std::string> done)
         done(*m_token);
         return;
     }
+    // One refresh at a time: each hands out a new refresh token and retires the one it
+    // used, so a second refresh with the same token would be taken for a theft.
+    m_waitingForToken.push_back(std::move(done));
+    if (m_waitingForToken.size() > 1)
+        return;
+    const auto finish = [this](const Result<std::string>& token) {
+        for (auto& waiting : std::exchange(m_waitingForToken, {}))
+            waiting(token);
+    };
     QUrlQuery form;
     form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
     form.addQueryItem(QStringLiteral("refresh_token"),
         QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(m_vault.read(refreshSecret).value_or("")))));
     cloudhttp::postForm(m_limits, m_endpoints.identityUrl(QStringLiteral("/v1/token"), true), form, this,
-        [this, done = std::move(done)](Result<std::pair<int, Json>> reply) {
+        [this, finish](Result<std::pair<int, Json>> reply) {
             if (!reply) {
-                done(Failure { "refresh", "refresh " + failureText(reply.failure()) });
+                finish(Failure { "refresh", "refresh " + failureText(reply.failure()) });
                 return;
             }
             const auto& [status, body] = *reply;
             const std::string token = textOf(body, "id_token");
             if (status != 200 || token.empty()) {
-                done(Failure { "refresh", "refresh " + std::to_string(status) + " " + errorText(body) });
+                finish(Failure { "refresh", "refresh " + std::to_string(status) + " " + errorText(body) });
                 return;
             }
             const std::string refresh = textOf(body, "refresh_token");
@@ -334,7 +353,7 @@ void Cloud::bearer(Done<std::string> done)
                 (void)m_vault.write(refreshSecret, refresh);
             const Json* lifetime = jsonread::member(body, "expires_in");
             keep(token, lifetime ? *lifetime : Json());
-            done(token);
+            finish(token);
         });
 }
 

@@ -141,6 +141,8 @@ private:
     std::optional<std::int64_t> m_backedUpAtMs;
     int m_synced = 0;
     std::optional<std::string> m_token;
+    // Those waiting for the refresh under way; empty when none runs.
+    std::vector<Done<std::string>> m_waitingForToken;
     std::int64_t m_expiresMs = std::numeric_limits<std::int64_t>::min();
     std::optional<std::int64_t> m_pulledAtMs;
     bool m_syncing = false;

@@ -105,7 +105,7 @@ protected:
         request.path = path;
         request.query = std::move(query);
         request.headers["authorization"] = "Bearer "
-            + m_signer.sign({ { "aud", identityAudience }, { "sub", uid }, { "exp", m_nowMs / 1000 + 3600 } });
+            + m_signer.sign({ { "iss", TokenSigner::issuer }, { "aud", identityAudience }, { "sub", uid }, { "exp", m_nowMs / 1000 + 3600 } });
         request.body = body.is_null() ? "" : body.dump();
         return m_router.answer(request);
     }

@@ -1,3 +1,5 @@
+#include "server/database.h"
+#include "server/refresh_tokens.h"
 #include "tests/server/store_client.h"
 
 #include <QCryptographicHash>
@@ -6,6 +8,8 @@
 
 namespace pemmo::test {
 namespace {
+
+using namespace pemmo::server;
 
 using nlohmann::json;
 
@@ -84,10 +88,17 @@ TEST_P(Identity, SignInRefreshAndLookUp)
     ASSERT_TRUE(refreshed);
     ASSERT_EQ(refreshed->status, 200);
     const json reply = json::parse(refreshed->body);
-    EXPECT_EQ(reply["refresh_token"], account.refreshToken);
+    const std::string next = reply["refresh_token"];
+    EXPECT_NE(next, account.refreshToken) << "a refresh hands out a new refresh token";
     EXPECT_EQ(reply["expires_in"], "3600");
     StoreClient store(m_server->baseText(), reply["id_token"]);
     EXPECT_EQ(store.patch("users/" + account.uid + "/devices/d", fieldsBody({})).status, 200);
+
+    // Sign-out revokes the token, and the answer says nothing of whether it was known.
+    EXPECT_EQ(http().Post("/revoke", httplib::Params { { "token", next } })->status, 200);
+    EXPECT_EQ(http().Post("/revoke", httplib::Params { { "token", "never-issued" } })->status, 200);
+    const auto revoked = http().Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", next } });
+    EXPECT_EQ(revoked->status, 400);
 
     const auto bad = http().Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", "nope" } });
     ASSERT_TRUE(bad);
@@ -115,6 +126,32 @@ TEST_P(Identity, SignInPageListsAccountsEscaped)
     EXPECT_NE(page->body.find("gina@example.test"), std::string::npos);
     EXPECT_EQ(page->body.find("<script>"), std::string::npos);
     EXPECT_NE(page->body.find("&lt;script&gt;"), std::string::npos);
+}
+
+// The rotation rules, on a clock the test sets.
+TEST(RefreshTokens, RotateExpireAndRevokeTheWholeFamilyOnReuse)
+{
+    QTemporaryDir dir;
+    Database database([&](SqlUse use) { return openSqlite(dir.filePath("t.db").toStdString(), use); }, 1, 1);
+    const auto rotate = [&](const std::string& used, const std::string& next, std::int64_t nowMs) {
+        return database.write([&](SqlConnection& sql) { return refresh::rotate(sql, used, next, nowMs); }).outcome;
+    };
+    constexpr std::int64_t day = 86'400'000;
+    database.write([](SqlConnection& sql) { refresh::issue(sql, "t1", "ann", 0); });
+    EXPECT_EQ(rotate("t1", "t2", 1000), refresh::Outcome::rotated);
+    EXPECT_EQ(rotate("t1", "t2b", 1000 + refresh::reuseGraceMs / 2), refresh::Outcome::rotated)
+        << "two parts of one program refreshing at once";
+    EXPECT_EQ(rotate("t2", "t3", 10 * day), refresh::Outcome::rotated);
+    EXPECT_EQ(rotate("t1", "t4", 10 * day), refresh::Outcome::reused) << "a retired token used again";
+    EXPECT_EQ(rotate("t3", "t5", 10 * day), refresh::Outcome::unknown) << "the whole family is revoked";
+    EXPECT_EQ(rotate("t2b", "t6", 10 * day), refresh::Outcome::unknown);
+
+    database.write([](SqlConnection& sql) { refresh::issue(sql, "u1", "bo", 0); });
+    EXPECT_EQ(rotate("u1", "u2", refresh::idleLimitMs + 1), refresh::Outcome::expired) << "unused for 60 days";
+    database.write([](SqlConnection& sql) { refresh::issue(sql, "v1", "cy", 0); });
+    EXPECT_EQ(rotate("v1", "v2", 1), refresh::Outcome::rotated);
+    database.write([](SqlConnection& sql) { refresh::revokeFamilyOf(sql, "v1"); });
+    EXPECT_EQ(rotate("v2", "v3", 2), refresh::Outcome::unknown) << "sign-out revokes every descendant";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Identity, testing::Values(Backend::sqlite, Backend::postgres), backendName);
