@@ -119,6 +119,8 @@ public:
 
     void add(Route route) { m_routes.push_back(std::move(route)); }
     void setCallerCheck(CallerCheck check) { m_callerCheck = std::move(check); }
+    // Runs on every head first: where it came from (a trusted proxy's client) is settled there.
+    void setHeadFilter(std::function<void(Request& head)> filter) { m_headFilter = std::move(filter); }
 
     // Sets the head's verified caller when its route needs one.
     [[nodiscard]] Choice choose(Request& head) const;
@@ -129,6 +131,7 @@ public:
 private:
     std::vector<Route> m_routes;
     CallerCheck m_callerCheck;
+    std::function<void(Request&)> m_headFilter;
 };
 
 }

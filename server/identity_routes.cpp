@@ -3,6 +3,7 @@
 #include "server/database.h"
 #include "server/documents.h"
 #include "server/json_body.h"
+#include "server/public_origin.h"
 #include "server/refresh_tokens.h"
 #include "server/server_context.h"
 #include "server/token_signer.h"
@@ -167,9 +168,11 @@ private:
 
     Response authorise(const Request& request) const
     {
-        // The page lets anyone be anyone, so it serves only this computer.
-        if (!request.fromLoopback)
-            return problemPage(403, "The development sign-in answers only on the server's own computer.");
+        // The page lets anyone be anyone: only when switched on, and only on this computer.
+        if (!m_context.devSignIn || !request.fromLoopback)
+            return problemPage(403, "Sign-in is not set up on this server.");
+        if (request.method == "POST" && !m_context.origin.isOwnOrigin(request.header("origin")))
+            return problemPage(403, "This form can only be sent from its own page.");
         const auto params = request.method == "GET" ? request.query : parseForm(request.body);
         std::string error;
         const auto ask = askOf(params, error);

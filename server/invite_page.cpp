@@ -3,6 +3,8 @@
 #include "server/database.h"
 #include "server/documents.h"
 #include "server/identity_routes.h"
+#include "server/inbox_room.h"
+#include "server/public_origin.h"
 #include "server/push_hub.h"
 #include "server/rate_limits.h"
 #include "server/server_context.h"
@@ -42,6 +44,13 @@ bool isKey(const std::string& key)
     return std::regex_match(key, pattern);
 }
 
+std::string formValueOf(const std::string& body, const char* name)
+{
+    const auto form = parseForm(body);
+    const auto found = form.find(name);
+    return found == form.end() ? std::string() : found->second;
+}
+
 ordered_json text(const std::string& value)
 {
     return { { "stringValue", value } };
@@ -58,30 +67,39 @@ public:
     {
         if (request.path.rfind("/f/", 0) != 0)
             return std::nullopt;
-        if (!request.fromLoopback)
-            return message(403, "Invite links open only on the server's own computer here.");
+        // The key in the link is what opens the page: without a whole one, and for a code
+        // nobody has, the answer is the same, and both are limited per address and code.
         const std::string code = request.path.substr(3);
-        if (!isCode(code))
-            return message(404, "No one has that code.");
+        const std::int64_t now = m_context.nowMs();
+        if (!m_context.limits.take(request.clientAddress, Limited::inviteAddress, now)
+            || (isCode(code) && !m_context.limits.take(code, Limited::inviteCode, now)))
+            return message(429, "That is a lot of invite pages; try again in a while.");
+        const std::string key = request.method == "POST" ? formValueOf(request.body, "k") : request.queryValue("k");
+        if (!isCode(code) || !isKey(key))
+            return notFound();
         const auto owner = m_context.database.read(
             [&](SqlConnection& sql) { return tables::document(sql, "codes/" + code); });
         const auto fields = owner ? ordered_json::parse(owner->fields) : ordered_json::object();
         const std::string ownerUid = stringField(fields, "uid");
         if (ownerUid.empty())
-            return message(404, "No one has that code.");
+            return notFound();
         const std::string ownerName = stringField(fields, "name").empty() ? "A friend" : stringField(fields, "name");
         if (request.method == "GET")
-            return invitation(code, request.queryValue("k"), ownerName);
+            return invitation(code, key, ownerName);
         if (request.method == "POST")
             return sayHello(request, ownerUid, ownerName);
         return message(405, "This page takes GET and POST.");
     }
 
 private:
+    static Response notFound() { return message(404, "This invite link is not valid; ask for a new one."); }
+
     Response invitation(const std::string& code, const std::string& key, const std::string& ownerName) const
     {
-        if (!isKey(key))
-            return message(400, "This invite link is not whole; ask for a new one.");
+        if (!m_context.devSignIn)
+            return page(200, "Be friends with " + ownerName + "'s pet",
+                "<p>" + escapeHtml(ownerName) + " invites you to be friends with their pet on Pemmo. Open Pemmo, sign in"
+                    " and enter the friend code <b>" + code + "</b> to say hello.</p>");
         return page(200, "Be friends with " + ownerName + "'s pet",
             "<p>" + escapeHtml(ownerName) + " invites you to be friends with their pet on Pemmo. Sign in on this server"
                 " to say hello.</p><form method=post action=\"/f/" + code + "\"><input type=hidden name=k value=\"" + key
@@ -92,10 +110,12 @@ private:
 
     Response sayHello(const Request& request, const std::string& ownerUid, const std::string& ownerName) const
     {
-        // Another site's page may not post here in the person's name.
-        const std::string origin = request.header("origin");
-        if (!origin.empty() && origin != "http://" + request.header("host"))
+        // Another site's page may not post here in the person's name; and the e-mail
+        // sign-in of the form is the development one, for this computer only.
+        if (!m_context.origin.isOwnOrigin(request.header("origin")))
             return message(403, "This form can only be sent from its own page.");
+        if (!m_context.devSignIn || !request.fromLoopback)
+            return message(403, "Sign-in on this page is not set up on this server.");
         const auto form = parseForm(request.body);
         const auto value = [&form](const char* name) {
             const auto found = form.find(name);
@@ -113,7 +133,9 @@ private:
         if (!m_context.limits.take(opener.uid, Limited::inviteHello, m_context.nowMs()))
             return message(429, "That is a lot of hellos; try again in a while.");
         const std::int64_t now = m_context.nowMs();
-        m_context.database.write([&](SqlConnection& sql) {
+        const bool sent = m_context.database.write([&](SqlConnection& sql) {
+            if (inbox::roomFor(sql, ownerUid, opener.uid) != inbox::Room::taken)
+                return false;
             const auto profile = tables::document(sql, "profiles/" + opener.uid);
             const auto shown = profile ? ordered_json::parse(profile->fields) : ordered_json::object();
             const std::string name = stringField(shown, "name").empty() ? opener.name : stringField(shown, "name");
@@ -125,9 +147,11 @@ private:
                 { "invite", text(key) },
                 { "at", { { "integerValue", std::to_string(now) } } },
             };
-            const std::string inbox = "users/" + ownerUid + "/inbox";
-            (void)tables::insertDocument(sql, { inbox + "/" + newDocumentId(), note.dump(), now * 1000, now * 1000 }, inbox);
+            const std::string notes = "users/" + ownerUid + "/inbox";
+            return tables::insertDocument(sql, { notes + "/" + newDocumentId(), note.dump(), now * 1000, now * 1000 }, notes);
         });
+        if (!sent)
+            return message(429, "Your hello is waiting for " + ownerName + " already.");
         m_context.hub.publish(ownerUid);
         return message(200, "Hello sent to " + ownerName + ". Their Pemmo will add you and ask to be friends back.");
     }

@@ -9,6 +9,7 @@
 #include "server/identity_routes.h"
 #include "server/invite_page.h"
 #include "server/postgres_relay.h"
+#include "server/public_origin.h"
 #include "server/push_hub.h"
 #include "server/rate_limits.h"
 #include "server/server_context.h"
@@ -19,6 +20,7 @@
 
 #include <boost/asio/signal_set.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sys/resource.h>
@@ -31,7 +33,7 @@ using namespace pemmo::server;
 namespace asio = boost::asio;
 
 constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
-    "usage: pemmo-server --listen HOST:PORT --data DIR [--threads N]\n",
+    "usage: pemmo-server --listen HOST:PORT --data DIR [options]\n",
     "Serves the document store, the identity service and the backend service (push\n"
     "streams, league, treasure hunt, invite pages, error reports) that the pet's cloud\n"
     "and friends speak to, over HTTP. It prints \"listening on http://HOST:PORT\" first.\n"
@@ -40,6 +42,12 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
     "  --data DIR           the folder of its data and its token-signing key (mode 0600)\n"
     "  --threads N          threads reading and writing connections, 1 to 64 (4)\n"
     "  --workers N          threads of database work, for reads and for writes each, 1 to 256 (8)\n"
+    "  --public-url URL     where people reach it (https://pets.example): pages and links are\n"
+    "                       built from it, and requests naming another host are refused\n"
+    "  --trusted-proxy ADDR a reverse proxy in front of it, whose X-Forwarded-For is\n"
+    "                       believed for rate limits and logs (may be given again)\n"
+    "  --dev-sign-in        the development sign-in page (be whoever you say), only on a\n"
+    "                       loopback address without --public-url\n"
     "  --help, -h           this text\n"
     "  --version            the version\n"
     "\n"
@@ -48,8 +56,7 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
     "servers on one PostgreSQL database share their push streams' announcements.\n"
     "PEMMO_SERVER_MARKS_TOKEN, when set, is the token error reports may carry instead\n"
     "of a signed-in user's.\n"
-    "Its sign-in page is a development identity that answers only requests from\n"
-    "its own computer.\n" };
+    "" };
 
 // Requests waiting for a worker, of each kind, before more are answered 503 at once;
 // and how long one may wait before it is answered 503 instead of served late.
@@ -89,10 +96,34 @@ int run(const ServerOptions& options, const std::string& marksToken)
 
     PushHub hub;
     RateLimits limits;
-    const ServerContext context { database, signer, systemNowMs, hub, limits, marksToken };
+    const auto listenAddress = asio::ip::make_address(options.host);
+    PublicOrigin origin;
+    origin.trustedProxies = options.trustedProxies;
+    const std::string listenHost = listenAddress.to_string();
+    origin.hosts.push_back(listenHost);
+    if (listenAddress.is_loopback())
+        origin.hosts.insert(origin.hosts.end(), { "localhost", "127.0.0.1", "::1" });
+    if (const auto parsed = parsePublicUrl(options.publicUrl)) {
+        origin.url = options.publicUrl;
+        origin.origin = parsed->first;
+        origin.hosts.push_back(parsed->second);
+    }
+    // Anyone may be anyone on the development sign-in: never where others can reach it.
+    const bool devSignIn = options.devSignIn && listenAddress.is_loopback() && origin.url.empty();
+    if (options.devSignIn && !devSignIn)
+        std::fprintf(stderr, "pemmo-server: the development sign-in stays off: it needs a loopback address and no --public-url\n");
+    const ServerContext context { database, signer, systemNowMs, hub, limits, marksToken, origin, devSignIn };
 
     Router router;
     router.setCallerCheck([&context](const Request& request) { return callerOf(context, request); });
+    router.setHeadFilter([&origin](Request& head) {
+        const std::string peer = head.clientAddress;
+        head.clientAddress = origin.clientAddress(peer, head.header("x-forwarded-for"));
+        // What a proxy passes on is not this computer's, whatever the proxy's own address.
+        if (std::find(origin.trustedProxies.begin(), origin.trustedProxies.end(), peer) != origin.trustedProxies.end())
+            head.fromLoopback = false;
+    });
+    router.add(hostCheck(origin));
     router.add(identityRoutes(context));
     router.add(documentRoutes(context));
     for (auto& route : backendRoutes(context))
@@ -111,9 +142,11 @@ int run(const ServerOptions& options, const std::string& marksToken)
         relay->start();
         hub.setRelay(relay);
     }
-    HttpServer server(io, { asio::ip::make_address(options.host), options.port }, router, { &readers, &writers });
+    HttpServer server(io, { listenAddress, options.port }, router, { &readers, &writers });
     server.start();
     const auto bound = server.localEndpoint();
+    if (origin.origin.empty())
+        origin.origin = "http://" + (listenAddress.is_v6() ? "[" + listenHost + "]" : listenHost) + ":" + std::to_string(bound.port());
     const std::string host = bound.address().is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();
     std::printf("listening on http://%s:%u\n", host.c_str(), static_cast<unsigned>(bound.port()));
     std::fflush(stdout);

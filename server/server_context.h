@@ -11,6 +11,7 @@ class Database;
 class PushHub;
 class RateLimits;
 class TokenSigner;
+struct PublicOrigin;
 struct Request;
 
 // What every route of the server shares.
@@ -24,6 +25,9 @@ struct ServerContext {
     // What the error reports of a program not signed in carry instead of an identity
     // token; "" takes identity tokens only.
     std::string marksToken;
+    const PublicOrigin& origin;
+    // The development sign-in is on (and the server listens on loopback only).
+    bool devSignIn = false;
 };
 
 // The audience of identity tokens, which the store and the backend accept.

@@ -1,5 +1,10 @@
 #include "server/server_options.h"
 
+#include "server/public_origin.h"
+
+#include <boost/asio/ip/address.hpp>
+
+#include <algorithm>
 #include <charconv>
 
 namespace pemmo::server {
@@ -25,7 +30,12 @@ Result<ServerOptions> parseServerOptions(const std::vector<std::string>& argumen
     options.database = databaseFromEnvironment;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
-        if (name != "--listen" && name != "--data" && name != "--threads" && name != "--workers")
+        if (name == "--dev-sign-in") {
+            options.devSignIn = true;
+            continue;
+        }
+        static const std::string_view known[] = { "--listen", "--data", "--threads", "--workers", "--public-url", "--trusted-proxy" };
+        if (std::find(std::begin(known), std::end(known), name) == std::end(known))
             return Result<ServerOptions>::failed("usage", "unknown option " + name);
         if (i + 1 >= arguments.size())
             return Result<ServerOptions>::failed("usage", name + " needs a value");
@@ -45,6 +55,16 @@ Result<ServerOptions> parseServerOptions(const std::vector<std::string>& argumen
         } else if (name == "--threads") {
             if (!readNumber(value, 1, 64, options.threads))
                 return Result<ServerOptions>::failed("usage", "--threads takes a number from 1 to 64");
+        } else if (name == "--public-url") {
+            if (!parsePublicUrl(value))
+                return Result<ServerOptions>::failed("usage", "--public-url takes an http(s) address such as https://pets.example");
+            options.publicUrl = value;
+        } else if (name == "--trusted-proxy") {
+            boost::system::error_code ec;
+            const auto address = boost::asio::ip::make_address(value, ec);
+            if (ec)
+                return Result<ServerOptions>::failed("usage", "--trusted-proxy takes an IP address");
+            options.trustedProxies.push_back(address.to_string());
         } else if (name == "--workers") {
             if (!readNumber(value, 1, 256, options.workers))
                 return Result<ServerOptions>::failed("usage", "--workers takes a number from 1 to 256");

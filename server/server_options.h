@@ -17,6 +17,11 @@ struct ServerOptions {
     std::string database;
     int threads = 4;
     int workers = 8;
+    // "https://pets.example": where people reach the server; "" for the listen address.
+    std::string publicUrl;
+    std::vector<std::string> trustedProxies;
+    // The development sign-in (be whoever you say), answered only on loopback.
+    bool devSignIn = false;
 };
 
 // "--listen HOST:PORT --data DIR [--threads N]" and the environment's database.

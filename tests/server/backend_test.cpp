@@ -180,8 +180,9 @@ TEST_P(BackendService, TheInvitePageSaysHelloToTheOwnerInTheOpenersName)
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->status, 200);
     EXPECT_NE(shown->body.find("Ann &lt;3"), std::string::npos) << "the owner's name is shown, escaped";
+    // An unknown code and a link without its whole key read the same.
     EXPECT_EQ(page.Get("/f/ZZZZZZ?k=abcdefghjkmn")->status, 404);
-    EXPECT_EQ(page.Get("/f/ABCDEF?k=short")->status, 400);
+    EXPECT_EQ(page.Get("/f/ABCDEF?k=short")->status, 404);
 
     const auto said = page.Post("/f/ABCDEF", httplib::Params { { "k", "abcdefghjkmn" }, { "email", "bo@example.test" }, { "name", "Bo" } });
     ASSERT_TRUE(said);
@@ -198,8 +199,41 @@ TEST_P(BackendService, TheInvitePageSaysHelloToTheOwnerInTheOpenersName)
 
     const auto own = page.Post("/f/ABCDEF", httplib::Params { { "k", "abcdefghjkmn" }, { "email", "ann@example.test" } });
     EXPECT_EQ(own->status, 400);
-    httplib::Headers foreign { { "Origin", "http://elsewhere.test" } };
+    const httplib::Headers foreign { { "Origin", "http://elsewhere.test" } };
     EXPECT_EQ(page.Post("/f/ABCDEF", foreign, "k=abcdefghjkmn&email=cy%40example.test", "application/x-www-form-urlencoded")->status, 403);
+}
+
+// Behind a reverse proxy on the same machine, with a public address: the page answers
+// people elsewhere, host names not the server's are refused, and no one elsewhere gets
+// the development sign-in.
+TEST(BackendOnTheInternet, TheInvitePageAnswersOtherComputersAndOnlyItsOwnHostName)
+{
+    QTemporaryDir data;
+    auto server = std::make_unique<PemmoServer>(std::string(), data.filePath("data"));
+    ASSERT_TRUE(server->isRunning()) << server->errors();
+    const auto ann = signInOnServer(server->baseText(), "ann@example.test");
+    ASSERT_TRUE(ann);
+    ASSERT_EQ(StoreClient(server->baseText(), ann->idToken)
+                  .post("codes?documentId=ABCDEF", fieldsBody({ { "uid", text(ann->uid) }, { "name", text("Ann") } }))
+                  .status,
+        200);
+    server = std::make_unique<PemmoServer>(std::string(), data.filePath("data"),
+        QStringList { "--public-url", "https://pets.example", "--trusted-proxy", "127.0.0.1" });
+    ASSERT_TRUE(server->isRunning()) << server->errors();
+
+    httplib::Client proxy(server->baseText());
+    const httplib::Headers fromAfar { { "Host", "pets.example" }, { "X-Forwarded-For", "198.51.100.7" } };
+    const auto shown = proxy.Get("/f/ABCDEF?k=abcdefghjkmn", fromAfar);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->status, 200) << shown->body;
+    EXPECT_NE(shown->body.find("ABCDEF"), std::string::npos);
+    const auto rebound = proxy.Get("/f/ABCDEF?k=abcdefghjkmn", httplib::Headers { { "Host", "attacker.example" } });
+    EXPECT_EQ(rebound->status, 421) << "a name that is not the server's";
+    const auto signInPage = proxy.Get("/o/oauth2/v2/auth?client_id=c", fromAfar);
+    EXPECT_EQ(signInPage->status, 403) << "no development sign-in with a public address";
+    const auto hello = proxy.Post("/f/ABCDEF", fromAfar, "k=abcdefghjkmn&email=eve%40example.test",
+        "application/x-www-form-urlencoded");
+    EXPECT_EQ(hello->status, 403) << "nobody signs in by e-mail alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BackendService, testing::Values(Backend::sqlite, Backend::postgres), backendName);

@@ -3,6 +3,7 @@
 #include "server/hunt.h"
 #include "server/hunt_routes.h"
 #include "server/league.h"
+#include "server/public_origin.h"
 #include "server/push_hub.h"
 #include "server/rate_limits.h"
 #include "server/server_context.h"
@@ -85,7 +86,7 @@ protected:
     HuntRoutes()
         : m_signer(m_dir.filePath("key.pem").toStdString())
         , m_database([this](SqlUse use) { return openSqlite(m_dir.filePath("hunt.db").toStdString(), use); }, 1, 1)
-        , m_context { m_database, m_signer, [this] { return m_nowMs; }, m_hub, m_limits, "" }
+        , m_context { m_database, m_signer, [this] { return m_nowMs; }, m_hub, m_limits, "", m_origin }
     {
         m_router.setCallerCheck([this](const Request& request) { return callerOf(m_context, request); });
         for (auto& route : huntRoutes(m_context))
@@ -130,6 +131,7 @@ protected:
     Database m_database;
     PushHub m_hub;
     RateLimits m_limits;
+    PublicOrigin m_origin;
     ServerContext m_context;
     Router m_router;
 };

@@ -171,7 +171,7 @@ std::string PostgresCluster::newDatabase()
     return conninfo(name);
 }
 
-PemmoServer::PemmoServer(const std::string& database, const QString& dataFolder)
+PemmoServer::PemmoServer(const std::string& database, const QString& dataFolder, const QStringList& arguments)
     : m_dataFolder(dataFolder.isEmpty() ? m_data.filePath("data") : dataFolder)
     , m_database(database)
     , m_process(std::make_unique<QProcess>())
@@ -182,7 +182,7 @@ PemmoServer::PemmoServer(const std::string& database, const QString& dataFolder)
         environment.insert("PEMMO_SERVER_DATABASE", QString::fromStdString(database));
     m_process->setProcessEnvironment(environment);
     m_process->start(PEMMO_SERVER_PROGRAM,
-        { "--listen", "127.0.0.1:0", "--data", m_dataFolder, "--threads", "4" });
+        QStringList { "--listen", "127.0.0.1:0", "--data", m_dataFolder, "--threads", "4" } + arguments);
     if (!m_process->waitForStarted(10'000))
         return;
     // The first line is the address it listens on.

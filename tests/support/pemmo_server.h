@@ -45,7 +45,9 @@ private:
 // holds the key that signs their tokens); the first one started makes the key.
 class PemmoServer {
 public:
-    explicit PemmoServer(const std::string& database = {}, const QString& dataFolder = {});
+    // With `arguments` given, they replace the development sign-in that tests use.
+    explicit PemmoServer(const std::string& database = {}, const QString& dataFolder = {},
+        const QStringList& arguments = { "--dev-sign-in" });
     ~PemmoServer();
     PemmoServer(const PemmoServer&) = delete;
     PemmoServer& operator=(const PemmoServer&) = delete;
