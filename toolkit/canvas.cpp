@@ -166,6 +166,8 @@ void Canvas::begin(QPainter& painter)
     else
         m_rootRect = QRect();
     m_clipBounds = m_rootRect;
+    m_start = painter.worldTransform() * QTransform::fromScale(m_rootScale, m_rootScale);
+    m_drawn = QRect();
     if (painter.hasClipping())
         m_clipBounds &= deviceRectOf(painter.worldTransform() * QTransform::fromScale(m_rootScale, m_rootScale),
             painter.clipBoundingRect());
@@ -334,6 +336,7 @@ void Canvas::noteDrawn(const QRect& deviceRect)
     const QRect touched = deviceRect & m_clipBounds;
     if (touched.isEmpty())
         return;
+    m_drawn |= touched;
     for (auto it = m_frames.rbegin(); it != m_frames.rend(); ++it) {
         if (it->kind != FrameKind::save && !it->deviceRect.isEmpty()) {
             it->drawn |= touched & it->deviceRect;

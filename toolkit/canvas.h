@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QFont;
@@ -79,6 +80,11 @@ public:
     void clipRect(const QRectF& rect, ClipOp op = ClipOp::intersect);
     // Device pixels that drawing may still reach.
     [[nodiscard]] QRect deviceClipBounds() const { return m_clipBounds; }
+    // From the canvas units at `begin` to device pixels: the transform the canvas started from.
+    [[nodiscard]] const QTransform& startTransform() const { return m_start; }
+    // The device pixels drawn on since the last call (or `begin`), within the clip; drawing
+    // whose reach is not known (text, a fill of the clip) counts as the whole clip.
+    [[nodiscard]] QRect takeDrawn() { return std::exchange(m_drawn, QRect()); }
 
     void drawPath(const QPainterPath& path, const Paint& paint);
     void drawRect(const QRectF& rect, const Paint& paint);
@@ -144,6 +150,8 @@ private:
     QRect m_rootRect; // device pixels
     double m_rootScale = 1.0; // device pixels per painter unit at the root
     QRect m_clipBounds;
+    QTransform m_start;
+    QRect m_drawn;
     int m_saveLevels = 0;
     int m_surfaceDepth = 0; // open layer and clip surfaces
     std::vector<Frame> m_frames;

@@ -36,6 +36,11 @@ void EyeScene::paint(Canvas& canvas, QSizeF size, const EyeSceneParams& params)
     paintVisitor(canvas, size, params);
 }
 
+void EyeScene::look(Canvas& canvas, QSizeF size, const EyeSceneParams& params, RigLook& out)
+{
+    rigFor(params.config.style).look(canvas, size, params, out);
+}
+
 QRectF EyeScene::visitorBox(QSizeF size, double amount, bool onLeft)
 {
     const double a = std::clamp(amount, 0.0, 1.0);

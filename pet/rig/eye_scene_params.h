@@ -7,6 +7,7 @@
 namespace pemmo {
 
 class EyeDrive;
+class PartPictures;
 
 // The input of one face painting, built by the caller for each paint. The settings and
 // the drive are borrowed for the length of the paint.
@@ -28,6 +29,9 @@ struct EyeSceneParams {
     // 0..1: how far the visitor has slid in.
     double visitorAmount = 0.0;
     bool visitorOnLeft = true;
+    // Where the parts that are made of sprites keep their pictures between paints; none
+    // draws every part directly.
+    PartPictures* pictures = nullptr;
 };
 
 }

@@ -5,9 +5,13 @@
 #include "pet/rig/scene.h"
 
 #include <QPointF>
+#include <QRectF>
+#include <QTransform>
 
+#include <bit>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace pemmo {
 
@@ -60,10 +64,50 @@ struct PartContext {
     bool paintBackground = false;
 };
 
+// One picture of a part's drawing that may be drawn once and laid down again: the part's
+// own drawing, which changes only with `key`, set on the part's layer by `place`. A part
+// whose drawing moves, turns or stretches from frame to frame puts that in `place`, and
+// everything else its pixels depend on (size, colours, pictures, a bend) in `key`.
+struct PartSprite {
+    // From the sprite's own units to the canvas units of the part's layer.
+    QTransform place;
+    // Where the own drawing lies, own units, or roughly (see PartRenderer::spriteBounds).
+    QRectF bounds;
+    std::uint64_t key = 0;
+    // A bend (radians) that a picture drawn at another bend may follow by turning about
+    // the own origin, while the two differ by at most `bendSlack`: a limb that bends from
+    // its root, whose far end moves most.
+    double bend = 0;
+    double bendSlack = 0;
+};
+
+// Folds the values a sprite's drawing depends on into its key.
+class SpriteKey {
+public:
+    SpriteKey& add(std::uint64_t value)
+    {
+        // splitmix64's finaliser over the running value: every input bit reaches every output bit.
+        std::uint64_t z = m_value ^ (value + 0x9E3779B97F4A7C15ULL + (m_value << 6) + (m_value >> 2));
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        m_value = z ^ (z >> 31);
+        return *this;
+    }
+    SpriteKey& add(double value) { return add(std::bit_cast<std::uint64_t>(value + 0.0)); }
+    SpriteKey& add(QRectF rect) { return add(rect.x()).add(rect.y()).add(rect.width()).add(rect.height()); }
+    [[nodiscard]] std::uint64_t value() const { return m_value; }
+
+private:
+    std::uint64_t m_value = 0;
+};
+
 // Paints one piece of the pet from the frame's context. Renderers are immutable and keep
 // no per-frame state; they leave the canvas's save depth as they found it.
 class PartRenderer {
 public:
+    // The most sprites one part is laid down from.
+    static constexpr int maxSprites = 12;
+
     virtual ~PartRenderer() = default;
 
     // The layer the painter moves to before `paint`; fixed per class.
@@ -71,6 +115,33 @@ public:
     // The pose channels this renderer reads.
     [[nodiscard]] virtual ChannelSet channels() const = 0;
     virtual void paint(const PartContext& context) const = 0;
+
+    // The sprites the part's whole drawing is made of this frame, in painting order, written
+    // to the front of `out`; their number. None (the default) has the part painted whole
+    // every frame. A part answers only where its pixels are those of its sprites laid down
+    // with plain source-over, each alone on a clear canvas.
+    [[nodiscard]] virtual int sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const
+    {
+        (void)context;
+        (void)out;
+        return 0;
+    }
+    // Where sprite `index` of this frame lies, own units, for drawing its picture: ink
+    // beyond it is cut off. By default its bounds, which a part may give roughly where the
+    // exact extent costs more than a picture is drawn (the bounds then only need to move
+    // as the drawing does).
+    [[nodiscard]] virtual QRectF spriteBounds(const PartContext& context, int index, const PartSprite& sprite) const
+    {
+        (void)context;
+        (void)index;
+        return sprite.bounds;
+    }
+    // Paints sprite `index` of this frame in its place, as `paint` paints that piece.
+    virtual void paintSprite(const PartContext& context, int index) const
+    {
+        (void)index;
+        paint(context);
+    }
 };
 
 // One slot of a rig and the renderer that fills it.

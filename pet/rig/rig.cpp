@@ -1,14 +1,18 @@
 #include "pet/rig/rig.h"
 
 #include "pet/core/eye_drive.h"
+#include "pet/rig/capability.h"
 #include "pet/rig/eye_scene_params.h"
+#include "pet/rig/part_pictures.h"
 #include "pet/rig/textures.h"
 #include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <numbers>
 
 namespace pemmo {
 
@@ -137,6 +141,52 @@ ChannelSet Rig::channels() const
     return all;
 }
 
+namespace {
+
+PartContext contextOf(Canvas& canvas, QSizeF size, const EyeSceneParams& params, const EyeStyleSpec& spec)
+{
+    const EyeDrive& drive = params.drive;
+    return PartContext {
+        .canvas = canvas,
+        .frame = FaceFrame::of(size, params, params.config, spec, drive.pose),
+        .config = params.config,
+        .spec = spec,
+        .pose = drive.pose,
+        .basePose = drive.rest,
+        .scene = Scene::of(drive),
+        .gazeLeft = params.gazeLeft,
+        .gazeRight = params.gazeRight,
+        .paintBackground = params.paintBackground,
+    };
+}
+
+// The device pixels a sprite may cover: its bounds turned from no bend to all of it (each
+// point of a bent piece turns along an arc between the two), the arc's bulge and the
+// edges' ink around them.
+QRectF areaOf(const PartSprite& sprite, const QTransform& toDevice)
+{
+    constexpr double inkPx = 2;
+    QRectF area = toDevice.mapRect(sprite.bounds);
+    if (sprite.bend != 0) {
+        area |= (QTransform().rotateRadians(sprite.bend) * toDevice).mapRect(sprite.bounds);
+        const QRectF& b = sprite.bounds;
+        const double reach = std::max({ std::hypot(b.left(), b.top()), std::hypot(b.right(), b.top()),
+                                 std::hypot(b.left(), b.bottom()), std::hypot(b.right(), b.bottom()) })
+            * std::sqrt(std::abs(toDevice.determinant()));
+        // A picture drawn at another bend turns by the difference, within the slack.
+        const double bulge = reach * (1 - std::cos(std::min(std::abs(sprite.bend), std::numbers::pi) / 2) + sprite.bendSlack);
+        area.adjust(-bulge, -bulge, bulge, bulge);
+    }
+    return area.adjusted(-inkPx, -inkPx, inkPx, inkPx);
+}
+
+bool skipped(const Part& part, const EyeSceneParams& params)
+{
+    return !part.renderer || (part.kind == PartKind::wish && !params.showWish);
+}
+
+}
+
 void Rig::paint(Canvas& canvas, QSizeF size, const EyeSceneParams& params) const
 {
     const EyeConfig& config = params.config;
@@ -148,25 +198,59 @@ void Rig::paint(Canvas& canvas, QSizeF size, const EyeSceneParams& params) const
     if (params.surface == EyeSurface::wallpaper && !config.wallpaperCharacter)
         return;
 
-    const EyeDrive& drive = params.drive;
-    const PartContext context {
-        .canvas = canvas,
-        .frame = FaceFrame::of(size, params, config, spec, drive.pose),
-        .config = config,
-        .spec = spec,
-        .pose = drive.pose,
-        .basePose = drive.rest,
-        .scene = Scene::of(drive),
-        .gazeLeft = params.gazeLeft,
-        .gazeRight = params.gazeRight,
-        .paintBackground = params.paintBackground,
-    };
-    LayerWalk layers(canvas, context.frame, drive.pose);
+    const PartContext context = contextOf(canvas, size, params, spec);
+    LayerWalk layers(canvas, context.frame, params.drive.pose);
+    std::array<PartSprite, PartRenderer::maxSprites> sprites;
     for (const Part& part : m_parts) {
-        if (!part.renderer || (part.kind == PartKind::wish && !params.showWish))
+        if (skipped(part, params))
             continue;
         layers.moveTo(part.renderer->layer());
-        part.renderer->paint(context);
+        const int count = params.pictures ? part.renderer->sprites(context, sprites) : 0;
+        if (count == 0 && params.pictures) {
+            if (params.pictures->leavesOut(&part, canvas))
+                continue;
+            (void)canvas.takeDrawn();
+            part.renderer->paint(context);
+            params.pictures->noteReach(&part, canvas, canvas.takeDrawn());
+            continue;
+        }
+        if (count == 0) {
+            part.renderer->paint(context);
+            continue;
+        }
+        for (int i = 0; i < count; ++i)
+            params.pictures->lay(context, *part.renderer, i, sprites[static_cast<std::size_t>(i)]);
+    }
+    layers.moveTo(PartLayer::scene);
+}
+
+void Rig::look(Canvas& canvas, QSizeF size, const EyeSceneParams& params, RigLook& out) const
+{
+    out.count = 0;
+    out.drawn = capability::bodyChannels();
+    const EyeStyleSpec& spec = styleSpec(params.config.style);
+    if (!(size.width() > 0) || !(size.height() > 0))
+        return;
+    if (params.surface == EyeSurface::wallpaper && !params.config.wallpaperCharacter)
+        return;
+    const PartContext context = contextOf(canvas, size, params, spec);
+    LayerWalk layers(canvas, context.frame, params.drive.pose);
+    std::array<PartSprite, PartRenderer::maxSprites> sprites;
+    for (const Part& part : m_parts) {
+        if (skipped(part, params))
+            continue;
+        layers.moveTo(part.renderer->layer());
+        const int count = part.renderer->sprites(context, sprites);
+        if (count == 0)
+            out.drawn |= part.renderer->channels();
+        for (int i = 0; i < count && out.count < RigLook::maxSprites; ++i) {
+            const PartSprite& sprite = sprites[static_cast<std::size_t>(i)];
+            const QTransform toDevice = sprite.place * canvas.transform();
+            // A bend shows as a turn of the whole picture, as it is laid down.
+            const QTransform bent = QTransform().rotateRadians(sprite.bend) * toDevice;
+            out.sprites[static_cast<std::size_t>(out.count++)] = { bent.map(sprite.bounds.topLeft()),
+                bent.map(sprite.bounds.bottomRight()), sprite.key, areaOf(sprite, toDevice) };
+        }
     }
     layers.moveTo(PartLayer::scene);
 }

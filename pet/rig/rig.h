@@ -2,13 +2,36 @@
 
 #include "pet/rig/part.h"
 
+#include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 namespace pemmo {
 
 struct EyeSceneParams;
+
+// Where one frame of a rig's sprites land on the device and what they show: enough to
+// tell, without painting, whether that part of the next frame differs. A sprite that
+// only turns or bends shows it in its corners.
+struct RigLook {
+    static constexpr int maxSprites = 24;
+    struct Sprite {
+        // Two opposite corners of its bounds, device pixels.
+        QPointF first;
+        QPointF last;
+        std::uint64_t key = 0;
+        // The device pixels it may cover, bent included.
+        QRectF area;
+    };
+    std::array<Sprite, maxSprites> sprites {};
+    int count = 0;
+    // The channels that parts drawn directly read, and those that place every part.
+    ChannelSet drawn;
+};
 
 // One frame of a pet as a drawing: an ordered list of parts, each painted by its renderer
 // in the canvas layer it asks for. Later parts cover earlier ones. Immutable.
@@ -27,6 +50,9 @@ public:
     // Draws the background and then every part for the frame of `params`. A canvas of no
     // width or height draws nothing.
     void paint(Canvas& canvas, QSizeF size, const EyeSceneParams& params) const;
+    // Fills `out` with the sprites a paint of the same frame on `canvas` would lay down,
+    // painting nothing.
+    void look(Canvas& canvas, QSizeF size, const EyeSceneParams& params, RigLook& out) const;
 
 private:
     std::vector<Part> m_parts;

@@ -3,6 +3,8 @@
 #include "pet/rig/textures.h"
 #include "toolkit/canvas.h"
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace pemmo {
@@ -10,6 +12,24 @@ namespace pemmo {
 namespace {
 
 constexpr Paint picturePaint { .filter = FilterQuality::medium };
+constexpr double degPerRad = 180 / std::numbers::pi;
+// A bending piece's picture follows a change of its bend by turning whole, while that puts
+// no point further than this many device pixels from where the bend would put it.
+constexpr double bendErrorPx = 0.5;
+// The most a turn by d misplaces a point at distance r from the hinge, in units of d x r:
+// max over t of (1 - s(t)) t for the smootherstep s of the bend.
+constexpr double bendErrorShare = 0.273;
+
+// Device pixels per canvas unit where the canvas stands now.
+double deviceScale(const Canvas& canvas)
+{
+    return std::sqrt(std::abs(canvas.transform().determinant()));
+}
+
+std::uint64_t pictureKey(const QImage& picture)
+{
+    return static_cast<std::uint64_t>(picture.cacheKey());
+}
 
 // A point of the body picture relative to the hinge, scaled and shifted like the piece,
 // as a canvas length from the hinge.
@@ -19,6 +39,18 @@ QPointF pieceOffset(const TextureSpec& texture, const QRectF& fitted, const Text
     return { texture.mapLength(fitted, local.x()), texture.mapLength(fitted, local.y()) };
 }
 
+}
+
+int TextureHeadPart::sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const
+{
+    const QImage* picture = Textures::instance().get(m_texture.asset);
+    if (!picture || picture->isNull())
+        return 0;
+    const QRectF fitted = context.frame.fit(m_texture);
+    out[0] = PartSprite { .place = QTransform::fromTranslate(fitted.left(), fitted.top()),
+        .bounds = QRectF(QPointF(0, 0), fitted.size()),
+        .key = SpriteKey().add(pictureKey(*picture)).add(fitted.width()).add(fitted.height()).value() };
+    return 1;
 }
 
 void TextureHeadPart::paint(const PartContext& context) const
@@ -60,22 +92,116 @@ int TexturePartsPart::cellsFor(const TexturePart& piece)
 
 void TexturePartsPart::paint(const PartContext& context) const
 {
-    Canvas& canvas = context.canvas;
+    const QRectF fitted = context.frame.fit(m_texture);
+    for (const TexturePart& piece : m_pieces)
+        paintPiece(context, fitted, piece);
+}
+
+void TexturePartsPart::paintSprite(const PartContext& context, int index) const
+{
+    if (index >= 0 && static_cast<std::size_t>(index) < m_pieces.size())
+        paintPiece(context, context.frame.fit(m_texture), m_pieces[static_cast<std::size_t>(index)]);
+}
+
+int TexturePartsPart::sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const
+{
+    if (m_pieces.size() > out.size())
+        return 0;
     const Scene& scene = context.scene;
     const QRectF fitted = context.frame.fit(m_texture);
-    for (const TexturePart& piece : m_pieces) {
+    const double pixels = deviceScale(context.canvas);
+    for (std::size_t i = 0; i < m_pieces.size(); ++i) {
+        const TexturePart& piece = m_pieces[i];
+        PartSprite& sprite = out[i];
         const QImage* picture = Textures::instance().get(piece.asset);
-        if (!picture || picture->isNull())
+        if (!picture || picture->isNull()) {
+            sprite = PartSprite {};
             continue;
+        }
         const auto [angle, pivot] = piece.place(context.pose, scene.time, scene.phase, scene.excitement);
-        const CanvasSave saved(canvas);
-        canvas.translate(m_texture.map(fitted, pivot));
-        const bool rigid = piece.bendAxis.isNull() || angle == 0;
-        if (rigid)
-            paintRigid(canvas, piece, *picture, fitted, angle, scene.twirl);
-        else
-            paintBent(canvas, piece, *picture, fitted, angle);
+        const QPointF hinge = m_texture.map(fitted, pivot);
+        QTransform place = QTransform::fromTranslate(hinge.x(), hinge.y());
+        SpriteKey key;
+        key.add(pictureKey(*picture)).add(fitted.width()).add(fitted.height());
+        if (piece.bendAxis.isNull() || angle == 0) {
+            place.rotate(angle * degPerRad);
+            const double turns = piece.spin * scene.twirl;
+            if (turns != 0) {
+                const QPointF centre = pieceOffset(m_texture, fitted, piece, piece.spinCentre);
+                place.translate(centre.x(), centre.y());
+                place.rotate(turns * 2 * std::numbers::pi * degPerRad);
+                place.translate(-centre.x(), -centre.y());
+            }
+            sprite = PartSprite { .place = place, .bounds = rigidTarget(piece, fitted), .key = key.value() };
+            continue;
+        }
+        // Roughly the unbent piece; the bent extent is measured only to draw its picture.
+        const QRectF unbent = rigidTarget(piece, fitted);
+        const double reach = std::max({ std::hypot(unbent.left(), unbent.top()), std::hypot(unbent.right(), unbent.top()),
+            std::hypot(unbent.left(), unbent.bottom()), std::hypot(unbent.right(), unbent.bottom()) });
+        sprite = PartSprite { .place = place,
+            .bounds = unbent,
+            .key = key.value(),
+            .bend = angle,
+            .bendSlack = reach * pixels > 0 ? bendErrorPx / (bendErrorShare * reach * pixels) : 0.0 };
     }
+    return static_cast<int>(m_pieces.size());
+}
+
+QRectF TexturePartsPart::spriteBounds(const PartContext& context, int index, const PartSprite& sprite) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_pieces.size() || sprite.bend == 0)
+        return sprite.bounds;
+    return bentBounds(m_pieces[static_cast<std::size_t>(index)], context.frame.fit(m_texture), sprite.bend);
+}
+
+void TexturePartsPart::paintPiece(const PartContext& context, const QRectF& fitted, const TexturePart& piece) const
+{
+    const QImage* picture = Textures::instance().get(piece.asset);
+    if (!picture || picture->isNull())
+        return;
+    Canvas& canvas = context.canvas;
+    const Scene& scene = context.scene;
+    const auto [angle, pivot] = piece.place(context.pose, scene.time, scene.phase, scene.excitement);
+    const CanvasSave saved(canvas);
+    canvas.translate(m_texture.map(fitted, pivot));
+    const bool rigid = piece.bendAxis.isNull() || angle == 0;
+    if (rigid)
+        paintRigid(canvas, piece, *picture, fitted, angle, scene.twirl);
+    else
+        paintBent(canvas, piece, *picture, fitted, angle);
+}
+
+QRectF TexturePartsPart::rigidTarget(const TexturePart& piece, const QRectF& fitted) const
+{
+    const QPointF topLeft = pieceOffset(m_texture, fitted, piece, piece.bounds.topLeft());
+    return { topLeft,
+        QSizeF(m_texture.mapLength(fitted, piece.bounds.width() * piece.scale),
+            m_texture.mapLength(fitted, piece.bounds.height() * piece.scale)) };
+}
+
+QRectF TexturePartsPart::bentBounds(const TexturePart& piece, const QRectF& fitted, double angle) const
+{
+    // The mesh's outer ring of points: its cells are straight between them.
+    const int cells = cellsFor(piece);
+    const QRectF& bounds = piece.bounds;
+    const double toCanvas = m_texture.width > 0 ? fitted.width() / m_texture.width : 0.0;
+    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+    const auto take = [&](int j, int k) {
+        const QPointF onBody(bounds.left() + bounds.width() * k / cells, bounds.top() + bounds.height() * j / cells);
+        const QPointF at = (TexturePart::bendPoint(onBody - piece.pivot, piece.bendAxis, angle) * piece.scale + piece.offset) * toCanvas;
+        left = std::min(left, at.x());
+        top = std::min(top, at.y());
+        right = std::max(right, at.x());
+        bottom = std::max(bottom, at.y());
+    };
+    for (int i = 0; i <= cells; ++i) {
+        take(0, i);
+        take(cells, i);
+        take(i, 0);
+        take(i, cells);
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
 void TexturePartsPart::paintRigid(Canvas& canvas, const TexturePart& piece, const QImage& picture,
@@ -89,11 +215,7 @@ void TexturePartsPart::paintRigid(Canvas& canvas, const TexturePart& piece, cons
         canvas.rotate(turns * 2 * std::numbers::pi);
         canvas.translate(-centre);
     }
-    const QPointF topLeft = pieceOffset(m_texture, fitted, piece, piece.bounds.topLeft());
-    const QRectF target(topLeft,
-        QSizeF(m_texture.mapLength(fitted, piece.bounds.width() * piece.scale),
-            m_texture.mapLength(fitted, piece.bounds.height() * piece.scale)));
-    canvas.drawImageRect(picture, QRectF(picture.rect()), target, picturePaint);
+    canvas.drawImageRect(picture, QRectF(picture.rect()), rigidTarget(piece, fitted), picturePaint);
 }
 
 void TexturePartsPart::paintBent(Canvas& canvas, const TexturePart& piece, const QImage& picture,

@@ -24,6 +24,8 @@ public:
     [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
     [[nodiscard]] ChannelSet channels() const override { return {}; }
     void paint(const PartContext& context) const override;
+    // One sprite: the picture, placed where the face puts it.
+    [[nodiscard]] int sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const override;
 
 private:
     TextureSpec m_texture;
@@ -43,6 +45,11 @@ public:
     [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
     [[nodiscard]] ChannelSet channels() const override;
     void paint(const PartContext& context) const override;
+    // A sprite per piece: a rigid one turns with its place; a bending one is drawn again
+    // once its bend moves its far end by half a device pixel.
+    [[nodiscard]] int sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const override;
+    [[nodiscard]] QRectF spriteBounds(const PartContext& context, int index, const PartSprite& sprite) const override;
+    void paintSprite(const PartContext& context, int index) const override;
 
     [[nodiscard]] const std::vector<TexturePart>& pieces() const { return m_pieces; }
 
@@ -50,6 +57,11 @@ public:
     [[nodiscard]] static int cellsFor(const TexturePart& piece);
 
 private:
+    void paintPiece(const PartContext& context, const QRectF& fitted, const TexturePart& piece) const;
+    // Where a rigid piece's picture lies, relative to its hinge, canvas units.
+    [[nodiscard]] QRectF rigidTarget(const TexturePart& piece, const QRectF& fitted) const;
+    // What a bending piece covers at `angle`, relative to its hinge, canvas units.
+    [[nodiscard]] QRectF bentBounds(const TexturePart& piece, const QRectF& fitted, double angle) const;
     void paintRigid(Canvas& canvas, const TexturePart& piece, const QImage& picture, const QRectF& fitted,
         double angle, double twirl) const;
     void paintBent(Canvas& canvas, const TexturePart& piece, const QImage& picture, const QRectF& fitted,

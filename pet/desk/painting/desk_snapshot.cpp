@@ -1,6 +1,7 @@
 #include "pet/desk/painting/desk_snapshot.h"
 
 #include "pet/desk/painting/desk_scene.h"
+#include "pet/rig/part_pictures.h"
 #include "toolkit/canvas.h"
 
 #include <QPainter>
@@ -18,7 +19,9 @@ QImage picture(const EyeConfig& config, const EyeDrive& drive, int pixels, doubl
         if (!(side > 0))
             side = pixels * squareShare;
         canvas.translate((pixels - side) / 2, (pixels - side) / 2);
-        DeskScene::paintPet(canvas, side, PetPicture { .config = config, .drive = drive });
+        // Laid down from its parts' pictures, as the desk's first frame of a pet is.
+        PartPictures pictures;
+        DeskScene::paintPet(canvas, side, PetPicture { .config = config, .drive = drive, .pictures = &pictures });
     }
     painter.end();
     return image;

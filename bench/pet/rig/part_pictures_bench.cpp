@@ -1,0 +1,138 @@
+// A resting pet's frame at 240 points, drawn directly against composed from its parts' kept
+// pictures: the pet breathes, blinks now and then, its limbs and pieces sway idly, frame
+// after frame at 30 Hz, as on the desk. "drawn" paints every part every frame; "composed"
+// lays down the parts made of sprites from their pictures, drawing a picture again only
+// when its sprite's key changes. Times are the painting thread's CPU time per frame. The
+// counter "redrawn" is the share of frames that drew at least one picture again.
+
+#include "bench/support/gui_bench.h"
+#include "pet/core/eye_drive.h"
+#include "pet/rig/eye_scene.h"
+#include "pet/rig/eye_scene_params.h"
+#include "pet/rig/part_pictures.h"
+#include "pet/rig/textures.h"
+#include "pet/settings/eye_config.h"
+#include "pet/style/eye_style.h"
+#include "toolkit/canvas.h"
+#include "toolkit/pool_painting.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+namespace {
+
+using namespace pemmo;
+
+constexpr int side = 240;
+constexpr double frameSeconds = 1.0 / 30;
+// The face's share of the pet's square on the desk.
+constexpr double faceScale = 0.22;
+
+void paintPet(Canvas& canvas, const EyeConfig& config, const EyeDrive& drive, PartPictures* pictures)
+{
+    EyeScene::paint(canvas, QSizeF(side, side),
+        { .config = config, .drive = drive, .scale = faceScale, .showWish = false, .pictures = pictures });
+}
+
+// CPU seconds the calling thread has run.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+bool loadPictures()
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    Canvas canvas(painter);
+    EyeDrive drive;
+    drive.reset(0.0);
+    for (const EyeStyle style : visibleStyles())
+        paintPet(canvas, EyeConfig {}.withStyle(style), drive, nullptr);
+    QElapsedTimer waited;
+    waited.start();
+    while (Textures::instance().loadsInFlight() > 0 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return Textures::instance().loadsInFlight() == 0;
+}
+
+// What a resting pet's face does by itself: breathing in the lids, an idle sway of the
+// limbs, a blink every four seconds.
+void rest(EyeDrive& drive)
+{
+    const double t = drive.time;
+    Pose& pose = drive.pose;
+    const double blink = std::fmod(t, 4.0) < 0.15 ? std::sin(std::fmod(t, 4.0) / 0.15 * 3.14159) : 0.0;
+    pose.set(Channel::eyeCloseLeft, 0.014 * std::sin(0.19 * 6.283 * t) + blink);
+    pose.set(Channel::eyeCloseRight, 0.014 * std::sin(0.23 * 6.283 * t + 1.4) + blink);
+    pose.set(Channel::eyeSquash, 1 + 0.012 * std::sin(0.24 * 6.283 * t));
+    pose.set(Channel::armLeft, 0.07 * std::sin(0.13 * 6.283 * t + 0.3));
+    pose.set(Channel::armRight, 0.07 * std::sin(0.11 * 6.283 * t + 2.2));
+    pose.set(Channel::tail, 0.16 * std::sin(0.17 * 6.283 * t + 1.1));
+    pose.set(Channel::earLeft, 0.06 * std::sin(0.19 * 6.283 * t + 0.5));
+    pose.set(Channel::earRight, 0.06 * std::sin(0.23 * 6.283 * t + 2.6));
+}
+
+void frames(benchmark::State& state, EyeStyle style, bool composed)
+{
+    const EyeConfig config = EyeConfig {}.withStyle(style);
+    EyeDrive drive;
+    drive.reset(0.0);
+    PartPictures pictures;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    Canvas canvas;
+    std::int64_t frames = 0;
+    std::int64_t redrawn = 0;
+    for (auto _ : state) {
+        rest(drive);
+        const std::int64_t before = pictures.drawn();
+        // On one pool thread, as the desk paints: Qt's raster engine then draws alone. The
+        // time is that thread's own CPU time, which a busy machine does not stretch.
+        double seconds = 0;
+        PoolPainting::runOnPoolThread([&] {
+            const double start = threadSeconds();
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            canvas.begin(painter);
+            paintPet(canvas, config, drive, composed ? &pictures : nullptr);
+            canvas.end();
+            seconds = threadSeconds() - start;
+        });
+        state.SetIterationTime(seconds);
+        redrawn += pictures.drawn() > before ? 1 : 0;
+        ++frames;
+        drive.time += frameSeconds;
+    }
+    state.counters["redrawn"] = frames > 0 ? static_cast<double>(redrawn) / static_cast<double>(frames) : 0.0;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    return pemmo::bench::runWithGui(argc, argv, [] {
+        if (!loadPictures()) {
+            std::fprintf(stderr, "the pictures are not built (target picture_assets)\n");
+            return false;
+        }
+        for (const EyeStyle style : visibleStyles()) {
+            if (style == EyeStyle::custom)
+                continue;
+            const std::string id(styleId(style));
+            benchmark::RegisterBenchmark(("drawn/" + id).c_str(), frames, style, false)->Unit(benchmark::kMicrosecond)->UseManualTime();
+            benchmark::RegisterBenchmark(("composed/" + id).c_str(), frames, style, true)->Unit(benchmark::kMicrosecond)->UseManualTime();
+        }
+        return true;
+    });
+}
