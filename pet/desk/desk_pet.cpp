@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace pemmo {
@@ -35,11 +36,11 @@ namespace pemmo {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-// The frame's motion may catch up by at most this much; the face alone by a quarter second.
+// The frame's motion may catch up by at most this much; the face by a quarter second a
+// step, in as many steps as a still pet's longest sleep between frames needs.
 constexpr double maxMotionStepS = 0.05;
 constexpr double maxFaceStepS = 0.25;
-// The repaint gate is half as eager while the pet sleeps.
-constexpr double asleepGateScale = 1.5;
+constexpr double maxFaceCatchUpS = desk_pace::asleepLongestS + maxFaceStepS;
 // Speeds from which the motion itself keeps the scene changing, points per second.
 constexpr double busySpeed = 3000.0 / 13;
 // Seconds a sharp turn's traces keep fading.
@@ -83,11 +84,6 @@ constexpr int panelDelayMs = 3000;
 constexpr std::int64_t panelAge = 3;
 // The body radius for speed lines: the head around the eyes.
 constexpr double bodyFactor = 1.32;
-// Repaint thresholds of the pose channels, as a share of the face unit.
-constexpr double gateBase = 0.0015;
-constexpr double gateBaseSize = 0.4;
-constexpr double gateOffset = 0.25;
-constexpr double gateLevel = 0.125;
 
 }
 
@@ -210,7 +206,6 @@ DeskPet::DeskPet(const EyeConfig& config, DeskPetServices services, QObject* par
           .styleChannels = &capability::styleChannels,
           .mind = m_mind }))
     , m_roam(services.seed ? Random(~*services.seed) : Random::unseeded())
-    , m_still(channelCount)
     , m_stage(m_roam)
     , m_link(services.host)
     , m_keeper(services.prefs, std::string(styleId(config.style)))
@@ -488,6 +483,7 @@ void DeskPet::setConfig(const EyeConfig& config)
         || config.widgetEyeSpacing != m_model->config.widgetEyeSpacing || config.mouthEnabled != m_model->config.mouthEnabled
         || config.faceColor != m_model->config.faceColor || config.backgroundColor != m_model->config.backgroundColor;
     m_model->config = config;
+    m_scene.forgetPictures();
     if (refit) {
         m_outline.reset();
         fitReach();
@@ -653,7 +649,12 @@ void DeskPet::step()
     // The face hears of the pet's own motion only: a friend's visit keeps the frames coming
     // but must not silence what the pet says to its friend.
     model.desk.moving = ownMotion();
-    model.advance(std::min(elapsedS, maxFaceStepS));
+    double faceS = std::min(elapsedS, maxFaceCatchUpS);
+    do {
+        const double stepS = std::min(faceS, maxFaceStepS);
+        model.advance(stepS);
+        faceS -= stepS;
+    } while (faceS > 0);
     if (const std::optional<DeskPoint>& peg = m_roam.leash().peg) {
         // A taut leash pulls the body toward its peg; a new one slows the pet down.
         const DeskPoint c = m_roam.centre();
@@ -676,16 +677,40 @@ void DeskPet::step()
     const bool isBusy = busy(ropeAwake);
     m_marks.advance(dt);
 
-    model.drive().pose.readInto(m_still.now());
-    m_still.setScale(asleep ? asleepGateScale : 1.0);
-    const bool worth = m_still.worth(model.drive().pose.motifSum(), dt, m_roam.x(), m_roam.y());
+    m_scene.look(lookFrame(), m_look);
+    const RepaintGate::Decision due = m_gate.decide(model.drive().pose, model.gaze().pupilLeft(),
+        model.gaze().pupilRight(), m_look, model.drive().pose.motifSum(), dt, QPointF(m_roam.x(), m_roam.y()), asleep);
     const bool moved = asideMoved();
-    if (worth || moved || isBusy) {
+    // What changes every frame without telling the gate: the scene's traces, bubbles and
+    // ropes, or a drawing that moves by itself.
+    const bool lively = isBusy || asideShows() || m_scene.movesByItself(model.config, m_stage.size());
+    if (due.whole || moved || lively) {
         m_asidePainted = m_aside;
+        m_gate.shownWhole();
         requestRepaint();
         tellHost();
+    } else if (!due.area.isEmpty()) {
+        repaintSprites(due.area);
     }
     repace();
+    m_pacer.wakeIn(lively ? 0.0 : m_gate.dueInS(desk_pace::asleepLongestS));
+}
+
+DeskSceneFrame DeskPet::lookFrame() const
+{
+    const DeskRect window = m_stage.window();
+    DeskSceneFrame frame;
+    frame.windowTopLeft = QPointF(window.x, window.y);
+    frame.petTopLeft = QPointF(m_roam.x(), m_roam.y());
+    frame.size = m_stage.size();
+    frame.tiltDeg = m_roam.look().spin + m_wander.flourishes().flipDegrees();
+    frame.model = m_model.get();
+    return frame;
+}
+
+bool DeskPet::asideShows() const
+{
+    return std::any_of(m_aside.begin(), m_aside.end(), [](double v) { return v != 0; });
 }
 
 bool DeskPet::moving() const
@@ -834,6 +859,7 @@ DeskSceneFrame DeskPet::sceneFrame() const
     frame.extent = m_extent;
     frame.tiltDeg = m_roam.look().spin + m_wander.flourishes().flipDegrees();
     frame.model = m_model.get();
+    frame.whole = m_wholePaint;
     frame.streaks = const_cast<Streaks*>(&m_streaks);
     frame.marks = const_cast<Marks*>(&m_marks);
     frame.anchor = BubbleAnchor { .headX = m_stage.headX(),
@@ -905,6 +931,15 @@ QRectF DeskPet::traceArea() const
     return area;
 }
 
+void DeskPet::repaintSprites(const QRectF& area)
+{
+    ++m_repaints;
+    m_wholePaint = false;
+    emit repaintNeeded(area.toAlignedRect() & QRect(QPoint(0, 0), m_stage.viewSize().toSize()));
+    m_wholePaint = true;
+    emit coverageChanged();
+}
+
 void DeskPet::requestRepaint()
 {
     ++m_repaints;
@@ -968,25 +1003,11 @@ void DeskPet::fitReach()
     m_extent = DeskScene::measureExtent(config, size);
     const Reach reach = pet_stage::deskReach(config, size);
     m_roam.room.reach = std::array<double, 4> { reach[0], reach[1], reach[2], reach[3] };
-    const double base = std::max(gateBase, gateBaseSize / size);
     const double r = pet_stage::deskEyeRadius(config, size);
     m_bodyRadius = bodyFactor * (r * config.widgetEyeSpacing + r);
     m_streaks.setShape(styleSpec(config.style).bodyShape);
     m_streaks.setColor(alphaOf(config.faceColor) != 0 ? static_cast<Argb>(config.faceColor) : config.background());
-    m_still.limit([&](std::size_t i) {
-        switch (kindOf(static_cast<Channel>(i))) {
-        case ChannelKind::offset:
-            return std::max(base, gateOffset / r);
-        case ChannelKind::level:
-        case ChannelKind::motif:
-            return std::max(base, gateLevel / r);
-        case ChannelKind::scale:
-        case ChannelKind::toggle:
-        case ChannelKind::wardrobe:
-            return base;
-        }
-        return base;
-    });
+    m_gate.fit(size, r);
 }
 
 void DeskPet::measureOutline()

@@ -10,6 +10,7 @@
 #include "pet/desk/menus/desk_menu.h"
 #include "pet/desk/life/desk_pace.h"
 #include "pet/desk/painting/desk_scene.h"
+#include "pet/rig/rig.h"
 #include "pet/desk/habits/desk_touch.h"
 #include "pet/desk/habits/desk_wander.h"
 #include "pet/desk/friends/desk_visits.h"
@@ -20,7 +21,7 @@
 #include "pet/desk/motion/outline.h"
 #include "pet/desk/motion/roam.h"
 #include "pet/desk/habits/shoo_walk.h"
-#include "pet/desk/still.h"
+#include "pet/desk/repaint_gate.h"
 #include "pet/desk/painting/streaks.h"
 #include "pet/desk/life/watch.h"
 #include "pet/settings/eye_config.h"
@@ -184,9 +185,14 @@ private:
     // The traces of a sharp turn still fade.
     [[nodiscard]] bool turning() const;
     [[nodiscard]] bool asideMoved();
+    [[nodiscard]] bool asideShows() const;
+    // The frame's pet alone, as far as where its sprites land needs.
+    [[nodiscard]] DeskSceneFrame lookFrame() const;
     void listen();
     void tellHost();
     void requestRepaint();
+    // Paints again only the area of sprites that moved, window points.
+    void repaintSprites(const QRectF& area);
     [[nodiscard]] DeskSceneFrame sceneFrame() const;
     // Where the speed lines, after-images and marks may draw, desk points.
     [[nodiscard]] QRectF traceArea() const;
@@ -254,12 +260,15 @@ private:
     Carry m_carry;
     Streaks m_streaks;
     Marks m_marks;
-    Still m_still;
     PetStage m_stage;
     DeskHostLink m_link;
     DeskKeeper m_keeper;
     KeptHabits m_habits;
     DeskScene m_scene;
+    RigLook m_look;
+    RepaintGate m_gate;
+    // False while only an area of sprites is painted.
+    bool m_wholePaint = true;
     DeskPacer m_pacer;
     DeskWatch m_watch;
     std::unique_ptr<Behaviours> m_behaviours;

@@ -38,9 +38,9 @@ void DeskView::showPet(DeskPet* pet)
     render(rect());
 }
 
-QRegion DeskView::coverage() const
+QRegion DeskView::coverage()
 {
-    return m_picture.covered(m_sceneArea);
+    return m_picture.covered();
 }
 
 void DeskView::render(const QRect& area)
@@ -49,7 +49,6 @@ void DeskView::render(const QRect& area)
         return;
     // A new size or pixel ratio starts a blank picture: all of it is painted.
     const bool fresh = m_picture.setView(size(), devicePixelRatioF());
-    m_sceneArea = area;
     const QRect changed = m_picture.paint(fresh ? rect() : area, [this](QPainter& painter) {
         painter.setRenderHint(QPainter::Antialiasing);
         m_canvas.begin(painter);

@@ -28,7 +28,7 @@ public:
 
     // The window area the scene covers (pixels at least half opaque), in window pixels:
     // all that shows where a translucent window cannot be composited.
-    [[nodiscard]] QRegion coverage() const;
+    [[nodiscard]] QRegion coverage();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,8 +57,6 @@ private:
     QPointer<DeskPet> m_pet;
     Canvas m_canvas;
     DeskPicture m_picture;
-    // The area the pet asked for last: all its scene reaches.
-    QRect m_sceneArea;
     std::optional<Press> m_press;
     QTimer m_tapTimer;
 };

@@ -10,16 +10,16 @@
 namespace pemmo {
 
 // Decides each frame whether anything visible changed enough to repaint: a value moved
-// beyond its threshold, the key (a fingerprint of what is shown) changed, the position
-// moved by more than half a point, or a second passed without a repaint. The caller writes
-// the frame's values into `now()` before asking `worth`.
+// beyond its threshold, the key (a fingerprint of what is shown) changed, or the position
+// moved by more than half a point. Nothing else repaints: a pet that does not change is
+// not painted again. From how fast the values moved over the last frames it also tells
+// when the next change is due, so the caller can sleep until then. The caller writes the
+// frame's values into `now()` before asking `worth`.
 class Still {
 public:
     static constexpr double defaultLimit = 0.0015;
     // Points the position must move to count.
     static constexpr double moveLimit = 0.5;
-    // Seconds after which a repaint is due anyway.
-    static constexpr double maxQuiet = 1.0;
 
     explicit Still(std::size_t count);
 
@@ -27,12 +27,30 @@ public:
     // or non-finite dt counts as no time; a NaN value or position never counts as a change.
     [[nodiscard]] bool worth(std::uint64_t key, double dt, double x, double y);
 
+    // For values repainted one group at a time: `step` takes the frame's values (as `worth`
+    // does, deciding nothing), `beyond` tells whether value i moved beyond its limit since
+    // it was shown, and `show` makes its current value the reference.
+    void step(double dt);
+    [[nodiscard]] bool beyond(std::size_t i) const;
+    void show(std::size_t i);
+
+    // Seconds until some value is expected to pass its threshold away from what was shown,
+    // from its speed and the change of its speed over the last frames; `longest` when
+    // nothing moves that soon.
+    [[nodiscard]] double dueInS(double longest) const;
+
     // Sets every threshold from f(index), in index order.
     template<typename F>
     void limit(F&& f)
     {
         for (std::size_t i = 0; i < m_limits.size(); ++i)
             m_limits[i] = f(i);
+    }
+    // Sets the threshold of one value.
+    void limit(std::size_t index, double value)
+    {
+        if (index < m_limits.size())
+            m_limits[index] = value;
     }
 
     // Factor on every threshold (1.5 while the pet sleeps).
@@ -42,17 +60,24 @@ public:
     [[nodiscard]] std::span<double> now() { return m_now; }
     [[nodiscard]] std::span<const double> shown() const { return m_shown; }
     [[nodiscard]] std::span<const double> limits() const { return m_limits; }
+    // Seconds since the last repaint.
     [[nodiscard]] double elapsed() const { return m_elapsed; }
 
 private:
     std::vector<double> m_limits;
     std::vector<double> m_now;
     std::vector<double> m_shown;
+    // The values of the frame before, and their speeds per second over the last two frames.
+    std::vector<double> m_before;
+    std::vector<double> m_speed;
+    std::vector<double> m_speedBefore;
     double m_scale = 1.0;
     double m_lastX = std::numeric_limits<double>::quiet_NaN();
     double m_lastY = std::numeric_limits<double>::quiet_NaN();
     std::uint64_t m_lastKey = 0;
     double m_elapsed = 0.0;
+    // Seconds between the last two frames.
+    double m_step = 0.0;
     bool m_first = true;
 };
 

@@ -34,6 +34,30 @@ std::int64_t periodUs(Pace pace, double refreshHz)
     return 0;
 }
 
+std::int64_t longestUs(Pace pace, double refreshHz)
+{
+    const auto us = [](double s) { return static_cast<std::int64_t>(std::llround(s * 1e6)); };
+    switch (pace) {
+    case Pace::awake:
+        return us(awakeLongestS);
+    case Pace::asleep:
+        return us(asleepLongestS);
+    case Pace::stopped:
+    case Pace::ticker:
+        break;
+    }
+    return periodUs(pace, refreshHz);
+}
+
+std::int64_t waitUs(Pace pace, double refreshHz, double dueS)
+{
+    const std::int64_t shortest = periodUs(pace, refreshHz);
+    const std::int64_t longest = longestUs(pace, refreshHz);
+    if (!(dueS * 1e6 < static_cast<double>(longest)))
+        return longest;
+    return std::max(shortest, static_cast<std::int64_t>(std::llround(std::max(dueS, 0.0) * 1e6)));
+}
+
 std::int64_t nextDeadlineUs(std::int64_t deadlineUs, std::int64_t periodUs, std::int64_t nowUs)
 {
     const std::int64_t next = deadlineUs + periodUs;
@@ -65,6 +89,14 @@ void DeskPacer::setRefreshHz(double hz)
     m_refreshHz = hz;
     if (m_pace == Pace::ticker)
         setPace(Pace::ticker, Force::yes);
+}
+
+void DeskPacer::wakeIn(double seconds)
+{
+    if (m_pace != Pace::awake && m_pace != Pace::asleep)
+        return;
+    m_deadlineUs = m_clock.monotonicUs() + desk_pace::waitUs(m_pace, m_refreshHz, seconds);
+    arm();
 }
 
 void DeskPacer::setPace(Pace pace, Force force)

@@ -2,12 +2,13 @@
 
 #include "toolkit/pool_painting.h"
 
-#include <QBitmap>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace pemmo {
 
@@ -57,6 +58,8 @@ bool DeskPicture::setView(QSize size, double pixelRatio)
     m_picture = QImage(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     m_picture.fill(Qt::transparent);
     m_picture.setDevicePixelRatio(ratio);
+    m_mask = QImage();
+    m_covered = QRegion();
     return true;
 }
 
@@ -79,6 +82,8 @@ QRect DeskPicture::paint(const QRect& area, const std::function<void(QPainter&)>
         const auto* from = reinterpret_cast<const QRgb*>(fresh.constScanLine(y - pixels.y())) + (changed.x() - pixels.x());
         std::memcpy(reinterpret_cast<QRgb*>(m_picture.scanLine(y)) + changed.x(), from, rowBytes);
     }
+    if (!m_mask.isNull())
+        m_uncovered |= changed;
     return QRectF(changed.x() / m_ratio, changed.y() / m_ratio, changed.width() / m_ratio, changed.height() / m_ratio)
         .toAlignedRect()
         .intersected(QRect(QPoint(0, 0), m_view));
@@ -93,14 +98,60 @@ void DeskPicture::show(QPainter& painter, const QRect& area) const
         m_picture, QRectF(pixels));
 }
 
-QRegion DeskPicture::covered(const QRect& area) const
+const QRegion& DeskPicture::covered()
 {
-    const QRect pixels = devicePixels(area);
-    if (pixels.isEmpty())
-        return {};
-    // Pixels at least half opaque belong to the pet; fainter edges would show black.
-    const QImage mask = m_picture.copy(pixels).createAlphaMask(Qt::ThresholdAlphaDither);
-    return QRegion(QBitmap::fromImage(mask)).translated(pixels.topLeft());
+    if (m_mask.size() != m_picture.size()) {
+        m_mask = QImage(m_picture.size(), QImage::Format_Grayscale8);
+        m_mask.fill(0);
+        m_covered = QRegion();
+        m_uncovered = m_picture.rect();
+    }
+    const QRect dirty = std::exchange(m_uncovered, QRect()) & m_picture.rect();
+    bool crossed = false;
+    for (int y = dirty.top(); y <= dirty.bottom() && !dirty.isEmpty(); ++y) {
+        const auto* pixel = reinterpret_cast<const QRgb*>(m_picture.constScanLine(y));
+        uchar* mask = m_mask.scanLine(y);
+        for (int x = dirty.left(); x <= dirty.right(); ++x) {
+            // Pixels at least half opaque belong to the pet; fainter edges would show black.
+            const uchar covers = qAlpha(pixel[x]) >= 128 ? 255 : 0;
+            crossed = crossed || mask[x] != covers;
+            mask[x] = covers;
+        }
+    }
+    if (!crossed)
+        return m_covered;
+    // The rows of the changed pixels anew, as runs: bands in order and runs left to right,
+    // a row with the same runs as the band above joining that band, as a region keeps them.
+    std::vector<QRect> runs;
+    std::size_t band = 0;
+    for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
+        const std::size_t row = runs.size();
+        const uchar* mask = m_mask.constScanLine(y);
+        for (int x = dirty.left(); x <= dirty.right(); ++x) {
+            if (mask[x] == 0)
+                continue;
+            const int first = x;
+            while (x <= dirty.right() && mask[x] != 0)
+                ++x;
+            runs.emplace_back(first, y, x - first, 1);
+        }
+        const bool same = row - band == runs.size() - row && row > band && runs[band].bottom() == y - 1
+            && std::equal(runs.begin() + static_cast<std::ptrdiff_t>(band), runs.begin() + static_cast<std::ptrdiff_t>(row),
+                runs.begin() + static_cast<std::ptrdiff_t>(row), [](const QRect& a, const QRect& b) {
+                    return a.left() == b.left() && a.right() == b.right();
+                });
+        if (same) {
+            for (std::size_t i = band; i < row; ++i)
+                runs[i].setBottom(y);
+            runs.resize(row);
+        } else if (runs.size() > row) {
+            band = row;
+        }
+    }
+    QRegion within;
+    within.setRects(runs.data(), static_cast<int>(runs.size()));
+    m_covered = m_covered.subtracted(QRegion(dirty)).united(within);
+    return m_covered;
 }
 
 }

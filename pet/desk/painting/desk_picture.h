@@ -31,9 +31,11 @@ public:
     // Lays `area` (window points) of the picture down on a painter of the window.
     void show(QPainter& painter, const QRect& area) const;
 
-    // The pixels of `area` (window points) at least half opaque: all that shows where a
-    // translucent window cannot be composited. In device pixels of the window.
-    [[nodiscard]] QRegion covered(const QRect& area) const;
+    // The pixels at least half opaque: all that shows where a translucent window cannot be
+    // composited. In device pixels of the window. Kept from call to call: only the pixels
+    // that changed since the last call are read, and the answer is built anew only where
+    // one of them crossed the half.
+    [[nodiscard]] const QRegion& covered();
 
     [[nodiscard]] const QImage& picture() const { return m_picture; }
 
@@ -41,6 +43,11 @@ private:
     [[nodiscard]] QRect devicePixels(const QRect& area) const;
 
     QImage m_picture;
+    // Which pixels were at least half opaque at the last `covered` (255) or not (0), kept
+    // once it was asked for; the device pixels changed since; and the answer.
+    QImage m_mask;
+    QRect m_uncovered;
+    QRegion m_covered;
     // Where a repaint is painted before it is compared with the picture.
     PoolPainting m_fresh;
     QSize m_view;

@@ -8,6 +8,7 @@
 #include "pet/desk/painting/streaks.h"
 #include "pet/face/eyes_model.h"
 #include "pet/rig/eye_scene.h"
+#include "pet/rig/rig.h"
 #include "pet/rig/pose_figures.h"
 #include "pet/rig/procedural/keepsake_drawing.h"
 #include "pet/rig/procedural/wish_part.h"
@@ -44,6 +45,12 @@ QRectF around(QPointF centre, double half)
 
 }
 
+DeskScene::DeskScene()
+    : m_lookImage(1, 1, QImage::Format_ARGB32_Premultiplied)
+{
+    m_lookPainter.begin(&m_lookImage);
+}
+
 const EyeDrive& DeskScene::restDrive()
 {
     struct Rest {
@@ -54,9 +61,9 @@ const EyeDrive& DeskScene::restDrive()
     return rest.drive;
 }
 
-void DeskScene::paintPet(Canvas& canvas, double size, const PetPicture& picture)
+EyeSceneParams DeskScene::paramsOf(const PetPicture& picture)
 {
-    const EyeSceneParams params { .config = picture.config,
+    return { .config = picture.config,
         .drive = picture.drive,
         .gazeLeft = picture.gazeLeft,
         .gazeRight = picture.gazeRight,
@@ -66,8 +73,61 @@ void DeskScene::paintPet(Canvas& canvas, double size, const PetPicture& picture)
         .showWish = false,
         .visitor = picture.visitor,
         .visitorAmount = picture.visitorAmount,
-        .visitorOnLeft = picture.visitorOnLeft };
-    EyeScene::paint(canvas, QSizeF(size, size), params);
+        .visitorOnLeft = picture.visitorOnLeft,
+        .pictures = picture.pictures };
+}
+
+void DeskScene::paintPet(Canvas& canvas, double size, const PetPicture& picture)
+{
+    EyeScene::paint(canvas, QSizeF(size, size), paramsOf(picture));
+}
+
+void DeskScene::forgetPictures()
+{
+    m_pictures.forget();
+    m_moves.reset();
+}
+
+bool DeskScene::movesByItself(const EyeConfig& config, double size)
+{
+    if (m_moves && m_movesSize == size)
+        return *m_moves;
+    m_movesSize = size;
+    m_moves = false;
+    const int side = static_cast<int>(std::ceil(extentCanvas * size));
+    if (side <= 0 || side > 4096)
+        return false;
+    // Two moments apart by no whole period of anything the pet does by itself.
+    constexpr double later = 0.3719;
+    PartPictures left(PartPictures::Sprites::left);
+    const auto draw = [&](double time) {
+        EyeDrive drive;
+        drive.reset(0.0);
+        drive.time = time;
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Canvas canvas(painter);
+        canvas.translate((side - size) / 2, (side - size) / 2);
+        paintPet(canvas, size, PetPicture { .config = config, .drive = drive, .pictures = &left });
+        canvas.end();
+        return image;
+    };
+    m_moves = draw(0.0) != draw(later);
+    return *m_moves;
+}
+
+void DeskScene::look(const DeskSceneFrame& frame, RigLook& out)
+{
+    out.count = 0;
+    if (!frame.model)
+        return;
+    m_lookCanvas.begin(m_lookPainter);
+    m_lookCanvas.translate(-frame.windowTopLeft);
+    enterPet(m_lookCanvas, frame);
+    EyeScene::look(m_lookCanvas, QSizeF(frame.size, frame.size), paramsOf(pictureOf(frame, std::nullopt)), out);
+    m_lookCanvas.end();
 }
 
 void DeskScene::paintPetAtRest(Canvas& canvas, double size, const EyeConfig& config)
@@ -182,25 +242,38 @@ void DeskScene::paint(Canvas& canvas, const DeskSceneFrame& frame)
     }
 
     {
-        const double half = frame.size / 2;
         const CanvasSave pet(canvas);
-        canvas.translate(frame.petTopLeft);
-        if (frame.tiltDeg != 0) {
-            canvas.translate(half, half);
-            canvas.rotate(frame.tiltDeg * std::numbers::pi / 180);
-            canvas.translate(-half, -half);
-        }
+        enterPet(canvas, frame);
         const std::optional<EyeConfig> visitor = model.visitor();
-        paintPet(canvas, frame.size,
-            PetPicture { .config = model.config,
-                .drive = model.drive(),
-                .gazeLeft = model.gaze().pupilLeft(),
-                .gazeRight = model.gaze().pupilRight(),
-                .visitor = visitor ? &*visitor : nullptr,
-                .visitorAmount = model.visitorReach(),
-                .visitorOnLeft = model.visit() ? model.visit()->fromLeft : true });
+        PetPicture picture = pictureOf(frame, visitor);
+        picture.pictures = &m_pictures;
+        m_pictures.setWhole(frame.whole);
+        paintPet(canvas, frame.size, picture);
     }
     paintNote(canvas, frame);
+}
+
+void DeskScene::enterPet(Canvas& canvas, const DeskSceneFrame& frame)
+{
+    const double half = frame.size / 2;
+    canvas.translate(frame.petTopLeft);
+    if (frame.tiltDeg != 0) {
+        canvas.translate(half, half);
+        canvas.rotate(frame.tiltDeg * std::numbers::pi / 180);
+        canvas.translate(-half, -half);
+    }
+}
+
+PetPicture DeskScene::pictureOf(const DeskSceneFrame& frame, const std::optional<EyeConfig>& visitor)
+{
+    const EyesModel& model = *frame.model;
+    return PetPicture { .config = model.config,
+        .drive = model.drive(),
+        .gazeLeft = model.gaze().pupilLeft(),
+        .gazeRight = model.gaze().pupilRight(),
+        .visitor = visitor ? &*visitor : nullptr,
+        .visitorAmount = model.visitorReach(),
+        .visitorOnLeft = model.visit() ? model.visit()->fromLeft : true };
 }
 
 QPointF DeskScene::cardAnchor(const DeskSceneFrame& frame)

@@ -5,8 +5,13 @@
 #include "pet/desk/friends/note_painter.h"
 #include "pet/desk/motion/pet_size.h"
 #include "pet/desk/painting/saying_painter.h"
+#include "pet/rig/eye_scene_params.h"
+#include "pet/rig/part_pictures.h"
+#include "toolkit/canvas.h"
 #include "toolkit/text_images.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -22,6 +27,7 @@ class EyesModel;
 class Marks;
 class Streaks;
 struct EyeConfig;
+struct RigLook;
 namespace meet {
 class Friend;
 }
@@ -36,6 +42,8 @@ struct PetPicture {
     const EyeConfig* visitor = nullptr;
     double visitorAmount = 0;
     bool visitorOnLeft = true;
+    // Where the pet's parts keep their pictures from paint to paint; none draws them all.
+    PartPictures* pictures = nullptr;
 };
 
 // A glyph or a keepsake standing on the desk beside the pet.
@@ -78,6 +86,8 @@ struct DeskSceneFrame {
     // Traces are showing; they may change within `traceArea` (window points).
     bool tracesShow = false;
     QRectF traceArea;
+    // The whole pet is painted, not only an area where its sprites alone moved.
+    bool whole = true;
     // The wall clock, ms: the flying note's moment.
     std::int64_t nowMs = 0;
     // A friend visiting, the card over the pet or the friend, a note flying over.
@@ -94,6 +104,8 @@ public:
     // The pet's face takes this share of its square.
     static constexpr double faceScale = 0.22;
 
+    DeskScene();
+
     // The pet in a square of `size` at the canvas origin: the one way the desk, its
     // outline and menu-bar face, and the snapshot tool draw a pet.
     static void paintPet(Canvas& canvas, double size, const PetPicture& picture);
@@ -103,6 +115,15 @@ public:
     static void paintPetAtRest(Canvas& canvas, double size, const EyeConfig& config);
 
     void paint(Canvas& canvas, const DeskSceneFrame& frame);
+    // The pet's kept part pictures are drawn again (its settings changed).
+    void forgetPictures();
+    [[nodiscard]] const PartPictures& pictures() const { return m_pictures; }
+    // Where the pet's sprites land in this frame, in window points; paints nothing.
+    void look(const DeskSceneFrame& frame, RigLook& out);
+    // Whether the drawing of a pet of these settings changes with time by itself besides
+    // its sprites (a bob, a waving hem, stars turning in its eyes): drawn at rest at two
+    // moments apart, once per settings and size.
+    [[nodiscard]] bool movesByItself(const EyeConfig& config, double size);
     // The window area the frame's drawing can reach, traces included.
     [[nodiscard]] static QRectF bounds(const DeskSceneFrame& frame);
     // The farthest a pet of these settings draws from its square's centre, points: measured
@@ -112,6 +133,10 @@ public:
     [[nodiscard]] static bool isWishing(const EyesModel& model);
 
 private:
+    // Moves the canvas from window points to the pet's square, turned by its tilt.
+    static void enterPet(Canvas& canvas, const DeskSceneFrame& frame);
+    [[nodiscard]] static EyeSceneParams paramsOf(const PetPicture& picture);
+    [[nodiscard]] static PetPicture pictureOf(const DeskSceneFrame& frame, const std::optional<EyeConfig>& visitor);
     void paintTraces(Canvas& canvas, const DeskSceneFrame& frame);
     void paintWish(Canvas& canvas, const DeskSceneFrame& frame);
     void paintNote(Canvas& canvas, const DeskSceneFrame& frame);
@@ -127,6 +152,14 @@ private:
     DreamBubblePainter m_dream;
     LeashPainter m_leash;
     NotePainter m_note;
+    PartPictures m_pictures;
+    // A canvas on one pixel, to follow the transforms of a paint without painting.
+    QImage m_lookImage;
+    QPainter m_lookPainter;
+    Canvas m_lookCanvas;
+    // What `movesByItself` found, and for what size; none since the settings changed.
+    std::optional<bool> m_moves;
+    double m_movesSize = 0;
 };
 
 }

@@ -2,24 +2,55 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <vector>
 
 namespace pemmo {
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-TEST(Still, FirstCallRepaintsThenOnlyOnceASecondWhenNothingChanges)
+TEST(Still, FirstCallRepaintsThenNeverWhileNothingChanges)
 {
     Still still(4);
     EXPECT_TRUE(still.worth(7, 0.0, nan, nan));
-    // Steps exact in binary, so the second is reached exactly.
-    for (int i = 1; i < 8; ++i)
-        EXPECT_FALSE(still.worth(7, 0.125, nan, nan)) << i;
-    EXPECT_TRUE(still.worth(7, 0.125, nan, nan));
-    EXPECT_EQ(still.elapsed(), 0.0);
-    EXPECT_FALSE(still.worth(7, 0.5, nan, nan));
-    EXPECT_TRUE(still.worth(7, 0.5, nan, nan));
+    for (int i = 1; i < 600; ++i)
+        ASSERT_FALSE(still.worth(7, 0.125, nan, nan)) << i;
+    EXPECT_EQ(still.elapsed(), 599 * 0.125);
+    EXPECT_EQ(still.dueInS(2.0), 2.0) << "nothing moves, so nothing is due";
+}
+
+TEST(Still, TellsWhenAMovingValueWillPassItsLimit)
+{
+    struct Case {
+        // The value over the frames after the shown 0, a tenth of a second apart.
+        std::vector<double> track;
+        double limit;
+        double dueS;
+    };
+    const Case cases[] = {
+        // Steady at 1 a second: .2 now, the limit of .5 in .3 s.
+        { { 0.1, 0.2 }, 0.5, 0.3 },
+        { { -0.1, -0.2 }, 0.5, 0.3 },
+        // Steadily back toward what was shown, and on past it to the limit on the far side.
+        { { 0.2, 0.15, 0.1 }, 0.25, 0.7 },
+        // Speeding up from 1 to 2 a second, 10 a second squared: .3 + 2t + 5t² reaches 1.
+        { { 0.1, 0.3 }, 1.0, (-2 + std::sqrt(4 + 20 * 0.7)) / 10 },
+        // Slowing down from 2 to 1 a second stops short of the limit, swings back and
+        // passes it on the far side: .3 + t - 5t² reaches -1.
+        { { 0.2, 0.3 }, 1.0, (1 + std::sqrt(27.0)) / 10 },
+    };
+    for (const Case& c : cases) {
+        Still still(1);
+        still.limit([&](std::size_t) { return c.limit; });
+        ASSERT_TRUE(still.worth(0, 0.0, 0.0, 0.0));
+        for (const double v : c.track) {
+            still.now()[0] = v;
+            ASSERT_FALSE(still.worth(0, 0.1, 0.0, 0.0));
+        }
+        EXPECT_NEAR(still.dueInS(10.0), c.dueS, 1e-9) << c.track.back() << " " << c.limit;
+    }
 }
 
 TEST(Still, AValueMustMoveBeyondItsScaledLimit)
@@ -98,7 +129,12 @@ TEST(Still, BadTimeAndValuesNeitherStallNorRepaintForever)
     EXPECT_EQ(still.elapsed(), 0.0);
     still.now()[0] = nan;
     EXPECT_FALSE(still.worth(0, 0.5, 0.0, 0.0));
-    EXPECT_TRUE(still.worth(0, 0.5, 0.0, 0.0));
+    EXPECT_FALSE(still.worth(0, 0.5, 0.0, 0.0));
+    const double due = still.dueInS(1.0);
+    EXPECT_TRUE(due >= 0 && due <= 1.0) << due;
+    still.limit(1, std::numeric_limits<double>::infinity());
+    still.now()[1] = 1e9;
+    EXPECT_FALSE(still.worth(0, 0.5, 0.0, 0.0)) << "a value weighed at no limit never repaints";
     still.setScale(nan);
     EXPECT_EQ(still.scale(), 1.0);
 }

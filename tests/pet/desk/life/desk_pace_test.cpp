@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace pemmo {
 namespace {
 
@@ -29,6 +31,29 @@ TEST(DeskPace, PaceForTheMomentsOfThePet)
     }
     EXPECT_EQ(periodUs(Pace::ticker, 144), 6944);
     EXPECT_EQ(periodUs(Pace::ticker, 0), 16667) << "a screen that tells no rate";
+}
+
+TEST(DeskPace, AStillPetWaitsForItsNextChangeWithinItsPace)
+{
+    struct Case {
+        Pace pace;
+        double dueS;
+        std::int64_t waitUs;
+    };
+    const Case cases[] = {
+        { Pace::awake, 0.1, 100'000 },
+        { Pace::awake, 0.001, 33'333 },
+        { Pace::awake, 0.0, 33'333 },
+        { Pace::awake, 5.0, 250'000 },
+        { Pace::asleep, 0.3, 300'000 },
+        { Pace::asleep, 0.01, 66'667 },
+        { Pace::asleep, 1e9, 500'000 },
+        { Pace::asleep, std::numeric_limits<double>::infinity(), 500'000 },
+        { Pace::asleep, std::numeric_limits<double>::quiet_NaN(), 500'000 },
+        { Pace::ticker, 0.5, 16'667 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(waitUs(c.pace, 60, c.dueS), c.waitUs) << static_cast<int>(c.pace) << " " << c.dueS;
 }
 
 TEST(DeskPace, DeadlinesKeepThePeriodOnAverage)

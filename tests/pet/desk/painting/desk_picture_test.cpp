@@ -31,7 +31,7 @@ TEST(DeskPicture, ShowsOnlyThePixelsThatChanged)
     EXPECT_EQ(picture.paint(QRect(0, 0, 20, 100), [](QPainter&) {}), QRect(15, 20, 5, 40));
     EXPECT_EQ(picture.picture().pixelColor(30, 30), QColor(Qt::red));
 
-    const QRegion covered = picture.covered(QRect(0, 0, 200, 100));
+    const QRegion covered = picture.covered();
     EXPECT_EQ(covered.boundingRect(), QRect(20, 20, 25, 40));
 
     QImage window(200, 100, QImage::Format_ARGB32_Premultiplied);
@@ -44,6 +44,28 @@ TEST(DeskPicture, ShowsOnlyThePixelsThatChanged)
     EXPECT_EQ(window.pixelColor(17, 30).alpha(), 0);
 }
 
+TEST(DeskPicture, TheCoveredAreaFollowsTheChangedPixelsAlone)
+{
+    DeskPicture picture;
+    picture.setView(QSize(200, 100), 1.0);
+    picture.paint(QRect(0, 0, 200, 100), square(QRectF(10, 20, 30, 40)));
+    EXPECT_EQ(picture.covered(), QRegion(10, 20, 30, 40));
+    // A faint change inside and a faint pixel beside cross no half: the answer stays.
+    picture.paint(QRect(0, 0, 200, 100), [](QPainter& painter) {
+        square(QRectF(10, 20, 30, 40))(painter);
+        painter.fillRect(QRectF(20, 30, 2, 2), QColor(0, 0, 255, 200));
+        painter.fillRect(QRectF(60, 30, 2, 2), QColor(0, 0, 255, 100));
+    });
+    EXPECT_EQ(picture.covered(), QRegion(10, 20, 30, 40));
+    // Moved: where it left is bare, where it came is covered; a second square counts too.
+    picture.paint(QRect(0, 0, 200, 100), [](QPainter& painter) {
+        square(QRectF(12, 20, 30, 40))(painter);
+        square(QRectF(100, 10, 5, 5))(painter);
+    });
+    EXPECT_EQ(picture.covered(), QRegion(12, 20, 30, 40) | QRegion(100, 10, 5, 5));
+    EXPECT_EQ(picture.covered(), QRegion(12, 20, 30, 40) | QRegion(100, 10, 5, 5));
+}
+
 TEST(DeskPicture, KeepsDevicePixelsAndAnswersInPoints)
 {
     DeskPicture picture;
@@ -51,7 +73,7 @@ TEST(DeskPicture, KeepsDevicePixelsAndAnswersInPoints)
     EXPECT_EQ(picture.picture().size(), QSize(200, 100));
     // Half a point is one device pixel: the change, in points, is rounded outwards.
     EXPECT_EQ(picture.paint(QRect(0, 0, 100, 50), square(QRectF(10.5, 10, 5, 5))), QRect(10, 10, 6, 5));
-    EXPECT_EQ(picture.covered(QRect(0, 0, 100, 50)).boundingRect(), QRect(21, 20, 10, 10));
+    EXPECT_EQ(picture.covered().boundingRect(), QRect(21, 20, 10, 10));
     // A new ratio starts over.
     EXPECT_TRUE(picture.setView(QSize(100, 50), 1.0));
     EXPECT_EQ(picture.picture().pixelColor(12, 12).alpha(), 0);

@@ -1,0 +1,113 @@
+#include "pet/desk/repaint_gate.h"
+
+#include "pet/core/pose.h"
+
+#include <algorithm>
+#include <limits>
+#include <span>
+
+namespace pemmo {
+
+namespace {
+
+// No threshold is finer than this.
+constexpr double finest = 0.0015;
+
+}
+
+RepaintGate::RepaintGate()
+    : m_face(channelCount + pupilValues)
+    , m_sprites(cornerValues * RigLook::maxSprites)
+{
+    m_sprites.limit([](std::size_t) { return spritePoints; });
+}
+
+// The points a channel moves the drawing by per unit: an offset moves an eye by its radius
+// r, a level sweeps its height of two radii, a scale grows the pet by half its size.
+void RepaintGate::fit(double size, double eyeRadius)
+{
+    const double r = eyeRadius > 0 ? eyeRadius : 1.0;
+    const double scale = std::max(finest, channelPoints / (size > 0 ? size / 2 : 1.0));
+    for (std::size_t i = 0; i < channelCount; ++i) {
+        switch (kindOf(static_cast<Channel>(i))) {
+        case ChannelKind::offset:
+            m_channelLimits[i] = std::max(finest, channelPoints / r);
+            break;
+        case ChannelKind::level:
+        case ChannelKind::motif:
+            m_channelLimits[i] = std::max(finest, channelPoints / (2 * r));
+            break;
+        case ChannelKind::scale:
+        case ChannelKind::toggle:
+        case ChannelKind::wardrobe:
+            m_channelLimits[i] = scale;
+            break;
+        }
+    }
+    m_pupilLimit = std::max(finest, channelPoints / r);
+    m_face.limit([&](std::size_t i) { return i < channelCount ? m_channelLimits[i] : m_pupilLimit; });
+}
+
+RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, QPointF pupilRight,
+    const RigLook& look, std::uint64_t key, double dt, QPointF place, bool asleep)
+{
+    // A channel that only moves sprites shows in their corners: only what parts drawn
+    // directly read is weighed as a channel.
+    for (std::size_t i = 0; i < channelCount; ++i)
+        m_face.limit(i, look.drawn.test(i) ? m_channelLimits[i] : std::numeric_limits<double>::infinity());
+    pose.readInto(m_face.now());
+    const std::span<double> pupils = m_face.now().subspan(channelCount, pupilValues);
+    pupils[0] = pupilLeft.x();
+    pupils[1] = pupilLeft.y();
+    pupils[2] = pupilRight.x();
+    pupils[3] = pupilRight.y();
+    const std::span<double> corners = m_sprites.now();
+    std::fill(corners.begin(), corners.end(), 0.0);
+    for (int i = 0; i < look.count; ++i) {
+        const RigLook::Sprite& sprite = look.sprites[static_cast<std::size_t>(i)];
+        const std::span<double> these = corners.subspan(cornerValues * static_cast<std::size_t>(i), cornerValues);
+        these[0] = sprite.first.x();
+        these[1] = sprite.first.y();
+        these[2] = sprite.last.x();
+        these[3] = sprite.last.y();
+    }
+    m_look = look;
+    const double scale = asleep ? asleepScale : 1.0;
+    m_face.setScale(scale);
+    m_sprites.setScale(scale);
+
+    const bool face = m_face.worth(key, dt, place.x(), place.y());
+    m_sprites.step(dt);
+    if (face || look.count != m_shownCount)
+        return { .whole = true };
+    Decision decision;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(look.count); ++i) {
+        const RigLook::Sprite& now = look.sprites[i];
+        RigLook::Sprite& shown = m_shown[i];
+        bool changed = now.key != shown.key;
+        for (std::size_t v = cornerValues * i; v < cornerValues * (i + 1) && !changed; ++v)
+            changed = m_sprites.beyond(v);
+        if (!changed)
+            continue;
+        decision.area |= shown.area | now.area;
+        shown = now;
+        for (std::size_t v = cornerValues * i; v < cornerValues * (i + 1); ++v)
+            m_sprites.show(v);
+    }
+    return decision;
+}
+
+void RepaintGate::shownWhole()
+{
+    std::copy(m_look.sprites.begin(), m_look.sprites.end(), m_shown.begin());
+    m_shownCount = m_look.count;
+    for (std::size_t v = 0; v < cornerValues * RigLook::maxSprites; ++v)
+        m_sprites.show(v);
+}
+
+double RepaintGate::dueInS(double longest) const
+{
+    return std::min(m_face.dueInS(longest), m_sprites.dueInS(longest));
+}
+
+}
