@@ -1,9 +1,12 @@
 #include "host/senses/desktop_senses.h"
 
+#include "toolkit/clock.h"
+
 namespace pemmo {
 
 DesktopSenses::DesktopSenses(SenseSettings settings)
     : m_settings(std::move(settings))
+    , m_audio(SystemClock::instance())
     , m_battery(QDBusConnection::systemBus(), m_sysfsBattery)
     , m_files([this] { return calendarFiles(); }, [this] { return m_desktopCalendars.ownAddresses(); })
     , m_calendar(m_settings.meetingsOn, { &m_desktopCalendars, &m_files },

@@ -1,5 +1,7 @@
 #include "host/senses/pulse_audio_activity.h"
 
+#include "toolkit/clock.h"
+
 #include <QtGlobal>
 #include <chrono>
 #include <pulse/pulseaudio.h>
@@ -51,7 +53,10 @@ void onSinkInput(pa_context*, const pa_sink_input_info* info, int eol, void* use
 
 }
 
-PulseAudioActivity::PulseAudioActivity() = default;
+PulseAudioActivity::PulseAudioActivity(const Clock& clock)
+    : m_clock(clock)
+{
+}
 
 PulseAudioActivity::~PulseAudioActivity()
 {
@@ -81,6 +86,9 @@ bool PulseAudioActivity::connect()
     if (m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY)
         return true;
     disconnect();
+    const std::int64_t nowMs = m_clock.monotonicMs();
+    if (m_failedAtMs && nowMs - *m_failedAtMs < retryMs)
+        return false;
     m_loop = pa_mainloop_new();
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Pemmo senses");
@@ -93,10 +101,12 @@ bool PulseAudioActivity::connect()
         if (!m_toldMissing)
             qInfo("Senses: no PulseAudio server answers; no program is heard capturing or sounding");
         m_toldMissing = true;
+        m_failedAtMs = nowMs;
         disconnect();
         return false;
     }
     m_toldMissing = false;
+    m_failedAtMs.reset();
     return true;
 }
 

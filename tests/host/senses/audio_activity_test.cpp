@@ -1,6 +1,8 @@
 #include "host/senses/music_timing.h"
 #include "host/senses/pulse_audio_activity.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/pulse_server.h"
+#include "tests/support/scoped_env.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -18,7 +20,8 @@ TEST(PulseAudioActivityTest, SeesWhichProgramsCaptureAndSound)
     test::PulseServer server;
     if (!server.isRunning())
         GTEST_SKIP() << server.why().toStdString();
-    PulseAudioActivity activity;
+    test::FakeClock clock;
+    PulseAudioActivity activity(clock);
     EXPECT_TRUE(activity.streams().empty());
 
     ASSERT_TRUE(server.startStream(QStringLiteral("zoom"), true));
@@ -31,17 +34,25 @@ TEST(PulseAudioActivityTest, SeesWhichProgramsCaptureAndSound)
     EXPECT_EQ(MusicTiming::heardKind(streams), AudioKind::music);
 }
 
-TEST(PulseAudioActivityTest, NoServerAnswersNothing)
+TEST(PulseAudioActivityTest, NoServerAnswersNothingAndIsAskedAgainOnlyAfterAPause)
 {
-    const QByteArray old = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", "unix:/nonexistent/pemmo-test/native");
-    PulseAudioActivity activity;
+    test::PulseServer server;
+    test::FakeClock clock;
+    PulseAudioActivity activity(clock);
+    {
+        const test::ScopedEnv missing("PULSE_SERVER", "unix:/nonexistent/pemmo-test/native");
+        EXPECT_TRUE(activity.streams().empty());
+        EXPECT_TRUE(activity.streams().empty());
+    }
+    if (!server.isRunning())
+        GTEST_SKIP() << server.why().toStdString();
+    ASSERT_TRUE(server.startStream(QStringLiteral("rhythmbox"), false));
+    ASSERT_TRUE(server.waitForStreams(1, false));
+    // The server is there now, but the last try failed too recently to try again.
+    clock.advance(PulseAudioActivity::retryMs - 1);
     EXPECT_TRUE(activity.streams().empty());
-    EXPECT_TRUE(activity.streams().empty());
-    if (old.isEmpty())
-        qunsetenv("PULSE_SERVER");
-    else
-        qputenv("PULSE_SERVER", old);
+    clock.advance(1);
+    EXPECT_TRUE(has(activity.streams(), { "rhythmbox", false, true }));
 }
 
 }
