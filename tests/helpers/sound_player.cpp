@@ -32,7 +32,8 @@ int playOnce(const pemmo::AssetBundle& assets, const std::string& file, int tail
         }
     });
     poll.start();
-    QTimer::singleShot(10000, &loop, [&] { loop.exit(4); });
+    // Long enough for a sound server on a machine busy with builds.
+    QTimer::singleShot(60000, &loop, [&] { loop.exit(4); });
     return loop.exec();
 }
 

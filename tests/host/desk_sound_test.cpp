@@ -128,21 +128,27 @@ TEST_F(DeskSoundOutput, PlaysThroughAPulseAudioNullSink)
         GTEST_SKIP() << "parec cannot record the null sink";
     // The monitor hands out silence as soon as the recording runs; a loaded machine may
     // take a while to get there, and a tone played before that would go unheard.
-    ASSERT_TRUE(recorder.waitForReadyRead(10000)) << "parec never started recording";
+    ASSERT_TRUE(recorder.waitForReadyRead(test::patientMs)) << "parec never started recording";
 
     QProcess player;
     player.setProcessEnvironment(environment);
     player.setProcessChannelMode(QProcess::ForwardedChannels);
     player.start(QStringLiteral(PEMMO_SOUND_PLAYER), { folder.root(), QStringLiteral("tone_0.wav") });
-    ASSERT_TRUE(player.waitForFinished(15000));
+    ASSERT_TRUE(player.waitForFinished(test::patientMs));
     EXPECT_EQ(player.exitCode(), 0) << "3: no audio output, 4: the sound never ended";
 
+    // The sink has played the tone; what its monitor recorded reaches the recorder when
+    // the recorder gets its turn, which on a busy machine can be seconds later. Stopped
+    // sooner, it takes what the server still holds for it along.
+    QByteArray recording;
+    const bool heard = test::waitUntil([&] {
+        recording += recorder.readAllStandardOutput();
+        return recording.size() > 44100 && peakOf(recording) > 12000;
+    }, test::patientMs);
     recorder.terminate();
     ASSERT_TRUE(recorder.waitForFinished(5000));
-    const QByteArray recording = recorder.readAllStandardOutput();
     // 0.6 s of a tone at half scale: heard at (nearly) its full level.
-    EXPECT_GT(recording.size(), 44100);
-    EXPECT_GT(peakOf(recording), 12000);
+    EXPECT_TRUE(heard) << "recorded " << recording.size() << " bytes, peak " << peakOf(recording);
 }
 
 // Many programs open the output, play a short sound, close it and end, while another
@@ -169,7 +175,7 @@ TEST_F(DeskSoundOutput, OpensPlaysAndClosesManyTimesWhileTheSinkChanges)
         }
         for (const auto& player : players) {
             SCOPED_TRACE(round);
-            ASSERT_TRUE(player->waitForFinished(30000));
+            ASSERT_TRUE(player->waitForFinished(test::patientMs));
             EXPECT_EQ(player->exitStatus(), QProcess::NormalExit) << "the player died of signal " << player->exitCode();
             EXPECT_EQ(player->exitCode(), 0) << "3: no audio output, 4: the sound never ended";
         }

@@ -10,7 +10,7 @@
 namespace pemmo {
 namespace {
 
-constexpr int processTimeoutMs = 15000;
+constexpr int processTimeoutMs = test::patientMs;
 
 // A panel host whose panels are the test's small engine program.
 class PanelHostTest : public testing::Test {

@@ -112,7 +112,11 @@ TEST(StatusItem, ClosingHandsTheFrontBackOnlyWhenNobodyElseTookIt)
         rig.item.menu().popup(QPoint(0, 0));
         rig.front.front = c.frontAfter;
         rig.item.menu().hide();
-        test::spinEvents(StatusItem::handBackAfterMs + 100);
+        // The hand-back runs on a timer, which a busy machine fires late.
+        if (c.activated.empty())
+            test::spinEvents(StatusItem::handBackAfterMs + 100);
+        else
+            test::waitUntil([&] { return !rig.front.activated.empty(); }, StatusItem::handBackAfterMs + 10000);
         EXPECT_EQ(rig.front.activated, c.activated);
     }
 }

@@ -10,6 +10,12 @@
 
 namespace pemmo::test {
 
+// How long a test waits for what another process does (a program starting, a window
+// taking its shape, a sound reaching a recorder) before it calls it missing. It comes
+// within a second on a quiet machine; one busy with builds can take many times that, and
+// a wait that holds ends as soon as it holds.
+inline constexpr int patientMs = 60000;
+
 // Runs the event loop until the condition holds or the time is up; true when it held.
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
 {

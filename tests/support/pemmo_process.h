@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/event_loop.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSize>
@@ -9,7 +11,7 @@
 namespace pemmo::test {
 
 // How long a pet or one of its windows may take to come up under a test.
-inline constexpr int startTimeoutMs = 20000;
+inline constexpr int startTimeoutMs = patientMs;
 
 // The visible windows of that name on the X server, by xdotool; only those of the
 // process `pid` when it is not 0.

@@ -15,7 +15,7 @@ namespace {
 
 using test::waitUntil;
 
-constexpr int processTimeoutMs = 15000;
+constexpr int processTimeoutMs = test::patientMs;
 
 struct Child {
     ChildEngine engine;

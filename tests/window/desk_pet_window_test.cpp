@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace pemmo {
@@ -76,8 +77,7 @@ protected:
         centre = QRectF(screen).center();
         below.setGeometry(screen);
         below.show();
-        ASSERT_TRUE(test::waitUntil([&] { return below.isVisible(); }));
-        test::spinEvents(200);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
         ASSERT_TRUE(test::startPemmo(pet, home));
     }
     void TearDown() override
@@ -98,12 +98,18 @@ protected:
                 click(at + QPoint(tries++ % 3, 0));
                 return !test::waitUntil([&] { return below.presses > before; }, 400);
             },
-            10000);
+            test::patientMs);
     }
     bool reachesBelow(QPoint at)
     {
         const int before = below.presses;
         return click(at) && test::waitUntil([&] { return below.presses > before; }, 3000);
+    }
+    // Whether clicks at that point reach the window below within a while: the pet's window
+    // takes its new shape when the pet program gets its turn.
+    bool comesToReachBelow(QPoint at)
+    {
+        return test::waitUntil([&] { return reachesBelow(at); }, test::patientMs);
     }
 
     static constexpr double half = 75.0 / 2;
@@ -137,12 +143,11 @@ TEST_F(DeskPetWindow, ARightClickOpensThePetsMenuAndASizePickedThereResizesIt)
                   { "mousemove", "--sync", QString::number(centre.x() - 5), QString::number(centre.y() + 5), "click", "3" }),
         0);
     // A loaded machine may take a while to open the menu; keys sent before it shows are lost.
-    ASSERT_TRUE(test::waitUntil([&] { return petWindowsShown() > shownBefore; }, 10000)) << "no menu opened";
+    ASSERT_TRUE(test::waitUntil([&] { return petWindowsShown() > shownBefore; }, test::patientMs)) << "no menu opened";
     test::spinEvents(200);
     // Room…, Share a Clip…, Character, Size; into the sizes, where Small comes first.
     ASSERT_EQ(QProcess::execute("xdotool", { "key", "--delay", "80", "Down", "Down", "Down", "Down", "Right", "Return" }), 0);
-    test::spinEvents(500);
-    EXPECT_TRUE(reachesBelow(onlyOnTheLargerPet + QPoint(0, 1))) << "the pet did not shrink";
+    EXPECT_TRUE(comesToReachBelow(onlyOnTheLargerPet + QPoint(0, 1))) << "the pet did not shrink";
 }
 
 // Pressed and dragged 200 points, the pet follows the pointer and stays where it is put
@@ -156,10 +161,13 @@ TEST_F(DeskPetWindow, ADragCarriesThePetToWhereItIsPutDown)
     ASSERT_GT(difference(pet, around), 10) << "the pet does not show on the screen";
 
     ASSERT_TRUE(drag(start + QPoint(-4, 6), QPoint(200, 0)));
-    test::spinEvents(500);
     const QPoint moved = start + QPoint(200, 0);
-    EXPECT_LT(difference(patch(moved), pet), difference(around, pet) / 2) << "the drawing did not follow";
-    EXPECT_GT(difference(patch(start), pet), difference(around, pet) / 2) << "the drawing stayed behind";
+    // The screen shows the move once the pet program and the X server have had their turns.
+    const auto followed = [&] { return difference(patch(moved), pet) < difference(around, pet) / 2; };
+    const auto left = [&] { return difference(patch(start), pet) > difference(around, pet) / 2; };
+    test::waitUntil([&] { return followed() && left(); }, test::patientMs);
+    EXPECT_TRUE(followed()) << "the drawing did not follow";
+    EXPECT_TRUE(left()) << "the drawing stayed behind";
     EXPECT_TRUE(staysWithThePet(moved + QPoint(-5, 5))) << "the pet takes no clicks where it was put down";
     EXPECT_TRUE(reachesBelow(start + QPoint(3, -5))) << "the place it left still takes clicks";
 }

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace pemmo {
@@ -22,8 +23,7 @@ TEST(DeskWindow, TakesClicksOnlyOverThePet)
     PressCounter below;
     below.setGeometry(0, 0, 600, 400);
     below.show();
-    ASSERT_TRUE(test::waitUntil([&] { return below.isVisible(); }));
-    test::spinEvents(200);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
 
     DeskWindow desk;
     auto* view = new PressCounter;
@@ -32,7 +32,7 @@ TEST(DeskWindow, TakesClicksOnlyOverThePet)
     desk.setFrame(QRect(0, 0, 600, 400));
     desk.show();
     desk.setHotRect(QRectF(100, 100, 50, 50));
-    test::spinEvents(300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk));
 
     struct Case {
         QPoint at;

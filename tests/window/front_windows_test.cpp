@@ -35,12 +35,11 @@ TEST(FrontWindows, ReadsTheActiveWindowAndAsksTheWindowManagerToActivate)
     xcb_change_window_attributes(manager.get(), rootOf(manager.get()), XCB_CW_EVENT_MASK, &mask);
 
     X11FrontWindows front;
+    // The property is written on another connection: the server takes it in its own time.
     setActive(manager.get(), 0x1234);
-    test::spinEvents(50);
-    EXPECT_EQ(front.active(), FrontWindows::WindowId { 0x1234 });
+    EXPECT_TRUE(test::waitUntil([&] { return front.active() == FrontWindows::WindowId { 0x1234 }; }));
     setActive(manager.get(), XCB_WINDOW_NONE);
-    test::spinEvents(50);
-    EXPECT_EQ(front.active(), std::nullopt);
+    EXPECT_TRUE(test::waitUntil([&] { return front.active() == std::nullopt; }));
 
     front.activate(0x4321);
     const xcb_atom_t activeAtom = x11Atom(manager.get(), "_NET_ACTIVE_WINDOW");

@@ -3,6 +3,7 @@
 #include "pet/panels/hunt_screen.h"
 #include "pet/panels/pet_room_screen.h"
 #include "pet/panels/share_sheet.h"
+#include "pet/rig/textures.h"
 
 #include "tests/support/event_loop.h"
 #include "tests/support/temp_engine_prefs.h"
@@ -39,6 +40,17 @@ int colours(const QImage& image)
     return static_cast<int>(seen.size());
 }
 
+// A picture of the widget once the painted pets in it have their pictures: the first
+// paint asks for them, and they arrive later on the event loop, later still on a busy
+// machine.
+QImage settledGrab(QWidget& widget)
+{
+    (void)widget.grab();
+    EXPECT_TRUE(test::waitUntil([] { return Textures::instance().loadsInFlight() == 0; }, 20000))
+        << "the pictures of the pet never arrived";
+    return widget.grab().toImage();
+}
+
 // Each panel as a window on the X server, drawn with its live pet.
 class PanelScreens : public ::testing::Test {
 protected:
@@ -62,8 +74,7 @@ TEST_F(PanelScreens, TheRoomDrawsItselfAndThePet)
     auto* room = qobject_cast<PetRoomScreen*>(app.view());
     ASSERT_NE(room, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return room->isLoaded(); }, 5000));
-    test::spinEvents(200);
-    const QImage withPet = app.grab().toImage();
+    const QImage withPet = settledGrab(app);
     EXPECT_EQ(withPet.size(), QSize(420, 820));
     EXPECT_GT(colours(withPet), 200);
     room->face()->hide();
@@ -90,9 +101,10 @@ TEST_F(PanelScreens, TheHuntDrawsItsGardenAndThePet)
     HuntScreen screen(EyeConfig {}, Finds {}, sources);
     screen.show();
     ASSERT_TRUE(test::waitUntil([&] { return !screen.isLoading(); }, 5000));
-    test::spinEvents(200);
     QWidget* garden = screen.garden();
-    const QImage withPet = garden->grab().toImage();
+    // The garden takes the height its width asks for once the layout that gave the width is done.
+    ASSERT_TRUE(test::waitUntil([&] { return garden->height() == garden->heightForWidth(garden->width()); }, 10000));
+    const QImage withPet = settledGrab(*garden);
     EXPECT_GT(withPet.height(), 400);
     EXPECT_GT(colours(withPet), 200);
     for (QWidget* child : garden->findChildren<EyesWidget*>())
@@ -106,9 +118,9 @@ TEST_F(PanelScreens, TheShareWindowShowsTheClipOfThePet)
     ShareApp app(SystemClock::instance());
     app.show();
     ASSERT_TRUE(test::waitUntil([&] { return app.sheet() && app.sheet()->gif(); }, 60000));
-    test::spinEvents(200);
-    const QImage shot = app.grab().toImage();
-    EXPECT_GT(colours(shot.copy(QRect(110, 50, 200, 200))), 200) << "the preview plays the pet's clip";
+    // The preview shows the clip's first frame once its player has decoded it.
+    const auto preview = [&] { return colours(app.grab().toImage().copy(QRect(110, 50, 200, 200))); };
+    EXPECT_TRUE(test::waitUntil([&] { return preview() > 200; }, 10000)) << "the preview plays the pet's clip";
     EXPECT_TRUE(app.sheet()->shareGifButton()->isEnabled());
 }
 

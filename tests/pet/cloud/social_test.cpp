@@ -233,7 +233,11 @@ TEST_F(FriendsAgainstAScript, ACheckAskedForWhileOneRunsReadsTheInboxAgain)
 {
     SocialDevice bo(m_server, "bo@example.test", m_store.baseUrl(), m_backend.baseUrl());
     ASSERT_EQ(bo.signIn(), std::nullopt);
-    spinEvents(300);
+    // What the sign-in starts (the push stream and its first inbox read) is done first.
+    ASSERT_TRUE(waitUntil([&] { return bo.social().isStreamOpen(); }, 10000));
+    bool settled = false;
+    bo.social().check([&] { settled = true; });
+    ASSERT_TRUE(waitUntil([&] { return settled; }, 10000));
     const auto inboxReads = [&] {
         const auto requests = m_store.requests();
         return std::count_if(requests.begin(), requests.end(),
