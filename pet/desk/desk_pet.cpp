@@ -986,8 +986,11 @@ void DeskPet::resize(double size)
         cancelErrand();
     m_stage.setSize(s);
     fitReach();
+    // Putting the pet down ends whatever trip it was on without its rest, so the wander
+    // is armed again here.
     const DeskPoint at = m_roam.onScreen(m_roam.x(), m_roam.y());
     m_roam.put(at.x, at.y);
+    m_wander.scheduleWander();
     m_link.forgetHot();
     tellHost();
     requestRepaint();

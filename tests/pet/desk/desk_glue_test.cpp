@@ -1,0 +1,103 @@
+// Whole-desk scenarios on the fake clock that cross the desk's parts: each checks what
+// the user sees next.
+
+#include "pet/desk/desk_pet.h"
+
+#include "pet/desk/desk_view.h"
+#include "pet/face/eyes_model.h"
+#include "pet/mind/bubbles.h"
+#include "tests/support/desk_pet_fixture.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+namespace pemmo {
+namespace {
+
+// The longest a resting pet waits before its next decision, with room to spare.
+constexpr std::int64_t wanderWithinMs = 10 * 60'000;
+
+class DeskGlue : public test::DeskPetFixture {
+protected:
+    // Frames of a quarter second until `done` holds, at most `limitMs` of fake time.
+    bool runUntil(const std::function<bool()>& done, std::int64_t limitMs)
+    {
+        for (std::int64_t t = 0; t < limitMs; t += 250) {
+            if (done())
+                return true;
+            runFrames(250, 250);
+        }
+        return done();
+    }
+    bool setsOff() { return m_pet->roam().motion() != RoamMotion::rest; }
+    // A mouse event on the view, as the window system sends it.
+    static void mouse(QWidget& view, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+    {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(at), view.mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &event);
+    }
+    // Pixels of the painted desk that are not clear, within `area` (window points).
+    int drawnWithin(const QRect& area) const
+    {
+        const QImage image = painted();
+        int drawn = 0;
+        for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), image.height() - 1); ++y) {
+            for (int x = std::max(area.left(), 0); x <= std::min(area.right(), image.width() - 1); ++x)
+                drawn += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        }
+        return drawn;
+    }
+};
+
+// The ways a pet is under way when its size changes: a trip, a hop, a sequence, a scripted
+// move, an approach to the cursor and a reel-in on the leash. A resize puts it down where
+// it is, ending the trip without its rest; the pet must still go on with its life.
+TEST_F(DeskGlue, APetResizedWhileUnderWayWandersAgain)
+{
+    enum class From : std::uint8_t { slider, menu };
+    struct Case {
+        const char* name;
+        std::function<void(DeskPet&)> setOff;
+        From from = From::slider;
+    };
+    const Case cases[] {
+        { "trip", [](DeskPet& pet) { pet.wander().wanderTrip(); } },
+        { "hop", [](DeskPet& pet) { pet.wander().hopInPlace(); } },
+        { "sequence", [](DeskPet& pet) { pet.wander().startSequence(Seq::pace); } },
+        { "move", [](DeskPet& pet) { pet.wander().startMove(Move::scurry); } },
+        { "approach", [](DeskPet& pet) { pet.wander().goNear(Route::line, 1100, 600, 1.5); } },
+        // The menu's size items resize the pet directly.
+        { "trip, resized from the menu", [](DeskPet& pet) { pet.wander().wanderTrip(); }, From::menu },
+        // Last, as the leash stays on: a new leash's peg lies beyond its reach, and the pet
+        // is reeled in.
+        { "reel-in", [](DeskPet& pet) { pet.leash().setLeash(true); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_pet.reset();
+        DeskPet& pet = startPet();
+        pet.wander().cancelWander();
+        c.setOff(pet);
+        ASSERT_TRUE(runUntil([&] { return setsOff(); }, 2000));
+        runFrames(100);
+        // Each case starts at the size the one before stored.
+        const double size = pet.stage().size() + 10;
+        if (c.from == From::slider)
+            tell(deskNotice::slider, SliderMove { "slider", size }.toValue());
+        else
+            pet.resize(size);
+        ASSERT_EQ(pet.stage().size(), size);
+        ASSERT_EQ(pet.roam().motion(), RoamMotion::rest) << "the resize puts the pet down";
+        EXPECT_TRUE(pet.wander().isWanderArmed());
+        EXPECT_TRUE(runUntil([&] { return setsOff(); }, wanderWithinMs)) << "the pet never set off again";
+    }
+}
+
+}
+}
