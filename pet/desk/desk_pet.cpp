@@ -801,13 +801,38 @@ void DeskPet::tellHost()
     }
     const double size = m_stage.size();
     QRectF hot(m_roam.x(), m_roam.y(), size, size);
-    const EyesModel& model = *m_model;
-    if (model.bubbles().dream() && model.bubbles().dream()->tappable()) {
-        const DeskSceneFrame frame = sceneFrame();
-        if (const std::optional<DreamCloud> cloud = DreamBubblePainter::cloudFor(&*model.bubbles().dream(), frame.anchor))
-            hot |= cloud->body.translated(frame.origin);
-    }
+    if (const std::optional<QRectF> cloud = tappableCloud())
+        hot |= *cloud;
     m_link.tellHot(DeskRect { hot.x(), hot.y(), hot.width(), hot.height() });
+}
+
+std::optional<QRectF> DeskPet::tappableCloud() const
+{
+    const std::optional<DreamBubble>& dream = m_model->bubbles().dream();
+    if (!dream || !dream->tappable())
+        return std::nullopt;
+    const DeskSceneFrame frame = sceneFrame();
+    const std::optional<DreamCloud> cloud = DreamBubblePainter::cloudFor(&*dream, frame.anchor);
+    if (!cloud)
+        return std::nullopt;
+    return cloud->body.translated(frame.origin);
+}
+
+bool DeskPet::popsDreamBubble(QPointF windowPoint) const
+{
+    const DeskPoint at = deskPoint(windowPoint);
+    const double size = m_stage.size();
+    // The pet lies over its bubble: a press on the pet is the pet's.
+    if (QRectF(m_roam.x(), m_roam.y(), size, size).contains(at.x, at.y))
+        return false;
+    const std::optional<QRectF> cloud = tappableCloud();
+    return cloud && cloud->contains(at.x, at.y);
+}
+
+void DeskPet::popDreamBubble()
+{
+    m_model->popDreamBubble();
+    repace();
 }
 
 std::optional<GroundToy> DeskPet::toy() const

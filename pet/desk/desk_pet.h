@@ -122,6 +122,10 @@ public:
     void panStart(QPointF windowPoint, std::optional<std::int64_t> stampMs);
     void panUpdate(QPointF windowPoint, std::optional<std::int64_t> stampMs);
     void panEnd();
+    // A press there lands on the dream bubble, which a tap pops, not on the pet: over
+    // the cloud of a dream that can be popped, and not over the pet's square.
+    [[nodiscard]] bool popsDreamBubble(QPointF windowPoint) const;
+    void popDreamBubble();
     // The five-second poll of the user's idle time; its timer calls it.
     void sense();
 
@@ -190,6 +194,8 @@ private:
     [[nodiscard]] DeskSceneFrame lookFrame() const;
     void listen();
     void tellHost();
+    // The body of a dream cloud that can be popped now, desk points.
+    [[nodiscard]] std::optional<QRectF> tappableCloud() const;
     void requestRepaint();
     // Paints again only the area of sprites that moved, window points.
     void repaintSprites(const QRectF& area);

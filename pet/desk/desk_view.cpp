@@ -102,14 +102,15 @@ void DeskView::mousePressEvent(QMouseEvent* event)
         return;
     }
     if (event->button() == Qt::LeftButton) {
-        m_press = Press { .at = event->position(), .stampMs = stampOf(*event) };
-        m_tapTimer.start();
+        m_press = Press { .at = event->position(), .stampMs = stampOf(*event), .onBubble = m_pet->popsDreamBubble(event->position()) };
+        if (!m_press->onBubble)
+            m_tapTimer.start();
     }
 }
 
 void DeskView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_pet || !m_press || !(event->buttons() & Qt::LeftButton))
+    if (!m_pet || !m_press || m_press->onBubble || !(event->buttons() & Qt::LeftButton))
         return;
     if (m_press->dragging) {
         m_pet->panUpdate(event->position(), stampOf(*event));
@@ -135,6 +136,12 @@ void DeskView::mouseReleaseEvent(QMouseEvent* event)
     const Press press = *std::exchange(m_press, std::nullopt);
     if (!m_pet)
         return;
+    if (press.onBubble) {
+        const QPointF moved = event->position() - press.at;
+        if (moved.manhattanLength() <= QGuiApplication::styleHints()->startDragDistance())
+            m_pet->popDreamBubble();
+        return;
+    }
     if (press.dragging) {
         m_pet->panEnd();
         return;

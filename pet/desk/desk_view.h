@@ -16,7 +16,7 @@ class DeskPet;
 
 // The desk window's content: shows the desk pet's scene and tells the pet what the user's
 // hand does on it: a tap, a drag once the pointer moved beyond the platform's drag distance,
-// a secondary click. The areas the pet says changed are painted at once into the window's
+// a secondary click; a tap on the dream bubble pops it, and a drag from there does nothing. The areas the pet says changed are painted at once into the window's
 // picture, and only the pixels that came out different are repainted.
 class DeskView : public QWidget {
     Q_OBJECT
@@ -52,6 +52,7 @@ private:
         std::optional<std::int64_t> stampMs;
         bool tapped = false;
         bool dragging = false;
+        bool onBubble = false;
     };
 
     QPointer<DeskPet> m_pet;

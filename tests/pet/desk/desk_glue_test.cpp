@@ -99,5 +99,61 @@ TEST_F(DeskGlue, APetResizedWhileUnderWayWandersAgain)
     }
 }
 
+// A sleeping pet dreams in a cloud over its head. A tap on the cloud pops it: the puffs
+// burst and fade, the pet wakes with the pop's reaction, and the desk under the cloud
+// lets clicks through again. The tap is not a tap on the pet.
+TEST_F(DeskGlue, ATapOnTheDreamBubblePopsIt)
+{
+    DeskPet& pet = startPet();
+    pet.roam().put(600, 400);
+    pet.wander().cancelWander();
+    DeskView view;
+    view.resize(1280, 800);
+    view.showPet(&pet);
+    const auto tappable = [&] { return pet.model().bubbles().dream() && pet.model().bubbles().dream()->tappable(); };
+    // A dream brings a cloud more often than not; the pet dreams until one comes.
+    for (int dream = 0; dream < 10 && !tappable(); ++dream) {
+        pet.model().dreamNow();
+        runUntil(tappable, 5000);
+    }
+    ASSERT_TRUE(tappable());
+    runFrames(250, 250);
+
+    // The desk takes clicks over the cloud: the hot rectangle reaches above the pet, and
+    // presses there land on the cloud.
+    test::spinEvents(20);
+    ASSERT_FALSE(hotRects().empty());
+    const DeskRect hot = hotRects().back();
+    ASSERT_LT(hot.y, pet.roam().y());
+    QRect cloudArea;
+    for (int y = static_cast<int>(hot.y); y < pet.roam().y(); ++y) {
+        for (int x = static_cast<int>(hot.x); x < hot.x + hot.w; ++x) {
+            if (pet.popsDreamBubble(QPointF(x, y)))
+                cloudArea |= QRect(x, y, 1, 1);
+        }
+    }
+    ASSERT_FALSE(cloudArea.isEmpty()) << "no point of the hot rectangle lands on the cloud";
+    const QPoint onCloud = cloudArea.center();
+    const DreamBubble cloud = *pet.model().bubbles().dream();
+
+    QTest::mouseClick(&view, Qt::LeftButton, {}, onCloud);
+    ASSERT_TRUE(pet.model().bubbles().dream());
+    EXPECT_TRUE(pet.model().bubbles().dream()->poppedAt) << "the tap went to the pet, not the bubble";
+    const std::set<EyeGesture> wakings { bubbles::dreamPopReaction(cloud.kind, 0, 0),
+        bubbles::dreamPopReaction(cloud.kind, 0, 0.99), bubbles::dreamPopReaction(cloud.kind, 1, 0),
+        bubbles::dreamPopReaction(cloud.kind, 1, 0.99) };
+    ASSERT_TRUE(pet.model().engine().current());
+    EXPECT_TRUE(wakings.contains(*pet.model().engine().current()));
+
+    // The puffs show as they burst, and then nothing is left of the cloud.
+    runFrames(100);
+    EXPECT_GT(drawnWithin(cloudArea), 0) << "the pop's puffs were not drawn";
+    runFrames(600);
+    EXPECT_FALSE(pet.model().bubbles().dream());
+    EXPECT_EQ(drawnWithin(cloudArea), 0);
+    test::spinEvents(20);
+    EXPECT_EQ(hotRects().back(), (DeskRect { pet.roam().x(), pet.roam().y(), pet.stage().size(), pet.stage().size() }));
+}
+
 }
 }
