@@ -26,6 +26,12 @@ void DeskView::showPet(DeskPet* pet)
 {
     if (m_pet)
         disconnect(m_pet, nullptr, this, nullptr);
+    // A press belongs to the pet it began on: a new pet (another style) is not in the
+    // hand that held the old one, and the rest of that press leaves it alone.
+    if (pet != m_pet) {
+        m_tapTimer.stop();
+        m_press.reset();
+    }
     m_pet = pet;
     if (!pet) {
         m_picture = DeskPicture();

@@ -155,5 +155,44 @@ TEST_F(DeskGlue, ATapOnTheDreamBubblePopsIt)
     EXPECT_EQ(hotRects().back(), (DeskRect { pet.roam().x(), pet.roam().y(), pet.stage().size(), pet.stage().size() }));
 }
 
+// The style changes (the room window, a sync) while the user carries the pet: the new pet
+// shows where the old one was at that moment, and the rest of the drag, meant for the old
+// pet, leaves it alone.
+TEST_F(DeskGlue, AStyleChangeWhileCarriedLeavesTheNewPetWhereTheOldOneWas)
+{
+    startPet();
+    std::unique_ptr<DeskPet> old = std::move(m_pet);
+    old->wander().cancelWander();
+    DeskView view;
+    view.resize(1280, 800);
+    view.showPet(old.get());
+    const QPoint grab(static_cast<int>(old->roam().x()) + 37, static_cast<int>(old->roam().y()) + 37);
+    mouse(view, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    for (int step = 1; step <= 10; ++step) {
+        m_timers.advance(16);
+        mouse(view, QEvent::MouseMove, grab + QPoint(10 * step, 5 * step), Qt::LeftButton);
+    }
+    ASSERT_TRUE(old->touch().isHeld());
+    const DeskPoint carriedTo { old->roam().x(), old->roam().y() };
+    ASSERT_NE(carriedTo.x, grab.x() - 37);
+
+    // The new style's pet comes up while the old one is in the hand.
+    old.reset();
+    DeskPet& pet = startPet(EyeStyle::cartoon);
+    view.showPet(&pet);
+    EXPECT_EQ(pet.roam().x(), carriedTo.x);
+    EXPECT_EQ(pet.roam().y(), carriedTo.y);
+    for (int step = 11; step <= 20; ++step) {
+        m_timers.advance(16);
+        mouse(view, QEvent::MouseMove, grab + QPoint(10 * step, 5 * step), Qt::LeftButton);
+    }
+    mouse(view, QEvent::MouseButtonRelease, grab + QPoint(200, 100), Qt::NoButton);
+    EXPECT_FALSE(pet.touch().isHeld());
+    EXPECT_EQ(pet.roam().x(), carriedTo.x) << "the new pet jumped to the hand";
+    EXPECT_EQ(pet.roam().y(), carriedTo.y);
+    EXPECT_EQ(pet.roam().motion(), RoamMotion::rest);
+    EXPECT_TRUE(runUntil([&] { return setsOff(); }, wanderWithinMs)) << "the pet never set off";
+}
+
 }
 }
