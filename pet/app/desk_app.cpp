@@ -7,6 +7,7 @@
 #include "pet/cloud/social_services.h"
 #include "pet/mind/finds.h"
 #include "pet/core/moment.h"
+#include "pet/custom/custom_store.h"
 #include "pet/desk/desk_pet.h"
 #include "pet/desk/desk_view.h"
 #include "pet/face/eyes_model.h"
@@ -84,6 +85,8 @@ DeskApp::DeskApp(const Clock& clock, BinaryMessenger& host, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     connect(m_controller.get(), &EyeConfigController::changed, this, &DeskApp::buildPet);
+    // A custom pet's document may come after the settings; with it comes the pet's own id.
+    connect(&CustomStore::instance(), &CustomStore::changed, this, &DeskApp::buildPet);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &DeskApp::flush);
 }
 
@@ -227,8 +230,9 @@ void DeskApp::startSocial()
     // The shown pet buries some of its finds for friends once a start, every 6 hours at most.
     m_social->hunt().buryOnOpen([this, store = &prefs](auto done) {
         const std::string style(styleId(m_controller->config().style));
-        const Finds finds = Finds::decode(store->getText("deskFinds:" + style).value_or(""),
-            store->getText("deskFindTally:" + style).value_or(""));
+        const std::string pet = TemperStore::identity(style);
+        const Finds finds = Finds::decode(store->getText("deskFinds:" + pet).value_or(""),
+            store->getText("deskFindTally:" + pet).value_or(""));
         Hunt::FindCounts counts;
         for (const FindTally& entry : finds.tally())
             counts.emplace_back(entry.id, entry.count);
@@ -252,14 +256,15 @@ QRegion DeskApp::coverage() const
     return m_pet ? m_view->coverage() : QRegion();
 }
 
-// A new style builds a new pet, started before the old one goes; any other change
-// reaches the pet it has.
+// A new pet (another style, or the custom pet's own id once its document is known)
+// builds a new desk pet, started before the old one goes; any other change reaches the
+// pet it has.
 void DeskApp::buildPet()
 {
     if (!m_started)
         return;
     const EyeConfig& config = m_controller->config();
-    if (m_pet && m_pet->model().config.style == config.style) {
+    if (m_pet && m_pet->model().config.style == config.style && m_pet->petId() == TemperStore::identity(styleId(config.style))) {
         m_pet->setConfig(config);
         return;
     }

@@ -4,6 +4,7 @@
 #include "pet/cloud/social.h"
 #include "pet/host_link/native_bridge.h"
 #include "pet/mind/finds.h"
+#include "pet/mind/temper_store.h"
 #include "pet/panels/hunt_screen.h"
 #include "pet/panels/pet_room_screen.h"
 #include "pet/ui/spinner.h"
@@ -65,7 +66,7 @@ void PanelApp::showHunt()
         [this] { return std::string(styleId(m_controller.config().style)); });
     const EyeConfig config = m_controller.config();
     QPointer<PanelApp> self(this);
-    NativeBridge::habits(std::string(styleId(config.style)), [self, config](DeskHabits habits) {
+    NativeBridge::habits(TemperStore::identity(styleId(config.style)), [self, config](DeskHabits habits) {
         if (!self)
             return;
         HuntSources sources;

@@ -208,7 +208,7 @@ DeskPet::DeskPet(const EyeConfig& config, DeskPetServices services, QObject* par
     , m_roam(services.seed ? Random(~*services.seed) : Random::unseeded())
     , m_stage(m_roam)
     , m_link(services.host)
-    , m_keeper(services.prefs, std::string(styleId(config.style)))
+    , m_keeper(services.prefs, m_mind->petId())
     , m_pacer(services.clock, [this] { step(); })
     , m_behaviours(std::make_unique<Behaviours>(*this))
     , m_life { .desk = *m_behaviours,
@@ -522,6 +522,11 @@ void DeskPet::findScreens()
 
 void DeskPet::restore()
 {
+    // Every custom pet once kept its records under the style id; the custom pet shown now,
+    // once its document is known, takes them over.
+    if (m_model->config.style == EyeStyle::custom && CustomStore::instance().doc()
+        && m_keeper.petKey() == TemperStore::identity(styleId(EyeStyle::custom)))
+        m_keeper.takeOver(styleId(EyeStyle::custom));
     StoredDesk stored = m_keeper.read();
     if (stored.size) {
         m_stage.setSize(*stored.size);

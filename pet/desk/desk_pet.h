@@ -135,6 +135,8 @@ public:
     // Paints the whole desk scene in window points.
     void paint(Canvas& canvas);
 
+    // The pet's id: its style id, or "custom:" and its document's pet id.
+    [[nodiscard]] const std::string& petId() const { return m_keeper.petKey(); }
     [[nodiscard]] EyesModel& model() { return *m_model; }
     [[nodiscard]] Roam& roam() { return m_roam; }
     [[nodiscard]] const Roam& roam() const { return m_roam; }

@@ -208,10 +208,10 @@ void NativeBridge::huntFind(const std::string& styleId, const std::string& findI
     panelTell(panelCall::huntFind, HuntFind { styleId, findId }.toMap(), std::move(answer));
 }
 
-void NativeBridge::habits(const std::string& styleId, Answer<DeskHabits> answer)
+void NativeBridge::habits(const std::string& petId, Answer<DeskHabits> answer)
 {
     const PrefsStore* store = EnginePrefs::store();
-    DeskHabits habits { habitText(store, "deskFinds:" + styleId), habitText(store, "deskFindTally:" + styleId) };
+    DeskHabits habits { habitText(store, "deskFinds:" + petId), habitText(store, "deskFindTally:" + petId) };
     if (answer)
         postLater([answer = std::move(answer), habits = std::move(habits)] { answer(habits); });
 }

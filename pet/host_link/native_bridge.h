@@ -68,8 +68,9 @@ public:
     static void copyText(const std::string& text, Answer<bool> answer);
     static void copyGif(const ClipboardGif& gif, Answer<bool> answer);
 
-    // Read straight from the engine's preferences store, "" for what is missing.
-    static void habits(const std::string& styleId, Answer<DeskHabits> answer);
+    // The finds of a pet (its id: the style id, or "custom:" and its document's pet id),
+    // read straight from the engine's preferences store, "" for what is missing.
+    static void habits(const std::string& petId, Answer<DeskHabits> answer);
 };
 
 }

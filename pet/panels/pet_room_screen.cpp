@@ -1,6 +1,7 @@
 #include "pet/panels/pet_room_screen.h"
 
 #include "pet/mind/finds.h"
+#include "pet/mind/temper_store.h"
 #include "pet/settings/eye_config_controller.h"
 #include "pet/ui/eyes_widget.h"
 #include "pet/ui/labels.h"
@@ -204,8 +205,8 @@ PetRoomScreen::PetRoomScreen(EyeConfigController& controller, int days, RoomSour
             NativeBridge::panelTell(method, std::move(args), std::move(answer));
         };
     if (!m_sources.habits)
-        m_sources.habits = [](const std::string& styleId, std::function<void(DeskHabits)> answer) {
-            NativeBridge::habits(styleId, std::move(answer));
+        m_sources.habits = [](const std::string& petId, std::function<void(DeskHabits)> answer) {
+            NativeBridge::habits(petId, std::move(answer));
         };
     m_colours = RoomColours::of(m_controller.config());
 
@@ -330,7 +331,7 @@ void PetRoomScreen::load()
     const PrefsStore* store = prefs();
     m_dugOut = store && store->getBool(dugOutKey).value_or(false);
     QPointer<PetRoomScreen> self(this);
-    m_sources.habits(std::string(styleId(m_controller.config().style)), [self](DeskHabits habits) {
+    m_sources.habits(TemperStore::identity(styleId(m_controller.config().style)), [self](DeskHabits habits) {
         if (!self)
             return;
         self->m_foods = room::foodsOf(Finds::decode(habits.finds, habits.tally));

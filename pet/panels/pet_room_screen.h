@@ -44,8 +44,8 @@ struct RoomSources {
     // Tells the desk through the host (`NativeBridge::panelTell` by default); answers
     // whether the host took it.
     std::function<void(const std::string& method, ValueMap args, std::function<void(bool)> answer)> tell;
-    // The desk's find texts of a style (`NativeBridge::habits` by default).
-    std::function<void(const std::string& styleId, std::function<void(DeskHabits)> answer)> habits;
+    // The desk's find texts of a pet, by its id (`NativeBridge::habits` by default).
+    std::function<void(const std::string& petId, std::function<void(DeskHabits)> answer)> habits;
     // For the live face.
     EyesModelSources face;
 };

@@ -1,6 +1,9 @@
 #include "pet/desk/life/desk_keeper.h"
 
+#include "pet/cloud/cloud_pets.h"
+#include "pet/cloud/sync_merge.h"
 #include "pet/desk/motion/pet_size.h"
+#include "toolkit/numbers.h"
 #include "toolkit/prefs_store.h"
 
 #include <QDebug>
@@ -100,6 +103,44 @@ void DeskKeeper::reloadHabits(KeptHabits& habits) const
     habits.friends = Friends::decode(text(m_store, perPet(deskKey::friends)));
     habits.diary = DiaryLog::decode(view(text(m_store, perPet(deskKey::diary))));
     habits.milestones = growth::decodeMilestones(view(text(m_store, perPet(deskKey::milestones))));
+}
+
+void DeskKeeper::takeOver(std::string_view otherKey)
+{
+    if (!m_store || otherKey == m_petKey)
+        return;
+    const auto keyOf = [](std::string_view key, std::string_view pet) { return std::string(key) + ':' + std::string(pet); };
+    // The records a sync carries merge as a sync merges two devices' copies.
+    HabitMap mine;
+    HabitMap theirs;
+    bool found = false;
+    for (const auto& [name, prefix] : CloudPets::habitTable()) {
+        const std::optional<std::string> old = m_store->getText(keyOf(prefix, otherKey));
+        found = found || old.has_value();
+        theirs[name] = old.value_or("");
+        mine[name] = m_store->getText(keyOf(prefix, m_petKey)).value_or("");
+    }
+    bool written = true;
+    if (found) {
+        const HabitMap merged = sync_merge::mergeHabits(mine, theirs);
+        for (const auto& [name, prefix] : CloudPets::habitTable())
+            written = m_store->put(keyOf(prefix, m_petKey), merged.at(name)) && written;
+    }
+    // The desk's own per-pet records: this pet's stay when it has them.
+    for (const char* key : { deskKey::revisitAt, deskKey::touchHours }) {
+        const std::optional<PrefValue> old = m_store->get(keyOf(key, otherKey));
+        if (old && !m_store->get(keyOf(key, m_petKey)))
+            written = m_store->put(keyOf(key, m_petKey), *old) && written;
+    }
+    // The old records go only once all of them have their new place.
+    if (!written) {
+        qWarning("DeskKeeper: the records under %s could not all be moved to %s", std::string(otherKey).c_str(), m_petKey.c_str());
+        return;
+    }
+    for (const auto& [name, prefix] : CloudPets::habitTable())
+        m_store->remove(keyOf(prefix, otherKey));
+    for (const char* key : { deskKey::revisitAt, deskKey::touchHours })
+        m_store->remove(keyOf(key, otherKey));
 }
 
 bool DeskKeeper::keep(const KeptHabits& habits)

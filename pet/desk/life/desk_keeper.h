@@ -17,7 +17,8 @@ namespace pemmo {
 class PrefsStore;
 
 // The desk's preference keys. Those marked per pet are stored as the key, ":" and the
-// pet's style id; the others are shared by every pet.
+// pet's id (the style id, or "custom:" and its document's pet id); the others are shared
+// by every pet.
 namespace deskKey {
 inline constexpr const char* x = "deskX";
 inline constexpr const char* y = "deskY";
@@ -94,6 +95,13 @@ public:
     // The habits a sync may have changed behind the desk's back, re-read over `habits`:
     // finds with their tally, friends, diary and milestones.
     void reloadHabits(KeptHabits& habits) const;
+
+    // Moves the records a pet kept under another key (a custom pet's style id, which every
+    // custom pet once shared) to this pet's key, once: a record this pet has already is
+    // merged with the other (finds, friends, diary and milestones as a sync merges them;
+    // of the others this pet's own stays), and the other key's records are removed.
+    // Nothing to move, or no store: nothing happens.
+    void takeOver(std::string_view otherKey);
 
     // The stored desk has been taken; keeping may start.
     void markRestored() { m_restored = true; }

@@ -1,5 +1,6 @@
 #include "pet/app/desk_app.h"
 
+#include "pet/custom/custom_store.h"
 #include "pet/desk/desk_pet.h"
 #include "pet/face/eyes_model.h"
 #include "pet/host_link/host_protocol.h"
@@ -7,6 +8,7 @@
 #include "pet/services/service_addresses.h"
 #include "pet/services/weather_service.h"
 #include "pet/settings/eye_config_controller.h"
+#include "tests/support/custom_docs.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_desk_host.h"
@@ -93,6 +95,19 @@ TEST_F(DeskAppTest, AStyleChangeRebuildsThePetAndAColourDoesNot)
     EXPECT_TRUE(app->adoptStyleId("googly"));
     EXPECT_FALSE(app->adoptStyleId("custom"));
     EXPECT_FALSE(app->adoptStyleId("no such style"));
+}
+
+// The custom pet's document comes after the settings: once it is known, the desk pet is
+// the custom pet of that document, with its own id.
+TEST_F(DeskAppTest, TheCustomPetTakesItsOwnIdOnceItsDocumentIsKnown)
+{
+    const test::FreshCustomStore fresh;
+    CustomStore::serveTemperPetId();
+    const auto app = started();
+    app->controller().applyStyle(EyeStyle::custom);
+    ASSERT_TRUE(test::storeCustomDocs(m_prefs.store(), { test::customDoc("a") }));
+    EXPECT_TRUE(test::waitUntil([&] { return app->pet() && app->pet()->petId() == "custom:id-a"; }));
+    EXPECT_EQ(app->pet()->model().config.style, EyeStyle::custom);
 }
 
 TEST_F(DeskAppTest, ThePetTellsTheHostWhereItSits)

@@ -2,6 +2,7 @@
 #include "pet/custom/doc_store.h"
 #include "pet/host_link/widget_bridge.h"
 #include "pet/mind/temper_store.h"
+#include "tests/support/custom_docs.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/temp_engine_prefs.h"
 #include "toolkit/post_later.h"
@@ -35,14 +36,6 @@ public:
 
     std::map<std::string, Value> saved;
 };
-
-ShapeDoc docNamed(const std::string& name)
-{
-    CustomShape shape;
-    shape.points = { { 1.0, 2.0 }, { 30.0, 4.0 }, { 5.0, 60.0 } };
-    return ShapeDoc::make(512, { 200.0, 230.0 }, { 312.0, 230.0 }, std::nullopt, name, { shape },
-        ShapeDoc::defaultFlatEyeColor, std::nullopt, ShapeDoc::defaultFlatPupilColor, "id-" + name);
-}
 
 class DocStoreTest : public testing::Test {
 protected:
@@ -87,7 +80,7 @@ protected:
 
 TEST_F(DocStoreTest, SaveThenLoadKeepsOrderAndStoresTheIndexUnclamped)
 {
-    const std::vector<ShapeDoc> docs { docNamed("a"), docNamed("b"), docNamed("c") };
+    const std::vector<ShapeDoc> docs { test::customDoc("a"), test::customDoc("b"), test::customDoc("c") };
     save(docs, 7);
     EXPECT_EQ(prefs().getInt(DocStore::openKey), 7);
     EXPECT_EQ(published(), docs[2].encode());
@@ -108,15 +101,15 @@ TEST_F(DocStoreTest, SavingNoDocumentsPublishesTheEmptyText)
 
 TEST_F(DocStoreTest, UnreadableEntriesAreSkippedAndTheRestKeepTheirOrder)
 {
-    const ShapeDoc first = docNamed("first");
-    const ShapeDoc last = docNamed("last");
+    const ShapeDoc first = test::customDoc("first");
+    const ShapeDoc last = test::customDoc("last");
     ASSERT_TRUE(prefs().put(DocStore::docsKey,
         PrefValue(std::vector<std::string> { "{broken", first.encode(), R"({"canvas":"big"})", "", last.encode() })));
     EXPECT_EQ(load(), (std::vector<ShapeDoc> { first, last }));
     // Reading changes nothing that is stored.
     EXPECT_EQ(prefs().getTextList(DocStore::docsKey)->size(), 5u);
     // Saving keeps the unreadable texts as they were, after the documents.
-    const ShapeDoc added = docNamed("added");
+    const ShapeDoc added = test::customDoc("added");
     save({ first, last, added }, 2);
     EXPECT_EQ(prefs().getTextList(DocStore::docsKey), (std::vector<std::string> {
         first.encode(), last.encode(), added.encode(), "{broken", R"({"canvas":"big"})", "" }));
@@ -141,7 +134,7 @@ TEST_F(DocStoreTest, LegacyDocumentIsMigratedOnce)
 
 TEST_F(DocStoreTest, StoredListHidesTheLegacyDocumentEvenWhenEmpty)
 {
-    ASSERT_TRUE(prefs().put(DocStore::legacyKey, PrefValue(docNamed("old").encode())));
+    ASSERT_TRUE(prefs().put(DocStore::legacyKey, PrefValue(test::customDoc("old").encode())));
     ASSERT_TRUE(prefs().put(DocStore::docsKey, PrefValue(std::vector<std::string> {})));
     EXPECT_TRUE(load().empty());
 }
@@ -165,7 +158,7 @@ TEST_F(DocStoreTest, WrongKindsOfStoredValuesReadAsNothing)
 TEST_F(DocStoreTest, MissingWidgetStoreIsIgnored)
 {
     WidgetBridge::reset();
-    save({ docNamed("a") }, 0);
+    save({ test::customDoc("a") }, 0);
     EXPECT_EQ(load().size(), 1u);
 }
 
@@ -183,7 +176,7 @@ TEST(DocStoreIndexTest, IndexIsClampedToTheList)
 
 TEST_F(DocStoreTest, CustomStoreOpensTheClampedDocumentOnceAndKeepsIt)
 {
-    save({ docNamed("a"), docNamed("b"), docNamed("c") }, 7);
+    save({ test::customDoc("a"), test::customDoc("b"), test::customDoc("c") }, 7);
     CustomStore& store = CustomStore::instance();
     int changes = 0;
     QObject::connect(&store, &CustomStore::changed, [&] { ++changes; });
@@ -194,7 +187,7 @@ TEST_F(DocStoreTest, CustomStoreOpensTheClampedDocumentOnceAndKeepsIt)
     EXPECT_EQ(changes, 1);
 
     // A later change of the stored list does not replace the open document.
-    save({ docNamed("d") }, 0);
+    save({ test::customDoc("d") }, 0);
     test::spinEvents();
     EXPECT_EQ(store.doc()->name, "c");
     EXPECT_EQ(changes, 1);
@@ -209,14 +202,14 @@ TEST_F(DocStoreTest, CustomStoreKeepsPollingWhileThereIsNoDocument)
     EXPECT_TRUE(store.isLoading());
     ASSERT_TRUE(test::waitUntil([&] { return !store.isLoading(); }));
 
-    ASSERT_TRUE(prefs().put(DocStore::docsKey, PrefValue(std::vector<std::string> { docNamed("late").encode() })));
+    ASSERT_TRUE(prefs().put(DocStore::docsKey, PrefValue(std::vector<std::string> { test::customDoc("late").encode() })));
     ASSERT_TRUE(test::waitUntil([&] { return store.doc() != nullptr; }));
     EXPECT_EQ(store.doc()->name, "late");
 }
 
 TEST_F(DocStoreTest, TemperStoreNamesTheCustomPetAfterTheOpenDocument)
 {
-    save({ docNamed("a") }, 0);
+    save({ test::customDoc("a") }, 0);
     CustomStore::serveTemperPetId();
     EXPECT_EQ(TemperStore::identity("custom"), "custom:legacy");
     ASSERT_TRUE(test::waitUntil([] { return CustomStore::instance().doc() != nullptr; }));
@@ -226,7 +219,7 @@ TEST_F(DocStoreTest, TemperStoreNamesTheCustomPetAfterTheOpenDocument)
 
 TEST_F(DocStoreTest, ResetWhileLoadingIsHarmless)
 {
-    save({ docNamed("a") }, 0);
+    save({ test::customDoc("a") }, 0);
     EXPECT_EQ(CustomStore::instance().doc(), nullptr);
     CustomStore::resetForTests();
     test::spinEvents();

@@ -1,7 +1,10 @@
 #include "pet/desk/desk_pet.h"
 
+#include "pet/cloud/cloud_pets.h"
+#include "pet/custom/custom_store.h"
 #include "pet/face/eyes_model.h"
 #include "pet/rig/textures.h"
+#include "tests/support/custom_docs.h"
 #include "tests/support/desk_pet_fixture.h"
 #include "toolkit/canvas.h"
 #include "toolkit/inked_bounds.h"
@@ -111,6 +114,33 @@ TEST_F(DeskPetTest, HostMessages)
     // Unusable arguments change nothing.
     EXPECT_EQ(tell(deskNotice::slider, ValueMap { { "value", "huge" } }).kind, MethodReply::Kind::error);
     EXPECT_EQ(pet.stage().size(), 120);
+}
+
+// A custom pet keeps its records under its own id, where the cloud backs them up and the
+// room and hunt read them; what every custom pet once kept under the style id becomes the
+// shown custom pet's at its start.
+TEST_F(DeskPetTest, ACustomPetKeepsItsRecordsUnderItsOwnId)
+{
+    const test::FreshCustomStore fresh;
+    ASSERT_TRUE(test::storeCustomDocs(m_prefs.store(), { test::customDoc("a") }));
+    CustomStore::serveTemperPetId();
+    ASSERT_TRUE(test::waitUntil([] { return CustomStore::instance().doc() != nullptr; }));
+    putText("deskFinds:custom", "fourLeaf:1000");
+    putText("deskMilestones:custom", "3");
+
+    DeskPet& pet = startPet(EyeStyle::custom);
+    EXPECT_EQ(pet.petId(), "custom:id-a");
+    EXPECT_EQ(pet.habits().finds.recent().size(), 1u);
+    EXPECT_EQ(pet.habits().milestones, std::vector<std::int64_t> { 3 });
+    EXPECT_FALSE(m_prefs.store().contains("deskFinds:custom"));
+    tell(deskNotice::fromPanel, PanelMessage { "huntFind", ValueMap { { "find", "iceCube" } } }.toValue());
+
+    const CloudPets cloud(m_prefs.store(), [this] { return m_clock.nowMs(); }, {});
+    EXPECT_EQ(cloud.habitsOf("custom:id-a").at("finds"), "fourLeaf:1000,iceCube:1700000000000");
+    EXPECT_EQ(cloud.habitsOf("custom:id-a").at("milestones"), "3");
+    const DeskHabits shown = test::awaitReply<DeskHabits>(
+        [](auto done) { NativeBridge::habits(TemperStore::identity("custom"), done); });
+    EXPECT_EQ(shown.finds, "fourLeaf:1000,iceCube:1700000000000");
 }
 
 TEST_F(DeskPetTest, ATravellingPetStepsAtTheDisplayRate)

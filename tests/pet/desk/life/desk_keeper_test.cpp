@@ -126,5 +126,39 @@ TEST_F(DeskKeeperTest, AKeepAfterAReloadWritesWhatTheSyncBrought)
     EXPECT_EQ(store().getText("deskFinds:googly"), "iceCube:2000");
 }
 
+
+// Every custom pet once kept its records under the style id; the custom pet shown takes
+// them over, once, merging with what it has of its own.
+TEST_F(DeskKeeperTest, ACustomPetTakesOverTheRecordsKeptUnderTheStyleOnce)
+{
+    DeskKeeper keeper(&store(), "custom:id-a");
+    put("deskFinds:custom", std::string("fourLeaf:1000"));
+    put("deskDiary:custom", std::string("hunt:fourLeaf|1000"));
+    put("deskMilestones:custom", std::string("3,7"));
+    put("deskTouchHours:custom", std::string("9:4"));
+    put("deskRevisitAt:custom", std::int64_t { 5000 });
+    // What the pet already has under its own id (a restored backup, say) stays.
+    put("deskMilestones:custom:id-a", std::string("30"));
+    put("deskRevisitAt:custom:id-a", std::int64_t { 9000 });
+
+    keeper.takeOver("custom");
+    const KeptHabits habits = keeper.read().habits;
+    ASSERT_EQ(habits.finds.recent().size(), 1u);
+    EXPECT_EQ(habits.finds.recent().front().id, "fourLeaf");
+    EXPECT_EQ(store().getText("deskDiary:custom:id-a"), "hunt:fourLeaf|1000");
+    EXPECT_EQ(habits.milestones, (std::vector<std::int64_t> { 3, 7, 30 }));
+    EXPECT_EQ(store().getText("deskTouchHours:custom:id-a"), "9:4");
+    EXPECT_EQ(habits.revisitAt, 9000);
+    for (const char* key : { "deskFinds", "deskFindTally", "deskFriends", "deskDiary", "deskMilestones", "deskTouchHours",
+             "deskRevisitAt" })
+        EXPECT_FALSE(store().contains(std::string(key) + ":custom")) << key;
+
+    // Once moved, another custom pet finds nothing to take.
+    DeskKeeper other(&store(), "custom:id-b");
+    other.takeOver("custom");
+    EXPECT_TRUE(other.read().habits.milestones.empty());
+    EXPECT_FALSE(store().contains("deskMilestones:custom:id-b"));
+}
+
 }
 }
