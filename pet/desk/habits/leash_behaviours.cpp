@@ -108,7 +108,9 @@ void LeashBehaviours::restore(bool on, const std::optional<std::string>& anchor,
     m_length = std::isfinite(length) ? length : defaultLength;
     if (m_on) {
         m_sinceMs = sinceMs;
-        if (sinceMs < 1) {
+        // A time ahead of now (a clock set back, a damaged record) would keep the pet
+        // cold about its leash until then: it counts as missing.
+        if (sinceMs < 1 || sinceMs > m_desk.nowMs()) {
             m_sinceMs = m_desk.nowMs();
             m_desk.keeper().storeLeashSince(m_sinceMs);
             m_desk.later(introDelayMs, [this] { intro(); });

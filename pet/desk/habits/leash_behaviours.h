@@ -32,7 +32,8 @@ public:
     explicit LeashBehaviours(BehaviourDesk& desk);
 
     // The stored settings at start. An anchor outside the eight names keeps the default;
-    // a leash on without a start time starts now (written back) and is introduced.
+    // a leash on without a start time, or with one ahead of now, starts now (written back)
+    // and is introduced.
     void restore(bool on, const std::optional<std::string>& anchor, double length, std::int64_t sinceMs);
     // The menu's switch, peg and length; each is stored and applied at once.
     void setLeash(bool on);

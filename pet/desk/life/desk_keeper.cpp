@@ -75,7 +75,7 @@ StoredDesk DeskKeeper::read() const
         stored.position = DeskPoint { *x, *y };
     if (m_store) {
         stored.leashOn = m_store->getBool(deskKey::leash).value_or(false);
-        stored.leashSince = m_store->getInt(deskKey::leashSince).value_or(0);
+        stored.leashSince = storedAs(Stored::timeMs, m_store->getInt(deskKey::leashSince).value_or(0)).value_or(0);
         stored.doze = m_store->getBool(deskKey::doze).value_or(true);
     }
     if (const std::optional<std::string> anchor = text(m_store, deskKey::leashAnchor); anchor && isLeashAnchor(*anchor))

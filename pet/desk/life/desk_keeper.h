@@ -72,7 +72,7 @@ struct StoredDesk {
     std::optional<double> size; // within 40..260
     std::optional<DeskPoint> position;
     bool leashOn = false;
-    std::int64_t leashSince = 0; // below 1 when never stored
+    std::int64_t leashSince = 0; // below 1 when never stored or no time
     std::optional<std::string> leashAnchor; // one of the eight names
     double leashLength = defaultLeashLength;
     bool doze = true;

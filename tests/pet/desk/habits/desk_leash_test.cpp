@@ -110,5 +110,25 @@ TEST_F(DeskLeashTest, ANewPegReelsThePetInAndTheSettingsComeBack)
     EXPECT_EQ(pet.roam().leash().peg, (DeskPoint { 14, 400 }));
 }
 
+
+// A start time the pet cannot have had (ahead of now, beyond any stored time, negative)
+// counts as missing: the leash starts now, so the pet warms to it as it would to a new one.
+TEST_F(DeskLeashTest, AStoredLeashTimeAheadOfNowStartsTheLeashNow)
+{
+    const std::int64_t now = m_clock.nowMs();
+    for (const std::int64_t stored : { now + 86'400'000, std::int64_t { 40'000'000'000'000 }, std::int64_t { -5 } }) {
+        SCOPED_TRACE(stored);
+        ASSERT_TRUE(m_prefs.store().put(deskKey::leash, true));
+        ASSERT_TRUE(m_prefs.store().put(deskKey::leashSince, stored));
+        DeskPet& pet = startPet();
+        EXPECT_EQ(pet.leash().sinceMs(), m_clock.nowMs());
+        EXPECT_EQ(m_prefs.store().getInt(deskKey::leashSince), m_clock.nowMs());
+        // Eight minutes on, the pet is used to its leash.
+        m_timers.advance(8 * 60'000);
+        EXPECT_DOUBLE_EQ(pet.leash().warmth(), 1);
+        m_pet.reset();
+    }
+}
+
 }
 }
