@@ -617,7 +617,11 @@ void DeskPet::onPanel(const PanelMessage& message)
     if (message.what == panelCall::huntFind) {
         const std::string find = message.args["find"].textOr("");
         const std::int64_t now = m_clock.nowMs();
-        m_habits.finds.add(find, now);
+        // Only a real find is recorded, in the finds and in the diary.
+        if (!m_habits.finds.add(find, now)) {
+            qWarning("DeskPet: a hunt find without a known find id is not recorded");
+            return;
+        }
         m_habits.diary.add("hunt:" + find, now);
         keep();
     } else if (message.what == panelCall::outfit && m_updateSettings) {

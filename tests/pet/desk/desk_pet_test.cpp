@@ -143,6 +143,22 @@ TEST_F(DeskPetTest, ACustomPetKeepsItsRecordsUnderItsOwnId)
     EXPECT_EQ(shown.finds, "fourLeaf:1000,iceCube:1700000000000");
 }
 
+TEST_F(DeskPetTest, AHuntFindWithoutAFindIdRecordsNothing)
+{
+    DeskPet& pet = startPet();
+    const ValueMap messages[] = {
+        {},
+        { { "find", "" } },
+        { { "find", 5 } },
+        { { "find", "notAFind" } },
+    };
+    for (const ValueMap& args : messages)
+        EXPECT_EQ(tell(deskNotice::fromPanel, PanelMessage { "huntFind", args }.toValue()), MethodReply::success({}));
+    EXPECT_TRUE(pet.habits().finds.recent().empty());
+    EXPECT_TRUE(pet.habits().diary.entries().empty()) << "no \"hunt:\" of nothing in the diary";
+    EXPECT_FALSE(m_prefs.store().contains("deskDiary:googly"));
+}
+
 TEST_F(DeskPetTest, ATravellingPetStepsAtTheDisplayRate)
 {
     DeskPet& pet = startPet();
