@@ -30,6 +30,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 namespace pemmo {
 
@@ -372,6 +373,7 @@ void DeskPet::panUpdate(QPointF windowPoint, std::optional<std::int64_t> stampMs
 void DeskPet::panEnd()
 {
     m_touch.panEnd();
+    sayHello();
 }
 
 // ---- Start-up ----
@@ -403,7 +405,22 @@ void DeskPet::start()
     m_wander.scheduleWander();
     m_senseTimer.start();
     sense();
-    later(helloDelayMs, [this] { m_model->say(Topic::hello); });
+    // A pet held at that moment says it once it is put down.
+    m_timers.after(helloDelayMs, [this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (!alive.lock())
+            return;
+        m_helloWaits = true;
+        if (!m_touch.isHeld())
+            sayHello();
+    });
+}
+
+void DeskPet::sayHello()
+{
+    if (!std::exchange(m_helloWaits, false))
+        return;
+    m_model->say(Topic::hello);
+    repace();
 }
 
 void DeskPet::installHostHandlers()

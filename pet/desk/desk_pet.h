@@ -176,6 +176,8 @@ private:
     void findScreens();
     void restore();
     void sendFace(int delayMs, bool retry);
+    // The hello a little after the start, when it is due.
+    void sayHello();
     // Host messages.
     void onFetch();
     void onScreens(const std::vector<DeskRect>& screens);
@@ -302,6 +304,7 @@ private:
     std::array<double, 7> m_aside {};
     std::array<double, 7> m_asidePainted {};
     bool m_doze = true;
+    bool m_helloWaits = false;
     int m_senseTicks = 0;
     std::int64_t m_lastInputMs = 0;
     bool m_musicOn = false;

@@ -159,6 +159,17 @@ TEST_F(DeskPetTest, AHuntFindWithoutAFindIdRecordsNothing)
     EXPECT_FALSE(m_prefs.store().contains("deskDiary:googly"));
 }
 
+// The pet says hello a little after it shows; held at that moment, it says it once put down.
+TEST_F(DeskPetTest, TheHelloOfAPetHeldThenComesWhenItIsPutDown)
+{
+    DeskPet& pet = startPet();
+    pet.panStart(QPointF(pet.roam().x() + 30, pet.roam().y() + 30), std::nullopt);
+    m_timers.advance(4000);
+    EXPECT_FALSE(pet.model().saying());
+    pet.panEnd();
+    ASSERT_TRUE(pet.model().saying()) << "the hello was dropped";
+}
+
 TEST_F(DeskPetTest, ATravellingPetStepsAtTheDisplayRate)
 {
     DeskPet& pet = startPet();
