@@ -77,13 +77,15 @@ bool GifCache::prune(std::string_view versionPart) const
     const QString prefix = qtext(versionPart) + "_";
     const QFileInfoList entries
         = QDir(m_folder).entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Time);
-    int position = 0;
+    // The running version's clips are counted newest first; other versions' all go.
+    int kept = 0;
     for (const QFileInfo& entry : entries) {
         if (entry.isSymLink() || !isClipName(entry.fileName()))
             continue;
-        const bool old = position >= keptClips || !entry.fileName().startsWith(prefix);
-        ++position;
-        if (old && !QFile::remove(entry.filePath()))
+        const bool ours = entry.fileName().startsWith(prefix) && kept < keptClips;
+        if (ours)
+            ++kept;
+        else if (!QFile::remove(entry.filePath()))
             return false;
     }
     return true;

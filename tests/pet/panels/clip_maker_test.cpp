@@ -44,8 +44,12 @@ TEST(GifCache, PruningKeepsTheNewestClipsOfThisVersionAndNothingThatIsNotAClip)
         writeFile(dir.filePath(clipName("aaaaaaaa", i)), "GIF89a", start.addSecs(i * 10));
     // A part left over by an earlier run, newer than every clip: it counts as one.
     writeFile(dir.filePath(clipName("aaaaaaaa", 99, ".gif.part")), "GIF8", start.addSecs(1000));
-    for (int i = 0; i < 3; ++i)
+    // Other versions' clips, older and newer than this version's: none of them takes
+    // the place of one of this version's.
+    for (int i = 0; i < 3; ++i) {
         writeFile(dir.filePath(clipName("bbbbbbbb", i)), "GIF89a", start.addSecs(-100 + i));
+        writeFile(dir.filePath(clipName("cccccccc", i)), "GIF89a", start.addSecs(2000 + i));
+    }
     // Not ours to delete: a foreign file, and a link named like a clip.
     writeFile(dir.filePath("notes.txt"), "mine", start);
     writeFile(outside.filePath("precious.gif"), "keep me", start);
