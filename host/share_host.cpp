@@ -1,5 +1,6 @@
 #include "host/share_host.h"
 
+#include "host/native_handlers.h"
 #include "pet/host_link/host_protocol.h"
 #include "pet/panels/gif_cache.h"
 #include "toolkit/child_engine.h"
@@ -32,6 +33,14 @@ void ShareHost::open()
     MethodChannel(hostChannel::clipboard, engine->messenger())
         .setMethodCallHandler([this](const MethodCall& call, const MethodResponder& responder) {
             m_clipboard.answer(call, responder);
+        });
+    // The window names its clips by the program's version, which only the host tells.
+    MethodChannel(hostChannel::native, engine->messenger())
+        .setMethodCallHandler([](const MethodCall& call, const MethodResponder& responder) {
+            if (call.method == nativeCall::appVersion)
+                responder.success(NativeHandlers::appVersion());
+            else
+                responder.notImplemented();
         });
     connect(engine, &ChildEngine::finished, this, [this, engine] {
         engine->deleteLater();

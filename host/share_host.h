@@ -11,7 +11,8 @@ class ChildEngine;
 
 // The share window: the GIF engine (`pemmo --engine gifMain`) in a child process of its
 // own, one at a time. Opening it again brings the open one to the front. What the window
-// shares, this process puts on the clipboard, so it stays there after the window is gone.
+// shares, this process puts on the clipboard, so it stays there after the window is gone;
+// of "pet/native" it answers the program's version.
 class ShareHost : public QObject {
     Q_OBJECT
 public:

@@ -1,7 +1,8 @@
 // A small program the share tests start as the share window's engine: the share sheet
 // with a ready-made clip, sharing through the host's clipboard as the program's own
 // sheet does. What it shares, as soon as the clip shows, comes from PEMMO_TEST_SHARE:
-// "text" for the product's link, or "gif:PATH" to save the clip at PATH.
+// "text" for the product's link, or "gif:PATH" to save the clip at PATH; "version" copies
+// "version " and the program's version as the host tells it, which names the clips.
 #include "pet/host_link/native_bridge.h"
 #include "pet/panels/moments.h"
 #include "pet/panels/share_sheet.h"
@@ -28,6 +29,12 @@ std::unique_ptr<QWidget> gifMain(Engine& engine)
 
     auto window = std::make_unique<QWidget>();
     window->setWindowTitle(QStringLiteral("share child"));
+    if (share == QStringLiteral("version")) {
+        NativeBridge::appVersion([window = window.get()](const std::string& version) {
+            NativeBridge::copyText("version " + version, [window](bool) { window->close(); });
+        });
+        return window;
+    }
     ShareSheetSources sources = ShareSheetSources::standard(*window, false, nullptr);
     sources.makeClip = [](const EyeConfig&, EyeGesture, ShareSheetSources::ClipDone done) { done(test::tinyGif()); };
     sources.chooseClips = [](const EyeConfig&, std::function<void(std::vector<Clip>)> done) {

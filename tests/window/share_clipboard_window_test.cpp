@@ -1,3 +1,4 @@
+#include "host/native_handlers.h"
 #include "host/share_host.h"
 #include "pet/panels/gif_cache.h"
 
@@ -71,6 +72,12 @@ TEST_F(SharedClipboard, ASharedTextStaysPasteableAfterTheShareWindowHasGone)
 {
     shareAndClose("text");
     EXPECT_EQ(pasted("UTF8_STRING"), "Meet Marmalade, my pet on Pemmo: https://pemmo.test/");
+}
+
+TEST_F(SharedClipboard, TheShareWindowNamesItsClipsByTheProgramsVersion)
+{
+    shareAndClose("version");
+    EXPECT_EQ(pasted("UTF8_STRING").toStdString(), "version " + NativeHandlers::appVersion());
 }
 
 TEST_F(SharedClipboard, ASharedGifStaysPasteableAsFileGifAndPicture)
