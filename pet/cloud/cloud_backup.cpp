@@ -239,11 +239,23 @@ void Cloud::restoreFrom(const std::string& token, const Backup& backup,
                     fail(pets.failure());
                     return;
                 }
+                // The whole backup is checked before anything of it is written: a damaged
+                // part leaves this computer as it was.
                 const auto prefs = mapField(device, "prefs");
                 const auto config = mapField(device, "config");
                 if (!prefs || !config) {
                     fail({ "parse", "a backup field is no JSON map" });
                     return;
+                }
+                std::vector<PetCopy> copies;
+                for (const Json& document : cloudfields::documents(*pets)) {
+                    const auto temper = mapField(document, "temper");
+                    const auto habits = mapField(document, "habits");
+                    if (!temper || !habits) {
+                        fail({ "parse", "a pet's backup is no JSON map" });
+                        return;
+                    }
+                    copies.push_back({ cloudfields::documentId(document), *temper, *habits });
                 }
                 for (const char* key : syncedPrefs) {
                     const Json* value = jsonread::member(*prefs, key);
@@ -259,16 +271,6 @@ void Cloud::restoreFrom(const std::string& token, const Backup& backup,
                 for (const auto& [key, value] : config->items()) {
                     if (std::find(localSettings.begin(), localSettings.end(), key) == localSettings.end())
                         ConfigStore::put(key, valueFromJson(value));
-                }
-                std::vector<PetCopy> copies;
-                for (const Json& document : cloudfields::documents(*pets)) {
-                    const auto temper = mapField(document, "temper");
-                    const auto habits = mapField(document, "habits");
-                    if (!temper || !habits) {
-                        fail({ "parse", "a pet's backup is no JSON map" });
-                        return;
-                    }
-                    copies.push_back({ cloudfields::documentId(document), *temper, *habits });
                 }
                 if (!m_pets.copyIn(copies)) {
                     fail({ "store", "the pets could not be stored" });

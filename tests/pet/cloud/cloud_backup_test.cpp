@@ -70,5 +70,58 @@ TEST(CloudBackup, BacksUpListsAndRestoresBetweenTwoDevices)
     EXPECT_EQ(second.prefs().getInt("cloud.cur." + list[1].device + ".cartoon"), t + 5000);
 }
 
+
+// A backup whose pet came back damaged from the store: the restore stops before it has
+// written anything, so this computer keeps its pets, names and settings as they were.
+TEST(CloudBackup, ARestoreOfABackupWithADamagedPetWritesNothing)
+{
+    PemmoServer server;
+    ASSERT_TRUE(server.isRunning()) << server.errors();
+    CloudDevice first(server, "jo@example.test");
+    CloudDevice second(server, "jo@example.test");
+    ASSERT_EQ(first.signIn(), std::nullopt);
+    ASSERT_EQ(second.signIn(), std::nullopt);
+    const std::int64_t t = 1'700'000'000'000;
+    storePet(first.prefs(), "cartoon", { { 0, t + 1000 } });
+    first.prefs().put("pet_names", std::string("{\"cartoon\":\"Pip\"}"));
+    ASSERT_EQ(first.backUp(), std::nullopt);
+
+    // The pet's record in the backup is no JSON map any more.
+    std::optional<Result<std::string>> token;
+    first.cloud().bearer([&](Result<std::string> t) { token = std::move(t); });
+    ASSERT_TRUE(waitUntil([&] { return token.has_value(); }));
+    ASSERT_TRUE(token->isOk());
+    CloudEndpoints endpoints = CloudEndpoints::builtIn();
+    endpoints.store = server.baseUrl();
+    endpoints.projectId = "pemmo-test";
+    const std::string pet = endpoints.documentsRoot() + "/users/" + first.cloud().uid().value_or("") + "/devices/"
+        + first.cloud().deviceId() + "/pets/cartoon";
+    const Json damaged { { "writes",
+        Json::array({ cloudfields::write(pet, { { "temper", cloudfields::text("[1, 2") }, { "habits", cloudfields::text("{}") } }) }) } };
+    std::optional<bool> written;
+    QObject context;
+    cloudhttp::postJson(cloudhttp::defaultLimits(), endpoints.storeUrl(endpoints.documentsRoot() + ":commit"), damaged,
+        token->value(), &context, [&](Result<Json> reply) { written = reply.isOk(); });
+    ASSERT_TRUE(waitUntil([&] { return written.has_value(); }));
+    ASSERT_TRUE(*written);
+
+    const auto list = listOf(second);
+    const auto backup = std::find_if(list.begin(), list.end(), [](const Backup& b) { return !b.isThisDevice; });
+    ASSERT_NE(backup, list.end());
+    second.prefs().put("pet_names", std::string("{\"cartoon\":\"Bean\"}"));
+    bool relaunched = false;
+    const auto restored = second.wait([&](auto done) {
+        second.cloud().restore(*backup, [&](std::function<void()> finished) {
+            relaunched = true;
+            finished();
+        }, done);
+    });
+    ASSERT_TRUE(restored.has_value());
+    EXPECT_TRUE(restored->starts_with("Could not restore."));
+    EXPECT_FALSE(relaunched);
+    EXPECT_EQ(second.prefs().getText("pet_names"), "{\"cartoon\":\"Bean\"}") << "the names were written before the damage showed";
+    EXPECT_FALSE(memoryOf(second.prefs(), "cartoon").has_value());
+}
+
 }
 }
