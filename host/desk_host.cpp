@@ -112,7 +112,7 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
         .desk = [this] { return m_stage->geometry(); },
         .sendTab = [this](const TabReport& report, std::function<void(bool)> isFeed) { m_notices->tab(report, std::move(isFeed)); },
     });
-    m_shooMenu = std::make_unique<ShooMenu>(*m_guard, *m_opener);
+    m_shooMenu = std::make_unique<ShooMenu>(*m_guard, *m_opener, ShooMenu::extensionGuideIn(AssetBundle::instance()));
 
     m_front = std::make_unique<X11FrontWindows>();
     m_statusItem = std::make_unique<StatusItem>(StatusItem::Parts {

@@ -49,12 +49,25 @@ void DoomscrollGuard::forgetLastTab()
     ++m_ticket;
 }
 
-void DoomscrollGuard::deny()
+void DoomscrollGuard::deny(const std::string& browser)
 {
-    qInfo("shoo: nothing can read the browser in front (no extension, no debugging port); the guard turns off");
-    m_denied = true;
-    m_parts.browser.setOn(false);
-    syncShoo(true);
+    if (m_denied != browser)
+        qInfo("shoo: nothing can read %s (no extension, no debugging port); it is tried again when next in front", browser.c_str());
+    m_denied = browser;
+    m_deniedInFront = true;
+}
+
+bool DoomscrollGuard::stillDenied(const std::optional<FrontBrowser>& front)
+{
+    if (!front || !m_denied || front->browser.id != *m_denied)
+        m_deniedInFront = false;
+    return front && m_deniedInFront;
+}
+
+void DoomscrollGuard::answered(const std::string& browser)
+{
+    if (m_denied == browser)
+        m_denied.reset();
 }
 
 TabReport DoomscrollGuard::baseReport() const
@@ -90,7 +103,8 @@ void DoomscrollGuard::reportTab()
         return;
     TabReport report = baseReport();
     const std::optional<FrontBrowser> front = frontBrowser();
-    if (!front) {
+    // A browser nothing can read counts as any other program until it is next in front.
+    if (stillDenied(front) || !front) {
         if (m_parts.sendTab)
             m_parts.sendTab(report, {});
         return;
@@ -104,9 +118,13 @@ void DoomscrollGuard::reportTab()
         if (!self || ticket != self->m_ticket || !self->m_parts.browser.active())
             return;
         if (read.reach == ScriptReach::unreachable) {
-            self->deny();
+            self->deny(browser);
+            report.window.reset();
+            if (self->m_parts.sendTab)
+                self->m_parts.sendTab(report, {});
             return;
         }
+        self->answered(browser);
         report.browser = browser;
         report.url = read.url;
         if (!self->m_parts.sendTab)
@@ -127,7 +145,7 @@ void DoomscrollGuard::toggleShoo()
     const bool on = !m_parts.browser.isOn();
     m_parts.browser.setOn(on);
     if (on)
-        m_denied = false;
+        m_denied.reset();
     syncShoo(true);
 }
 
@@ -190,14 +208,16 @@ void DoomscrollGuard::statusMenuOpening()
 void DoomscrollGuard::frontTab(std::function<void(std::optional<BrowserTab>)> reply)
 {
     const std::optional<FrontBrowser> front = m_parts.browser.active() ? frontBrowser() : std::nullopt;
-    if (!front) {
+    if (stillDenied(front) || !front) {
         postLater([reply = std::move(reply)] { reply(std::nullopt); });
         return;
     }
     const QPointer<DoomscrollGuard> self(this);
     m_parts.scripting.readTab(*front, [self, reply = std::move(reply), browser = std::string(front->browser.id)](const TabRead& read) {
         if (self && read.reach == ScriptReach::unreachable)
-            self->deny();
+            self->deny(browser);
+        else if (self)
+            self->answered(browser);
         reply(read.url ? std::optional<BrowserTab>(BrowserTab { browser, *read.url }) : std::nullopt);
     });
 }
@@ -206,13 +226,14 @@ void DoomscrollGuard::closeTab(const Value& arguments, std::function<void(bool c
 {
     const std::optional<BrowserTab> tab = BrowserTab::fromValue(arguments);
     const std::optional<FrontBrowser> front = tab && m_parts.browser.active() ? frontBrowser() : std::nullopt;
-    if (!front || front->browser.id != tab->browser) {
+    if (stillDenied(front) || !front || front->browser.id != tab->browser) {
         postLater([reply = std::move(reply)] { reply(false); });
         return;
     }
     const QPointer<DoomscrollGuard> self(this);
     m_parts.scripting.closeTab(*front, tab->url,
-        [self, reply = std::move(reply), url = tab->url, name = std::string(front->browser.displayName)](const TabClosing& closing) {
+        [self, reply = std::move(reply), url = tab->url, browser = tab->browser,
+            name = std::string(front->browser.displayName)](const TabClosing& closing) {
             if (!self) {
                 reply(false);
                 return;
@@ -223,7 +244,7 @@ void DoomscrollGuard::closeTab(const Value& arguments, std::function<void(bool c
                     ClosedTab { QDateTime::fromMSecsSinceEpoch(self->m_parts.clock.nowMs(), Qt::UTC), url, closing.title, name });
             }
             if (closing.reach == ScriptReach::unreachable)
-                self->deny();
+                self->deny(browser);
             reply(closing.closed);
         });
 }

@@ -20,8 +20,9 @@ class DesktopWindows;
 
 // The host's share of the doomscrolling guard: it reports the front browser tab to the
 // desk at a steady pace, answers the desk's "frontTab" and "closeTab", and keeps the
-// guard's on, off and snoozed states. When nothing can script the browser in front, it
-// turns itself off and says so in its menu.
+// guard's on, off and snoozed states. When nothing can script the browser in front (it has
+// neither the extension nor a debugging port), the guard stays on, its menu says how to
+// add the extension, and that browser is tried again when it is next in front.
 class DoomscrollGuard : public QObject {
     Q_OBJECT
 public:
@@ -77,8 +78,9 @@ public:
     DeskBrowser& browser() { return m_parts.browser; }
     ClosedTabs& closedTabs() { return m_parts.closedTabs; }
     const Clock& clock() const { return m_parts.clock; }
-    // Nothing could script the browser in front; cleared when the user turns the guard on.
-    bool isDenied() const { return m_denied; }
+    // Nothing could script a browser that was in front; cleared once it answers, and when
+    // the user turns the guard on.
+    bool isDenied() const { return m_denied.has_value(); }
     const std::optional<LastTab>& lastTab() const { return m_lastTab; }
     // The browser in front when the status menu last opened; none for any other program.
     const std::optional<std::string>& frontAtMenu() const { return m_frontAtMenu; }
@@ -88,14 +90,23 @@ private:
     void syncShoo(bool now);
     void sendOff();
     void forgetLastTab();
-    void deny();
+    // Nothing can script that browser, in front now.
+    void deny(const std::string& browser);
+    // Whether the browser in front is the one nothing could script, still in front since.
+    // Asked at every look at the front program (none included), so that a spell of
+    // another program in front is noticed.
+    [[nodiscard]] bool stillDenied(const std::optional<FrontBrowser>& front);
+    // A script reached that browser after all.
+    void answered(const std::string& browser);
     void reportChanged();
     [[nodiscard]] TabReport baseReport() const;
     [[nodiscard]] std::optional<FrontBrowser> frontBrowser() const;
 
     Parts m_parts;
     QTimer m_timer;
-    bool m_denied = false;
+    // The browser nothing could script, and whether it has stayed in front since.
+    std::optional<std::string> m_denied;
+    bool m_deniedInFront = false;
     std::optional<LastTab> m_lastTab;
     std::optional<std::string> m_frontAtMenu;
     // Each report that reads the browser takes the next ticket, and forgetting the last

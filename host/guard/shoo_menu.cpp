@@ -1,11 +1,14 @@
 #include "host/guard/shoo_menu.h"
 
+#include "host/desktop_opener.h"
 #include "host/guard/closed_tabs.h"
 #include "host/guard/closed_tabs_window.h"
 #include "host/guard/desk_browser.h"
 #include "host/guard/doomscroll_guard.h"
+#include "toolkit/asset_bundle.h"
 #include "toolkit/clock.h"
 
+#include <QDir>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
@@ -14,7 +17,7 @@ namespace pemmo {
 namespace {
 
 const QString switchTitle = QStringLiteral("Shoo Me Off Doomscrolling");
-const QString deniedSuffix = QStringLiteral(" (Allow in Automation)");
+const QString installTitle = QStringLiteral("Install the Browser Extension\u2026");
 const QString nagTitle = QStringLiteral("Nag After");
 const QString closeTitle = QStringLiteral("Close Tab After");
 const QString feedsTitle = QStringLiteral("Your Feeds");
@@ -51,10 +54,11 @@ QAction* addAction(QMenu& menu, const QString& title, bool enabled)
 
 }
 
-ShooMenu::ShooMenu(DoomscrollGuard& guard, DesktopOpener& opener, QObject* parent)
+ShooMenu::ShooMenu(DoomscrollGuard& guard, DesktopOpener& opener, QUrl extensionGuide, QObject* parent)
     : QObject(parent)
     , m_guard(guard)
     , m_opener(opener)
+    , m_extensionGuide(std::move(extensionGuide))
     , m_closedMenu(closedTitle)
 {
     connect(&m_closedMenu, &QMenu::aboutToShow, this, [this] { fillClosed(m_closedMenu); });
@@ -67,6 +71,11 @@ ClosedTabsWindow& ShooMenu::window()
     if (!m_window)
         m_window = std::make_unique<ClosedTabsWindow>(m_guard.closedTabs(), m_opener, m_guard.clock());
     return *m_window;
+}
+
+QUrl ShooMenu::extensionGuideIn(const AssetBundle& assets)
+{
+    return QUrl::fromLocalFile(QDir(assets.root()).filePath(QStringLiteral("extension")));
 }
 
 QString ShooMenu::shortTitle(const QString& title)
@@ -92,10 +101,15 @@ void ShooMenu::fill(QMenu& menu)
     menu.clear();
     const DeskBrowser& browser = m_guard.browser();
 
-    QAction* toggle = addAction(menu, switchTitle + (m_guard.isDenied() ? deniedSuffix : QString()), true);
+    QAction* toggle = addAction(menu, switchTitle, true);
     toggle->setCheckable(true);
     toggle->setChecked(browser.isOn());
     connect(toggle, &QAction::triggered, &m_guard, &DoomscrollGuard::toggleShoo);
+    // A browser in front could not be read: what it needs is the extension.
+    if (m_guard.isDenied()) {
+        QAction* install = addAction(menu, installTitle, true);
+        connect(install, &QAction::triggered, this, [this] { m_opener.openUrl(m_extensionGuide); });
+    }
     menu.addSeparator();
 
     QMenu* nag = menu.addMenu(nagTitle);

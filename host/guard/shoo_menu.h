@@ -3,10 +3,12 @@
 #include <QMenu>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <memory>
 
 namespace pemmo {
 
+class AssetBundle;
 class ClosedTabsWindow;
 class DesktopOpener;
 class DoomscrollGuard;
@@ -17,7 +19,8 @@ class DoomscrollGuard;
 class ShooMenu : public QObject {
     Q_OBJECT
 public:
-    ShooMenu(DoomscrollGuard& guard, DesktopOpener& opener, QObject* parent = nullptr);
+    // `extensionGuide`: what "Install the Browser Extension…" opens.
+    ShooMenu(DoomscrollGuard& guard, DesktopOpener& opener, QUrl extensionGuide, QObject* parent = nullptr);
     ~ShooMenu() override;
 
     // Rebuilds the doomscrolling submenu into `menu`.
@@ -32,6 +35,9 @@ public:
     // A title of more than this many characters (as the reader sees them) is cut.
     static constexpr int maxTitleCharacters = 48;
     static constexpr int closedInMenu = 15;
+    // The folder of the browser extension among the program's assets, with the page that
+    // says how to add it to a browser.
+    [[nodiscard]] static QUrl extensionGuideIn(const AssetBundle& assets);
     // The first `maxTitleCharacters` - 1 characters and an ellipsis, when longer.
     [[nodiscard]] static QString shortTitle(const QString& title);
 
@@ -42,6 +48,7 @@ private:
 
     DoomscrollGuard& m_guard;
     DesktopOpener& m_opener;
+    QUrl m_extensionGuide;
     QMenu m_closedMenu;
     std::unique_ptr<ClosedTabsWindow> m_window;
 };

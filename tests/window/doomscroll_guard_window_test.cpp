@@ -228,7 +228,7 @@ TEST(DoomscrollGuardWithChromium, ThePetNudgesThenClosesTheFeedInFrontAndItCanBe
 
     // The closed tab is in the Closed Tabs submenu, and choosing it opens it again.
     RecordingOpener opener;
-    ShooMenu menu(guard, opener);
+    ShooMenu menu(guard, opener, QUrl());
     QMenu closedMenu;
     menu.fillClosed(closedMenu);
     ASSERT_FALSE(closedMenu.actions().isEmpty());

@@ -43,6 +43,15 @@ protected:
         return found;
     }
 
+    // A report of the settings alone, as for a program that is no browser.
+    static TabReport baseReportOf(const DeskBrowser& browser)
+    {
+        return TabReport { .fast = browser.fast(),
+            .nagMinutes = browser.nagMinutes(),
+            .closeMinutes = browser.closeMinutes(),
+            .sites = browser.sites() };
+    }
+
     bool deskSaysFeed = true;
 };
 
@@ -122,17 +131,40 @@ TEST_F(DoomscrollGuardTest, SnoozedOrHiddenTheGuardSendsOnlyOff)
     EXPECT_TRUE(rig.scripting.reads.empty());
 }
 
-TEST_F(DoomscrollGuardTest, WhenNothingCanScriptTheBrowserTheGuardTurnsOff)
+// A browser with neither the extension nor a debugging port (Firefox without the
+// extension, say): the guard stays on, counts that browser as any other program while it
+// stays in front, and tries it again when it is next in front.
+TEST_F(DoomscrollGuardTest, WhenNothingCanScriptTheBrowserTheGuardStaysOnAndTriesAgainLater)
 {
     rig.scripting.read = TabRead { ScriptReach::unreachable };
     turnOn();
     ASSERT_TRUE(test::waitUntil([&] { return guard.isDenied(); }));
-    EXPECT_FALSE(rig.browser.isOn());
-    EXPECT_FALSE(guard.reportTimer().isActive());
-    EXPECT_EQ(reports(), std::vector<TabReport> { TabReport { .off = true } }) << "the report in flight is dropped";
+    EXPECT_TRUE(rig.browser.isOn());
+    EXPECT_TRUE(guard.reportTimer().isActive());
+    const TabReport bare = baseReportOf(rig.browser);
+    EXPECT_EQ(reports(), std::vector<TabReport> { bare }) << "the desk hears of no browser, and the guard is not off";
 
+    // Still in front: not asked again.
     rig.scripting.read = TabRead { ScriptReach::answered, "https://feed.example/home" };
-    guard.toggleShoo();
+    clearTold();
+    guard.reportTab();
+    EXPECT_EQ(rig.scripting.reads.size(), 1u);
+    EXPECT_EQ(reports(), std::vector<TabReport> { bare });
+    EXPECT_EQ(rig.desk(deskCall::frontTab).value, Value());
+    EXPECT_EQ(rig.desk(deskCall::closeTab, BrowserTab { "chromium", "https://feed.example/home" }.toValue()).value, Value(false));
+    EXPECT_EQ(rig.scripting.reads.size(), 1u);
+    EXPECT_TRUE(rig.scripting.closes.empty());
+
+    // Another program comes to the front, then the browser again, which now answers.
+    const std::optional<FrontProgram> browserInFront = rig.desktopWindows.frontProgram;
+    rig.desktopWindows.frontProgram = FrontProgram { QStringLiteral("XTerm"), 77 };
+    guard.reportTab();
+    rig.desktopWindows.frontProgram = browserInFront;
+    clearTold();
+    guard.reportTab();
+    ASSERT_TRUE(test::waitUntil([&] { return guard.lastTab().has_value(); }));
+    EXPECT_EQ(rig.scripting.reads.size(), 2u);
+    EXPECT_EQ(reports().at(0).url, "https://feed.example/home");
     EXPECT_FALSE(guard.isDenied());
 }
 

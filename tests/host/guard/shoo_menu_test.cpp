@@ -1,7 +1,9 @@
 #include "host/guard/closed_tabs_window.h"
 #include "host/guard/shoo_menu.h"
 #include "tests/host/host_rig.h"
+#include "toolkit/asset_bundle.h"
 
+#include <QDir>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -70,7 +72,7 @@ protected:
     }
 
     HostRig rig;
-    ShooMenu shoo { rig.guard, rig.opener };
+    ShooMenu shoo { rig.guard, rig.opener, ShooMenu::extensionGuideIn(AssetBundle::instance()) };
     QMenu menu;
 };
 
@@ -140,12 +142,32 @@ TEST_F(ShooMenuTest, SnoozedAndDeniedTitles)
     snoozed->trigger();
     EXPECT_FALSE(rig.browser.snoozedUntilMs());
 
+}
+
+// A browser in front that nothing can read: the menu says what it needs, and opens the
+// folder that explains how to add the extension (and holds it).
+TEST_F(ShooMenuTest, ABrowserNothingCanReadAsksForTheExtension)
+{
     rig.scripting.read = TabRead { ScriptReach::unreachable };
     rig.guard.toggleShoo();
     ASSERT_TRUE(test::waitUntil([&] { return rig.guard.isDenied(); }));
-    QAction* toggle = actionTitled(filled(), QStringLiteral("Shoo Me Off Doomscrolling (Allow in Automation)"));
+    const std::vector<Row> rows = rowsOf(filled());
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[0].title, QStringLiteral("Shoo Me Off Doomscrolling"));
+    EXPECT_EQ(rows[1].title, QStringLiteral("Install the Browser Extension\u2026"));
+    EXPECT_EQ(rows[2].title, QStringLiteral("-"));
+    QAction* toggle = actionTitled(menu, QStringLiteral("Shoo Me Off Doomscrolling"));
     ASSERT_TRUE(toggle);
-    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(toggle->isChecked()) << "the guard stays on";
+
+    rig.opener.opened.clear();
+    actionTitled(menu, QStringLiteral("Install the Browser Extension\u2026"))->trigger();
+    ASSERT_EQ(rig.opener.opened.size(), 1u);
+    const QUrl guide = rig.opener.opened.front();
+    ASSERT_TRUE(guide.isLocalFile());
+    const QDir folder(guide.toLocalFile());
+    EXPECT_TRUE(folder.exists("README.md"));
+    EXPECT_TRUE(folder.exists("manifest.json"));
 }
 
 TEST_F(ShooMenuTest, TheClosedTabsSubmenuListsTheNewest15)
