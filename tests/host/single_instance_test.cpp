@@ -128,10 +128,10 @@ TEST(Relauncher, EndsThisPetOnlyOnceTheNewOneStartedAndTheNewOneWaitsForIt)
 TEST(ToggleListener, TheWidgetsSignalOnTheSessionBusTogglesThePet)
 {
     // A bus of its own, so no other test's toggles are heard here or there.
-    const test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
+    test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
     if (!session.isRunning())
         GTEST_SKIP() << "no session bus: " << session.why().toStdString();
-    QDBusConnection bus = QDBusConnection::connectToBus(session.address(), QStringLiteral("toggle-test"));
+    QDBusConnection bus = session.connect(QStringLiteral("toggle-test"));
     ToggleListener listener;
     ASSERT_TRUE(listener.listen(bus));
     QSignalSpy toggled(&listener, &ToggleListener::toggled);

@@ -1,6 +1,7 @@
 #include "tests/support/pemmo_process.h"
 
 #include "host/desk_bus_names.h"
+#include "tests/support/private_session_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -104,10 +105,18 @@ bool PemmoProcess::ready() const
 {
     if (!shown())
         return false;
-    // The pet's own bus, which may be a test's private one rather than this process's first.
-    const QDBusConnection bus = QDBusConnection::connectToBus(
-        m_environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("pemmo-process-check"));
-    return bus.interface() != nullptr && bus.interface()->isServiceRegistered(QString::fromLatin1(deskBus::service)).value();
+    // The pet's own bus, which may be a test's private one rather than this process's
+    // first; asked on a connection of this check and this bus alone, closed after.
+    const QString address = m_environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    const QString name = PrivateSessionBus::connectionName(QStringLiteral("pemmo-process-check"), address);
+    bool registered = false;
+    {
+        const QDBusConnection bus = QDBusConnection::connectToBus(address, name);
+        registered = bus.interface() != nullptr
+            && bus.interface()->isServiceRegistered(QString::fromLatin1(deskBus::service)).value();
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return registered;
 }
 
 }

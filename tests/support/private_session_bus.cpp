@@ -27,8 +27,22 @@ PrivateSessionBus::PrivateSessionBus(const QProcessEnvironment& servicesEnvironm
     qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
 }
 
+QString PrivateSessionBus::connectionName(const QString& name, const QString& address)
+{
+    return name + QLatin1Char(' ') + address;
+}
+
+QDBusConnection PrivateSessionBus::connect(const QString& name)
+{
+    const QString unique = connectionName(name, m_address);
+    m_connections.append(unique);
+    return QDBusConnection::connectToBus(m_address, unique);
+}
+
 PrivateSessionBus::~PrivateSessionBus()
 {
+    for (const QString& name : m_connections)
+        QDBusConnection::disconnectFromBus(name);
     // Services the bus started end when it goes.
     m_daemon.terminate();
     if (!m_daemon.waitForFinished(3000)) {

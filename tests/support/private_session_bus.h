@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 namespace pemmo::test {
 
@@ -21,8 +23,16 @@ public:
     const QString& address() const { return m_address; }
     const QString& why() const { return m_why; }
 
+    // A connection of the test's own to this bus, made as `name`, closed with the bus.
+    // The process keeps a named connection: the bare name, used again on a later bus,
+    // would reach this one.
+    [[nodiscard]] QDBusConnection connect(const QString& name);
+    // The name a connection to the bus at `address` is made under.
+    [[nodiscard]] static QString connectionName(const QString& name, const QString& address);
+
 private:
     QProcess m_daemon;
+    QStringList m_connections;
     QString m_address;
     QByteArray m_oldAddress;
     bool m_hadOldAddress = false;

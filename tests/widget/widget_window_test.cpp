@@ -18,8 +18,8 @@ namespace {
 class ToggleListener : public QObject {
     Q_OBJECT
 public:
-    ToggleListener(const test::PrivateSessionBus& session, const QString& name)
-        : bus(QDBusConnection::connectToBus(session.address(), name))
+    ToggleListener(test::PrivateSessionBus& session, const QString& name)
+        : bus(session.connect(name))
     {
         listening = bus.connect(QString(), QString::fromLatin1(deskBus::deskPath), QString::fromLatin1(deskBus::deskInterface),
             QString::fromLatin1(deskBus::toggleSignal), this, SLOT(onToggle()));
@@ -39,12 +39,12 @@ public slots:
 TEST(WidgetWindowTest, EachPressSendsOneToggle)
 {
     // A bus of its own: no running pet elsewhere hears these toggles.
-    const test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
+    test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
     if (!session.isRunning())
         GTEST_SKIP() << "no session bus: " << session.why().toStdString();
     ToggleListener pet(session, QStringLiteral("widget-test-pet"));
     ASSERT_TRUE(pet.listening);
-    const QDBusConnection widgetBus = QDBusConnection::connectToBus(session.address(), QStringLiteral("widget-test-widget"));
+    const QDBusConnection widgetBus = session.connect(QStringLiteral("widget-test-widget"));
     WidgetWindow window(QImage(), [&] { sendDeskToggle(widgetBus); });
     EXPECT_EQ(window.button().text(), QStringLiteral("Show / Hide"));
     window.button().click();
@@ -57,7 +57,7 @@ TEST(WidgetWindowTest, TheLaunchersActionTogglesAndNeverFailsWithoutAPet)
 {
     const QString program = QStringLiteral(PEMMO_BINARY_DIR "/pemmo-widget");
     // The program finds the test's own bus through the environment.
-    const test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
+    test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
     if (!session.isRunning())
         GTEST_SKIP() << "no session bus: " << session.why().toStdString();
     // Nobody listens: nothing happens, and that is no error.

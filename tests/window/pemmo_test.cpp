@@ -30,7 +30,7 @@ TEST(Pemmo, ASecondStartTogglesThePetAndTheWidgetsSignalDoesToo)
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X server";
     // A bus of its own: no other test's toggles reach this pet, nor its names theirs.
-    const test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
+    test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
     if (!session.isRunning())
         GTEST_SKIP() << "no session bus: " << session.why().toStdString();
     PemmoProcess pet;
@@ -41,7 +41,7 @@ TEST(Pemmo, ASecondStartTogglesThePetAndTheWidgetsSignalDoesToo)
     EXPECT_EQ(pet.again({}), 0);
     EXPECT_TRUE(test::waitUntil([&] { return pet.shown(); }, startTimeoutMs)) << "a plain start did not bring the pet back";
 
-    QDBusConnection bus = QDBusConnection::connectToBus(session.address(), QStringLiteral("widget-of-the-test"));
+    QDBusConnection bus = session.connect(QStringLiteral("widget-of-the-test"));
     bus.send(QDBusMessage::createSignal(QString::fromLatin1(deskBus::deskPath), QString::fromLatin1(deskBus::deskInterface),
         QString::fromLatin1(deskBus::toggleSignal)));
     EXPECT_TRUE(test::waitUntil([&] { return !pet.shown(); }, startTimeoutMs)) << "the signal did not hide the pet";

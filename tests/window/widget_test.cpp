@@ -19,13 +19,13 @@ TEST(Widget, EachPressShowsOrHidesTheRunningPet)
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X server";
     // A bus of its own: no other test's pet hears these toggles.
-    const test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
+    test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
     if (!session.isRunning())
         GTEST_SKIP() << "no session bus: " << session.why().toStdString();
     test::PemmoProcess pet;
     ASSERT_TRUE(test::waitUntil([&] { return pet.ready(); }, test::startTimeoutMs)) << "the pet's window never showed, or it never took its bus name";
 
-    const QDBusConnection bus = QDBusConnection::connectToBus(session.address(), QStringLiteral("the-widget"));
+    const QDBusConnection bus = session.connect(QStringLiteral("the-widget"));
     WidgetWindow widget(QImage(), [&] { sendDeskToggle(bus); });
     widget.button().click();
     EXPECT_TRUE(test::waitUntil([&] { return !pet.shown(); }, test::startTimeoutMs)) << "the press did not hide the pet";

@@ -32,9 +32,9 @@ public:
 };
 
 // A connection of its own, as another program on the bus would have.
-QDBusConnection connectionTo(const test::PrivateSessionBus& session, const QString& name)
+QDBusConnection connectionTo(test::PrivateSessionBus& session, const QString& name)
 {
-    return QDBusConnection::connectToBus(session.address(), name);
+    return session.connect(name);
 }
 
 QDBusMessage callPet(QDBusConnection otherProgram, const QString& interface, const QString& method, const QVariantList& arguments)
@@ -51,7 +51,7 @@ QDBusMessage callPet(QDBusConnection otherProgram, const QString& interface, con
 TEST(FocusFilterTest, TheDesktopsQuietTimeAndTheBusMethodSetTheFocusSleep)
 {
     // A bus of its own, so the pet's name is free whatever else runs.
-    const test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
+    test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
     if (!session.isRunning())
         GTEST_SKIP() << "no session bus: " << session.why().toStdString();
     const QDBusConnection petBus = connectionTo(session, QStringLiteral("focus-pet"));
@@ -159,15 +159,15 @@ private:
 
 TEST(KdeDoNotDisturbTest, FollowsTheNotificationServersInhibition)
 {
-    const test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
+    test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
     if (!session.isRunning())
         GTEST_SKIP() << "no session bus: " << session.why().toStdString();
-    FakeNotificationServer server(QDBusConnection::connectToBus(session.address(), QStringLiteral("fake-notifications")));
+    FakeNotificationServer server(session.connect(QStringLiteral("fake-notifications")));
     new FakeNotificationAdaptor(server);
     ASSERT_TRUE(server.bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server, QDBusConnection::ExportAdaptors));
     ASSERT_TRUE(server.bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
 
-    KdeDoNotDisturb desktop(QDBusConnection::connectToBus(session.address(), QStringLiteral("kde-pet")));
+    KdeDoNotDisturb desktop(session.connect(QStringLiteral("kde-pet")));
     EXPECT_TRUE(test::waitUntil([&] { return desktop.isOn() == true; }));
     server.setInhibited(false);
     EXPECT_TRUE(test::waitUntil([&] { return desktop.isOn() == false; }));
