@@ -248,8 +248,7 @@ void DeskHost::toggleHidden()
 
 void DeskHost::fetch()
 {
-    if (m_visibility->isHiddenByUser())
-        m_visibility->toggleHidden();
+    m_visibility->fetch();
     m_notices->fetch();
 }
 

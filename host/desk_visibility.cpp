@@ -116,6 +116,12 @@ void DeskVisibility::toggleHidden()
     apply();
 }
 
+void DeskVisibility::fetch()
+{
+    if (isHiddenByUser())
+        toggleHidden();
+}
+
 void DeskVisibility::hideUntil(std::int64_t untilMs)
 {
     if (untilMs > 0)

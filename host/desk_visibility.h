@@ -44,6 +44,10 @@ public:
     void checkCall();
     // Hidden by the user: shown again, and every hide cleared. Otherwise hidden until shown again.
     void toggleHidden();
+    // The user asked for the pet (the status menu's "Fetch", starting the program again):
+    // a pet the user hid, now or until later, shows again; one hidden for a call stays
+    // hidden until the call ends.
+    void fetch();
     // Hides until that time (ms since 1970), or until shown again when it is 0.
     void hideUntil(std::int64_t untilMs);
 

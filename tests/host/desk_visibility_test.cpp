@@ -6,6 +6,7 @@
 #include "tests/support/fake_senses.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,41 @@ TEST_F(DeskVisibilityTest, ToggleCountsAHiddenUntilAsHidden)
     EXPECT_EQ(settings->hiddenUntil(), 0);
     EXPECT_FALSE(settings->hidden());
     EXPECT_EQ(visibility.recheckInMs(), std::nullopt);
+}
+
+
+// Asking for the pet (the status menu's "Fetch", or starting the program again) brings
+// back a pet the user hid: the user wants to see it. One hidden for a call stays out of
+// the call's way.
+TEST_F(DeskVisibilityTest, AFetchShowsAPetTheUserHidButNotOneHiddenForACall)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> hide;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        { "shown", [] { }, {} },
+        { "hidden", [this] { visibility.hideUntil(0); }, { "front", "shown" } },
+        { "hidden for an hour", [this] { visibility.hideUntil(clock.nowMs() + 3'600'000); }, { "front", "shown" } },
+        { "hidden for a call", [this] {
+             settings->setHideInCalls(true);
+             senses.call = true;
+             visibility.checkCall();
+         },
+            {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.hide();
+        takeEvents();
+        visibility.fetch();
+        EXPECT_EQ(takeEvents(), c.events);
+        EXPECT_FALSE(visibility.isHiddenByUser());
+    }
+    senses.call = false;
+    visibility.checkCall();
+    EXPECT_EQ(takeEvents(), (std::vector<std::string> { "front", "shown" }));
 }
 
 }
