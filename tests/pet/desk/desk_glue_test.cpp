@@ -194,5 +194,70 @@ TEST_F(DeskGlue, AStyleChangeWhileCarriedLeavesTheNewPetWhereTheOldOneWas)
     EXPECT_TRUE(runUntil([&] { return setsOff(); }, wanderWithinMs)) << "the pet never set off";
 }
 
+// The screens change under a leashed pet: the peg moves to the new first screen, the pet is
+// brought back within its leash there, the rope is drawn, and the pet goes on wandering.
+TEST_F(DeskGlue, AScreenChangeWhileLeashedBringsThePetBackToItsPeg)
+{
+    DeskPet& pet = startPet();
+    pet.leash().setLeash(true);
+    runFrames(5000);
+    ASSERT_TRUE(pet.roam().isLeashed());
+
+    // The first screen is now the one on the right; the old one lies left of it. The host
+    // puts its window on the new first screen.
+    tell(deskNotice::screens, screenListValue({ { 1280, 0, 1024, 768 }, { 0, 0, 1280, 800 } }));
+    pet.setViewSize(QSizeF(1024, 768));
+    const DeskPoint peg = *pet.roam().leash().peg;
+    EXPECT_GE(peg.x, 1280);
+    EXPECT_LE(peg.x, 1280 + 1024);
+    EXPECT_TRUE(runUntil([&] {
+        test::spinEvents(1);
+        return !pet.roam().leash().reeling && pet.roam().motion() == RoamMotion::rest;
+    }, 30'000));
+    const DeskPoint c = pet.roam().centre();
+    EXPECT_LE(std::hypot(c.x - peg.x, c.y - peg.y), pet.roam().leash().length + 1) << "beyond its leash";
+    EXPECT_EQ(pet.roam().areaAt(c.x, c.y), 0) << "the pet is on its peg's screen";
+    EXPECT_EQ(pet.stage().stage(), 0) << "the window follows the pet";
+    EXPECT_TRUE(pet.wander().isWanderArmed() || setsOff());
+    EXPECT_GT(drawnWithin(QRect(0, 0, 1024, 768)), 0) << "nothing drawn on the stage";
+}
+
+
+// The user leaves late in the evening: the pet dozes off before midnight, sleeps through
+// it, and when the user is back after midnight it wakes, stays awake and goes about its day.
+TEST_F(DeskGlue, APetDozingOverMidnightWakesWhenTheUserIsBack)
+{
+    // 23:40 UTC.
+    m_clock.set(QDateTime(QDate(2024, 3, 14), QTime(23, 40), Qt::UTC).toMSecsSinceEpoch());
+    DeskPet& pet = startPet();
+    poll(0);
+    runFrames(1000, 100);
+
+    // Ten minutes without input at 23:50: a nap.
+    runFrames(10 * 60'000 - 1000, 1000);
+    poll(600);
+    EXPECT_TRUE(pet.model().desk.dozing);
+    EXPECT_TRUE(runUntil([&] { return pet.pace() == Pace::asleep; }, 60'000)) << "the dozing pet never slept";
+
+    // Past midnight, still nothing from the user: asleep still.
+    runFrames(30 * 60'000, 1000);
+    poll(40 * 60);
+    EXPECT_TRUE(pet.model().desk.dozing);
+    EXPECT_EQ(pet.pace(), Pace::asleep);
+
+    // 00:25: the user is back.
+    runFrames(5 * 60'000, 1000);
+    poll(0);
+    EXPECT_FALSE(pet.model().desk.dozing);
+    EXPECT_TRUE(runUntil([&] { return pet.pace() != Pace::asleep; }, 60'000)) << "the pet slept on";
+    const std::int64_t woke = m_clock.nowMs();
+    EXPECT_TRUE(runUntil([&] { return setsOff(); }, wanderWithinMs)) << "the pet never set off";
+    EXPECT_NE(pet.model().mood(), EyeMood::asleep);
+    // And it stays awake while the user is there.
+    poll(0);
+    EXPECT_FALSE(pet.model().desk.dozing);
+    EXPECT_LT(m_clock.nowMs() - woke, wanderWithinMs);
+}
+
 }
 }

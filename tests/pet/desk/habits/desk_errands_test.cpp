@@ -17,7 +17,7 @@ constexpr std::initializer_list<double> errandTurn { 0.001, 0.0, 0.0 };
 constexpr std::int64_t awayMs = 240'000;
 
 enum class Phase : std::uint8_t { toEdge, walkingOff, away, walkingIn };
-enum class Interruption : std::uint8_t { offReport, move, fetch, screens };
+enum class Interruption : std::uint8_t { offReport, move, fetch, screens, pickUp };
 
 // A pet 200 points from the left edge of its screen, settled for 21 minutes, whose next
 // wander turn sends it on an errand by the left edge.
@@ -129,6 +129,9 @@ TEST_F(DeskErrandsTest, AnInterruptedErrandEndsWithThePetOnStage)
         { Phase::away, Interruption::fetch },
         { Phase::away, Interruption::screens },
         { Phase::toEdge, Interruption::screens },
+        { Phase::toEdge, Interruption::pickUp },
+        { Phase::walkingOff, Interruption::pickUp },
+        { Phase::walkingIn, Interruption::pickUp },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "phase " << static_cast<int>(c.phase) << ", interruption "
@@ -148,6 +151,20 @@ TEST_F(DeskErrandsTest, AnInterruptedErrandEndsWithThePetOnStage)
         case Interruption::screens:
             tell(deskNotice::screens, screenListValue({ { 0, 0, 1280, 800 }, { 1280, 0, 1280, 800 } }));
             break;
+        case Interruption::pickUp: {
+            // Carried to the middle of the screen and put down there.
+            const DeskPoint c = pet.roam().centre();
+            pet.panStart(QPointF(c.x, c.y), std::nullopt);
+            for (int step = 1; step <= 20; ++step) {
+                m_timers.advance(16);
+                pet.panUpdate(QPointF(c.x + (640 - c.x) * step / 20, c.y + (400 - c.y) * step / 20), std::nullopt);
+            }
+            // Held still a moment: let go, it is put down, not thrown.
+            runFrames(300);
+            pet.panEnd();
+            EXPECT_NEAR(pet.roam().centre().x, 640, 1);
+            break;
+        }
         }
         EXPECT_FALSE(pet.errands().onErrand());
         expectOnStage(pet);
