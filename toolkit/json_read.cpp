@@ -26,6 +26,8 @@ public:
 
     Json& root() { return m_root; }
     const std::string& error() const { return m_error; }
+    // How many members of a root object were read whole, so far.
+    std::size_t wholeRootMembers() const { return m_wholeRootMembers; }
 
     bool null() { return place(nullptr); }
     bool boolean(bool value) { return place(value); }
@@ -46,11 +48,13 @@ public:
     {
         mergeRepeatedKeys(entriesOf(*m_open.back()));
         m_open.pop_back();
+        noteWholeRootMember();
         return true;
     }
     bool end_array()
     {
         m_open.pop_back();
+        noteWholeRootMember();
         return true;
     }
 
@@ -91,7 +95,15 @@ private:
     bool place(Json value)
     {
         put(std::move(value));
+        noteWholeRootMember();
         return true;
+    }
+
+    // A value just ended: when it was a member of the root object, every member so far is whole.
+    void noteWholeRootMember()
+    {
+        if (m_open.size() == 1 && m_root.is_object())
+            m_wholeRootMembers = entriesOf(m_root).size();
     }
 
     bool open(Json container)
@@ -106,23 +118,53 @@ private:
     std::vector<Json*> m_open;
     int m_maxDepth;
     std::string m_error;
+    std::size_t m_wholeRootMembers = 0;
 };
+
+// Reads the text with the builder; false when it is no JSON text within the limits.
+bool build(std::string_view text, const Limits& limits, Builder& builder, std::string& error)
+{
+    if (text.size() > limits.maxBytes) {
+        error = "a text of " + std::to_string(text.size()) + " bytes is over the limit of " + std::to_string(limits.maxBytes);
+        return false;
+    }
+    try {
+        if (Json::sax_parse(text.begin(), text.end(), &builder))
+            return true;
+        error = builder.error().empty() ? std::string("not JSON") : builder.error();
+    } catch (const Json::exception& failure) {
+        error = failure.what();
+    }
+    return false;
+}
 
 }
 
 Result<Json> parse(std::string_view text, Limits limits)
 {
-    const auto fail = [](std::string message) { return Result<Json>::failed(std::string(unreadable), std::move(message)); };
-    if (text.size() > limits.maxBytes)
-        return fail("a text of " + std::to_string(text.size()) + " bytes is over the limit of " + std::to_string(limits.maxBytes));
     Builder builder(limits.maxDepth);
-    try {
-        if (!Json::sax_parse(text.begin(), text.end(), &builder))
-            return fail(builder.error().empty() ? std::string("not JSON") : builder.error());
-    } catch (const Json::exception& error) {
-        return fail(error.what());
-    }
+    std::string error;
+    if (!build(text, limits, builder, error))
+        return Result<Json>::failed(std::string(unreadable), std::move(error));
     return std::move(builder.root());
+}
+
+Json wholeMembers(std::string_view text, Limits limits)
+{
+    Builder builder(limits.maxDepth);
+    std::string error;
+    const bool read = build(text, limits, builder, error);
+    Json& root = builder.root();
+    if (!root.is_object())
+        return Json::object();
+    if (!read) {
+        // The member that was being read when the text broke off is left out, with what follows.
+        Entries& entries = root.get_ref<Json::object_t&>();
+        while (entries.size() > builder.wholeRootMembers())
+            entries.pop_back();
+        mergeRepeatedKeys(entries);
+    }
+    return std::move(root);
 }
 
 std::optional<std::int64_t> intOf(const Json& value)

@@ -40,6 +40,11 @@ inline constexpr std::string_view unreadable = "unreadable";
 // than `limits.maxBytes` or nested deeper than `limits.maxDepth`.
 [[nodiscard]] Result<Json> parse(std::string_view text, Limits limits = {});
 
+// The members of an object text that read whole before the text breaks off or goes
+// wrong: every member of a sound object, none when the text is no object or over the
+// limits. For salvaging a damaged record.
+[[nodiscard]] Json wholeMembers(std::string_view text, Limits limits = {});
+
 // A finite number, truncated toward zero; nothing for any other value.
 [[nodiscard]] std::optional<std::int64_t> intOf(const Json& value);
 // A finite number; nothing for any other value.

@@ -9,6 +9,9 @@
 #include "toolkit/numbers.h"
 #include "toolkit/prefs_store.h"
 
+#include <QDateTime>
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -20,7 +23,22 @@ namespace {
 using jsonread::Json;
 
 constexpr std::string_view keyPrefix = "QorvanelleTemper_pet_";
+// Outside the records' prefix, so nothing takes a kept copy for a pet of its own.
+constexpr std::string_view damagedPrefix = "QorvanelleTemperDamaged_pet_";
 constexpr std::string_view fallbackPetId = "cartoon";
+
+std::string hexOf(std::string_view petId)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(petId.size() * 2);
+    for (const char c : petId) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += hex[byte >> 4];
+        out += hex[byte & 0x0f];
+    }
+    return out;
+}
 
 std::int64_t bitsOf(const Value& value)
 {
@@ -41,29 +59,78 @@ TemperFile::TemperFile(PrefsStore& prefs, const Clock& clock)
 
 std::string TemperFile::keyFor(std::string_view petId)
 {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string key(keyPrefix);
-    key.reserve(keyPrefix.size() + petId.size() * 2);
-    for (const char c : petId) {
-        const auto byte = static_cast<unsigned char>(c);
-        key += hex[byte >> 4];
-        key += hex[byte & 0x0f];
-    }
-    return key;
+    return std::string(keyPrefix) + hexOf(petId);
+}
+
+std::string TemperFile::damagedKeyFor(std::string_view petId)
+{
+    return std::string(damagedPrefix) + hexOf(petId) + "_";
 }
 
 ValueMap TemperFile::read(std::string_view petId) const
 {
-    const auto text = m_prefs.getText(keyFor(petId));
-    return text ? decodeRecord(*text) : ValueMap {};
+    return readStored(petId).record;
+}
+
+ValueMap TemperFile::load(std::string_view petId)
+{
+    Stored stored = readStored(petId);
+    if (!stored.damage.empty())
+        keepAside(petId, stored.damage);
+    return std::move(stored.record);
 }
 
 ValueMap TemperFile::decodeRecord(std::string_view text)
 {
-    const auto parsed = jsonread::parse(text);
-    if (!parsed || !parsed->is_object())
+    return *valueFromJson(jsonread::wholeMembers(text)).asMap();
+}
+
+TemperFile::Stored TemperFile::readStored(std::string_view petId) const
+{
+    const std::optional<PrefValue> value = m_prefs.get(keyFor(petId));
+    if (!value)
         return {};
-    return *valueFromJson(*parsed).asMap();
+    const auto* text = std::get_if<std::string>(&*value);
+    if (!text)
+        return { {}, "not a text" };
+    const Result<Json> parsed = jsonread::parse(*text);
+    if (!parsed)
+        return { decodeRecord(*text), parsed.failure().message };
+    if (!parsed->is_object())
+        return { {}, "not a JSON object" };
+    Stored stored { *valueFromJson(*parsed).asMap(), {} };
+    // The next write would start the memory afresh.
+    const std::string* memory = stored.record["petMemory"].asText();
+    if (memory && !memory->empty() && !PetMemory::decode(*memory))
+        stored.damage = "its memory is unreadable";
+    return stored;
+}
+
+bool TemperFile::keepAside(std::string_view petId, const std::string& damage)
+{
+    const std::optional<PrefValue> value = m_prefs.get(keyFor(petId));
+    if (!value)
+        return true;
+    const std::string prefix = damagedKeyFor(petId);
+    for (const std::string& key : m_prefs.keys()) {
+        if (key.starts_with(prefix) && m_prefs.get(key) == value)
+            return true;
+    }
+    const std::string stamp
+        = QDateTime::fromMSecsSinceEpoch(m_clock.nowMs(), Qt::UTC).toString(QStringLiteral("yyyyMMdd-hhmmss")).toStdString();
+    std::string aside = prefix + stamp;
+    for (int n = 2; m_prefs.contains(aside); ++n)
+        aside = prefix + stamp + "-" + std::to_string(n);
+    const std::string id(petId);
+    if (!m_prefs.put(aside, *value)) {
+        if (m_unkept.insert(id).second)
+            qWarning("TemperFile: the record of %s is damaged (%s) and could not be kept aside; it stays as it is",
+                id.c_str(), damage.c_str());
+        return false;
+    }
+    qWarning("TemperFile: the record of %s is damaged (%s); kept it as %s and went on with the %lld entries that could be read",
+        id.c_str(), damage.c_str(), aside.c_str(), static_cast<long long>(readStored(petId).record.size()));
+    return true;
 }
 
 bool TemperFile::write(const ValueMap& map)
@@ -71,7 +138,8 @@ bool TemperFile::write(const ValueMap& map)
     const std::string* givenId = map["petId"].asText();
     const std::string petId = givenId ? *givenId : std::string(fallbackPetId);
     const std::int64_t now = m_clock.nowMs();
-    const ValueMap stored = read(petId);
+    const Stored replaced = readStored(petId);
+    const ValueMap& stored = replaced.record;
 
     // A damaged operations text loses only its unreadable entries.
     std::vector<MemoryOp> ops;
@@ -108,18 +176,21 @@ bool TemperFile::write(const ValueMap& map)
     if (!out.contains("petTricks") && !stored["petTricks"].isNull())
         out.set("petTricks", stored["petTricks"]);
 
-    return store(petId, out);
+    return store(petId, out, replaced);
 }
 
 bool TemperFile::writeTricks(std::string_view petId, std::string_view tricksJson)
 {
-    ValueMap record = read(petId);
+    const Stored replaced = readStored(petId);
+    ValueMap record = replaced.record;
     record.set("petTricks", std::string(tricksJson));
-    return store(petId, record);
+    return store(petId, record, replaced);
 }
 
-bool TemperFile::store(std::string_view petId, const ValueMap& record)
+bool TemperFile::store(std::string_view petId, const ValueMap& record, const Stored& replaced)
 {
+    if (!replaced.damage.empty() && !keepAside(petId, replaced.damage))
+        return false;
     return m_prefs.put(keyFor(petId), jsonFromValue(Value(record)).dump());
 }
 

@@ -158,7 +158,7 @@ void TemperStore::load(bool force)
     m_loadStarted = true;
     const std::uint64_t generation = ++m_loadGeneration;
     if (TemperFile* file = registry().file) {
-        finishLoad(file->read(m_petId));
+        finishLoad(file->load(m_petId));
         return;
     }
     // Engines without a temper file ask the host, which answers later (or with

@@ -70,6 +70,27 @@ TEST(JsonRead, ReadsLargeObjects)
     EXPECT_EQ(jsonread::intOr(*json, "k123", -1), 123);
 }
 
+TEST(JsonRead, WholeMembersAreWhatReadsBeforeTheDamage)
+{
+    struct Case {
+        std::string text;
+        const char* members;
+    };
+    const Case cases[] = {
+        { R"({"a":1,"b":[2,3]})", R"({"a":1,"b":[2,3]})" },
+        { R"({"a":1,"b":[2,3)", R"({"a":1})" },
+        { R"({"a":1,"b":{"c":2}},"d")", R"({"a":1,"b":{"c":2}})" },
+        { R"({"a":1,"a":2,"b")", R"({"a":2})" },
+        { R"({"a":1} trailing)", R"({"a":1})" },
+        { R"({"a":1,"b":)" + nested(100) + "}", R"({"a":1})" },
+        { R"({"a":1,"b":tru)", R"({"a":1})" },
+        { "[1, 2]", "{}" },
+        { "", "{}" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(jsonread::wholeMembers(c.text).dump(), c.members) << c.text;
+}
+
 TEST(JsonRead, IntInTakesOnlyNumbersWithinItsRange)
 {
     const auto json = jsonread::parse(R"({"ok":5,"low":-1,"high":11,"real":7.9,"text":"5","huge":1e300,"big":9223372036854775808})");

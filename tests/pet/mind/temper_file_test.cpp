@@ -3,7 +3,9 @@
 #include "pet/mind/temper.h"
 #include "pet/mind/temper_file.h"
 #include "pet/mind/tricks.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/mind_fixtures.h"
+#include "toolkit/json_value.h"
 #include "toolkit/local_day.h"
 #include "toolkit/prefs_store.h"
 
@@ -201,6 +203,57 @@ TEST_F(TemperFileTest, DamagedStoredTextsAndOperationsLoseOnlyThemselves)
     garbled.set("petMemoryOps", "{{{");
     ASSERT_TRUE(m_file->write(garbled));
     EXPECT_EQ(storedMemory("boo").log.size(), 2u);
+}
+
+// A record that cannot be read whole is kept aside, said once, and the pet goes on with
+// what could be read: a write never replaces it with a newborn's.
+TEST_F(TemperFileTest, ADamagedRecordIsKeptAsideBeforeAWriteReplacesIt)
+{
+    Temper grown;
+    grown.bond = 0.7;
+    grown.bornMs = baseMs - 100 * test::dayMs;
+    grown.atMs = baseMs;
+    grown.keepsakes = 6;
+    ASSERT_TRUE(m_file->write(writerMap("kiwi", grown, { { indexOf(Moment::stroke), baseMs, 1.0 } })));
+    ASSERT_TRUE(m_file->writeTricks("kiwi", Tricks { .learned = { "hop" } }.encode()));
+    const std::string whole = *m_prefs->getText(TemperFile::keyFor("kiwi"));
+    ValueMap badMemory = m_file->read("kiwi");
+    badMemory.set("petMemory", "{\"lg\":[[1,");
+
+    struct Case {
+        const char* name;
+        PrefValue stored;
+        bool temperKept; // what reads on from the damaged record
+        bool memoryKept;
+    };
+    const Case cases[] = {
+        { "cut off in its tricks", whole.substr(0, whole.find("\"petTricks\"") + 15), true, true },
+        { "a memory unreadable as a whole", jsonFromValue(Value(badMemory)).dump(), true, false },
+        { "no object", std::string("[1, 2]"), false, false },
+        { "no text", std::int64_t { 3 }, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_prefs->put(TemperFile::keyFor("kiwi"), c.stored));
+        const test::LogCapture log;
+        const ValueMap record = m_file->load("kiwi");
+        EXPECT_EQ(Temper::fromMap(record).bornMs, c.temperKept ? grown.bornMs : 0);
+        EXPECT_EQ(log.countContaining("is damaged"), 1u);
+        ASSERT_TRUE(m_file->write(writerMap("kiwi", Temper::fromMap(record))));
+        ASSERT_TRUE(m_file->write(writerMap("kiwi", Temper::fromMap(record))));
+        EXPECT_EQ(log.countContaining("is damaged"), 1u);
+
+        std::vector<std::string> kept;
+        for (const std::string& key : m_prefs->keys()) {
+            if (key.starts_with(TemperFile::damagedKeyFor("kiwi")))
+                kept.push_back(key);
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(m_prefs->get(kept[0]), c.stored);
+        EXPECT_TRUE(m_prefs->remove(kept[0]));
+        EXPECT_EQ(Temper::fromMap(m_file->read("kiwi")).bond, c.temperKept ? grown.bond : 0.0);
+        EXPECT_EQ(storedMemory("kiwi").count(Moment::stroke, localDayOf(baseMs)), c.memoryKept ? 1 : 0);
+    }
 }
 
 // Two stores of one pet (say, before and after a relaunch) each send only their own
