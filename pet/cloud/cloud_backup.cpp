@@ -2,11 +2,14 @@
 
 #include "pet/host_link/config_store.h"
 #include "pet/mind/pet_memory.h"
+#include "pet/settings/eye_config.h"
 #include "toolkit/clock.h"
 #include "toolkit/json_value.h"
 #include "toolkit/prefs_store.h"
 
+#include <QDebug>
 #include <QPointer>
+#include <QStringList>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <array>
@@ -268,10 +271,21 @@ void Cloud::restoreFrom(const std::string& token, const Backup& backup,
                     else if (value->is_array() && std::all_of(value->begin(), value->end(), [](const Json& j) { return j.is_string(); }))
                         m_prefs.put(key, value->get<std::vector<std::string>>());
                 }
+                // Only the settings' own entries, each as it would be read: a backup cannot
+                // write another key of this computer, nor a value that hides the pet.
+                QStringList refused;
                 for (const auto& [key, value] : config->items()) {
-                    if (std::find(localSettings.begin(), localSettings.end(), key) == localSettings.end())
-                        ConfigStore::put(key, valueFromJson(value));
+                    if (std::find(localSettings.begin(), localSettings.end(), key) != localSettings.end())
+                        continue;
+                    const Value setting = valueFromJson(value);
+                    if (EyeConfig::takes(key, setting))
+                        ConfigStore::put(key, setting);
+                    else
+                        refused << QString::fromStdString(key);
                 }
+                if (!refused.isEmpty())
+                    qWarning().noquote() << "Cloud: the restore left out entries of the backup's settings that do not read as settings:"
+                                         << refused.join(QStringLiteral(", "));
                 if (!m_pets.copyIn(copies)) {
                     fail({ "store", "the pets could not be stored" });
                     return;

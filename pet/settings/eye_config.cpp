@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QStringList>
 
 #include <memory>
 #include <variant>
@@ -23,9 +24,27 @@ using jsonread::Json;
 using Member = std::variant<std::int64_t EyeConfig::*, double EyeConfig::*, bool EyeConfig::*,
     std::string EyeConfig::*, EyeStyle EyeConfig::*, EyePersonality EyeConfig::*, AudioReading EyeConfig::*>;
 
+// The span a stored number must lie in to be read; outside it the setting reads as its
+// default. Generous: whatever a settings screen would offer, nothing that hides the face
+// or swamps the screen. Colours and the values only carried for other devices take any
+// number that fits.
+struct Span {
+    double min = -std::numeric_limits<double>::max();
+    double max = std::numeric_limits<double>::max();
+};
+
+constexpr Span anyNumber {};
+constexpr Span faceScale { 0.1, 4.0 };
+constexpr Span eyeSpacing { 0.0, 4.0 };
+constexpr Span faceOffset { -1.0, 1.0 };
+constexpr Span proportion { 0.0, 4.0 };
+constexpr Span blinkSeconds { 0.1, 60.0 };
+constexpr Span timeMs { 0.0, static_cast<double>(latestStoredMs) };
+
 struct Setting {
     std::string_view key;
     Member member;
+    Span span = anyNumber;
 };
 
 const std::array<Setting, EyeConfig::settingCount> settings { {
@@ -37,35 +56,35 @@ const std::array<Setting, EyeConfig::settingCount> settings { {
     { "lidColor", &EyeConfig::lidColor },
     { "highlightColor", &EyeConfig::highlightColor },
     { "rimColor", &EyeConfig::rimColor },
-    { "irisScale", &EyeConfig::irisScale },
-    { "pupilScale", &EyeConfig::pupilScale },
-    { "pupilTravel", &EyeConfig::pupilTravel },
-    { "mouthSize", &EyeConfig::mouthSize },
-    { "blushAmount", &EyeConfig::blushAmount },
+    { "irisScale", &EyeConfig::irisScale, proportion },
+    { "pupilScale", &EyeConfig::pupilScale, proportion },
+    { "pupilTravel", &EyeConfig::pupilTravel, proportion },
+    { "mouthSize", &EyeConfig::mouthSize, proportion },
+    { "blushAmount", &EyeConfig::blushAmount, proportion },
     { "backgroundImage", &EyeConfig::backgroundImage },
-    { "backgroundMode", &EyeConfig::backgroundMode },
-    { "backgroundZoom", &EyeConfig::backgroundZoom },
-    { "backgroundPanX", &EyeConfig::backgroundPanX },
-    { "backgroundPanY", &EyeConfig::backgroundPanY },
+    { "backgroundMode", &EyeConfig::backgroundMode, Span { 0, 8 } },
+    { "backgroundZoom", &EyeConfig::backgroundZoom, Span { 0, 100 } },
+    { "backgroundPanX", &EyeConfig::backgroundPanX, faceOffset },
+    { "backgroundPanY", &EyeConfig::backgroundPanY, faceOffset },
     { "wallpaperVividness", &EyeConfig::wallpaperVividness },
     { "topBar", &EyeConfig::topBar },
     { "wallpaperCharacter", &EyeConfig::wallpaperCharacter },
-    { "eyeScale", &EyeConfig::eyeScale },
-    { "eyeSpacing", &EyeConfig::eyeSpacing },
-    { "offsetX", &EyeConfig::offsetX },
-    { "offsetY", &EyeConfig::offsetY },
+    { "eyeScale", &EyeConfig::eyeScale, faceScale },
+    { "eyeSpacing", &EyeConfig::eyeSpacing, eyeSpacing },
+    { "offsetX", &EyeConfig::offsetX, faceOffset },
+    { "offsetY", &EyeConfig::offsetY, faceOffset },
     { "floatingEnabled", &EyeConfig::floatingEnabled },
-    { "floatingEyeScale", &EyeConfig::floatingEyeScale },
-    { "floatingEyeSpacing", &EyeConfig::floatingEyeSpacing },
+    { "floatingEyeScale", &EyeConfig::floatingEyeScale, faceScale },
+    { "floatingEyeSpacing", &EyeConfig::floatingEyeSpacing, eyeSpacing },
     { "floatingX", &EyeConfig::floatingX },
     { "floatingY", &EyeConfig::floatingY },
-    { "widgetEyeScale", &EyeConfig::widgetEyeScale },
-    { "widgetEyeSpacing", &EyeConfig::widgetEyeSpacing },
-    { "widgetOffsetX", &EyeConfig::widgetOffsetX },
-    { "widgetOffsetY", &EyeConfig::widgetOffsetY },
-    { "blinkMinSeconds", &EyeConfig::blinkMinSeconds },
-    { "blinkMaxSeconds", &EyeConfig::blinkMaxSeconds },
-    { "gravityGain", &EyeConfig::gravityGain },
+    { "widgetEyeScale", &EyeConfig::widgetEyeScale, faceScale },
+    { "widgetEyeSpacing", &EyeConfig::widgetEyeSpacing, eyeSpacing },
+    { "widgetOffsetX", &EyeConfig::widgetOffsetX, faceOffset },
+    { "widgetOffsetY", &EyeConfig::widgetOffsetY, faceOffset },
+    { "blinkMinSeconds", &EyeConfig::blinkMinSeconds, blinkSeconds },
+    { "blinkMaxSeconds", &EyeConfig::blinkMaxSeconds, blinkSeconds },
+    { "gravityGain", &EyeConfig::gravityGain, proportion },
     { "touchEnabled", &EyeConfig::touchEnabled },
     { "tiltEnabled", &EyeConfig::tiltEnabled },
     { "hapticsEnabled", &EyeConfig::hapticsEnabled },
@@ -80,12 +99,12 @@ const std::array<Setting, EyeConfig::settingCount> settings { {
     { "reactToSpoken", &EyeConfig::reactToSpoken },
     { "followDoNotDisturb", &EyeConfig::followDoNotDisturb },
     { "sounds", &EyeConfig::sounds },
-    { "focusUntilMs", &EyeConfig::focusUntilMs },
+    { "focusUntilMs", &EyeConfig::focusUntilMs, timeMs },
     { "paused", &EyeConfig::paused },
     { "audioReading", &EyeConfig::audioReading },
     { "weatherPlace", &EyeConfig::weatherPlace },
-    { "weatherLat", &EyeConfig::weatherLat },
-    { "weatherLon", &EyeConfig::weatherLon },
+    { "weatherLat", &EyeConfig::weatherLat, Span { -90, 90 } },
+    { "weatherLon", &EyeConfig::weatherLon, Span { -180, 180 } },
     { "widgetIdleBlink", &EyeConfig::widgetIdleBlink },
     { "style", &EyeConfig::style },
     { "personality", &EyeConfig::personality },
@@ -170,13 +189,15 @@ std::optional<E> namedValue(const Value& stored)
     return enumNamed<E>(*text).value_or(E {});
 }
 
-// Reads a stored value into its field when it has the field's type; false leaves the
-// default in place. Numbers from the store are checked: a double must be finite, and
-// one read as an int must fit.
-bool readInto(EyeConfig& config, const Member& member, const Value& stored)
+enum class Reading : std::uint8_t { taken, mistyped, outOfRange };
+
+// Reads a stored value into its field when it has the field's type; otherwise the
+// default stays in place. Numbers from the store are checked: a double must be finite,
+// one read as an int must fit, and either must lie in the setting's span.
+Reading readInto(EyeConfig& config, const Setting& setting, const Value& stored)
 {
     return std::visit(
-        [&config, &stored](auto field) -> bool {
+        [&config, &stored, &setting](auto field) -> Reading {
             auto& target = config.*field;
             using T = std::decay_t<decltype(target)>;
             std::optional<T> read;
@@ -201,11 +222,16 @@ bool readInto(EyeConfig& config, const Member& member, const Value& stored)
                 read = namedValue<T>(stored);
             }
             if (!read)
-                return false;
+                return Reading::mistyped;
+            if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, double>) {
+                const auto number = static_cast<double>(*read);
+                if (number < setting.span.min || number > setting.span.max)
+                    return Reading::outOfRange;
+            }
             target = *read;
-            return true;
+            return Reading::taken;
         },
-        member);
+        setting.member);
 }
 
 // Stored values compare as the store sees them, except that numbers compare by value
@@ -346,13 +372,33 @@ EyeConfig EyeConfig::fromPrefs(const ValueMap& prefs, std::int64_t nowMs)
 {
     EyeConfig config;
     config.chosen = chosenIn(prefs, nowMs);
+    QStringList outOfRange;
     for (const Setting& setting : settings) {
         if (isChoiceKey(setting.key) && !config.chosen.contains(std::string(setting.key)))
             continue;
-        if (const Value* stored = prefs.find(setting.key))
-            readInto(config, setting.member, *stored);
+        const Value* stored = prefs.find(setting.key);
+        if (stored && readInto(config, setting, *stored) == Reading::outOfRange)
+            outOfRange << QString::fromUtf8(setting.key.data(), static_cast<qsizetype>(setting.key.size())) + QLatin1Char(' ')
+                    + QString::number(*stored->asNumber(), 'g', 17);
     }
+    if (!outOfRange.isEmpty())
+        qWarning().noquote() << "EyeConfig: stored settings out of range read as their defaults:" << outOfRange.join(QStringLiteral(", "));
     return config;
+}
+
+bool EyeConfig::takes(std::string_view key, const Value& stored)
+{
+    if (key == chosenKey || key == defaultsSeenKey)
+        return stored.isText();
+    const Setting* setting = settingNamed(key);
+    EyeConfig scratch;
+    return setting && readInto(scratch, *setting, stored) == Reading::taken;
+}
+
+bool EyeConfig::isInRange(std::string_view key, double value)
+{
+    const Setting* setting = settingNamed(key);
+    return setting && std::isfinite(value) && value >= setting->span.min && value <= setting->span.max;
 }
 
 ValueMap EyeConfig::toPrefs() const

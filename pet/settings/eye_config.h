@@ -132,9 +132,15 @@ struct EyeConfig {
     static bool isChoiceKey(std::string_view key);
 
     // A record from stored entries (missing keys allowed). Wrong types, numbers that
-    // are not finite or do not fit, and unknown names give the defaults; choice keys
-    // the user never chose take the current default whatever is stored.
+    // are not finite, do not fit or lie outside the setting's span, and unknown names
+    // give the defaults (numbers out of span with one log line); choice keys the user
+    // never chose take the current default whatever is stored.
     [[nodiscard]] static EyeConfig fromPrefs(const ValueMap& prefs, std::int64_t nowMs);
+    // Whether a stored value of one of the 68 entries is read as it is: of the entry's
+    // type and, for a number, within the setting's span. False for any other key.
+    [[nodiscard]] static bool takes(std::string_view key, const Value& stored);
+    // Whether a number lies within the span of the setting of that key.
+    [[nodiscard]] static bool isInRange(std::string_view key, double value);
     // The stored form: the 66 settings in order, then "chosen" and "defaultsSeen".
     ValueMap toPrefs() const;
     // Which choice keys of the stored entries the user has chosen, and when.

@@ -4,7 +4,6 @@
 #include "toolkit/prefs_store.h"
 
 #include <QDebug>
-#include <cmath>
 
 namespace pemmo {
 
@@ -46,28 +45,32 @@ void StyleTuning::load(const PrefsStore* store)
     const std::optional<std::string> text = store->getText(std::string(prefsKey));
     if (!text)
         return;
-    try {
-        const Result<Json> parsed = jsonread::parse(*text);
-        if (!parsed)
-            throw std::runtime_error(parsed.failure().message);
-        const Json& root = *parsed;
-        if (!root.is_object())
-            throw std::runtime_error("not an object");
-        for (const auto& [styleId, entry] : root.items()) {
-            if (!entry.is_object())
-                throw std::runtime_error("an entry is not an object");
-            Values values;
-            for (const std::string_view key : keys) {
-                const auto it = entry.find(std::string(key));
-                if (it != entry.end() && it->is_number() && std::isfinite(it->get<double>()))
-                    values.emplace(key, it->get<double>());
-            }
-            m_byStyle[styleId] = std::move(values);
-        }
-    } catch (const std::exception& error) {
-        qDebug("StyleTuning: dropping the stored tuning: %s", error.what());
-        m_byStyle.clear();
+    const Result<Json> parsed = jsonread::parse(*text);
+    if (!parsed || !parsed->is_object()) {
+        qWarning("StyleTuning: the stored tuning is unreadable (%s); every style starts from the defaults",
+            parsed ? "not an object" : parsed.failure().message.c_str());
+        return;
     }
+    // A bad entry or value loses only itself.
+    int dropped = 0;
+    for (const auto& [styleId, entry] : parsed->items()) {
+        if (!entry.is_object()) {
+            ++dropped;
+            continue;
+        }
+        Values values;
+        for (const std::string_view key : keys) {
+            const Json* value = jsonread::member(entry, key);
+            const std::optional<double> number = value ? jsonread::doubleOf(*value) : std::nullopt;
+            if (number && EyeConfig::isInRange(key, *number))
+                values.emplace(key, *number);
+            else if (value)
+                ++dropped;
+        }
+        m_byStyle[styleId] = std::move(values);
+    }
+    if (dropped > 0)
+        qWarning("StyleTuning: %d stored tuning entries were unreadable or out of range and are left out", dropped);
 }
 
 void StyleTuning::remember(const EyeConfig& config, PrefsStore* store)

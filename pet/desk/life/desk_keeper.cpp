@@ -26,6 +26,30 @@ std::optional<double> finiteDouble(const PrefsStore* store, const std::string& k
     return std::nullopt;
 }
 
+// A stored number within [min, max], or nothing; one out of that span is also named in
+// `outOfRange`, so the read can say so.
+std::optional<double> doubleIn(const PrefsStore* store, const std::string& key, double min, double max,
+    std::vector<std::string>& outOfRange)
+{
+    const std::optional<double> value = finiteDouble(store, key);
+    if (value && (*value < min || *value > max)) {
+        outOfRange.push_back(key);
+        return std::nullopt;
+    }
+    return value;
+}
+
+// A stored time, or 0 (never); one outside the span of stored times is named in `outOfRange`.
+std::int64_t timeIn(const PrefsStore* store, const std::string& key, std::vector<std::string>& outOfRange)
+{
+    const std::optional<std::int64_t> value = store ? store->getInt(key) : std::nullopt;
+    if (value && !storedAs(Stored::timeMs, *value)) {
+        outOfRange.push_back(key);
+        return 0;
+    }
+    return value.value_or(0);
+}
+
 // A minute of the day, 0 up to 1440; anything else is not a learned minute.
 std::optional<double> minuteOfDay(const PrefsStore* store, const std::string& key)
 {
@@ -73,25 +97,29 @@ StoredDesk DeskKeeper::read() const
     const std::optional<double> y = finiteDouble(m_store, deskKey::y);
     if (x && y)
         stored.position = DeskPoint { *x, *y };
+    std::vector<std::string> outOfRange;
     if (m_store) {
         stored.leashOn = m_store->getBool(deskKey::leash).value_or(false);
-        stored.leashSince = storedAs(Stored::timeMs, m_store->getInt(deskKey::leashSince).value_or(0)).value_or(0);
         stored.doze = m_store->getBool(deskKey::doze).value_or(true);
     }
+    stored.leashSince = timeIn(m_store, deskKey::leashSince, outOfRange);
     if (const std::optional<std::string> anchor = text(m_store, deskKey::leashAnchor); anchor && isLeashAnchor(*anchor))
         stored.leashAnchor = anchor;
-    stored.leashLength = finiteDouble(m_store, deskKey::leashLength).value_or(StoredDesk::defaultLeashLength);
+    stored.leashLength = doubleIn(m_store, deskKey::leashLength, StoredDesk::shortestLeash, StoredDesk::longestLeash, outOfRange)
+                             .value_or(StoredDesk::defaultLeashLength);
     stored.errands = text(m_store, deskKey::errands);
 
     KeptHabits& habits = stored.habits;
     reloadHabits(habits);
-    habits.revisitAt = m_store ? m_store->getInt(perPet(deskKey::revisitAt)).value_or(0) : 0;
+    habits.revisitAt = timeIn(m_store, perPet(deskKey::revisitAt), outOfRange);
     habits.spots = Spots::decode(text(m_store, deskKey::spots));
     habits.workday = Workday::decode(text(m_store, deskKey::workday));
     habits.touchHours = Hours::decode(view(text(m_store, perPet(deskKey::touchHours))));
     habits.breakHours = Hours::decode(view(text(m_store, deskKey::breakHours)));
     habits.wakeMin = minuteOfDay(m_store, deskKey::wakeMin);
     habits.bedMin = minuteOfDay(m_store, deskKey::bedMin);
+    for (const std::string& key : outOfRange)
+        qWarning("DeskKeeper: the stored %s is out of range and reads as its default", key.c_str());
     return stored;
 }
 

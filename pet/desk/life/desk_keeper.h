@@ -65,14 +65,18 @@ inline constexpr std::string_view leashAnchors[] = { "topLeft", "top", "topRight
     "bottom", "bottomRight" };
 [[nodiscard]] bool isLeashAnchor(std::string_view name);
 
-// What the desk reads back at start, checked and clamped; a missing entry is none.
+// What the desk reads back at start, checked and clamped; a missing entry is none, and a
+// number out of its span reads as its default (with a log line).
 struct StoredDesk {
+    // Leash lengths are shares of the screen's short side.
     static constexpr double defaultLeashLength = 0.55;
+    static constexpr double shortestLeash = 0.1;
+    static constexpr double longestLeash = 1.0;
 
     std::optional<double> size; // within 40..260
     std::optional<DeskPoint> position;
     bool leashOn = false;
-    std::int64_t leashSince = 0; // below 1 when never stored or no time
+    std::int64_t leashSince = 0; // below 1 when never stored or out of range
     std::optional<std::string> leashAnchor; // one of the eight names
     double leashLength = defaultLeashLength;
     bool doze = true;

@@ -1,5 +1,6 @@
 #include "tests/pet/cloud/cloud_device.h"
 #include "tests/pet/cloud/pet_records.h"
+#include "tests/support/temp_engine_prefs.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,6 @@ TEST(CloudBackup, BacksUpListsAndRestoresBetweenTwoDevices)
     EXPECT_EQ(second.prefs().getInt("cloud.cur." + list[1].device + ".cartoon"), t + 5000);
 }
 
-
 // A backup whose pet came back damaged from the store: the restore stops before it has
 // written anything, so this computer keeps its pets, names and settings as they were.
 TEST(CloudBackup, ARestoreOfABackupWithADamagedPetWritesNothing)
@@ -123,5 +123,34 @@ TEST(CloudBackup, ARestoreOfABackupWithADamagedPetWritesNothing)
     EXPECT_FALSE(memoryOf(second.prefs(), "cartoon").has_value());
 }
 
+// A backup's settings are taken as the settings would read them: an entry out of range,
+// of the wrong type or not a setting at all stays out of this computer's store.
+TEST(CloudBackup, ARestoreTakesOnlyWhatReadsAsASetting)
+{
+    TempEnginePrefs engine;
+    ASSERT_TRUE(engine.isReady());
+    PemmoServer server;
+    ASSERT_TRUE(server.isRunning()) << server.errors();
+    CloudDevice first(server, "jo@example.test");
+    CloudDevice second(server, "jo@example.test");
+    ASSERT_EQ(first.signIn(), std::nullopt);
+    ASSERT_EQ(second.signIn(), std::nullopt);
+    first.settings = ValueMap { { "widgetEyeScale", 1e308 }, { "mouthSize", "big" }, { "paused", true },
+        { "QorvanelleTemper_pet_6b", "{}" }, { "cloud.device", "someone" }, { "eyeSpacing", 1.5 },
+        { "chosen", R"({"widgetEyeScale":1})" }, { "style", "googly" } };
+    ASSERT_EQ(first.backUp(), std::nullopt);
+    const std::vector<Backup> list = listOf(second);
+    const auto other = std::find_if(list.begin(), list.end(), [](const Backup& b) { return !b.isThisDevice; });
+    ASSERT_NE(other, list.end());
+    const auto restored = second.wait([&](auto done) { second.cloud().restore(*other, [](auto finished) { finished(); }, done); });
+    ASSERT_EQ(restored, std::nullopt);
+
+    PrefsStore& prefs = engine.store();
+    ASSERT_TRUE(waitUntil([&] { return prefs.getText("style") == "googly"; }));
+    EXPECT_EQ(prefs.getDouble("eyeSpacing"), 1.5);
+    EXPECT_EQ(prefs.getText("chosen"), R"({"widgetEyeScale":1})");
+    for (const char* key : { "widgetEyeScale", "mouthSize", "paused", "QorvanelleTemper_pet_6b", "cloud.device" })
+        EXPECT_FALSE(prefs.contains(key)) << key;
 }
+
 }

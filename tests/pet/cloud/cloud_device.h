@@ -76,6 +76,7 @@ public:
             else
                 browse(base, m_email, request, std::move(done));
         };
+        hooks.settings = [this](auto done) { done(settings); };
         hooks.styleId = [this](auto done) { done(m_styleId); };
         hooks.adoptStyle = [this](const std::string& id) {
             m_styleId = id;
@@ -86,6 +87,8 @@ public:
 
     // Stands in for the browser when set.
     std::function<void(const WebAuthRequest&, CloudHooks::WebAuthDone)> webAuth;
+    // The settings its backups carry.
+    ValueMap settings;
 
     Cloud& cloud() { return *m_cloud; }
     PrefsStore& prefs() { return *m_prefs; }

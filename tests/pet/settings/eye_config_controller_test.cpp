@@ -108,21 +108,36 @@ TEST_F(EyeConfigControllerTest, EachStyleGetsBackItsOwnProportions)
     EXPECT_EQ(reread.byStyle().at(std::string(styleId(first))).at("pupilScale"), 0.3);
 }
 
-TEST(StyleTuning, ABadStoredValueEmptiesIt)
+// A tuning that is no object of objects reads as none; a bad entry or value, as a
+// synced one may be, loses only itself.
+TEST(StyleTuning, ABadStoredEntryLosesOnlyItself)
 {
     test::TempEnginePrefs prefs;
     ASSERT_TRUE(prefs.isReady());
-    const char* cases[] = { "not json", "[1, 2]", R"({"googly": 3})" };
-    for (const char* stored : cases) {
-        ASSERT_TRUE(prefs.store().put("eye_style_tuning", PrefValue(std::string(stored))));
+    struct Case {
+        const char* stored;
+        std::map<std::string, std::size_t> valuesByStyle;
+    };
+    const Case cases[] = {
+        { "not json", {} },
+        { "[1, 2]", {} },
+        { R"({"googly": 3, "marmalade4": {"pupilScale": 0.4}})", { { "marmalade4", 1 } } },
+        { R"({"googly": {"pupilScale": 0.4, "irisScale": "big", "mouthSize": 1e308, "blushAmount": -2}})", { { "googly", 1 } } },
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(prefs.store().put("eye_style_tuning", PrefValue(std::string(c.stored))));
         StyleTuning tuning;
         tuning.load(&prefs.store());
-        EXPECT_TRUE(tuning.byStyle().empty()) << stored;
+        std::map<std::string, std::size_t> valuesByStyle;
+        for (const auto& [style, values] : tuning.byStyle())
+            valuesByStyle[style] = values.size();
+        EXPECT_EQ(valuesByStyle, c.valuesByStyle) << c.stored;
     }
-    ASSERT_TRUE(prefs.store().put("eye_style_tuning", PrefValue(std::string(R"({"googly": {"pupilScale": 0.4, "irisScale": "big"}})"))));
+    // What is restored of a style is within range.
     StyleTuning tuning;
     tuning.load(&prefs.store());
-    EXPECT_EQ(tuning.byStyle().at("googly").size(), 1u);
+    EXPECT_EQ(tuning.restore(EyeConfig {}, EyeStyle::googly).pupilScale, 0.4);
+    EXPECT_EQ(tuning.restore(EyeConfig {}, EyeStyle::googly).mouthSize, EyeConfig {}.mouthSize);
 }
 
 }

@@ -4,6 +4,7 @@
 #include "pet/host_link/widget_bridge.h"
 #include "pet/style/eye_style_specs.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_engine_prefs.h"
 #include "toolkit/clock.h"
 #include "toolkit/engine_prefs.h"
@@ -147,6 +148,17 @@ TEST(EyeConfigTest, FromPrefsReadsTypesAndFallsBackOnBadValues)
             [](const EyeConfig& c) { return c.focusUntilMs == 0; } },
         { "not a number", { { "eyeSpacing", nan } }, [](const EyeConfig& c) { return c.eyeSpacing == 1.25; } },
         { "infinite", { { "weatherLat", inf } }, [](const EyeConfig& c) { return c.weatherLat == 0.0; } },
+        // Out of a setting's span reads as its default: no face too large or too small to see.
+        { "huge face", { { "widgetEyeScale", 1e308 } }, [](const EyeConfig& c) { return c.widgetEyeScale == 1.0; } },
+        { "vanishing face", { { "widgetEyeScale", 5e-324 } }, [](const EyeConfig& c) { return c.widgetEyeScale == 1.0; } },
+        { "largest face", { { "widgetEyeScale", 4 } }, [](const EyeConfig& c) { return c.widgetEyeScale == 4.0; } },
+        { "eyes a screen apart", { { "widgetEyeSpacing", 1e308 } }, [](const EyeConfig& c) { return c.widgetEyeSpacing == 1.25; } },
+        { "face off its surface", { { "widgetOffsetY", -3.0 } }, [](const EyeConfig& c) { return c.widgetOffsetY == 0.0; } },
+        { "pupils past the eyes", { { "pupilScale", 1e9 } }, [](const EyeConfig& c) { return c.pupilScale == 0.26; } },
+        { "no such latitude", { { "weatherLat", 91 } }, [](const EyeConfig& c) { return c.weatherLat == 0.0; } },
+        { "asleep before 1970", { { "focusUntilMs", -5 } }, [](const EyeConfig& c) { return c.focusUntilMs == 0; } },
+        { "colour beyond 32 bits", { { "irisColor", std::int64_t { 0x7FFFFFFFFFFF } } },
+            [](const EyeConfig& c) { return c.irisColor == 0x7FFFFFFFFFFF; } },
         { "text for a double", { { "eyeSpacing", "wide" } }, [](const EyeConfig& c) { return c.eyeSpacing == 1.25; } },
         { "int for a bool", { { "paused", 1 } }, [](const EyeConfig& c) { return !c.paused; } },
         { "bool for a text", { { "outfit", true } }, [](const EyeConfig& c) { return c.outfit.empty(); } },
@@ -344,6 +356,22 @@ TEST_F(EyeConfigStoreTest, LoadNormalisesAndWritesBack)
 
     // What was written reads back as the same record, and writes nothing more.
     EXPECT_EQ(load(), config);
+}
+
+// A stored size out of range hid the pet for good; now it reads as the default, said
+// once, and the default is stored in its place.
+TEST_F(EyeConfigStoreTest, ASettingOutOfRangeReadsAsItsDefaultAndIsSaidOnce)
+{
+    prefs().put("widgetEyeScale", 1e308);
+    prefs().put("widgetEyeSpacing", 1e308);
+    const test::LogCapture log;
+    const EyeConfig config = load();
+    EXPECT_EQ(config.widgetEyeScale, 1.0);
+    EXPECT_EQ(config.widgetEyeSpacing, 1.25);
+    EXPECT_EQ(log.countContaining("out of range"), 1u);
+    EXPECT_EQ(prefs().getDouble("widgetEyeScale"), 1.0);
+    EXPECT_EQ(load(), config);
+    EXPECT_EQ(log.countContaining("out of range"), 1u);
 }
 
 TEST_F(EyeConfigStoreTest, SaveThenLoadRoundTrips)

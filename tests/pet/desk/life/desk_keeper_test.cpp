@@ -66,6 +66,27 @@ TEST_F(DeskKeeperTest, RestoreClampsAndSkipsWhatItCannotRead)
         EXPECT_EQ(m_keeper.read().habits.bedMin, learned) << storedMinute;
     }
 
+    // A number out of its span reads as its default: no leash of a million screens, no
+    // leash started or find revisited in the year 3000.
+    struct SpanCase {
+        const char* key;
+        PrefValue stored;
+        std::function<bool(const StoredDesk&)> holds;
+    };
+    const SpanCase spans[] = {
+        { deskKey::leashLength, 1e308, [](const StoredDesk& d) { return d.leashLength == StoredDesk::defaultLeashLength; } },
+        { deskKey::leashLength, 0.0, [](const StoredDesk& d) { return d.leashLength == StoredDesk::defaultLeashLength; } },
+        { deskKey::leashLength, 0.8, [](const StoredDesk& d) { return d.leashLength == 0.8; } },
+        { deskKey::leashSince, std::int64_t { -7 }, [](const StoredDesk& d) { return d.leashSince == 0; } },
+        { deskKey::leashSince, std::int64_t { 1'700'000'000'000 }, [](const StoredDesk& d) { return d.leashSince == 1'700'000'000'000; } },
+        { "deskRevisitAt:googly", std::int64_t { INT64_MAX }, [](const StoredDesk& d) { return d.habits.revisitAt == 0; } },
+    };
+    for (const SpanCase& c : spans) {
+        put(c.key, c.stored);
+        EXPECT_TRUE(c.holds(m_keeper.read())) << c.key;
+        ASSERT_TRUE(store().remove(c.key));
+    }
+
     // Missing and mistyped entries take their defaults.
     put(deskKey::doze, std::string("no"));
     put(deskKey::leashLength, std::string("long"));
