@@ -1,6 +1,7 @@
 #include "host/desk_window.h"
 
 #include "host/x11_input_shape.h"
+#include "toolkit/pixel_rect.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -98,10 +99,11 @@ void DeskWindow::applyInputShape()
     QWindow* window = windowHandle();
     if (!window)
         return;
-    const QRectF local = clickableRect().translated(-geometry().topLeft());
+    // Only the window's own area can take clicks, however far the pet's rectangle reaches.
+    const QRectF local = clickableRect().translated(-geometry().topLeft()).intersected(QRectF(rect()));
     // Rounded outwards so a fractional edge still takes the click.
-    const QRect rect = local.isEmpty() ? QRect() : local.toAlignedRect();
-    setX11InputRect(*window, rect);
+    const QRect shape = coveringPixels(local);
+    setX11InputRect(*window, shape);
 }
 
 }

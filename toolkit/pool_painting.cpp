@@ -1,5 +1,7 @@
 #include "toolkit/pool_painting.h"
 
+#include "toolkit/pixel_rect.h"
+
 #include <QPainter>
 #include <QSemaphore>
 #include <QThread>
@@ -40,8 +42,8 @@ const QImage& PoolPainting::paint(const QRect& area, double pixelRatio, const st
 
 QRect PoolPainting::devicePixels(const QRect& area, double pixelRatio)
 {
-    return QRectF(area.x() * pixelRatio, area.y() * pixelRatio, area.width() * pixelRatio, area.height() * pixelRatio)
-        .toAlignedRect();
+    return coveringPixels(QRectF(area.x() * pixelRatio, area.y() * pixelRatio, area.width() * pixelRatio,
+        area.height() * pixelRatio));
 }
 
 const QImage& PoolPainting::paintPixels(const QRect& pixels, double pixelRatio, const std::function<void(QPainter&)>& draw)

@@ -21,6 +21,7 @@
 #include "toolkit/canvas.h"
 #include "toolkit/clock.h"
 #include "toolkit/numbers.h"
+#include "toolkit/pixel_rect.h"
 #include "toolkit/prefs_store.h"
 
 #include <QCoreApplication>
@@ -995,7 +996,7 @@ void DeskPet::requestRepaint()
 {
     ++m_repaints;
     const DeskSceneFrame frame = sceneFrame();
-    const QRect area = DeskScene::bounds(frame).toAlignedRect();
+    const QRect area = coveringPixels(DeskScene::bounds(frame));
     emit repaintNeeded(area | m_painted);
     m_painted = area;
     emit coverageChanged();

@@ -38,6 +38,26 @@ TEST(PoolPainting, PaintsAnAreaOnOnePoolThread)
     EXPECT_EQ(sharp.pixelColor(8, 8).alpha(), 0);
 }
 
+// A face of a runaway size gave areas whose device pixels overflowed an int.
+TEST(PoolPainting, DevicePixelsOfAnyAreaFitAnInt)
+{
+    struct Case {
+        QRect area;
+        double ratio;
+        QRect covers; // lies within the answer
+    };
+    const Case cases[] = {
+        { QRect(0, 0, 2'000'000'000, 2'000'000'000), 2.0, QRect(0, 0, 1 << 28, 1 << 28) },
+        { QRect(-2'000'000'000, -2'000'000'000, 2'100'000'000, 2'100'000'000), 4.0, QRect(-(1 << 28), -(1 << 28), 1 << 28, 1 << 28) },
+    };
+    for (const Case& c : cases) {
+        const QRect pixels = PoolPainting::devicePixels(c.area, c.ratio);
+        EXPECT_TRUE(pixels.contains(c.covers)) << c.area.x() << " " << c.area.width() << " x" << c.ratio;
+        EXPECT_GT(pixels.width(), 0);
+    }
+    EXPECT_EQ(PoolPainting::devicePixels(QRect(10, 20, 30, 40), 1.5), QRect(15, 30, 45, 60));
+}
+
 TEST(PoolPainting, AFailureReachesTheCaller)
 {
     EXPECT_THROW(PoolPainting::runOnPoolThread([] { throw std::runtime_error("no paint"); }), std::runtime_error);

@@ -54,6 +54,12 @@ TEST(DeskWindow, TakesClicksOnlyOverThePet)
         EXPECT_EQ(below.presses > belowBefore, !c.reachesPet) << c.at.x() << "," << c.at.y();
     }
 
+    // A pet far larger than its window takes the clicks on the whole window.
+    desk.setHotRect(QRectF(-1e12, -1e12, 2e12, 2e12));
+    const int petBefore = pet.presses;
+    ASSERT_TRUE(click({ 300, 300 }));
+    EXPECT_TRUE(test::waitUntil([&] { return pet.presses > petBefore; }, 3000));
+
     desk.setHotRect({});
     const int belowBefore = below.presses;
     ASSERT_TRUE(click({ 120, 120 }));

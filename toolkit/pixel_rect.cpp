@@ -1,0 +1,24 @@
+#include "toolkit/pixel_rect.h"
+
+#include "toolkit/numbers.h"
+
+#include <cmath>
+
+namespace pemmo {
+
+QRect coveringPixels(const QRectF& rect)
+{
+    // Far beyond any screen, and twice it still fits an int.
+    constexpr double reach = 1 << 28;
+    const double left = rect.left();
+    const double top = rect.top();
+    const double right = rect.right();
+    const double bottom = rect.bottom();
+    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom) || rect.isEmpty())
+        return {};
+    const auto edge = [](double value) { return static_cast<int>(clampTo(value, -reach, reach)); };
+    return QRect(QPoint(edge(std::floor(left)), edge(std::floor(top))),
+        QPoint(edge(std::ceil(right)) - 1, edge(std::ceil(bottom)) - 1));
+}
+
+}
