@@ -200,6 +200,8 @@ void DeskTouch::panEnd()
         roam.fling(0, 0, leashBackBrake);
     } else {
         roam.setVelocity(0, 0);
+        // Kept now: the next rest may be long in coming.
+        m_life.desk.keeper().remember({ roam.x(), roam.y() });
         setDown();
         m_wander.scheduleWander();
     }

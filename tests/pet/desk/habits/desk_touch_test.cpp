@@ -128,6 +128,16 @@ TEST_F(DeskTouchTest, ARubBecomesAStrokeThatNeverMovesThePet)
     EXPECT_TRUE(pet.wander().isWanderArmed());
 }
 
+// A crash soon after must find the pet where it was put down, not where it last rested.
+TEST_F(DeskTouchTest, APutDownKeepsThePlaceAtOnce)
+{
+    DeskPet& pet = startPet();
+    carry(300, -100, 30);
+    ASSERT_EQ(pet.roam().motion(), RoamMotion::rest);
+    EXPECT_EQ(m_prefs.store().getDouble(deskKey::x), pet.roam().x());
+    EXPECT_EQ(m_prefs.store().getDouble(deskKey::y), pet.roam().y());
+}
+
 TEST_F(DeskTouchTest, PutDownsTeachThePlaces)
 {
     DeskPet& pet = startPet();
