@@ -1,5 +1,6 @@
 #include "toolkit/socket_frame.h"
 
+#include <algorithm>
 
 namespace pemmo {
 
@@ -49,6 +50,11 @@ QByteArray frame::encode(const Frame& frame)
     return out;
 }
 
+FrameReader::FrameReader(std::uint32_t maxLength)
+    : m_maxLength(std::min(maxLength, frame::maxLength))
+{
+}
+
 void FrameReader::append(const QByteArray& bytes)
 {
     if (!m_failure)
@@ -71,7 +77,7 @@ Result<std::optional<Frame>> FrameReader::next()
     if (available < 4)
         return std::optional<Frame> {};
     const std::uint32_t length = readUint32(start);
-    if (length > frame::maxLength)
+    if (length > m_maxLength)
         return fail("a frame of " + std::to_string(length) + " bytes is over the limit");
     if (length < frame::headerSize)
         return fail("a frame of " + std::to_string(length) + " bytes is too short for its header");

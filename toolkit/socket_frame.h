@@ -42,6 +42,10 @@ QByteArray encode(const Frame& frame);
 // Cuts whole frames off a byte stream that arrives in arbitrary pieces.
 class FrameReader {
 public:
+    // Frames longer than `maxLength` (at most frame::maxLength) make the stream malformed,
+    // so the reader never holds more than one such frame.
+    explicit FrameReader(std::uint32_t maxLength = frame::maxLength);
+
     void append(const QByteArray& bytes);
 
     // The next whole frame, nothing while it is still incomplete, or a failure once the
@@ -51,6 +55,7 @@ public:
     std::size_t bufferedBytes() const { return static_cast<std::size_t>(m_buffer.size()) - m_offset; }
 
 private:
+    std::uint32_t m_maxLength;
     QByteArray m_buffer;
     std::size_t m_offset = 0;
     std::optional<Failure> m_failure;

@@ -22,6 +22,9 @@ public:
 
     // Takes the connected socket (it becomes this messenger's child). Only the first counts.
     void attach(QLocalSocket* socket);
+    // A peer that sends a frame longer than this (at most frame::maxLength) is gone; for
+    // peers whose messages are small. Before the attach.
+    void limitFrames(std::uint32_t maxLength) { m_reader = FrameReader(maxLength); }
     // Marks the peer gone without a socket, as when a child process ends before connecting.
     void detach();
     // Ends the link from this side, first handing the peer what is already written.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 // Between the pet and pemmo-browser-host, the program a browser starts for our
 // extension: one local socket per browser, carrying channel calls. The relay greets
 // the pet with "hello" {"pid": the browser's process, "family": "chromium" or
@@ -22,5 +25,12 @@ inline constexpr const char* activeOp = "activeTab";
 
 // How long an answer from the extension may take.
 inline constexpr int answerTimeoutMs = 5000;
+
+// A relay's messages carry one tab's address and title: a frame longer than this is
+// no relay's, and ends its connection.
+inline constexpr std::uint32_t maxFrameBytes = 256 * 1024;
+// One relay runs per browser process that has the extension; more connections than
+// this at once are refused, so nobody can make the pet hold their partial frames.
+inline constexpr std::size_t maxRelays = 16;
 
 }

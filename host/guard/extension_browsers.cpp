@@ -12,6 +12,7 @@
 #include <QLocalSocket>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace pemmo {
 
@@ -83,9 +84,17 @@ void ExtensionBrowsers::acceptConnections()
             socket->deleteLater();
             continue;
         }
+        if (m_relays.size() >= browserRelay::maxRelays) {
+            if (!std::exchange(m_saidFull, true))
+                qWarning("shoo: %zu browser relays are connected; more are turned away", m_relays.size());
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto relay = std::make_unique<Relay>();
         Relay* const added = relay.get();
         relay->messenger = new SocketMessenger(this);
+        relay->messenger->limitFrames(browserRelay::maxFrameBytes);
         relay->messenger->attach(socket);
         relay->channel = std::make_unique<MethodChannel>(browserRelay::channel, *relay->messenger);
         relay->channel->setMethodCallHandler([this, added](const MethodCall& call, const MethodResponder& responder) {
@@ -107,6 +116,7 @@ void ExtensionBrowsers::acceptConnections()
                 relay->messenger->deleteLater();
                 return true;
             });
+            m_saidFull = false;
             emit relaysChanged();
         });
         m_relays.push_back(std::move(relay));

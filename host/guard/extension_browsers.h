@@ -49,6 +49,8 @@ private:
 
     QLocalServer* m_server = nullptr;
     std::list<std::unique_ptr<Relay>> m_relays;
+    // Turning relays away was said, and is not said again until one goes.
+    bool m_saidFull = false;
 };
 
 }

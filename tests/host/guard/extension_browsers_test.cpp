@@ -1,4 +1,5 @@
 #include "host/guard/extension_browsers.h"
+#include "host/guard/browser_relay_protocol.h"
 #include "tests/support/chromium_process.h"
 #include "tests/support/event_loop.h"
 #include "toolkit/json_read.h"
@@ -6,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstring>
@@ -114,6 +116,44 @@ TEST_F(ExtensionBrowsersTest, ReadsAndClosesTheActiveTabThroughTheRelay)
         ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
         EXPECT_EQ(answer->reach, ScriptReach::unreachable);
     }
+}
+
+// Connections beyond what browsers need are refused, and a frame longer than a relay
+// sends ends its connection, so no local program makes the pet hold megabytes.
+TEST_F(ExtensionBrowsersTest, ConnectionsAndTheirPartialFramesAreCapped)
+{
+    const QString path = ExtensionBrowsers::socketPath(home.path());
+    std::vector<std::unique_ptr<QLocalSocket>> sockets;
+    const auto connectOne = [&] {
+        sockets.push_back(std::make_unique<QLocalSocket>());
+        sockets.back()->connectToServer(path);
+        EXPECT_TRUE(sockets.back()->waitForConnected(5000));
+    };
+    const auto isGone = [](QLocalSocket& socket) {
+        return test::waitUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 5000);
+    };
+    // A frame that says it is a megabyte long, of which only the head ever comes.
+    QByteArray head(4, '\0');
+    const std::uint32_t length = 1024 * 1024;
+    std::memcpy(head.data(), &length, sizeof length);
+    connectOne();
+    sockets.back()->write(head + QByteArray(64, 'x'));
+    EXPECT_TRUE(isGone(*sockets.back()));
+
+    sockets.clear();
+    for (std::size_t i = 0; i < browserRelay::maxRelays; ++i)
+        connectOne();
+    connectOne();
+    EXPECT_TRUE(isGone(*sockets.back()));
+    test::spinEvents(100);
+    EXPECT_EQ(sockets.front()->state(), QLocalSocket::ConnectedState);
+
+    // A place frees when a relay goes.
+    sockets.front()->abort();
+    sockets.pop_back();
+    sockets.erase(sockets.begin());
+    ScriptedBrowser browser(home.path(), QString::fromLatin1(chromiumCaller));
+    EXPECT_TRUE(test::waitUntil([&] { return browsers.relayCount() == 1; }, 10000));
 }
 
 TEST_F(ExtensionBrowsersTest, ABrokenStreamEndsTheRelayAndTheBrowserIsUnreachable)
