@@ -72,7 +72,7 @@ std::optional<QUrl> placeSearchUrl(const QUrl& base, std::string_view query)
     // ourselves makes sure the user's text stays one value.
     QUrlQuery params;
     params.addQueryItem(QStringLiteral("name"), QString::fromLatin1(QUrl::toPercentEncoding(name)));
-    params.addQueryItem(QStringLiteral("count"), QStringLiteral("8"));
+    params.addQueryItem(QStringLiteral("count"), QString::number(placesAsked));
     params.addQueryItem(QStringLiteral("language"), QStringLiteral("en"));
     params.addQueryItem(QStringLiteral("format"), QStringLiteral("json"));
     QUrl url = serviceUrl(base, QStringLiteral("/v1/search"));
@@ -104,19 +104,22 @@ std::optional<std::vector<GeoPlace>> parsePlaces(const QByteArray& body)
     if (!reply)
         return std::nullopt;
     const auto results = reply->find("results");
-    if (results == reply->end() || !results->is_array())
+    if (results == reply->end() || results->is_null())
+        return std::vector<GeoPlace> {};
+    if (!results->is_array())
         return std::nullopt;
     std::vector<GeoPlace> places;
     for (const Json& entry : *results) {
+        if (places.size() >= static_cast<std::size_t>(placesAsked))
+            break;
         if (!entry.is_object())
             continue;
-        places.push_back({
-            textOrEmpty(entry, "name"),
-            textOrEmpty(entry, "admin1"),
-            textOrEmpty(entry, "country"),
-            finiteNumber(entry, "latitude").value_or(0),
-            finiteNumber(entry, "longitude").value_or(0),
-        });
+        const double latitude = finiteNumber(entry, "latitude").value_or(0);
+        const double longitude = finiteNumber(entry, "longitude").value_or(0);
+        if (std::abs(latitude) > 90 || std::abs(longitude) > 180)
+            continue;
+        places.push_back({ textOrEmpty(entry, "name"), textOrEmpty(entry, "admin1"), textOrEmpty(entry, "country"), latitude,
+            longitude });
     }
     return places;
 }

@@ -20,6 +20,9 @@ struct CurrentWeather {
     bool operator==(const CurrentWeather&) const = default;
 };
 
+// How many places a search asks for, and the most it shows.
+inline constexpr int placesAsked = 8;
+
 // The forecast request for a place; nothing for coordinates that are not finite.
 [[nodiscard]] std::optional<QUrl> forecastUrl(const QUrl& base, double latitude, double longitude);
 // The place-search request for what the user typed; nothing when the trimmed query
@@ -28,6 +31,8 @@ struct CurrentWeather {
 
 // Both replies must be JSON objects; anything else reads as nothing.
 [[nodiscard]] std::optional<CurrentWeather> parseCurrentWeather(const QByteArray& body);
+// The first `placesAsked` places with coordinates on the globe; none when the reply
+// has no results (the service's way of saying it knows no such place).
 [[nodiscard]] std::optional<std::vector<GeoPlace>> parsePlaces(const QByteArray& body);
 
 }

@@ -18,6 +18,9 @@ namespace {
 
 std::optional<ServiceAddresses> g_addresses;
 
+// No air on the globe is hotter or colder than this many degrees Celsius.
+constexpr double hottestC = 100;
+
 const ServiceAddresses& addresses()
 {
     if (!g_addresses)
@@ -161,7 +164,9 @@ void WeatherService::loadCached(ReadingDone done)
         const std::string* id = values[0].asText();
         const std::optional<double> temperature = values[1].asNumber();
         const std::optional<std::int64_t> fetchedAtMs = values[2].asInt();
-        if (!id || id->empty() || !temperature || !std::isfinite(*temperature) || !fetchedAtMs || *fetchedAtMs == 0) {
+        // A cache out of range is no reading: the next fetch replaces it.
+        if (!id || id->empty() || !temperature || !(std::abs(*temperature) <= hottestC) || !fetchedAtMs || *fetchedAtMs == 0
+            || !storedAs(Stored::timeMs, *fetchedAtMs)) {
             done(std::nullopt);
             return;
         }
@@ -180,13 +185,10 @@ void WeatherService::searchPlaces(const std::string& query, PlacesDone done)
 {
     const std::optional<QUrl> url = placeSearchUrl(addresses().placeSearch, query);
     if (!url) {
-        postLater([done = std::move(done)] { done({}); });
+        postLater([done = std::move(done)] { done(std::vector<GeoPlace> {}); });
         return;
     }
-    getJson(*url, [done = std::move(done)](std::optional<QByteArray> body) {
-        std::optional<std::vector<GeoPlace>> places = body ? parsePlaces(*body) : std::nullopt;
-        done(places ? std::move(*places) : std::vector<GeoPlace>());
-    });
+    getJson(*url, [done = std::move(done)](std::optional<QByteArray> body) { done(body ? parsePlaces(*body) : std::nullopt); });
 }
 
 void WeatherService::setAddresses(const ServiceAddresses& addresses)

@@ -12,11 +12,13 @@ namespace pemmo {
 
 // The current weather at the owner's place from the public forecast service, its
 // cache in the settings store, and the place search of the place picker. Every
-// answer arrives later on the event loop; failures answer nothing (or no places).
+// answer arrives later on the event loop; failures answer nothing.
 class WeatherService {
 public:
     using ReadingDone = std::function<void(std::optional<WeatherReading> reading)>;
-    using PlacesDone = std::function<void(std::vector<GeoPlace> places)>;
+    // Nothing when the search could not be reached or its reply not read; no places
+    // when it knows none of that name (or the name is too short to ask about).
+    using PlacesDone = std::function<void(std::optional<std::vector<GeoPlace>> places)>;
 
     // Cache keys in the settings store.
     static constexpr auto conditionKey = "weatherCondition";

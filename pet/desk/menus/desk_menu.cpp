@@ -345,15 +345,22 @@ void DeskMenu::pickPlace()
         const std::string text = QString::fromStdString(**typed).trimmed().toStdString();
         if (text.empty())
             return;
-        WeatherService::searchPlaces(text, [this, alive, text](std::vector<GeoPlace> places) {
+        WeatherService::searchPlaces(text, [this, alive, text](std::optional<std::vector<GeoPlace>> places) {
             if (!alive.expired())
                 showPlaces(text, places);
         });
     });
 }
 
-void DeskMenu::showPlaces(const std::string& typed, const std::vector<GeoPlace>& places)
+void DeskMenu::showPlaces(const std::string& typed, const std::optional<std::vector<GeoPlace>>& found)
 {
+    if (!found) {
+        m_host.alert(AlertRequest { .title = "The place search could not be reached",
+                         .text = "Check the connection and try again." },
+            [](const Result<std::int64_t>&) { });
+        return;
+    }
+    const std::vector<GeoPlace>& places = *found;
     if (places.empty()) {
         m_host.alert(AlertRequest { .title = "No place called \u201c" + typed + "\u201d",
                          .text = "Try the nearest city, or check the spelling." },

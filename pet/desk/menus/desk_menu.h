@@ -111,7 +111,8 @@ public:
 
 private:
     void show(const MenuView& view, const DeskState& flags);
-    void showPlaces(const std::string& typed, const std::vector<GeoPlace>& places);
+    // A menu of the places found, or an alert that none was, or that the search was out of reach.
+    void showPlaces(const std::string& typed, const std::optional<std::vector<GeoPlace>>& found);
 
     DeskChannel& m_host;
     MenuDesk& m_desk;

@@ -84,9 +84,25 @@ TEST(WeatherRequests, PlacesTakeWhatIsThere)
     EXPECT_EQ((*places)[2].label(), "");
     EXPECT_EQ((GeoPlace { "", "Region", "Land", 0, 0 }).label(), "Region, Land");
 
-    EXPECT_FALSE(parsePlaces(R"({"generationtime_ms":0.5})"));
+    // No results is the service's answer for a name it does not know.
+    EXPECT_EQ(parsePlaces(R"({"generationtime_ms":0.5})"), std::vector<GeoPlace> {});
+    EXPECT_EQ(parsePlaces(R"({"results":null})"), std::vector<GeoPlace> {});
     EXPECT_FALSE(parsePlaces(R"({"results":{"name":"x"}})"));
     EXPECT_FALSE(parsePlaces("not json"));
+}
+
+// A service that answers more than it was asked for shows only as many; a place off
+// the globe is none.
+TEST(WeatherRequests, PlacesAreAtMostTheNumberAskedFor)
+{
+    std::string body = R"({"results":[{"name":"Atlantis","latitude":91,"longitude":0})";
+    for (int i = 0; i < 25'000; ++i)
+        body += R"(,{"name":"Springfield","latitude":39.8,"longitude":-89.6})";
+    body += "]}";
+    const auto places = parsePlaces(QByteArray::fromStdString(body));
+    ASSERT_TRUE(places);
+    EXPECT_EQ(places->size(), static_cast<std::size_t>(placesAsked));
+    EXPECT_EQ(places->front().name, "Springfield");
 }
 
 TEST(WeatherReading, StaleAfterFortyFiveMinutes)

@@ -46,9 +46,10 @@ protected:
         return test::awaitReply<std::optional<WeatherReading>>([](auto reply) { WeatherService::loadCached(reply); });
     }
 
-    std::vector<GeoPlace> search(const std::string& query)
+    std::optional<std::vector<GeoPlace>> search(const std::string& query)
     {
-        return test::awaitReply<std::vector<GeoPlace>>([&](auto reply) { WeatherService::searchPlaces(query, reply); });
+        return test::awaitReply<std::optional<std::vector<GeoPlace>>>(
+            [&](auto reply) { WeatherService::searchPlaces(query, reply); });
     }
 
     PrefsStore& prefs() { return *EnginePrefs::store(); }
@@ -138,6 +139,14 @@ TEST_F(WeatherServiceTest, CachedReadingNeedsEveryEntry)
     // Without a stored intensity the reading takes the middle one.
     EXPECT_EQ(cached(), (WeatherReading { WeatherCondition::rain, 14.0, 1'765'000'000'000, .5 }));
 
+    // Out of range is no reading: a fetch dated far in the future would never go stale.
+    prefs().put("weatherFetchedAt", std::int64_t { 9'000'000'000'000'000 });
+    EXPECT_FALSE(cached());
+    prefs().put("weatherFetchedAt", std::int64_t { 1'765'000'000'000 });
+    prefs().put("weatherTempC", 1e300);
+    EXPECT_FALSE(cached());
+    prefs().put("weatherTempC", 14.0);
+
     prefs().put("weatherIntensity", 0.66);
     prefs().put("weatherCondition", std::string("hail"));
     EXPECT_EQ(cached(), (WeatherReading { WeatherCondition::unknown, 14.0, 1'765'000'000'000, .66 }));
@@ -154,10 +163,10 @@ TEST_F(WeatherServiceTest, SearchPlacesSendsTheQueryAsOneValue)
     m_server.setScript([](const test::ReceivedRequest&) {
         return ScriptedReply::json(R"({"results":[{"name":"Bengaluru","admin1":"Karnataka","country":"India","latitude":12.97623,"longitude":77.60329}]})");
     });
-    EXPECT_TRUE(search(" a ").empty());
+    EXPECT_EQ(search(" a "), std::vector<GeoPlace> {});
     EXPECT_EQ(m_server.requestCount(), 0u);
 
-    const std::vector<GeoPlace> places = search("  Bengaluru ");
+    const std::vector<GeoPlace> places = search("  Bengaluru ").value_or(std::vector<GeoPlace> {});
     ASSERT_EQ(places.size(), 1u);
     EXPECT_EQ(places[0], (GeoPlace { "Bengaluru", "Karnataka", "India", 12.97623, 77.60329 }));
 
@@ -174,12 +183,22 @@ TEST_F(WeatherServiceTest, SearchPlacesSendsTheQueryAsOneValue)
     EXPECT_EQ(requests[1].queryValue("count"), "8");
 }
 
-TEST_F(WeatherServiceTest, SearchFailuresGiveNoPlaces)
+// A search that failed is not a search that found nothing.
+TEST_F(WeatherServiceTest, SearchFailuresAreToldFromNoPlaces)
 {
-    for (const ScriptedReply& reply : { ScriptedReply::json("{}", 500), ScriptedReply::json("[]"),
-             ScriptedReply::json(R"({"results":null})"), ScriptedReply::json("nope") }) {
-        m_server.enqueue(reply);
-        EXPECT_TRUE(search("Oslo").empty()) << reply.body;
+    struct Case {
+        ScriptedReply reply;
+        std::optional<std::vector<GeoPlace>> places;
+    };
+    const Case cases[] = {
+        { ScriptedReply::json("{}", 500), std::nullopt },
+        { ScriptedReply::json("[]"), std::nullopt },
+        { ScriptedReply::json("nope"), std::nullopt },
+        { ScriptedReply::json(R"({"generationtime_ms":0.4})"), std::vector<GeoPlace> {} },
+    };
+    for (const Case& c : cases) {
+        m_server.enqueue(c.reply);
+        EXPECT_EQ(search("Oslo"), c.places) << c.reply.body;
     }
 }
 

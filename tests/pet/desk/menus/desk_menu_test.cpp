@@ -1,7 +1,10 @@
 #include "pet/desk/menus/desk_menu.h"
 
 #include "pet/host_link/desk_channel.h"
+#include "pet/services/weather_requests.h"
+#include "pet/services/weather_service.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/menu_items.h"
 #include "toolkit/linked_messengers.h"
@@ -321,6 +324,34 @@ TEST_F(DeskMenuHost, APlaceIsAskedForFoundAndChosen)
     ASSERT_TRUE(test::waitUntil([&] { return calls.size() == 1; }));
     test::spinEvents(20);
     EXPECT_EQ(calls.size(), 1u) << "a blank answer stops";
+}
+
+// The search's answer is shown as far as it was asked for, and a search that failed says so.
+TEST_F(DeskMenuHost, ThePlaceSearchShowsWhatWasAskedForOrThatItWasOutOfReach)
+{
+    test::LoopbackServer search;
+    ServiceAddresses addresses = ServiceAddresses::builtIn();
+    addresses.placeSearch = search.baseUrl();
+    WeatherService::setAddresses(addresses);
+    std::string many = R"({"results":[{"name":"Springfield","latitude":39.8,"longitude":-89.6})";
+    for (int i = 0; i < 999; ++i)
+        many += R"(,{"name":"Springfield","latitude":39.8,"longitude":-89.6})";
+    many += "]}";
+    search.enqueue(test::ScriptedReply::json(many));
+    search.enqueue(test::ScriptedReply::json("{}", 503));
+    answers[deskCall::alert] = Value("Springfield");
+
+    menu.pickPlace();
+    ASSERT_TRUE(test::waitUntil([&] { return calls.size() == 2; }, 15'000));
+    EXPECT_EQ(methods(), (std::vector<std::string> { deskCall::alert, deskCall::menu }));
+    EXPECT_EQ(menuItemsFrom(calls[1].arguments).size(), static_cast<std::size_t>(placesAsked));
+
+    calls.clear();
+    menu.pickPlace();
+    ASSERT_TRUE(test::waitUntil([&] { return calls.size() == 2; }, 15'000));
+    EXPECT_EQ(methods(), (std::vector<std::string> { deskCall::alert, deskCall::alert }));
+    EXPECT_EQ(AlertRequest::fromValue(calls[1].arguments).title, "The place search could not be reached");
+    WeatherService::reset();
 }
 
 }
