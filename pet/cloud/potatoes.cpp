@@ -207,20 +207,20 @@ void Potatoes::tell(const std::vector<std::string>& seen, std::int64_t chain)
                 targets.push_back(friendOf);
         }
     }
-    // One after the other, each waiting for the one before.
-    auto step = std::make_shared<std::function<void(std::size_t)>>();
+    tellNext(std::make_shared<const Telling>(Telling { std::move(targets), chain }), 0);
+}
+
+void Potatoes::tellNext(std::shared_ptr<const Telling> telling, std::size_t next)
+{
+    if (next >= telling->targets.size())
+        return;
+    // One after the other, each waiting for the one before. Only the send in flight
+    // holds the list, so it goes with it when its answer never comes.
     QPointer<Potatoes> self(this);
-    *step = [self, step, targets, chain](std::size_t next) {
-        if (!self || next >= targets.size()) {
-            *step = nullptr;
-            return;
-        }
-        self->m_social.sendPotato(targets[next], "popped", chain, "", [step, next](const auto&) {
-            if (*step)
-                (*step)(next + 1);
-        });
-    };
-    (*step)(0);
+    m_social.sendPotato(telling->targets[next], "popped", telling->chain, "", [self, telling, next](const auto&) {
+        if (self)
+            self->tellNext(telling, next + 1);
+    });
 }
 
 std::optional<PotatoTick> Potatoes::tick(bool paused, std::int64_t elapsedMs)

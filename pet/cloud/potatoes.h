@@ -5,6 +5,7 @@
 #include <QObject>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,7 +83,14 @@ signals:
 private:
     void save(std::vector<Potato> list);
     void drop(std::uint64_t id);
+    // The friends told that a potato popped, and its chain.
+    struct Telling {
+        std::vector<Friend> targets;
+        std::int64_t chain = 0;
+    };
+
     void tell(const std::vector<std::string>& seen, std::int64_t chain);
+    void tellNext(std::shared_ptr<const Telling> telling, std::size_t next);
     std::int64_t nowMs() const;
 
     Social& m_social;

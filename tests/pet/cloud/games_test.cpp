@@ -154,6 +154,17 @@ TEST_F(GamesAgainstAScript, APotatoPoppedOnArrivalTellsOnlyItsHoldersThatAreFrie
     EXPECT_EQ(notes[0].second["chain"]["integerValue"], "20");
 }
 
+// The friends are told one after the other; when an answer never comes, the rest of the
+// list goes with the send that waited for it (LeakSanitizer finds anything left behind).
+TEST_F(GamesAgainstAScript, TellingOfAPopThatNeverHearsBackLeavesNothingBehind)
+{
+    m_sendDelayMs = 60'000;
+    m_potatoes->take(potato("u1", 20, "u1,u2"));
+    ASSERT_TRUE(waitUntil([&] { return sent().size() == 1; }));
+    m_potatoes.reset();
+    m_device.reset();
+}
+
 TEST_F(GamesAgainstAScript, APotatoFromAFriendAtOffGoesBackUnlessThisUserHeldIt)
 {
     m_device->social().setCircle(m_device->social().circle().withLevel("u2", "off"));
