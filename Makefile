@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run server test bench fuzz install uninstall package browser-host clean
+.PHONY: deps configure build run server test test-sanitized bench fuzz install uninstall package browser-host clean
 
 # Which packages each command installs (see tools/install-deps), and which parts of the
 # tree it configures beyond the pet: `make run` needs neither the server's libraries nor
@@ -16,7 +16,7 @@ server: DEPS = server
 server: PARTS = -DPEMMO_SERVER=ON
 install package: DEPS = package
 install package: PARTS = -DPEMMO_SERVER=ON
-build test bench: DEPS = test
+build test test-sanitized bench: DEPS = test
 build test bench: PARTS = -DPEMMO_SERVER=ON -DPEMMO_TESTS=ON
 
 deps:
@@ -49,6 +49,12 @@ server: configure
 test: build
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1280x800x24" \
 		dbus-run-session -- ctest --output-on-failure -j $(JOBS)
+
+# The whole suite again, built with AddressSanitizer, UndefinedBehaviorSanitizer and
+# LeakSanitizer in build-san/ (see tools/test-sanitized). It takes several times as
+# long as `make test`, so CI leaves it out.
+test-sanitized: deps
+	JOBS=$(JOBS) tools/test-sanitized
 
 # The decoders of stored and received data under libFuzzer and the sanitizers, a
 # few seconds each from the seeds in tests/fuzz/corpus (see tools/run-fuzz).
