@@ -154,3 +154,5 @@ TEST(CloudBackup, ARestoreTakesOnlyWhatReadsAsASetting)
 }
 
 }
+
+}
