@@ -82,6 +82,11 @@ void sendHttp(HttpRequest request, QObject* context, HttpDone done)
     else
         reply = manager->sendCustomRequest(outgoing, request.method, request.body);
     exchange->reply = reply;
+    // Qt's network thread reads a fast endless body for as long as bytes keep coming and
+    // only then hands them over, so the check below would never run: a bounded buffer
+    // makes it stop reading at the limit.
+    if (request.limits.maxBodyBytes > 0)
+        reply->setReadBufferSize(request.limits.maxBodyBytes + 1);
     const HttpLimits limits = request.limits;
 
     QObject::connect(reply, &QNetworkReply::requestSent, owner, [exchange] { exchange->isSent = true; });

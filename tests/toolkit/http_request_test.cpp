@@ -136,6 +136,9 @@ TEST(HttpRequest, FailuresBecomeValues)
     ScriptedReply endless;
     endless.body = std::string(64 * 1024, 'x');
     endless.endlessBody = true;
+    // Not a type the server compresses: compressed, one letter over and over keeps its
+    // compressor busy for seconds before the first byte goes out.
+    endless.headers = { { "Content-Type", "application/octet-stream" } };
     server.enqueue(endless);
     outcome = exchange(getOf(server, small));
     ASSERT_TRUE(outcome);
