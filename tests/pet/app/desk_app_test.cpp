@@ -114,11 +114,12 @@ TEST_F(DeskAppTest, ThePetTellsTheHostWhereItSits)
 {
     const auto app = started();
     app->resize(1000, 700);
-    ASSERT_TRUE(test::waitUntil([&] { return !m_host.hotRects().empty(); }));
-    // A first start puts the pet in the middle of the first screen.
+    ASSERT_TRUE(test::waitUntil([&] { return app->pet() != nullptr; }));
+    // A first start puts the pet in the middle of the first screen; what was told before
+    // the screen was known may come first.
     const double size = app->pet()->stage().size();
     const DeskRect expected { 500 - size / 2, 350 - size / 2, size, size };
-    EXPECT_EQ(m_host.hotRects().front(), expected);
+    EXPECT_TRUE(test::waitUntil([&] { return !m_host.hotRects().empty() && m_host.hotRects().back() == expected; }));
 }
 
 TEST_F(DeskAppTest, ThePetShowsWithoutWaitingForTheWeather)

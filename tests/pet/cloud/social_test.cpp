@@ -233,8 +233,7 @@ TEST_F(FriendsAgainstAScript, ACheckAskedForWhileOneRunsReadsTheInboxAgain)
 {
     SocialDevice bo(m_server, "bo@example.test", m_store.baseUrl(), m_backend.baseUrl());
     ASSERT_EQ(bo.signIn(), std::nullopt);
-    // What the sign-in starts (the push stream and its first inbox read) is done first.
-    ASSERT_TRUE(waitUntil([&] { return bo.social().isStreamOpen(); }, 10000));
+    // The inbox read the sign-in starts is done first: a check asked for now ends after it.
     bool settled = false;
     bo.social().check([&] { settled = true; });
     ASSERT_TRUE(waitUntil([&] { return settled; }, 10000));
