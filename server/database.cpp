@@ -41,6 +41,17 @@ const char* const schema[] = {
     "DROP TABLE IF EXISTS hunt_digs",
     "CREATE TABLE IF NOT EXISTS hunt_dig_days (uid TEXT PRIMARY KEY, start_ms BIGINT NOT NULL, count BIGINT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS hunt_have (uid TEXT PRIMARY KEY, finds TEXT NOT NULL)",
+    // People who sign in through an OpenID Connect provider, by the provider's issuer and
+    // subject; their row in accounts keeps "openid:" and the uid where others keep an
+    // e-mail, so the e-mail shown here can change and never finds an account.
+    "CREATE TABLE IF NOT EXISTS openid_accounts ("
+    " issuer TEXT NOT NULL, subject TEXT NOT NULL, uid TEXT NOT NULL UNIQUE, email TEXT NOT NULL,"
+    " name TEXT NOT NULL, PRIMARY KEY (issuer, subject))",
+    // Sign-ins sent to the provider and not yet back, by the hash of their state.
+    "CREATE TABLE IF NOT EXISTS openid_logins ("
+    " state_hash TEXT PRIMARY KEY, browser_hash TEXT NOT NULL, nonce TEXT NOT NULL, verifier TEXT NOT NULL,"
+    " client_id TEXT NOT NULL, redirect_uri TEXT NOT NULL, challenge TEXT NOT NULL, pet_state TEXT NOT NULL,"
+    " expires_ms BIGINT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS marks ("
     " seq BIGINT PRIMARY KEY, uid TEXT NOT NULL, at_ms BIGINT NOT NULL, report TEXT NOT NULL)",
 };
@@ -172,7 +183,9 @@ void deleteDocument(SqlConnection& sql, const std::string& path)
 
 std::optional<Account> accountByUid(SqlConnection& sql, const std::string& uid)
 {
-    const auto rows = sql.query("SELECT uid, email, name FROM accounts WHERE uid = $1", { uid });
+    const auto rows = sql.query("SELECT a.uid, COALESCE(o.email, a.email), COALESCE(o.name, a.name) FROM accounts a"
+                                " LEFT JOIN openid_accounts o ON o.uid = a.uid WHERE a.uid = $1",
+        { uid });
     if (rows.empty())
         return std::nullopt;
     return accountOf(rows.front());
@@ -189,7 +202,8 @@ std::optional<Account> accountByEmail(SqlConnection& sql, const std::string& ema
 std::vector<Account> accounts(SqlConnection& sql, int limit)
 {
     std::vector<Account> out;
-    for (const auto& row : sql.query("SELECT uid, email, name FROM accounts ORDER BY email LIMIT $1", { std::int64_t { limit } }))
+    for (const auto& row : sql.query("SELECT uid, email, name FROM accounts"
+                                           " WHERE uid NOT IN (SELECT uid FROM openid_accounts) ORDER BY email LIMIT $1", { std::int64_t { limit } }))
         out.push_back(accountOf(row));
     return out;
 }

@@ -153,6 +153,7 @@ void deleteDocument(SqlConnection& sql, const std::string& path);
 
 [[nodiscard]] std::optional<Account> accountByUid(SqlConnection& sql, const std::string& uid);
 [[nodiscard]] std::optional<Account> accountByEmail(SqlConnection& sql, const std::string& email);
+// The accounts of the development sign-in, by e-mail.
 [[nodiscard]] std::vector<Account> accounts(SqlConnection& sql, int limit);
 void insertAccount(SqlConnection& sql, const Account& account, std::int64_t nowMs);
 

@@ -109,6 +109,24 @@ std::optional<std::string> percentDecode(std::string_view text, bool plusIsSpace
     return out;
 }
 
+std::string cookieValue(const Request& request, std::string_view name)
+{
+    // "a=1; b=2" (RFC 6265 5.4)
+    const std::string header = request.header("cookie");
+    std::string_view rest = header;
+    while (!rest.empty()) {
+        const auto end = rest.find(';');
+        std::string_view pair = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        while (!pair.empty() && pair.front() == ' ')
+            pair.remove_prefix(1);
+        const auto equals = pair.find('=');
+        if (equals != std::string_view::npos && pair.substr(0, equals) == name)
+            return std::string(pair.substr(equals + 1));
+    }
+    return {};
+}
+
 std::string percentEncode(std::string_view text)
 {
     static constexpr char digits[] = "0123456789ABCDEF";

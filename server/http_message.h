@@ -37,6 +37,9 @@ struct Request {
     [[nodiscard]] std::string bearerToken() const;
 };
 
+// The value of the cookie of that name the request carries; "" when none.
+[[nodiscard]] std::string cookieValue(const Request& request, std::string_view name);
+
 // The open end of a reply that never ends: texts written to it go out as they come,
 // from any thread. It holds no thread of its own.
 class StreamSink {

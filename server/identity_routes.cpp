@@ -1,13 +1,16 @@
 #include "server/identity_routes.h"
 
 #include "server/database.h"
+#include "server/form_token.h"
 #include "server/documents.h"
 #include "server/json_body.h"
+#include "server/openid_sign_in.h"
 #include "server/public_origin.h"
 #include "server/refresh_tokens.h"
 #include "server/server_context.h"
 #include "server/token_signer.h"
 
+#include <cstdio>
 #include <regex>
 
 namespace pemmo::server {
@@ -30,14 +33,6 @@ std::optional<std::string> formValue(const std::multimap<std::string, std::strin
         return std::nullopt;
     return found->second;
 }
-
-// The OAuth parameters of an authorisation request, checked.
-struct AuthorisationAsk {
-    std::string clientId;
-    std::string redirectUri;
-    std::string challenge;
-    std::string state;
-};
 
 std::optional<AuthorisationAsk> askOf(const std::multimap<std::string, std::string>& params, std::string& error)
 {
@@ -69,7 +64,7 @@ Response problemPage(int status, const std::string& message)
     return Response::html(status, "<!doctype html><title>Sign-in</title><p>" + escapeHtml(message) + "</p>");
 }
 
-std::string hiddenInputs(const AuthorisationAsk& ask)
+std::string hiddenInputs(const AuthorisationAsk& ask, const FormToken& token)
 {
     const std::pair<const char*, const std::string*> fields[] = {
         { "client_id", &ask.clientId },
@@ -77,14 +72,14 @@ std::string hiddenInputs(const AuthorisationAsk& ask)
         { "code_challenge", &ask.challenge },
         { "state", &ask.state },
     };
-    std::string out = "<input type=hidden name=response_type value=code>"
+    std::string out = token.input() + "<input type=hidden name=response_type value=code>"
                       "<input type=hidden name=code_challenge_method value=S256>";
     for (const auto& [name, value] : fields)
         out += std::string("<input type=hidden name=") + name + " value=\"" + escapeHtml(*value) + "\">";
     return out;
 }
 
-std::string signInPage(const AuthorisationAsk& ask, const std::vector<Account>& accounts)
+std::string signInPage(const AuthorisationAsk& ask, const FormToken& token, const std::vector<Account>& accounts)
 {
     std::string page = "<!doctype html><html><head><meta charset=utf-8><title>Sign in</title>"
                        "<style>body{font-family:sans-serif;max-width:28em;margin:3em auto}"
@@ -94,12 +89,12 @@ std::string signInPage(const AuthorisationAsk& ask, const std::vector<Account>& 
     if (!accounts.empty()) {
         page += "<p>Choose an account on this server:</p>";
         for (const auto& account : accounts) {
-            page += "<form method=post>" + hiddenInputs(ask) + "<input type=hidden name=email value=\""
+            page += "<form method=post>" + hiddenInputs(ask, token) + "<input type=hidden name=email value=\""
                 + escapeHtml(account.email) + "\"><button type=submit>" + escapeHtml(account.name) + " &lt;"
                 + escapeHtml(account.email) + "&gt;</button></form>";
         }
     }
-    page += "<h2>New account</h2><form method=post>" + hiddenInputs(ask)
+    page += "<h2>New account</h2><form method=post>" + hiddenInputs(ask, token)
         + "<label>E-mail<input type=email name=email required maxlength=254></label>"
           "<label>Name<input type=text name=name maxlength=100></label>"
           "<button type=submit>Create and sign in</button></form></body></html>";
@@ -142,10 +137,16 @@ public:
     explicit IdentityService(const ServerContext& context)
         : m_context(context)
     {
+        if (context.openId)
+            m_openId.emplace(context, *context.openId);
     }
 
     std::optional<Response> answer(const Request& request) const
     {
+        if (m_openId && request.path == "/o/oauth2/v2/auth" && request.method == "GET")
+            return handOver(request);
+        if (m_openId && request.path == OpenIdSignIn::callbackPath && request.method == "GET")
+            return comeBack(request);
         if (request.path == "/o/oauth2/v2/auth" && (request.method == "GET" || request.method == "POST"))
             return authorise(request);
         if (request.method != "POST")
@@ -166,14 +167,52 @@ public:
 private:
     std::int64_t nowS() const { return m_context.nowMs() / 1000; }
 
+    Response handOver(const Request& request) const
+    {
+        std::string error;
+        const auto ask = askOf(request.query, error);
+        if (!ask)
+            return problemPage(400, error);
+        auto handed = m_openId->handOver(*ask);
+        if (!handed) {
+            std::fprintf(stderr, "pemmo-server: the sign-in provider cannot be reached: %s\n", handed.failure().message.c_str());
+            return problemPage(502, "The sign-in provider cannot be reached; try again in a while.");
+        }
+        return std::move(*handed);
+    }
+
+    Response comeBack(const Request& request) const
+    {
+        const auto finished = m_openId->finish(request);
+        if (!finished)
+            return problemPage(finished.failure().code == "provider" ? 502 : 400, finished.failure().message);
+        return codeFor(finished->first, finished->second);
+    }
+
+    // The redirect to the program with a one-time code for that account.
+    Response codeFor(const AuthorisationAsk& ask, const Account& account) const
+    {
+        const std::string code = randomToken(32);
+        m_context.database.write([&](SqlConnection& sql) {
+            tables::insertGrant(sql, sha256Hex(code),
+                { account.uid, ask.clientId, ask.redirectUri, ask.challenge, m_context.nowMs() + grantLifetimeMs });
+        });
+        std::string location = ask.redirectUri + (ask.redirectUri.find('?') == std::string::npos ? "?" : "&")
+            + "code=" + percentEncode(code);
+        if (!ask.state.empty())
+            location += "&state=" + percentEncode(ask.state);
+        return Response::redirect(location);
+    }
+
     Response authorise(const Request& request) const
     {
         // The page lets anyone be anyone: only when switched on, and only on this computer.
         if (!m_context.devSignIn || !request.fromLoopback)
             return problemPage(403, "Sign-in is not set up on this server.");
-        if (request.method == "POST" && !m_context.origin.isOwnOrigin(request.header("origin")))
-            return problemPage(403, "This form can only be sent from its own page.");
         const auto params = request.method == "GET" ? request.query : parseForm(request.body);
+        if (request.method == "POST"
+            && (!m_context.origin.isOwnOrigin(request.header("origin")) || !FormToken::isCarriedBy(request, params)))
+            return problemPage(403, "This form can only be sent from its own page; reload it and try again.");
         std::string error;
         const auto ask = askOf(params, error);
         if (!ask)
@@ -181,22 +220,15 @@ private:
         if (request.method == "GET") {
             const auto accounts = m_context.database.read(
                 [](SqlConnection& sql) { return tables::accounts(sql, maxAccountsShown); });
-            return Response::html(200, signInPage(*ask, accounts));
+            const FormToken token = FormToken::of(request);
+            Response page = Response::html(200, signInPage(*ask, token, accounts));
+            token.giveTo(page, m_context.origin);
+            return page;
         }
         const std::string email = formValue(params, "email").value_or("");
         if (!isPlausibleEmail(email))
             return problemPage(400, "That is not an e-mail address.");
-        const Account account = accountFor(m_context, email, formValue(params, "name").value_or(""));
-        const std::string code = randomToken(32);
-        m_context.database.write([&](SqlConnection& sql) {
-            tables::insertGrant(sql, sha256Hex(code),
-                { account.uid, ask->clientId, ask->redirectUri, ask->challenge, m_context.nowMs() + grantLifetimeMs });
-        });
-        std::string location = ask->redirectUri + (ask->redirectUri.find('?') == std::string::npos ? "?" : "&")
-            + "code=" + percentEncode(code);
-        if (!ask->state.empty())
-            location += "&state=" + percentEncode(ask->state);
-        return Response::redirect(location);
+        return codeFor(*ask, accountFor(m_context, email, formValue(params, "name").value_or("")));
     }
 
     Response exchangeCode(const Request& request) const
@@ -323,6 +355,7 @@ private:
     }
 
     const ServerContext& m_context;
+    std::optional<OpenIdSignIn> m_openId;
 };
 
 }
@@ -387,14 +420,17 @@ Route identityRoutes(const ServerContext& context)
 {
     auto service = std::make_shared<IdentityService>(context);
     return {
-        [](const Request& head) -> std::optional<RoutePlan> {
+        [hasOpenId = context.openId != nullptr](const Request& head) -> std::optional<RoutePlan> {
             constexpr std::size_t formBody = 16 * 1024;
+            // Handing over to the provider keeps the sign-in in the database.
             if (head.path == "/o/oauth2/v2/auth")
-                return RoutePlan { head.method == "POST" ? Work::write : Work::read, formBody, false };
+                return RoutePlan { head.method == "POST" || hasOpenId ? Work::write : Work::read, formBody, false };
             for (const char* path : { "/token", "/v1/accounts:signInWithIdp", "/v1/token", "/revoke" }) {
                 if (head.path == path)
                     return RoutePlan { Work::write, formBody, false };
             }
+            if (head.path == OpenIdSignIn::callbackPath)
+                return RoutePlan { Work::write, 0, false };
             if (head.path == "/v1/accounts:lookup")
                 return RoutePlan { Work::read, formBody, false };
             return std::nullopt;

@@ -7,10 +7,23 @@ namespace pemmo::server {
 struct Account;
 struct ServerContext;
 
+// The OAuth parameters of a program's authorisation request, checked.
+struct AuthorisationAsk {
+    std::string clientId;
+    std::string redirectUri;
+    std::string challenge;
+    std::string state;
+
+    bool operator==(const AuthorisationAsk&) const = default;
+};
+
 // The identity service:
-// - GET/POST "/o/oauth2/v2/auth": the authorisation endpoint, a sign-in page on which a
-//   person picks or makes an account on this server (a development identity; it answers
-//   only on this computer), then a redirect carrying a one-time code;
+// - GET "/o/oauth2/v2/auth": the authorisation endpoint; with an OpenID Connect provider
+//   set up, it hands the browser over to the provider, which sends it back to
+//   "/oidc/callback" (see openid_sign_in.h); then a redirect to the program carrying a
+//   one-time code;
+// - GET/POST "/o/oauth2/v2/auth" with the development sign-in instead: a page on which a
+//   person picks or makes an account by e-mail (it answers only on this computer);
 // - POST "/token": the code, its PKCE verifier (S256) and the same client and redirect
 //   exchanged for a short-lived sign-in token;
 // - POST "/v1/accounts:signInWithIdp": that token exchanged for the account, an identity

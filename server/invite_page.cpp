@@ -2,6 +2,7 @@
 
 #include "server/database.h"
 #include "server/documents.h"
+#include "server/form_token.h"
 #include "server/identity_routes.h"
 #include "server/inbox_room.h"
 #include "server/public_origin.h"
@@ -85,7 +86,7 @@ public:
             return notFound();
         const std::string ownerName = stringField(fields, "name").empty() ? "A friend" : stringField(fields, "name");
         if (request.method == "GET")
-            return invitation(code, key, ownerName);
+            return invitation(request, code, key, ownerName);
         if (request.method == "POST")
             return sayHello(request, ownerUid, ownerName);
         return message(405, "This page takes GET and POST.");
@@ -94,29 +95,34 @@ public:
 private:
     static Response notFound() { return message(404, "This invite link is not valid; ask for a new one."); }
 
-    Response invitation(const std::string& code, const std::string& key, const std::string& ownerName) const
+    Response invitation(const Request& request, const std::string& code, const std::string& key,
+        const std::string& ownerName) const
     {
         if (!m_context.devSignIn)
             return page(200, "Be friends with " + ownerName + "'s pet",
                 "<p>" + escapeHtml(ownerName) + " invites you to be friends with their pet on Pemmo. Open Pemmo, sign in"
                     " and enter the friend code <b>" + code + "</b> to say hello.</p>");
-        return page(200, "Be friends with " + ownerName + "'s pet",
+        const FormToken token = FormToken::of(request);
+        Response shown = page(200, "Be friends with " + ownerName + "'s pet",
             "<p>" + escapeHtml(ownerName) + " invites you to be friends with their pet on Pemmo. Sign in on this server"
-                " to say hello.</p><form method=post action=\"/f/" + code + "\"><input type=hidden name=k value=\"" + key
+                " to say hello.</p><form method=post action=\"/f/" + code + "\">" + token.input()
+                + "<input type=hidden name=k value=\"" + key
                 + "\"><label>E-mail<input type=email name=email required maxlength=254></label>"
                   "<label>Name<input type=text name=name maxlength=100></label>"
                   "<button type=submit>Sign in and say hello</button></form>");
+        token.giveTo(shown, m_context.origin);
+        return shown;
     }
 
     Response sayHello(const Request& request, const std::string& ownerUid, const std::string& ownerName) const
     {
         // Another site's page may not post here in the person's name; and the e-mail
         // sign-in of the form is the development one, for this computer only.
-        if (!m_context.origin.isOwnOrigin(request.header("origin")))
-            return message(403, "This form can only be sent from its own page.");
+        const auto form = parseForm(request.body);
+        if (!m_context.origin.isOwnOrigin(request.header("origin")) || !FormToken::isCarriedBy(request, form))
+            return message(403, "This form can only be sent from its own page; reload it and try again.");
         if (!m_context.devSignIn || !request.fromLoopback)
             return message(403, "Sign-in on this page is not set up on this server.");
-        const auto form = parseForm(request.body);
         const auto value = [&form](const char* name) {
             const auto found = form.find(name);
             return found == form.end() ? std::string() : found->second;

@@ -8,6 +8,7 @@
 #include "server/hunt_routes.h"
 #include "server/identity_routes.h"
 #include "server/invite_page.h"
+#include "server/openid_provider.h"
 #include "server/postgres_relay.h"
 #include "server/public_origin.h"
 #include "server/push_hub.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -46,6 +48,11 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
     "                       built from it, and requests naming another host are refused\n"
     "  --trusted-proxy ADDR a reverse proxy in front of it, whose X-Forwarded-For is\n"
     "                       believed for rate limits and logs (may be given again)\n"
+    "  --openid-issuer URL  the OpenID Connect provider people sign in through (https)\n"
+    "  --openid-client-id ID  this server's client id there; its redirect address is\n"
+    "                       the public URL followed by /oidc/callback\n"
+    "  --openid-client-secret-file FILE  the client secret, read from FILE; without it\n"
+    "                       from PEMMO_SERVER_OPENID_CLIENT_SECRET\n"
     "  --dev-sign-in        the development sign-in page (be whoever you say), only on a\n"
     "                       loopback address without --public-url\n"
     "  --help, -h           this text\n"
@@ -77,6 +84,25 @@ void allowManyConnections()
         limit.rlim_cur = limit.rlim_max;
         (void)setrlimit(RLIMIT_NOFILE, &limit);
     }
+}
+
+// The client secret from its file (one line) or the environment; never from the command
+// line, where every user of the computer can read it.
+std::string openIdSecret(const ServerOptions& options)
+{
+    std::string secret;
+    if (!options.openIdSecretFile.empty()) {
+        std::ifstream in(options.openIdSecretFile);
+        if (!in || !std::getline(in, secret))
+            throw std::runtime_error("cannot read the client secret from " + options.openIdSecretFile.string());
+    } else if (const char* fromEnvironment = std::getenv("PEMMO_SERVER_OPENID_CLIENT_SECRET")) {
+        secret = fromEnvironment;
+    }
+    while (!secret.empty() && (secret.back() == '\r' || secret.back() == ' '))
+        secret.pop_back();
+    if (secret.empty())
+        throw std::runtime_error("--openid-issuer needs a client secret (--openid-client-secret-file or PEMMO_SERVER_OPENID_CLIENT_SECRET)");
+    return secret;
 }
 
 int run(const ServerOptions& options, const std::string& marksToken)
@@ -112,7 +138,11 @@ int run(const ServerOptions& options, const std::string& marksToken)
     const bool devSignIn = options.devSignIn && listenAddress.is_loopback() && origin.url.empty();
     if (options.devSignIn && !devSignIn)
         std::fprintf(stderr, "pemmo-server: the development sign-in stays off: it needs a loopback address and no --public-url\n");
-    const ServerContext context { database, signer, systemNowMs, hub, limits, marksToken, origin, devSignIn };
+    std::unique_ptr<OpenIdProvider> openId;
+    if (!options.openIdIssuer.empty())
+        openId = std::make_unique<OpenIdProvider>(
+            OpenIdSettings { options.openIdIssuer, options.openIdClientId, openIdSecret(options) }, fetchOverNetwork);
+    const ServerContext context { database, signer, systemNowMs, hub, limits, marksToken, origin, devSignIn, openId.get() };
 
     Router router;
     router.setCallerCheck([&context](const Request& request) { return callerOf(context, request); });

@@ -8,6 +8,7 @@
 namespace pemmo::server {
 
 class Database;
+class OpenIdProvider;
 class PushHub;
 class RateLimits;
 class TokenSigner;
@@ -28,6 +29,8 @@ struct ServerContext {
     const PublicOrigin& origin;
     // The development sign-in is on (and the server listens on loopback only).
     bool devSignIn = false;
+    // The OpenID Connect provider people sign in through; none when not set up.
+    OpenIdProvider* openId = nullptr;
 };
 
 // The audience of identity tokens, which the store and the backend accept.

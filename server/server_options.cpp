@@ -1,5 +1,6 @@
 #include "server/server_options.h"
 
+#include "server/openid_provider.h"
 #include "server/public_origin.h"
 
 #include <boost/asio/ip/address.hpp>
@@ -34,7 +35,8 @@ Result<ServerOptions> parseServerOptions(const std::vector<std::string>& argumen
             options.devSignIn = true;
             continue;
         }
-        static const std::string_view known[] = { "--listen", "--data", "--threads", "--workers", "--public-url", "--trusted-proxy" };
+        static const std::string_view known[] = { "--listen", "--data", "--threads", "--workers", "--public-url", "--trusted-proxy",
+            "--openid-issuer", "--openid-client-id", "--openid-client-secret-file" };
         if (std::find(std::begin(known), std::end(known), name) == std::end(known))
             return Result<ServerOptions>::failed("usage", "unknown option " + name);
         if (i + 1 >= arguments.size())
@@ -65,6 +67,14 @@ Result<ServerOptions> parseServerOptions(const std::vector<std::string>& argumen
             if (ec)
                 return Result<ServerOptions>::failed("usage", "--trusted-proxy takes an IP address");
             options.trustedProxies.push_back(address.to_string());
+        } else if (name == "--openid-issuer") {
+            if (!isAcceptedProviderUrl(value))
+                return Result<ServerOptions>::failed("usage", "--openid-issuer takes an https address (http only on loopback)");
+            options.openIdIssuer = value;
+        } else if (name == "--openid-client-id") {
+            options.openIdClientId = value;
+        } else if (name == "--openid-client-secret-file") {
+            options.openIdSecretFile = value;
         } else if (name == "--workers") {
             if (!readNumber(value, 1, 256, options.workers))
                 return Result<ServerOptions>::failed("usage", "--workers takes a number from 1 to 256");
@@ -74,6 +84,8 @@ Result<ServerOptions> parseServerOptions(const std::vector<std::string>& argumen
     }
     if (options.dataDir.empty())
         return Result<ServerOptions>::failed("usage", "--data DIR is needed");
+    if (options.openIdIssuer.empty() != options.openIdClientId.empty())
+        return Result<ServerOptions>::failed("usage", "--openid-issuer and --openid-client-id go together");
     return options;
 }
 

@@ -22,9 +22,14 @@ struct ServerOptions {
     std::vector<std::string> trustedProxies;
     // The development sign-in (be whoever you say), answered only on loopback.
     bool devSignIn = false;
+    // The OpenID Connect provider people sign in through: its issuer URL and this
+    // server's client id there; the client secret comes from this file or the environment.
+    std::string openIdIssuer;
+    std::string openIdClientId;
+    std::filesystem::path openIdSecretFile;
 };
 
-// "--listen HOST:PORT --data DIR [--threads N]" and the environment's database.
+// "--listen HOST:PORT --data DIR [--threads N] ..." and the environment's database.
 [[nodiscard]] Result<ServerOptions> parseServerOptions(const std::vector<std::string>& arguments,
     const std::string& databaseFromEnvironment);
 

@@ -184,7 +184,12 @@ TEST_P(BackendService, TheInvitePageSaysHelloToTheOwnerInTheOpenersName)
     EXPECT_EQ(page.Get("/f/ZZZZZZ?k=abcdefghjkmn")->status, 404);
     EXPECT_EQ(page.Get("/f/ABCDEF?k=short")->status, 404);
 
-    const auto said = page.Post("/f/ABCDEF", httplib::Params { { "k", "abcdefghjkmn" }, { "email", "bo@example.test" }, { "name", "Bo" } });
+    EXPECT_EQ(page.Post("/f/ABCDEF", httplib::Params { { "k", "abcdefghjkmn" }, { "email", "bo@example.test" } })->status, 403)
+        << "a form without its page's token";
+    const FormPass pass = formPassOf(m_server->baseText(), "/f/ABCDEF?k=abcdefghjkmn");
+    const httplib::Headers cookie { { "Cookie", pass.cookie } };
+    const auto said = page.Post("/f/ABCDEF", cookie,
+        httplib::Params { { "k", "abcdefghjkmn" }, { "email", "bo@example.test" }, { "name", "Bo" }, { "form_token", pass.token } });
     ASSERT_TRUE(said);
     EXPECT_EQ(said->status, 200) << said->body;
     EXPECT_TRUE(annStream.waitFor(inboxLine)) << "the owner hears of the hello at once";
@@ -197,7 +202,8 @@ TEST_P(BackendService, TheInvitePageSaysHelloToTheOwnerInTheOpenersName)
     EXPECT_EQ(fields["invite"], text("abcdefghjkmn"));
     EXPECT_EQ(fields["name"], text("Bo"));
 
-    const auto own = page.Post("/f/ABCDEF", httplib::Params { { "k", "abcdefghjkmn" }, { "email", "ann@example.test" } });
+    const auto own = page.Post("/f/ABCDEF", cookie,
+        httplib::Params { { "k", "abcdefghjkmn" }, { "email", "ann@example.test" }, { "form_token", pass.token } });
     EXPECT_EQ(own->status, 400);
     const httplib::Headers foreign { { "Origin", "http://elsewhere.test" } };
     EXPECT_EQ(page.Post("/f/ABCDEF", foreign, "k=abcdefghjkmn&email=cy%40example.test", "application/x-www-form-urlencoded")->status, 403);

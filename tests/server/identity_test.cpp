@@ -25,15 +25,24 @@ protected:
     // Picks the account on the sign-in page; the code from the redirect, "" when there is none.
     std::string codeFor(const std::string& challenge, const std::string& redirect = "http://127.0.0.1:9/cb")
     {
-        const auto reply = http().Post("/o/oauth2/v2/auth",
-            httplib::Params { { "client_id", "c" }, { "redirect_uri", redirect }, { "response_type", "code" },
-                { "code_challenge", challenge }, { "code_challenge_method", "S256" }, { "email", "erin@example.test" },
-                { "state", "s1" } });
+        const auto reply = pick(httplib::Params { { "client_id", "c" }, { "redirect_uri", redirect }, { "response_type", "code" },
+            { "code_challenge", challenge }, { "code_challenge_method", "S256" }, { "state", "s1" } },
+            "erin@example.test");
         if (!reply || reply->status != 302)
             return {};
         const QUrlQuery query(QUrl(QString::fromStdString(reply->get_header_value("Location"))));
         EXPECT_EQ(query.queryItemValue("state").toStdString(), "s1");
         return query.queryItemValue("code", QUrl::FullyDecoded).toStdString();
+    }
+
+    // Shows the sign-in page for the ask, then picks or makes the account on it as a browser would.
+    httplib::Result pick(httplib::Params ask, const std::string& email, const std::string& name = {})
+    {
+        const FormPass pass = formPassOf(m_server->baseText(), "/o/oauth2/v2/auth?" + httplib::detail::params_to_query_str(ask));
+        ask.emplace("email", email);
+        ask.emplace("name", name);
+        ask.emplace("form_token", pass.token);
+        return http().Post("/o/oauth2/v2/auth", httplib::Headers { { "Cookie", pass.cookie } }, ask);
     }
 
     int exchange(const std::string& code, const std::string& verifier)
@@ -115,10 +124,15 @@ TEST_P(Identity, SignInRefreshAndLookUp)
 TEST_P(Identity, SignInPageListsAccountsEscaped)
 {
     const std::string challenge = challengeOf(std::string(43, 'v'));
-    http().Post("/o/oauth2/v2/auth",
-        httplib::Params { { "client_id", "c" }, { "redirect_uri", "http://127.0.0.1:9/" }, { "response_type", "code" },
-            { "code_challenge", challenge }, { "code_challenge_method", "S256" }, { "email", "gina@example.test" },
-            { "name", "<script>x</script>" } });
+    const httplib::Params ask { { "client_id", "c" }, { "redirect_uri", "http://127.0.0.1:9/" }, { "response_type", "code" },
+        { "code_challenge", challenge }, { "code_challenge_method", "S256" } };
+    EXPECT_EQ(pick(ask, "gina@example.test", "<script>x</script>")->status, 302);
+    httplib::Params forged = ask;
+    forged.emplace("email", "hal@example.test");
+    EXPECT_EQ(http().Post("/o/oauth2/v2/auth", forged)->status, 403) << "a form without its page's token";
+    forged.emplace("form_token", std::string(43, 'f'));
+    EXPECT_EQ(http().Post("/o/oauth2/v2/auth", httplib::Headers { { "Cookie", "pemmo_form=" + std::string(43, 'g') } }, forged)->status,
+        403) << "a token that is not the browser's";
     const auto page = http().Get("/o/oauth2/v2/auth?client_id=c&redirect_uri=http://127.0.0.1:9/&response_type=code"
                                  "&code_challenge_method=S256&code_challenge=" + challenge);
     ASSERT_TRUE(page);
@@ -126,6 +140,7 @@ TEST_P(Identity, SignInPageListsAccountsEscaped)
     EXPECT_NE(page->body.find("gina@example.test"), std::string::npos);
     EXPECT_EQ(page->body.find("<script>"), std::string::npos);
     EXPECT_NE(page->body.find("&lt;script&gt;"), std::string::npos);
+    EXPECT_EQ(page->body.find("hal@example.test"), std::string::npos);
 }
 
 // The rotation rules, on a clock the test sets.

@@ -1,5 +1,7 @@
 #include "tests/support/pemmo_server.h"
 
+#include "tests/support/openid_provider_process.h"
+
 #include <httplib.h>
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <mutex>
 #include <pwd.h>
+#include <regex>
 #include <unistd.h>
 
 namespace pemmo::test {
@@ -226,35 +229,28 @@ std::string PemmoServer::baseText() const
     return "http://127.0.0.1:" + std::to_string(m_port);
 }
 
-std::optional<ServerAccount> signInOnServer(const std::string& baseText, const std::string& email)
+namespace {
+
+// A PKCE verifier and its S256 challenge.
+std::optional<std::pair<std::string, std::string>> newVerifier()
 {
     std::array<unsigned char, 32> random {};
     if (RAND_bytes(random.data(), static_cast<int>(random.size())) != 1)
         return std::nullopt;
     const std::string verifier = base64Url(random.data(), static_cast<int>(random.size()));
     const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(verifier), QCryptographicHash::Sha256);
-    const std::string challenge = base64Url(reinterpret_cast<const unsigned char*>(digest.data()), digest.size());
-    const std::string redirect = "http://127.0.0.1:9/done";
+    return std::pair(verifier, base64Url(reinterpret_cast<const unsigned char*>(digest.data()), digest.size()));
+}
 
-    httplib::Client client(baseText);
-    client.set_connection_timeout(5);
-    client.set_read_timeout(10);
-    const httplib::Params page {
-        { "client_id", "pemmo-test" },
-        { "redirect_uri", redirect },
-        { "response_type", "code" },
-        { "code_challenge", challenge },
-        { "code_challenge_method", "S256" },
-        { "email", email },
-    };
-    const auto chosen = client.Post("/o/oauth2/v2/auth", page);
-    if (!chosen || chosen->status != 302)
-        return std::nullopt;
-    const QUrl location(QString::fromStdString(chosen->get_header_value("Location")));
-    const std::string code = QUrlQuery(location).queryItemValue("code", QUrl::FullyDecoded).toStdString();
+const std::string programRedirect = "http://127.0.0.1:9/done";
+
+// The code of the redirect to the program exchanged, and the sign-in token for the account.
+std::optional<ServerAccount> finishSignIn(httplib::Client& client, const std::string& location, const std::string& verifier)
+{
+    const std::string code = QUrlQuery(QUrl(QString::fromStdString(location))).queryItemValue("code", QUrl::FullyDecoded).toStdString();
     const auto exchanged = client.Post("/token",
         httplib::Params { { "client_id", "pemmo-test" }, { "code", code }, { "code_verifier", verifier },
-            { "grant_type", "authorization_code" }, { "redirect_uri", redirect } });
+            { "grant_type", "authorization_code" }, { "redirect_uri", programRedirect } });
     if (!exchanged || exchanged->status != 200)
         return std::nullopt;
     const auto idToken = nlohmann::json::parse(exchanged->body, nullptr, false).value("id_token", std::string());
@@ -268,6 +264,69 @@ std::optional<ServerAccount> signInOnServer(const std::string& baseText, const s
         return std::nullopt;
     return ServerAccount { reply.value("localId", ""), reply.value("email", ""), reply.value("idToken", ""),
         reply.value("refreshToken", "") };
+}
+
+httplib::Client clientOf(const std::string& baseText)
+{
+    httplib::Client client(baseText);
+    client.set_connection_timeout(5);
+    client.set_read_timeout(20);
+    return client;
+}
+
+}
+
+FormPass formPassOf(const std::string& baseText, const std::string& pagePathAndQuery)
+{
+    static const std::regex field(R"re(name=form_token value="([^"]+)")re");
+    httplib::Client client = clientOf(baseText);
+    const auto page = client.Get(pagePathAndQuery);
+    FormPass pass;
+    std::smatch match;
+    if (!page || !std::regex_search(page->body, match, field))
+        return pass;
+    pass.token = match[1];
+    const std::string cookie = page->get_header_value("Set-Cookie");
+    pass.cookie = cookie.substr(0, cookie.find(';'));
+    return pass;
+}
+
+std::optional<ServerAccount> signInOnServer(const std::string& baseText, const std::string& email)
+{
+    const auto pkce = newVerifier();
+    if (!pkce)
+        return std::nullopt;
+    httplib::Client client = clientOf(baseText);
+    httplib::Params page {
+        { "client_id", "pemmo-test" },
+        { "redirect_uri", programRedirect },
+        { "response_type", "code" },
+        { "code_challenge", pkce->second },
+        { "code_challenge_method", "S256" },
+    };
+    const FormPass pass = formPassOf(baseText, "/o/oauth2/v2/auth?" + httplib::detail::params_to_query_str(page));
+    page.emplace("email", email);
+    page.emplace("form_token", pass.token);
+    const auto chosen = client.Post("/o/oauth2/v2/auth", httplib::Headers { { "Cookie", pass.cookie } }, page);
+    if (!chosen || chosen->status != 302)
+        return std::nullopt;
+    return finishSignIn(client, chosen->get_header_value("Location"), pkce->first);
+}
+
+std::optional<ServerAccount> signInThroughOpenId(const std::string& baseText, const std::string& issuer,
+    const std::string& login)
+{
+    const auto pkce = newVerifier();
+    if (!pkce)
+        return std::nullopt;
+    const std::string start = baseText + "/o/oauth2/v2/auth?client_id=pemmo-test&response_type=code"
+        "&code_challenge_method=S256&state=s1&code_challenge=" + pkce->second + "&redirect_uri="
+        + QUrl::toPercentEncoding(QString::fromStdString(programRedirect)).toStdString();
+    const auto location = signInThroughProvider(start, login, issuer);
+    if (!location || location->rfind(programRedirect + "?", 0) != 0)
+        return std::nullopt;
+    httplib::Client client = clientOf(baseText);
+    return finishSignIn(client, *location, pkce->first);
 }
 
 }

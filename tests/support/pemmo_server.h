@@ -82,8 +82,20 @@ struct ServerAccount {
     std::string refreshToken;
 };
 
+// What a browser holds once it has shown a page with forms: the cookie it was given and
+// the token the forms carry, which a post must send back together.
+struct FormPass {
+    std::string cookie;
+    std::string token;
+};
+[[nodiscard]] FormPass formPassOf(const std::string& baseText, const std::string& pagePathAndQuery);
+
 // Signs in (making the account when the e-mail is new) through the sign-in page, the
 // code exchange and the account exchange; nothing when any step fails.
 [[nodiscard]] std::optional<ServerAccount> signInOnServer(const std::string& baseText, const std::string& email);
+// The same through the server's OpenID Connect provider at `issuer`, signing in there as
+// `login` (see OpenIdProviderProcess).
+[[nodiscard]] std::optional<ServerAccount> signInThroughOpenId(const std::string& baseText, const std::string& issuer,
+    const std::string& login);
 
 }

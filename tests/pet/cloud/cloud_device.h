@@ -18,29 +18,45 @@
 
 namespace pemmo::test {
 
+// The sign-in address as the host opens it: the host writes its own port into the redirect.
+inline QUrl openedByHost(const WebAuthRequest& request)
+{
+    QUrl url(QString::fromStdString(request.url));
+    QUrlQuery query(url);
+    QUrl redirect(query.queryItemValue("redirect_uri", QUrl::FullyDecoded));
+    redirect.setPort(9);
+    query.removeAllQueryItems("redirect_uri");
+    query.addQueryItem("redirect_uri", QString::fromLatin1(QUrl::toPercentEncoding(redirect.toString())));
+    url.setQuery(query);
+    return url;
+}
+
+// Where the browser ends, handed to the program as the host would.
+inline void deliverRedirect(const std::optional<std::string>& location, CloudHooks::WebAuthDone done)
+{
+    QTimer::singleShot(0, [done, location] {
+        done(!location ? Result<std::optional<std::string>>::failed("auth", "the page refused")
+                       : Result<std::optional<std::string>>(location));
+    });
+}
+
 // What a person does in the browser on the server's sign-in page: picks the account by
 // e-mail and follows the redirect to the host's loopback address.
 inline void browse(const std::string& server, const std::string& email,
     const WebAuthRequest& request, CloudHooks::WebAuthDone done)
 {
-    QUrl url(QString::fromStdString(request.url));
-    QUrlQuery query(url);
-    // The host writes its own port into the redirect.
-    QUrl redirect(query.queryItemValue("redirect_uri", QUrl::FullyDecoded));
-    redirect.setPort(9);
-    query.removeAllQueryItems("redirect_uri");
-    query.addQueryItem("redirect_uri", QString::fromLatin1(QUrl::toPercentEncoding(redirect.toString())));
+    const QUrl url = openedByHost(request);
+    const QUrlQuery query(url);
+    const FormPass pass = formPassOf(server, url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded).toStdString());
     httplib::Params form;
     for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
         form.emplace(name.toStdString(), value.toStdString());
     form.emplace("email", email);
+    form.emplace("form_token", pass.token);
     httplib::Client client(server);
-    const auto reply = client.Post(url.path().toStdString(), form);
-    const std::string location = reply && reply->status == 302 ? reply->get_header_value("Location") : std::string();
-    QTimer::singleShot(0, [done, location] {
-        done(location.empty() ? Result<std::optional<std::string>>::failed("auth", "the page refused")
-                              : Result<std::optional<std::string>>(std::optional<std::string>(location)));
-    });
+    const auto reply = client.Post(url.path().toStdString(), httplib::Headers { { "Cookie", pass.cookie } }, form);
+    deliverRedirect(reply && reply->status == 302 ? std::optional(reply->get_header_value("Location")) : std::nullopt,
+        std::move(done));
 }
 
 // Where a device keeps its preferences and secrets: a data folder of its own, or this

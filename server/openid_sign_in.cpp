@@ -1,0 +1,84 @@
+#include "server/openid_sign_in.h"
+
+#include "server/database.h"
+#include "server/openid_accounts.h"
+#include "server/openid_provider.h"
+#include "server/public_origin.h"
+#include "server/server_context.h"
+#include "server/token_signer.h"
+
+#include <cstdio>
+
+namespace pemmo::server {
+
+namespace {
+
+constexpr const char* browserCookie = "pemmo_openid";
+// Time for a person to sign in at the provider.
+constexpr std::int64_t loginLifetimeMs = 600'000;
+
+using Finished = Result<std::pair<AuthorisationAsk, Account>>;
+
+Finished refused(const std::string& why)
+{
+    return Finished::failed("refused", why);
+}
+
+}
+
+OpenIdSignIn::OpenIdSignIn(const ServerContext& context, OpenIdProvider& provider)
+    : m_context(context)
+    , m_provider(provider)
+{
+}
+
+std::string OpenIdSignIn::redirectUri() const
+{
+    return m_context.origin.origin + callbackPath;
+}
+
+Result<Response> OpenIdSignIn::handOver(const AuthorisationAsk& ask) const
+{
+    const std::string state = randomToken(32);
+    const std::string browserKey = randomToken(32);
+    const OpenIdLogin login { sha256Hex(browserKey), randomToken(32), randomToken(32), ask.clientId, ask.redirectUri,
+        ask.challenge, ask.state, m_context.nowMs() + loginLifetimeMs };
+    const auto url = m_provider.authorizationUrl(
+        { redirectUri(), state, login.nonce, base64Url(sha256(login.verifier)) });
+    if (!url)
+        return url.failure();
+    m_context.database.write([&](SqlConnection& sql) { tables::insertOpenIdLogin(sql, sha256Hex(state), login); });
+    Response response = Response::redirect(*url);
+    // Lax: the provider's redirect back is a top-level navigation, which still carries it.
+    const bool isSecure = m_context.origin.origin.rfind("https://", 0) == 0;
+    response.headers.emplace_back("Set-Cookie",
+        std::string(browserCookie) + "=" + browserKey + "; Path=" + callbackPath + "; Max-Age="
+            + std::to_string(loginLifetimeMs / 1000) + "; HttpOnly; SameSite=Lax" + (isSecure ? "; Secure" : ""));
+    return response;
+}
+
+Finished OpenIdSignIn::finish(const Request& request) const
+{
+    if (!request.queryValue("error").empty())
+        return refused("The sign-in was not completed: " + request.queryValue("error"));
+    const std::string state = request.queryValue("state");
+    const std::string code = request.queryValue("code");
+    if (state.empty() || code.empty())
+        return refused("This address is where the sign-in comes back to; start the sign-in from Pemmo.");
+    // The sign-in goes whatever the outcome: a state is tried once.
+    const auto login = m_context.database.write(
+        [&](SqlConnection& sql) { return tables::takeOpenIdLogin(sql, sha256Hex(state), m_context.nowMs()); });
+    const std::string browserKey = cookieValue(request, browserCookie);
+    if (!login || browserKey.empty() || sha256Hex(browserKey) != login->browserHash)
+        return refused("This sign-in is unknown, used, expired or was begun in another browser; start it again from Pemmo.");
+    const auto claims = m_provider.redeem(code, login->verifier, redirectUri(), login->nonce, m_context.nowMs() / 1000);
+    if (!claims) {
+        std::fprintf(stderr, "pemmo-server: sign-in refused: %s\n", claims.failure().message.c_str());
+        return Finished::failed("provider", "The sign-in provider's answer could not be used.");
+    }
+    const Account account = m_context.database.write(
+        [&](SqlConnection& sql) { return tables::openIdAccount(sql, *claims, m_context.nowMs()); });
+    return std::pair(AuthorisationAsk { login->clientId, login->redirectUri, login->challenge, login->petState }, account);
+}
+
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "server/http_message.h"
+#include "server/identity_routes.h"
+#include "toolkit/result.h"
+
+#include <utility>
+
+namespace pemmo::server {
+
+class OpenIdProvider;
+struct Account;
+struct ServerContext;
+
+// The server's sign-in page handing over to the operator's OpenID Connect provider and
+// taking the browser back: the pet's ask is kept meanwhile, under a random state, with a
+// nonce, a PKCE verifier and a cookie binding it to the browser that left.
+class OpenIdSignIn {
+public:
+    static constexpr const char* callbackPath = "/oidc/callback";
+
+    OpenIdSignIn(const ServerContext& context, OpenIdProvider& provider);
+
+    // The redirect to the provider's sign-in; a failure when the provider cannot be reached.
+    [[nodiscard]] Result<Response> handOver(const AuthorisationAsk& ask) const;
+    // The browser back at callbackPath: the pet's ask and the account of who signed in;
+    // a failure whose code is "provider" (502) or "refused" (400) otherwise.
+    [[nodiscard]] Result<std::pair<AuthorisationAsk, Account>> finish(const Request& request) const;
+
+private:
+    [[nodiscard]] std::string redirectUri() const;
+
+    const ServerContext& m_context;
+    OpenIdProvider& m_provider;
+};
+
+}

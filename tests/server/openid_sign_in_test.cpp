@@ -1,0 +1,137 @@
+#include "tests/server/store_client.h"
+#include "tests/support/openid_provider_process.h"
+
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
+#include <fstream>
+
+namespace pemmo::test {
+namespace {
+
+struct OpenIdCase {
+    Backend backend;
+    const char* signing;
+};
+
+// pemmo-server signing people in through a real OpenID Connect provider on this computer.
+class OpenIdSignIn : public testing::TestWithParam<OpenIdCase> {
+protected:
+    static constexpr const char* clientId = "pemmo-server-test";
+
+    void SetUp() override
+    {
+        std::signal(SIGPIPE, SIG_IGN);
+        if (!m_provider.why().empty())
+            GTEST_SKIP() << m_provider.why();
+        std::string database;
+        if (GetParam().backend == Backend::postgres) {
+            PostgresCluster* cluster = PostgresCluster::shared();
+            if (!cluster)
+                GTEST_SKIP() << "PostgreSQL cannot start here: " << PostgresCluster::skipReason();
+            database = cluster->newDatabase();
+        }
+        const std::string secretFile = m_secrets.filePath("client-secret").toStdString();
+        std::ofstream(secretFile) << m_secret << "\n";
+        m_server = std::make_unique<PemmoServer>(database, QString(),
+            QStringList { "--openid-issuer", QString::fromStdString(m_provider.issuer()), "--openid-client-id", clientId,
+                "--openid-client-secret-file", QString::fromStdString(secretFile) });
+        ASSERT_TRUE(m_server->isRunning()) << m_server->errors();
+        ASSERT_TRUE(m_provider.serve(clientId, m_secret, m_server->baseText() + "/oidc/callback", GetParam().signing))
+            << m_provider.why();
+    }
+
+    std::optional<ServerAccount> signIn(const std::string& login)
+    {
+        return signInThroughOpenId(m_server->baseText(), m_provider.issuer(), login);
+    }
+
+    httplib::Client http() const
+    {
+        httplib::Client client(m_server->baseText());
+        client.set_read_timeout(20);
+        return client;
+    }
+
+    // The redirect to the provider for a sign-in begun on the server's page.
+    httplib::Result begin()
+    {
+        return http().Get("/o/oauth2/v2/auth?client_id=c&redirect_uri=http://127.0.0.1:9/&response_type=code"
+                          "&code_challenge_method=S256&code_challenge=" + std::string(43, 'c'));
+    }
+
+    OpenIdProviderProcess m_provider;
+    QTemporaryDir m_secrets;
+    const std::string m_secret = "a-secret-only-the-provider-and-the-server-know";
+    std::unique_ptr<PemmoServer> m_server;
+};
+
+TEST_P(OpenIdSignIn, AccountsAreThePersonAtTheProviderNotTheirEmail)
+{
+    const auto jo = signIn("jo");
+    ASSERT_TRUE(jo.has_value()) << m_server->errors();
+    EXPECT_EQ(jo->email, "jo@example.test") << "the provider's e-mail is shown";
+    EXPECT_FALSE(jo->idToken.empty());
+    EXPECT_FALSE(jo->refreshToken.empty());
+
+    const auto again = signIn("jo");
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->uid, jo->uid) << "the same subject is the same account";
+
+    // Another subject with the same e-mail is someone else.
+    const auto namesake = signIn("jo@example.test");
+    ASSERT_TRUE(namesake.has_value());
+    EXPECT_EQ(namesake->email, "jo@example.test");
+    EXPECT_NE(namesake->uid, jo->uid);
+
+    StoreClient store(m_server->baseText(), jo->idToken);
+    EXPECT_EQ(store.patch("users/" + jo->uid, fieldsBody({ { "name", text("Jo") } })).status, 200)
+        << "the account's token opens its own documents";
+}
+
+TEST_P(OpenIdSignIn, TheWayBackTakesOnlyItsOwnBrowserOnce)
+{
+    const auto handed = begin();
+    ASSERT_TRUE(handed);
+    ASSERT_EQ(handed->status, 302);
+    const QUrl provider(QString::fromStdString(handed->get_header_value("Location")));
+    EXPECT_TRUE(provider.toString().startsWith(QString::fromStdString(m_provider.issuer())));
+    const QUrlQuery asked(provider);
+    const std::string state = asked.queryItemValue("state").toStdString();
+    EXPECT_EQ(asked.queryItemValue("code_challenge_method"), "S256");
+    EXPECT_FALSE(asked.queryItemValue("nonce").isEmpty());
+    EXPECT_EQ(asked.queryItemValue("redirect_uri", QUrl::FullyDecoded).toStdString(), m_server->baseText() + "/oidc/callback");
+    const std::string cookie = handed->get_header_value("Set-Cookie");
+    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+
+    const std::string back = "/oidc/callback?code=x&state=" + state;
+    const auto otherBrowser = http().Get(back);
+    ASSERT_TRUE(otherBrowser);
+    EXPECT_EQ(otherBrowser->status, 400) << "without the cookie of the browser that left";
+    const auto replayed = http().Get(back, httplib::Headers { { "Cookie", cookie.substr(0, cookie.find(';')) } });
+    ASSERT_TRUE(replayed);
+    EXPECT_EQ(replayed->status, 400) << "a state is tried once";
+    EXPECT_EQ(http().Get("/oidc/callback?error=access_denied&state=" + state)->status, 400);
+}
+
+TEST_P(OpenIdSignIn, TheDevelopmentPageStaysOff)
+{
+    const auto picked = http().Post("/o/oauth2/v2/auth",
+        httplib::Params { { "client_id", "c" }, { "redirect_uri", "http://127.0.0.1:9/" }, { "response_type", "code" },
+            { "code_challenge", std::string(43, 'c') }, { "code_challenge_method", "S256" }, { "email", "eve@example.test" } });
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->status, 403);
+}
+
+std::string caseName(const testing::TestParamInfo<OpenIdCase>& info)
+{
+    return std::string(info.param.backend == Backend::sqlite ? "Sqlite" : "Postgres") + info.param.signing;
+}
+
+INSTANTIATE_TEST_SUITE_P(Providers, OpenIdSignIn,
+    testing::Values(OpenIdCase { Backend::sqlite, "RS256" }, OpenIdCase { Backend::sqlite, "ES256" },
+        OpenIdCase { Backend::postgres, "RS256" }),
+    caseName);
+
+}
+}

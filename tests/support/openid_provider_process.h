@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QProcess>
+
+#include <optional>
+#include <string>
+
+namespace pemmo::test {
+
+// A real OpenID Connect provider (the npm package oidc-provider, which
+// tools/install-deps installs into tests/support/oidc_provider) under node, on
+// 127.0.0.1 at a free port, serving one client; stopped when the object goes. Any
+// login name signs in with any password: "jo" as jo@example.test.
+class OpenIdProviderProcess {
+public:
+    OpenIdProviderProcess();
+    ~OpenIdProviderProcess();
+    OpenIdProviderProcess(const OpenIdProviderProcess&) = delete;
+    OpenIdProviderProcess& operator=(const OpenIdProviderProcess&) = delete;
+
+    // Empty when it runs; otherwise why it could not start (a test then skips).
+    const std::string& why() const { return m_why; }
+    // "http://127.0.0.1:<port>"
+    const std::string& issuer() const { return m_issuer; }
+
+    // Registers the one client and starts answering; `signing` is "RS256" or "ES256".
+    bool serve(const std::string& clientId, const std::string& secret, const std::string& redirectUri,
+        const std::string& signing = "RS256");
+
+private:
+    std::optional<std::string> readLine(int timeoutMs);
+
+    QProcess m_process;
+    std::string m_issuer;
+    std::string m_why;
+};
+
+// What a person does in a browser from the program's sign-in address: the server's page
+// hands over to the provider, where they sign in as `login` and consent, and come back
+// through the server; cookies are kept per host and port. The address the server finally
+// sends the browser to (the program's loopback redirect with its code), or nothing.
+// `issuer` is the provider's address; any other than the server's and the provider's ends the walk.
+[[nodiscard]] std::optional<std::string> signInThroughProvider(const std::string& startUrl, const std::string& login,
+    const std::string& issuer);
+
+}
