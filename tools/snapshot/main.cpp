@@ -1,19 +1,24 @@
 // Paints a style's pet as the desk does, on a transparent image with a neutral drive, and
 // writes it as PNG: for looking at the pet without a desktop, and for image-based checks.
 //
-// Usage: pemmo-snapshot --style ID [--size PX] [--time S] [--pose NAME] [--out FILE.png]
-//        pemmo-snapshot --all DIR [--size PX] [--time S] [--pose NAME]
-//        pemmo-snapshot --sheet FILE.png [--size PX] [--time S] [--styles ID,ID,...]
+// Usage: pemmo-snapshot --style ID [--size PX] [--time S] [--pose NAME] [--backdrop NAME] [--out FILE.png]
+//        pemmo-snapshot --all DIR [--size PX] [--time S] [--pose NAME] [--backdrop NAME]
+//        pemmo-snapshot --sheet FILE.png [--size PX] [--time S] [--styles ID,ID,...] [--backdrop NAME]
 // Poses: rest, blink (half shut), shut, left, right, squint, smile, wave (arms up, a leg,
 // the ears, the tail and the whiskers moved). The sheet shows every style (or the listed
-// ones) in each pose, one style a row.
+// ones) in each pose, one style a row. Each picture is a thumbnail: the pet fills its frame,
+// at one scale for all the poses of a style, so the poses of a row compare. The backdrop
+// is a desktop to look at the pet on: none (transparent), dark, light or grey.
 
 #include "pet/core/eye_drive.h"
+#include "pet/desk/painting/desk_scene.h"
 #include "pet/desk/painting/desk_snapshot.h"
 #include "pet/rig/textures.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style.h"
 #include "pet/style/eye_style_specs.h"
+#include "toolkit/canvas.h"
+#include "toolkit/inked_bounds.h"
 #include "toolkit/result.h"
 
 #include <QCoreApplication>
@@ -29,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +47,8 @@ struct Options {
     std::string out;
     std::string sheet;
     std::string pose = "rest";
+    // Empty: transparent pictures, a grey sheet.
+    std::string backdrop;
     // Ids of the styles a sheet shows; empty for all.
     std::vector<std::string> styles;
     int size = 240;
@@ -53,9 +61,30 @@ constexpr int maxSize = 4096;
 constexpr int pictureWaitMs = 5000;
 
 constexpr const char* usageLines =
-    "usage: pemmo-snapshot --style ID [--size PX] [--time S] [--pose NAME] [--out FILE.png]\n"
-    "       pemmo-snapshot --all DIR [--size PX] [--time S] [--pose NAME]\n"
-    "       pemmo-snapshot --sheet FILE.png [--size PX] [--time S] [--styles ID,ID,...]\n";
+    "usage: pemmo-snapshot --style ID [--size PX] [--time S] [--pose NAME] [--backdrop NAME] [--out FILE.png]\n"
+    "       pemmo-snapshot --all DIR [--size PX] [--time S] [--pose NAME] [--backdrop NAME]\n"
+    "       pemmo-snapshot --sheet FILE.png [--size PX] [--time S] [--styles ID,ID,...] [--backdrop NAME]\n";
+
+// Desktops to look at a pet on: a dark and a light one, and the sheet's neutral grey.
+struct Backdrop {
+    const char* name;
+    QRgb colour;
+};
+constexpr std::array<Backdrop, 4> backdrops { {
+    { "none", 0x00000000 },
+    { "dark", 0xFF1E2127 },
+    { "light", 0xFFECEEF1 },
+    { "grey", 0xFF555A63 },
+} };
+
+std::optional<QRgb> backdropNamed(const std::string& name)
+{
+    for (const Backdrop& backdrop : backdrops) {
+        if (name == backdrop.name)
+            return backdrop.colour;
+    }
+    return std::nullopt;
+}
 
 void usage(const std::string& problem)
 {
@@ -73,6 +102,7 @@ void help()
                 "  --size PX         width and height of each picture, %d to %d (240)\n"
                 "  --time S          seconds into the pet's life, for the parts that move (0)\n"
                 "  --pose NAME       rest, blink, shut, left, right, squint, smile or wave (rest)\n"
+                "  --backdrop NAME   none, dark, light or grey behind the pet (none; grey for a sheet)\n"
                 "  --out FILE.png    where --style writes (ID.png)\n"
                 "  --help, -h        this text\n"
                 "  --version         the version\n\n"
@@ -96,7 +126,7 @@ Result<Options> parse(const QStringList& args)
         const QString& flag = args[i];
         const bool known = QStringList { QStringLiteral("--style"), QStringLiteral("--all"), QStringLiteral("--sheet"),
             QStringLiteral("--styles"), QStringLiteral("--pose"), QStringLiteral("--out"), QStringLiteral("--size"),
-            QStringLiteral("--time") }.contains(flag);
+            QStringLiteral("--time"), QStringLiteral("--backdrop") }.contains(flag);
         if (!known)
             return refused(QStringLiteral("unknown option ") + flag);
         if (i + 1 >= args.size())
@@ -114,6 +144,9 @@ Result<Options> parse(const QStringList& args)
                 options.styles.push_back(id.toStdString());
         } else if (flag == QLatin1String("--pose")) {
             options.pose = value.toStdString();
+        } else if (flag == QLatin1String("--backdrop")) {
+            options.backdrop = value.toStdString();
+            ok = backdropNamed(options.backdrop).has_value();
         } else if (flag == QLatin1String("--out")) {
             options.out = value.toStdString();
         } else if (flag == QLatin1String("--size")) {
@@ -187,23 +220,94 @@ bool applyPose(EyeDrive& drive, const std::string& name)
     return false;
 }
 
-// Paints, lets the pictures the paint asked for arrive, and paints again with them.
-QImage snapshot(EyeStyle style, const Options& options)
+// A neutral drive at the options' time, in the pose.
+void pose(EyeDrive& drive, const Options& options, const std::string& name)
 {
-    const EyeConfig config = EyeConfig {}.withStyle(style);
-    EyeDrive drive;
     drive.reset(0.0);
     drive.time = options.time;
-    applyPose(drive, options.pose);
+    applyPose(drive, name);
+}
 
-    // The first paint asks for the pictures; its result is not kept.
-    (void)desk_snapshot::picture(config, drive, options.size);
+// The pet in a square of `side` whose top-left lies at `topLeft`, on a transparent picture.
+QImage paintAt(const EyeConfig& config, const EyeDrive& drive, int pixels, double side, QPointF topLeft)
+{
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    {
+        Canvas canvas(painter);
+        canvas.translate(topLeft);
+        DeskScene::paintPet(canvas, side, PetPicture { .config = config, .drive = drive });
+    }
+    painter.end();
+    return image;
+}
+
+// Paints once so that the style's pictures are asked for, and lets them arrive.
+void loadPictures(const EyeConfig& config)
+{
+    (void)desk_snapshot::picture(config, DeskScene::restDrive(), minSize);
     QElapsedTimer waited;
     waited.start();
     Textures& textures = Textures::instance();
     while (textures.loadsInFlight() > 0 && waited.elapsed() < pictureWaitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return desk_snapshot::picture(config, drive, options.size);
+}
+
+// Where a style's square goes so that everything it draws in the poses fills the frame
+// of `pixels`: one scale and place for all of them.
+struct Framing {
+    double side = 0;
+    QPointF topLeft;
+};
+
+Framing frameFor(const EyeConfig& config, const Options& options, std::span<const std::string> poses, int pixels)
+{
+    // The square is measured small in the middle of a large probe, so that nothing it draws
+    // is cut off.
+    constexpr int probe = 400;
+    constexpr double probeSide = 100;
+    constexpr double fill = 0.94;
+    const QPointF probeCorner((probe - probeSide) / 2, (probe - probeSide) / 2);
+    QRectF inked;
+    EyeDrive drive;
+    for (const std::string& name : poses) {
+        pose(drive, options, name);
+        const QImage picture = paintAt(config, drive, probe, probeSide, probeCorner);
+        if (const std::optional<QRect> bounds = inkedBounds(picture, 8))
+            inked |= QRectF(*bounds).adjusted(0, 0, 1, 1);
+    }
+    if (inked.isEmpty())
+        return { pixels * desk_snapshot::squareShare, QPointF(pixels, pixels) * (1 - desk_snapshot::squareShare) / 2 };
+    const double k = fill * pixels / std::max(inked.width(), inked.height());
+    const QPointF middle = inked.center() - probeCorner;
+    return { probeSide * k, QPointF(pixels, pixels) / 2 - middle * k };
+}
+
+QImage onBackdrop(const QImage& picture, QRgb backdrop)
+{
+    if (qAlpha(backdrop) == 0)
+        return picture;
+    QImage out(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(QColor::fromRgba(backdrop));
+    QPainter painter(&out);
+    painter.drawImage(0, 0, picture);
+    painter.end();
+    return out;
+}
+
+// One style in one pose, filling its frame.
+QImage snapshot(EyeStyle style, const Options& options)
+{
+    const EyeConfig config = EyeConfig {}.withStyle(style);
+    loadPictures(config);
+    const std::array<std::string, 1> only { options.pose };
+    const Framing framing = frameFor(config, options, only, options.size);
+    EyeDrive drive;
+    pose(drive, options, options.pose);
+    const QImage picture = paintAt(config, drive, options.size, framing.side, framing.topLeft);
+    return onBackdrop(picture, backdropNamed(options.backdrop).value_or(0));
 }
 
 bool write(const QImage& image, const QString& path)
@@ -235,23 +339,29 @@ std::optional<QImage> contactSheet(const Options& options)
     const int header = 22;
     QImage sheet(label + cell * static_cast<int>(poseNames.size()), header + cell * static_cast<int>(styles.size()),
         QImage::Format_ARGB32_Premultiplied);
-    sheet.fill(QColor(0x55, 0x5a, 0x63));
+    const QRgb backdrop = backdropNamed(options.backdrop.empty() ? std::string("grey") : options.backdrop).value_or(0);
+    sheet.fill(QColor::fromRgba(qAlpha(backdrop) == 0 ? 0xFF555A63 : backdrop));
     QPainter painter(&sheet);
     painter.setRenderHint(QPainter::Antialiasing);
     QFont font;
     font.setPixelSize(13);
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    // Labels in the ink that reads on the backdrop.
+    painter.setPen(qGray(backdrop) > 128 && qAlpha(backdrop) > 0 ? Qt::black : Qt::white);
     for (std::size_t p = 0; p < poseNames.size(); ++p)
         painter.drawText(label + static_cast<int>(p) * cell + 6, 16, QString::fromLatin1(poseNames[p]));
-    Options each = options;
+    std::vector<std::string> poses(poseNames.begin(), poseNames.end());
     for (std::size_t row = 0; row < styles.size(); ++row) {
         const int y = header + static_cast<int>(row) * cell;
         const std::string_view id = styleId(styles[row]);
         painter.drawText(6, y + cell / 2, QString::fromUtf8(id.data(), static_cast<int>(id.size())));
-        for (std::size_t p = 0; p < poseNames.size(); ++p) {
-            each.pose = poseNames[p];
-            painter.drawImage(label + static_cast<int>(p) * cell, y, snapshot(styles[row], each));
+        const EyeConfig config = EyeConfig {}.withStyle(styles[row]);
+        loadPictures(config);
+        const Framing framing = frameFor(config, options, poses, cell);
+        EyeDrive drive;
+        for (std::size_t p = 0; p < poses.size(); ++p) {
+            pose(drive, options, poses[p]);
+            painter.drawImage(label + static_cast<int>(p) * cell, y, paintAt(config, drive, cell, framing.side, framing.topLeft));
         }
     }
     painter.end();
