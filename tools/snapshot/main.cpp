@@ -175,57 +175,12 @@ std::optional<EyeStyle> styleNamed(const std::string& id)
     return std::nullopt;
 }
 
-constexpr std::array<const char*, 8> poseNames { "rest", "blink", "shut", "left", "right", "squint", "smile", "wave" };
-
-// Sets the live pose of a neutral drive to one of the named poses; false for a name not known.
-bool applyPose(EyeDrive& drive, const std::string& name)
-{
-    Pose& pose = drive.pose;
-    const auto both = [&pose](Channel left, Channel right, double v) {
-        pose.set(left, v);
-        pose.set(right, v);
-    };
-    if (name == "rest")
-        return true;
-    if (name == "blink" || name == "shut") {
-        both(Channel::eyeCloseLeft, Channel::eyeCloseRight, name == "blink" ? 0.5 : 1.0);
-        return true;
-    }
-    if (name == "left" || name == "right") {
-        pose.set(Channel::gazeX, name == "left" ? -1.0 : 1.0);
-        pose.set(Channel::gazeY, 0.0);
-        pose.set(Channel::gazeWeight, 1.0);
-        return true;
-    }
-    if (name == "squint") {
-        both(Channel::eyeCaretLeft, Channel::eyeCaretRight, 1.0);
-        return true;
-    }
-    if (name == "smile") {
-        pose.show(Channel::mouthShape, static_cast<std::int32_t>(MouthShape::smile), 1.0);
-        return true;
-    }
-    if (name == "wave") {
-        // One arm high, the other half up; a step, perked ears, a swung tail.
-        pose.set(Channel::armLeft, 2.3);
-        pose.set(Channel::armRight, 1.2);
-        pose.set(Channel::legLeft, 0.5);
-        pose.set(Channel::earLeft, 0.62);
-        pose.set(Channel::earRight, -0.4);
-        pose.set(Channel::tail, 0.8);
-        pose.set(Channel::whiskerLift, 0.6);
-        pose.show(Channel::mouthShape, static_cast<std::int32_t>(MouthShape::grin), 1.0);
-        return true;
-    }
-    return false;
-}
-
 // A neutral drive at the options' time, in the pose.
 void pose(EyeDrive& drive, const Options& options, const std::string& name)
 {
     drive.reset(0.0);
     drive.time = options.time;
-    applyPose(drive, name);
+    desk_snapshot::applyPose(drive, name);
 }
 
 // The pet in a square of `side` whose top-left lies at `topLeft`, on a transparent picture.
@@ -337,7 +292,8 @@ std::optional<QImage> contactSheet(const Options& options)
     const int cell = options.size;
     const int label = 130;
     const int header = 22;
-    QImage sheet(label + cell * static_cast<int>(poseNames.size()), header + cell * static_cast<int>(styles.size()),
+    const std::vector<std::string> poses(desk_snapshot::poseNames.begin(), desk_snapshot::poseNames.end());
+    QImage sheet(label + cell * static_cast<int>(poses.size()), header + cell * static_cast<int>(styles.size()),
         QImage::Format_ARGB32_Premultiplied);
     const QRgb backdrop = backdropNamed(options.backdrop.empty() ? std::string("grey") : options.backdrop).value_or(0);
     sheet.fill(QColor::fromRgba(qAlpha(backdrop) == 0 ? 0xFF555A63 : backdrop));
@@ -348,9 +304,8 @@ std::optional<QImage> contactSheet(const Options& options)
     painter.setFont(font);
     // Labels in the ink that reads on the backdrop.
     painter.setPen(qGray(backdrop) > 128 && qAlpha(backdrop) > 0 ? Qt::black : Qt::white);
-    for (std::size_t p = 0; p < poseNames.size(); ++p)
-        painter.drawText(label + static_cast<int>(p) * cell + 6, 16, QString::fromLatin1(poseNames[p]));
-    std::vector<std::string> poses(poseNames.begin(), poseNames.end());
+    for (std::size_t p = 0; p < poses.size(); ++p)
+        painter.drawText(label + static_cast<int>(p) * cell + 6, 16, QString::fromStdString(poses[p]));
     for (std::size_t row = 0; row < styles.size(); ++row) {
         const int y = header + static_cast<int>(row) * cell;
         const std::string_view id = styleId(styles[row]);
@@ -370,7 +325,8 @@ std::optional<QImage> contactSheet(const Options& options)
 
 int run(const Options& options)
 {
-    if (std::find(poseNames.begin(), poseNames.end(), options.pose) == poseNames.end()) {
+    const auto& names = desk_snapshot::poseNames;
+    if (std::find(names.begin(), names.end(), options.pose) == names.end()) {
         std::fprintf(stderr, "pemmo-snapshot: no pose \"%s\"\n", options.pose.c_str());
         return 2;
     }

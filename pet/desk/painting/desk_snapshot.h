@@ -2,6 +2,9 @@
 
 #include <QImage>
 
+#include <array>
+#include <string_view>
+
 namespace pemmo {
 
 class EyeDrive;
@@ -17,6 +20,15 @@ inline constexpr double squareShare = 0.52;
 // The pet as the desk draws it, on a transparent square picture of `pixels`, its square
 // (of `squareShare` of the picture unless given) centred.
 [[nodiscard]] QImage picture(const EyeConfig& config, const EyeDrive& drive, int pixels, double side = 0);
+
+// The poses a pet is looked at in: at rest, blinking (half shut), shut, looking left and
+// right, squinting, smiling, and waving (arms up, a leg, the ears, the tail and the
+// whiskers moved, a grin).
+inline constexpr std::array<std::string_view, 8> poseNames { "rest", "blink", "shut", "left", "right", "squint",
+    "smile", "wave" };
+// Sets the live pose of the drive to the named one over what it holds (a neutral drive
+// for the pose alone); false, and nothing set, for a name not known.
+bool applyPose(EyeDrive& drive, std::string_view name);
 
 }
 
