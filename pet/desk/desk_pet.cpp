@@ -329,6 +329,7 @@ void DeskPet::openMenu()
         .petName = stylename::petName(PetNames::instance(), config.style, customName),
         .config = config,
         .customShapeName = customName,
+        .hasCustomShape = shape != nullptr && !shape->shapes.empty(),
         .size = m_stage.size(),
         .leashOn = m_leash.isOn(),
         .leashAnchor = m_leash.anchor(),

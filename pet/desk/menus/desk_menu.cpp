@@ -68,7 +68,7 @@ std::vector<MenuItem> characterItems(const MenuView& view)
         const auto category = static_cast<EyeStyleCategory>(c);
         std::vector<MenuItem> styles;
         for (const EyeStyle style : visibleStyles()) {
-            if (styleCategory(style) != category)
+            if (styleCategory(style) != category || (style == EyeStyle::custom && !view.hasCustomShape))
                 continue;
             const std::string id(styleId(style));
             styles.push_back(item(stylename::displayLabel(style, view.customShapeName), "style:" + id, style == view.config.style));

@@ -60,6 +60,8 @@ struct MenuView {
     EyeConfig config;
     // The open custom shape's name, for the custom style's label.
     std::string customShapeName;
+    // Whether the user has a shape of their own: only then is it offered as a style.
+    bool hasCustomShape = false;
     double size = 75;
     bool leashOn = false;
     std::string leashAnchor;

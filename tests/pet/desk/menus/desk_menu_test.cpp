@@ -86,6 +86,25 @@ TEST(DeskMenu, TheTopLevelSignedOut)
     EXPECT_FALSE(moves.back().isEnabled());
 }
 
+// The user's own shape is offered as a style only once there is a shape to draw.
+TEST(DeskMenu, YoursIsOfferedOnlyWithAShapeOfTheUsersOwn)
+{
+    const auto offersYours = [](const MenuView& view) {
+        const std::vector<MenuItem> items = desk_menu::topLevel(view, DeskState {}, false);
+        for (const MenuItem& category : findItem(items, "Character")->items) {
+            for (const MenuItem& style : category.items) {
+                if (style.id == "style:custom")
+                    return true;
+            }
+        }
+        return false;
+    };
+    MenuView view = signedOutView();
+    EXPECT_FALSE(offersYours(view));
+    view.hasCustomShape = true;
+    EXPECT_TRUE(offersYours(view));
+}
+
 TEST(DeskMenu, SignedInTheFriendsAndTheBackupTakeTheSignInsPlace)
 {
     MenuView view = signedOutView();
