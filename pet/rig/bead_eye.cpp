@@ -44,8 +44,17 @@ void drawBead(Canvas& canvas, const BeadCall& call, const EyeConfig& config, con
     }
     BeadCall open = call;
     open.close = 0;
-    layered_eye::squint(canvas, call.centre, config, call.left, call.radius, k,
+    open.withBrow = false;
+    layered_eye::squint(canvas, call.centre, call.crease, call.left, call.radius, k,
         [&] { drawBeadBody(canvas, open, config, spec, pose, scene, scratch); });
+    // The brow stays while the bead squints.
+    if (call.withBrow) {
+        const PoseFigures figures(pose);
+        const Side side = sideOf(call.left);
+        const double size = call.radius * config.pupilScale / 0.26;
+        drawStyledBrow(canvas, call.centre, config, spec, pose, call.left, size * figures.eyeWidth(side),
+            size * spec.eyeAspect * pose[Channel::eyeSquash] * figures.eyeHeight(side));
+    }
 }
 
 void drawBeadBody(Canvas& canvas, const BeadCall& call, const EyeConfig& config, const EyeStyleSpec& spec,
@@ -141,8 +150,16 @@ void drawBeadBody(Canvas& canvas, const BeadCall& call, const EyeConfig& config,
             canvas.drawPath(outline,
                 Paint::stroke(static_cast<Argb>(config.rimColor), r * spec.outlineWidth, StrokeCap::butt,
                     StrokeJoin::round));
+
+        // A bead flattened shut is a crease.
+        const double shut = smoothstepBetween(0.45, 0.95, f) * (1 - m);
+        if (shut > 0.001)
+            canvas.drawPath(outline,
+                Paint::stroke(withOpacity(call.crease.ink, shut * alphaOf(call.crease.ink) / 255.0),
+                    call.crease.widthOver(r * spec.outlineWidth), StrokeCap::round, StrokeJoin::round));
     }
-    drawStyledBrow(canvas, c, config, spec, pose, call.left, w, v);
+    if (call.withBrow)
+        drawStyledBrow(canvas, c, config, spec, pose, call.left, w, v);
 }
 
 ChannelSet BeadEyePart::channels() const
@@ -175,6 +192,7 @@ void BeadEyePart::paint(const PartContext& context) const
         .close = PoseFigures(context.pose).eyeClose(sideOf(m_left)),
         .gaze = gaze,
         .left = m_left,
+        .crease = face_ink::creaseOf(context.config, context.spec, context.frame),
     };
     if (!std::isfinite(call.radius) || !(call.radius > 0) || !std::isfinite(gaze.x()) || !std::isfinite(gaze.y()))
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pet/rig/eye_marks.h"
+#include "pet/rig/face_ink.h"
 #include "pet/rig/flat_eye.h"
 #include "pet/rig/part.h"
 
@@ -32,6 +33,10 @@ struct BeadCall {
     double close = 0.0;
     QPointF gaze;
     bool left = true;
+    // How the shut or squinting bead is drawn.
+    face_ink::Crease crease;
+    // Whether the styled brow is drawn with the bead (a squinting bead leaves it to the caller).
+    bool withBrow = true;
 };
 
 // Scratch a bead draws with, kept between frames.

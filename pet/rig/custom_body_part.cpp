@@ -3,6 +3,8 @@
 #include "pet/custom/custom_store.h"
 #include "pet/custom/shape_painter.h"
 #include "pet/custom/shape_rig.h"
+#include "pet/rig/eye_fit.h"
+#include "pet/rig/face_ink.h"
 
 #include <cmath>
 
@@ -10,19 +12,26 @@ namespace pemmo {
 
 void CustomBodyPart::paint(const PartContext& context) const
 {
-    if (const ShapeDoc* doc = CustomStore::instance().doc())
-        paintDoc(context, *doc);
+    const ShapeDoc* doc = CustomStore::instance().doc();
+    if (doc && paintDoc(context, *doc))
+        return;
+    const FaceFrame& frame = context.frame;
+    const QPointF centre = frame.headCentre() + QPointF(0, eye_fit::bodyDrop * frame.unit);
+    m_path.clear();
+    m_path.addEllipse(centre, frame.bodyRadius, frame.bodyRadius);
+    m_standIn.paint(context.canvas, m_path, face_ink::faceOf(context.config), centre, frame.bodyRadius);
 }
 
-void CustomBodyPart::paintDoc(const PartContext& context, const ShapeDoc& doc) const
+bool CustomBodyPart::paintDoc(const PartContext& context, const ShapeDoc& doc) const
 {
     if (doc.shapes.empty())
-        return;
+        return false;
     const std::optional<QRectF> square = placement(doc, context.frame);
     if (!square)
-        return;
+        return false;
     ShapeRig::poseInto(m_posed, doc, context.scene.time);
     ShapePainter::paint(context.canvas, *square, m_posed, m_path);
+    return true;
 }
 
 std::optional<QRectF> CustomBodyPart::placement(const ShapeDoc& doc, const FaceFrame& frame)

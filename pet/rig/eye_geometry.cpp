@@ -101,9 +101,10 @@ void foldedEyePathInto(QPainterPath& out, QPointF p, double a, double b, double 
     out.closeSubpath();
 }
 
-bool lidPathInto(QPainterPath& out, LidEdge edge, LidStyle style, const LidGeometry& lids)
+bool lidShapesInto(LidShapes& out, LidEdge edge, LidStyle style, const LidGeometry& lids)
 {
-    out.clear();
+    for (QPainterPath* path : { &out.upper, &out.lower, &out.upperEdge, &out.lowerEdge })
+        path->clear();
     if (style == LidStyle::none)
         return false;
     const double cx = lids.centre.x();
@@ -123,47 +124,63 @@ bool lidPathInto(QPainterPath& out, LidEdge edge, LidStyle style, const LidGeome
     const double x1 = cx + lids.halfWidth + g;
     const double top = cy - b;
     const double bottom = cy + b;
-    QPainterPath lowerPath;
+    // Each lid runs from its far side round to its edge across the eye and back; the edge
+    // is also kept alone.
+    const auto lid = [](QPainterPath& shape, QPainterPath& edgePath, QPointF farStart, QPointF edgeStart,
+                         const auto& drawEdge, QPointF farEnd) {
+        edgePath.moveTo(edgeStart);
+        drawEdge(edgePath);
+        shape.moveTo(farStart);
+        shape.lineTo(edgeStart);
+        drawEdge(shape);
+        shape.lineTo(farEnd);
+        shape.closeSubpath();
+    };
+    const auto line = [](QPointF to) { return [to](QPainterPath& p) { p.lineTo(to); }; };
+    const auto curve = [](QPointF control, QPointF to) { return [control, to](QPainterPath& p) { p.quadTo(control, to); }; };
     switch (edge) {
     case LidEdge::level:
         if (hasUpper)
-            out.addRect(QRectF(QPointF(x0, top - g), QPointF(x1, top + upper)));
+            lid(out.upper, out.upperEdge, { x0, top - g }, { x0, top + upper }, line({ x1, top + upper }), { x1, top - g });
         if (hasLower)
-            lowerPath.addRect(QRectF(QPointF(x0, bottom - lower), QPointF(x1, bottom + g)));
+            lid(out.lower, out.lowerEdge, { x0, bottom + g }, { x0, bottom - lower }, line({ x1, bottom - lower }),
+                { x1, bottom + g });
         break;
     case LidEdge::slanted:
-        if (hasUpper) {
-            out.moveTo(x0, top - g);
-            out.lineTo(x0, top + upper - s);
-            out.lineTo(x1, top + upper + s);
-            out.lineTo(x1, top - g);
-            out.closeSubpath();
+        if (hasUpper)
+            lid(out.upper, out.upperEdge, { x0, top - g }, { x0, top + upper - s }, line({ x1, top + upper + s }),
+                { x1, top - g });
+        if (hasLower) {
+            const double y = bottom - lower * (0.42 * q + 0.65);
+            lid(out.lower, out.lowerEdge, { x0, bottom + g }, { x0, y }, line({ x1, y }), { x1, bottom + g });
         }
-        if (hasLower)
-            lowerPath.addRect(QRectF(QPointF(x0, bottom - lower * (0.42 * q + 0.65)), QPointF(x1, bottom + g)));
         break;
     case LidEdge::curved:
-        if (hasUpper) {
-            out.moveTo(x0, top - g);
-            out.lineTo(x0, top + upper - s);
-            out.quadTo(QPointF(cx, top + 1.45 * upper), QPointF(x1, top + upper + s));
-            out.lineTo(x1, top - g);
-            out.closeSubpath();
-        }
+        if (hasUpper)
+            lid(out.upper, out.upperEdge, { x0, top - g }, { x0, top + upper - s },
+                curve({ cx, top + 1.45 * upper }, { x1, top + upper + s }), { x1, top - g });
         if (hasLower) {
             const double j = 0.36 * q + 0.7;
-            lowerPath.moveTo(x0, bottom + g);
-            lowerPath.lineTo(x0, bottom - lower * j);
-            lowerPath.quadTo(QPointF(cx, bottom - lower * (j + 0.3)), QPointF(x1, bottom - lower * j));
-            lowerPath.lineTo(x1, bottom + g);
-            lowerPath.closeSubpath();
+            lid(out.lower, out.lowerEdge, { x0, bottom + g }, { x0, bottom - lower * j },
+                curve({ cx, bottom - lower * (j + 0.3) }, { x1, bottom - lower * j }), { x1, bottom + g });
         }
         break;
     }
-    if (hasUpper && hasLower)
-        out = out.united(lowerPath);
-    else if (hasLower)
-        out = lowerPath;
+    return true;
+}
+
+bool lidPathInto(QPainterPath& out, LidEdge edge, LidStyle style, const LidGeometry& lids)
+{
+    thread_local LidShapes shapes;
+    out.clear();
+    if (!lidShapesInto(shapes, edge, style, lids))
+        return false;
+    if (shapes.upper.isEmpty())
+        out = shapes.lower;
+    else if (shapes.lower.isEmpty())
+        out = shapes.upper;
+    else
+        out = shapes.upper.united(shapes.lower);
     return true;
 }
 

@@ -59,6 +59,17 @@ void eyePathInto(QPainterPath& out, QPointF p, EyeShape shape, bool left, double
 void foldedEyePathInto(QPainterPath& out, QPointF p, double a, double b, double bulge);
 // The lids of a style with `edge`; false (and `out` empty) when there are none.
 bool lidPathInto(QPainterPath& out, LidEdge edge, LidStyle style, const LidGeometry& lids);
+
+// Each lid on its own, with the edge it draws across the eye as an open curve; a path is
+// empty where its lid is missing.
+struct LidShapes {
+    QPainterPath upper;
+    QPainterPath lower;
+    QPainterPath upperEdge;
+    QPainterPath lowerEdge;
+};
+// The lids as `lidPathInto` lays them out, one by one; false (all empty) when there are none.
+bool lidShapesInto(LidShapes& out, LidEdge edge, LidStyle style, const LidGeometry& lids);
 // The y of the curved upper lid's edge at x; none when there is no upper lid.
 [[nodiscard]] std::optional<double> upperLidEdge(const LidGeometry& lids, double x);
 

@@ -1,7 +1,7 @@
 #include "pet/rig/face_features.h"
 
 #include "pet/core/pose.h"
-#include "pet/rig/mouth_painter.h"
+#include "pet/rig/face_ink.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
@@ -34,11 +34,6 @@ constexpr std::array<BrowShape, browStyleCount - 1> browShapes { {
 
 constexpr int browSamples = 16;
 
-Argb faceOf(const EyeConfig& config)
-{
-    return config.faceColor == 0 ? config.background() : static_cast<Argb>(config.faceColor);
-}
-
 // The width of a brow along its length, as a share of its full thickness.
 double browProfile(double u)
 {
@@ -57,6 +52,14 @@ ChannelSet channelsOf(std::initializer_list<Channel> list)
     return set;
 }
 
+}
+
+std::optional<BrowReach> browReach(BrowStyle style)
+{
+    if (style == BrowStyle::none)
+        return std::nullopt;
+    const BrowShape& shape = browShapes[static_cast<std::size_t>(style) - 1];
+    return BrowReach { .halfLength = shape.halfLength, .lift = shape.lift, .arch = shape.arch / 2 + shape.thickness / 2 };
 }
 
 void browPathInto(QPainterPath& out, QPointF start, QPointF control, QPointF end, double thickness)
@@ -125,10 +128,9 @@ void BrowsPart::paint(const PartContext& context) const
     const double r = context.frame.eyeRadius;
     const double sp = context.frame.eyeSpacing;
     const QPointF head = context.frame.headCentre();
-    const Argb ink = withOpacity(MouthPainter::inkFor(static_cast<Argb>(config.rimColor), config.sclera(), faceOf(config)),
-        amount);
+    const Argb ink = withOpacity(face_ink::marksOf(config, context.spec), amount);
     const Paint paint = Paint::stroke(ink, 0.2 * r * amount, StrokeCap::round);
-    const double y = head.y() - 1.02 * r - 0.22 * r * (1 - amount);
+    const double y = head.y() - context.frame.eyeLift - 1.02 * r - 0.22 * r * (1 - amount);
     const double hl = 0.46 * r;
     const double t = std::tan(angle);
     const double inner = y + t * hl * amount;

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "pet/rig/part.h"
+#include "pet/style/eye_style_specs.h"
 
 #include <QPainterPath>
 #include <QPointF>
+
+#include <optional>
 
 namespace pemmo {
 
@@ -48,6 +51,16 @@ void drawStyledBrow(Canvas& canvas, QPointF centre, const EyeConfig& config, con
 // The outline of a brow along the quadratic curve from `start` through `control` to
 // `end`, `thickness` wide where full: rounded at the start, tapering to a fifth at the
 // end. Written into `out` (cleared first).
+// Where a styled brow reaches over its eye at rest, in the eye's half-width (along) and
+// half-height (up): its half-length, its lift above the eye's centre and the arch above
+// that. None for `BrowStyle::none`.
+struct BrowReach {
+    double halfLength = 0.0;
+    double lift = 0.0;
+    double arch = 0.0;
+};
+[[nodiscard]] std::optional<BrowReach> browReach(BrowStyle style);
+
 void browPathInto(QPainterPath& out, QPointF start, QPointF control, QPointF end, double thickness);
 
 }

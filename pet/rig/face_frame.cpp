@@ -1,6 +1,7 @@
 #include "pet/rig/face_frame.h"
 
 #include "pet/core/eye_drive.h"
+#include "pet/rig/eye_fit.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/style/eye_style_specs.h"
 #include "pet/style/style_parts.h"
@@ -53,8 +54,11 @@ FaceFrame FaceFrame::of(QSizeF size, const EyeSceneParams& params, const EyeConf
     frame.surface = params.surface;
     frame.mouthEnabled = mouth;
     frame.unit = std::min(w, h) * params.scale * layout.size * spec.faceSize * (mouth ? mouthShrink : 1.0);
-    frame.eyeSpacing = frame.unit * layout.spacing;
-    frame.eyeRadius = frame.unit * spec.eyeSize;
+    const double fit = eye_fit::scale(spec, config, layout.spacing);
+    frame.eyeSpacing = frame.unit * layout.spacing * fit;
+    frame.eyeRadius = frame.unit * spec.eyeSize * fit;
+    frame.bodyRadius = frame.unit * eye_fit::bodyRadius(layout.spacing);
+    frame.eyeLift = frame.unit * spec.eyeRise;
 
     double bob = 0.0;
     if (spec.bobAmount != 0.0 && spec.bobRate != 0.0) {

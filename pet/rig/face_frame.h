@@ -24,6 +24,11 @@ struct FaceFrame {
     // From the feature centre to each eye centre, horizontally.
     double eyeSpacing = 0.0;
     double eyeRadius = 0.0;
+    // The plain body's radius: it grows with the eye spacing the settings ask for, and the
+    // eyes shrink to fit inside it where its outline is narrow at their height.
+    double bodyRadius = 0.0;
+    // How far the eyes sit above the feature centre (a frog's, on top of its head).
+    double eyeLift = 0.0;
     bool mouthEnabled = false;
     QPointF bodyOffset;
     // The body offset plus the pose's feature offset.
@@ -44,7 +49,7 @@ struct FaceFrame {
     [[nodiscard]] QPointF eyeCentre(bool left) const
     {
         const QPointF middle = featureCentre();
-        return { middle.x() + (left ? -eyeSpacing : eyeSpacing), middle.y() };
+        return { middle.x() + (left ? -eyeSpacing : eyeSpacing), middle.y() - eyeLift };
     }
 };
 

@@ -29,6 +29,9 @@ constexpr std::array<FlatPupilForm, flatPupilCount> pupilForms { {
 constexpr double acornTaper = 0.08;
 constexpr double acornDrop = 11.0;
 
+// The line round an eye as pale as its face, as a share of a crease's width.
+constexpr double ringShare = 0.6;
+
 // The pupil rises with the upper lid band, sinks as the lids close.
 constexpr double pupilRise = 52.0;
 constexpr double pupilSink = 8.0;
@@ -138,7 +141,7 @@ FlatEyePoints flatEyePoints(const FlatEyeState& state, bool left, FlatPupil pupi
         .strength = 1 - clampTo(state.turnAmount, 0.0, 1.0),
         .direction = QPointF(state.turnX / n, state.turnY / n),
     };
-    return { .outline = flatTurn(lids.points, false, turn), .pupil = flatTurn(placed, true, turn) };
+    return { .outline = flatTurn(lids.points, false, turn), .pupil = flatTurn(placed, true, turn), .closing = t };
 }
 
 QPointF simpleEyeGaze(const PartContext& context, bool left)
@@ -193,19 +196,34 @@ void drawFlatEye(const PartContext& context, bool left, const FlatEyeLook& look,
     }
     Canvas& canvas = context.canvas;
     canvas.drawPath(scratch.eye, Paint::fill(eyeColour));
-    if (m >= 0.99)
-        return;
-
-    const CanvasSave saved(canvas);
-    canvas.clipPath(scratch.eye);
-    flatPathInto(scratch.pupil, points.pupil);
-    if (m > 0.01) {
-        const QPointF g = centroidOf(points.pupil);
-        canvas.translate(g);
-        canvas.scale(1 - m);
-        canvas.translate(-g);
+    if (m < 0.99) {
+        const CanvasSave saved(canvas);
+        canvas.clipPath(scratch.eye);
+        flatPathInto(scratch.pupil, points.pupil);
+        if (m > 0.01) {
+            const QPointF g = centroidOf(points.pupil);
+            canvas.translate(g);
+            canvas.scale(1 - m);
+            canvas.translate(-g);
+        }
+        canvas.drawPath(scratch.pupil, Paint::fill(look.pupilColour));
     }
-    canvas.drawPath(scratch.pupil, Paint::fill(look.pupilColour));
+    drawFlatEyeLine(canvas, scratch.eye, face_ink::creaseOf(context.config, context.spec, frame), eyeColour,
+        face_ink::faceOf(context.config), m > 0.01 ? 0.0 : points.closing);
+}
+
+void drawFlatEyeLine(Canvas& canvas, const QPainterPath& eye, const face_ink::Crease& crease, Argb eyeColour,
+    Argb face, double closing)
+{
+    // An eye as pale as its face gets a thin line round it; a shut one becomes its crease.
+    const double ring = face_ink::contrastRatio(eyeColour, face) < face_ink::markContrast ? ringShare : 0.0;
+    const double shut = smoothstepBetween(0.35, 0.9, closing);
+    const double strength = std::max(ring > 0 ? 1.0 : 0.0, shut);
+    if (!(strength > 0.001))
+        return;
+    const double width = crease.minWidth * (ring + (1 - ring) * shut);
+    canvas.drawPath(eye, Paint::stroke(withOpacity(crease.ink, strength * alphaOf(crease.ink) / 255.0), width,
+                             StrokeCap::round, StrokeJoin::round));
 }
 
 ChannelSet FlatEyePart::channels() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pet/rig/face_ink.h"
 #include "pet/rig/flat_eye_contour.h"
 #include "pet/rig/part.h"
 #include "pet/style/eye_style_specs.h"
@@ -42,6 +43,8 @@ struct FlatTurn {
 struct FlatEyePoints {
     FlatPoints outline {};
     FlatPoints pupil {};
+    // 0 open, 1 collapsed onto a band: shut or squinting.
+    double closing = 0.0;
 
     bool operator==(const FlatEyePoints&) const = default;
 };
@@ -59,6 +62,11 @@ struct FlatEyeLook {
     // Multiplies the eye radius.
     double sizeFactor = 1.0;
 };
+
+// The line drawn over a flat eye's outline `eye`: a thin ring when the eye's colour hardly
+// stands out from the face, thickening into the crease as the eye closes (0 to 1).
+void drawFlatEyeLine(Canvas& canvas, const QPainterPath& eye, const face_ink::Crease& crease, Argb eyeColour,
+    Argb face, double closing);
 
 // Scratch paths one flat eye draws with, kept between frames.
 struct FlatEyeScratch {

@@ -124,7 +124,7 @@ ContourEye contourEyePoints(const FlatEyeState& state, Side side, double cx, dou
     const BentLids lids = bentLids(state, 0.0, cx, cy, d, w / flatHalfWidth, v / flatHalfHeight);
     const double drop = v / flatHalfHeight
         * (8.0 * lids.closing - 52.0 * lids.upperBand * lids.verticalScale * (1.0 - lids.closing));
-    return { .points = lids.points, .pupilDrop = drop };
+    return { .points = lids.points, .pupilDrop = drop, .closing = lids.closing };
 }
 
 }

@@ -46,6 +46,8 @@ struct ContourEye {
     // Added to the iris centre's y: the iris sinks as the eye closes and rises as the
     // lower lid pushes up.
     double pupilDrop = 0.0;
+    // 0 open, 1 collapsed onto a band: shut or squinting.
+    double closing = 0.0;
 
     bool operator==(const ContourEye&) const = default;
 };

@@ -16,13 +16,23 @@ void HeadPart::paint(const PartContext& context) const
     if (config.faceColor == config.backgroundColor && context.paintBackground)
         return;
     const FaceFrame& frame = context.frame;
-    const double radius = 1.32 * (frame.eyeSpacing + frame.unit);
     const QPointF centre = frame.headCentre() + QPointF(0, 0.62 * frame.unit);
     const double rate = context.spec.bodyWaveRate;
     const double phase = rate != 0 ? 2 * std::numbers::pi * context.scene.time * rate : 0.0;
-    BodyOutline::pathInto(m_outline, centre, context.spec.bodyShape, radius, phase);
     // Stored as is: a face colour of 0 is a transparent body.
-    context.canvas.drawPath(m_outline, Paint::fill(static_cast<Argb>(config.faceColor)));
+    const Argb face = static_cast<Argb>(config.faceColor);
+    const BodyDetail detail = context.spec.detail;
+    const BodyDetails::Body body { .centre = centre,
+        .radius = frame.bodyRadius,
+        .face = face,
+        .tones = m_body.tones(face, centre, frame.bodyRadius) };
+    m_details.paintBehind(context.canvas, detail, body, frame, m_body);
+    if (detail == BodyDetail::fuzz)
+        BodyDetails::fuzzyOutlineInto(m_outline, centre, frame.bodyRadius);
+    else
+        BodyOutline::pathInto(m_outline, centre, context.spec.bodyShape, frame.bodyRadius, phase);
+    m_body.paint(context.canvas, m_outline, face, centre, frame.bodyRadius);
+    m_details.paintOver(context.canvas, detail, body, m_outline);
 }
 
 }

@@ -1,6 +1,7 @@
 #include "pet/rig/layered_eye.h"
 
 #include "pet/core/pose.h"
+#include "pet/rig/eye_fit.h"
 #include "pet/rig/eye_geometry.h"
 #include "pet/rig/face_features.h"
 #include "pet/rig/flat_eye_contour.h"
@@ -27,11 +28,6 @@ constexpr Argb black = 0xFF000000;
 constexpr Argb white = 0xFFFFFFFF;
 constexpr int linerSamples = 72;
 constexpr int lashSamples = 96;
-
-Argb faceOf(const EyeConfig& config)
-{
-    return config.faceColor == 0 ? config.background() : static_cast<Argb>(config.faceColor);
-}
 
 Side sideOf(bool left)
 {
@@ -210,10 +206,9 @@ void clipOutsideLids(Canvas& canvas, QPointF c, const QPainterPath* lids, double
 
 namespace layered_eye {
 
-void drawCaret(Canvas& canvas, QPointF c, const EyeConfig& config, bool left, double r, double amount)
+void drawCaret(Canvas& canvas, QPointF c, const face_ink::Crease& crease, bool left, double r, double amount)
 {
     const double q = clampTo(amount, 0.0, 1.0);
-    const Argb ink = MouthPainter::inkFor(static_cast<Argb>(config.lidColor), config.iris(), faceOf(config));
     const double d = left ? 1.0 : -1.0;
     const QPointF apex(c.x() + d * 0.34 * r * q, c.y());
     const double e = 0.62 * r * q;
@@ -221,12 +216,13 @@ void drawCaret(Canvas& canvas, QPointF c, const EyeConfig& config, bool left, do
     caret.moveTo(apex.x() - d * e, c.y() - 0.78 * e);
     caret.lineTo(apex);
     caret.lineTo(apex.x() - d * e, c.y() + 0.78 * e);
-    canvas.drawPath(caret, Paint::stroke(withOpacity(ink, q), 0.17 * r * q, StrokeCap::round, StrokeJoin::round));
+    canvas.drawPath(caret, Paint::stroke(withOpacity(crease.ink, q), crease.widthOver(0.17 * r) * q, StrokeCap::round,
+                               StrokeJoin::round));
 }
 
 Argb swapInk(const EyeConfig& config, EyeSwap figure)
 {
-    const Argb face = faceOf(config);
+    const Argb face = face_ink::faceOf(config);
     for (const Argb candidate : { config.iris(), config.sclera() }) {
         if (alphaOf(candidate) < 128)
             continue;
@@ -298,24 +294,39 @@ void LayeredEyePart::paint(const PartContext& context) const
         .left = m_left,
         .time = context.scene.time,
         .sceneOffset = context.scene.offset,
+        .bodyCentre = context.frame.headCentre() + QPointF(0, eye_fit::bodyDrop * context.frame.unit),
+        .bodyRadius = context.frame.bodyRadius,
     };
     if (!std::isfinite(call.radius) || !(call.radius > 0))
         return;
     Canvas& canvas = context.canvas;
     const EyeStyleSpec& spec = context.spec;
-    const double k = PoseFigures(pose).eyeCaret(sideOf(m_left));
+    const face_ink::Crease crease = face_ink::creaseOf(context.config, spec, context.frame);
+    const PoseFigures figures(pose);
+    const Side side = sideOf(m_left);
+    const double k = figures.eyeCaret(side);
     if (!(k > 0.01) || spec.lidStyle == LidStyle::contour) {
-        drawBody(canvas, call, context.config, spec, pose);
+        drawBody(canvas, call, context.config, spec, pose, crease, Brow::with);
         return;
     }
     EyeCall still = call;
     still.close = 0;
-    layered_eye::squint(canvas, call.centre, context.config, m_left, call.radius, k,
-        [&] { drawBody(canvas, still, context.config, spec, pose); });
+    layered_eye::squint(canvas, call.centre, crease, m_left, call.radius, k,
+        [&] { drawBody(canvas, still, context.config, spec, pose, crease, Brow::without); });
+    // The brow stays while the eye squints, where the open eye has it, turned with the eye.
+    const CanvasSave turned(canvas);
+    const double angle = (m_left ? -1.0 : 1.0) * spec.eyeAngle;
+    if (angle != 0) {
+        canvas.translate(call.centre);
+        canvas.rotate(angle);
+        canvas.translate(-call.centre);
+    }
+    drawStyledBrow(canvas, call.centre, context.config, spec, pose, m_left, call.radius * figures.eyeWidth(side),
+        call.radius * spec.eyeAspect * pose[Channel::eyeSquash] * figures.eyeHeight(side));
 }
 
 void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConfig& config, const EyeStyleSpec& spec,
-    const Pose& pose) const
+    const Pose& pose, const face_ink::Crease& crease, Brow brow) const
 {
     const PoseFigures figures(pose);
     if (figures.eyeFigure() != EyeSwap::none && pose[Channel::eyeMotif] > 0.01) {
@@ -355,6 +366,8 @@ void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConf
 
     const double bulge = style == LidStyle::fold ? 0.3 * w * smoothstepBetween(0.45, 1, g) : 0.0;
     double pupilDrop = 0.0;
+    // How far the eye has closed onto a crease: the contour's band, or the fold's arc.
+    double closing = style == LidStyle::fold ? smoothstepBetween(0.18, 1.0, g) : 0.0;
     if (style == LidStyle::contour) {
         const FlatEyeState state { .close = close,
             .hood = hood,
@@ -364,6 +377,7 @@ void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConf
         const ContourEye contour = contourEyePoints(state, side, c.x(), c.y(), w, v);
         flatPathInto(m_outline, contour.points);
         pupilDrop = contour.pupilDrop;
+        closing = contour.closing;
     } else if (bulge > 0.01) {
         foldedEyePathInto(m_outline, p, w, v, bulge);
     } else {
@@ -378,7 +392,15 @@ void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConf
         .tilt = tilt,
         .hood = hood,
         .overhang = overhang };
-    const bool hasLids = lidPathInto(m_lids, lidEdgeFor(style), style, lidGeometry);
+    const bool hasLids = lidShapesInto(m_lidShapes, lidEdgeFor(style), style, lidGeometry);
+    if (hasLids) {
+        if (m_lidShapes.upper.isEmpty())
+            m_lids = m_lidShapes.lower;
+        else if (m_lidShapes.lower.isEmpty())
+            m_lids = m_lidShapes.upper;
+        else
+            m_lids = m_lidShapes.upper.united(m_lidShapes.lower);
+    }
     const QPainterPath* lids = hasLids ? &m_lids : nullptr;
 
     if (spec.rimGlow > 0) {
@@ -428,26 +450,35 @@ void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConf
             config, spec, pose);
     }
 
-    if (hasLids)
-        canvas.drawPath(m_outline.intersected(m_lids), Paint::fill(static_cast<Argb>(config.lidColor)));
-
-    if (hasLids && close > 0.82) {
-        const double kk = clampTo((close - 0.82) / 0.18, 0.0, 1.0);
-        const double s = v * tilt * 0.55;
-        const Argb lid = static_cast<Argb>(config.lidColor);
-        const Argb ink = MouthPainter::luminance(lid) > 0.5 ? withOpacity(black, 0.38 * kk) : withOpacity(white, 0.24 * kk);
-        canvas.drawLine(QPointF(c.x() - 0.86 * w, c.y() + s), QPointF(c.x() + 0.86 * w, c.y() - s),
-            Paint::stroke(ink, std::max(1.2, 0.085 * v), StrokeCap::round));
+    const double outlineWidth = r * spec.outlineWidth;
+    if (hasLids) {
+        // Each lid with its edge across the eye drawn as the liner is, the upper lid over the
+        // lower: where they meet, the upper lid's edge is the shut eye's crease.
+        const CanvasSave saved(canvas);
+        canvas.clipPath(m_outline);
+        // A lid of a plain body's own colour is its skin, lit as the body is.
+        const Argb lidColour = static_cast<Argb>(config.lidColor);
+        const bool skin = !spec.texture && !spec.custom && lidColour == face_ink::faceOf(config);
+        const Paint lid = skin ? m_skin.skin(lidColour, call.bodyCentre, call.bodyRadius) : Paint::fill(lidColour);
+        const Paint edge = Paint::stroke(crease.ink, crease.widthOver(outlineWidth * std::max(1.0, spec.liner)),
+            StrokeCap::round, StrokeJoin::round);
+        for (const auto& [shape, line] : { std::pair { &m_lidShapes.lower, &m_lidShapes.lowerEdge },
+                 std::pair { &m_lidShapes.upper, &m_lidShapes.upperEdge } }) {
+            if (shape->isEmpty())
+                continue;
+            canvas.drawPath(*shape, lid);
+            canvas.drawPath(*line, edge);
+        }
     }
 
-    drawStyledBrow(canvas, c, config, spec, pose, call.left, w, v);
+    if (brow == Brow::with)
+        drawStyledBrow(canvas, c, config, spec, pose, call.left, w, v);
 
     if (spec.outlineWidth > 0) {
         const CanvasSave saved(canvas);
         clipOutsideLids(canvas, c, lids, w, v, m_scratch);
         const Argb rim = static_cast<Argb>(config.rimColor);
-        canvas.drawPath(m_outline,
-            Paint::stroke(rim, r * spec.outlineWidth, StrokeCap::butt, StrokeJoin::round));
+        canvas.drawPath(m_outline, Paint::stroke(rim, outlineWidth, StrokeCap::butt, StrokeJoin::round));
         if (spec.liner > 0) {
             drawLidLine(canvas, m_points, m_scratch, m_outline, c, rim, r * spec.outlineWidth * spec.liner,
                 spec.winged > 0 ? (call.left ? -1.0 : 1.0) : 0.0);
@@ -456,6 +487,13 @@ void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConf
 
     if (spec.lashCount > 0)
         drawLashes(canvas, m_points, m_scratch, m_outline, config, spec, call.left, r, lidGeometry);
+
+    // An outline that has closed onto its band is the crease.
+    const double shut = smoothstepBetween(0.35, 0.9, closing);
+    if (shut > 0.001)
+        canvas.drawPath(m_outline,
+            Paint::stroke(withOpacity(crease.ink, shut * alphaOf(crease.ink) / 255.0), crease.widthOver(outlineWidth),
+                StrokeCap::round, StrokeJoin::round));
 
     canvas.restoreToCount(depth);
 }

@@ -3,8 +3,10 @@
 #include "pet/core/eye_swap.h"
 #include "pet/rig/eye_geometry.h"
 #include "pet/rig/eye_glow.h"
+#include "pet/rig/face_ink.h"
 #include "pet/rig/iris_painter.h"
 #include "pet/rig/part.h"
+#include "pet/rig/plain_body.h"
 #include "toolkit/canvas.h"
 #include "toolkit/gradient.h"
 
@@ -35,15 +37,19 @@ struct EyeCall {
     bool left = true;
     double time = 0.0;
     QPointF sceneOffset;
+    // The plain body the eye lies on, whose shading lids of its colour take.
+    QPointF bodyCentre;
+    double bodyRadius = 0.0;
 };
 
-// The caret stroke pointing toward the face's middle, at `amount` 0..1.
-void drawCaret(Canvas& canvas, QPointF centre, const EyeConfig& config, bool left, double radius, double amount);
+// The caret stroke pointing toward the face's middle, at `amount` 0..1, in the crease's ink
+// and at least its width.
+void drawCaret(Canvas& canvas, QPointF centre, const face_ink::Crease& crease, bool left, double radius, double amount);
 
 // Squints an eye by caret amount k (above .01): the open eye, drawn by drawOpen, is
 // squashed and faded in a layer, and the caret comes in on top of it.
 template<typename DrawOpen>
-void squint(Canvas& canvas, QPointF centre, const EyeConfig& config, bool left, double radius, double k,
+void squint(Canvas& canvas, QPointF centre, const face_ink::Crease& crease, bool left, double radius, double k,
     const DrawOpen& drawOpen)
 {
     const double fade = smoothstepBetween(0.55, 0.95, k);
@@ -58,7 +64,7 @@ void squint(Canvas& canvas, QPointF centre, const EyeConfig& config, bool left, 
         canvas.restoreToCount(depth);
     }
     if (show > 0.001)
-        drawCaret(canvas, centre, config, left, radius, show);
+        drawCaret(canvas, centre, crease, left, radius, show);
 }
 // The ink of a heart or star eye: the iris or sclera colour when readable on the face,
 // else a fixed gold or pink.
@@ -82,9 +88,13 @@ public:
     void paint(const PartContext& context) const override;
 
 private:
+    // Whether the eye's styled brow is drawn with it, or left to the caller (a squinting
+    // eye fades; its brow does not).
+    enum class Brow { with, without };
+
     // The eye without its caret, or the heart or star eye.
     void drawBody(Canvas& canvas, const layered_eye::EyeCall& call, const EyeConfig& config,
-        const EyeStyleSpec& spec, const Pose& pose) const;
+        const EyeStyleSpec& spec, const Pose& pose, const face_ink::Crease& crease, Brow brow) const;
 
     bool m_left;
     // Gradients, palettes and scratch paths kept between frames; what is drawn depends on
@@ -93,6 +103,8 @@ private:
     mutable EyeGlow m_glow;
     mutable QPainterPath m_outline;
     mutable QPainterPath m_lids;
+    mutable LidShapes m_lidShapes;
+    PlainBody m_skin;
     mutable QPainterPath m_scratch;
     mutable std::vector<QPointF> m_points;
     // The shaded sclera's gradient of each eye, rebuilt only when that eye moves, resizes

@@ -1,5 +1,6 @@
 #include "pet/rig/mouth_part.h"
 
+#include "pet/rig/face_ink.h"
 #include "pet/rig/pose_figures.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style_specs.h"
@@ -34,9 +35,8 @@ void MouthPart::paint(const PartContext& context) const
     const std::optional<MouthShape> target = PoseFigures(context.pose).mouthFigure();
     const MouthForm form
         = target ? MouthForm::lerp(base, mouthForm(*target), context.pose[Channel::mouthShape]) : base;
-    const Argb face = config.faceColor == 0 ? config.background() : static_cast<Argb>(config.faceColor);
-    const Argb ink = config.rimChosen ? static_cast<Argb>(config.rimColor)
-                                      : MouthPainter::inkFor(static_cast<Argb>(config.rimColor), config.sclera(), face);
+    // A rim colour the user chose is theirs; else the face's marks' ink, which stands out.
+    const Argb ink = config.rimChosen ? static_cast<Argb>(config.rimColor) : face_ink::marksOf(config, spec);
     const double size = context.frame.unit * spec.mouthScale * config.mouthSize;
     m_painter.paint(context.canvas, mouthAnchor(context.frame, spec), form, ink, size);
 }

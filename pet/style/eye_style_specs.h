@@ -46,6 +46,12 @@ enum class EyeOverlay : std::uint8_t { none, crt, sketch, grain, starry, glitch,
 enum class BrowStyle : std::uint8_t { none, arched, slim, bold, straight };
 // Pupil form of flat eyes.
 enum class FlatPupil : std::uint8_t { dot, circle, cat, acorn };
+// What a plain body carries beyond its outline, line and light: the cue of its look.
+// hatching: graphite shading; brushwork: strokes of paint; leaf: a stalk and a leaf on
+// top; sprouts: two seed leaves on top; lantern: a cap, a handle, a base and a warm glow;
+// fuzz: a downy edge; frogEyes: bumps on top of the head that the eyes sit in.
+enum class BodyDetail : std::uint8_t { none, hatching, brushwork, leaf, sprouts, lantern, fuzz, frogEyes };
+
 // How the desk pet gets about; callers pick by position, so the order is fixed.
 enum class MotionStyle : std::uint8_t { walk, hop, glide, floating };
 
@@ -174,6 +180,10 @@ struct EyeStyleSpec {
     double irisSize = 1.0;
     BrowStyle browStyle = BrowStyle::none;
     EyePalette palette = googlyPalette;
+    // The cue a plain body carries.
+    BodyDetail detail = BodyDetail::none;
+    // Face units the eyes sit above the face centre (a frog's, on top of its head).
+    double eyeRise = 0.0;
 
     // How much slower gestures play for tall eyes: s = eyeAspect, x 1.74 when the lids
     // are drawn by the outline (fold, contour); 1 up to s = 1, then s^0.84.

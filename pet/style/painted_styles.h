@@ -70,10 +70,10 @@ inline constexpr EyeStyleSpec chick3 = spec({ .motion = hop, .face = 0xFFFFC233,
     chick::flapper, chick::flapperPieces);
 
 inline constexpr EyeStyleSpec onigiri = spec({ .motion = hop, .face = 0xFFF7F4EC, .line = 0xFF3A3430, .iris = 0xFF3A3430,
-                                                 .eyeSize = 0.75, .faceSize = 0.88, .lift = -0.3 },
+                                                 .eyeSize = 0.56, .faceSize = 0.88, .lift = -0.3 },
     onigiri::whole);
 inline constexpr EyeStyleSpec onigiri2 = spec({ .face = 0xFFF7F4EC, .line = 0xFF3A3430, .iris = 0xFF5A3A2A,
-                                                  .eyeSize = 0.75, .faceSize = 0.88, .lift = -0.6 },
+                                                  .eyeSize = 0.56, .faceSize = 0.88, .lift = -0.6 },
     onigiri::bare, onigiri::pieces);
 
 // The ginger cats; the inked one looks through drawn, keyed eyes.
@@ -159,10 +159,10 @@ inline constexpr EyeStyleSpec gem2 = spec({ .motion = glide, .face = 0xFFE8559E,
                                               .eyeSize = 0.75, .faceSize = 0.88 },
     gem::painted);
 
-constexpr Look tree { .face = 0xFF3E9A5A, .line = 0xFF0E2E1A, .iris = 0xFF4A2E16, .eyeSize = 0.75, .faceSize = 0.8,
+constexpr Look tree { .face = 0xFF3E9A5A, .line = 0xFF0E2E1A, .iris = 0xFF4A2E16, .eyeSize = 0.62, .faceSize = 0.8,
     .lift = -1.5 };
 inline constexpr EyeStyleSpec pine = spec({ .motion = hop, .face = tree.face, .line = tree.line, .iris = tree.iris,
-                                              .eyeSize = 0.75, .faceSize = 0.8, .lift = -1.5 },
+                                              .eyeSize = 0.62, .faceSize = 0.8, .lift = -1.5 },
     pine::whole);
 inline constexpr EyeStyleSpec pine2 = spec(tree, pine::bare, pine::pieces);
 
@@ -213,7 +213,7 @@ inline constexpr EyeStyleSpec aubergine2 = spec({ .face = 0xFF6E3B8C, .line = 0x
     aubergine::bare, aubergine::pieces);
 
 inline constexpr EyeStyleSpec cactus2 = spec({ .motion = hop, .face = 0xFF5DAE4A, .line = 0xFF0E2A0E,
-                                                 .iris = 0xFF3A2A1A, .faceSize = 0.78, .lift = 1.0 },
+                                                 .iris = 0xFF3A2A1A, .eyeSize = 0.74, .faceSize = 0.78, .lift = 1.0 },
     cactus::tall, cactus::pieces);
 inline constexpr EyeStyleSpec cactus = spec({ .motion = hop, .face = 0xFF5DAE4A, .line = 0xFF0E2A0E, .iris = 0xFF3A2A1A,
                                                 .lift = 0.8 },

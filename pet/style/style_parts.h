@@ -173,6 +173,9 @@ struct HandSpec {
 
 // Two triangular ears on top of the body; having one turns the ears on.
 struct EarSpec {
+    // Round ears (a bear's) instead of pointed ones (a cat's).
+    bool round = false;
+
     bool operator==(const EarSpec&) const = default;
 };
 

@@ -64,6 +64,9 @@ void paintCushion(Canvas& canvas)
     const QPointF centre(middle, 290);
     const auto outer = ring<8>(centre, 214, 204, 22.5);
     const auto table = ring<8>(centre + QPointF(0, -10), 126, 112, 22.5);
+    // Facets laid edge to edge leave their antialiased seams a little see-through: the
+    // gem's own colour lies under them.
+    canvas.drawPath(polygon(outer), Paint::fill(teal.base));
     for (std::size_t i = 0; i < 8; ++i) {
         const std::array<QPointF, 4> facet { table[i], outer[i], outer[(i + 1) % 8], table[(i + 1) % 8] };
         paintFacet(canvas, facet, centre, teal);
@@ -81,6 +84,7 @@ void paintRose(Canvas& canvas)
     const auto rim = ring<16>(centre, 212, 206, 0);
     const auto star = ring<8>(centre, 156, 152, 22.5);
     const auto table = ring<8>(centre, 108, 104, 0);
+    canvas.drawPath(polygon(rim), Paint::fill(rose.base));
     for (std::size_t k = 0; k < 8; ++k) {
         const std::size_t next = (k + 1) % 8;
         const std::array<QPointF, 3> starFacet { table[k], table[next], star[k] };

@@ -20,18 +20,19 @@ constexpr art::Palette bark { .light = 0xFFB88A5A, .base = 0xFF7A5030, .shade = 
 constexpr art::Palette gold { .light = 0xFFFFF59A, .base = 0xFFFFD232, .shade = 0xFFE09A18, .line = 0xFF4A3006 };
 constexpr double lineWidth = 7;
 
-// The tiers from the bottom up, so each higher one lies over the one below.
+// The tiers from the bottom up, so each higher one lies over the one below. The face lies
+// on the bottom tier, wide at the eyes and clear of the seam under the middle tier.
 std::array<QPainterPath, 3> tiers()
 {
-    return { art::roundedTriangle({ middle, 240 }, { 34, 560 }, { 486, 560 }, 0.22),
-        art::roundedTriangle({ middle, 150 }, { 90, 380 }, { 430, 380 }, 0.25),
-        art::roundedTriangle({ middle, 60 }, { 150, 240 }, { 370, 240 }, 0.25) };
+    return { art::roundedTriangle({ middle, 190 }, { 22, 590 }, { 498, 590 }, 0.2),
+        art::roundedTriangle({ middle, 110 }, { 96, 330 }, { 424, 330 }, 0.25),
+        art::roundedTriangle({ middle, 40 }, { 156, 200 }, { 364, 200 }, 0.25) };
 }
 
 void paintTree(Canvas& canvas)
 {
     QPainterPath trunk;
-    trunk.addRoundedRect(QRectF(228, 530, 64, 64), 12, 12);
+    trunk.addRoundedRect(QRectF(228, 560, 64, 52), 12, 12);
     art::paintShape(canvas, trunk, bark, lineWidth);
     for (const QPainterPath& tier : tiers())
         art::paintShape(canvas, tier, needles, lineWidth, { .core = 0.55, .rim = 0.3, .sheen = 0.2, .depth = 0.14 });
@@ -40,12 +41,12 @@ void paintTree(Canvas& canvas)
 void paintLights(Canvas& canvas)
 {
     constexpr std::array<std::pair<QPointF, Argb>, 6> lights { {
-        { { 300, 200 }, 0xFFFF6A6A },
-        { { 196, 320 }, 0xFFFFD24A },
-        { { 346, 346 }, 0xFF6AB8FF },
-        { { 120, 520 }, 0xFFFF8AD0 },
-        { { 398, 520 }, 0xFFFFD24A },
-        { { 226, 214 }, 0xFF6AB8FF },
+        { { 296, 168 }, 0xFFFF6A6A },
+        { { 184, 296 }, 0xFFFFD24A },
+        { { 350, 292 }, 0xFF6AB8FF },
+        { { 110, 548 }, 0xFFFF8AD0 },
+        { { 410, 548 }, 0xFFFFD24A },
+        { { 228, 178 }, 0xFF6AB8FF },
     } };
     for (const auto& [at, color] : lights) {
         art::softSpot(canvas, QRectF(at.x() - 16, at.y() - 16, 32, 32), withAlpha(color, 110), 6);
@@ -55,7 +56,7 @@ void paintLights(Canvas& canvas)
 
 void paintStar(Canvas& canvas)
 {
-    art::paintShape(canvas, art::roundStar({ middle, 60 }, 46, 22, 0.2), gold, lineWidth);
+    art::paintShape(canvas, art::roundStar({ middle, 72 }, 46, 22, 0.2), gold, lineWidth);
 }
 
 void paintHand(Canvas& canvas)

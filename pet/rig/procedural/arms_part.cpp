@@ -93,15 +93,17 @@ void ArmsPart::paint(const PartContext& context) const
     const BodyCircle body = BodyCircle::of(context.frame);
     const double r = body.radius;
     const double halfWidth = shoulderHalfWidth * r;
-    // Used as stored: a transparent face colour leaves the arms unseen, like the body.
-    const Paint fill = Paint::fill(static_cast<Argb>(context.config.faceColor));
     const double lift = finiteOr(context.pose[Channel::shoulder], 0.0);
+    std::size_t next = 0;
     for (const Limb& limb : limbs) {
         const Arm arm = place(*spec, body, limb.side, finiteOr(context.pose[limb.channel], 0.0), lift);
-        tubeInto(m_tube, arm.shoulder, arm.elbow, arm.hand, tubeSegments, halfWidth, handTaper * halfWidth);
-        context.canvas.drawPath(m_tube, fill);
-        context.canvas.drawCircle(arm.hand, handRadius * r, fill);
+        tubeInto(m_shapes[next++], arm.shoulder, arm.elbow, arm.hand, tubeSegments, halfWidth, handTaper * halfWidth);
+        QPainterPath& hand = m_shapes[next++];
+        hand.clear();
+        hand.addEllipse(arm.hand, handRadius * r, handRadius * r);
     }
+    // Used as stored: a transparent face colour leaves the arms unseen, like the body.
+    m_body.paintLimbs(context.canvas, m_shapes, static_cast<Argb>(context.config.faceColor), body.centre, r);
 }
 
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "pet/rig/part.h"
+#include "pet/rig/plain_body.h"
+
+#include <array>
 
 #include <QPainterPath>
 
@@ -57,7 +60,9 @@ public:
 
 private:
     // Scratch only, refilled for each arm.
-    mutable QPainterPath m_tube;
+    // Each arm's tube and hand.
+    mutable std::array<QPainterPath, 4> m_shapes;
+    PlainBody m_body;
 };
 
 }

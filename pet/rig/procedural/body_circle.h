@@ -10,7 +10,6 @@ namespace pemmo {
 // The circle the plain body fills, which the procedural limbs grow from: its radius
 // follows both the face size and the eye spacing, and it hangs a little below the face.
 struct BodyCircle {
-    static constexpr double radiusFactor = 1.32;
     // Face units the centre lies below the head centre.
     static constexpr double drop = 0.62;
 
@@ -21,7 +20,7 @@ struct BodyCircle {
 
     [[nodiscard]] static BodyCircle of(const FaceFrame& frame)
     {
-        return { frame.headCentre() + QPointF(0, drop * frame.unit), radiusFactor * (frame.eyeSpacing + frame.unit) };
+        return { frame.headCentre() + QPointF(0, drop * frame.unit), frame.bodyRadius };
     }
 };
 

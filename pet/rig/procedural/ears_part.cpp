@@ -17,6 +17,9 @@ struct Limb {
     Channel channel;
 };
 
+// A round ear's radius over half its base's width.
+constexpr double roundEarShare = 1.05;
+
 constexpr std::array<Limb, 2> limbs { { { Side::left, Channel::earLeft }, { Side::right, Channel::earRight } } };
 
 }
@@ -49,17 +52,26 @@ void EarsPart::paint(const PartContext& context) const
     if (!context.spec.ears)
         return;
     const BodyCircle body = BodyCircle::of(context.frame);
-    // Used as stored, like the body.
-    const Paint fill = Paint::fill(static_cast<Argb>(context.config.faceColor));
+    std::size_t next = 0;
     for (const Limb& limb : limbs) {
         const Ear ear = place(body, limb.side, finiteOr(context.pose[limb.channel], 0.0));
-        m_ear.clear();
-        m_ear.moveTo(ear.inner);
-        m_ear.lineTo(ear.tip);
-        m_ear.lineTo(ear.outer);
-        m_ear.closeSubpath();
-        context.canvas.drawPath(m_ear, fill);
+        QPainterPath& shape = m_ears[next++];
+        shape.clear();
+        if (context.spec.ears->round) {
+            // A bear's ear: a disc as wide as the ear's base, half way out toward its tip.
+            const QPointF base = (ear.inner + ear.outer) / 2;
+            const QPointF half = (ear.outer - ear.inner) / 2;
+            const double radius = roundEarShare * std::hypot(half.x(), half.y());
+            shape.addEllipse(base + (ear.tip - base) * 0.5, radius, radius);
+        } else {
+            shape.moveTo(ear.inner);
+            shape.lineTo(ear.tip);
+            shape.lineTo(ear.outer);
+            shape.closeSubpath();
+        }
     }
+    // Used as stored, like the body.
+    m_body.paintLimbs(context.canvas, m_ears, static_cast<Argb>(context.config.faceColor), body.centre, body.radius);
 }
 
 }

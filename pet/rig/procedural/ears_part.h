@@ -1,6 +1,9 @@
 #pragma once
 
 #include "pet/rig/part.h"
+#include "pet/rig/plain_body.h"
+
+#include <array>
 
 #include <QPainterPath>
 
@@ -40,7 +43,8 @@ public:
 
 private:
     // Scratch only, refilled for each ear.
-    mutable QPainterPath m_ear;
+    mutable std::array<QPainterPath, 2> m_ears;
+    PlainBody m_body;
 };
 
 }

@@ -39,7 +39,7 @@ void FlashPart::paint(const PartContext& context) const
     const FaceFrame& frame = context.frame;
     // 1.9 times the body circle, about its centre.
     const QPointF centre = frame.headCentre() + QPointF(0, 0.62 * frame.unit);
-    const double radius = 1.9 * 1.32 * (frame.eyeSpacing + frame.unit);
+    const double radius = 1.9 * frame.bodyRadius;
     if (!(radius > 0))
         return;
     Canvas& canvas = context.canvas;

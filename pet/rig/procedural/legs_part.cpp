@@ -54,14 +54,17 @@ void LegsPart::paint(const PartContext& context) const
         return;
     const BodyCircle body = BodyCircle::of(context.frame);
     const double halfWidth = body.radius * spec->thickness / 2;
-    // Used as stored, like the body.
-    const Paint fill = Paint::fill(static_cast<Argb>(context.config.faceColor));
+    std::size_t next = 0;
     for (const Limb& limb : limbs) {
         const Leg leg = place(*spec, body, limb.side, finiteOr(context.pose[limb.channel], 0.0));
-        ArmsPart::tubeInto(m_tube, leg.hip, leg.knee, leg.foot, tubeSegments, halfWidth, (1 - footTaper) * halfWidth);
-        context.canvas.drawPath(m_tube, fill);
-        context.canvas.drawCircle(leg.foot, body.radius * spec->foot, fill);
+        ArmsPart::tubeInto(m_shapes[next++], leg.hip, leg.knee, leg.foot, tubeSegments, halfWidth,
+            (1 - footTaper) * halfWidth);
+        QPainterPath& foot = m_shapes[next++];
+        foot.clear();
+        foot.addEllipse(leg.foot, body.radius * spec->foot, body.radius * spec->foot);
     }
+    // Used as stored, like the body.
+    m_body.paintLimbs(context.canvas, m_shapes, static_cast<Argb>(context.config.faceColor), body.centre, body.radius);
 }
 
 }

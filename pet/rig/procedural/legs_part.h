@@ -1,6 +1,9 @@
 #pragma once
 
 #include "pet/rig/part.h"
+#include "pet/rig/plain_body.h"
+
+#include <array>
 
 #include <QPainterPath>
 
@@ -39,7 +42,9 @@ public:
 
 private:
     // Scratch only, refilled for each leg.
-    mutable QPainterPath m_tube;
+    // Each leg's tube and foot.
+    mutable std::array<QPainterPath, 4> m_shapes;
+    PlainBody m_body;
 };
 
 }

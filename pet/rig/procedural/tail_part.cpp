@@ -44,18 +44,21 @@ void TailPart::paint(const PartContext& context) const
     const Tail tail = place(*spec, body, finiteOr(context.pose[Channel::tail], 0.0));
     const double rootHalfWidth = r * spec->thickness / 2;
     const double tipRadius = rootHalfWidth * spec->tipRatio;
-    ArmsPart::tubeInto(m_tube, tail.root, tail.bow, tail.tip, tubeSegments, rootHalfWidth, tipRadius);
+    QPainterPath& tube = m_shapes[0];
+    ArmsPart::tubeInto(tube, tail.root, tail.bow, tail.tip, tubeSegments, rootHalfWidth, tipRadius);
     if (spec->outline > 0) {
         // The rim straddles the tube's edge: the fill laid over it leaves its outer half.
         const Argb rim = static_cast<Argb>(context.config.rimColor);
         const double rimWidth = r * spec->outline;
-        canvas.drawPath(m_tube, Paint::stroke(rim, 2 * rimWidth, StrokeCap::butt, StrokeJoin::round));
+        canvas.drawPath(tube, Paint::stroke(rim, 2 * rimWidth, StrokeCap::butt, StrokeJoin::round));
         canvas.drawCircle(tail.tip, tipRadius + rimWidth, Paint::fill(rim));
     }
+    m_shapes[1].clear();
+    m_shapes[1].addEllipse(tail.tip, tipRadius, tipRadius);
     // Used as stored, like the body.
-    const Paint fill = Paint::fill(static_cast<Argb>(context.config.faceColor));
-    canvas.drawPath(m_tube, fill);
-    canvas.drawCircle(tail.tip, tipRadius, fill);
+    // A tail with a rim of its own has that for its line.
+    m_body.paintLimbs(canvas, m_shapes, static_cast<Argb>(context.config.faceColor), body.centre, r,
+        spec->outline > 0 ? PlainBody::Line::own : PlainBody::Line::body);
 }
 
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "pet/rig/part.h"
+#include "pet/rig/plain_body.h"
+
+#include <array>
 
 #include <QPainterPath>
 
@@ -35,7 +38,9 @@ public:
 
 private:
     // Scratch only, refilled every frame.
-    mutable QPainterPath m_tube;
+    // The tube and its round tip.
+    mutable std::array<QPainterPath, 2> m_shapes;
+    PlainBody m_body;
 };
 
 }

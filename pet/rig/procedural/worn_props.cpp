@@ -26,7 +26,7 @@ QRectF propBodyRect(const FaceFrame& frame, const EyeStyleSpec& spec)
     if (spec.texture)
         return frame.fit(*spec.texture);
     const QPointF centre = frame.headCentre() + QPointF(0, 0.62 * frame.unit);
-    const double half = 1.32 * (frame.eyeSpacing + frame.unit);
+    const double half = frame.bodyRadius;
     return { centre.x() - half, centre.y() - half, 2 * half, 2 * half };
 }
 

@@ -11,8 +11,9 @@ namespace pemmo {
 namespace onigiri {
 
 inline constexpr double middle = 260;
-inline constexpr TextureSpec whole = facePicture("assets/textures/onigiri.png", 520, 560, middle, 320);
-inline constexpr TextureSpec bare = facePicture("assets/textures/parts/onigiri2_body.png", 520, 560, middle, 320);
+// The eyes sit low, where the triangle is wide enough for them.
+inline constexpr TextureSpec whole = facePicture("assets/textures/onigiri.png", 520, 560, middle, 340);
+inline constexpr TextureSpec bare = facePicture("assets/textures/parts/onigiri2_body.png", 520, 560, middle, 340);
 
 inline constexpr TexturePart legl {
     .asset = "assets/textures/parts/onigiri2_legl.png",

@@ -15,8 +15,9 @@ constexpr int channelNumber(Channel channel)
 }
 
 // A body picture whose eyes sit 144 px apart either side of `middle` at height `eyeY`, with
-// the mouth below them and the cheeks beside and below the eyes.
-constexpr TextureSpec facePicture(std::string_view asset, int width, int height, double middle, double eyeY)
+// the mouth `mouthDrop` px below them and the cheeks beside and below the eyes.
+constexpr TextureSpec facePicture(std::string_view asset, int width, int height, double middle, double eyeY,
+    double mouthDrop = 68)
 {
     return {
         .asset = asset,
@@ -24,7 +25,7 @@ constexpr TextureSpec facePicture(std::string_view asset, int width, int height,
         .height = height,
         .eyeLeft = { middle - 72, eyeY },
         .eyeRight = { middle + 72, eyeY },
-        .mouth = { middle, eyeY + 68 },
+        .mouth = { middle, eyeY + mouthDrop },
         .blush = { .left = { middle - 112, eyeY + 52 }, .right = { middle + 112, eyeY + 52 }, .radius = 24 },
     };
 }

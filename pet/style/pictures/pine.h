@@ -12,8 +12,10 @@ namespace pemmo {
 namespace pine {
 
 inline constexpr double middle = 260;
-inline constexpr TextureSpec whole = facePicture("assets/textures/pine.png", 520, 640, middle, 410);
-inline constexpr TextureSpec bare = facePicture("assets/textures/parts/pine2_body.png", 520, 640, middle, 410);
+// The face lies on the bottom tier, low enough that the tier is wide round the eyes even
+// where a squint draws them along their top.
+inline constexpr TextureSpec whole = facePicture("assets/textures/pine.png", 520, 640, middle, 440);
+inline constexpr TextureSpec bare = facePicture("assets/textures/parts/pine2_body.png", 520, 640, middle, 440);
 
 inline constexpr TexturePart handl {
     .asset = "assets/textures/parts/pine2_handl.png",
@@ -43,14 +45,14 @@ inline constexpr std::array<TexturePart, 5> pieces { {
     handl,
     rightTwin(handl, "assets/textures/parts/pine2_handr.png", middle, Channel::armRight),
     { .asset = "assets/textures/parts/pine2_star.png",
-        .bounds = { 204, 6, 112, 112 },
-        .pivot = { middle, 100 },
+        .bounds = { 204, 16, 112, 112 },
+        .pivot = { middle, 112 },
         .sway = 0.08,
         .swayRate = 0.4,
         .front = true,
         .excitementGain = 1.2,
         .spin = 1.0,
-        .spinCentre = { middle, 60 } },
+        .spinCentre = { middle, 72 } },
 } };
 
 }

@@ -11,8 +11,11 @@ namespace pemmo {
 namespace saucer {
 
 inline constexpr double middle = 280;
-inline constexpr TextureSpec whole = facePicture("assets/textures/saucer.png", 560, 520, middle, 292);
-inline constexpr TextureSpec bare = facePicture("assets/textures/parts/saucer2_body.png", 560, 520, middle, 292);
+// The mouth sits on the dome, clear of the disc's rim below it.
+inline constexpr double mouthDrop = 44;
+inline constexpr TextureSpec whole = facePicture("assets/textures/saucer.png", 560, 520, middle, 292, mouthDrop);
+inline constexpr TextureSpec bare
+    = facePicture("assets/textures/parts/saucer2_body.png", 560, 520, middle, 292, mouthDrop);
 
 inline constexpr TexturePart footl {
     .asset = "assets/textures/parts/saucer2_footl.png",

@@ -1,4 +1,5 @@
 #include "pet/rig/bead_eye.h"
+#include "pet/rig/face_ink.h"
 #include "pet/rig/eye_motif.h"
 #include "pet/rig/flat_eye.h"
 
@@ -204,31 +205,33 @@ TEST(BeadEyeTest, OpenBeadFillsTheEyeAndFollowsTheGaze)
     EXPECT_EQ(at(image, 80 + 14.7 - 32, 120), backdrop);
 }
 
-TEST(BeadEyeTest, ClosedBeadSinksToASliverWithoutGlints)
+TEST(BeadEyeTest, ClosedBeadSinksToACreaseWithoutGlints)
 {
     Face face;
     plainBead(face);
     face.spec.highlights = 2;
     face.pose.set(Channel::eyeCloseLeft, 1);
     const QImage image = face.paint(BeadEyePart(true));
-    // A sliver 0.055 x 30 high, sunk 0.84 x 30 below the centre and bent down at the middle.
-    int reds = 0;
+    // A sliver 0.055 x 30 high, sunk 0.84 x 30 below the centre and bent down at the middle,
+    // drawn over as a crease of the marks' ink at least 0.16 units (6.4 px) wide.
+    const Argb ink = face_ink::marksOf(face.config, face.spec);
+    int inked = 0;
     int lowest = 0;
     int highest = 240;
-    for (int y = 80; y < 170; ++y) {
+    for (int y = 80; y < 180; ++y) {
         for (int x = 40; x < 120; ++x) {
-            if (isRed(at(image, x, y))) {
-                ++reds;
+            if (at(image, x, y) == ink) {
+                ++inked;
                 lowest = std::max(lowest, y);
                 highest = std::min(highest, y);
             }
         }
     }
-    EXPECT_GT(reds, 20);
-    EXPECT_GE(highest, 140);
-    EXPECT_LE(lowest, 158);
-    // No glints: nothing but red and backdrop.
-    EXPECT_EQ(countUnlike(image, backdrop, QRect(40, 80, 80, 58)), 0);
+    EXPECT_GT(inked, 100);
+    EXPECT_GE(highest, 136);
+    EXPECT_LE(lowest, 163);
+    // No glints: nothing above the crease.
+    EXPECT_EQ(countUnlike(image, backdrop, QRect(40, 80, 80, 52)), 0);
 }
 
 TEST(BeadEyeTest, CaretSqueezesTheBeadAboutTheEyeCentre)

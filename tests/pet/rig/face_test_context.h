@@ -29,6 +29,7 @@ struct Face {
         .unit = 40,
         .eyeSpacing = 40,
         .eyeRadius = 30,
+        .bodyRadius = 1.32 * (40 + 40),
         .mouthEnabled = true,
     };
     double time = 0.0;

@@ -1,5 +1,6 @@
 #include "pet/rig/head_part.h"
 #include "pet/rig/mouth_part.h"
+#include "pet/rig/face_ink.h"
 
 #include "face_test_context.h"
 #include "pet/rig/mouth_painter.h"
@@ -20,8 +21,9 @@ using facetest::Face;
 constexpr Argb orange = 0xFFF0A040;
 
 // Radius 1.32 x (40 + 40) = 105.6 about (120, 120 + 24.8).
-TEST(HeadPartTest, CircleIsTheBodyDiscBelowTheHeadWhateverItsWave)
+TEST(HeadPartTest, CircleIsTheBodyDiscBelowTheHeadLitFromTheUpperLeftAndOutlined)
 {
+    const face_ink::BodyTones tones = face_ink::bodyTones(orange);
     for (const double rate : { 0.0, 1.5 }) {
         Face face;
         face.config.faceColor = orange;
@@ -31,15 +33,22 @@ TEST(HeadPartTest, CircleIsTheBodyDiscBelowTheHeadWhateverItsWave)
         const QPointF c(120, 144.8);
         for (const double angle : { 0.0, 1.0, 2.5, 4.0 }) {
             const QPointF dir(std::sin(angle), -std::cos(angle));
-            const QPointF in = c + dir * 103.6;
-            const QPointF out = c + dir * 107.6;
-            if (in.x() >= 0 && in.x() < 240 && in.y() >= 0 && in.y() < 240) {
-                EXPECT_EQ(at(image, in.x(), in.y()), orange) << angle;
+            const QPointF edge = c + dir * 105.6;
+            const QPointF out = c + dir * 109;
+            if (edge.x() >= 0 && edge.x() < 240 && edge.y() >= 0 && edge.y() < 240) {
+                EXPECT_EQ(at(image, edge.x(), edge.y()), tones.line) << angle;
             }
             if (out.x() >= 0 && out.x() < 240 && out.y() >= 0 && out.y() < 240) {
                 EXPECT_EQ(at(image, out.x(), out.y()), backdrop) << angle;
             }
         }
+        // Lighter toward the upper left than toward the lower right, in the body's own hue.
+        const Argb lit = at(image, c.x() - 55, c.y() - 55);
+        const Argb shaded = at(image, c.x() + 55, c.y() + 55);
+        EXPECT_GT(MouthPainter::luminance(lit), MouthPainter::luminance(orange));
+        EXPECT_LT(MouthPainter::luminance(shaded), MouthPainter::luminance(orange));
+        for (const Argb tone : { lit, shaded })
+            EXPECT_TRUE(redOf(tone) > greenOf(tone) && greenOf(tone) > blueOf(tone)) << std::hex << tone;
         EXPECT_EQ(face.depthAfter, 1);
     }
 }
@@ -51,7 +60,9 @@ TEST(HeadPartTest, FaceOfTheBackgroundColourShowsOnlyOnATransparentWindow)
     face.paintBackground = true;
     EXPECT_EQ(countUnlike(face.paint(HeadPart()), backdrop), 0);
     face.paintBackground = false;
-    EXPECT_EQ(at(face.paint(HeadPart()), 120, 150), backdrop);
+    const Argb body = at(face.paint(HeadPart()), 120, 150);
+    EXPECT_EQ(alphaOf(body), 255);
+    EXPECT_EQ(countUnlike(face.paint(HeadPart()), 0, QRect(115, 145, 10, 10)), 100);
 }
 
 TEST(HeadPartTest, FaceColourZeroIsATransparentBody)
@@ -124,7 +135,6 @@ QImage direct(Face& face, const MouthForm& form, Argb ink)
 
 TEST(MouthPartTest, BlendsFromTheBaseMouthTowardTheLiveOne)
 {
-    const Argb ink = MouthPainter::inkFor(0x26000000, 0xFFFFFFFF, backdrop);
     struct Case {
         int baseMotif;
         int liveMotif;
@@ -144,12 +154,14 @@ TEST(MouthPartTest, BlendsFromTheBaseMouthTowardTheLiveOne)
         face.pose.set(Channel::mouthShape, c.value);
         const QImage drawn = face.paint(MouthPart());
         EXPECT_GT(countUnlike(drawn, backdrop), 0);
-        EXPECT_EQ(drawn, direct(face, c.expected, ink)) << c.liveMotif << " " << c.value;
+        EXPECT_EQ(drawn, direct(face, c.expected, face_ink::marksOf(face.config, face.spec)))
+            << c.liveMotif << " " << c.value;
     }
 }
 
-TEST(MouthPartTest, InkIsTheChosenRimOrAReadableOne)
+TEST(MouthPartTest, InkIsTheChosenRimOrOneThatStandsOutThreeToOne)
 {
+    constexpr Argb skin = 0xFFE9C9A8;
     struct Case {
         bool chosen;
         Argb rim;
@@ -157,15 +169,18 @@ TEST(MouthPartTest, InkIsTheChosenRimOrAReadableOne)
         Argb expected;
     };
     for (const Case c : { Case { true, 0x80FF0000, backdrop, 0x80FF0000 },
-             { false, 0x70FF0000, backdrop, 0xFFFFFFFF },
-             { false, 0xFF000000, 0, 0xFFFFFFFF }, // the dark backdrop stands in for the face
-             { false, 0xFF000000, 0xFFFFFFFF, 0xFF000000 } }) {
+             // Too faint, then too dark on the dark backdrop, as is the backdrop's own line.
+             { false, 0x70FF0000, backdrop, face_ink::lightInk },
+             { false, 0xFF000000, 0, face_ink::lightInk }, // the dark backdrop stands in for the face
+             { false, 0xFF000000, 0xFFFFFFFF, 0xFF000000 },
+             // Cream on skin differs by 1.3:1: the skin's own line draws the mouth.
+             { false, 0xFFF6E7C8, skin, face_ink::bodyTones(skin).line } }) {
         Face face;
         face.config.rimChosen = c.chosen;
         face.config.rimColor = c.rim;
         face.config.faceColor = c.faceColour;
         face.spec.mouthShape = MouthShape::flat;
-        EXPECT_EQ(face.paint(MouthPart()), direct(face, mouthForm(MouthShape::flat), c.expected)) << c.rim;
+        EXPECT_EQ(face.paint(MouthPart()), direct(face, mouthForm(MouthShape::flat), c.expected)) << std::hex << c.rim;
     }
 }
 

@@ -125,13 +125,15 @@ TEST(LayeredEyeTest, ContourEyesNeverShowTheCaretStroke)
     for (const LidStyle style : { LidStyle::contour, LidStyle::cover }) {
         Face face;
         plainEye(face, style);
-        // The caret's ink: the lid colour, readable on the face.
-        face.config.lidColor = red;
+        // The marks' ink, readable on the face.
+        face.config.rimColor = red;
         face.pose.set(Channel::eyeCaretLeft, 1.0);
         const QImage image = face.paint(LayeredEyePart(true));
+        // The caret's point, at (80 + 0.34 x 30, 120); a squinting contour's crease runs
+        // along the eye's top instead.
         int reds = 0;
-        for (int y = 90; y < 150; ++y) {
-            for (int x = 40; x < 120; ++x)
+        for (int y = 112; y < 128; ++y) {
+            for (int x = 84; x < 96; ++x)
                 reds += at(image, x, y) == red;
         }
         EXPECT_EQ(reds > 0, style == LidStyle::cover) << static_cast<int>(style);
@@ -152,7 +154,8 @@ TEST(LayeredEyeTest, FullCaretShowsOnlyTheStroke)
     painter.setRenderHint(QPainter::Antialiasing);
     {
         Canvas canvas(painter);
-        layered_eye::drawCaret(canvas, QPointF(80, 120), face.config, true, 30, 1.0);
+        layered_eye::drawCaret(canvas, QPointF(80, 120), face_ink::creaseOf(face.config, face.spec, face.frame), true, 30,
+            1.0);
     }
     painter.end();
     EXPECT_EQ(eye, stroke);
@@ -189,19 +192,29 @@ TEST(LayeredEyeTest, SwappedEyeDrawsNothingOnceShut)
     EXPECT_EQ(at(open.paint(LayeredEyePart(true)), 80, 125), red);
 }
 
-TEST(LayeredEyeTest, CreaseOnlyAboveTheLastStretchOfAClose)
+TEST(LayeredEyeTest, LidEdgesAreLinedAndTheUpperOneIsTheShutEyesCrease)
 {
     struct Case {
         double close;
-        bool crease;
+        // Where the middle of each edge crosses x = 80, or 0 where none shows.
+        double upperEdge;
+        double lowerEdge;
     };
-    for (const Case c : { Case { 0.82, false }, { 0.9, true }, { 1.0, true } }) {
+    // The curved lids of an eye of radius 30 about (80, 120): the upper edge's middle is half
+    // way between its ends and its control; a shut upper lid lies over the lower one's edge.
+    for (const Case c : { Case { 0.5, 108.4, 137.3 }, { 1.0, 126.8, 0 } }) {
         Face face;
         plainEye(face, LidStyle::cover);
+        face.config.rimColor = red;
         face.pose.set(Channel::eyeCloseLeft, c.close);
         const QImage image = face.paint(LayeredEyePart(true));
-        // Dark lids: a white crease at alpha 0.24 k across the middle.
-        EXPECT_EQ(redOf(at(image, 80, 120)) > redOf(backdrop) + 5, c.crease) << c.close;
+        const auto inkedNear = [&image](double y) { return at(image, 80, y - 1) == red || at(image, 80, y) == red
+                                                        || at(image, 80, y + 1) == red; };
+        EXPECT_TRUE(inkedNear(c.upperEdge)) << c.close;
+        if (c.lowerEdge > 0)
+            EXPECT_TRUE(inkedNear(c.lowerEdge)) << c.close;
+        else
+            EXPECT_FALSE(inkedNear(113.7)) << c.close;
     }
 }
 

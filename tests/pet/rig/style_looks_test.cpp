@@ -1,76 +1,56 @@
-#include "pet/core/eye_drive.h"
-#include "pet/rig/eye_scene_params.h"
-#include "pet/rig/rig.h"
-#include "pet/rig/rig_selection.h"
-#include "pet/rig/textures.h"
-#include "pet/settings/eye_config.h"
-#include "pet/style/eye_style_specs.h"
-#include "tests/support/event_loop.h"
-#include "toolkit/asset_bundle.h"
-#include "toolkit/canvas.h"
-
-#include <QPainter>
-#include <gtest/gtest.h>
+#include "tests/pet/rig/style_pictures.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pemmo {
 namespace {
 
-constexpr int side = 96;
+using look::StylePicturesTest;
+
+constexpr look::Framing thumbnail { .side = 96, .scale = 0.13 };
+// Two pixels show the same colour when no channel differs by more than this.
+constexpr int sameColour = 40;
+// Two styles draw nearly the same picture when this share of what either draws is drawn
+// by both, in the same colour.
+constexpr double nearlySame = 0.88;
+
+// Of the pixels either picture inks, the share both ink in the same colour: 1 for the same
+// picture, lower as the silhouettes or the colours part.
+double sameShare(const QImage& a, const QImage& b)
+{
+    int either = 0;
+    int same = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (!look::inked(p) && !look::inked(q))
+                continue;
+            ++either;
+            if (look::inked(p) && look::inked(q)
+                && std::max({ std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                       std::abs(qBlue(p) - qBlue(q)) })
+                    <= sameColour)
+                ++same;
+        }
+    }
+    return either == 0 ? 1.0 : static_cast<double>(same) / either;
+}
+
 // A pixel counts as changed when a channel moves by more than this.
 constexpr int changedStep = 24;
 // Two looks differ when at least this share of the picture changes.
 constexpr double distinctShare = 0.005;
 
-// Each approved style at rest, in its own colours, as a menu thumbnail would show it.
-class StyleLooksTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        AssetBundle::overrideInstanceRoot(QStringLiteral(PEMMO_BINARY_DIR));
-        Textures::resetInstance();
-    }
-
-    void TearDown() override
-    {
-        Textures::resetInstance();
-        AssetBundle::resetInstance();
-    }
-
-    static QImage paintOnce(EyeStyle style)
-    {
-        const EyeConfig config = EyeConfig {}.withStyle(style);
-        EyeDrive drive;
-        drive.reset(0.0);
-        const EyeSceneParams params { .config = config, .drive = drive, .scale = 0.13, .showWish = false };
-        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        {
-            Canvas canvas(painter);
-            procedural::rigFor(styleSpec(style)).paint(canvas, QSizeF(side, side), params);
-        }
-        return image;
-    }
-
-    // Painted once to ask for its pictures, then again once they are in.
-    static QImage look(EyeStyle style)
-    {
-        paintOnce(style);
-        EXPECT_TRUE(test::waitUntil([] { return Textures::instance().loadsInFlight() == 0; }));
-        return paintOnce(style);
-    }
-};
-
 double changedShare(const QImage& a, const QImage& b)
 {
     int changed = 0;
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
             const int step = std::max({ std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
@@ -78,22 +58,49 @@ double changedShare(const QImage& a, const QImage& b)
             changed += step > changedStep ? 1 : 0;
         }
     }
-    return static_cast<double>(changed) / (side * side);
+    return static_cast<double>(changed) / (a.width() * a.height());
 }
 
-TEST_F(StyleLooksTest, EveryApprovedStyleLooksUnlikeEveryOther)
+// Siblings that still draw nearly the same picture at rest, until each is given the cue
+// that sets it apart. A pair that has parted must leave this list.
+constexpr std::pair<std::string_view, std::string_view> stillAlike[] = {
+    { "chick", "chick2" },
+    { "chick", "chick3" },
+    { "chick2", "chick3" },
+    { "mallow", "mallow2" },
+    { "peanut", "peanut2" },
+    { "aubergine", "aubergine2" },
+    { "valentine", "valentine4" },
+    { "boo", "boo3" },
+    { "minimal", "pencil" },
+    { "realistic", "painting" },
+};
+
+bool listedAlike(std::string_view a, std::string_view b)
 {
-    std::vector<EyeStyle> styles;
-    std::vector<QImage> looks;
-    for (const EyeStyle style : visibleStyles()) {
-        styles.push_back(style);
-        looks.push_back(look(style));
+    return std::any_of(std::begin(stillAlike), std::end(stillAlike), [&](const auto& pair) {
+        return (pair.first == a && pair.second == b) || (pair.first == b && pair.second == a);
+    });
+}
+
+// Each style the user can pick, at rest as a thumbnail shows it, looks unlike every other,
+// and draws a picture of its own: its silhouette or its colours set it apart.
+TEST_F(StylePicturesTest, EveryApprovedStyleDrawsAPictureOfItsOwn)
+{
+    const std::vector<EyeStyle> styles = look::offered();
+    std::vector<QImage> pictures;
+    for (const EyeStyle style : styles) {
+        look::loadPictures(style);
+        pictures.push_back(look::paint(style, "rest", look::allBut({}), thumbnail));
     }
     ASSERT_FALSE(styles.empty());
-    for (std::size_t i = 0; i < looks.size(); ++i) {
-        for (std::size_t j = i + 1; j < looks.size(); ++j) {
-            EXPECT_GE(changedShare(looks[i], looks[j]), distinctShare)
-                << styleId(styles[i]) << " looks like " << styleId(styles[j]);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        for (std::size_t j = i + 1; j < pictures.size(); ++j) {
+            const std::string_view a = styleId(styles[i]);
+            const std::string_view b = styleId(styles[j]);
+            EXPECT_GE(changedShare(pictures[i], pictures[j]), distinctShare) << a << " looks like " << b;
+            EXPECT_EQ(sameShare(pictures[i], pictures[j]) >= nearlySame, listedAlike(a, b))
+                << a << " and " << b << (listedAlike(a, b) ? " have parted" : " draw nearly the same picture");
         }
     }
 }

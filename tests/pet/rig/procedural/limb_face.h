@@ -16,6 +16,7 @@ struct SmallFace : facetest::Face {
     {
         frame.unit = 15;
         frame.eyeSpacing = 15;
+        frame.bodyRadius = 1.32 * (15 + 15);
         paintBackground = false;
         config.faceColor = limbColour;
     }
@@ -37,6 +38,24 @@ inline int mirrorMismatch(const QImage& image, double axis)
         }
     }
     return worst;
+}
+
+// The pixels whose coverage differs from their mirror image's by more than a little: a
+// plain body's limbs are lit from the upper left, so only their shapes mirror, and the
+// line's round join at the corner where a tube's outline starts covers a pixel's corner
+// differently from its twin's.
+inline int silhouetteMismatch(const QImage& image, double axis)
+{
+    constexpr int little = 32;
+    int unlike = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int mx = static_cast<int>(2 * axis - x - 1 + 0.5);
+            if (mx >= 0 && mx < image.width())
+                unlike += std::abs(qAlpha(image.pixel(x, y)) - qAlpha(image.pixel(mx, y))) > little ? 1 : 0;
+        }
+    }
+    return unlike;
 }
 
 inline void expectNear(QPointF actual, QPointF expected, double tolerance = 1e-9)

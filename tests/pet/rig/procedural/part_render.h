@@ -27,6 +27,7 @@ inline FaceFrame plainFrame(EyeSurface surface = EyeSurface::widget, QSizeF view
     frame.unit = 20;
     frame.eyeSpacing = 25;
     frame.eyeRadius = 20;
+    frame.bodyRadius = 1.32 * (25 + 20);
     frame.mouthEnabled = true;
     return frame;
 }

@@ -1,0 +1,96 @@
+#include "pet/rig/face_ink.h"
+
+#include "pet/rig/face_frame.h"
+#include "pet/rig/mouth_painter.h"
+#include "pet/settings/eye_config.h"
+#include "pet/style/eye_style_specs.h"
+#include "toolkit/hsl_color.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pemmo::face_ink {
+
+namespace {
+
+// How a plain body's tones sit around its colour, as in the painted pictures: the lit side
+// a third of the way to white, the far side a little darker, the line well darker.
+constexpr double lightLift = 0.35;
+constexpr double shadeDrop = 0.2;
+constexpr double lineLightness = 0.32;
+constexpr double lineSaturation = 1.15;
+
+Argb withLightness(Argb colour, double factor, double saturation = 1.0)
+{
+    const Hsl hsl = hslFromArgb(colour);
+    return argbFromHsl(hsl.withLightness(std::clamp(hsl.lightness * factor, 0.0, 1.0))
+                           .withSaturation(std::clamp(hsl.saturation * saturation, 0.0, 1.0)));
+}
+
+// The line of a body: its colour much darker. A pale colour's full saturation is only a
+// tint; darkened at full strength it would turn a near-white body's line loud red.
+Argb lineFor(Argb face)
+{
+    const Hsl hsl = hslFromArgb(face);
+    const double saturation = hsl.saturation * std::sqrt(std::max(0.0, 1 - hsl.lightness)) * lineSaturation;
+    return argbFromHsl(hsl.withLightness(hsl.lightness * lineLightness).withSaturation(std::clamp(saturation, 0.0, 1.0)));
+}
+
+}
+
+double contrastRatio(Argb a, Argb b)
+{
+    const double la = MouthPainter::luminance(a);
+    const double lb = MouthPainter::luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Argb markInk(std::initializer_list<Argb> candidates, Argb face)
+{
+    for (const Argb candidate : candidates) {
+        if (alphaOf(candidate) >= 128 && contrastRatio(candidate, face) >= markContrast)
+            return candidate;
+    }
+    // Dark ink reads as drawn line wherever it stands out enough; light ink only on faces
+    // too dark for it.
+    const double dark = contrastRatio(darkInk, face);
+    return dark >= markContrast || dark >= contrastRatio(lightInk, face) ? darkInk : lightInk;
+}
+
+BodyTones bodyTones(Argb face)
+{
+    const Hsl hsl = hslFromArgb(face);
+    const Argb light = argbFromHsl(hsl.withLightness(hsl.lightness + (1 - hsl.lightness) * lightLift));
+    return { .light = withAlpha(light, alphaOf(face)),
+        .base = face,
+        .shade = withAlpha(withLightness(face, 1 - shadeDrop, 1.1), alphaOf(face)),
+        .line = withAlpha(lineFor(face), alphaOf(face)) };
+}
+
+Argb faceOf(const EyeConfig& config)
+{
+    return config.faceColor == 0 ? config.background() : static_cast<Argb>(config.faceColor);
+}
+
+Argb lineOf(const EyeConfig& config, const EyeStyleSpec& spec)
+{
+    if (spec.texture)
+        return static_cast<Argb>(config.rimColor);
+    return bodyTones(faceOf(config)).line;
+}
+
+Argb marksOf(const EyeConfig& config, const EyeStyleSpec& spec)
+{
+    return markInk({ static_cast<Argb>(config.rimColor), lineOf(config, spec) }, faceOf(config));
+}
+
+Crease creaseOf(const EyeConfig& config, const EyeStyleSpec& spec, const FaceFrame& frame)
+{
+    // Face units of the pet's own size (before the style's size factor) a crease keeps at
+    // least: 2 px on the desk, where a pet's unit is about 13 px.
+    constexpr double creaseUnits = 0.16;
+    const double own = spec.faceSize > 0 ? frame.unit / spec.faceSize : frame.unit;
+    return { .ink = marksOf(config, spec), .minWidth = creaseUnits * own };
+}
+
+}

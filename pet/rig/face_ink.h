@@ -1,0 +1,65 @@
+#pragma once
+
+#include "toolkit/argb.h"
+
+#include <initializer_list>
+
+namespace pemmo {
+
+struct EyeConfig;
+struct EyeStyleSpec;
+struct FaceFrame;
+
+// The inks of the marks drawn on a face (mouth, closed-eye creases, squint carets, lid
+// edges) and the tones of a plain body: one line and one light for every pet.
+namespace face_ink {
+
+// Marks stand out from the face they are drawn on by at least this contrast ratio.
+inline constexpr double markContrast = 3.0;
+inline constexpr Argb darkInk = 0xFF101010;
+inline constexpr Argb lightInk = 0xFFF0F0F0;
+
+// The contrast ratio of two colours (WCAG 2.0: (L1 + 0.05) / (L2 + 0.05), the lighter
+// over the darker), 1 to 21; alpha plays no part.
+[[nodiscard]] double contrastRatio(Argb a, Argb b);
+
+// The first candidate that is opaque enough (alpha at least half) and stands out from
+// `face` by `markContrast`; else the dark ink where it stands out that much, else the one
+// of the dark and the light ink that stands out more.
+[[nodiscard]] Argb markInk(std::initializer_list<Argb> candidates, Argb face);
+
+// A plain body's colours lit from the upper left, and its line: the body colour darkened.
+struct BodyTones {
+    Argb light = 0;
+    Argb base = 0;
+    Argb shade = 0;
+    Argb line = 0;
+
+    bool operator==(const BodyTones&) const = default;
+};
+[[nodiscard]] BodyTones bodyTones(Argb face);
+
+// The face colour the marks are drawn on: the settings' face colour, or the background
+// when it is 0.
+[[nodiscard]] Argb faceOf(const EyeConfig& config);
+// The pet's line: a painted body's own (the style's rim colour), else the plain body's.
+[[nodiscard]] Argb lineOf(const EyeConfig& config, const EyeStyleSpec& spec);
+// The ink of a face's marks: the rim colour, else the line, else a dark or light ink.
+[[nodiscard]] Argb marksOf(const EyeConfig& config, const EyeStyleSpec& spec);
+
+// How a closed or squinting eye is drawn: a crease in the marks' ink, as heavy as the open
+// eye's outline and never thinner than `minWidth`.
+struct Crease {
+    Argb ink = darkInk;
+    double minWidth = 0.0;
+
+    bool operator==(const Crease&) const = default;
+
+    // The crease's width for an eye whose open outline is `outline` wide.
+    [[nodiscard]] double widthOver(double outline) const { return outline > minWidth ? outline : minWidth; }
+};
+[[nodiscard]] Crease creaseOf(const EyeConfig& config, const EyeStyleSpec& spec, const FaceFrame& frame);
+
+}
+
+}
