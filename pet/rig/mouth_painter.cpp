@@ -84,10 +84,21 @@ void addRoundedBox(QPainterPath& path, const QRectF& box, double rTop, double rB
 }
 
 // The ink moved 42 % of the way to opaque black, alpha included.
+// The inside of an open mouth: its ink darkened; a light ink (on a dark face) goes most of
+// the way to a mouth's deep red, so the opening reads as a hole rather than a grey bowl.
+constexpr Argb deepMouth = 0xFF3A1016;
+constexpr double lightInkLuminance = 0.5;
+// How far up a plain open mouth on a dark face the tongue fills it.
+constexpr double darkFaceTongue = 0.45;
+
 Argb openingColour(Argb ink)
 {
-    const auto toward = [](int v, int target) { return static_cast<int>(std::lround(v + 0.42 * (target - v))); };
-    return argbOf(toward(alphaOf(ink), 255), toward(redOf(ink), 0), toward(greenOf(ink), 0), toward(blueOf(ink), 0));
+    const bool light = MouthPainter::luminance(ink) > lightInkLuminance;
+    const double share = light ? 0.85 : 0.42;
+    const Argb target = light ? deepMouth : 0xFF000000;
+    const auto toward = [share](int v, int to) { return static_cast<int>(std::lround(v + share * (to - v))); };
+    return argbOf(toward(alphaOf(ink), 255), toward(redOf(ink), redOf(target)), toward(greenOf(ink), greenOf(target)),
+        toward(blueOf(ink), blueOf(target)));
 }
 
 bool allFinite(const MouthForm& f)
@@ -150,12 +161,17 @@ void MouthPainter::paintOpen(Canvas& canvas, QPointF centre, const MouthForm& fo
     m_outline.closeSubpath();
     canvas.drawPath(m_outline, Paint::fill(openingColour(colour)));
 
-    if (form.tongue <= 0 && form.teeth <= 0)
+    // On a dark face (a light ink) the dark opening shows a tongue and its outline, or it
+    // would sink into the face.
+    const bool plain = form.tongue <= 0 && form.teeth <= 0;
+    const bool onDark = luminance(colour) > lightInkLuminance;
+    if (plain && !onDark)
         return;
+    const double tongue = plain ? darkFaceTongue : form.tongue;
 
     const double h = bottom.y() - top.y();
-    const double out = std::max(form.tongue - 1, 0.0) * h;
-    const bool tongueInside = form.tongue > 0 && out <= 0;
+    const double out = std::max(tongue - 1, 0.0) * h;
+    const bool tongueInside = tongue > 0 && out <= 0;
     if (tongueInside || form.teeth > 0) {
         CanvasSave save(canvas);
         canvas.clipPath(m_outline);
@@ -163,7 +179,7 @@ void MouthPainter::paintOpen(Canvas& canvas, QPointF centre, const MouthForm& fo
             const double half = 0.93 * hw;
             const double radius = 0.85 * half;
             m_tongue.clear();
-            addRoundedBox(m_tongue, QRectF(QPointF(cx - half, bottom.y() - std::min(form.tongue, 1.0) * h),
+            addRoundedBox(m_tongue, QRectF(QPointF(cx - half, bottom.y() - std::min(tongue, 1.0) * h),
                                         QPointF(cx + half, bottom.y())),
                 radius, radius);
             canvas.drawPath(m_tongue, Paint::fill(tongueDark));

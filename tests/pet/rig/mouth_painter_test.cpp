@@ -103,6 +103,24 @@ TEST(MouthPainterTest, LineBelowTwoHundredthsOpeningAbove)
     EXPECT_EQ(countOf(lens, red), 0);
 }
 
+// A light ink on a dark face opens onto a dark mouth with a tongue, outlined, not a grey
+// bowl; the same mouth in a dark ink stays a plain opening.
+TEST(MouthPainterTest, ALightInkOpensOntoADarkMouthWithATongue)
+{
+    // An 80 x 40 ellipse centred at (100, 100): top at y 80, bottom at y 120.
+    const MouthForm open { .halfWidth = 0.4, .upper = 0.2, .lower = 0.2, .roundness = 1, .weight = 0.05 };
+    constexpr Argb navy = 0xFF1A2230;
+    constexpr Argb light = 0xFFF0F0F0;
+    const QImage mouth = render(open, light, navy);
+    const Argb inside = at(mouth, 100, 90);
+    EXPECT_LT(MouthPainter::luminance(inside), 0.05) << std::hex << inside;
+    EXPECT_GT(redOf(inside), blueOf(inside)) << std::hex << inside;
+    // The tongue fills the lower 45 % of the opening; the outline rims it.
+    EXPECT_EQ(at(mouth, 100, 115), tongueDark);
+    EXPECT_EQ(at(mouth, 100, 80), light);
+    EXPECT_EQ(countOf(render(open, red), tongueDark), 0);
+}
+
 TEST(MouthPainterTest, TeethOrTongueBringTheOutline)
 {
     // An 80 x 40 ellipse centred at (100, 100): top at y 80, bottom at y 120.
