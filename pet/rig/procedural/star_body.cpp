@@ -5,6 +5,9 @@
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 
+#include <QTransform>
+
+#include <algorithm>
 #include <cmath>
 
 namespace pemmo {
@@ -20,7 +23,7 @@ constexpr Argb paleYellow = 0xFFFFFDBC;
 // The body on the grid, with and without its outline.
 constexpr QRectF outlinedBounds { -6, -4, 456, 422 };
 constexpr QRectF goldBounds { 0, 2, 446, 408 };
-// The band around the shoulder inside which the arm's outline keeps off the face.
+// The square about the shoulder inside which the arm's outline keeps off the face.
 constexpr double shoulderSquare = 132;
 
 constexpr std::array<std::string_view, 19> bodyCommands {
@@ -97,6 +100,7 @@ struct HandPaints {
     Gradient sheenRight;
     Gradient legSheen;
     Gradient ringFade;
+    Gradient outlineFade;
 };
 
 // The opacity the nested rings add up to between one ring's edge and the next, as a
@@ -121,6 +125,16 @@ Gradient ringFadeGradient()
     return Gradient::radial(QPointF(0, 0), outer, stops);
 }
 
+// The hand's outline over the body, about the shoulder: none as far as the rings reach,
+// full a little past the square about the shoulder.
+Gradient outlineFadeGradient()
+{
+    constexpr double full = 96;
+    const std::array<GradientStop, 3> stops { {
+        { 0.0, 0x00FFFFFF }, { rings.back().radius / full, 0x00FFFFFF }, { 1.0, 0xFFFFFFFF } } };
+    return Gradient::radial(QPointF(0, 0), full, stops);
+}
+
 const HandPaints& handPaints()
 {
     static const HandPaints p = [] {
@@ -129,6 +143,7 @@ const HandPaints& handPaints()
             .sheenRight = themed::sheenGradient(paleYellow, 0.53, 0.72),
             .legSheen = themed::sheenGradient(paleYellow, 0.76, 0.76),
             .ringFade = ringFadeGradient(),
+            .outlineFade = outlineFadeGradient(),
         };
         return out;
     }();
@@ -341,9 +356,25 @@ void StarHands::paintHand(Canvas& canvas, bool left, const Posed& posed) const
     };
     const QRectF square(posed.shoulder.x() - shoulderSquare / 2, posed.shoulder.y() - shoulderSquare / 2,
         shoulderSquare, shoulderSquare);
+    // The outline in full where the hand lies off the body. Over the body it fades in only
+    // past the last ring: an outline left under the rings' fade showed through as a ghost,
+    // and one stopped at the square's edge or the face areas' ended in a hard cut.
     {
-        // The outline everywhere but where the face areas meet the square about the
-        // shoulder: one clip instead of one inside the square and one outside it.
+        const CanvasSave band(canvas);
+        canvas.clipPath(StarGeometry::body(), ClipOp::difference);
+        place(canvas);
+        canvas.drawPath(m_hand, themed::outline(outlineColour, bandWidth));
+    }
+    QTransform placed;
+    placed.translate(posed.shoulder.x(), posed.shoulder.y());
+    placed.rotateRadians(posed.angle);
+    placed.translate(-posed.pivot.x(), -posed.pivot.y());
+    const QRectF reach = placed.mapRect(m_hand.boundingRect()).adjusted(-bandWidth, -bandWidth, bandWidth, bandWidth);
+    double farthest = 0.0;
+    for (const QPointF corner : { reach.topLeft(), reach.topRight(), reach.bottomLeft(), reach.bottomRight() })
+        farthest = std::max(farthest, std::hypot(corner.x() - posed.shoulder.x(), corner.y() - posed.shoulder.y()));
+    if (farthest > rings.back().radius) {
+        // Within the square the face areas stay clear of it, as of the rings.
         m_keepOut.clear();
         m_keepOut.setFillRule(Qt::WindingFill);
         for (const QRectF& area : StarGeometry::faceKeepOut) {
@@ -352,10 +383,17 @@ void StarHands::paintHand(Canvas& canvas, bool left, const Posed& posed) const
                 m_keepOut.addRect(cut);
         }
         const CanvasSave band(canvas);
+        canvas.clipPath(StarGeometry::body());
         if (!m_keepOut.isEmpty())
             canvas.clipPath(m_keepOut, ClipOp::difference);
-        place(canvas);
-        canvas.drawPath(m_hand, themed::outline(outlineColour, bandWidth));
+        canvas.saveLayer(reach);
+        {
+            const CanvasSave posedHand(canvas);
+            place(canvas);
+            canvas.drawPath(m_hand, themed::outline(outlineColour, bandWidth));
+        }
+        canvas.translate(posed.shoulder);
+        canvas.drawRect(reach.translated(-posed.shoulder), Paint { .blend = BlendMode::dstIn, .shader = &handPaints().outlineFade });
     }
     {
         const CanvasSave filled(canvas);

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -228,6 +229,56 @@ TEST(StarShoulderTest, RingsFadeOutAndKeepOffTheFace)
         ASSERT_TRUE(StarGeometry::body().contains(c.at));
         ASSERT_FALSE(placed.map(hand).contains(c.at)) << c.at.x() << "," << c.at.y();
         EXPECT_NEAR(alphaAt(c.at), c.alpha, 4) << c.at.x() << "," << c.at.y();
+    }
+}
+
+// A hand's outline lies where the hand meets the desk, and over the star only past the
+// rings: under their fade about a raised shoulder it left a dark ghost, cut off square
+// where the face areas began.
+TEST(StarShoulderTest, ARaisedHandsOutlineLeavesNoGhostOnTheBody)
+{
+    constexpr int large = 2 * side;
+    const auto hands = std::make_shared<StarHandsPart>(twinkle::star);
+    const Rig rig({ { PartKind::hands, hands } });
+    EyeConfig config;
+    for (const double arm : { 1.2, 2.3 }) {
+        EyeDrive drive;
+        drive.reset(0.0);
+        drive.pose.set(Channel::armRight, arm);
+        const EyeSceneParams params { .config = config, .drive = drive, .scale = faceScale };
+        QImage image(large, large, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            Canvas canvas(painter);
+            rig.paint(canvas, QSizeF(large, large), params);
+        }
+        const QImage drawn = image.convertToFormat(QImage::Format_ARGB32);
+        const FaceFrame frame = FaceFrame::of(QSizeF(large, large), params, config, styleSpec(config.style), drive.pose);
+        const QRectF rect = frame.fit(twinkle::star);
+        const double k = rect.width() / 540;
+        const StarHandsPart::Posed posed = StarHandsPart::posedHand(false, arm, 0.0);
+        // Design points well inside the body, within the rings' reach of the shoulder.
+        const auto deepInBody = [](QPointF p) {
+            constexpr double in = 6;
+            return StarGeometry::body().contains(p) && StarGeometry::body().contains(p + QPointF(in, 0))
+                && StarGeometry::body().contains(p - QPointF(in, 0)) && StarGeometry::body().contains(p + QPointF(0, in))
+                && StarGeometry::body().contains(p - QPointF(0, in));
+        };
+        int dark = 0;
+        for (double dy = -66; dy <= 66; dy += 1) {
+            for (double dx = -66; dx <= 66; dx += 1) {
+                const QPointF design = posed.shoulder + QPointF(dx, dy);
+                if (std::hypot(dx, dy) > 66 || !deepInBody(design))
+                    continue;
+                const QPointF p = rect.topLeft() + (design + QPointF(47, 38)) * k;
+                const QRgb pixel = drawn.pixel(static_cast<int>(p.x()), static_cast<int>(p.y()));
+                // Gold, however faded, is light; the outline is near black.
+                dark += qAlpha(pixel) > 40 && qGray(pixel) < 120 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(dark, 0) << "arm at " << arm;
     }
 }
 
