@@ -60,6 +60,7 @@ struct ClipMaker::Job {
     std::string key;
     bool caching = false;
     std::vector<double> fractions;
+    Fit fit;
     std::vector<QByteArray> frames;
     QImage scratch;
 };
@@ -103,8 +104,11 @@ void ClipMaker::start(std::shared_ptr<Job> job, const std::string& appVersion)
     job->frames.reserve(job->fractions.size());
     QPointer<ClipMaker> self(this);
     moments::warmTextures(job->config.style, [self, job] {
-        if (self)
-            self->drawNext(job);
+        if (!self)
+            return;
+        // Measured once the pictures are in, so a body of pictures is measured whole.
+        job->fit = moments::clipFit(job->config, job->gesture);
+        self->drawNext(job);
     });
 }
 
@@ -116,7 +120,7 @@ void ClipMaker::drawNext(std::shared_ptr<Job> job)
         encode(job);
         return;
     }
-    job->frames.push_back(moments::clipFrame(job->config, job->gesture, job->fractions[k], job->scratch));
+    job->frames.push_back(moments::clipFrame(job->config, job->gesture, job->fractions[k], job->fit, job->scratch));
     QTimer::singleShot(0, this, [this, job] { drawNext(job); });
 }
 

@@ -36,6 +36,10 @@ constexpr double watermarkRight = 10.8;
 constexpr double watermarkBottom = 9.0;
 // The rest face fills this share of a measuring cell.
 constexpr double fitShare = 0.78;
+// A clip keeps this share of its side free at each edge around the pet.
+constexpr double clipMargin = 0.04;
+// The extent is measured on a picture of this many frames' sides.
+constexpr int extentRoom = 3;
 // Channel differences below this are noise of the drawing.
 constexpr int noiseLevel = 24;
 // A gesture that moves less than this is not offered; two gestures are told apart when
@@ -48,6 +52,28 @@ constexpr std::size_t mainRowLength = 8;
 constexpr std::array<Channel, 5> motionChannels {
     Channel::headTilt, Channel::faceScale, Channel::bodyOffsetX, Channel::bodyOffsetY, Channel::bodyStretch,
 };
+
+// The pixels drawn in a picture: those whose alpha is above `drawnAlpha`; empty when none.
+QRect drawnBox(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int left = image.width();
+    int top = image.height();
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) > drawnAlpha) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
 
 void tune(GestureEngine& engine, const EyeConfig& config)
 {
@@ -194,7 +220,44 @@ void paintWatermark(QPainter& painter, int side)
     painter.restore();
 }
 
-QByteArray clipFrame(const EyeConfig& config, EyeGesture gesture, double fraction, QImage& scratch)
+QRectF drawnExtent(
+    const EyeConfig& config, std::span<const std::pair<std::optional<EyeGesture>, double>> samples, int size)
+{
+    // The frame sits in the middle of a picture three times its side: a pet reaching a
+    // whole frame past each edge is still measured whole.
+    const int side = size * extentRoom;
+    QImage picture = clearPicture(side, side);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Canvas canvas(painter);
+        const Fit centred { 1.0, QPointF(size, size) };
+        for (const auto& [gesture, fraction] : samples)
+            paintFace(canvas, config, gesture, fraction, size, Background::transparent, centred);
+    }
+    const QRect drawn = drawnBox(picture);
+    return drawn.isEmpty() ? QRectF() : QRectF(drawn).translated(-size, -size);
+}
+
+Fit clipFit(const EyeConfig& config, EyeGesture gesture)
+{
+    std::vector<std::pair<std::optional<EyeGesture>, double>> samples { { std::nullopt, 0.0 } };
+    for (const double fraction : measuredFractions)
+        samples.emplace_back(gesture, fraction);
+    // Measured small: the extent grows with the frame.
+    const double toClip = double(clipSide) / cellSide;
+    const QRectF extent = drawnExtent(asDrawn(config), samples, cellSide);
+    const QRectF inClip(extent.topLeft() * toClip, extent.size() * toClip);
+    const double margin = clipMargin * clipSide;
+    const QRectF room(margin, margin, clipSide - 2 * margin, clipSide - 2 * margin);
+    if (inClip.isEmpty() || room.contains(inClip))
+        return Fit {};
+    const double scale = std::min({ 1.0, room.width() / inClip.width(), room.height() / inClip.height() });
+    const QPointF middle(clipSide / 2.0, clipSide / 2.0);
+    return Fit { scale, middle - inClip.center() * scale };
+}
+
+QByteArray clipFrame(const EyeConfig& config, EyeGesture gesture, double fraction, const Fit& fit, QImage& scratch)
 {
     if (scratch.size() != QSize(clipSide, clipSide) || scratch.format() != QImage::Format_RGBA8888_Premultiplied)
         scratch = QImage(clipSide, clipSide, QImage::Format_RGBA8888_Premultiplied);
@@ -205,7 +268,11 @@ QByteArray clipFrame(const EyeConfig& config, EyeGesture gesture, double fractio
         painter.setRenderHint(QPainter::TextAntialiasing);
         {
             Canvas canvas(painter);
-            paintFace(canvas, asDrawn(config), gesture, fraction, clipSide, Background::painted);
+            const EyeConfig drawn = asDrawn(config);
+            // A smaller face paints a smaller background: the whole frame gets the face's.
+            if (fit != Fit {})
+                canvas.drawRect(QRectF(0, 0, clipSide, clipSide), Paint::fill(drawn.background()));
+            paintFace(canvas, drawn, gesture, fraction, clipSide, Background::painted, fit);
         }
         paintWatermark(painter, clipSide);
     }
@@ -218,27 +285,12 @@ QByteArray clipFrame(const EyeConfig& config, EyeGesture gesture, double fractio
 
 Fit fitOf(const QImage& rest)
 {
-    const QImage image = rest.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int left = image.width();
-    int top = image.height();
-    int right = -1;
-    int bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(row[x]) > drawnAlpha) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    if (right < 0)
+    const QRect drawn = drawnBox(rest);
+    if (drawn.isEmpty())
         return Fit {};
     const double half = cellSide / 2.0;
-    const double s = fitShare * cellSide / std::max(right - left + 1, bottom - top + 1);
-    return Fit { s, QPointF(half - (left + right + 1) / 2.0 * s, half - (top + bottom + 1) / 2.0 * s) };
+    const double s = fitShare * cellSide / std::max(drawn.width(), drawn.height());
+    return Fit { s, QPointF(half - (drawn.left() + drawn.right() + 1) / 2.0 * s, half - (drawn.top() + drawn.bottom() + 1) / 2.0 * s) };
 }
 
 Fit fitFor(const EyeConfig& config)

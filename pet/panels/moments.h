@@ -98,7 +98,7 @@ inline constexpr int clipSide = 360;
 inline constexpr int framesPerSecond = 15;
 inline constexpr int frameMs = 67;
 // Raised whenever clips are drawn differently, so cached clips are made anew.
-inline constexpr std::string_view renderRevision = "1";
+inline constexpr std::string_view renderRevision = "2";
 // The gesture's length is held within these for a clip, seconds.
 inline constexpr double shortestClipS = 0.6;
 inline constexpr double longestClipS = 4.0;
@@ -134,9 +134,19 @@ void paintFace(Canvas& canvas, const EyeConfig& config, std::optional<EyeGesture
     const EyeConfig& config, std::optional<EyeGesture> gesture, int size, Background background, double fraction);
 // The small product mark at the bottom right of a clip frame.
 void paintWatermark(QPainter& painter, int side);
-// One finished clip frame as RGBA bytes: the as-drawn face over its background, and the
-// mark. `scratch` is reused between frames.
-[[nodiscard]] QByteArray clipFrame(const EyeConfig& config, EyeGesture gesture, double fraction, QImage& scratch);
+// How a clip of the gesture holds the whole pet: where the pet's drawn extent (its rest
+// face and the gesture's measured moments) reaches past the frame less a margin, it is
+// made smaller and moved to the middle; a pet that fits is left as it is (no fit).
+[[nodiscard]] Fit clipFit(const EyeConfig& config, EyeGesture gesture);
+// The pet's drawn extent in a size x size frame, including what reaches past the frame's
+// edges, for its rest face and the samples (gesture or rest, fraction); empty when
+// nothing is drawn.
+[[nodiscard]] QRectF drawnExtent(
+    const EyeConfig& config, std::span<const std::pair<std::optional<EyeGesture>, double>> samples, int size);
+// One finished clip frame as RGBA bytes: the as-drawn face, placed by the clip's fit, over
+// its background, and the mark. `scratch` is reused between frames.
+[[nodiscard]] QByteArray clipFrame(
+    const EyeConfig& config, EyeGesture gesture, double fraction, const Fit& fit, QImage& scratch);
 
 // A measuring cell: 96 x 96 premultiplied RGBA bytes, rows top to bottom.
 using Cell = std::vector<std::uint8_t>;

@@ -28,8 +28,9 @@ std::vector<QByteArray> drawFrames(const EyeConfig& config, EyeGesture gesture)
 {
     QImage scratch;
     std::vector<QByteArray> frames;
+    const Fit fit = moments::clipFit(config, gesture);
     for (const double fraction : moments::frameFractions(clipSeconds))
-        frames.push_back(moments::clipFrame(config, gesture, fraction, scratch));
+        frames.push_back(moments::clipFrame(config, gesture, fraction, fit, scratch));
     return frames;
 }
 

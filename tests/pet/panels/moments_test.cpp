@@ -1,5 +1,7 @@
+#include "pet/panels/clip_maker.h"
 #include "pet/panels/moments.h"
 
+#include "tests/support/event_loop.h"
 #include "toolkit/enum_names.h"
 
 #include <QImage>
@@ -151,7 +153,7 @@ TEST(Moments, AClipFrameIsTheFaceOnItsBackgroundWithTheMark)
 {
     const EyeConfig config;
     QImage scratch;
-    const QByteArray bytes = moments::clipFrame(config, EyeGesture::wave, 0.5, scratch);
+    const QByteArray bytes = moments::clipFrame(config, EyeGesture::wave, 0.5, moments::clipFit(config, EyeGesture::wave), scratch);
     ASSERT_EQ(bytes.size(), 360 * 360 * 4);
     const QImage frame(reinterpret_cast<const uchar*>(bytes.constData()), 360, 360, QImage::Format_RGBA8888);
     const QColor background = QColor::fromRgba(static_cast<QRgb>(config.backgroundColor));
@@ -175,5 +177,43 @@ TEST(Moments, AClipFrameIsTheFaceOnItsBackgroundWithTheMark)
     EXPECT_EQ(light(QRect(0, 325, 80, 26)), 0);
 }
 
+
+// A pet larger than the frame (a plated dino's plates and tail reach past it) is made
+// smaller to fit, in every frame; a pet that fits stays as it was drawn before.
+TEST(Moments, AClipHoldsThePetsWholeDrawnExtent)
+{
+    // Pixels on the frame's edge that are not the background, the mark's corner left out.
+    const auto edgePixels = [](const QImage& frame, QRgb background) {
+        int n = 0;
+        for (int i = 0; i < moments::clipSide; ++i) {
+            for (const QPoint at : { QPoint(i, 0), QPoint(i, moments::clipSide - 1), QPoint(0, i), QPoint(moments::clipSide - 1, i) }) {
+                const bool inMark = at.x() > 250 && at.y() > 300;
+                n += !inMark && frame.pixel(at) != background ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    for (const EyeStyle style : { EyeStyle::dino2, EyeStyle::dino3, EyeStyle::dino4, EyeStyle::marmalade4, EyeStyle::mochi }) {
+        SCOPED_TRACE(std::string(styleId(style)));
+        EyeConfig config;
+        config.style = style;
+        bool warmed = false;
+        moments::warmTextures(style, [&] { warmed = true; });
+        ASSERT_TRUE(test::waitUntil([&] { return warmed; }));
+        const Fit fit = moments::clipFit(config, EyeGesture::wave);
+        const QRgb background = QColor::fromRgba(static_cast<QRgb>(config.backgroundColor)).rgb();
+        QImage scratch;
+        for (const double fraction : { 0.0, 0.5, 1.0 }) {
+            const QByteArray bytes = moments::clipFrame(config, EyeGesture::wave, fraction, fit, scratch);
+            const QImage frame = QImage(reinterpret_cast<const uchar*>(bytes.constData()), 360, 360, QImage::Format_RGBA8888)
+                                     .convertToFormat(QImage::Format_RGB32);
+            EXPECT_EQ(edgePixels(frame, background), 0) << fraction;
+        }
+        if (style == EyeStyle::mochi)
+            EXPECT_EQ(fit, Fit {}) << "a pet that fits is drawn as before";
+        else
+            EXPECT_LT(fit.scale, 1.0);
+    }
+}
 }
 }
