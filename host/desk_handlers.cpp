@@ -172,7 +172,8 @@ void DeskHandlers::relaunch(const Value&, const MethodResponder& responder)
 void DeskHandlers::deskState(const Value&, const MethodResponder& responder)
 {
     const HostSettings& settings = m_parts.settings;
-    DeskState state { settings.quiet(), settings.focusQuiet(), settings.hideInCalls(), false };
+    DeskState state { settings.quiet(), settings.focusQuiet(), settings.hideInCalls(), false,
+        !m_parts.trayShown || m_parts.trayShown() };
     if (!settings.meetings()) {
         responder.success(state.toValue());
         return;
@@ -213,7 +214,8 @@ void DeskHandlers::setHideInCalls(const Value& args, const MethodResponder& resp
 
 void DeskHandlers::openFocus(const Value&, const MethodResponder& responder)
 {
-    m_parts.opener.openFocusSettings();
+    if (const std::optional<AlertRequest> problem = m_parts.opener.openFocusSettings())
+        AlertDialog::show(*problem, [](const Value&) { });
     responder.success();
 }
 

@@ -47,6 +47,8 @@ public:
         std::function<void(const QImage& face)> menuFace;
         // Opens the share window; without it the request does nothing.
         std::function<void()> openShare;
+        // Whether a tray shows the status item; without it the desk is told one does.
+        std::function<bool()> trayShown;
         // Pops up the pet's menu; without it every menu closes unchosen.
         std::function<void(const std::vector<MenuItem>& items, MenuAnswer answer)> menu;
     };

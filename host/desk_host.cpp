@@ -1,5 +1,6 @@
 #include "host/desk_host.h"
 
+#include "host/alert_dialog.h"
 #include "host/desk_bus_names.h"
 #include "host/desk_handlers.h"
 #include "host/desk_notices.h"
@@ -40,7 +41,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QCursor>
-#include <QShortcut>
+#include <QSystemTrayIcon>
 #include <QWindow>
 
 namespace pemmo {
@@ -94,7 +95,8 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
     m_relauncher = std::make_unique<Relauncher>(m_instance, [] { QCoreApplication::exit(0); });
 
     m_menus = std::make_unique<PopUpMenu>([this](const SliderMove& move) { m_notices->slider(move); },
-        [this] { m_window.cancelPress(); });
+        [this] { m_window.cancelPress(); },
+        [this](QMenu& menu, const std::string& id) { return m_statusItem->addHostRow(menu, id); });
     m_browser = std::make_unique<DeskBrowser>(*m_settings, clock);
     m_closedTabs = std::make_unique<ClosedTabs>(ClosedTabs::defaultPath());
     m_desktopWindows = std::make_unique<X11DesktopWindows>();
@@ -125,7 +127,11 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
             return std::nullopt;
         },
         .fetch = [this] { fetch(); },
-        .openFocusSettings = [this] { m_opener->openFocusSettings(); },
+        .openFocusSettings =
+            [this] {
+                if (const std::optional<AlertRequest> problem = m_opener->openFocusSettings())
+                    AlertDialog::show(*problem, [](const Value&) { });
+            },
         .quit = [] { QCoreApplication::quit(); },
         .guardActive = [this] { return m_browser->active(); },
         .fillGuard = [this](QMenu& menu) { m_shooMenu->fill(menu); },
@@ -154,6 +160,7 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
                     emit menuFaceChanged(face);
                 },
             .openShare = [this] { m_share->open(); },
+            .trayShown = [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
             .menu =
                 [this](const std::vector<MenuItem>& items, DeskHandlers::MenuAnswer answer) {
                     m_menus->show(items, QCursor::pos(), std::move(answer));
@@ -168,8 +175,6 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
     if (m_pointerMotion)
         connect(m_pointerMotion.get(), &X11PointerMotion::moved, this, &DeskHost::cursorMoving);
     connect(&m_instance, &SingleInstance::commandLineReceived, this, &DeskHost::takeCommandLine);
-    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &m_window);
-    connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit);
 }
 
 DeskHost::~DeskHost()

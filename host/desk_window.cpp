@@ -12,7 +12,12 @@
 namespace pemmo {
 
 DeskWindow::DeskWindow(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
+    // It never takes the keyboard from the window the user types in: a tap on the pet is
+    // not a wish to type to it. Its menus hold the keyboard while open, and its alerts
+    // are windows of their own that take it.
+    : QWidget(parent,
+          Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint
+              | Qt::WindowDoesNotAcceptFocus)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);

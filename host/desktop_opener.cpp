@@ -1,5 +1,7 @@
 #include "host/desktop_opener.h"
 
+#include "host/desk_bus_names.h"
+
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
@@ -14,6 +16,14 @@ struct DesktopSettings {
     const char* program;
     const char* argument;
 };
+
+// What the README says too: anything on the session bus may put the pet to sleep.
+std::string sleepByCommand()
+{
+    return std::string("A keyboard shortcut or a script can put the pet to sleep instead: gdbus call --session --dest ")
+        + deskBus::service + " --object-path " + deskBus::path + " --method " + deskBus::focusInterface + "."
+        + deskBus::setFocusSleepMethod + " true (false wakes it).";
+}
 
 constexpr std::array<DesktopSettings, 6> notificationSettings { {
     { "GNOME", "gnome-control-center", "notifications" },
@@ -48,20 +58,30 @@ bool SystemOpener::openUrl(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
-bool SystemOpener::openFocusSettings()
+std::optional<AlertRequest> SystemOpener::openFocusSettings()
 {
     const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
     const std::optional<SettingsProgram> settings = notificationSettingsFor(desktop);
     if (!settings) {
         qInfo("Host: no notification settings known for the desktop \"%s\"", qUtf8Printable(desktop));
-        return false;
+        return focusSettingsUnknown();
     }
     const QString program = QStandardPaths::findExecutable(settings->program);
     if (program.isEmpty() || !QProcess::startDetached(program, settings->arguments)) {
         qInfo("Host: cannot start %s", qUtf8Printable(settings->program));
-        return false;
+        return AlertRequest { .title = "The notification settings did not open",
+            .text = settings->program.toStdString() + ", which shows this desktop\u2019s notification settings, "
+                    + (program.isEmpty() ? "is not installed. " : "did not start. ") + sleepByCommand() };
     }
-    return true;
+    return std::nullopt;
+}
+
+AlertRequest focusSettingsUnknown()
+{
+    return AlertRequest { .title = "Pemmo does not know this desktop\u2019s do-not-disturb",
+        .text = std::string("Pemmo opens the notification settings of GNOME, KDE Plasma, Xfce, Cinnamon, MATE and Unity, "
+                            "and follows the do-not-disturb of GNOME and KDE Plasma. ")
+            + sleepByCommand() };
 }
 
 }

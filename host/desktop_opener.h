@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pet/host_link/host_messages.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -14,9 +16,10 @@ public:
 
     // Opens a web page (or any URL) with the desktop's opener; false when none took it.
     virtual bool openUrl(const QUrl& url) = 0;
-    // Opens the desktop's notification settings, where its do-not-disturb lives;
-    // false on a desktop we do not know.
-    virtual bool openFocusSettings() = 0;
+    // Opens the desktop's notification settings, where its do-not-disturb lives; when
+    // they could not be opened (a desktop we do not know, its settings program missing),
+    // what the user reads about it instead.
+    [[nodiscard]] virtual std::optional<AlertRequest> openFocusSettings() = 0;
 };
 
 // The program that shows a desktop's notification settings.
@@ -29,10 +32,13 @@ struct SettingsProgram {
 // none for a desktop we do not know.
 std::optional<SettingsProgram> notificationSettingsFor(const QString& currentDesktop);
 
+// What the user reads where the desktop is not one we know.
+[[nodiscard]] AlertRequest focusSettingsUnknown();
+
 class SystemOpener final : public DesktopOpener {
 public:
     bool openUrl(const QUrl& url) override;
-    bool openFocusSettings() override;
+    std::optional<AlertRequest> openFocusSettings() override;
 };
 
 }

@@ -40,8 +40,9 @@ QString escapeValue(const QString& value)
 
 }
 
-LoginItem::LoginItem(QString program)
-    : m_program(std::move(program))
+LoginItem::LoginItem(const QString& program)
+    // A session starts autostart entries from a folder of its own choosing.
+    : m_program(QFileInfo(program).absoluteFilePath())
 {
 }
 

@@ -11,8 +11,8 @@ namespace pemmo {
 // is switched off by marking it Hidden, which also overrides a system-wide entry.
 class LoginItem {
 public:
-    // The program the entry starts.
-    explicit LoginItem(QString program);
+    // The program the entry starts, named in it by its absolute path.
+    explicit LoginItem(const QString& program);
 
     // $XDG_CONFIG_HOME/autostart/pemmo.desktop (~/.config when the variable is unset).
     static QString entryPath();

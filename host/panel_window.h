@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
@@ -10,13 +11,15 @@ namespace pemmo {
 class Engine;
 
 // Frames a panel engine's window before it shows: titled "Room" or "Treasure Hunt"
-// after the screen it runs, 420 x 820 points (less high on a smaller screen) and not
-// resizable, in the middle of the screen. Other engines' windows are left as they are.
+// after the screen it runs, 420 x 820 points (less high on a smaller screen, so that its
+// window manager's frame fits too) and not resizable, in the middle of the screen; Esc
+// and Ctrl+W close it. Other engines' windows are left as they are.
 void framePanelWindow(QWidget& window, const Engine& engine);
 
-// The panel's size on a screen with this free area: 420 x 820 points, only less high
-// where the screen is, so that the buttons at the bottom stay in view.
-[[nodiscard]] QSize panelSize(const QRect& area);
+// The panel's size on a screen with this free area, in a window manager's frame of
+// these margins: 420 x 820 points, only less high where the screen is, so that the
+// title bar and the buttons at the bottom stay in view.
+[[nodiscard]] QSize panelSize(const QRect& area, const QMargins& frame = {});
 
 // Where a window of `size` goes in the screen's free `area`: in its middle, but never
 // above or left of it, so a window taller than a small screen keeps its title bar and

@@ -60,10 +60,11 @@ struct PopUpMenu::Opening {
     bool answered = false;
 };
 
-PopUpMenu::PopUpMenu(SliderMoved sliderMoved, std::function<void()> closed, QObject* parent)
+PopUpMenu::PopUpMenu(SliderMoved sliderMoved, std::function<void()> closed, HostRow hostRow, QObject* parent)
     : QObject(parent)
     , m_sliderMoved(std::move(sliderMoved))
     , m_closed(std::move(closed))
+    , m_hostRow(std::move(hostRow))
 {
 }
 
@@ -76,13 +77,15 @@ PopUpMenu::~PopUpMenu()
 }
 
 void PopUpMenu::fill(QMenu& menu, const std::vector<MenuItem>& items, const std::function<void(const std::string&)>& chosen,
-    const SliderMoved& sliderMoved)
+    const SliderMoved& sliderMoved, const HostRow& hostRow)
 {
     for (const MenuItem& item : items) {
         if (item.isSeparator()) {
             menu.addSeparator();
             continue;
         }
+        if (item.id && hostRow && hostRow(menu, *item.id))
+            continue;
         if (item.slider) {
             sliderAction(menu, item, sliderMoved);
             continue;
@@ -90,7 +93,7 @@ void PopUpMenu::fill(QMenu& menu, const std::vector<MenuItem>& items, const std:
         QAction* action = nullptr;
         if (!item.items.empty()) {
             auto* submenu = new QMenu(shownLabel(item.label), &menu);
-            fill(*submenu, item.items, chosen, sliderMoved);
+            fill(*submenu, item.items, chosen, sliderMoved, hostRow);
             action = menu.addMenu(submenu);
         } else {
             action = menu.addAction(shownLabel(item.label));
@@ -127,7 +130,7 @@ void PopUpMenu::show(const std::vector<MenuItem>& items, QPoint at, Answer answe
             if (const std::shared_ptr<Opening> open = weak.lock())
                 open->picked = id;
         },
-        m_sliderMoved);
+        m_sliderMoved, m_hostRow);
     // The menu hides before its chosen item fires: the answer waits a turn for it.
     connect(opening->menu.get(), &QMenu::aboutToHide, this, [this, weak] {
         postLater([self = QPointer<PopUpMenu>(this), weak] {

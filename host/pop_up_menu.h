@@ -24,9 +24,12 @@ class PopUpMenu : public QObject {
 public:
     using Answer = std::function<void(const std::optional<std::string>& chosenId)>;
     using SliderMoved = std::function<void(const SliderMove& move)>;
+    // Adds the host's own row for that id ("host:…") to the menu; false when it has none,
+    // and the row is then an ordinary one.
+    using HostRow = std::function<bool(QMenu& menu, const std::string& id)>;
 
     // `closed` runs after each menu has closed, before its answer goes out.
-    PopUpMenu(SliderMoved sliderMoved, std::function<void()> closed, QObject* parent = nullptr);
+    PopUpMenu(SliderMoved sliderMoved, std::function<void()> closed, HostRow hostRow = {}, QObject* parent = nullptr);
     // A menu still open is answered with nothing.
     ~PopUpMenu() override;
     PopUpMenu(const PopUpMenu&) = delete;
@@ -40,7 +43,7 @@ public:
 
     // Adds the items to the menu, submenus included; a chosen item calls `chosen` with its id.
     static void fill(QMenu& menu, const std::vector<MenuItem>& items, const std::function<void(const std::string&)>& chosen,
-        const SliderMoved& sliderMoved);
+        const SliderMoved& sliderMoved, const HostRow& hostRow = {});
 
     static constexpr QSize sliderViewSize { 220, 30 };
     static constexpr QRect sliderRect { 18, 5, 186, 20 };
@@ -54,6 +57,7 @@ private:
 
     SliderMoved m_sliderMoved;
     std::function<void()> m_closed;
+    HostRow m_hostRow;
     std::shared_ptr<Opening> m_open;
 };
 

@@ -3,6 +3,7 @@
 #include "host/desk_visibility.h"
 #include "host/eyes_icon.h"
 #include "host/host_settings.h"
+#include "pet/host_link/host_protocol.h"
 
 #include <QGuiApplication>
 #include <QCursor>
@@ -53,20 +54,13 @@ StatusItem::StatusItem(Parts parts, QObject* parent)
     m_menu.addSeparator();
     add(Row::quiet, quietTitle, &StatusItem::toggleQuiet)->setCheckable(true);
     add(Row::hideInCalls, callsTitle, &StatusItem::toggleCalls)->setCheckable(true);
-    m_guardMenu = new QMenu(guardTitle, &m_menu);
-    QAction* guard = m_menu.addMenu(m_guardMenu);
-    guard->setCheckable(true);
-    m_actions[rowIndex(Row::doomscrolling)] = guard;
-    connect(m_guardMenu, &QMenu::aboutToShow, this, [this] {
-        m_guardMenu->clear();
-        if (m_parts.fillGuard)
-            m_parts.fillGuard(*m_guardMenu);
-    });
+    m_guardMenu = addGuardMenu(m_menu);
+    m_actions[rowIndex(Row::doomscrolling)] = m_guardMenu->menuAction();
     add(Row::focus, focusTitle, [this] {
         if (m_parts.openFocusSettings)
             m_parts.openFocusSettings();
     });
-    add(Row::crashReports, reportsTitle, &StatusItem::toggleReports)->setCheckable(true);
+    m_actions[rowIndex(Row::crashReports)] = addReportsRow(m_menu);
     m_menu.addSeparator();
     add(Row::quit, quitTitle, [this] {
         if (m_parts.quit)
@@ -98,6 +92,45 @@ void StatusItem::setFace(const QImage& face)
 {
     if (!face.isNull())
         m_tray.setIcon(QIcon(QPixmap::fromImage(face)));
+}
+
+QMenu* StatusItem::addGuardMenu(QMenu& menu)
+{
+    auto* guardMenu = new QMenu(guardTitle, &menu);
+    QAction* guard = menu.addMenu(guardMenu);
+    guard->setCheckable(true);
+    connect(guardMenu, &QMenu::aboutToShow, this, [this, guardMenu] {
+        guardMenu->clear();
+        if (m_parts.fillGuard)
+            m_parts.fillGuard(*guardMenu);
+    });
+    return guardMenu;
+}
+
+bool StatusItem::addHostRow(QMenu& menu, const std::string& id)
+{
+    if (id == hostRow::doomscrolling) {
+        // The menu opens: the guard notes the browser in front, as for the tray's menu.
+        if (m_parts.guardOpening)
+            m_parts.guardOpening();
+        QAction* guard = addGuardMenu(menu)->menuAction();
+        guard->setChecked(m_parts.guardActive && m_parts.guardActive());
+        guard->setEnabled(static_cast<bool>(m_parts.fillGuard));
+        return true;
+    }
+    if (id == hostRow::crashReports) {
+        addReportsRow(menu)->setChecked(m_parts.settings.crashReports());
+        return true;
+    }
+    return false;
+}
+
+QAction* StatusItem::addReportsRow(QMenu& menu)
+{
+    QAction* reports = menu.addAction(reportsTitle);
+    reports->setCheckable(true);
+    connect(reports, &QAction::triggered, this, &StatusItem::toggleReports);
+    return reports;
 }
 
 QAction& StatusItem::action(Row row) const

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace pemmo {
 
@@ -49,6 +50,10 @@ public:
     void show();
     // The pet's face replaces the drawn eyes.
     void setFace(const QImage& face);
+    // Adds the row the pet's menu names by a host row id ("host:doomscrolling",
+    // "host:crashReports") to that menu, for desktops where no tray shows this one's;
+    // false for an id of no row.
+    bool addHostRow(QMenu& menu, const std::string& id);
 
     [[nodiscard]] QMenu& menu() { return m_menu; }
     [[nodiscard]] QSystemTrayIcon& tray() { return m_tray; }
@@ -62,6 +67,10 @@ private:
     void refresh();
     void closed();
     [[nodiscard]] bool isOwnWindow(FrontWindows::WindowId window) const;
+
+    // The doomscrolling submenu, filled each time it opens.
+    QMenu* addGuardMenu(QMenu& menu);
+    QAction* addReportsRow(QMenu& menu);
 
     void toggleQuiet();
     void toggleCalls();

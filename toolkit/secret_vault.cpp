@@ -1,5 +1,7 @@
 #include "toolkit/secret_vault.h"
 
+#include "toolkit/keyring_prompt_title.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -28,10 +30,15 @@ const SecretSchema* schema()
     return &value;
 }
 
+// The keyring may ask the user for a password while a call waits: its prompt then
+// bears this program's name.
+constexpr const char* promptTitle = "Pemmo";
+
 class ServiceVault final : public SecretVault {
 public:
     std::optional<std::string> read(const std::string& name) override
     {
+        const KeyringPromptTitle titled(promptTitle);
         GError* error = nullptr;
         gchar* secret = secret_password_lookup_sync(schema(), nullptr, &error, "name", name.c_str(), nullptr);
         if (error)
@@ -45,12 +52,15 @@ public:
 
     bool write(const std::string& name, const std::string& secret) override
     {
+        const KeyringPromptTitle titled(promptTitle);
         GError* error = nullptr;
         const std::string label = "Pemmo " + name;
         const gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
             secret.c_str(), nullptr, &error, "name", name.c_str(), nullptr);
-        if (error)
+        if (error) {
+            qInfo("secrets: the keyring did not keep %s: %s", name.c_str(), error->message);
             g_error_free(error);
+        }
         return stored;
     }
 
@@ -61,6 +71,8 @@ public:
         if (error)
             g_error_free(error);
     }
+
+    std::string place(const std::string&) const override { return "your desktop\u2019s keyring"; }
 };
 
 class FileVault final : public SecretVault {
@@ -93,6 +105,10 @@ public:
 
     void remove(const std::string& name) override { QFile::remove(pathOf(name)); }
 
+    std::string place(const std::string& name) const override { return pathOf(name).toStdString(); }
+
+    bool holds(const std::string& name) const { return QFile::exists(pathOf(name)); }
+
 private:
     QString pathOf(const std::string& name) const
     {
@@ -103,6 +119,48 @@ private:
     }
 
     QString m_folder;
+};
+
+// The keyring, and the secret's file where the keyring does not take it. A secret once
+// in its file stays there, so the keyring does not ask for its password at every write.
+class KeyringOrFileVault final : public SecretVault {
+public:
+    explicit KeyringOrFileVault(const QString& folder)
+        : m_file(folder)
+    {
+    }
+
+    std::optional<std::string> read(const std::string& name) override
+    {
+        if (m_file.holds(name))
+            return m_file.read(name);
+        return m_keyring.read(name);
+    }
+
+    bool write(const std::string& name, const std::string& secret) override
+    {
+        if (!m_file.holds(name) && m_keyring.write(name, secret))
+            return true;
+        if (!m_file.write(name, secret))
+            return false;
+        qInfo("secrets: %s is kept in %s, readable by this user alone", name.c_str(), m_file.place(name).c_str());
+        return true;
+    }
+
+    void remove(const std::string& name) override
+    {
+        m_file.remove(name);
+        m_keyring.remove(name);
+    }
+
+    std::string place(const std::string& name) const override
+    {
+        return m_file.holds(name) ? m_file.place(name) : m_keyring.place(name);
+    }
+
+private:
+    ServiceVault m_keyring;
+    FileVault m_file;
 };
 
 bool secretServiceRuns()
@@ -117,7 +175,7 @@ bool secretServiceRuns()
 std::unique_ptr<SecretVault> SecretVault::open(const QString& folder)
 {
     if (secretServiceRuns())
-        return std::make_unique<ServiceVault>();
+        return std::make_unique<KeyringOrFileVault>(folder);
     return inFiles(folder);
 }
 

@@ -18,8 +18,12 @@ public:
     // False when the secret could not be kept.
     [[nodiscard]] virtual bool write(const std::string& name, const std::string& secret) = 0;
     virtual void remove(const std::string& name) = 0;
+    // Where a kept secret is, as the user reads it: "your desktop's keyring", or its file.
+    [[nodiscard]] virtual std::string place(const std::string& name) const = 0;
 
-    // The Secret Service when it runs, else files under `folder`/secrets.
+    // The Secret Service when it runs, else files under `folder`/secrets. A secret the
+    // keyring does not take (its password prompt dismissed, the keyring locked) goes to
+    // its file instead, and stays there until removed.
     [[nodiscard]] static std::unique_ptr<SecretVault> open(const QString& folder);
     // Files under `folder`/secrets, whatever the desktop has.
     [[nodiscard]] static std::unique_ptr<SecretVault> inFiles(const QString& folder);

@@ -2,6 +2,7 @@
 
 #include "pet/ambient/ambient_controller.h"
 #include "pet/ambient/power.h"
+#include "pet/cloud/cloud.h"
 #include "pet/custom/custom_store.h"
 #include "pet/desk/desk_pet_friends.h"
 #include "pet/desk/menus/menu_face.h"
@@ -336,6 +337,7 @@ void DeskPet::openMenu()
         .leashLength = m_leash.length(),
         .doze = m_doze,
         .signedIn = signedIn(),
+        .signInProvider = m_cloud ? m_cloud->endpoints().providerName : std::string(),
         .treasures = menu_reports::treasureItems(m_habits.finds, m_habits.milestones, m_habits.friends, customName),
         .diary = {},
     };

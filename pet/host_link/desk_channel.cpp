@@ -184,9 +184,9 @@ void DeskChannel::menuFace(Bytes png, Done done)
     tell(deskCall::menuFace, ValueMap { { "png", std::move(png) } }, std::move(done));
 }
 
-void DeskChannel::login(bool on, Answer<bool> answer)
+void DeskChannel::login(std::optional<bool> on, Answer<bool> answer)
 {
-    ask<bool>(deskCall::login, switchArgument(on), std::move(answer), boolOrNull);
+    ask<bool>(deskCall::login, on ? switchArgument(*on) : Value(ValueMap {}), std::move(answer), boolOrNull);
 }
 
 void DeskChannel::quit()

@@ -57,8 +57,9 @@ public:
     // The chosen item's id; nothing when dismissed.
     void menu(const std::vector<MenuItem>& items, Answer<std::optional<std::string>> answer);
     void menuFace(Bytes png, Done done = {});
-    // Whether the app is now a login item.
-    void login(bool on, Answer<bool> answer);
+    // Switches starting at login on or off, or only asks with nothing; whether the
+    // program now starts at login.
+    void login(std::optional<bool> on, Answer<bool> answer);
     // No answer arrives: the host ends.
     void quit();
     void playSound(const PlaySound& sound, Done done = {});

@@ -220,7 +220,7 @@ AlertRequest AlertRequest::fromValue(const Value& value)
 Value DeskState::toValue() const
 {
     return ValueMap { { "quiet", quiet }, { "focus", focus }, { "hideInCalls", hideInCalls },
-        { "meetings", meetings } };
+        { "meetings", meetings }, { "tray", tray } };
 }
 
 std::optional<DeskState> DeskState::fromValue(const Value& value)
@@ -228,7 +228,7 @@ std::optional<DeskState> DeskState::fromValue(const Value& value)
     if (!value.isMap())
         return std::nullopt;
     return DeskState { value["quiet"].boolOr(false), value["focus"].boolOr(false),
-        value["hideInCalls"].boolOr(true), value["meetings"].boolOr(false) };
+        value["hideInCalls"].boolOr(true), value["meetings"].boolOr(false), value["tray"].boolOr(true) };
 }
 
 Value switchArgument(bool on)

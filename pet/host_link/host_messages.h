@@ -124,6 +124,8 @@ struct DeskState {
     // On unless the host says otherwise.
     bool hideInCalls = true;
     bool meetings = false;
+    // A tray holds the host's switches; without one, the pet's menu carries them.
+    bool tray = true;
 
     Value toValue() const;
     [[nodiscard]] static std::optional<DeskState> fromValue(const Value& value);

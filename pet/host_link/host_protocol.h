@@ -92,6 +92,13 @@ inline constexpr std::array<std::string_view, 9> answered = { quietMode, diagnos
     musicState, isMusicAccessGranted, battery, idleSeconds, nextMeeting };
 }
 
+// Rows of the pet's menu that the host fills and carries out itself: the desk puts them
+// where no tray holds the host's switches. Choosing one answers the menu with nothing.
+namespace hostRow {
+inline constexpr const char* doomscrolling = "host:doomscrolling";
+inline constexpr const char* crashReports = "host:crashReports";
+}
+
 // "pet/panel", a panel engine to the host.
 namespace panelCall {
 inline constexpr const char* huntFind = "huntFind";

@@ -189,6 +189,9 @@ TEST(DeskHandlers, SwitchesAreKeptAndReadBackWithTheirDefaults)
     EXPECT_EQ(rig.desk(deskCall::deskState).value, (DeskState { false, false, true, false }.toValue()));
     rig.calendarFile.readable = true;
     EXPECT_EQ(rig.desk(deskCall::deskState).value, (DeskState { false, false, true, true }.toValue()));
+    // Without a tray the desk's menu carries the tray's switches.
+    rig.trayShown = false;
+    EXPECT_EQ(rig.desk(deskCall::deskState).value, (DeskState { false, false, true, true, false }.toValue()));
 }
 
 TEST(DeskHandlers, MeetingsTurnOnOnlyWithACalendarToRead)
@@ -307,5 +310,21 @@ TEST(DeskHandlers, LoginSwitchesTheAutostartEntryAndAnswersItsState)
     EXPECT_TRUE(QFile::exists(rig.config.filePath("autostart/pemmo.desktop")));
 }
 
+
+TEST(DeskHandlers, SettingsThatCannotOpenAreToldInAnAlert)
+{
+    HostRig rig;
+    rig.opener.focusProblem = AlertRequest { .title = "Pemmo does not know this desktop\u2019s do-not-disturb" };
+    EXPECT_EQ(rig.desk(deskCall::openFocus), MethodReply::success({}));
+    AlertDialog* shown = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* alert = qobject_cast<AlertDialog*>(widget); alert && alert->isVisible())
+                shown = alert;
+        return shown != nullptr;
+    }));
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("Pemmo"));
+    shown->buttons().front()->click();
+}
 }
 }

@@ -1,5 +1,8 @@
 #include "host/desktop_opener.h"
 
+#include "tests/support/scoped_env.h"
+
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace pemmo {
@@ -26,5 +29,28 @@ TEST(DesktopOpener, KnowsWhereEachDesktopKeepsItsNotificationSettings)
     }
 }
 
+
+// "Follow This Computer's Focus…" tells the user where it cannot open anything.
+TEST(DesktopOpener, WhereNoSettingsOpenTheUserReadsWhyAndHowToSleepThePetInstead)
+{
+    const QTemporaryDir emptyPath;
+    const test::ScopedEnv path("PATH", emptyPath.path().toUtf8());
+    SystemOpener opener;
+    {
+        const test::ScopedEnv desktop("XDG_CURRENT_DESKTOP", "Hyprland");
+        const std::optional<AlertRequest> told = opener.openFocusSettings();
+        ASSERT_TRUE(told.has_value());
+        EXPECT_EQ(told->title, "Pemmo does not know this desktop\u2019s do-not-disturb");
+        EXPECT_NE(told->text.find("com.tarnwelly.pet.Focus.SetFocusSleep true"), std::string::npos) << told->text;
+    }
+    {
+        const test::ScopedEnv desktop("XDG_CURRENT_DESKTOP", "MATE");
+        const std::optional<AlertRequest> told = opener.openFocusSettings();
+        ASSERT_TRUE(told.has_value());
+        EXPECT_TRUE(told->text.starts_with("mate-notification-properties, which shows this desktop\u2019s notification "
+                                           "settings, is not installed."))
+            << told->text;
+    }
+}
 }
 }

@@ -48,16 +48,17 @@ public:
             onOpen(url);
         return opens;
     }
-    bool openFocusSettings() override
+    std::optional<AlertRequest> openFocusSettings() override
     {
         ++focusSettings;
-        return true;
+        return focusProblem;
     }
 
     std::vector<QUrl> opened;
     std::function<void(const QUrl&)> onOpen;
     bool opens = true;
     int focusSettings = 0;
+    std::optional<AlertRequest> focusProblem;
 };
 
 // The whole host side of the desk engine's channels, with fakes where the machine
@@ -156,6 +157,7 @@ public:
     FakeScripting scripting;
     FakeDesktopWindows desktopWindows;
     bool isShown = true;
+    bool trayShown = true;
     DoomscrollGuard guard { DoomscrollGuard::Parts {
         .browser = browser,
         .scripting = scripting,
@@ -181,6 +183,7 @@ public:
             .quit = [this] { ++quits; },
             .relaunch = [this] { ++relaunches; },
             .menuFace = [this](const QImage& face) { faces.push_back(face); },
+            .trayShown = [this] { return trayShown; },
             .menu =
                 [this](const std::vector<MenuItem>& items, const DeskHandlers::MenuAnswer& answer) {
                     menus.push_back(items);

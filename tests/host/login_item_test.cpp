@@ -1,5 +1,6 @@
 #include "host/login_item.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -89,6 +90,10 @@ TEST_F(LoginItemTest, TheEntryStartsTheProgramWhateverItsPathHolds)
         EXPECT_EQ(LoginItem::entryPath(), config.filePath(QStringLiteral("autostart/pemmo.desktop")));
         EXPECT_EQ(execArguments(keyOf(LoginItem::entryPath(), QStringLiteral("Exec"))), QStringList { program });
     }
+    // A program started by a relative path ("build/pemmo") is named by its absolute one.
+    ASSERT_TRUE(LoginItem(QStringLiteral("build/pemmo")).setEnabled(true).isOk());
+    EXPECT_EQ(execArguments(keyOf(LoginItem::entryPath(), QStringLiteral("Exec"))),
+        QStringList { QDir::current().absoluteFilePath(QStringLiteral("build/pemmo")) });
 }
 
 TEST_F(LoginItemTest, OnWhileTheFileIsThereAndNotHidden)

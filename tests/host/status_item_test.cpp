@@ -1,5 +1,10 @@
+#include "host/pop_up_menu.h"
+#include "pet/desk/menus/desk_menu.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/menu_items.h"
 #include "tests/support/status_rig.h"
+
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -134,5 +139,65 @@ TEST(StatusItem, OpeningOverOneOfOurOwnWindowsHandsNothingBack)
     EXPECT_TRUE(rig.front.activated.empty());
 }
 
+
+// Where no tray shows the item, the pet's own menu carries the guard (with its closed
+// tabs) and the crash reports; choosing them is the host's business, not the desk's.
+TEST(StatusItem, WithoutATrayThePetsMenuCarriesTheGuardAndTheCrashReports)
+{
+    StatusRig rig;
+    int guardOpenings = 0;
+    StatusItem item { StatusItem::Parts {
+        .settings = *rig.settings,
+        .visibility = rig.visibility,
+        .front = rig.front,
+        .deskWindow = {},
+        .fetch = {},
+        .openFocusSettings = {},
+        .quit = {},
+        .guardActive = [] { return true; },
+        .fillGuard =
+            [](QMenu& menu) {
+                menu.addAction(QStringLiteral("Shoo Me Off Doomscrolling"));
+                menu.addMenu(QStringLiteral("Closed Tabs"));
+            },
+        .guardOpening = [&] { ++guardOpenings; },
+    } };
+    MenuView view;
+    view.petName = "Pip";
+    DeskState flags;
+    flags.tray = false;
+    QMenu menu;
+    std::vector<std::string> chosen;
+    PopUpMenu::fill(menu, desk_menu::topLevel(view, flags, false), [&](const std::string& id) { chosen.push_back(id); }, {},
+        [&](QMenu& into, const std::string& id) { return item.addHostRow(into, id); });
+    const auto row = [&](const QString& text) -> QAction* {
+        for (QAction* action : menu.actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    };
+
+    QAction* guard = row(QStringLiteral("Doomscrolling"));
+    ASSERT_NE(guard, nullptr);
+    ASSERT_NE(guard->menu(), nullptr);
+    EXPECT_TRUE(guard->isChecked());
+    EXPECT_EQ(guardOpenings, 1);
+    emit guard->menu()->aboutToShow();
+    QStringList guardRows;
+    for (const QAction* action : guard->menu()->actions())
+        guardRows << action->text();
+    EXPECT_EQ(guardRows, (QStringList { "Shoo Me Off Doomscrolling", "Closed Tabs" }));
+
+    QAction* reports = row(QStringLiteral("Send Crash Reports"));
+    ASSERT_NE(reports, nullptr);
+    EXPECT_TRUE(reports->isChecked());
+    reports->trigger();
+    EXPECT_FALSE(rig.settings->crashReports());
+    EXPECT_TRUE(chosen.empty()) << "the desk is not asked to carry out a host row";
+
+    // With a tray the rows stay there only.
+    flags.tray = true;
+    EXPECT_EQ(test::findItem(desk_menu::topLevel(view, flags, false), "Send Crash Reports"), nullptr);
+}
 }
 }

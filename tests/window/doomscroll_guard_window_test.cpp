@@ -37,7 +37,7 @@ public:
         opened.push_back(url);
         return true;
     }
-    bool openFocusSettings() override { return false; }
+    std::optional<AlertRequest> openFocusSettings() override { return std::nullopt; }
 
     std::vector<QUrl> opened;
 };

@@ -4,6 +4,7 @@
 #include "pet/desk/menus/menu_reports.h"
 #include "pet/desk/menus/menu_rows.h"
 #include "pet/host_link/desk_channel.h"
+#include "pet/services/cloud/cloud_sentences.h"
 
 #include <algorithm>
 #include <array>
@@ -42,6 +43,14 @@ std::vector<MenuItem> backupItems(const std::string& email, std::optional<std::i
     return { heading(email),
         heading(backedUpAtMs ? "Backed up " + menu_reports::ago(*backedUpAtMs, nowMs) : std::string("Not backed up yet")),
         separator(), item("Back Up Now", "backup"), item("Restore…", "restore"), separator(), item("Sign Out", "signout") };
+}
+
+std::string tokenPlace(const std::string& place)
+{
+    // A file's path, or the keyring by name.
+    if (place.starts_with('/'))
+        return "Your sign-in is kept in " + cloudtext::shownPath(place) + ", which only you can read.";
+    return "Your sign-in is kept in " + place + ".";
 }
 
 std::string deviceName(std::string_view platform)
@@ -108,7 +117,8 @@ void AccountMenu::signIn()
             tell("Could not sign in", *error);
         else if (m_cloud.email())
             tell("Signed in",
-                "Pemmo backs this computer\u2019s pets up every few hours. To bring a phone\u2019s pets here, choose Backup > Restore.");
+                "Pemmo backs this computer\u2019s pets up every few hours. To bring a phone\u2019s pets here, choose Backup > Restore. "
+                    + account_menu::tokenPlace(m_cloud.tokenPlace()));
     });
 }
 
@@ -132,7 +142,7 @@ void AccountMenu::restore()
         if (alive.expired())
             return;
         if (!backups) {
-            tell("Could not read your backups", backups.failure().message);
+            tell("Could not read your backups", cloudtext::told("restore", "", backups.failure()));
             return;
         }
         std::vector<Backup> others;
@@ -185,7 +195,7 @@ void AccountMenu::confirm(const Backup& backup)
 
 void AccountMenu::tell(const std::string& title, const std::string& text)
 {
-    m_host.alert(AlertRequest { .title = title, .text = text }, [](const Result<std::int64_t>&) { });
+    m_host.alert(menu_rows::outcomeAlert(title, text), [](const Result<std::int64_t>&) { });
 }
 
 }

@@ -24,6 +24,9 @@ namespace account_menu {
 // the backup, restore and sign-out items.
 [[nodiscard]] std::vector<MenuItem> backupItems(const std::string& email, std::optional<std::int64_t> backedUpAtMs,
     std::int64_t nowMs);
+// Where the sign-in's token went, as a sentence: the keyring, or its file when the keyring
+// did not take it.
+[[nodiscard]] std::string tokenPlace(const std::string& place);
 // How a restore names a device: "A Mac", "A Linux computer" or "An Android phone".
 [[nodiscard]] std::string deviceName(std::string_view platform);
 // The restore menu over the other devices' backups, newest first: a heading, then one
@@ -40,7 +43,7 @@ struct AccountDesk {
     std::function<void()> restored;
 };
 
-// The account items of the pet's menu: signing in with Google, backing up now,
+// The account items of the pet's menu: signing in to the cloud, backing up now,
 // restoring another device's pets here (then starting the program again), signing out.
 // Every outcome is told in a host alert.
 class AccountMenu {

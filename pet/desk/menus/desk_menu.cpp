@@ -4,6 +4,7 @@
 #include "pet/desk/menus/menu_rows.h"
 #include "pet/desk/motion/moves.h"
 #include "pet/host_link/desk_channel.h"
+#include "pet/host_link/host_protocol.h"
 #include "pet/services/weather_reading.h"
 #include "pet/services/weather_service.h"
 #include "pet/style/style_name.h"
@@ -193,6 +194,10 @@ std::vector<MenuItem> topLevel(const MenuView& view, const DeskState& flags, boo
         flags.quiet || flags.focus));
     items.push_back(item("Hide During Calls", "hideCalls", flags.hideInCalls));
     items.push_back(item(focusLabel, "focus"));
+    if (!flags.tray) {
+        items.push_back(item("Doomscrolling", hostRow::doomscrolling));
+        items.push_back(item("Send Crash Reports", hostRow::crashReports));
+    }
     items.push_back(submenu("Hide Pet", hideItems()));
     items.push_back(separator());
     items.push_back(item("Open at Login", "login", openAtLogin));
@@ -200,7 +205,7 @@ std::vector<MenuItem> topLevel(const MenuView& view, const DeskState& flags, boo
         items.push_back(submenu("Friends", view.friends));
         items.push_back(submenu("Backup", view.backup));
     } else {
-        items.push_back(item("Back Up with Google…", "signin"));
+        items.push_back(item(view.signInProvider.empty() ? "Back Up…" : "Back Up with " + view.signInProvider + "…", "signin"));
     }
     items.push_back(separator());
     items.push_back(MenuItem { .label = "Quit", .id = "quit", .key = "q" });
@@ -228,17 +233,30 @@ void DeskMenu::open(MenuView view)
         if (!answer || alive.expired())
             return;
         const DeskState flags = answer->value_or(DeskState {});
-        if (!view.signedIn) {
-            show(view, flags);
-            return;
-        }
-        m_desk.prepareFriends([this, alive, view, flags]() mutable {
+        // The tick shows the autostart entry as it is, whoever switched it.
+        m_host.login(std::nullopt, [this, alive, view, flags](const Result<bool>& atLogin) {
             if (alive.expired())
                 return;
-            view.friends = m_desk.friendItems();
-            view.backup = m_desk.accountItems();
-            show(view, flags);
+            if (atLogin)
+                m_openAtLogin = *atLogin;
+            showWithFriends(view, flags);
         });
+    });
+}
+
+void DeskMenu::showWithFriends(MenuView view, const DeskState& flags)
+{
+    if (!view.signedIn) {
+        show(view, flags);
+        return;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    m_desk.prepareFriends([this, alive, view, flags]() mutable {
+        if (alive.expired())
+            return;
+        view.friends = m_desk.friendItems();
+        view.backup = m_desk.accountItems();
+        show(view, flags);
     });
 }
 

@@ -68,6 +68,8 @@ struct MenuView {
     double leashLength = .55;
     bool doze = true;
     bool signedIn = false;
+    // How the user knows the cloud's sign-in ("Back Up with …"); "" when none is named.
+    std::string signInProvider;
     std::vector<MenuItem> treasures;
     std::vector<MenuItem> diary;
     // Signed in only.
@@ -83,14 +85,15 @@ namespace desk_menu {
 // 06:00 local time on that day while it is earlier, else 06:00 of the next calendar day.
 [[nodiscard]] QDateTime nextMorning(const QDateTime& at);
 
-// The 23-row top level of the pet's menu, as the host's flags and the desk say.
+// The 23-row top level of the pet's menu, as the host's flags and the desk say; without
+// a tray it also carries the host's doomscrolling and crash-report rows.
 [[nodiscard]] std::vector<MenuItem> topLevel(const MenuView& view, const DeskState& flags, bool openAtLogin);
 
 }
 
-// The pet's context menu: asks the host's switches, builds every row afresh, shows it
-// through the host and carries out the pick on the desk and the host. Nothing of it
-// lasts between openings but the login tick.
+// The pet's context menu: asks the host's switches and whether the program starts at
+// login, builds every row afresh, shows it through the host and carries out the pick on
+// the desk and the host.
 class DeskMenu {
 public:
     DeskMenu(DeskChannel& host, MenuDesk& desk, std::function<std::int64_t()> nowMs);
@@ -112,6 +115,8 @@ public:
     static constexpr std::int64_t hourMs = 3'600'000;
 
 private:
+    // Signed in, the friends and the backup are made ready before the menu shows.
+    void showWithFriends(MenuView view, const DeskState& flags);
     void show(const MenuView& view, const DeskState& flags);
     // A menu of the places found, or an alert that none was, or that the search was out of reach.
     void showPlaces(const std::string& typed, const std::optional<std::vector<GeoPlace>>& found);

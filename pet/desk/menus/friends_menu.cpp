@@ -7,6 +7,7 @@
 #include "pet/desk/menus/menu_rows.h"
 #include "pet/host_link/desk_channel.h"
 #include "pet/mind/pet_names.h"
+#include "pet/services/cloud/cloud_sentences.h"
 #include "pet/style/eye_style.h"
 #include "pet/style/style_name.h"
 #include "toolkit/one_shot_timers.h"
@@ -354,7 +355,7 @@ void FriendsMenu::showCode()
         if (alive.expired())
             return;
         if (!code) {
-            tell("Could not make your code", code.failure().message);
+            tell("Could not make your code", cloudtext::told("friends", "", code.failure()));
             return;
         }
         m_code = *code;
@@ -534,7 +535,7 @@ void FriendsMenu::give(const std::string& uid, const std::string& find)
 
 void FriendsMenu::tell(const std::string& title, const std::string& text)
 {
-    m_host.alert(AlertRequest { .title = title, .text = text }, [](const Result<std::int64_t>&) { });
+    m_host.alert(menu_rows::outcomeAlert(title, text), [](const Result<std::int64_t>&) { });
 }
 
 const Friend* FriendsMenu::friendWith(const std::string& uid) const

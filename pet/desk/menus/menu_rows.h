@@ -29,4 +29,12 @@ inline MenuItem submenu(std::string label, std::vector<MenuItem> items)
     return MenuItem { .label = std::move(label), .items = std::move(items) };
 }
 
+// An alert telling an outcome: a text that opens with the title's own sentence
+// ("Could not sign in. The cloud server …" under "Could not sign in") keeps the rest.
+inline AlertRequest outcomeAlert(const std::string& title, const std::string& text)
+{
+    const std::string opening = title + ". ";
+    return AlertRequest { .title = title, .text = text.starts_with(opening) ? text.substr(opening.size()) : text };
+}
+
 }

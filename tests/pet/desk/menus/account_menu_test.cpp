@@ -96,13 +96,21 @@ TEST_F(AccountOnAServer, SignInBackUpRestoreAndSignOut)
         done(Result<std::optional<std::string>>::failed("auth", "no browser"));
     };
     menu.perform("signin");
-    EXPECT_EQ(nextAlert().title, "Could not sign in");
+    const AlertRequest failed = nextAlert();
+    EXPECT_EQ(failed.title, "Could not sign in");
+    // One sentence of what happened and what to do, not the title again nor the host's words.
+    EXPECT_EQ(failed.text,
+        "The sign-in page could not be opened. Check that this computer has a web browser to open it, then try again.");
 
     here.webAuth = {};
     menu.perform("signin");
     const AlertRequest signedIn = nextAlert();
     EXPECT_EQ(signedIn.title, "Signed in");
-    EXPECT_EQ(signedIn.text, "Pemmo backs this computer\u2019s pets up every few hours. To bring a phone\u2019s pets here, choose Backup > Restore.");
+    EXPECT_TRUE(signedIn.text.starts_with(
+        "Pemmo backs this computer\u2019s pets up every few hours. To bring a phone\u2019s pets here, choose Backup > Restore. "
+        "Your sign-in is kept in "))
+        << signedIn.text;
+    EXPECT_TRUE(signedIn.text.ends_with("secrets/cloud.refresh, which only you can read.")) << signedIn.text;
     ASSERT_TRUE(here.cloud().email());
 
     menu.perform("backup");

@@ -70,7 +70,7 @@ TEST(DeskMenu, TheTopLevelSignedOut)
     EXPECT_EQ(rows,
         (std::vector<std::string> { "Pip", "-", "Room…", "Share a Clip…", "-", "Character", "Size", "On a Leash", "Make It Move", "Treasures",
             "Diary", "Notices", "-", "Do Not Disturb", "Hide During Calls", "Follow This Computer\u2019s Focus\u2026",
-            "Hide Pet", "-", "Open at Login", "Back Up with Google…", "-", "Quit" }));
+            "Hide Pet", "-", "Open at Login", "Back Up…", "-", "Quit" }));
     EXPECT_FALSE(items.front().isEnabled());
     EXPECT_EQ(tickedOf(items), (std::vector<std::string> { "Hide During Calls" }));
     EXPECT_EQ(items.back().key, "q");
@@ -103,6 +103,15 @@ TEST(DeskMenu, YoursIsOfferedOnlyWithAShapeOfTheUsersOwn)
     EXPECT_FALSE(offersYours(view));
     view.hasCustomShape = true;
     EXPECT_TRUE(offersYours(view));
+}
+
+TEST(DeskMenu, TheSignInNamesTheConfiguredProvider)
+{
+    MenuView view = signedOutView();
+    view.signInProvider = "Example Login";
+    const std::vector<MenuItem> items = desk_menu::topLevel(view, DeskState {}, false);
+    ASSERT_NE(findItem(items, "Back Up with Example Login…"), nullptr);
+    EXPECT_EQ(findItem(items, "Back Up with Example Login…")->id, "signin");
 }
 
 TEST(DeskMenu, SignedInTheFriendsAndTheBackupTakeTheSignInsPlace)
@@ -304,28 +313,43 @@ TEST_F(DeskMenuHost, OpeningAsksTheHostThenShowsTheMenuAndPerformsThePick)
     answers[deskCall::deskState] = ValueMap { { "quiet", true } };
     answers[deskCall::menu] = Value("hideCalls");
     menu.open(signedOutView());
-    ASSERT_TRUE(test::waitUntil([&] { return calls.size() == 3; }));
-    EXPECT_EQ(methods(), (std::vector<std::string> { deskCall::deskState, deskCall::menu, deskCall::setHideInCalls }));
-    const std::vector<MenuItem> shown = menuItemsFrom(calls[1].arguments);
+    ASSERT_TRUE(test::waitUntil([&] { return calls.size() == 4; }));
+    EXPECT_EQ(methods(),
+        (std::vector<std::string> { deskCall::deskState, deskCall::login, deskCall::menu, deskCall::setHideInCalls }));
+    const std::vector<MenuItem> shown = menuItemsFrom(calls[2].arguments);
     EXPECT_EQ(shown.size(), 22u);
     EXPECT_TRUE(shown[13].on) << "Do Not Disturb";
     EXPECT_TRUE(shown[14].on) << "a missing hideInCalls counts as on";
-    EXPECT_EQ(calls[2].arguments, switchArgument(false));
-
-    calls.clear();
-    answers[deskCall::menu] = Value("login");
-    answers[deskCall::login] = Value(true);
-    menu.open(signedOutView());
-    ASSERT_TRUE(test::waitUntil([&] { return menu.openAtLogin(); }));
-    EXPECT_EQ(calls.back().arguments, switchArgument(true));
+    EXPECT_EQ(calls[3].arguments, switchArgument(false));
 
     calls.clear();
     answers[deskCall::menu] = Value();
     menu.open(signedOutView());
-    ASSERT_TRUE(test::waitUntil([&] { return calls.size() == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return calls.size() == 3; }));
     test::spinEvents(20);
-    EXPECT_EQ(calls.size(), 2u) << "a menu closed without a pick does nothing";
-    EXPECT_TRUE(findItem(menuItemsFrom(calls[1].arguments), "Open at Login")->on);
+    EXPECT_EQ(calls.size(), 3u) << "a menu closed without a pick does nothing";
+}
+
+// "Open at Login" shows the autostart entry as it is when the menu opens: after a
+// restart, or switched by another program, not only as this run last set it.
+TEST_F(DeskMenuHost, TheLoginTickIsTheEntrysOwn)
+{
+    answers[deskCall::login] = Value(true);
+    answers[deskCall::menu] = Value("login");
+    menu.open(signedOutView());
+    ASSERT_TRUE(test::waitUntil([&] { return calls.size() == 4; }));
+    EXPECT_EQ(calls[1].method, deskCall::login);
+    EXPECT_EQ(calls[1].arguments, Value(ValueMap {})) << "only asked";
+    EXPECT_TRUE(findItem(menuItemsFrom(calls[2].arguments), "Open at Login")->on);
+    EXPECT_EQ(calls[3].arguments, switchArgument(false)) << "a ticked entry is switched off";
+
+    calls.clear();
+    answers[deskCall::login] = Value(false);
+    answers[deskCall::menu] = Value();
+    menu.open(signedOutView());
+    ASSERT_TRUE(test::waitUntil([&] { return calls.size() == 3; }));
+    EXPECT_FALSE(findItem(menuItemsFrom(calls[2].arguments), "Open at Login")->on);
+    EXPECT_FALSE(menu.openAtLogin());
 }
 
 TEST_F(DeskMenuHost, APlaceIsAskedForFoundAndChosen)

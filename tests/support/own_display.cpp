@@ -1,0 +1,113 @@
+#include "tests/support/own_display.h"
+
+#include "tests/support/event_loop.h"
+
+#include <QStandardPaths>
+
+namespace pemmo::test {
+
+namespace {
+
+constexpr int startMs = 20000;
+
+}
+
+OwnDisplay::OwnDisplay(QSize size, Manager manager)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        m_why = QStringLiteral("Xvfb is not installed (tools/install-deps installs it)");
+        return;
+    }
+    // The server picks a free display number and writes it out once it takes clients.
+    m_server.start(QStringLiteral("Xvfb"),
+        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+            QStringLiteral("-screen"), QStringLiteral("0"),
+            QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()) });
+    QByteArray out;
+    while (!out.contains('\n') && m_server.waitForReadyRead(startMs))
+        out += m_server.readAllStandardOutput();
+    if (!out.contains('\n')) {
+        m_why = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
+        return;
+    }
+    m_name = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
+    if (manager == Manager::none)
+        return;
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+        m_why = QStringLiteral("openbox is not installed (tools/install-deps installs it)");
+        return;
+    }
+    start(QStringLiteral("openbox"), {});
+    // A window manager announces itself on the root window once it manages windows.
+    const bool managing = waitUntil(
+        [this] {
+            const std::optional<QString> check = run(QStringLiteral("xprop"), { "-root", "_NET_SUPPORTING_WM_CHECK" });
+            return check && check->contains(QLatin1String("window id"));
+        },
+        startMs);
+    if (!managing)
+        m_why = QStringLiteral("openbox did not take the display");
+}
+
+OwnDisplay::~OwnDisplay()
+{
+    for (auto it = m_programs.rbegin(); it != m_programs.rend(); ++it)
+        stop(**it);
+    stop(m_server);
+}
+
+void OwnDisplay::stop(QProcess& process) const
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(3000))
+        process.kill();
+    process.waitForFinished(1000);
+}
+
+QProcessEnvironment OwnDisplay::environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return environment;
+}
+
+std::optional<QString> OwnDisplay::run(const QString& program, const QStringList& arguments) const
+{
+    QProcess tool;
+    tool.setProcessEnvironment(environment());
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+QProcess& OwnDisplay::start(const QString& program, const QStringList& arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(program, arguments);
+    m_programs.push_back(std::move(process));
+    return *m_programs.back();
+}
+
+QStringList OwnDisplay::windowsNamed(const QString& name) const
+{
+    const std::optional<QString> found = run(QStringLiteral("xdotool"),
+        { "search", "--all", "--onlyvisible", "--name", QLatin1Char('^') + name + QLatin1Char('$') });
+    return found ? found->split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+}
+
+std::optional<QString> OwnDisplay::focusedWindow() const
+{
+    const std::optional<QString> focused = run(QStringLiteral("xdotool"), { "getwindowfocus", "-f" });
+    if (!focused || focused->trimmed().isEmpty())
+        return std::nullopt;
+    return focused->trimmed();
+}
+
+}

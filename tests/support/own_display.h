@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pemmo::test {
+
+// An X server of a test's own at the size of a user's screen, with a window manager
+// (openbox) on it when asked, so windows get frames and take the focus as on a desktop.
+// Programs the test starts reach it through environment().
+class OwnDisplay {
+public:
+    enum class Manager : std::uint8_t { none, openbox };
+
+    OwnDisplay(QSize size, Manager manager);
+    ~OwnDisplay();
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+    // The server and its window manager are up; why() says what failed when not.
+    [[nodiscard]] bool isRunning() const { return m_why.isEmpty(); }
+    [[nodiscard]] const QString& why() const { return m_why; }
+    // ":5"
+    [[nodiscard]] const QString& name() const { return m_name; }
+    // The test's environment with DISPLAY on this server.
+    [[nodiscard]] QProcessEnvironment environment() const;
+
+    // Runs an X tool (xdotool, xprop, xwininfo) on this display; its output, or none
+    // when it failed.
+    [[nodiscard]] std::optional<QString> run(const QString& program, const QStringList& arguments) const;
+    // Starts a program that lives as long as the display (a compositor, a window).
+    QProcess& start(const QString& program, const QStringList& arguments);
+
+    // The visible windows of that exact name, by xdotool.
+    [[nodiscard]] QStringList windowsNamed(const QString& name) const;
+    // The window with the keyboard focus, by xdotool; none when none has it.
+    [[nodiscard]] std::optional<QString> focusedWindow() const;
+
+private:
+    void stop(QProcess& process) const;
+
+    QString m_why;
+    QString m_name;
+    QProcess m_server;
+    std::vector<std::unique_ptr<QProcess>> m_programs;
+};
+
+}

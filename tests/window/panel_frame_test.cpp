@@ -1,0 +1,85 @@
+#include "host/panel_host.h"
+
+#include "tests/support/event_loop.h"
+#include "tests/support/own_display.h"
+#include "tests/support/pemmo_process.h"
+#include "tests/support/scoped_env.h"
+
+#include <QRect>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace pemmo {
+namespace {
+
+using test::OwnDisplay;
+using test::startTimeoutMs;
+
+const QString pemmoProgram = QStringLiteral(PEMMO_BINARY_DIR "/pemmo");
+
+// The window's frame on the screen as the window manager drew it: the client area by
+// xwininfo grown by the frame's extents.
+std::optional<QRect> frameOf(const OwnDisplay& display, const QString& window)
+{
+    const std::optional<QString> info = display.run(QStringLiteral("xwininfo"), { "-id", window });
+    const std::optional<QString> extents = display.run(QStringLiteral("xprop"), { "-id", window, "_NET_FRAME_EXTENTS" });
+    if (!info || !extents)
+        return std::nullopt;
+    const auto number = [&](const char* label) {
+        const QRegularExpressionMatch match = QRegularExpression(QLatin1String(label) + QStringLiteral(":\\s*(-?\\d+)")).match(*info);
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    };
+    const QRegularExpressionMatch sides = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(*extents);
+    if (!sides.hasMatch())
+        return std::nullopt;
+    const QRect client(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
+    return client.adjusted(-sides.captured(1).toInt(), -sides.captured(3).toInt(), sides.captured(2).toInt(),
+        sides.captured(4).toInt());
+}
+
+// On a 1366 x 768 screen under a window manager, as a laptop user has it: the panel's
+// title bar and close button show, its bottom too, and Esc or Ctrl+W closes it.
+TEST(PanelFrame, OnASmallScreenTheWholeFrameShowsAndEscOrCtrlWCloses)
+{
+    const OwnDisplay display(QSize(1366, 768), OwnDisplay::Manager::openbox);
+    if (!display.isRunning())
+        GTEST_SKIP() << display.why().toStdString();
+    const QTemporaryDir home;
+    const test::ScopedEnv ownHome("PEMMO_HOME", home.path().toUtf8());
+    // The panel's process is started on the test's own display.
+    const test::ScopedEnv onDisplay("DISPLAY", display.name().toUtf8());
+    const QRect screen(0, 0, 1366, 768);
+
+    for (const char* keys : { "Escape", "ctrl+w" }) {
+        SCOPED_TRACE(keys);
+        PanelHost panels([](const PanelMessage&) { }, pemmoProgram);
+        panels.open(PanelScreen::room, 3);
+        QString room;
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                const QStringList found = display.windowsNamed(QStringLiteral("Room"));
+                room = found.isEmpty() ? QString() : found.front();
+                return !room.isEmpty();
+            },
+            startTimeoutMs));
+        std::optional<QRect> frame;
+        const bool fits = test::waitUntil(
+            [&] {
+                frame = frameOf(display, room);
+                return frame && frame->height() > 700 && screen.contains(*frame);
+            },
+            startTimeoutMs);
+        EXPECT_TRUE(fits) << "the frame stands at " << (frame ? frame->y() : -1) << " and is "
+                          << (frame ? frame->height() : -1) << " high";
+
+        bool closed = false;
+        QObject::connect(&panels, &PanelHost::closed, [&] { closed = true; });
+        ASSERT_TRUE(display.run(QStringLiteral("xdotool"), { "windowactivate", "--sync", room, "key", "--clearmodifiers", keys }));
+        EXPECT_TRUE(test::waitUntil([&] { return closed; }, startTimeoutMs)) << "the key did not close the panel";
+        EXPECT_TRUE(display.windowsNamed(QStringLiteral("Room")).isEmpty());
+    }
+}
+
+}
+}
