@@ -16,7 +16,7 @@
 #include "pet/mind/festival.h"
 #include "pet/mind/temper_store.h"
 #include "pet/services/pipe.h"
-#include "pet/services/service_addresses.h"
+#include "pet/services/service_settings.h"
 #include "pet/settings/eye_config_controller.h"
 #include "toolkit/clock.h"
 #include "toolkit/engine_prefs.h"
@@ -142,6 +142,10 @@ void DeskApp::afterBirthday()
     PrefsStore* prefs = EnginePrefs::store();
     const std::string musicKey(musicDefaultKey);
     if (prefs && prefs->getBool(musicKey) != true) {
+        // A newcomer who starts the pet at night learns why it sleeps.
+        qInfo("desk: the pet keeps hours. It sleeps at night, from 23:00 until about 05:00 at first (it learns when "
+              "your evenings end and your mornings begin); it is dreamy before and groggy after. A tap or a stroke "
+              "wakes it for a few minutes, then it dozes off again until morning.");
         prefs->put(musicKey, PrefValue(true));
         EyeConfig next = m_controller->config();
         next.reactToMusic = true;
@@ -192,7 +196,14 @@ void DeskApp::startCloud()
         EyeConfig::load(m_clock, [done](const EyeConfig& stored) { done(std::string(styleId(stored.style))); });
     };
     hooks.adoptStyle = [this](const std::string& id) { return adoptStyleId(id); };
-    m_cloud = std::make_unique<Cloud>(*prefs, *m_vault, m_clock, CloudEndpoints::fromEnvironment(), std::move(hooks));
+    // A sign-in with services from the environment puts them in the settings file, so the
+    // next start without them still reaches them.
+    hooks.signedInWith = [](const CloudEndpoints& used) {
+        if (!used.writeTo(ServiceSettings::standardPath()))
+            qWarning("cloud: the services could not be written to %s", qUtf8Printable(ServiceSettings::standardPath()));
+    };
+    m_cloud = std::make_unique<Cloud>(*prefs, *m_vault, m_clock, CloudEndpoints::configured(ServiceSettings::standard()),
+        std::move(hooks));
     Cloud::setInstance(m_cloud.get());
     EyeConfigController::setChoiceHook([](const std::string& petId) {
         if (Cloud* cloud = Cloud::instance())
@@ -221,7 +232,7 @@ void DeskApp::startCloud()
 void DeskApp::startSocial()
 {
     PrefsStore& prefs = *EnginePrefs::store();
-    m_social = std::make_unique<SocialServices>(*m_cloud, prefs, m_clock, ServiceAddresses::fromEnvironment().backend,
+    m_social = std::make_unique<SocialServices>(*m_cloud, prefs, m_clock, m_cloud->endpoints().backend,
         [this] { return std::string(styleId(m_controller->config().style)); });
     Social::setInstance(&m_social->social());
     m_social->start();

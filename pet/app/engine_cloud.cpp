@@ -1,6 +1,7 @@
 #include "pet/app/engine_cloud.h"
 
 #include "pet/cloud/cloud.h"
+#include "pet/services/service_settings.h"
 #include "toolkit/app_folders.h"
 #include "toolkit/engine_prefs.h"
 #include "toolkit/secret_vault.h"
@@ -13,7 +14,7 @@ EngineCloud::EngineCloud(const Clock& clock)
     if (!prefs)
         return;
     m_vault = SecretVault::open(appDataFolder());
-    m_cloud = std::make_unique<Cloud>(*prefs, *m_vault, clock, CloudEndpoints::fromEnvironment(), CloudHooks {});
+    m_cloud = std::make_unique<Cloud>(*prefs, *m_vault, clock, CloudEndpoints::configured(ServiceSettings::standard()), CloudHooks {});
     m_cloud->loadSignIn();
     Cloud::setInstance(m_cloud.get());
 }

@@ -1,9 +1,9 @@
 #include "pet/app/engine_friends.h"
 
 #include "pet/app/engine_cloud.h"
+#include "pet/cloud/cloud.h"
 #include "pet/cloud/social.h"
 #include "pet/cloud/social_services.h"
-#include "pet/services/service_addresses.h"
 #include "toolkit/engine_prefs.h"
 
 namespace pemmo {
@@ -13,7 +13,7 @@ EngineFriends::EngineFriends(EngineCloud& cloud, const Clock& clock, std::functi
     PrefsStore* prefs = EnginePrefs::store();
     if (!prefs || !cloud.cloud())
         return;
-    m_services = std::make_unique<SocialServices>(*cloud.cloud(), *prefs, clock, ServiceAddresses::fromEnvironment().backend,
+    m_services = std::make_unique<SocialServices>(*cloud.cloud(), *prefs, clock, cloud.cloud()->endpoints().backend,
         std::move(petStyle));
     m_services->social().loadStored();
 }

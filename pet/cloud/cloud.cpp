@@ -1,9 +1,12 @@
 #include "pet/cloud/cloud.h"
 
+#include "pet/cloud/account_addresses.h"
 #include "pet/host_link/native_bridge.h"
 #include "pet/mind/pet_names.h"
 #include "pet/mind/temper_store.h"
+#include "pet/services/cloud/cloud_sentences.h"
 #include "pet/services/service_addresses.h"
+#include "toolkit/app_folders.h"
 #include "toolkit/clock.h"
 #include "toolkit/prefs_store.h"
 #include "toolkit/secret_vault.h"
@@ -27,6 +30,7 @@ constexpr std::int64_t tokenMarginMs = 120'000;
 constexpr std::int64_t defaultLifetimeS = 3600;
 constexpr std::int64_t nameAskEveryMs = 86'400'000;
 constexpr const char* signInFailed = "Could not sign in. ";
+constexpr const char* logArea = "cloud";
 
 Cloud* installed = nullptr;
 
@@ -58,13 +62,14 @@ struct Cloud::SignInFlow {
     TextDone done;
 };
 
-Cloud::Cloud(PrefsStore& prefs, SecretVault& vault, const Clock& clock, CloudEndpoints endpoints, CloudHooks hooks,
+Cloud::Cloud(PrefsStore& prefs, SecretVault& vault, const Clock& clock, CloudEndpoints configured, CloudHooks hooks,
     HttpLimits limits, QObject* parent)
     : QObject(parent)
     , m_prefs(prefs)
     , m_vault(vault)
     , m_clock(clock)
-    , m_endpoints(std::move(endpoints))
+    , m_configured(std::move(configured))
+    , m_endpoints(account_addresses::kept(prefs, m_configured).value_or(m_configured))
     , m_hooks(std::move(hooks))
     , m_limits(limits)
     , m_pets(prefs, [this] { return nowMs(); }, [this](const std::string& petId) {
@@ -80,6 +85,9 @@ Cloud::Cloud(PrefsStore& prefs, SecretVault& vault, const Clock& clock, CloudEnd
                 TemperStore::instance().load(true);
         };
     }
+    // An account signed in before its services were kept beside it keeps those it uses now.
+    if (uid() && !account_addresses::kept(prefs, m_configured) && m_configured.isSet())
+        (void)account_addresses::keep(prefs, m_configured);
     m_schedule.setInterval(static_cast<int>(syncEveryMs));
     connect(&m_schedule, &QTimer::timeout, this, [this] {
         sync(std::nullopt, [this](const std::optional<std::string>&) { backUp(std::nullopt, [](const auto&) { }); });
@@ -105,11 +113,6 @@ void Cloud::setInstance(Cloud* cloud)
 std::int64_t Cloud::nowMs() const
 {
     return m_clock.nowMs();
-}
-
-void Cloud::log(const std::string& area, const std::string& error) const
-{
-    qInfo("%s: %s", area.c_str(), withoutQueries(error).c_str());
 }
 
 void Cloud::loadSignIn()
@@ -141,6 +144,11 @@ void Cloud::paused()
     backUp(pauseBackUpAfterMs, [](const auto&) { });
 }
 
+std::string Cloud::tokenPlace() const
+{
+    return m_vault.place(refreshSecret);
+}
+
 std::optional<std::string> Cloud::uid() const
 {
     return m_prefs.getText("cloud.uid");
@@ -159,6 +167,11 @@ void Cloud::keep(const std::string& token, const Json& lifetime)
 
 void Cloud::signIn(bool backUpAfter, TextDone done)
 {
+    // Signed out, the services are the configured ones.
+    if (!m_endpoints.isSet()) {
+        done(signInFailed + cloudtext::noCloud());
+        return;
+    }
     auto flow = std::make_shared<SignInFlow>();
     flow->backUpAfter = backUpAfter;
     flow->done = std::move(done);
@@ -180,7 +193,8 @@ void Cloud::signIn(bool backUpAfter, TextDone done)
     url.setQuery(query);
 
     if (!m_hooks.webAuth) {
-        flow->done(std::string(signInFailed) + "this engine cannot show a sign-in page");
+        flow->done(cloudtext::told(logArea, signInFailed, "Sign in from the pet\u2019s own menu.",
+            "this engine cannot show a sign-in page"));
         return;
     }
     QPointer<Cloud> self(this);
@@ -189,7 +203,10 @@ void Cloud::signIn(bool backUpAfter, TextDone done)
             if (!self)
                 return;
             if (!callback) {
-                flow->done(signInFailed + withoutQueries(callback.failure().message));
+                flow->done(cloudtext::told(logArea, signInFailed,
+                    "The sign-in page could not be opened. Check that this computer has a web browser to open it, "
+                    "then try again.",
+                    callback.failure().message));
                 return;
             }
             if (!callback->has_value()) {
@@ -207,11 +224,13 @@ void Cloud::exchangeCode(std::shared_ptr<SignInFlow> flow, const std::string& ca
     const QString code = answer.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
     if (code.isEmpty()) {
         const QString error = answer.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
-        flow->done(signInFailed + (error.isEmpty() ? std::string("no code") : error.toStdString()));
+        flow->done(cloudtext::told(logArea, signInFailed, "The sign-in page did not sign you in. Try again.",
+            error.isEmpty() ? std::string("no code") : error.toStdString()));
         return;
     }
     if (answer.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded).toStdString() != flow->state) {
-        flow->done(std::string(signInFailed) + "the sign-in page answered another request");
+        flow->done(cloudtext::told(logArea, signInFailed, "The sign-in page answered an earlier try. Try again.",
+            "the sign-in page answered another request"));
         return;
     }
     // The host put its own port into the redirect; the exchange names the redirect as used.
@@ -228,12 +247,13 @@ void Cloud::exchangeCode(std::shared_ptr<SignInFlow> flow, const std::string& ca
     cloudhttp::postForm(m_limits, serviceUrl(m_endpoints.identity, QStringLiteral("/token")), form, this,
         [this, flow](Result<std::pair<int, Json>> reply) {
             if (!reply) {
-                flow->done(signInFailed + failureText(reply.failure()));
+                flow->done(cloudtext::told(logArea, signInFailed, reply.failure()));
                 return;
             }
             const std::string idToken = textOf(reply->second, "id_token");
             if (idToken.empty()) {
-                flow->done(signInFailed + ("token " + std::to_string(reply->first) + " " + errorText(reply->second)));
+                flow->done(cloudtext::told(logArea, signInFailed, "The cloud server did not take the sign-in. Try again.",
+                    "token " + std::to_string(reply->first) + " " + errorText(reply->second)));
                 return;
             }
             signInWithToken(flow, idToken);
@@ -250,7 +270,7 @@ void Cloud::signInWithToken(std::shared_ptr<SignInFlow> flow, const std::string&
     cloudhttp::postJson(m_limits, m_endpoints.identityUrl(QStringLiteral("/v1/accounts:signInWithIdp"), true), body, {},
         this, [this, flow](Result<Json> reply) {
             if (!reply) {
-                flow->done(signInFailed + failureText(reply.failure()));
+                flow->done(cloudtext::told(logArea, signInFailed, reply.failure()));
                 return;
             }
             finishSignIn(flow, *reply);
@@ -263,23 +283,32 @@ void Cloud::finishSignIn(std::shared_ptr<SignInFlow> flow, const Json& reply)
     const std::string refresh = textOf(reply, "refreshToken");
     const std::string idToken = textOf(reply, "idToken");
     if (uid.empty() || refresh.empty() || idToken.empty()) {
-        flow->done(std::string(signInFailed) + "the sign-in reply is incomplete");
+        flow->done(cloudtext::told(logArea, signInFailed, "The cloud server\u2019s answer was incomplete. Try again later.",
+            "the sign-in reply is incomplete"));
         return;
     }
     // All or nothing: a sign-in that fails here leaves no account behind, so "signed in"
     // means the same to every part of the program.
     const std::string email = textOf(reply, "email");
+    const std::string folder = cloudtext::shownPath(appDataFolder().toStdString());
     if (!m_vault.write(refreshSecret, refresh)) {
-        flow->done(std::string(signInFailed) + "the token could not be kept");
+        flow->done(cloudtext::told(logArea, signInFailed,
+            "Pemmo could not keep your sign-in on this computer. Check that " + folder + " can be written, then try again.",
+            "the token could not be kept"));
         return;
     }
-    if (!m_prefs.put("cloud.uid", uid) || !m_prefs.put("cloud.email", email)) {
-        m_prefs.remove("cloud.uid");
-        m_prefs.remove("cloud.email");
+    if (!m_prefs.put("cloud.uid", uid) || !m_prefs.put("cloud.email", email)
+        || !account_addresses::keep(m_prefs, m_endpoints)) {
+        for (const char* key : { "cloud.uid", "cloud.email" })
+            m_prefs.remove(key);
         m_vault.remove(refreshSecret);
-        flow->done(std::string(signInFailed) + "the account could not be stored");
+        flow->done(cloudtext::told(logArea, signInFailed,
+            "Pemmo could not store your account. Check that " + folder + " can be written, then try again.",
+            "the account could not be stored"));
         return;
     }
+    if (m_hooks.signedInWith)
+        m_hooks.signedInWith(m_endpoints);
     const Json* lifetime = jsonread::member(reply, "expiresIn");
     keep(idToken, lifetime ? *lifetime : Json());
     m_email = email;
@@ -300,7 +329,7 @@ void Cloud::signOut()
         cloudhttp::postForm(m_limits, m_endpoints.identityUrl(QStringLiteral("/revoke"), false), form, this,
             [this](Result<std::pair<int, Json>> reply) {
                 if (!reply)
-                    log("sign-out", failureText(reply.failure()));
+                    qInfo("sign-out: %s", withoutQueries(failureText(reply.failure())).c_str());
             });
     }
     for (const std::string& key : m_prefs.keys()) {
@@ -308,6 +337,7 @@ void Cloud::signOut()
             m_prefs.remove(key);
     }
     m_vault.remove(refreshSecret);
+    m_endpoints = m_configured;
     m_token.reset();
     m_expiresMs = std::numeric_limits<std::int64_t>::min();
     m_email.reset();
@@ -321,6 +351,10 @@ void Cloud::bearer(Done<std::string> done)
 {
     if (m_token && nowMs() < m_expiresMs) {
         done(*m_token);
+        return;
+    }
+    if (m_endpoints.identity.isEmpty()) {
+        done(Failure { "noCloud", "no cloud server is set" });
         return;
     }
     // One refresh at a time: each hands out a new refresh token and retires the one it
@@ -339,7 +373,7 @@ void Cloud::bearer(Done<std::string> done)
     cloudhttp::postForm(m_limits, m_endpoints.identityUrl(QStringLiteral("/v1/token"), true), form, this,
         [this, finish](Result<std::pair<int, Json>> reply) {
             if (!reply) {
-                finish(Failure { "refresh", "refresh " + failureText(reply.failure()) });
+                finish(Failure { reply.failure().code, "refresh " + failureText(reply.failure()) });
                 return;
             }
             const auto& [status, body] = *reply;

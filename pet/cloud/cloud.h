@@ -46,6 +46,8 @@ struct CloudHooks {
     std::function<bool(const std::string& styleId)> adoptStyle;
     // A pet's stored record was replaced (restore, sync).
     std::function<void(const std::string& petId)> petStored;
+    // The user signed in with these services: the settings may keep them for later starts.
+    std::function<void(const CloudEndpoints& used)> signedInWith;
 };
 
 // The user's cloud account, the backup of this computer's pets and their merge with the
@@ -63,7 +65,9 @@ public:
     static constexpr const char* refreshSecret = "cloud.refresh";
     static constexpr const char* defaultName = "A friend";
 
-    Cloud(PrefsStore& prefs, SecretVault& vault, const Clock& clock, CloudEndpoints endpoints, CloudHooks hooks,
+    // `configured` are the services a sign-in goes to; a signed-in account keeps using
+    // the ones it was signed in with.
+    Cloud(PrefsStore& prefs, SecretVault& vault, const Clock& clock, CloudEndpoints configured, CloudHooks hooks,
         HttpLimits limits = cloudhttp::defaultLimits(), QObject* parent = nullptr);
     ~Cloud() override;
 
@@ -108,6 +112,8 @@ public:
     void sync(std::optional<std::int64_t> ifOlderThanMs, TextDone done);
 
     std::string deviceId();
+    // Where the account's refresh token is kept, as the vault tells it.
+    std::string tokenPlace() const;
     const CloudEndpoints& endpoints() const { return m_endpoints; }
 
 signals:
@@ -126,12 +132,12 @@ private:
     void commitBackup(const std::string& token, const ValueMap& settings, TextDone done);
     void restoreFrom(const std::string& token, const Backup& backup,
         std::function<void(std::function<void()>)> completion, TextDone done);
-    void log(const std::string& area, const std::string& error) const;
     std::int64_t nowMs() const;
 
     PrefsStore& m_prefs;
     SecretVault& m_vault;
     const Clock& m_clock;
+    CloudEndpoints m_configured;
     CloudEndpoints m_endpoints;
     CloudHooks m_hooks;
     HttpLimits m_limits;

@@ -1,6 +1,7 @@
 #include "pet/cloud/cloud.h"
 
 #include "pet/host_link/config_store.h"
+#include "pet/services/cloud/cloud_sentences.h"
 #include "pet/mind/pet_memory.h"
 #include "pet/settings/eye_config.h"
 #include "toolkit/clock.h"
@@ -102,7 +103,7 @@ void Cloud::chose(const std::string& petId)
 void Cloud::backUp(std::optional<std::int64_t> ifOlderThanMs, TextDone done)
 {
     if (!m_email) {
-        done("Not signed in.");
+        done("You are not signed in. Choose Back Up in the pet\u2019s menu to sign in first.");
         return;
     }
     if (ifOlderThanMs && m_backedUpAtMs && nowMs() - *m_backedUpAtMs < *ifOlderThanMs) {
@@ -114,8 +115,7 @@ void Cloud::backUp(std::optional<std::int64_t> ifOlderThanMs, TextDone done)
         if (!self)
             return;
         if (!token) {
-            self->log("backup failed", token.failure().message);
-            done(backupFailed + token.failure().message);
+            done(cloudtext::told("backup failed", backupFailed, token.failure()));
             return;
         }
         const auto withSettings = [self, token = *token, done](const ValueMap& settings) {
@@ -158,9 +158,7 @@ void Cloud::commitBackup(const std::string& token, const ValueMap& settings, Tex
     cloudhttp::postJson(m_limits, m_endpoints.storeUrl(m_endpoints.documentsRoot() + ":commit"),
         Json { { "writes", writes } }, token, this, [this, done](Result<Json> reply) {
             if (!reply) {
-                const std::string error = failureText(reply.failure());
-                log("backup failed", error);
-                done(backupFailed + error);
+                done(cloudtext::told("backup failed", backupFailed, reply.failure()));
                 return;
             }
             const std::int64_t now = nowMs();
@@ -214,8 +212,7 @@ void Cloud::restore(const Backup& backup, std::function<void(std::function<void(
         if (!self)
             return;
         if (!token) {
-            self->log("restore failed", token.failure().message);
-            done(restoreFailed + token.failure().message);
+            done(cloudtext::told("restore failed", restoreFailed, token.failure()));
             return;
         }
         self->restoreFrom(*token, backup, completion, done);
@@ -226,11 +223,7 @@ void Cloud::restoreFrom(const std::string& token, const Backup& backup,
     std::function<void(std::function<void()>)> completion, TextDone done)
 {
     const std::string devicePath = m_endpoints.documentsRoot() + "/users/" + uid().value_or("") + "/devices/" + backup.device;
-    const auto fail = [this, done](const Failure& failure) {
-        const std::string error = failureText(failure);
-        log("restore failed", error);
-        done(restoreFailed + error);
-    };
+    const auto fail = [done](const Failure& failure) { done(cloudtext::told("restore failed", restoreFailed, failure)); };
     cloudhttp::get(m_limits, m_endpoints.storeUrl(devicePath), token, this, [=, this](Result<Json> device) {
         if (!device) {
             fail(device.failure());

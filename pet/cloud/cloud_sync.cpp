@@ -1,6 +1,7 @@
 #include "pet/cloud/cloud.h"
 
 #include "pet/mind/pet_memory.h"
+#include "pet/services/cloud/cloud_sentences.h"
 #include "toolkit/clock.h"
 #include "toolkit/prefs_store.h"
 
@@ -196,14 +197,12 @@ private:
         Cloud* cloud = m_cloud;
         if (!cloud)
             return;
-        const std::string error = failureText(failure);
-        cloud->log("sync failed", error);
         cloud->m_syncing = false;
         if (m_changed) {
             ++cloud->m_synced;
             emit cloud->syncedChanged();
         }
-        m_done(syncFailed + error);
+        m_done(cloudtext::told("sync failed", syncFailed, failure));
     }
 
     static std::int64_t numberOf(const std::string& text)
@@ -245,9 +244,8 @@ void Cloud::sync(std::optional<std::int64_t> ifOlderThanMs, TextDone done)
         if (!self)
             return;
         if (!token) {
-            self->log("sync failed", token.failure().message);
             self->m_syncing = false;
-            done(syncFailed + token.failure().message);
+            done(cloudtext::told("sync failed", syncFailed, token.failure()));
             return;
         }
         std::make_shared<SyncRun>(*self, *token, done)->start();

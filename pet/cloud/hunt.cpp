@@ -5,6 +5,7 @@
 #include "pet/cloud/social_records.h"
 #include "pet/host_link/native_bridge.h"
 #include "pet/mind/finds.h"
+#include "pet/services/cloud/cloud_sentences.h"
 #include "pet/services/service_addresses.h"
 #include "toolkit/clock.h"
 #include "toolkit/prefs_store.h"
@@ -206,7 +207,7 @@ void Hunt::dig(const std::string& from, int cell, const std::vector<std::string>
         if (!self)
             return;
         if (!reply) {
-            done(Failure { "dig", std::string(digFailed) + "Are you online?" });
+            done(Failure { "dig", cloudtext::told("hunt", digFailed, reply.failure()) });
             return;
         }
         const auto& [status, json] = *reply;
@@ -218,7 +219,7 @@ void Hunt::dig(const std::string& from, int cell, const std::vector<std::string>
         case 200: break;
         default: {
             const std::string error = errorText(json);
-            failed(digFailed + (error == "null" ? std::to_string(status) : error));
+            failed(cloudtext::told("hunt", digFailed, Failure { std::to_string(status), error }));
             return;
         }
         }

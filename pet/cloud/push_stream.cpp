@@ -48,6 +48,10 @@ PushStream::~PushStream()
 void PushStream::start()
 {
     stop();
+    if (m_backend.isEmpty()) {
+        qInfo("push: no backend is set; friends' notes come with the inbox check alone");
+        return;
+    }
     m_running = true;
     m_waitMs = firstWaitMs;
     connectOnce();

@@ -3,6 +3,7 @@
 #include "pet/cloud/cloud.h"
 #include "pet/cloud/push_stream.h"
 #include "pet/host_link/native_bridge.h"
+#include "pet/services/cloud/cloud_sentences.h"
 #include "toolkit/clock.h"
 #include "toolkit/prefs_store.h"
 
@@ -403,7 +404,7 @@ void Social::answerRps(const Note& challenge, const std::string& mine,
         if (failure) {
             const auto error = StoreError::of(*failure);
             done(0, error && error->status == 403 ? self->shown(challenge.from, challenge.name) + " has not added you back yet."
-                                                  : "Could not send. " + failureText(*failure));
+                                                  : cloudtext::told("rps", "Could not send. ", *failure));
             return;
         }
         if (self->m_generation == generation) {

@@ -1,5 +1,6 @@
 #include "pet/cloud/cloud.h"
 #include "pet/cloud/social.h"
+#include "pet/services/cloud/cloud_sentences.h"
 #include "pet/services/service_addresses.h"
 #include "toolkit/prefs_store.h"
 
@@ -127,7 +128,8 @@ void Social::add(const std::string& typed, TextDone done)
             return;
         if (!reply) {
             const auto error = StoreError::of(reply.failure());
-            done(error && error->status == 404 ? std::string("No one has that code.") : addFailed + failureText(reply.failure()));
+            done(error && error->status == 404 ? std::string("No one has that code.")
+                                               : cloudtext::told("friends", addFailed, reply.failure()));
             return;
         }
         const std::string uid = cloudfields::field(*reply, "uid").value_or("");
@@ -161,7 +163,7 @@ void Social::befriend(const std::string& uid, const std::string& name, const std
             if (!self)
                 return;
             if (!reply) {
-                done(addFailed + failureText(reply.failure()));
+                done(cloudtext::told("friends", addFailed, reply.failure()));
                 return;
             }
             notes::Outgoing hello;
@@ -170,7 +172,7 @@ void Social::befriend(const std::string& uid, const std::string& name, const std
                 if (!self)
                     return;
                 if (failure) {
-                    done(addFailed + failureText(*failure));
+                    done(cloudtext::told("friends", addFailed, *failure));
                     return;
                 }
                 self->refresh([done] { done(std::nullopt); });

@@ -1,6 +1,7 @@
 #include "pet/cloud/cloud.h"
 #include "pet/cloud/social.h"
 #include "pet/host_link/native_bridge.h"
+#include "pet/services/cloud/cloud_sentences.h"
 #include "pet/services/service_addresses.h"
 #include "toolkit/prefs_store.h"
 
@@ -20,7 +21,7 @@ std::string sendError(const Failure& failure, const std::string& name)
     const auto error = StoreError::of(failure);
     if (error && error->status == 403)
         return name + " has not added you back yet.";
-    return sendFailed + failureText(failure);
+    return cloudtext::told("notes", sendFailed, failure);
 }
 
 // The part of a document's name below the documents root.

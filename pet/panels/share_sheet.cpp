@@ -7,6 +7,7 @@
 #include "pet/panels/gif_preview.h"
 #include "pet/services/cloud/cloud_requests.h"
 #include "pet/services/service_addresses.h"
+#include "pet/services/service_settings.h"
 #include "pet/ui/labels.h"
 #include "pet/ui/pet_title.h"
 #include "pet/ui/wrap_layout.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QLabel>
 #include <QPushButton>
@@ -71,6 +73,16 @@ QLabel* heading(const QString& text, int pixels, QWidget* parent)
 
 }
 
+QString clipSaveFolder()
+{
+    // Qt names the pictures folder whether or not it is there; a dialog asked to open a
+    // missing folder opens the current one, which may be anywhere.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
+}
+
 ShareSheetSources ShareSheetSources::standard(QObject& owner, bool signedIn, Social* social)
 {
     auto* maker = new ClipMaker(GifCache(GifCache::defaultFolder()), {}, &owner);
@@ -83,9 +95,8 @@ ShareSheetSources ShareSheetSources::standard(QObject& owner, bool signedIn, Soc
         chooser->choose(config, std::move(done));
     };
     sources.savePath = [](QWidget* parent, const QString& suggestedName) -> std::optional<QString> {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
         QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save the GIF"),
-            QDir(folder).filePath(suggestedName), QStringLiteral("GIF pictures (*.gif)"));
+            QDir(clipSaveFolder()).filePath(suggestedName), QStringLiteral("GIF pictures (*.gif)"));
         if (path.isEmpty())
             return std::nullopt;
         if (!path.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive))
@@ -124,7 +135,7 @@ ShareSheetSources ShareSheetSources::standard(QObject& owner, bool signedIn, Soc
         };
     }
     sources.signedIn = signedIn;
-    sources.productLink = pemmo::productLink().toString();
+    sources.productLink = pemmo::productLink(ServiceSettings::standard()).toString();
     return sources;
 }
 
@@ -402,6 +413,10 @@ void ShareSheet::shareGif()
 
 void ShareSheet::shareProduct()
 {
+    if (m_sources.productLink.isEmpty()) {
+        say(QStringLiteral("Pemmo has no public page yet, so there is no link to share. Share a GIF instead."), noteMs);
+        return;
+    }
     send(QStringLiteral("Meet ") + QString::fromStdString(petName()) + QStringLiteral(", my pet on Pemmo: ")
             + m_sources.productLink,
         "share_app");

@@ -25,6 +25,10 @@ class PrefsStore;
 class Social;
 class WrapLayout;
 
+// Where the save dialog of a clip opens: the XDG pictures folder when it is there, else
+// the home folder.
+[[nodiscard]] QString clipSaveFolder();
+
 // What the share sheet needs from around it; tests put their own in.
 struct ShareSheetSources {
     using ClipDone = std::function<void(Result<QByteArray>)>;

@@ -1,6 +1,7 @@
 #include "pet/services/pipe.h"
 
 #include "pet/services/service_addresses.h"
+#include "pet/services/service_settings.h"
 #include "toolkit/http_request.h"
 #include "toolkit/json_read.h"
 #include "toolkit/post_later.h"
@@ -20,7 +21,7 @@ Pipe::TokenSource g_tokenSource;
 const BackendConnection& connection()
 {
     if (!g_connection)
-        g_connection = BackendConnection::fromEnvironment();
+        g_connection = BackendConnection::configured();
     return *g_connection;
 }
 
@@ -57,9 +58,9 @@ Result<QByteArray> decodedBody(const HttpReply& reply)
 
 }
 
-BackendConnection BackendConnection::fromEnvironment()
+BackendConnection BackendConnection::configured()
 {
-    return { ServiceAddresses::fromEnvironment().backend, backendTokenFromEnvironment() };
+    return { ServiceAddresses::configured(ServiceSettings::standard()).backend, backendTokenFromEnvironment() };
 }
 
 void Pipe::mark(const Json& report, std::function<void(std::optional<std::int64_t> seq)> done)
@@ -102,8 +103,8 @@ void Pipe::sendWith(const std::string& token, const std::string& path, const Bod
             done(std::move(reply));
     };
     const BackendConnection& backend = connection();
-    if (token.empty()) {
-        logFailure(path, QStringLiteral("no backend token is set"));
+    if (backend.baseUrl.isEmpty() || token.empty()) {
+        logFailure(path, backend.baseUrl.isEmpty() ? QStringLiteral("no backend is set") : QStringLiteral("no backend token is set"));
         postLater([answer] { answer(std::nullopt); });
         return;
     }

@@ -17,12 +17,12 @@ struct BackendConnection {
     QUrl baseUrl;
     std::string token;
 
-    // PEMMO_BACKEND_URL and PEMMO_BACKEND_TOKEN, or the built-in address and no token.
-    static BackendConnection fromEnvironment();
+    // The configured backend (none until one is set) and PEMMO_BACKEND_TOKEN.
+    static BackendConnection configured();
 };
 
 // Posts small reports to the maker's backend. Every failure answers nothing; with
-// no token set nothing is sent at all.
+// no backend or no token set nothing is sent at all.
 class Pipe {
 public:
     using Json = nlohmann::ordered_json;
@@ -39,7 +39,7 @@ public:
     // configured token only when it answers "" (no one signed in, or no token to be had).
     using TokenSource = std::function<void(std::function<void(const std::string& token)> done)>;
     static void setTokenSource(TokenSource source);
-    // Back to the environment's connection and no token source; for tests.
+    // Back to the configured connection and no token source; for tests.
     static void reset();
 
 private:

@@ -6,28 +6,27 @@
 
 namespace pemmo {
 
-// Where the outside services live. Each base address is a setting: built in, and
-// replaced by its environment variable when that holds an http(s) address.
+class ServiceSettings;
+
+// Where the outside services live: the services' settings (file and environment), with
+// the public weather services built in. The backend has no address until one is set.
 struct ServiceAddresses {
-    QUrl forecast;      // PEMMO_WEATHER_URL
-    QUrl placeSearch;   // PEMMO_GEOCODE_URL
-    QUrl backend;       // PEMMO_BACKEND_URL
+    QUrl forecast;      // weather, PEMMO_WEATHER_URL
+    QUrl placeSearch;   // geocode, PEMMO_GEOCODE_URL
+    QUrl backend;       // backend, PEMMO_BACKEND_URL; empty when none is set
 
     static ServiceAddresses builtIn();
-    static ServiceAddresses fromEnvironment();
+    static ServiceAddresses configured(const ServiceSettings& settings);
 
     bool operator==(const ServiceAddresses&) const = default;
 };
 
-// The product's web page, shared with friends: PEMMO_WEB_URL, else the built-in one.
-QUrl productLink();
+// The product's web page, shared with friends (web, PEMMO_WEB_URL); empty while none is set.
+QUrl productLink(const ServiceSettings& settings);
 
 // The bearer token of the backend, from PEMMO_BACKEND_TOKEN; "" when none is set.
 // No token is built in, and without one nothing is sent to the backend.
 std::string backendTokenFromEnvironment();
-
-// The http(s) address in the environment variable, or the fallback when it holds none.
-QUrl addressFromEnvironment(const char* variable, const QUrl& fallback);
 
 // The base address with `path` ("/v1/forecast") added to its own path.
 QUrl serviceUrl(const QUrl& base, const QString& path);

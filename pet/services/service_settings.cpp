@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
 #include <QtGlobal>
@@ -31,7 +32,11 @@ std::optional<Line> entryOf(const QString& line)
     const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
     if (equals <= 0)
         return std::nullopt;
-    return Line { trimmed.left(equals).trimmed(), trimmed.mid(equals + 1).trimmed() };
+    QString value = trimmed.mid(equals + 1);
+    // A comment may follow the value after a blank.
+    static const QRegularExpression comment(QStringLiteral("\\s#.*$"));
+    value.remove(comment);
+    return Line { trimmed.left(equals).trimmed(), value.trimmed() };
 }
 
 QStringList linesOf(const QString& path)

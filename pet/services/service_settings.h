@@ -29,7 +29,8 @@ inline constexpr ServiceKey web { "web", "PEMMO_WEB_URL" };
 }
 
 // The outside services as the user set them: the settings file services.conf in the
-// program's config folder, one "name = value" a line ("#" starts a comment), each entry
+// program's config folder, one "name = value" a line ("#" starts a comment, at the start
+// of a line or after a blank), each entry
 // replaced by its environment variable where that is set.
 class ServiceSettings {
 public:

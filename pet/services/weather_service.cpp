@@ -1,6 +1,7 @@
 #include "pet/services/weather_service.h"
 
 #include "pet/host_link/config_store.h"
+#include "pet/services/service_settings.h"
 #include "pet/services/weather_requests.h"
 #include "pet/services/wmo_codes.h"
 #include "toolkit/clock.h"
@@ -24,7 +25,7 @@ constexpr double hottestC = 100;
 const ServiceAddresses& addresses()
 {
     if (!g_addresses)
-        g_addresses = ServiceAddresses::fromEnvironment();
+        g_addresses = ServiceAddresses::configured(ServiceSettings::standard());
     return *g_addresses;
 }
 

@@ -33,9 +33,9 @@ public:
     static void loadCached(ReadingDone done);
     static void searchPlaces(const std::string& query, PlacesDone done);
 
-    // The services' base addresses; from the environment until set.
+    // The services' base addresses; the configured ones until set.
     static void setAddresses(const ServiceAddresses& addresses);
-    // Back to the environment's addresses; for tests.
+    // Back to the configured addresses; for tests.
     static void reset();
 };
 

@@ -1,22 +1,17 @@
 #include "pet/services/cloud/cloud_endpoints.h"
 
 #include "pet/services/service_addresses.h"
+#include "pet/services/service_settings.h"
 
 #include <QUrlQuery>
-#include <QtGlobal>
 
 namespace pemmo {
 
 namespace {
 
-// No public service yet: the reserved ".invalid" names keep everything on this
-// machine until an address is set.
-constexpr auto builtInIdentity = "https://identity.pemmo.invalid";
-constexpr auto builtInStore = "https://store.pemmo.invalid";
-
-std::string textOr(const char* variable, const std::string& fallback)
+std::string textOr(const ServiceSettings& settings, const ServiceKey& key, const std::string& fallback)
 {
-    const QString text = qEnvironmentVariable(variable).trimmed();
+    const QString text = settings.text(key);
     return text.isEmpty() ? fallback : text.toStdString();
 }
 
@@ -24,19 +19,40 @@ std::string textOr(const char* variable, const std::string& fallback)
 
 CloudEndpoints CloudEndpoints::builtIn()
 {
-    return { QUrl(builtInIdentity), QUrl(builtInStore), "pemmo", "pemmo-desktop", "" };
+    return { QUrl(), QUrl(), "pemmo", "pemmo-desktop", "", QUrl(), "" };
 }
 
-CloudEndpoints CloudEndpoints::fromEnvironment()
+CloudEndpoints CloudEndpoints::configured(const ServiceSettings& settings)
 {
     const CloudEndpoints defaults = builtIn();
     return {
-        addressFromEnvironment("PEMMO_IDENTITY_URL", defaults.identity),
-        addressFromEnvironment("PEMMO_STORE_URL", defaults.store),
-        textOr("PEMMO_CLOUD_PROJECT", defaults.projectId),
-        textOr("PEMMO_CLOUD_CLIENT", defaults.clientId),
-        textOr("PEMMO_CLOUD_KEY", defaults.apiKey),
+        settings.address(servicekey::identity),
+        settings.address(servicekey::store),
+        textOr(settings, servicekey::project, defaults.projectId),
+        textOr(settings, servicekey::client, defaults.clientId),
+        textOr(settings, servicekey::apiKey, defaults.apiKey),
+        settings.address(servicekey::backend),
+        textOr(settings, servicekey::provider, defaults.providerName),
     };
+}
+
+bool CloudEndpoints::writeTo(const QString& settingsFile) const
+{
+    const CloudEndpoints defaults = builtIn();
+    // Names the program has built in are left out, so the file holds what the user set.
+    const auto unlessBuiltIn = [](const std::string& value, const std::string& builtInValue) {
+        return value == builtInValue ? QString() : QString::fromStdString(value);
+    };
+    return ServiceSettings::write(settingsFile,
+        {
+            { servicekey::identity, identity.toString() },
+            { servicekey::provider, QString::fromStdString(providerName) },
+            { servicekey::store, store.toString() },
+            { servicekey::project, unlessBuiltIn(projectId, defaults.projectId) },
+            { servicekey::client, unlessBuiltIn(clientId, defaults.clientId) },
+            { servicekey::apiKey, QString::fromStdString(apiKey) },
+            { servicekey::backend, backend.toString() },
+        });
 }
 
 std::string CloudEndpoints::documentsRoot() const

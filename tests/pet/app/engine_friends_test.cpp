@@ -163,7 +163,8 @@ TEST_F(EnginesOnAServer, TheShareWindowInvitesWithAFreshLinkWhileSignedIn)
 
     // Without a code and with the store out of reach no link can be made.
     (void)m_prefs.store().remove("friends.code");
-    const ScopedEnv unreachable("PEMMO_STORE_URL", "http://127.0.0.1:9");
+    // An account reaches the store it was signed in with, whatever the environment says.
+    ASSERT_TRUE(m_prefs.store().put("cloud.storeUrl", PrefValue(std::string("http://127.0.0.1:9"))));
     const auto offline = shareWindow();
     ASSERT_TRUE(offline->sheet());
     QSignalSpy offlineFinished(offline->sheet(), &ShareSheet::finished);

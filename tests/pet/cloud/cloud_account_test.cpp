@@ -69,11 +69,12 @@ TEST_F(CloudAccount, AFailedSignInLeavesNoAccount)
     const std::vector<Case> cases {
         { "the user closed the page", Answer(std::optional<std::string>()), std::nullopt },
         { "the page answered an error", Answer(std::optional<std::string>("http://127.0.0.1:9/oauthredirect?error=access_denied")),
-            "Could not sign in. access_denied" },
+            "Could not sign in. The sign-in page did not sign you in. Try again." },
         { "the host could not start", Answer::failed("auth", "cannot listen on 127.0.0.1"),
-            "Could not sign in. cannot listen on 127.0.0.1" },
+            "Could not sign in. The sign-in page could not be opened. Check that this computer has a web browser to open it, "
+            "then try again." },
         { "a code the server never made", Answer(std::optional<std::string>("http://127.0.0.1:9/oauthredirect?code=forged&state=STATE")),
-            "Could not sign in. token 400 invalid_grant" },
+            "Could not sign in. The cloud server did not take the sign-in. Try again." },
     };
     for (const auto& c : cases) {
         CloudDevice device(m_server, "ida@example.test");

@@ -23,7 +23,7 @@ TEST(CloudBackup, BacksUpListsAndRestoresBetweenTwoDevices)
     ASSERT_TRUE(server.isRunning()) << server.errors();
     CloudDevice first(server, "jo@example.test");
     CloudDevice second(server, "jo@example.test");
-    EXPECT_EQ(first.backUp(), "Not signed in.");
+    EXPECT_EQ(first.backUp(), "You are not signed in. Choose Back Up in the pet\u2019s menu to sign in first.");
     ASSERT_EQ(first.signIn(), std::nullopt);
     ASSERT_EQ(second.signIn(), std::nullopt);
 

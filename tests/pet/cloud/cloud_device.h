@@ -84,6 +84,8 @@ public:
         endpoints.identity = server.baseUrl();
         endpoints.store = store.value_or(server.baseUrl());
         endpoints.projectId = "pemmo-test";
+        // The account keeps it beside itself, for the program's other windows.
+        endpoints.backend = server.baseUrl();
         CloudHooks hooks;
         const std::string base = server.baseText();
         hooks.webAuth = [this, base](const WebAuthRequest& request, CloudHooks::WebAuthDone done) {

@@ -256,9 +256,9 @@ TEST_F(GamesAgainstAScript, DigFailuresReadAsTheirTexts)
         { 429, "", "No more digs today. Back tomorrow." },
         { 404, R"({"error":"gone"})", "This patch has gone." },
         { 409, "", "Already dug there." },
-        { 500, R"({"error":"boom"})", "Could not dig. boom" },
-        { 500, "", "Could not dig. 500" },
-        { 200, "not json", "Could not dig. Are you online?" },
+        { 500, R"({"error":"boom"})", "Could not dig. The cloud server had a problem. Try again later." },
+        { 500, "", "Could not dig. The cloud server had a problem. Try again later." },
+        { 200, "not json", "Could not dig. The cloud server\u2019s answer could not be read." },
     };
     ScriptedReply digReply;
     m_backend.setScript([&](const ReceivedRequest& request) {
@@ -270,7 +270,8 @@ TEST_F(GamesAgainstAScript, DigFailuresReadAsTheirTexts)
         hunt.dig("u1", 3, { "pebble" }, [&](Result<DigResult> dug) { result = std::move(dug); });
         ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
         ASSERT_FALSE(result->isOk()) << c.status;
-        EXPECT_EQ(result->failure().message, c.text);
+        // The user reads what happened and what to do; what the server said goes to the log.
+        EXPECT_TRUE(result->failure().message.starts_with(c.text)) << result->failure().message;
     }
     digReply = ScriptedReply::json(R"({"r":"find:gem","digsLeft":2,"found":1,"done":false})");
     std::optional<Result<DigResult>> found;

@@ -176,7 +176,8 @@ TEST_F(FriendsAgainstAScript, AFailedBefriendClearsItsPendingMark)
         return ScriptedReply::json("{}", 404);
     });
     ASSERT_EQ(bo.signIn(), std::nullopt);
-    EXPECT_EQ(bo.run([&](auto done) { bo.social().add("ABCDEF", done); }), "Could not add them. 500 down");
+    EXPECT_EQ(bo.run([&](auto done) { bo.social().add("ABCDEF", done); }),
+        "Could not add them. The cloud server had a problem. Try again later.");
     EXPECT_TRUE(bo.social().pending().empty());
     EXPECT_FALSE(bo.prefs().getTextList("friends.pending").value_or(std::vector<std::string> {}).size() > 0);
 }

@@ -2,10 +2,12 @@
 
 #include "pet/panels/moments.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_engine_prefs.h"
 #include "tests/support/tiny_gif.h"
 #include "toolkit/prefs_store.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -89,9 +91,11 @@ struct SheetRig {
         done(onClipboard);
     }
 
-    std::unique_ptr<ShareSheet> open(bool signedIn = false)
+    std::unique_ptr<ShareSheet> open(bool signedIn = false, QString productLink = QStringLiteral("https://pemmo.test/"))
     {
-        auto sheet = std::make_unique<ShareSheet>(EyeConfig {}, sources(signedIn));
+        ShareSheetSources given = sources(signedIn);
+        given.productLink = std::move(productLink);
+        auto sheet = std::make_unique<ShareSheet>(EyeConfig {}, std::move(given));
         test::waitUntil([&] { return sheet->clips().has_value(); }, 2000);
         return sheet;
     }
@@ -297,5 +301,30 @@ TEST(ShareSheet, ShareCountsReadOnlyWholeCounts)
     EXPECT_TRUE(ShareSheet::shareCounts(nullptr).empty());
 }
 
+
+// No public page is set: the chip says so instead of copying a link that leads nowhere.
+TEST(ShareSheet, WithoutAPublicPageSharingPemmoSaysThereIsNoLinkYet)
+{
+    SheetRig rig;
+    const auto sheet = rig.open(false, QString());
+    QSignalSpy finished(sheet.get(), &ShareSheet::finished);
+    sheet->shareProduct();
+    EXPECT_TRUE(rig.copies.empty());
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(sheet->message(), "Pemmo has no public page yet, so there is no link to share. Share a GIF instead.");
+}
+
+// The save dialog opens in the pictures folder, or at home where there is none, never in
+// whatever folder the program was started from.
+TEST(ShareSheet, TheSaveDialogOpensInThePicturesFolderElseAtHome)
+{
+    const QTemporaryDir home;
+    const test::ScopedEnv ownHome("HOME", home.path().toUtf8());
+    const test::ScopedEnv config("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    const test::ScopedEnv pictures("XDG_PICTURES_DIR", QByteArray());
+    EXPECT_EQ(clipSaveFolder(), home.path());
+    ASSERT_TRUE(QDir(home.path()).mkpath("Pictures"));
+    EXPECT_EQ(clipSaveFolder(), home.filePath("Pictures"));
+}
 }
 }

@@ -3,7 +3,9 @@
 #include "tests/support/event_loop.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/scoped_env.h"
 
+#include <QTemporaryDir>
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
@@ -123,25 +125,26 @@ TEST_F(PipeTest, WithoutATokenNothingIsSent)
     EXPECT_EQ(m_server.requestCount(), 0u);
 }
 
-TEST(PipeConnection, TokenComesOnlyFromTheEnvironment)
+TEST(PipeConnection, TokenComesOnlyFromTheEnvironmentAndNoBackendIsBuiltIn)
 {
+    const QTemporaryDir home;
+    const test::ScopedEnv ownHome("PEMMO_HOME", home.path().toUtf8());
     qunsetenv("PEMMO_BACKEND_TOKEN");
     qunsetenv("PEMMO_BACKEND_URL");
-    BackendConnection connection = BackendConnection::fromEnvironment();
+    BackendConnection connection = BackendConnection::configured();
     EXPECT_EQ(connection.token, "");
-    EXPECT_EQ(connection.baseUrl.scheme(), "https");
+    EXPECT_TRUE(connection.baseUrl.isEmpty());
 
     qputenv("PEMMO_BACKEND_TOKEN", " secret ");
     qputenv("PEMMO_BACKEND_URL", "http://127.0.0.1:9/base");
-    connection = BackendConnection::fromEnvironment();
+    connection = BackendConnection::configured();
     EXPECT_EQ(connection.token, "secret");
     EXPECT_EQ(connection.baseUrl, QUrl("http://127.0.0.1:9/base"));
 
     qputenv("PEMMO_BACKEND_URL", "file:///tmp/x");
-    EXPECT_EQ(BackendConnection::fromEnvironment().baseUrl.scheme(), "https");
+    EXPECT_TRUE(BackendConnection::configured().baseUrl.isEmpty());
     qunsetenv("PEMMO_BACKEND_TOKEN");
     qunsetenv("PEMMO_BACKEND_URL");
 }
-
 }
 }

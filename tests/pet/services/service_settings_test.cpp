@@ -52,28 +52,31 @@ TEST(ServiceSettings, TheFileNamesTheServicesAndTheEnvironmentOverridesIt)
 {
     const QTemporaryDir dir;
     const QString path = dir.filePath("services.conf");
-    writeFile(path, "# my cloud\n[cloud]\nidentity = https://id.example.org\n store=https://store.example.org/base \n"
+    writeFile(path, "# my cloud\n[cloud]\nidentity = https://id.example.org\n store=https://store.example.org/base   # mine\n"
                     "provider = Example Login\nweb = not an address\n");
-    const ScopedEnv identity("PEMMO_IDENTITY_URL", "http://127.0.0.1:8787");
     const ScopedEnv store("PEMMO_STORE_URL", {});
     const ScopedEnv provider("PEMMO_IDENTITY_NAME", {});
     const ScopedEnv web("PEMMO_WEB_URL", {});
     const ScopedEnv backend("PEMMO_BACKEND_URL", {});
-    const ServiceSettings settings = ServiceSettings::read(path);
-
-    const CloudEndpoints cloud = CloudEndpoints::configured(settings);
-    EXPECT_EQ(cloud.identity, QUrl("http://127.0.0.1:8787"));
-    EXPECT_EQ(cloud.store, QUrl("https://store.example.org/base"));
-    EXPECT_EQ(cloud.providerName, "Example Login");
-    EXPECT_EQ(cloud.projectId, "pemmo");
-    EXPECT_TRUE(cloud.backend.isEmpty());
-    EXPECT_TRUE(cloud.isSet());
-    EXPECT_TRUE(productLink(settings).isEmpty());
-
+    {
+        const ScopedEnv identity("PEMMO_IDENTITY_URL", "http://127.0.0.1:8787");
+        const ServiceSettings settings = ServiceSettings::read(path);
+        const CloudEndpoints cloud = CloudEndpoints::configured(settings);
+        EXPECT_EQ(cloud.identity, QUrl("http://127.0.0.1:8787"));
+        EXPECT_EQ(cloud.store, QUrl("https://store.example.org/base"));
+        EXPECT_EQ(cloud.providerName, "Example Login");
+        EXPECT_EQ(cloud.projectId, "pemmo");
+        EXPECT_TRUE(cloud.backend.isEmpty());
+        EXPECT_TRUE(cloud.isSet());
+        EXPECT_TRUE(productLink(settings).isEmpty());
+    }
     // Nothing set anywhere: no cloud, no backend, no product page.
-    const CloudEndpoints none = CloudEndpoints::configured(ServiceSettings::read(dir.filePath("missing.conf")));
-    EXPECT_FALSE(none.isSet());
-    EXPECT_TRUE(none.identity.isEmpty());
+    const ScopedEnv identity("PEMMO_IDENTITY_URL", {});
+    const ServiceSettings none = ServiceSettings::read(dir.filePath("missing.conf"));
+    EXPECT_FALSE(CloudEndpoints::configured(none).isSet());
+    EXPECT_TRUE(CloudEndpoints::configured(none).identity.isEmpty());
+    EXPECT_TRUE(ServiceAddresses::configured(none).backend.isEmpty());
+    EXPECT_TRUE(productLink(none).isEmpty());
 }
 
 TEST(ServiceSettings, WritingKeepsTheUsersLinesAndTouchesNothingWhenTheFileAgrees)
