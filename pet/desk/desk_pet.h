@@ -277,8 +277,6 @@ private:
     DeskScene m_scene;
     RigLook m_look;
     RepaintGate m_gate;
-    // False while only an area of sprites is painted.
-    bool m_wholePaint = true;
     DeskPacer m_pacer;
     DeskWatch m_watch;
     std::unique_ptr<Behaviours> m_behaviours;

@@ -8,6 +8,7 @@
 #include "pet/desk/painting/streaks.h"
 #include "pet/face/eyes_model.h"
 #include "pet/rig/eye_scene.h"
+#include "pet/rig/part_pictures.h"
 #include "pet/rig/rig.h"
 #include "pet/rig/pose_figures.h"
 #include "pet/rig/procedural/keepsake_drawing.h"
@@ -82,9 +83,8 @@ void DeskScene::paintPet(Canvas& canvas, double size, const PetPicture& picture)
     EyeScene::paint(canvas, QSizeF(size, size), paramsOf(picture));
 }
 
-void DeskScene::forgetPictures()
+void DeskScene::configChanged()
 {
-    m_pictures.forget();
     m_moves.reset();
 }
 
@@ -245,10 +245,9 @@ void DeskScene::paint(Canvas& canvas, const DeskSceneFrame& frame)
         const CanvasSave pet(canvas);
         enterPet(canvas, frame);
         const std::optional<EyeConfig> visitor = model.visitor();
-        PetPicture picture = pictureOf(frame, visitor);
-        picture.pictures = &m_pictures;
-        m_pictures.setWhole(frame.whole);
-        paintPet(canvas, frame.size, picture);
+        // Drawn directly: on the raster engine, laying the parts' pictures down resampled
+        // costs more than drawing them (bench/pet/rig/part_pictures_bench).
+        paintPet(canvas, frame.size, pictureOf(frame, visitor));
     }
     paintNote(canvas, frame);
 }

@@ -6,7 +6,6 @@
 #include "pet/desk/motion/pet_size.h"
 #include "pet/desk/painting/saying_painter.h"
 #include "pet/rig/eye_scene_params.h"
-#include "pet/rig/part_pictures.h"
 #include "toolkit/canvas.h"
 #include "toolkit/text_images.h"
 
@@ -25,6 +24,7 @@ class Canvas;
 class EyeDrive;
 class EyesModel;
 class Marks;
+class PartPictures;
 class Streaks;
 struct EyeConfig;
 struct RigLook;
@@ -86,8 +86,6 @@ struct DeskSceneFrame {
     // Traces are showing; they may change within `traceArea` (window points).
     bool tracesShow = false;
     QRectF traceArea;
-    // The whole pet is painted, not only an area where its sprites alone moved.
-    bool whole = true;
     // The wall clock, ms: the flying note's moment.
     std::int64_t nowMs = 0;
     // A friend visiting, the card over the pet or the friend, a note flying over.
@@ -115,9 +113,8 @@ public:
     static void paintPetAtRest(Canvas& canvas, double size, const EyeConfig& config);
 
     void paint(Canvas& canvas, const DeskSceneFrame& frame);
-    // The pet's kept part pictures are drawn again (its settings changed).
-    void forgetPictures();
-    [[nodiscard]] const PartPictures& pictures() const { return m_pictures; }
+    // The pet's settings changed: whether its drawing moves by itself is measured again.
+    void configChanged();
     // Where the pet's sprites land in this frame, in window points; paints nothing.
     void look(const DeskSceneFrame& frame, RigLook& out);
     // Whether the drawing of a pet of these settings changes with time by itself besides
@@ -152,7 +149,6 @@ private:
     DreamBubblePainter m_dream;
     LeashPainter m_leash;
     NotePainter m_note;
-    PartPictures m_pictures;
     // A canvas on one pixel, to follow the transforms of a paint without painting.
     QImage m_lookImage;
     QPainter m_lookPainter;

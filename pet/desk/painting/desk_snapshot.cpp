@@ -2,7 +2,6 @@
 
 #include "pet/core/eye_drive.h"
 #include "pet/desk/painting/desk_scene.h"
-#include "pet/rig/part_pictures.h"
 #include "toolkit/canvas.h"
 
 #include <QPainter>
@@ -20,9 +19,7 @@ QImage picture(const EyeConfig& config, const EyeDrive& drive, int pixels, doubl
         if (!(side > 0))
             side = pixels * squareShare;
         canvas.translate((pixels - side) / 2, (pixels - side) / 2);
-        // Laid down from its parts' pictures, as the desk's first frame of a pet is.
-        PartPictures pictures;
-        DeskScene::paintPet(canvas, side, PetPicture { .config = config, .drive = drive, .pictures = &pictures });
+        DeskScene::paintPet(canvas, side, PetPicture { .config = config, .drive = drive });
     }
     painter.end();
     return image;
