@@ -214,7 +214,7 @@ bool DeskHost::start(const EntryPoints& entryPoints, StartAs startAs)
 
     // Until the pet places the window, it covers the first screen and lets every click through.
     m_stage->fitScreens(DeskStage::Tell::no);
-    m_window.show();
+    m_window.orderFront();
     m_visibility->start();
     if (auto* desk = qobject_cast<DeskApp*>(*view)) {
         m_shape = std::make_unique<DeskShape>(m_window, [desk] { return desk->coverage(); });

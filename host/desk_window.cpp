@@ -59,8 +59,23 @@ void DeskWindow::setFrame(const QRect& screenRect)
 
 void DeskWindow::orderFront()
 {
-    show();
+    if (!isVisible())
+        mapWithoutShadow();
     raise();
+}
+
+void DeskWindow::mapWithoutShadow()
+{
+    // A compositing manager that draws shadows may meet the window configured before it
+    // is mapped, take it for an opaque one and keep a shadow of its whole size: over a
+    // window as large as the screen that dims the whole desktop (xcompmgr -c does so when
+    // it sees the window early). A change of size once mapped makes it look again, so the
+    // window is mapped a pixel narrower and given its frame right after.
+    const QRect frame = geometry();
+    if (frame.width() > 1)
+        setGeometry(frame.adjusted(0, 0, -1, 0));
+    show();
+    setGeometry(frame);
 }
 
 void DeskWindow::orderOut()

@@ -41,6 +41,7 @@ protected:
 
 private:
     void applyInputShape();
+    void mapWithoutShadow();
 
     QRectF m_hotRect;
     QPointer<QWidget> m_rootView;
