@@ -37,12 +37,14 @@ OwnDisplay::OwnDisplay(QSize size, Manager manager)
         m_why = QStringLiteral("openbox is not installed (tools/install-deps installs it)");
         return;
     }
-    start(QStringLiteral("openbox"), {});
-    // A window manager announces itself on the root window once it manages windows.
+    // openbox names itself on the root window before it has settled, and a window mapped
+    // then may stay unmapped and unmanaged; the command it runs once started marks the
+    // root window when it takes windows.
+    start(QStringLiteral("openbox"), { "--startup", "xprop -root -f _OWN_DISPLAY_READY 32c -set _OWN_DISPLAY_READY 1" });
     const bool managing = waitUntil(
         [this] {
-            const std::optional<QString> check = run(QStringLiteral("xprop"), { "-root", "_NET_SUPPORTING_WM_CHECK" });
-            return check && check->contains(QLatin1String("window id"));
+            const std::optional<QString> ready = run(QStringLiteral("xprop"), { "-root", "_OWN_DISPLAY_READY" });
+            return ready && ready->contains(QLatin1String("= 1"));
         },
         startMs);
     if (!managing)

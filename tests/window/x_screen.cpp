@@ -1,0 +1,96 @@
+#include "tests/window/x_screen.h"
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace pemmo::test {
+
+namespace {
+
+// xcb hands its replies over to be freed with free().
+template<typename Reply>
+std::unique_ptr<Reply, decltype(&std::free)> owned(Reply* reply)
+{
+    return { reply, &std::free };
+}
+
+}
+
+XScreen::XScreen(const QString& display)
+    : m_connection(xcb_connect(display.toLocal8Bit().constData(), nullptr))
+{
+    if (xcb_connection_has_error(m_connection) == 0)
+        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+}
+
+XScreen::~XScreen()
+{
+    xcb_disconnect(m_connection);
+}
+
+void XScreen::paintDesktop(QRgb colour)
+{
+    const xcb_window_t root = m_screen->root;
+    const xcb_pixmap_t picture = xcb_generate_id(m_connection);
+    xcb_create_pixmap(m_connection, m_screen->root_depth, picture, root, 1, 1);
+    const xcb_gcontext_t pen = xcb_generate_id(m_connection);
+    const std::uint32_t fill = colour & 0xFFFFFF;
+    xcb_create_gc(m_connection, pen, picture, XCB_GC_FOREGROUND, &fill);
+    const xcb_rectangle_t pixel { 0, 0, 1, 1 };
+    xcb_poly_fill_rectangle(m_connection, picture, pen, 1, &pixel);
+    xcb_free_gc(m_connection, pen);
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, root, atom("_XROOTPMAP_ID"), XCB_ATOM_PIXMAP, 32, 1, &picture);
+    xcb_change_window_attributes(m_connection, root, XCB_CW_BACK_PIXMAP, &picture);
+    xcb_clear_area(m_connection, 0, root, 0, 0, 0, 0);
+    xcb_flush(m_connection);
+}
+
+QImage XScreen::grab() const
+{
+    const auto reply = owned(xcb_get_image_reply(m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, 0, 0, m_screen->width_in_pixels,
+            m_screen->height_in_pixels, ~0U),
+        nullptr));
+    if (!reply)
+        return {};
+    QImage image(m_screen->width_in_pixels, m_screen->height_in_pixels, QImage::Format_RGB32);
+    if (xcb_get_image_data_length(reply.get()) != image.sizeInBytes())
+        return {};
+    std::memcpy(image.bits(), xcb_get_image_data(reply.get()), image.sizeInBytes());
+    return image;
+}
+
+bool XScreen::isComposited() const
+{
+    const auto reply = owned(xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, atom("_NET_WM_CM_S0")), nullptr));
+    return reply && reply->owner != XCB_NONE;
+}
+
+QRect XScreen::inputBounds(std::uint32_t window) const
+{
+    const auto rectangles = owned(xcb_shape_get_rectangles_reply(
+        m_connection, xcb_shape_get_rectangles(m_connection, window, XCB_SHAPE_SK_INPUT), nullptr));
+    const auto place = owned(xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, window, m_screen->root, 0, 0), nullptr));
+    if (!rectangles || !place)
+        return {};
+    QRect bounds;
+    const xcb_rectangle_t* each = xcb_shape_get_rectangles_rectangles(rectangles.get());
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(rectangles.get()); ++i)
+        bounds |= QRect(each[i].x, each[i].y, each[i].width, each[i].height);
+    return bounds.translated(place->dst_x, place->dst_y);
+}
+
+std::uint32_t XScreen::atom(const char* name) const
+{
+    const auto reply = owned(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : std::uint32_t(XCB_ATOM_NONE);
+}
+
+}

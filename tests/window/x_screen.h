@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QRgb>
+#include <QString>
+
+#include <cstdint>
+
+struct xcb_connection_t;
+struct xcb_screen_t;
+
+namespace pemmo::test {
+
+// A test's own connection to an X display, for what the X tools cannot tell: the screen
+// as shown, a window's input shape, the desktop's colour.
+class XScreen {
+public:
+    explicit XScreen(const QString& display);
+    ~XScreen();
+    XScreen(const XScreen&) = delete;
+    XScreen& operator=(const XScreen&) = delete;
+
+    [[nodiscard]] bool isOpen() const { return m_screen != nullptr; }
+
+    // Paints the desktop in one colour, also as the background picture a compositing
+    // manager looks for.
+    void paintDesktop(QRgb colour);
+    // What the screen shows now; null when it could not be read.
+    [[nodiscard]] QImage grab() const;
+    // Whether a compositing manager runs.
+    [[nodiscard]] bool isComposited() const;
+    // The bounds of the area where the window takes clicks, in screen coordinates;
+    // empty when it takes none.
+    [[nodiscard]] QRect inputBounds(std::uint32_t window) const;
+
+private:
+    [[nodiscard]] std::uint32_t atom(const char* name) const;
+
+    xcb_connection_t* m_connection;
+    xcb_screen_t* m_screen = nullptr;
+};
+
+}
