@@ -64,6 +64,13 @@ void leafInto(QPainterPath& out, QPointF root, QPointF tip, double width)
     out.closeSubpath();
 }
 
+// A stalk from `from` to `to`, `width` wide in `colour`, outlined `line` wide.
+void paintStalk(Canvas& canvas, QPointF from, QPointF to, Argb colour, double width, double line)
+{
+    canvas.drawLine(from, to, Paint::stroke(leafLine, width + line, StrokeCap::round));
+    canvas.drawLine(from, to, Paint::stroke(colour, width, StrokeCap::round));
+}
+
 }
 
 void BodyDetails::fuzzyOutlineInto(QPainterPath& out, QPointF centre, double radius)
@@ -152,8 +159,7 @@ void BodyDetails::paintLeaf(Canvas& canvas, const Body& body) const
     const double r = body.radius;
     const auto at = [&body, r](double x, double y) { return body.centre + QPointF(x, y) * r; };
     const double line = PlainBody::lineShare * r;
-    canvas.drawLine(at(0, -0.9), at(0.05, -1.12), Paint::stroke(leafLine, 0.07 * r + line, StrokeCap::round));
-    canvas.drawLine(at(0, -0.9), at(0.05, -1.12), Paint::stroke(stalkBrown, 0.07 * r, StrokeCap::round));
+    paintStalk(canvas, at(0, -0.9), at(0.05, -1.12), stalkBrown, 0.07 * r, line);
     leafInto(m_path, at(0.04, -1.08), at(0.46, -1.2), 0.14 * r);
     canvas.drawPath(m_path, Paint::fill(leafGreen));
     canvas.drawLine(at(0.08, -1.09), at(0.38, -1.18), Paint::stroke(withOpacity(leafLine, 0.5), 0.02 * r, StrokeCap::round));
@@ -165,8 +171,7 @@ void BodyDetails::paintSprouts(Canvas& canvas, const Body& body) const
     const double r = body.radius;
     const auto at = [&body, r](double x, double y) { return body.centre + QPointF(x, y) * r; };
     const double line = PlainBody::lineShare * r;
-    canvas.drawLine(at(0, -0.92), at(0, -1.14), Paint::stroke(leafLine, 0.06 * r + line, StrokeCap::round));
-    canvas.drawLine(at(0, -0.92), at(0, -1.14), Paint::stroke(sproutGreen, 0.06 * r, StrokeCap::round));
+    paintStalk(canvas, at(0, -0.92), at(0, -1.14), sproutGreen, 0.06 * r, line);
     for (const QPointF tip : { QPointF(-0.46, -1.32), QPointF(0.42, -1.4) }) {
         leafInto(m_path, at(0, -1.12), at(tip.x(), tip.y()), 0.15 * r);
         canvas.drawPath(m_path, Paint::fill(sproutGreen));

@@ -11,9 +11,12 @@ namespace pemmo {
 namespace onigiri {
 
 inline constexpr double middle = 260;
-// The eyes sit low, where the triangle is wide enough for them.
-inline constexpr TextureSpec whole = facePicture("assets/textures/onigiri.png", 520, 560, middle, 340);
-inline constexpr TextureSpec bare = facePicture("assets/textures/parts/onigiri2_body.png", 520, 560, middle, 340);
+// The eyes sit low, where the triangle is wide enough for them, and the mouth above the
+// seaweed band rather than on its edge.
+inline constexpr double mouthDrop = 48;
+inline constexpr TextureSpec whole = facePicture("assets/textures/onigiri.png", 520, 560, middle, 340, mouthDrop);
+inline constexpr TextureSpec bare
+    = facePicture("assets/textures/parts/onigiri2_body.png", 520, 560, middle, 340, mouthDrop);
 
 inline constexpr TexturePart legl {
     .asset = "assets/textures/parts/onigiri2_legl.png",

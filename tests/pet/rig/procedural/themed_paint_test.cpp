@@ -179,27 +179,39 @@ TEST_F(ThemedPaintTest, BadChannelValuesPaintAsRest)
 namespace pemmo {
 namespace {
 
-// The star's raised right arm over a transparent canvas: where its shoulder rings and its
-// outline may paint.
-TEST(StarShoulderTest, RingsFadeOutAndKeepOffTheFace)
+// The star's hands alone over a transparent square of `pixels`, the right arm at `arm`,
+// and where the star's picture lies in it.
+struct StarHandsPicture {
+    QImage image;
+    QRectF rect;
+};
+
+StarHandsPicture starHands(double arm, int pixels)
 {
     const auto hands = std::make_shared<StarHandsPart>(twinkle::star);
     const Rig rig({ { PartKind::hands, hands } });
     EyeConfig config;
     EyeDrive drive;
     drive.reset(0.0);
-    drive.pose.set(Channel::armRight, 2.3);
+    drive.pose.set(Channel::armRight, arm);
     const EyeSceneParams params { .config = config, .drive = drive, .scale = faceScale };
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         Canvas canvas(painter);
-        rig.paint(canvas, QSizeF(side, side), params);
+        rig.paint(canvas, QSizeF(pixels, pixels), params);
     }
-    const FaceFrame frame = FaceFrame::of(QSizeF(side, side), params, config, styleSpec(config.style), drive.pose);
-    const QRectF rect = frame.fit(twinkle::star);
+    const FaceFrame frame = FaceFrame::of(QSizeF(pixels, pixels), params, config, styleSpec(config.style), drive.pose);
+    return { image.convertToFormat(QImage::Format_ARGB32), frame.fit(twinkle::star) };
+}
+
+// The star's raised right arm over a transparent canvas: where its shoulder rings and its
+// outline may paint.
+TEST(StarShoulderTest, RingsFadeOutAndKeepOffTheFace)
+{
+    const auto [image, rect] = starHands(2.3, side);
     const double k = rect.width() / 540;
     const auto alphaAt = [&](QPointF design) {
         const QPointF p = rect.topLeft() + (design + QPointF(47, 38)) * k;
@@ -237,26 +249,8 @@ TEST(StarShoulderTest, RingsFadeOutAndKeepOffTheFace)
 // where the face areas began.
 TEST(StarShoulderTest, ARaisedHandsOutlineLeavesNoGhostOnTheBody)
 {
-    constexpr int large = 2 * side;
-    const auto hands = std::make_shared<StarHandsPart>(twinkle::star);
-    const Rig rig({ { PartKind::hands, hands } });
-    EyeConfig config;
     for (const double arm : { 1.2, 2.3 }) {
-        EyeDrive drive;
-        drive.reset(0.0);
-        drive.pose.set(Channel::armRight, arm);
-        const EyeSceneParams params { .config = config, .drive = drive, .scale = faceScale };
-        QImage image(large, large, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            Canvas canvas(painter);
-            rig.paint(canvas, QSizeF(large, large), params);
-        }
-        const QImage drawn = image.convertToFormat(QImage::Format_ARGB32);
-        const FaceFrame frame = FaceFrame::of(QSizeF(large, large), params, config, styleSpec(config.style), drive.pose);
-        const QRectF rect = frame.fit(twinkle::star);
+        const auto [drawn, rect] = starHands(arm, 2 * side);
         const double k = rect.width() / 540;
         const StarHandsPart::Posed posed = StarHandsPart::posedHand(false, arm, 0.0);
         // Design points well inside the body, within the rings' reach of the shoulder.
