@@ -184,14 +184,14 @@ inline constexpr EyeStyleSpec crescent2 = spec({ .face = 0xFFFFE68E, .line = 0xF
 inline constexpr EyeStyleSpec mallow = spec({ .motion = hop, .face = 0xFFFCE2EA, .line = 0xFF6A3A4A, .iris = 0xFF5A2A3A,
                                                 .eyeSize = 0.7, .restBlush = 0.5, .faceSize = 0.88, .lift = 0.6 },
     mallow::whole);
-inline constexpr EyeStyleSpec mallow2 = spec({ .face = 0xFFFFF6E6, .line = 0xFF5A4636, .iris = 0xFF5A3A2A,
+inline constexpr EyeStyleSpec mallow2 = spec({ .face = 0xFFF4D49A, .line = 0xFF5A3A1E, .iris = 0xFF5A3A2A,
                                                  .eyeSize = 0.75, .faceSize = 0.88, .lift = 0.6 },
     mallow::bare, mallow::pieces);
 
 inline constexpr EyeStyleSpec peanut = spec({ .face = 0xFFDDB47A, .line = 0xFF5A3A18, .iris = 0xFF3A2410,
                                                 .eyeSize = 0.75, .lift = 1.5 },
     peanut::whole);
-inline constexpr EyeStyleSpec peanut2 = spec({ .face = 0xFFDDB47A, .line = 0xFF5A3A18, .iris = 0xFF2E5A8A,
+inline constexpr EyeStyleSpec peanut2 = spec({ .face = 0xFFB47A40, .line = 0xFF46280C, .iris = 0xFF2E5A8A,
                                                  .eyeSize = 0.75, .lift = 1.5 },
     peanut::armed, peanut::armedPieces);
 inline constexpr EyeStyleSpec peanut3 = spec({ .face = 0xFFDDB47A, .line = 0xFF5A3A18, .iris = 0xFF3A7A3A,

@@ -1,5 +1,6 @@
-// The aubergines: a glossy purple body, narrow at the top, under a green cap of drooping
-// sepals and a curved stalk; one with small hands and feet.
+// The aubergines: a glossy purple body under a green cap of sepals and a curved stalk: a
+// long one, narrow at the top, with a small drooping cap; and a round one under a wide cap
+// that spreads over its shoulders, with small hands and feet.
 
 #include "paint_kit.h"
 #include "picture_book.h"
@@ -10,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 namespace pemmo {
 
@@ -22,7 +24,7 @@ constexpr art::Palette calyx { .light = 0xFFA8E07A, .base = 0xFF4E9A3A, .shade =
 constexpr double lineWidth = 7;
 constexpr art::Shading glossy { .core = 0.6, .rim = 0.3, .sheen = 0.8, .depth = 0.14 };
 
-const QPainterPath& bodyShape()
+const QPainterPath& longShape()
 {
     static const QPainterPath shape = [] {
         const std::array<QPointF, 12> outline { { { middle, 150 }, { 330, 168 }, { 372, 236 }, { 420, 326 }, { 442, 430 },
@@ -32,32 +34,52 @@ const QPainterPath& bodyShape()
     return shape;
 }
 
-void paintBody(Canvas& canvas)
+const QPainterPath& roundShape()
 {
-    art::fillShaded(canvas, bodyShape(), skin, glossy);
+    static const QPainterPath shape = art::oval({ middle, 378 }, 190, 204);
+    return shape;
+}
+
+void paintBody(Canvas& canvas, const QPainterPath& shape)
+{
+    art::fillShaded(canvas, shape, skin, glossy);
     {
         // A long glint down the lit side.
         const CanvasSave saved(canvas);
-        canvas.clipPath(bodyShape());
+        canvas.clipPath(shape);
         const std::array<QPointF, 3> glint { { { 150, 300 }, { 124, 400 }, { 146, 488 } } };
         art::strokeLine(canvas, art::smoothOpen(glint), 0x99FFFFFF, 16);
     }
-    art::strokeLine(canvas, bodyShape(), skin.line, lineWidth);
+    art::strokeLine(canvas, shape, skin.line, lineWidth);
 }
 
-// Four sepals drooping from the top and a curved stalk.
-void paintCap(Canvas& canvas)
+// A cap: sepals `reach` long at the given angles (degrees from straight up), round a
+// boss, and a curved stalk.
+struct Cap {
+    QPointF root;
+    std::span<const double> anglesDeg;
+    double reach = 0.0;
+    double halfWidth = 0.0;
+};
+
+constexpr std::array<double, 4> drooping { -130.0, -70.0, 70.0, 130.0 };
+constexpr std::array<double, 6> spreading { -118.0, -88.0, -58.0, 58.0, 88.0, 118.0 };
+const Cap smallCap { { middle, 176 }, drooping, 88, 26 };
+const Cap wideCap { { middle, 186 }, spreading, 132, 30 };
+
+void paintCap(Canvas& canvas, const Cap& cap)
 {
-    const QPointF root(middle, 176);
-    art::paintShape(canvas, art::taperedTube(root, { 262, 110 }, { 278, 68 }, 16, 10), calyx, lineWidth);
-    for (const double deg : { -130.0, -70.0, 70.0, 130.0 }) {
+    const QPointF root = cap.root;
+    art::paintShape(canvas, art::taperedTube(root, root + QPointF(2, -66), root + QPointF(18, -108), 16, 10), calyx,
+        lineWidth);
+    for (const double deg : cap.anglesDeg) {
         const double a = deg * std::numbers::pi / 180;
         const QPointF along(std::sin(a), -std::cos(a));
         const QPointF across(-along.y(), along.x());
-        const QPointF tip = root + along * 88;
-        QPainterPath sepal(root - across * 26);
-        sepal.quadTo(root + along * 44 - across * 30, tip);
-        sepal.quadTo(root + along * 44 + across * 30, root + across * 26);
+        const QPointF tip = root + along * cap.reach;
+        QPainterPath sepal(root - across * cap.halfWidth);
+        sepal.quadTo(root + along * cap.reach / 2 - across * (cap.halfWidth + 4), tip);
+        sepal.quadTo(root + along * cap.reach / 2 + across * (cap.halfWidth + 4), root + across * cap.halfWidth);
         sepal.closeSubpath();
         art::paintShape(canvas, sepal, calyx, lineWidth * 0.8);
     }
@@ -66,7 +88,7 @@ void paintCap(Canvas& canvas)
 
 void paintHand(Canvas& canvas)
 {
-    art::paintShape(canvas, art::capsule({ 120, 404 }, { 80, 450 }, 22, 26), skin, lineWidth, glossy);
+    art::paintShape(canvas, art::capsule({ 104, 404 }, { 48, 446 }, 22, 26), skin, lineWidth, glossy);
 }
 
 void paintFoot(Canvas& canvas)
@@ -81,12 +103,12 @@ PictureBook auberginePictures()
 {
     PictureBook book;
     addBody(book, aubergine::whole, [](Canvas& c) {
-        paintBody(c);
-        paintCap(c);
+        paintBody(c, longShape());
+        paintCap(c, smallCap);
     });
-    addBody(book, aubergine::bare, paintBody);
+    addBody(book, aubergine::bare, [](Canvas& c) { paintBody(c, roundShape()); });
     const std::array<Painting, 5> painters { paintFoot, twinOf(middle, paintFoot), paintHand,
-        twinOf(middle, paintHand), paintCap };
+        twinOf(middle, paintHand), [](Canvas& c) { paintCap(c, wideCap); } };
     for (std::size_t i = 0; i < aubergine::pieces.size(); ++i)
         addPiece(book, aubergine::pieces[i], painters[i]);
     return book;

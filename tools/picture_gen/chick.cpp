@@ -1,5 +1,6 @@
 // The chicks: a round yellow body with a tuft, stubby wings and orange feet. The one-picture
-// chick is fluffier, with a downy edge; the flapper is golden, with a taller tuft.
+// chick is fluffier, with a downy edge and its wings tucked down; the winged chick spreads
+// its wings level; the flapper is golden, with a taller tuft and its wings raised.
 
 #include "paint_kit.h"
 #include "picture_book.h"
@@ -38,11 +39,11 @@ QPainterPath bodyShape()
 // The body's outline in small downy scallops.
 QPainterPath fluffyShape()
 {
-    constexpr int count = 36;
+    constexpr int count = 32;
     std::array<QPointF, count> points {};
     for (int i = 0; i < count; ++i) {
         const double a = 2 * std::numbers::pi * i / count;
-        const double r = i % 2 == 0 ? 1.02 : 0.995;
+        const double r = i % 2 == 0 ? 1.035 : 0.99;
         points[static_cast<std::size_t>(i)] = QPointF(middle + std::sin(a) * 170 * r, 280 - std::cos(a) * 165 * r);
     }
     return art::smoothClosed(points);
@@ -82,20 +83,42 @@ void paintFeathers(Canvas& canvas, const Look& look, std::span<const Feather> fe
     }
 }
 
-// The left wing (on the viewer's left): a rounded paddle from the body's side, down and out.
-// The outer edge carries the outline; the root is a soft curve tucked into the body.
-void paintWing(Canvas& canvas, const Look& look)
+// The left wing (on the viewer's left) as a rounded paddle: its outer edge runs from the
+// upper root out to the tip and back to the lower root in two curves, and carries the
+// outline; a soft curve tucks the root into the body. Two feather strokes cross it.
+struct Wing {
+    QPointF root;
+    std::array<QPointF, 3> out;
+    std::array<QPointF, 3> back;
+    QPointF tuck;
+    std::array<std::array<QPointF, 3>, 2> feathers;
+};
+
+// Down against the body, out and low.
+constexpr Wing tucked { { 128, 246 }, { { { 84, 238 }, { 36, 292 }, { 34, 350 } } },
+    { { { 58, 364 }, { 104, 344 }, { 128, 316 } } }, { 142, 281 },
+    { { { { { 62, 334 }, { 80, 320 }, { 98, 318 } } }, { { { 62, 316 }, { 80, 302 }, { 98, 300 } } } } } };
+// Spread level from the shoulder.
+constexpr Wing spread { { 130, 236 }, { { { 92, 196 }, { 30, 192 }, { 8, 218 } } },
+    { { { 14, 262 }, { 86, 310 }, { 130, 318 } } }, { 146, 277 },
+    { { { { { 30, 244 }, { 52, 240 }, { 74, 248 } } }, { { { 40, 270 }, { 62, 268 }, { 84, 278 } } } } } };
+// Raised high, mid-beat.
+constexpr Wing raised { { 132, 244 }, { { { 118, 204 }, { 84, 140 }, { 42, 128 } } },
+    { { { 40, 196 }, { 92, 270 }, { 130, 302 } } }, { 146, 274 },
+    { { { { { 62, 186 }, { 74, 172 }, { 90, 166 } } }, { { { 74, 214 }, { 86, 200 }, { 102, 194 } } } } } };
+
+void paintWing(Canvas& canvas, const Look& look, const Wing& wing)
 {
-    QPainterPath edge(QPointF(128, 246));
-    edge.cubicTo(QPointF(84, 238), QPointF(36, 292), QPointF(34, 350));
-    edge.cubicTo(QPointF(58, 364), QPointF(104, 344), QPointF(128, 316));
+    QPainterPath edge(wing.root);
+    edge.cubicTo(wing.out[0], wing.out[1], wing.out[2]);
+    edge.cubicTo(wing.back[0], wing.back[1], wing.back[2]);
     QPainterPath path = edge;
-    path.quadTo(QPointF(142, 281), QPointF(128, 246));
+    path.quadTo(wing.tuck, wing.root);
     art::fillShaded(canvas, path, look.wing, { .core = 0.5, .rim = 0.3, .sheen = 0.0, .depth = 0.2 });
     art::strokeLine(canvas, edge, look.wing.line, lineWidth);
-    for (const double lift : { 0.0, 18.0 }) {
-        QPainterPath stroke(QPointF(62, 334 - lift));
-        stroke.quadTo(QPointF(80, 320 - lift), QPointF(98, 318 - lift));
+    for (const auto& f : wing.feathers) {
+        QPainterPath stroke(f[0]);
+        stroke.quadTo(f[1], f[2]);
         art::strokeLine(canvas, stroke, feather, 4);
     }
 }
@@ -116,15 +139,15 @@ void paintWhole(Canvas& canvas)
     paintBothSides(canvas, middle, paintFoot);
     paintBody(canvas, yellow, fluffyShape());
     paintFeathers(canvas, yellow, tuft);
-    paintBothSides(canvas, middle, [](Canvas& c) { paintWing(c, yellow); });
+    paintBothSides(canvas, middle, [](Canvas& c) { paintWing(c, yellow, tucked); });
 }
 
 // The body and the five pieces of one style id, in the order of its piece list.
 void addChick(PictureBook& book, const TextureSpec& body, std::span<const TexturePart, 5> pieces, const Look& look,
-    std::span<const Feather> feathers)
+    std::span<const Feather> feathers, const Wing& held)
 {
     addBody(book, body, [&look](Canvas& c) { paintBody(c, look, bodyShape()); });
-    const Painting wing = [&look](Canvas& c) { paintWing(c, look); };
+    const Painting wing = [&look, &held](Canvas& c) { paintWing(c, look, held); };
     addPiece(book, pieces[0], paintFoot);
     addPiece(book, pieces[1], twinOf(middle, paintFoot));
     addPiece(book, pieces[2], [&look, feathers](Canvas& c) { paintFeathers(c, look, feathers); });
@@ -138,8 +161,8 @@ PictureBook chickPictures()
 {
     PictureBook book;
     addBody(book, chick::whole, paintWhole);
-    addChick(book, chick::bare, chick::pieces, yellow, tuft);
-    addChick(book, chick::flapper, chick::flapperPieces, golden, tallTuft);
+    addChick(book, chick::bare, chick::pieces, yellow, tuft, spread);
+    addChick(book, chick::flapper, chick::flapperPieces, golden, tallTuft, raised);
     return book;
 }
 

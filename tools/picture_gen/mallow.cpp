@@ -1,5 +1,5 @@
-// The marshmallows: a soft cylinder seen a little from above, dusted with sugar; pink, or
-// vanilla with round pink hands and feet.
+// The marshmallows: a soft cylinder seen a little from above, dusted with sugar; pink with
+// a pale top, or toasted golden with a browned top and round pink hands and feet.
 
 #include "paint_kit.h"
 #include "picture_book.h"
@@ -15,8 +15,14 @@ namespace {
 
 using mallow::middle;
 
-constexpr art::Palette pink { .light = 0xFFFFFFFF, .base = 0xFFFCE2EA, .shade = 0xFFE6AEC2, .line = 0xFF6A3A4A };
-constexpr art::Palette vanilla { .light = 0xFFFFFFFF, .base = 0xFFFFF6E6, .shade = 0xFFE2CDB0, .line = 0xFF5A4636 };
+struct Look {
+    art::Palette sides;
+    // The top face's tint.
+    Argb top = 0;
+};
+
+constexpr Look pink { { .light = 0xFFFFFFFF, .base = 0xFFFCE2EA, .shade = 0xFFE6AEC2, .line = 0xFF6A3A4A }, 0xBEFFFFFF };
+constexpr Look toasted { { .light = 0xFFFFF4DC, .base = 0xFFF4D49A, .shade = 0xFFC9955A, .line = 0xFF5A3A1E }, 0xC8C98A44 };
 constexpr art::Palette limb { .light = 0xFFFFE4EC, .base = 0xFFF7B6C8, .shade = 0xFFD8849E, .line = 0xFF6A3A4A };
 constexpr double lineWidth = 7;
 constexpr art::Shading soft { .core = 0.5, .rim = 0.3, .sheen = 0.25, .depth = 0.16 };
@@ -27,14 +33,15 @@ const QPainterPath& bodyShape()
     return shape;
 }
 
-void paintBody(Canvas& canvas, const art::Palette& palette)
+void paintBody(Canvas& canvas, const Look& look)
 {
+    const art::Palette& palette = look.sides;
     art::fillShaded(canvas, bodyShape(), palette, soft);
     {
         const CanvasSave saved(canvas);
         canvas.clipPath(bodyShape());
-        // The lighter top face and its soft rim, then a dusting of sugar.
-        art::softSpot(canvas, QRectF(112, 140, 296, 86), withAlpha(0xFFFFFFFF, 190), 8);
+        // The top face and its soft rim, then a dusting of sugar.
+        art::softSpot(canvas, QRectF(112, 140, 296, 86), look.top, 8);
         art::strokeLine(canvas, art::oval({ middle, 186 }, 150, 44), withAlpha(palette.shade, 110), 4);
         for (const QPointF& p : { QPointF(150, 250), QPointF(372, 236), QPointF(130, 440), QPointF(392, 452),
                  QPointF(240, 470), QPointF(300, 444) })
@@ -60,7 +67,7 @@ PictureBook mallowPictures()
 {
     PictureBook book;
     addBody(book, mallow::whole, [](Canvas& c) { paintBody(c, pink); });
-    addBody(book, mallow::bare, [](Canvas& c) { paintBody(c, vanilla); });
+    addBody(book, mallow::bare, [](Canvas& c) { paintBody(c, toasted); });
     const std::array<Painting, 4> painters { paintFoot, twinOf(middle, paintFoot), paintHand,
         twinOf(middle, paintHand) };
     for (std::size_t i = 0; i < mallow::pieces.size(); ++i)

@@ -1,5 +1,5 @@
-// The peanuts: a tan shell pinched at its waist with a net of shallow dimples; with stick
-// arms and round hands, or on little feet with one hand raised.
+// The peanuts: a tan shell pinched at its waist with a net of shallow dimples; roasted
+// darker with stick arms and round hands, or on little feet with one hand raised.
 
 #include "paint_kit.h"
 #include "picture_book.h"
@@ -16,6 +16,8 @@ namespace {
 using peanut::middle;
 
 constexpr art::Palette shell { .light = 0xFFF8E2B8, .base = 0xFFDDB47A, .shade = 0xFFAE7C42, .line = 0xFF5A3A18 };
+// The armed peanut is roasted a shade darker.
+constexpr art::Palette roasted { .light = 0xFFE2B47C, .base = 0xFFB47A40, .shade = 0xFF83521F, .line = 0xFF46280C };
 constexpr art::Palette stick { .light = 0xFF9A7048, .base = 0xFF6A4628, .shade = 0xFF3E2612, .line = 0xFF2A180A };
 constexpr art::Palette glove { .light = 0xFFFFFFFF, .base = 0xFFF6F2EC, .shade = 0xFFCFC4B4, .line = 0xFF2A180A };
 constexpr double lineWidth = 7;
@@ -29,7 +31,7 @@ const QPainterPath& shellShape()
     return shape;
 }
 
-void paintShell(Canvas& canvas)
+void paintShell(Canvas& canvas, const art::Palette& shell)
 {
     art::fillShaded(canvas, shellShape(), shell);
     {
@@ -75,9 +77,10 @@ void paintFoot(Canvas& canvas)
 PictureBook peanutPictures()
 {
     PictureBook book;
-    addBody(book, peanut::whole, paintShell);
-    addBody(book, peanut::armed, paintShell);
-    addBody(book, peanut::waving, paintShell);
+    const auto paintIn = [](const art::Palette& palette) { return [&palette](Canvas& c) { paintShell(c, palette); }; };
+    addBody(book, peanut::whole, paintIn(shell));
+    addBody(book, peanut::armed, paintIn(roasted));
+    addBody(book, peanut::waving, paintIn(shell));
     addPiece(book, peanut::armedPieces[0], paintArm);
     addPiece(book, peanut::armedPieces[1], twinOf(middle, paintArm));
     addPiece(book, peanut::wavingPieces[0], paintFoot);

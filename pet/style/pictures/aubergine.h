@@ -6,8 +6,8 @@
 
 namespace pemmo {
 
-// The aubergines: glossy and purple under a green cap. The second's cap nods on its own,
-// and it has small hands at its sides and feet below.
+// The aubergines: glossy and purple under a green cap. The second is round, its wide cap
+// nods on its own, and it has small hands at its sides and feet below.
 namespace aubergine {
 
 inline constexpr double middle = 260;
@@ -16,13 +16,13 @@ inline constexpr TextureSpec bare = facePicture("assets/textures/parts/aubergine
 
 inline constexpr TexturePart handl {
     .asset = "assets/textures/parts/aubergine2_handl.png",
-    .bounds = { 30, 372, 120, 116 },
+    .bounds = { 12, 372, 138, 116 },
     .pivot = { 104, 404 },
     .sway = 0.05,
     .swayRate = 0.5,
     .channel = channelNumber(Channel::armLeft),
     .gain = 0.9,
-    .bendAxis = { -40, 48 },
+    .bendAxis = { -56, 42 },
     .excitementGain = 1.0,
 };
 
@@ -40,8 +40,8 @@ inline constexpr std::array<TexturePart, 5> pieces { {
     handl,
     rightTwin(handl, "assets/textures/parts/aubergine2_handr.png", middle, Channel::armRight),
     { .asset = "assets/textures/parts/aubergine2_cap.png",
-        .bounds = { 146, 44, 228, 224 },
-        .pivot = { middle, 186 },
+        .bounds = { 94, 56, 332, 236 },
+        .pivot = { middle, 196 },
         .sway = 0.05,
         .swayRate = 0.4,
         .front = true,

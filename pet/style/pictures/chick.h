@@ -31,12 +31,37 @@ inline constexpr TextureSpec whole = chickPicture("assets/textures/chick.png");
 // The body alone; its wings, tuft and feet are separate pieces.
 inline constexpr TextureSpec bare = chickPicture("assets/textures/parts/chick2_body.png");
 
+// How a chick holds its left wing: where the wing's picture lies, the hinge at its
+// shoulder, the way it bends (none: it turns whole, as a spread wing does), how far its arm channel raises it (a wing already held high
+// rises less, so a wave keeps it clear of the head), and its idle beat (`sway` radians,
+// `swayRate` per second).
+struct WingHold {
+    QRectF bounds;
+    QPointF bendAxis;
+    double gain = 0.0;
+    double sway = 0.0;
+    double swayRate = 0.0;
+};
+
+inline constexpr QPointF wingPivot { 122, 266 };
+
 // A chick's pieces, for the pictures of one style id: feet behind the body, the tuft and
-// the bending wings in front of it. `sway` and `swayRate` are the wings' idle beat.
+// the bending wings in front of it.
 constexpr std::array<TexturePart, 5> chickPieces(std::string_view footl, std::string_view footr,
-    std::string_view tuft, std::string_view wingl, std::string_view wingr, double sway, double swayRate,
-    QRectF tuftBounds)
+    std::string_view tuft, std::string_view wingl, std::string_view wingr, WingHold wing, QRectF tuftBounds)
 {
+    const TexturePart left {
+        .asset = wingl,
+        .bounds = wing.bounds,
+        .pivot = wingPivot,
+        .sway = wing.sway,
+        .swayRate = wing.swayRate,
+        .front = true,
+        .channel = channelNumber(Channel::armLeft),
+        .gain = wing.gain,
+        .bendAxis = wing.bendAxis,
+        .excitementGain = 1.0,
+    };
     return { {
         { .asset = footl,
             .bounds = { 162, 412, 96, 84 },
@@ -55,42 +80,26 @@ constexpr std::array<TexturePart, 5> chickPieces(std::string_view footl, std::st
             .swayRate = 0.35,
             .front = true,
             .excitementGain = 1.0 },
-        { .asset = wingl,
-            .bounds = { 20, 230, 124, 142 },
-            .pivot = { 122, 266 },
-            .sway = sway,
-            .swayRate = swayRate,
-            .front = true,
-            .channel = channelNumber(Channel::armLeft),
-            .gain = 0.8,
-            .bendAxis = { -84, 88 },
-            .excitementGain = 1.0 },
-        { .asset = wingr,
-            .bounds = { 368, 230, 124, 142 },
-            .pivot = { 390, 266 },
-            .sway = sway,
-            .swayRate = swayRate,
-            .mirrored = true,
-            .front = true,
-            .channel = channelNumber(Channel::armRight),
-            .gain = -0.8,
-            .bendAxis = { 84, 88 },
-            .excitementGain = 1.0 },
+        left,
+        rightTwin(left, wingr, side / 2.0, Channel::armRight),
     } };
 }
 
-// Wings held out with a slow idle sway.
+// Wings spread level from the shoulders, with a slow idle sway.
+inline constexpr WingHold spread { .bounds = { 0, 186, 150, 146 }, .gain = 0.36, .sway = 0.06, .swayRate = 0.5 };
 inline constexpr auto pieces = chickPieces("assets/textures/parts/chick2_footl.png",
     "assets/textures/parts/chick2_footr.png", "assets/textures/parts/chick2_tuft.png",
-    "assets/textures/parts/chick2_wingl.png", "assets/textures/parts/chick2_wingr.png", 0.06, 0.5,
+    "assets/textures/parts/chick2_wingl.png", "assets/textures/parts/chick2_wingr.png", spread,
     QRectF(206, 36, 100, 100));
 
 // The flapping golden chick with its taller tuft.
 inline constexpr TextureSpec flapper = chickPicture("assets/textures/parts/chick3_body.png");
 
+// Wings raised high, mid-beat, beating fast.
+inline constexpr WingHold raised { .bounds = { 22, 116, 126, 206 }, .gain = 0.16, .sway = 0.3, .swayRate = 2.4 };
 inline constexpr auto flapperPieces = chickPieces("assets/textures/parts/chick3_footl.png",
     "assets/textures/parts/chick3_footr.png", "assets/textures/parts/chick3_tuft.png",
-    "assets/textures/parts/chick3_wingl.png", "assets/textures/parts/chick3_wingr.png", 0.3, 2.4,
+    "assets/textures/parts/chick3_wingl.png", "assets/textures/parts/chick3_wingr.png", raised,
     QRectF(192, 18, 128, 118));
 
 }

@@ -64,16 +64,8 @@ double changedShare(const QImage& a, const QImage& b)
 // Siblings that still draw nearly the same picture at rest, until each is given the cue
 // that sets it apart. A pair that has parted must leave this list.
 constexpr std::pair<std::string_view, std::string_view> stillAlike[] = {
-    { "chick", "chick2" },
-    { "chick", "chick3" },
-    { "chick2", "chick3" },
-    { "mallow", "mallow2" },
-    { "peanut", "peanut2" },
-    { "aubergine", "aubergine2" },
     { "valentine", "valentine4" },
     { "boo", "boo3" },
-    { "minimal", "pencil" },
-    { "realistic", "painting" },
 };
 
 bool listedAlike(std::string_view a, std::string_view b)

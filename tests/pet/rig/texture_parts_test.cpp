@@ -217,9 +217,19 @@ protected:
     EyeDrive m_drive;
 };
 
+// The winged chick's left wing turns whole; bending along its reach and turned as far as a
+// tucked wing, it shows how a bending piece is drawn.
+TexturePart bendingWing()
+{
+    TexturePart wing = chick::pieces[3];
+    wing.bendAxis = { -116, -20 };
+    wing.gain = 0.8;
+    return wing;
+}
+
 TEST_F(TexturePaintTest, BendingPiecesBendWhereBendPointSays)
 {
-    const TexturePart& wing = chick::pieces[3];
+    const TexturePart wing = bendingWing();
     ASSERT_FALSE(wing.bendAxis.isNull());
     const QPointF tip = opaquePointAt(wing, 0.85);
     const QPointF middle = opaquePointAt(wing, 0.5);
@@ -248,7 +258,7 @@ TEST_F(TexturePaintTest, BendingPiecesBendWhereBendPointSays)
 
 TEST_F(TexturePaintTest, ABendingPieceAtRestIsDrawnRigidly)
 {
-    const TexturePart& wing = chick::pieces[3];
+    const TexturePart wing = bendingWing();
     TexturePart stiff = wing;
     stiff.bendAxis = {};
     const QImage bendable = paint(std::make_shared<TexturePartsPart>(chick::bare, std::vector { wing }));
