@@ -914,6 +914,7 @@ DeskSceneFrame DeskPet::sceneFrame() const
     frame.extent = m_extent;
     frame.tiltDeg = m_roam.look().spin + m_wander.flourishes().flipDegrees();
     frame.model = m_model.get();
+    frame.whole = m_wholePaint;
     frame.streaks = const_cast<Streaks*>(&m_streaks);
     frame.marks = const_cast<Marks*>(&m_marks);
     frame.anchor = BubbleAnchor { .headX = m_stage.headX(),
@@ -988,7 +989,9 @@ QRectF DeskPet::traceArea() const
 void DeskPet::repaintSprites(const QRectF& area)
 {
     ++m_repaints;
+    m_wholePaint = false;
     emit repaintNeeded(area.toAlignedRect() & QRect(QPoint(0, 0), m_stage.viewSize().toSize()));
+    m_wholePaint = true;
     emit coverageChanged();
 }
 

@@ -291,6 +291,8 @@ private:
 
     std::int64_t m_lastStepUs = 0;
     std::int64_t m_repaints = 0;
+    // False while only the area of moved sprites is painted.
+    bool m_wholePaint = true;
     // The window area painted last, to be cleared when the pet moves on.
     QRect m_painted;
     std::optional<Outline> m_outline;

@@ -8,6 +8,7 @@ namespace pemmo {
 
 class EyeDrive;
 class PartPictures;
+class PartReach;
 
 // The input of one face painting, built by the caller for each paint. The settings and
 // the drive are borrowed for the length of the paint.
@@ -32,6 +33,9 @@ struct EyeSceneParams {
     // Where the parts that are made of sprites keep their pictures between paints; none
     // draws every part directly.
     PartPictures* pictures = nullptr;
+    // Where the parts drawn directly reached in the last whole paint, for leaving out of
+    // a paint of an area those that reach nowhere near it; none draws every part.
+    PartReach* reach = nullptr;
 };
 
 }

@@ -41,35 +41,6 @@ void PartPictures::forget()
 {
     for (Picture& picture : m_pictures)
         picture.valid = false;
-    m_reaches.clear();
-}
-
-bool PartPictures::leavesOut(const void* part, const Canvas& canvas) const
-{
-    if (m_whole)
-        return false;
-    for (const Reach& reach : m_reaches) {
-        if (reach.part == part) {
-            // A pixel of room for edges that round outward.
-            const QRectF area = canvas.startTransform().mapRect(reach.area).adjusted(-1, -1, 1, 1);
-            return !area.intersects(QRectF(canvas.deviceClipBounds()));
-        }
-    }
-    return false;
-}
-
-void PartPictures::noteReach(const void* part, const Canvas& canvas, const QRect& drawn)
-{
-    if (!m_whole || !canvas.startTransform().isInvertible())
-        return;
-    const QRectF area = canvas.startTransform().inverted().mapRect(QRectF(drawn));
-    for (Reach& reach : m_reaches) {
-        if (reach.part == part) {
-            reach.area = area;
-            return;
-        }
-    }
-    m_reaches.push_back({ part, area });
 }
 
 void PartPictures::lay(const PartContext& context, const PartRenderer& renderer, int index, const PartSprite& sprite)

@@ -45,15 +45,6 @@ public:
     // outside the canvas's clip is not laid down.
     void lay(const PartContext& context, const PartRenderer& renderer, int index, const PartSprite& sprite);
 
-    // Whether the next paints show the whole drawing (the default), or only an area of it
-    // whose parts drawn directly have not changed since the last whole paint (only
-    // sprites moved there). A whole paint notes where each part drawn directly reached; a
-    // paint of an area leaves out the parts that reached nowhere near it.
-    void setWhole(bool whole) { m_whole = whole; }
-    // Whether the part in slot `part` (its address in its rig) may be left out of this paint.
-    [[nodiscard]] bool leavesOut(const void* part, const Canvas& canvas) const;
-    // The part in slot `part` drew on `drawn` (device pixels of `canvas`) in this paint.
-    void noteReach(const void* part, const Canvas& canvas, const QRect& drawn);
     // Drops every picture, for settings that change what parts draw.
     void forget();
     // Pictures drawn so far.
@@ -79,17 +70,8 @@ private:
     bool draw(Picture& picture, const PartContext& context, const PartRenderer& renderer, int index,
         const PartSprite& sprite, const QTransform& toDevice, double scale);
 
-    // Where a part drawn directly reached in the last whole paint, in the canvas's units
-    // at its start.
-    struct Reach {
-        const void* part = nullptr;
-        QRectF area;
-    };
-
     Sprites m_sprites;
-    bool m_whole = true;
     std::vector<Picture> m_pictures;
-    std::vector<Reach> m_reaches;
     Canvas m_canvas;
     std::int64_t m_drawn = 0;
 };

@@ -4,6 +4,7 @@
 #include "pet/rig/capability.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/part_pictures.h"
+#include "pet/rig/part_reach.h"
 #include "pet/rig/textures.h"
 #include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
@@ -13,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 namespace pemmo {
 
@@ -185,61 +187,84 @@ bool skipped(const Part& part, const EyeSceneParams& params)
     return !part.renderer || (part.kind == PartKind::wish && !params.showWish);
 }
 
+using Sprites = std::array<PartSprite, PartRenderer::maxSprites>;
+
+// Visits every part to be drawn in order, with the canvas in the part's layer. A canvas of
+// no width or height, or a wallpaper without its character, visits none.
+template<typename Visit>
+void walk(const std::vector<Part>& parts, Canvas& canvas, QSizeF size, const EyeSceneParams& params, Visit&& visit)
+{
+    if (!(size.width() > 0) || !(size.height() > 0))
+        return;
+    if (params.surface == EyeSurface::wallpaper && !params.config.wallpaperCharacter)
+        return;
+    const PartContext context = contextOf(canvas, size, params, styleSpec(params.config.style));
+    LayerWalk layers(canvas, context.frame, params.drive.pose);
+    for (const Part& part : parts) {
+        if (skipped(part, params))
+            continue;
+        layers.moveTo(part.renderer->layer());
+        visit(part, context);
+    }
+    layers.moveTo(PartLayer::scene);
+}
+
+// Whether any of `sprites` lands on the canvas's clip.
+bool spritesReachClip(const Canvas& canvas, std::span<const PartSprite> sprites)
+{
+    const QRectF clip(canvas.deviceClipBounds());
+    return std::any_of(sprites.begin(), sprites.end(),
+        [&](const PartSprite& sprite) { return areaOf(sprite, sprite.place * canvas.transform()).intersects(clip); });
+}
+
+// Draws a part itself. In a paint of an area it is left out where it reaches nowhere near
+// the area: a part made of sprites by where its sprites land now, any other by where it
+// reached in the last whole paint.
+void paintPart(const Part& part, const PartContext& context, PartReach* reach, Sprites& sprites)
+{
+    if (!reach) {
+        part.renderer->paint(context);
+        return;
+    }
+    Canvas& canvas = context.canvas;
+    if (!reach->isWhole()) {
+        const int count = part.renderer->sprites(context, sprites);
+        const bool reaches = count > 0 ? spritesReachClip(canvas, std::span(sprites).first(static_cast<std::size_t>(count)))
+                                       : !reach->leavesOut(&part, canvas);
+        if (!reaches)
+            return;
+    }
+    (void)canvas.takeDrawn();
+    part.renderer->paint(context);
+    reach->note(&part, canvas, canvas.takeDrawn());
+}
+
 }
 
 void Rig::paint(Canvas& canvas, QSizeF size, const EyeSceneParams& params) const
 {
-    const EyeConfig& config = params.config;
-    const EyeStyleSpec& spec = styleSpec(config.style);
     if (!(size.width() > 0) || !(size.height() > 0))
         return;
     if (params.paintBackground)
         drawBackground(canvas, size, params);
-    if (params.surface == EyeSurface::wallpaper && !config.wallpaperCharacter)
-        return;
-
-    const PartContext context = contextOf(canvas, size, params, spec);
-    LayerWalk layers(canvas, context.frame, params.drive.pose);
-    std::array<PartSprite, PartRenderer::maxSprites> sprites;
-    for (const Part& part : m_parts) {
-        if (skipped(part, params))
-            continue;
-        layers.moveTo(part.renderer->layer());
+    Sprites sprites;
+    walk(m_parts, canvas, size, params, [&](const Part& part, const PartContext& context) {
         const int count = params.pictures ? part.renderer->sprites(context, sprites) : 0;
-        if (count == 0 && params.pictures) {
-            if (params.pictures->leavesOut(&part, canvas))
-                continue;
-            (void)canvas.takeDrawn();
-            part.renderer->paint(context);
-            params.pictures->noteReach(&part, canvas, canvas.takeDrawn());
-            continue;
-        }
         if (count == 0) {
-            part.renderer->paint(context);
-            continue;
+            paintPart(part, context, params.reach, sprites);
+            return;
         }
         for (int i = 0; i < count; ++i)
             params.pictures->lay(context, *part.renderer, i, sprites[static_cast<std::size_t>(i)]);
-    }
-    layers.moveTo(PartLayer::scene);
+    });
 }
 
 void Rig::look(Canvas& canvas, QSizeF size, const EyeSceneParams& params, RigLook& out) const
 {
     out.count = 0;
     out.drawn = capability::bodyChannels();
-    const EyeStyleSpec& spec = styleSpec(params.config.style);
-    if (!(size.width() > 0) || !(size.height() > 0))
-        return;
-    if (params.surface == EyeSurface::wallpaper && !params.config.wallpaperCharacter)
-        return;
-    const PartContext context = contextOf(canvas, size, params, spec);
-    LayerWalk layers(canvas, context.frame, params.drive.pose);
-    std::array<PartSprite, PartRenderer::maxSprites> sprites;
-    for (const Part& part : m_parts) {
-        if (skipped(part, params))
-            continue;
-        layers.moveTo(part.renderer->layer());
+    Sprites sprites;
+    walk(m_parts, canvas, size, params, [&](const Part& part, const PartContext& context) {
         const int count = part.renderer->sprites(context, sprites);
         if (count == 0)
             out.drawn |= part.renderer->channels();
@@ -251,8 +276,7 @@ void Rig::look(Canvas& canvas, QSizeF size, const EyeSceneParams& params, RigLoo
             out.sprites[static_cast<std::size_t>(out.count++)] = { bent.map(sprite.bounds.topLeft()),
                 bent.map(sprite.bounds.bottomRight()), sprite.key, areaOf(sprite, toDevice) };
         }
-    }
-    layers.moveTo(PartLayer::scene);
+    });
 }
 
 }

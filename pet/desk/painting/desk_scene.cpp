@@ -75,7 +75,8 @@ EyeSceneParams DeskScene::paramsOf(const PetPicture& picture)
         .visitor = picture.visitor,
         .visitorAmount = picture.visitorAmount,
         .visitorOnLeft = picture.visitorOnLeft,
-        .pictures = picture.pictures };
+        .pictures = picture.pictures,
+        .reach = picture.reach };
 }
 
 void DeskScene::paintPet(Canvas& canvas, double size, const PetPicture& picture)
@@ -85,6 +86,7 @@ void DeskScene::paintPet(Canvas& canvas, double size, const PetPicture& picture)
 
 void DeskScene::configChanged()
 {
+    m_reach.forget();
     m_moves.reset();
 }
 
@@ -247,7 +249,10 @@ void DeskScene::paint(Canvas& canvas, const DeskSceneFrame& frame)
         const std::optional<EyeConfig> visitor = model.visitor();
         // Drawn directly: on the raster engine, laying the parts' pictures down resampled
         // costs more than drawing them (bench/pet/rig/part_pictures_bench).
-        paintPet(canvas, frame.size, pictureOf(frame, visitor));
+        PetPicture picture = pictureOf(frame, visitor);
+        m_reach.setWhole(frame.whole);
+        picture.reach = &m_reach;
+        paintPet(canvas, frame.size, picture);
     }
     paintNote(canvas, frame);
 }

@@ -6,6 +6,7 @@
 #include "pet/desk/motion/pet_size.h"
 #include "pet/desk/painting/saying_painter.h"
 #include "pet/rig/eye_scene_params.h"
+#include "pet/rig/part_reach.h"
 #include "toolkit/canvas.h"
 #include "toolkit/text_images.h"
 
@@ -25,6 +26,7 @@ class EyeDrive;
 class EyesModel;
 class Marks;
 class PartPictures;
+class PartReach;
 class Streaks;
 struct EyeConfig;
 struct RigLook;
@@ -44,6 +46,8 @@ struct PetPicture {
     bool visitorOnLeft = true;
     // Where the pet's parts keep their pictures from paint to paint; none draws them all.
     PartPictures* pictures = nullptr;
+    // Where the parts drawn directly reached, for paints of an area; none draws them all.
+    PartReach* reach = nullptr;
 };
 
 // A glyph or a keepsake standing on the desk beside the pet.
@@ -92,6 +96,8 @@ struct DeskSceneFrame {
     const meet::Friend* visitor = nullptr;
     const NoteCard* noteCard = nullptr;
     const FriendSay* friendSay = nullptr;
+    // The paint shows the whole frame, not only an area where sprites alone moved.
+    bool whole = true;
 };
 
 // The desk window's drawing, back to front: traces (speed lines, impact marks, a toy on
@@ -149,6 +155,7 @@ private:
     DreamBubblePainter m_dream;
     LeashPainter m_leash;
     NotePainter m_note;
+    PartReach m_reach;
     // A canvas on one pixel, to follow the transforms of a paint without painting.
     QImage m_lookImage;
     QPainter m_lookPainter;
