@@ -243,6 +243,14 @@ void MeshRaster::draw(QImage& target, const QTransform& toTarget, const Mesh& me
         const double area = (p1.x() - p0.x()) * (p2.y() - p0.y()) - (p2.x() - p0.x()) * (p1.y() - p0.y());
         if (!(std::abs(area) > 1e-12) || !std::isfinite(area))
             continue;
+        const double minY = std::min({ p0.y(), p1.y(), p2.y() });
+        const double maxY = std::max({ p0.y(), p1.y(), p2.y() });
+        const int rowFirst = std::max(clip.top(), floorInt(std::clamp(minY, -1e9, 1e9)));
+        const int rowEnd = std::min(clip.bottom() + 1, ceilInt(std::clamp(maxY, -1e9, 1e9)));
+        // A triangle wholly off the clip (a repaint of a small area) costs no set-up.
+        if (rowFirst >= rowEnd || std::max({ p0.x(), p1.x(), p2.x() }) < clip.left()
+            || std::min({ p0.x(), p1.x(), p2.x() }) > clip.right() + 1)
+            continue;
         const bool flip = area < 0;
         const Edge edges[3] = { edgeOf(p1, p2, flip), edgeOf(p2, p0, flip), edgeOf(p0, p1, flip) };
 
@@ -257,10 +265,6 @@ void MeshRaster::draw(QImage& target, const QTransform& toTarget, const Mesh& me
         const double vb = (edges[0].b * t0.y() + edges[1].b * t1.y() + edges[2].b * t2.y()) * inv;
         const double vc = (edges[0].c * t0.y() + edges[1].c * t1.y() + edges[2].c * t2.y()) * inv;
 
-        const double minY = std::min({ p0.y(), p1.y(), p2.y() });
-        const double maxY = std::max({ p0.y(), p1.y(), p2.y() });
-        const int rowFirst = std::max(clip.top(), floorInt(std::clamp(minY, -1e9, 1e9)));
-        const int rowEnd = std::min(clip.bottom() + 1, ceilInt(std::clamp(maxY, -1e9, 1e9)));
         for (int y = rowFirst; y < rowEnd; ++y) {
             const double yc = y + 0.5;
             int lo = clip.left();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace pemmo {
@@ -233,6 +234,50 @@ TEST(Canvas, MeshFollowsTheTransformWithoutSeams)
         for (int x = 28; x < 52; ++x)
             ASSERT_EQ(alphaAt(image, x, y), 128) << x << "," << y;
     EXPECT_EQ(alphaAt(image, 5, 5), 0);
+}
+
+TEST(Canvas, ClippedMeshDrawsWhatTheWholeMeshDrawsThere)
+{
+    // A turned grid of a two-colour texture, drawn whole and then within each clip (a
+    // repaint of an area): inside the clip the pixels are the same, outside none change.
+    QImage texture(2, 2, QImage::Format_ARGB32_Premultiplied);
+    texture.setPixel(0, 0, 0xFFFF0000);
+    texture.setPixel(1, 0, 0x8000FF00);
+    texture.setPixel(0, 1, 0xFF0000FF);
+    texture.setPixel(1, 1, 0xFFFFFFFF);
+    Mesh mesh;
+    mesh.setGrid(
+        8, [](int j, int k) { return QPointF(-25 + 50.0 * k / 8, -25 + 50.0 * j / 8); },
+        [](int j, int k) { return QPointF(2.0 * k / 8, 2.0 * j / 8); });
+    const auto draw = [&](std::optional<QRect> clip) {
+        QImage image = surface(80, 80);
+        paint(image, [&](Canvas& canvas) {
+            if (clip)
+                canvas.clipRect(QRectF(*clip));
+            canvas.translate(40.3, 39.6);
+            canvas.rotate(0.4);
+            canvas.drawMesh(mesh, texture);
+        });
+        return image;
+    };
+    const QImage whole = draw(std::nullopt);
+    const struct {
+        const char* name;
+        QRect clip;
+    } cases[] = {
+        { "a corner of the mesh", QRect(8, 8, 12, 10) },
+        { "one pixel inside", QRect(40, 40, 1, 1) },
+        { "a strip across", QRect(0, 37, 80, 3) },
+        { "a column at its edge", QRect(62, 0, 4, 80) },
+        { "off the mesh", QRect(0, 0, 5, 5) },
+    };
+    for (const auto& c : cases) {
+        const QImage clipped = draw(c.clip);
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 80; ++x)
+                ASSERT_EQ(at(clipped, x, y), c.clip.contains(x, y) ? at(whole, x, y) : 0u) << c.name << " " << x << "," << y;
+        }
+    }
 }
 
 TEST(Canvas, MeshInALayerWithABlendMode)

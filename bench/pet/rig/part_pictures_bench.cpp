@@ -4,12 +4,18 @@
 // lays down the parts made of sprites from their pictures, drawing a picture again only
 // when its sprite's key changes. Times are the painting thread's CPU time per frame. The
 // counter "redrawn" is the share of frames that drew at least one picture again.
+//
+// "area" repaints only an area where sprites alone moved (around the left ear, around the
+// tail), as the desk does between whole paints: "area-drawn" draws every part clipped to
+// it, "area-reached" leaves out the parts drawn directly that reached nowhere near it in
+// the last whole paint.
 
 #include "bench/support/gui_bench.h"
 #include "pet/core/eye_drive.h"
 #include "pet/rig/eye_scene.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/part_pictures.h"
+#include "pet/rig/part_reach.h"
 #include "pet/rig/textures.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style.h"
@@ -36,10 +42,11 @@ constexpr double frameSeconds = 1.0 / 30;
 // The face's share of the pet's square on the desk.
 constexpr double faceScale = 0.22;
 
-void paintPet(Canvas& canvas, const EyeConfig& config, const EyeDrive& drive, PartPictures* pictures)
+void paintPet(Canvas& canvas, const EyeConfig& config, const EyeDrive& drive, PartPictures* pictures,
+    PartReach* reach = nullptr)
 {
     EyeScene::paint(canvas, QSizeF(side, side),
-        { .config = config, .drive = drive, .scale = faceScale, .showWish = false, .pictures = pictures });
+        { .config = config, .drive = drive, .scale = faceScale, .showWish = false, .pictures = pictures, .reach = reach });
 }
 
 // CPU seconds the calling thread has run.
@@ -117,6 +124,43 @@ void frames(benchmark::State& state, EyeStyle style, bool composed)
     state.counters["redrawn"] = frames > 0 ? static_cast<double>(redrawn) / static_cast<double>(frames) : 0.0;
 }
 
+// Repaints of the areas the sway of the left ear and of the tail cover, on a picture kept
+// from the whole paint.
+void areas(benchmark::State& state, EyeStyle style, bool reached)
+{
+    const EyeConfig config = EyeConfig {}.withStyle(style);
+    const QRect swayed[] = { QRect(30, 20, 60, 50), QRect(160, 130, 70, 80) };
+    EyeDrive drive;
+    drive.reset(0.0);
+    PartReach reach;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    Canvas canvas;
+    const auto paint = [&](const QRect* area) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (area)
+            painter.setClipRect(*area);
+        canvas.begin(painter);
+        reach.setWhole(area == nullptr);
+        paintPet(canvas, config, drive, nullptr, reached ? &reach : nullptr);
+        canvas.end();
+    };
+    PoolPainting::runOnPoolThread([&] { paint(nullptr); });
+    std::size_t next = 0;
+    for (auto _ : state) {
+        rest(drive);
+        double seconds = 0;
+        PoolPainting::runOnPoolThread([&] {
+            const double start = threadSeconds();
+            paint(&swayed[next]);
+            seconds = threadSeconds() - start;
+        });
+        state.SetIterationTime(seconds);
+        next = (next + 1) % std::size(swayed);
+        drive.time += frameSeconds;
+    }
+}
+
 }
 
 int main(int argc, char** argv)
@@ -132,6 +176,8 @@ int main(int argc, char** argv)
             const std::string id(styleId(style));
             benchmark::RegisterBenchmark(("drawn/" + id).c_str(), frames, style, false)->Unit(benchmark::kMicrosecond)->UseManualTime();
             benchmark::RegisterBenchmark(("composed/" + id).c_str(), frames, style, true)->Unit(benchmark::kMicrosecond)->UseManualTime();
+            benchmark::RegisterBenchmark(("area-drawn/" + id).c_str(), areas, style, false)->Unit(benchmark::kMicrosecond)->UseManualTime();
+            benchmark::RegisterBenchmark(("area-reached/" + id).c_str(), areas, style, true)->Unit(benchmark::kMicrosecond)->UseManualTime();
         }
         return true;
     });
