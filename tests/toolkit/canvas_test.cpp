@@ -241,10 +241,8 @@ TEST(Canvas, ClippedMeshDrawsWhatTheWholeMeshDrawsThere)
     // A turned grid of a two-colour texture, drawn whole and then within each clip (a
     // repaint of an area): inside the clip the pixels are the same, outside none change.
     QImage texture(2, 2, QImage::Format_ARGB32_Premultiplied);
-    texture.setPixel(0, 0, 0xFFFF0000);
+    texture.fill(0xFF0000FF);
     texture.setPixel(1, 0, 0x8000FF00);
-    texture.setPixel(0, 1, 0xFF0000FF);
-    texture.setPixel(1, 1, 0xFFFFFFFF);
     Mesh mesh;
     mesh.setGrid(
         8, [](int j, int k) { return QPointF(-25 + 50.0 * k / 8, -25 + 50.0 * j / 8); },

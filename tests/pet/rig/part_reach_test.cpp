@@ -6,8 +6,8 @@
 #include "pet/rig/textures.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style.h"
+#include "tests/pet/rig/style_pictures.h"
 #include "tests/support/event_loop.h"
-#include "toolkit/asset_bundle.h"
 #include "toolkit/canvas.h"
 
 #include <QPainter>
@@ -54,20 +54,8 @@ ChannelSet drawnChannels(const EyeConfig& config, const EyeDrive& drive)
     return look.drawn;
 }
 
-class PartReachTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        AssetBundle::overrideInstanceRoot(QStringLiteral(PEMMO_BINARY_DIR));
-        Textures::resetInstance();
-    }
-
-    void TearDown() override
-    {
-        Textures::resetInstance();
-        AssetBundle::resetInstance();
-    }
-};
+// The build tree's pictures, from an empty picture cache.
+using PartReachTest = look::StylePicturesTest;
 
 TEST_F(PartReachTest, AreaPaintsMatchWholePaintsForEveryStyle)
 {
