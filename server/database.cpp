@@ -47,11 +47,14 @@ const char* const schema[] = {
     "CREATE TABLE IF NOT EXISTS openid_accounts ("
     " issuer TEXT NOT NULL, subject TEXT NOT NULL, uid TEXT NOT NULL UNIQUE, email TEXT NOT NULL,"
     " name TEXT NOT NULL, PRIMARY KEY (issuer, subject))",
-    // Sign-ins sent to the provider and not yet back, by the hash of their state.
-    "CREATE TABLE IF NOT EXISTS openid_logins ("
+    // Sign-ins sent to the provider and not yet back, by the hash of their state; each
+    // answers a pet's ask or an invite page's hello. They live minutes, so the table of
+    // pet asks only that went before is dropped rather than altered.
+    "DROP TABLE IF EXISTS openid_logins",
+    "CREATE TABLE IF NOT EXISTS openid_sign_ins ("
     " state_hash TEXT PRIMARY KEY, browser_hash TEXT NOT NULL, nonce TEXT NOT NULL, verifier TEXT NOT NULL,"
     " client_id TEXT NOT NULL, redirect_uri TEXT NOT NULL, challenge TEXT NOT NULL, pet_state TEXT NOT NULL,"
-    " expires_ms BIGINT NOT NULL)",
+    " invite_code TEXT NOT NULL, invite_key TEXT NOT NULL, expires_ms BIGINT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS marks ("
     " seq BIGINT PRIMARY KEY, uid TEXT NOT NULL, at_ms BIGINT NOT NULL, report TEXT NOT NULL)",
 };

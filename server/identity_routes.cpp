@@ -1,8 +1,9 @@
 #include "server/identity_routes.h"
 
 #include "server/database.h"
-#include "server/form_token.h"
 #include "server/documents.h"
+#include "server/form_token.h"
+#include "server/invite_page.h"
 #include "server/json_body.h"
 #include "server/openid_sign_in.h"
 #include "server/public_origin.h"
@@ -186,7 +187,9 @@ private:
         const auto finished = m_openId->finish(request);
         if (!finished)
             return problemPage(finished.failure().code == "provider" ? 502 : 400, finished.failure().message);
-        return codeFor(finished->first, finished->second);
+        if (const auto* invite = std::get_if<InviteAsk>(&finished->first))
+            return helloOnInvite(m_context, *invite, finished->second);
+        return codeFor(std::get<AuthorisationAsk>(finished->first), finished->second);
     }
 
     // The redirect to the program with a one-time code for that account.

@@ -5,11 +5,13 @@
 #include "server/form_token.h"
 #include "server/identity_routes.h"
 #include "server/inbox_room.h"
+#include "server/openid_sign_in.h"
 #include "server/public_origin.h"
 #include "server/push_hub.h"
 #include "server/rate_limits.h"
 #include "server/server_context.h"
 
+#include <cstdio>
 #include <regex>
 
 namespace pemmo::server {
@@ -57,11 +59,64 @@ ordered_json text(const std::string& value)
     return { { "stringValue", value } };
 }
 
+struct InviteOwner {
+    std::string uid;
+    std::string name;
+};
+
+Response notFound()
+{
+    return message(404, "This invite link is not valid; ask for a new one.");
+}
+
+std::optional<InviteOwner> ownerOf(const ServerContext& context, const std::string& code)
+{
+    const auto owner = context.database.read([&](SqlConnection& sql) { return tables::document(sql, "codes/" + code); });
+    const auto fields = owner ? ordered_json::parse(owner->fields) : ordered_json::object();
+    const std::string uid = stringField(fields, "uid");
+    if (uid.empty())
+        return std::nullopt;
+    const std::string name = stringField(fields, "name");
+    return InviteOwner { uid, name.empty() ? "A friend" : name };
+}
+
+Response sendHello(const ServerContext& context, const InviteOwner& owner, const Account& opener, const std::string& key)
+{
+    if (opener.uid == owner.uid)
+        return message(400, "That is your own invite.");
+    const std::int64_t now = context.nowMs();
+    if (!context.limits.take(opener.uid, Limited::inviteHello, now))
+        return message(429, "That is a lot of hellos; try again in a while.");
+    const bool sent = context.database.write([&](SqlConnection& sql) {
+        if (inbox::roomFor(sql, owner.uid, opener.uid) != inbox::Room::taken)
+            return false;
+        const auto profile = tables::document(sql, "profiles/" + opener.uid);
+        const auto shown = profile ? ordered_json::parse(profile->fields) : ordered_json::object();
+        const std::string name = stringField(shown, "name").empty() ? opener.name : stringField(shown, "name");
+        const ordered_json note {
+            { "name", text(name) },
+            { "pet", text(stringField(shown, "pet")) },
+            { "from", text(opener.uid) },
+            { "kind", text("hello") },
+            { "invite", text(key) },
+            { "at", { { "integerValue", std::to_string(now) } } },
+        };
+        const std::string notes = "users/" + owner.uid + "/inbox";
+        return tables::insertDocument(sql, { notes + "/" + newDocumentId(), note.dump(), now * 1000, now * 1000 }, notes);
+    });
+    if (!sent)
+        return message(429, "Your hello is waiting for " + owner.name + " already.");
+    context.hub.publish(owner.uid);
+    return message(200, "Hello sent to " + owner.name + ". Their Pemmo will add you and ask to be friends back.");
+}
+
 class InvitePage {
 public:
     explicit InvitePage(const ServerContext& context)
         : m_context(context)
     {
+        if (context.openId)
+            m_openId.emplace(context, *context.openId);
     }
 
     std::optional<Response> answer(const Request& request) const
@@ -78,93 +133,73 @@ public:
         const std::string key = request.method == "POST" ? formValueOf(request.body, "k") : request.queryValue("k");
         if (!isCode(code) || !isKey(key))
             return notFound();
-        const auto owner = m_context.database.read(
-            [&](SqlConnection& sql) { return tables::document(sql, "codes/" + code); });
-        const auto fields = owner ? ordered_json::parse(owner->fields) : ordered_json::object();
-        const std::string ownerUid = stringField(fields, "uid");
-        if (ownerUid.empty())
+        const auto owner = ownerOf(m_context, code);
+        if (!owner)
             return notFound();
-        const std::string ownerName = stringField(fields, "name").empty() ? "A friend" : stringField(fields, "name");
         if (request.method == "GET")
-            return invitation(request, code, key, ownerName);
+            return invitation(request, { code, key }, owner->name);
         if (request.method == "POST")
-            return sayHello(request, ownerUid, ownerName);
+            return sayHello(request, { code, key }, *owner);
         return message(405, "This page takes GET and POST.");
     }
 
 private:
-    static Response notFound() { return message(404, "This invite link is not valid; ask for a new one."); }
-
-    Response invitation(const Request& request, const std::string& code, const std::string& key,
-        const std::string& ownerName) const
+    Response invitation(const Request& request, const InviteAsk& invite, const std::string& ownerName) const
     {
-        if (!m_context.devSignIn)
-            return page(200, "Be friends with " + ownerName + "'s pet",
-                "<p>" + escapeHtml(ownerName) + " invites you to be friends with their pet on Pemmo. Open Pemmo, sign in"
-                    " and enter the friend code <b>" + code + "</b> to say hello.</p>");
+        const std::string title = "Be friends with " + ownerName + "'s pet";
+        const std::string invites = "<p>" + escapeHtml(ownerName) + " invites you to be friends with their pet on Pemmo. ";
+        if (!m_openId && !m_context.devSignIn)
+            return page(200, title,
+                invites + "Open Pemmo, sign in and enter the friend code <b>" + invite.code + "</b> to say hello.</p>");
         const FormToken token = FormToken::of(request);
-        Response shown = page(200, "Be friends with " + ownerName + "'s pet",
-            "<p>" + escapeHtml(ownerName) + " invites you to be friends with their pet on Pemmo. Sign in on this server"
-                " to say hello.</p><form method=post action=\"/f/" + code + "\">" + token.input()
-                + "<input type=hidden name=k value=\"" + key
-                + "\"><label>E-mail<input type=email name=email required maxlength=254></label>"
-                  "<label>Name<input type=text name=name maxlength=100></label>"
-                  "<button type=submit>Sign in and say hello</button></form>");
+        const std::string signInFields = m_openId ? std::string()
+                                                  : "<label>E-mail<input type=email name=email required maxlength=254></label>"
+                                                    "<label>Name<input type=text name=name maxlength=100></label>";
+        Response shown = page(200, title,
+            invites + "Sign in to say hello.</p><form method=post action=\"/f/" + invite.code + "\">" + token.input()
+                + "<input type=hidden name=k value=\"" + invite.key + "\">" + signInFields
+                + "<button type=submit>Sign in and say hello</button></form>");
         token.giveTo(shown, m_context.origin);
         return shown;
     }
 
-    Response sayHello(const Request& request, const std::string& ownerUid, const std::string& ownerName) const
+    Response sayHello(const Request& request, const InviteAsk& invite, const InviteOwner& owner) const
     {
-        // Another site's page may not post here in the person's name; and the e-mail
-        // sign-in of the form is the development one, for this computer only.
+        // Another site's page may not post here in the person's name, nor start a sign-in
+        // that ends in a hello they never meant.
         const auto form = parseForm(request.body);
         if (!m_context.origin.isOwnOrigin(request.header("origin")) || !FormToken::isCarriedBy(request, form))
             return message(403, "This form can only be sent from its own page; reload it and try again.");
+        if (m_openId) {
+            auto handed = m_openId->handOver(invite);
+            if (!handed) {
+                std::fprintf(stderr, "pemmo-server: the sign-in provider cannot be reached: %s\n",
+                    handed.failure().message.c_str());
+                return message(502, "The sign-in provider cannot be reached; try again in a while.");
+            }
+            return std::move(*handed);
+        }
+        // The e-mail sign-in of the form is the development one, for this computer only.
         if (!m_context.devSignIn || !request.fromLoopback)
             return message(403, "Sign-in on this page is not set up on this server.");
-        const auto value = [&form](const char* name) {
-            const auto found = form.find(name);
-            return found == form.end() ? std::string() : found->second;
-        };
-        const std::string key = value("k");
-        if (!isKey(key))
-            return message(400, "This invite link is not whole; ask for a new one.");
-        const std::string email = value("email");
+        const std::string email = formValueOf(request.body, "email");
         if (!isPlausibleEmail(email))
             return message(400, "That is not an e-mail address.");
-        const Account opener = accountFor(m_context, email, value("name"));
-        if (opener.uid == ownerUid)
-            return message(400, "That is your own invite.");
-        if (!m_context.limits.take(opener.uid, Limited::inviteHello, m_context.nowMs()))
-            return message(429, "That is a lot of hellos; try again in a while.");
-        const std::int64_t now = m_context.nowMs();
-        const bool sent = m_context.database.write([&](SqlConnection& sql) {
-            if (inbox::roomFor(sql, ownerUid, opener.uid) != inbox::Room::taken)
-                return false;
-            const auto profile = tables::document(sql, "profiles/" + opener.uid);
-            const auto shown = profile ? ordered_json::parse(profile->fields) : ordered_json::object();
-            const std::string name = stringField(shown, "name").empty() ? opener.name : stringField(shown, "name");
-            const ordered_json note {
-                { "name", text(name) },
-                { "pet", text(stringField(shown, "pet")) },
-                { "from", text(opener.uid) },
-                { "kind", text("hello") },
-                { "invite", text(key) },
-                { "at", { { "integerValue", std::to_string(now) } } },
-            };
-            const std::string notes = "users/" + ownerUid + "/inbox";
-            return tables::insertDocument(sql, { notes + "/" + newDocumentId(), note.dump(), now * 1000, now * 1000 }, notes);
-        });
-        if (!sent)
-            return message(429, "Your hello is waiting for " + ownerName + " already.");
-        m_context.hub.publish(ownerUid);
-        return message(200, "Hello sent to " + ownerName + ". Their Pemmo will add you and ask to be friends back.");
+        return sendHello(m_context, owner, accountFor(m_context, email, formValueOf(request.body, "name")), invite.key);
     }
 
     const ServerContext& m_context;
+    std::optional<OpenIdSignIn> m_openId;
 };
 
+}
+
+Response helloOnInvite(const ServerContext& context, const InviteAsk& invite, const Account& opener)
+{
+    const auto owner = isCode(invite.code) && isKey(invite.key) ? ownerOf(context, invite.code) : std::nullopt;
+    if (!owner)
+        return notFound();
+    return sendHello(context, *owner, opener, invite.key);
 }
 
 Route invitePage(const ServerContext& context)

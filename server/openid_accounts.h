@@ -16,11 +16,14 @@ struct OpenIdLogin {
     std::string browserHash;
     std::string nonce;
     std::string verifier;
-    // The pet's own ask, answered once the provider has said who signed in.
+    // The pet's own ask, answered once the provider has said who signed in...
     std::string clientId;
     std::string redirectUri;
     std::string challenge;
     std::string petState;
+    // ...or the invite whose owner the person says hello to ("" for a pet's ask).
+    std::string inviteCode;
+    std::string inviteKey;
     std::int64_t expiresMs = 0;
 
     bool operator==(const OpenIdLogin&) const = default;

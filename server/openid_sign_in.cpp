@@ -17,7 +17,7 @@ constexpr const char* browserCookie = "pemmo_openid";
 // Time for a person to sign in at the provider.
 constexpr std::int64_t loginLifetimeMs = 600'000;
 
-using Finished = Result<std::pair<AuthorisationAsk, Account>>;
+using Finished = Result<std::pair<SignInFor, Account>>;
 
 Finished refused(const std::string& why)
 {
@@ -37,12 +37,21 @@ std::string OpenIdSignIn::redirectUri() const
     return m_context.origin.origin + callbackPath;
 }
 
-Result<Response> OpenIdSignIn::handOver(const AuthorisationAsk& ask) const
+Result<Response> OpenIdSignIn::handOver(const SignInFor& signInFor) const
 {
     const std::string state = randomToken(32);
     const std::string browserKey = randomToken(32);
-    const OpenIdLogin login { sha256Hex(browserKey), randomToken(32), randomToken(32), ask.clientId, ask.redirectUri,
-        ask.challenge, ask.state, m_context.nowMs() + loginLifetimeMs };
+    OpenIdLogin login { sha256Hex(browserKey), randomToken(32), randomToken(32) };
+    if (const auto* ask = std::get_if<AuthorisationAsk>(&signInFor)) {
+        login.clientId = ask->clientId;
+        login.redirectUri = ask->redirectUri;
+        login.challenge = ask->challenge;
+        login.petState = ask->state;
+    } else {
+        login.inviteCode = std::get<InviteAsk>(signInFor).code;
+        login.inviteKey = std::get<InviteAsk>(signInFor).key;
+    }
+    login.expiresMs = m_context.nowMs() + loginLifetimeMs;
     const auto url = m_provider.authorizationUrl(
         { redirectUri(), state, login.nonce, base64Url(sha256(login.verifier)) });
     if (!url)
@@ -78,7 +87,10 @@ Finished OpenIdSignIn::finish(const Request& request) const
     }
     const Account account = m_context.database.write(
         [&](SqlConnection& sql) { return tables::openIdAccount(sql, *claims, m_context.nowMs()); });
-    return std::pair(AuthorisationAsk { login->clientId, login->redirectUri, login->challenge, login->petState }, account);
+    if (!login->inviteCode.empty())
+        return std::pair(SignInFor(InviteAsk { login->inviteCode, login->inviteKey }), account);
+    return std::pair(SignInFor(AuthorisationAsk { login->clientId, login->redirectUri, login->challenge, login->petState }),
+        account);
 }
 
 }

@@ -2,9 +2,11 @@
 
 #include "server/http_message.h"
 #include "server/identity_routes.h"
+#include "server/invite_page.h"
 #include "toolkit/result.h"
 
 #include <utility>
+#include <variant>
 
 namespace pemmo::server {
 
@@ -12,9 +14,13 @@ class OpenIdProvider;
 struct Account;
 struct ServerContext;
 
-// The server's sign-in page handing over to the operator's OpenID Connect provider and
-// taking the browser back: the pet's ask is kept meanwhile, under a random state, with a
-// nonce, a PKCE verifier and a cookie binding it to the browser that left.
+// What a sign-in at the provider is for: a pet's ask for an account, or a hello on an
+// invite page.
+using SignInFor = std::variant<AuthorisationAsk, InviteAsk>;
+
+// The server's pages handing over to the operator's OpenID Connect provider and taking
+// the browser back: what the sign-in is for is kept meanwhile, under a random state, with
+// a nonce, a PKCE verifier and a cookie binding it to the browser that left.
 class OpenIdSignIn {
 public:
     static constexpr const char* callbackPath = "/oidc/callback";
@@ -22,10 +28,10 @@ public:
     OpenIdSignIn(const ServerContext& context, OpenIdProvider& provider);
 
     // The redirect to the provider's sign-in; a failure when the provider cannot be reached.
-    [[nodiscard]] Result<Response> handOver(const AuthorisationAsk& ask) const;
-    // The browser back at callbackPath: the pet's ask and the account of who signed in;
-    // a failure whose code is "provider" (502) or "refused" (400) otherwise.
-    [[nodiscard]] Result<std::pair<AuthorisationAsk, Account>> finish(const Request& request) const;
+    [[nodiscard]] Result<Response> handOver(const SignInFor& signInFor) const;
+    // The browser back at callbackPath: what the sign-in was for and the account of who
+    // signed in; a failure whose code is "provider" (502) or "refused" (400) otherwise.
+    [[nodiscard]] Result<std::pair<SignInFor, Account>> finish(const Request& request) const;
 
 private:
     [[nodiscard]] std::string redirectUri() const;

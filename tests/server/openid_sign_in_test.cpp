@@ -123,6 +123,36 @@ TEST_P(OpenIdSignIn, TheDevelopmentPageStaysOff)
     EXPECT_EQ(picked->status, 403);
 }
 
+TEST_P(OpenIdSignIn, TheInvitePageSignsTheOpenerInAtTheProviderToSayHello)
+{
+    const auto jo = signIn("jo");
+    ASSERT_TRUE(jo.has_value()) << m_server->errors();
+    StoreClient joStore(m_server->baseText(), jo->idToken);
+    ASSERT_EQ(joStore.post("codes?documentId=ABCDEF", fieldsBody({ { "uid", text(jo->uid) }, { "name", text("Jo") } })).status,
+        200);
+    const std::string link = m_server->baseText() + "/f/ABCDEF?k=abcdefghjkmn";
+
+    const auto shown = http().Get("/f/ABCDEF?k=abcdefghjkmn");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->body.find("name=email"), std::string::npos) << "no e-mail sign-in on the page";
+    const auto forged = http().Post("/f/ABCDEF", "k=abcdefghjkmn", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(forged);
+    EXPECT_EQ(forged->status, 403) << "a form without its page's token starts no sign-in";
+
+    const WalkEnd hello = helloThroughProvider(link, "sam", m_provider.issuer());
+    EXPECT_EQ(hello.status, 200) << hello.body;
+    EXPECT_NE(hello.body.find("Hello sent to Jo"), std::string::npos) << hello.body;
+    const auto sam = signIn("sam");
+    ASSERT_TRUE(sam.has_value());
+    const auto inbox = joStore.get("users/" + jo->uid + "/inbox");
+    ASSERT_EQ(inbox.body["documents"].size(), 1u) << inbox.body.dump();
+    EXPECT_EQ(inbox.body["documents"][0]["fields"]["from"], text(sam->uid)) << "the hello is from who signed in";
+    EXPECT_EQ(inbox.body["documents"][0]["fields"]["invite"], text("abcdefghjkmn"));
+
+    const WalkEnd own = helloThroughProvider(link, "jo", m_provider.issuer());
+    EXPECT_EQ(own.status, 400) << own.body;
+}
+
 std::string caseName(const testing::TestParamInfo<OpenIdCase>& info)
 {
     return std::string(info.param.backend == Backend::sqlite ? "Sqlite" : "Postgres") + info.param.signing;

@@ -118,43 +118,103 @@ bool OpenIdProviderProcess::serve(const std::string& clientId, const std::string
     return true;
 }
 
-std::optional<std::string> signInThroughProvider(const std::string& startUrl, const std::string& login,
-    const std::string& issuer)
-{
-    CookieJar jar;
-    const std::string server = split(startUrl).first;
-    const std::string provider = split(issuer).first;
-    std::string url = startUrl;
-    std::optional<std::pair<std::string, std::string>> post;
-    // Each step is one page or redirect; a sign-in takes about ten.
-    for (int step = 0; step < 30; ++step) {
-        const auto [origin, target] = split(url);
+namespace {
+
+// One browser's walk through pages and redirects, from the server's page to the provider
+// and back; it ends where a redirect leaves both servers or on a page with no provider
+// form. A form is posted with its page's origin, as browsers do.
+class BrowserWalk {
+public:
+    BrowserWalk(const std::string& server, const std::string& issuer, std::string login, int proxyPort)
+        : m_login(std::move(login))
+        , m_server(split(server).first)
+        , m_provider(split(issuer).first)
+        , m_proxyPort(proxyPort)
+    {
+    }
+
+    WalkEnd from(std::string url, std::optional<std::string> postBody)
+    {
+        std::optional<std::string> post = std::move(postBody);
+        // Each step is one page or redirect; a sign-in takes about ten.
+        for (int step = 0; step < 30; ++step) {
+            const auto [origin, target] = split(url);
+            const auto reply = fetch(origin, target, post);
+            post.reset();
+            if (!reply)
+                return {};
+            if (reply->status >= 300 && reply->status < 400) {
+                const std::string location = reply->get_header_value("Location");
+                const std::string next = location.rfind("http", 0) == 0 ? location : origin + location;
+                // The server's last redirect leaves both servers: to the program.
+                if (split(next).first != m_server && split(next).first != m_provider)
+                    return { next, reply->status, {} };
+                url = next;
+                continue;
+            }
+            const auto form = reply->status == 200 ? formOf(reply->body) : std::nullopt;
+            if (!form)
+                return { {}, reply->status, reply->body };
+            url = form->first.rfind("http", 0) == 0 ? form->first : origin + form->first;
+            post = form->second == "login"
+                ? "prompt=login&login=" + QUrl::toPercentEncoding(QString::fromStdString(m_login)).toStdString() + "&password=any"
+                : "prompt=" + form->second;
+        }
+        return {};
+    }
+
+    // One request with the browser's cookies; the cookies it sets are kept.
+    httplib::Result fetch(const std::string& origin, const std::string& target, const std::optional<std::string>& post)
+    {
         httplib::Client client(origin);
         client.set_connection_timeout(5);
         client.set_read_timeout(20);
-        const auto reply = post ? client.Post(target, jar.headersFor(origin), post->second, "application/x-www-form-urlencoded")
-                                : client.Get(target, jar.headersFor(origin));
-        post.reset();
-        if (!reply)
-            return std::nullopt;
-        jar.take(origin, *reply);
-        if (reply->status >= 300 && reply->status < 400) {
-            const std::string location = reply->get_header_value("Location");
-            const std::string next = location.rfind("http", 0) == 0 ? location : origin + location;
-            // The server's last redirect leaves both servers: to the program.
-            if (split(next).first != server && split(next).first != provider)
-                return next;
-            url = next;
-            continue;
-        }
-        const auto form = reply->status == 200 ? formOf(reply->body) : std::nullopt;
-        if (!form)
-            return std::nullopt;
-        url = form->first.rfind("http", 0) == 0 ? form->first : origin + form->first;
-        post = std::pair(url, form->second == "login" ? "prompt=login&login=" + QUrl::toPercentEncoding(QString::fromStdString(login)).toStdString() + "&password=any"
-                                                      : "prompt=" + form->second);
+        if (m_proxyPort > 0 && !QUrl(QString::fromStdString(origin)).host().startsWith("127."))
+            client.set_proxy("127.0.0.1", m_proxyPort);
+        httplib::Headers headers = m_jar.headersFor(origin);
+        if (post)
+            headers.emplace("Origin", origin);
+        auto reply = post ? client.Post(target, headers, *post, "application/x-www-form-urlencoded") : client.Get(target, headers);
+        if (reply)
+            m_jar.take(origin, *reply);
+        return reply;
     }
-    return std::nullopt;
+
+private:
+    CookieJar m_jar;
+    std::string m_login;
+    std::string m_server;
+    std::string m_provider;
+    int m_proxyPort = 0;
+};
+
+}
+
+std::optional<std::string> signInThroughProvider(const std::string& startUrl, const std::string& login,
+    const std::string& issuer, int proxyPort)
+{
+    BrowserWalk walk(startUrl, issuer, login, proxyPort);
+    const auto end = walk.from(startUrl, std::nullopt);
+    return end.leftFor.empty() ? std::nullopt : std::optional(end.leftFor);
+}
+
+WalkEnd helloThroughProvider(const std::string& inviteUrl, const std::string& login, const std::string& issuer,
+    int proxyPort)
+{
+    static const std::regex action(R"re(<form method=post action="([^"]+)")re");
+    static const std::regex field(R"re(<input type=hidden name=([a-z_]+) value="([^"]*)")re");
+    BrowserWalk walk(inviteUrl, issuer, login, proxyPort);
+    const auto [origin, target] = split(inviteUrl);
+    const auto shown = walk.fetch(origin, target, std::nullopt);
+    if (!shown)
+        return {};
+    std::smatch posted;
+    if (shown->status != 200 || !std::regex_search(shown->body, posted, action))
+        return { {}, shown->status, shown->body };
+    std::string form;
+    for (auto at = std::sregex_iterator(shown->body.begin(), shown->body.end(), field); at != std::sregex_iterator(); ++at)
+        form += (form.empty() ? "" : "&") + (*at)[1].str() + "=" + (*at)[2].str();
+    return walk.from(origin + posted[1].str(), form);
 }
 
 }

@@ -39,8 +39,24 @@ private:
 // hands over to the provider, where they sign in as `login` and consent, and come back
 // through the server; cookies are kept per host and port. The address the server finally
 // sends the browser to (the program's loopback redirect with its code), or nothing.
-// `issuer` is the provider's address; any other than the server's and the provider's ends the walk.
+// `issuer` is the provider's address; any other than the server's and the provider's ends
+// the walk. With `proxyPort`, hosts not on 127.x are reached through the HTTP proxy there
+// (see FrontProxy), as a browser set to use it would.
 [[nodiscard]] std::optional<std::string> signInThroughProvider(const std::string& startUrl, const std::string& login,
-    const std::string& issuer);
+    const std::string& issuer, int proxyPort = 0);
+
+// Where a browser's walk ended: the address outside the two servers a redirect sent it
+// to, or the status and text of the last page (status 0 when a server could not be reached).
+struct WalkEnd {
+    std::string leftFor;
+    int status = 0;
+    std::string body;
+};
+
+// What a person does in a browser with an invite link: opens the page, sends its form
+// to sign in and say hello, signs in at the provider as `login`, and ends on the page
+// saying how the hello went.
+[[nodiscard]] WalkEnd helloThroughProvider(const std::string& inviteUrl, const std::string& login,
+    const std::string& issuer, int proxyPort = 0);
 
 }

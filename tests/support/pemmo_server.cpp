@@ -184,6 +184,8 @@ PemmoServer::PemmoServer(const std::string& database, const QString& dataFolder,
     if (!database.empty())
         environment.insert("PEMMO_SERVER_DATABASE", QString::fromStdString(database));
     m_process->setProcessEnvironment(environment);
+    if (const auto given = arguments.indexOf("--public-url"); given >= 0 && given + 1 < arguments.size())
+        m_publicUrl = QUrl(arguments.at(given + 1));
     m_process->start(PEMMO_SERVER_PROGRAM,
         QStringList { "--listen", "127.0.0.1:0", "--data", m_dataFolder, "--threads", "4" } + arguments);
     if (!m_process->waitForStarted(10'000))
@@ -197,8 +199,10 @@ PemmoServer::PemmoServer(const std::string& database, const QString& dataFolder,
             line = m_process->readLine();
     }
     const QUrl url(QString::fromUtf8(line.trimmed()).section(' ', 2));
-    if (line.startsWith("listening on http://127.0.0.1:") && url.port() > 0)
+    if ((url.scheme() == "http" || url.scheme() == "https") && url.host() == "127.0.0.1" && url.port() > 0) {
+        m_scheme = url.scheme().toStdString();
         m_port = url.port();
+    }
 }
 
 PemmoServer::~PemmoServer()
@@ -224,9 +228,14 @@ QUrl PemmoServer::baseUrl() const
     return QUrl(QString::fromStdString(baseText()));
 }
 
+QUrl PemmoServer::publicUrl() const
+{
+    return m_publicUrl.isEmpty() ? baseUrl() : m_publicUrl;
+}
+
 std::string PemmoServer::baseText() const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port);
+    return m_scheme + "://127.0.0.1:" + std::to_string(m_port);
 }
 
 namespace {

@@ -56,9 +56,11 @@ public:
     // What the server wrote to its error output so far, for failure messages.
     std::string errors();
     int port() const { return m_port; }
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>" ("https" when it serves TLS)
     QUrl baseUrl() const;
     std::string baseText() const;
+    // Where clients reach it: the --public-url it was given, else baseUrl().
+    QUrl publicUrl() const;
     QString dataFolder() const { return m_dataFolder; }
     // The PostgreSQL connection text it was started with; "" for SQLite.
     const std::string& database() const { return m_database; }
@@ -71,6 +73,8 @@ private:
     QString m_dataFolder;
     std::string m_database;
     std::unique_ptr<QProcess> m_process;
+    QUrl m_publicUrl;
+    std::string m_scheme = "http";
     int m_port = 0;
 };
 

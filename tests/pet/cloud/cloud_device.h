@@ -81,11 +81,11 @@ public:
             m_vault = SecretVault::inFiles(m_dir.path());
         }
         CloudEndpoints endpoints = CloudEndpoints::builtIn();
-        endpoints.identity = server.baseUrl();
-        endpoints.store = store.value_or(server.baseUrl());
+        endpoints.identity = server.publicUrl();
+        endpoints.store = store.value_or(server.publicUrl());
         endpoints.projectId = "pemmo-test";
         // The account keeps it beside itself, for the program's other windows.
-        endpoints.backend = server.baseUrl();
+        endpoints.backend = server.publicUrl();
         CloudHooks hooks;
         const std::string base = server.baseText();
         hooks.webAuth = [this, base](const WebAuthRequest& request, CloudHooks::WebAuthDone done) {

@@ -24,7 +24,7 @@ public:
     SocialDevice(const PemmoServer& server, std::string email, std::optional<QUrl> store = std::nullopt,
         std::optional<QUrl> backend = std::nullopt, DeviceHome home = DeviceHome::own)
         : CloudDevice(server, std::move(email), SystemClock::instance(), cloudhttp::defaultLimits(), store, home)
-        , m_services(cloud(), prefs(), SystemClock::instance(), backend.value_or(server.baseUrl()), [this] { return styleId(); })
+        , m_services(cloud(), prefs(), SystemClock::instance(), backend.value_or(server.publicUrl()), [this] { return styleId(); })
         , m_social(m_services.social())
     {
         m_social.hooks().note = [this](const std::string& kind, const std::string& name, const std::string& pet,
