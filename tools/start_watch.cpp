@@ -8,6 +8,7 @@
 
 #include <xcb/xcb.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +86,13 @@ int main(int argc, char** argv)
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
+        // The program outlives this watch: its output must not hold the reader of our report
+        // open until it ends.
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+        }
         execvp(argv[first], argv + first);
         std::perror("start-watch: exec");
         _exit(127);
