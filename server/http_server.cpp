@@ -1,6 +1,7 @@
 #include "server/http_server.h"
 
 #include "server/sql_connection.h"
+#include "server/tls_certificates.h"
 #include "server/work_pool.h"
 
 #include <boost/asio/dispatch.hpp>
@@ -10,6 +11,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 
 #include <algorithm>
 #include <array>
@@ -28,6 +30,31 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
 namespace {
+
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+
+// The socket under a connection's stream, plain or TLS.
+tcp::socket& socketOf(tcp::socket& socket)
+{
+    return socket;
+}
+tcp::socket& socketOf(beast::tcp_stream& stream)
+{
+    return stream.socket();
+}
+tcp::socket& socketOf(TlsStream& stream)
+{
+    return stream.next_layer().socket();
+}
+// The layer that keeps a connection's time limits.
+beast::tcp_stream& timedOf(beast::tcp_stream& stream)
+{
+    return stream;
+}
+beast::tcp_stream& timedOf(TlsStream& stream)
+{
+    return stream.next_layer();
+}
 
 std::string lowerCase(std::string_view text)
 {
@@ -55,12 +82,14 @@ Request requestOf(const http::request<http::string_body>& message, bool fromLoop
 // A reply that never ends, once its head is out: texts go out as HTTP chunks, in order,
 // on the connection's strand; a keep-alive text fills every quiet interval. A peer that
 // does not take a write within the keep-alive interval is dropped, and so is one that
-// has closed its end. Costs a socket, a timer and a small buffer; no thread.
-class StreamConnection : public StreamSink, public std::enable_shared_from_this<StreamConnection> {
+// has closed its end. Costs a socket (with TLS, its state), a timer and a small buffer;
+// no thread.
+template<typename Stream>
+class StreamConnection : public StreamSink, public std::enable_shared_from_this<StreamConnection<Stream>> {
 public:
-    StreamConnection(tcp::socket socket, std::shared_ptr<ReplyStream> spec, std::shared_ptr<void> ticket)
-        : m_socket(std::move(socket))
-        , m_timer(m_socket.get_executor())
+    StreamConnection(Stream stream, std::shared_ptr<ReplyStream> spec, std::shared_ptr<void> ticket)
+        : m_stream(std::move(stream))
+        , m_timer(m_stream.get_executor())
         , m_spec(std::move(spec))
         , m_ticket(std::move(ticket))
     {
@@ -68,7 +97,7 @@ public:
 
     void start(std::string head)
     {
-        asio::dispatch(m_socket.get_executor(), [self = shared_from_this(), head = std::move(head)]() mutable {
+        asio::dispatch(m_stream.get_executor(), [self = this->shared_from_this(), head = std::move(head)]() mutable {
             // Registered before the head can reach the peer: whatever it does once it sees
             // the stream open is announced on it. Texts sent meanwhile queue behind the head.
             if (self->m_spec->opened)
@@ -83,14 +112,14 @@ public:
 
     void send(std::string text) override
     {
-        asio::post(m_socket.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
+        asio::post(m_stream.get_executor(), [self = this->shared_from_this(), text = std::move(text)]() mutable {
             self->enqueue(std::move(text));
         });
     }
 
     void close() override
     {
-        asio::post(m_socket.get_executor(), [self = shared_from_this()] { self->shut(); });
+        asio::post(m_stream.get_executor(), [self = this->shared_from_this()] { self->shut(); });
     }
 
     void whenClosed(std::function<void()> closed) override
@@ -111,7 +140,7 @@ private:
 
     void enqueue(std::string text)
     {
-        if (!m_socket.is_open())
+        if (!socketOf(m_stream).is_open())
             return;
         const bool waiting = std::find(m_queue.begin() + (m_writing ? 1 : 0), m_queue.end(), text) != m_queue.end();
         if (waiting || m_queue.size() >= maxQueued)
@@ -129,15 +158,15 @@ private:
 
     void writeNext()
     {
-        if (m_writing || m_queue.empty() || !m_socket.is_open())
+        if (m_writing || m_queue.empty() || !socketOf(m_stream).is_open())
             return;
         m_writing = true;
         m_writeStartedAt = std::chrono::steady_clock::now();
         if (!m_rawFront)
             m_queue.front() = chunk(m_queue.front());
         m_rawFront = false;
-        asio::async_write(m_socket, asio::buffer(m_queue.front()),
-            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        asio::async_write(m_stream, asio::buffer(m_queue.front()),
+            [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
                 self->m_writing = false;
                 self->m_queue.pop_front();
                 if (ec) {
@@ -152,7 +181,7 @@ private:
     // The peer sends nothing after its request; a read ends only when it goes.
     void watchPeer()
     {
-        m_socket.async_read_some(asio::buffer(m_scratch), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        m_stream.async_read_some(asio::buffer(m_scratch), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec)
                 self->shut();
             else
@@ -163,8 +192,8 @@ private:
     void armKeepAlive()
     {
         m_timer.expires_after(m_spec->keepAliveEvery);
-        m_timer.async_wait([self = shared_from_this()](beast::error_code ec) {
-            if (ec || !self->m_socket.is_open())
+        m_timer.async_wait([self = this->shared_from_this()](beast::error_code ec) {
+            if (ec || !socketOf(self->m_stream).is_open())
                 return;
             const auto now = std::chrono::steady_clock::now();
             if (self->m_writing && now - self->m_writeStartedAt >= self->m_spec->keepAliveEvery) {
@@ -179,11 +208,11 @@ private:
 
     void shut()
     {
-        if (!m_socket.is_open())
+        if (!socketOf(m_stream).is_open())
             return;
         beast::error_code ignored;
-        m_socket.shutdown(tcp::socket::shutdown_both, ignored);
-        m_socket.close(ignored);
+        socketOf(m_stream).shutdown(tcp::socket::shutdown_both, ignored);
+        socketOf(m_stream).close(ignored);
         m_timer.cancel();
         std::function<void()> closed;
         {
@@ -195,7 +224,7 @@ private:
             closed();
     }
 
-    tcp::socket m_socket;
+    Stream m_stream;
     asio::steady_timer m_timer;
     std::shared_ptr<ReplyStream> m_spec;
     // The peer address's place among its connections, held while the stream is open.
@@ -258,11 +287,16 @@ Response busyResponse()
     return response;
 }
 
-class Session : public std::enable_shared_from_this<Session> {
+// One connection's requests, one after another; Stream is beast::tcp_stream or, for
+// HTTPS, TlsStream.
+template<typename Stream>
+class Session : public std::enable_shared_from_this<Session<Stream>> {
 public:
-    Session(tcp::socket socket, const Router& router, const ConnectionLimits& limits, const RequestWorkers& workers,
+    static constexpr bool isTls = std::is_same_v<Stream, TlsStream>;
+
+    Session(Stream stream, const Router& router, const ConnectionLimits& limits, const RequestWorkers& workers,
         std::shared_ptr<void> ticket)
-        : m_stream(std::move(socket))
+        : m_stream(std::move(stream))
         , m_router(router)
         , m_limits(limits)
         , m_workers(workers)
@@ -270,13 +304,26 @@ public:
     {
         beast::error_code ec;
         // Replies go out whole in one write; waiting to batch them only adds latency.
-        m_stream.socket().set_option(tcp::no_delay(true), ec);
-        const auto peer = m_stream.socket().remote_endpoint(ec);
+        socketOf(m_stream).set_option(tcp::no_delay(true), ec);
+        const auto peer = socketOf(m_stream).remote_endpoint(ec);
         m_fromLoopback = !ec && peer.address().is_loopback();
         m_peerAddress = ec ? std::string() : peer.address().to_string();
     }
 
-    void start() { readNext(); }
+    void start()
+    {
+        if constexpr (isTls) {
+            timedOf(m_stream).expires_after(m_limits.readTimeout);
+            m_stream.async_handshake(asio::ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
+                if (ec)
+                    self->close();
+                else
+                    self->readNext();
+            });
+        } else {
+            readNext();
+        }
+    }
 
 private:
     void readNext()
@@ -285,9 +332,9 @@ private:
         m_parser->header_limit(static_cast<std::uint32_t>(m_limits.maxHeaderBytes));
         // The body's limit is its route's, set once the head names the route.
         m_parser->body_limit(std::numeric_limits<std::uint64_t>::max());
-        m_stream.expires_after(m_limits.readTimeout);
+        timedOf(m_stream).expires_after(m_limits.readTimeout);
         http::async_read_header(m_stream, m_buffer, *m_parser,
-            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
+            [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
     }
 
     // Whether the error ends the connection without a word.
@@ -330,7 +377,7 @@ private:
         }
         m_parser->body_limit(m_choice.plan.maxBodyBytes);
         http::async_read(m_stream, m_buffer, *m_parser,
-            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
+            [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
     }
 
     void onBody(beast::error_code ec)
@@ -370,7 +417,7 @@ private:
             finish(answer(), keepAlive);
             return;
         }
-        const bool queued = pool->post([self = shared_from_this(), keepAlive](bool inTime) {
+        const bool queued = pool->post([self = this->shared_from_this(), keepAlive](bool inTime) {
             Response response = inTime ? self->answer() : busyResponse();
             asio::post(self->m_stream.get_executor(), [self, keepAlive, response = std::move(response)]() mutable {
                 self->finish(std::move(response), keepAlive);
@@ -410,9 +457,15 @@ private:
         for (const auto& [name, value] : response.headers)
             head += name + ": " + value + "\r\n";
         head += "Transfer-Encoding: chunked\r\n\r\n";
-        m_stream.expires_never();
-        std::make_shared<StreamConnection>(m_stream.release_socket(), std::move(response.stream), std::move(m_ticket))
-            ->start(std::move(head));
+        timedOf(m_stream).expires_never();
+        if constexpr (isTls) {
+            std::make_shared<StreamConnection<TlsStream>>(std::move(m_stream), std::move(response.stream), std::move(m_ticket))
+                ->start(std::move(head));
+        } else {
+            std::make_shared<StreamConnection<tcp::socket>>(
+                m_stream.release_socket(), std::move(response.stream), std::move(m_ticket))
+                ->start(std::move(head));
+        }
     }
 
     void send(Response response, bool keepAlive)
@@ -427,9 +480,9 @@ private:
         reply->body() = std::move(response.body);
         reply->keep_alive(keepAlive);
         reply->prepare_payload();
-        m_stream.expires_after(m_limits.writeTimeout);
+        timedOf(m_stream).expires_after(m_limits.writeTimeout);
         http::async_write(m_stream, *reply,
-            [self = shared_from_this(), reply, keepAlive](beast::error_code ec, std::size_t) {
+            [self = this->shared_from_this(), reply, keepAlive](beast::error_code ec, std::size_t) {
                 if (!ec && self->m_lingerAfterReply)
                     self->linger();
                 else if (ec || !keepAlive)
@@ -444,8 +497,8 @@ private:
     void linger()
     {
         beast::error_code ignored;
-        m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        m_stream.expires_after(std::chrono::seconds(2));
+        socketOf(m_stream).shutdown(tcp::socket::shutdown_send, ignored);
+        timedOf(m_stream).expires_after(std::chrono::seconds(2));
         drain();
     }
 
@@ -453,9 +506,9 @@ private:
     {
         if (!m_scratch)
             m_scratch = std::make_unique<std::array<char, 16 * 1024>>();
-        m_stream.async_read_some(asio::buffer(*m_scratch), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        m_stream.async_read_some(asio::buffer(*m_scratch), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec)
-                self->m_stream.close();
+                timedOf(self->m_stream).close();
             else
                 self->drain();
         });
@@ -464,11 +517,11 @@ private:
     void close()
     {
         beast::error_code ignored;
-        m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        m_stream.close();
+        socketOf(m_stream).shutdown(tcp::socket::shutdown_send, ignored);
+        timedOf(m_stream).close();
     }
 
-    beast::tcp_stream m_stream;
+    Stream m_stream;
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
     const Router& m_router;
@@ -490,7 +543,7 @@ private:
 class HttpServer::Listener : public std::enable_shared_from_this<Listener> {
 public:
     Listener(asio::io_context& io, const tcp::endpoint& endpoint, const Router& router, ConnectionLimits limits,
-        RequestWorkers workers)
+        RequestWorkers workers, const TlsCertificates* tls)
         : m_io(io)
         , m_acceptor(asio::make_strand(io))
         , m_pause(m_acceptor.get_executor())
@@ -498,6 +551,7 @@ public:
         , m_limits(limits)
         , m_workers(workers)
         , m_counts(limits.maxPerAddress)
+        , m_tls(tls)
     {
         m_acceptor.open(endpoint.protocol());
         m_acceptor.set_option(asio::socket_base::reuse_address(true));
@@ -533,7 +587,18 @@ private:
         auto ticket = m_counts.admit(peer.address());
         if (!ticket)
             return; // closed at once: the address holds its share already
-        std::make_shared<Session>(std::move(socket), m_router, m_limits, m_workers, std::move(ticket))->start();
+        if (!m_tls) {
+            std::make_shared<Session<beast::tcp_stream>>(
+                beast::tcp_stream(std::move(socket)), m_router, m_limits, m_workers, std::move(ticket))
+                ->start();
+            return;
+        }
+        // The certificates of the moment, held as long as the connection lives, so a
+        // reload changes only the connections after it.
+        auto certificates = m_tls->current();
+        TlsStream stream(std::move(socket), *certificates);
+        ticket = std::shared_ptr<void>(nullptr, [ticket, certificates](void*) { });
+        std::make_shared<Session<TlsStream>>(std::move(stream), m_router, m_limits, m_workers, std::move(ticket))->start();
     }
 
     asio::io_context& m_io;
@@ -543,11 +608,12 @@ private:
     ConnectionLimits m_limits;
     RequestWorkers m_workers;
     ConnectionCounts m_counts;
+    const TlsCertificates* m_tls = nullptr;
 };
 
 HttpServer::HttpServer(asio::io_context& io, const tcp::endpoint& endpoint, const Router& router,
-    RequestWorkers workers, ConnectionLimits limits)
-    : m_listener(std::make_shared<Listener>(io, endpoint, router, limits, workers))
+    RequestWorkers workers, ConnectionLimits limits, const TlsCertificates* tls)
+    : m_listener(std::make_shared<Listener>(io, endpoint, router, limits, workers, tls))
 {
 }
 

@@ -23,6 +23,7 @@ struct ConnectionLimits {
     std::size_t maxPerAddress = 256;
 };
 
+class TlsCertificates;
 class WorkPool;
 
 // Where requests' database work runs: reads and writes apart, so a read never waits
@@ -35,11 +36,12 @@ struct RequestWorkers {
 
 // Accepts connections and answers each request through the router: the head is read
 // and judged on the threads that run the io_context, the database work runs on the
-// workers. Event-driven: a connection costs no thread of its own.
+// workers. Event-driven: a connection costs no thread of its own. With certificates it
+// speaks HTTPS only (see tls_certificates.h).
 class HttpServer {
 public:
     HttpServer(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& endpoint, const Router& router,
-        RequestWorkers workers, ConnectionLimits limits = {});
+        RequestWorkers workers, ConnectionLimits limits = {}, const TlsCertificates* tls = nullptr);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

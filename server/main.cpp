@@ -15,6 +15,7 @@
 #include "server/rate_limits.h"
 #include "server/server_context.h"
 #include "server/server_options.h"
+#include "server/tls_certificates.h"
 #include "server/token_signer.h"
 #include "toolkit/program_usage.h"
 #include "server/work_pool.h"
@@ -38,7 +39,7 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
     "usage: pemmo-server --listen HOST:PORT --data DIR [options]\n",
     "Serves the document store, the identity service and the backend service (push\n"
     "streams, league, treasure hunt, invite pages, error reports) that the pet's cloud\n"
-    "and friends speak to, over HTTP. It prints \"listening on http://HOST:PORT\" first.\n"
+    "and friends speak to, over HTTP or HTTPS. It prints \"listening on URL\" first.\n"
     "\n"
     "  --listen HOST:PORT   the address to listen on (127.0.0.1:8787); port 0 picks a free one\n"
     "  --data DIR           the folder of its data and its token-signing key (mode 0600)\n"
@@ -55,6 +56,9 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
     "                       from PEMMO_SERVER_OPENID_CLIENT_SECRET\n"
     "  --dev-sign-in        the development sign-in page (be whoever you say), only on a\n"
     "                       loopback address without --public-url\n"
+    "  --tls-cert FILE      serve HTTPS with this certificate chain (PEM)...\n"
+    "  --tls-key FILE       ...and this private key (PEM); both are read again on SIGHUP,\n"
+    "                       and connections already open keep the ones they began with\n"
     "  --help, -h           this text\n"
     "  --version            the version\n"
     "\n"
@@ -105,6 +109,21 @@ std::string openIdSecret(const ServerOptions& options)
     return secret;
 }
 
+// SIGHUP reads the certificate and key again: a renewed certificate is served to new
+// connections without a restart.
+void waitForHangUp(asio::signal_set& hangUps, TlsCertificates& tls)
+{
+    hangUps.async_wait([&hangUps, &tls](const boost::system::error_code& ec, int) {
+        if (ec)
+            return;
+        if (const auto failed = tls.reload())
+            std::fprintf(stderr, "pemmo-server: kept the certificate before: %s\n", failed->message.c_str());
+        else
+            std::fprintf(stderr, "pemmo-server: certificate and key read again\n");
+        waitForHangUp(hangUps, tls);
+    });
+}
+
 int run(const ServerOptions& options, const std::string& marksToken)
 {
     allowManyConnections();
@@ -138,6 +157,14 @@ int run(const ServerOptions& options, const std::string& marksToken)
     const bool devSignIn = options.devSignIn && listenAddress.is_loopback() && origin.url.empty();
     if (options.devSignIn && !devSignIn)
         std::fprintf(stderr, "pemmo-server: the development sign-in stays off: it needs a loopback address and no --public-url\n");
+    std::unique_ptr<TlsCertificates> tls;
+    if (!options.tlsCert.empty()) {
+        auto loaded = TlsCertificates::load(options.tlsCert, options.tlsKey);
+        if (!loaded)
+            throw std::runtime_error(loaded.failure().message);
+        tls = std::move(*loaded);
+    }
+    const std::string scheme = tls ? "https://" : "http://";
     std::unique_ptr<OpenIdProvider> openId;
     if (!options.openIdIssuer.empty())
         openId = std::make_unique<OpenIdProvider>(
@@ -172,13 +199,19 @@ int run(const ServerOptions& options, const std::string& marksToken)
         relay->start();
         hub.setRelay(relay);
     }
-    HttpServer server(io, { listenAddress, options.port }, router, { &readers, &writers });
+    // Before it says it listens, so a SIGHUP from then on reads the certificate again.
+    asio::signal_set hangUps(io);
+    if (tls) {
+        hangUps.add(SIGHUP);
+        waitForHangUp(hangUps, *tls);
+    }
+    HttpServer server(io, { listenAddress, options.port }, router, { &readers, &writers }, {}, tls.get());
     server.start();
     const auto bound = server.localEndpoint();
     if (origin.origin.empty())
-        origin.origin = "http://" + (listenAddress.is_v6() ? "[" + listenHost + "]" : listenHost) + ":" + std::to_string(bound.port());
+        origin.origin = scheme + (listenAddress.is_v6() ? "[" + listenHost + "]" : listenHost) + ":" + std::to_string(bound.port());
     const std::string host = bound.address().is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();
-    std::printf("listening on http://%s:%u\n", host.c_str(), static_cast<unsigned>(bound.port()));
+    std::printf("listening on %s%s:%u\n", scheme.c_str(), host.c_str(), static_cast<unsigned>(bound.port()));
     std::fflush(stdout);
 
     asio::signal_set signals(io, SIGINT, SIGTERM);

@@ -36,7 +36,7 @@ Result<ServerOptions> parseServerOptions(const std::vector<std::string>& argumen
             continue;
         }
         static const std::string_view known[] = { "--listen", "--data", "--threads", "--workers", "--public-url", "--trusted-proxy",
-            "--openid-issuer", "--openid-client-id", "--openid-client-secret-file" };
+            "--openid-issuer", "--openid-client-id", "--openid-client-secret-file", "--tls-cert", "--tls-key" };
         if (std::find(std::begin(known), std::end(known), name) == std::end(known))
             return Result<ServerOptions>::failed("usage", "unknown option " + name);
         if (i + 1 >= arguments.size())
@@ -75,6 +75,10 @@ Result<ServerOptions> parseServerOptions(const std::vector<std::string>& argumen
             options.openIdClientId = value;
         } else if (name == "--openid-client-secret-file") {
             options.openIdSecretFile = value;
+        } else if (name == "--tls-cert") {
+            options.tlsCert = value;
+        } else if (name == "--tls-key") {
+            options.tlsKey = value;
         } else if (name == "--workers") {
             if (!readNumber(value, 1, 256, options.workers))
                 return Result<ServerOptions>::failed("usage", "--workers takes a number from 1 to 256");
@@ -86,6 +90,8 @@ Result<ServerOptions> parseServerOptions(const std::vector<std::string>& argumen
         return Result<ServerOptions>::failed("usage", "--data DIR is needed");
     if (options.openIdIssuer.empty() != options.openIdClientId.empty())
         return Result<ServerOptions>::failed("usage", "--openid-issuer and --openid-client-id go together");
+    if (options.tlsCert.empty() != options.tlsKey.empty())
+        return Result<ServerOptions>::failed("usage", "--tls-cert and --tls-key go together");
     return options;
 }
 

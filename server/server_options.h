@@ -27,6 +27,9 @@ struct ServerOptions {
     std::string openIdIssuer;
     std::string openIdClientId;
     std::filesystem::path openIdSecretFile;
+    // The certificate chain and private key (PEM) it serves HTTPS with; both or neither.
+    std::filesystem::path tlsCert;
+    std::filesystem::path tlsKey;
 };
 
 // "--listen HOST:PORT --data DIR [--threads N] ..." and the environment's database.
