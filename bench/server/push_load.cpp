@@ -33,6 +33,7 @@ using pemmo::test::PemmoServer;
 using pemmo::test::ServerAccount;
 
 constexpr int streamsPerUser = 5;
+constexpr int streamsPerSource = 200;
 constexpr int senderThreads = 16;
 constexpr auto openLimit = std::chrono::seconds(60);
 constexpr auto drainWait = std::chrono::seconds(5);
@@ -53,8 +54,10 @@ struct Totals {
 // with the receiver's next note not yet seen on this stream.
 class Stream : public std::enable_shared_from_this<Stream> {
 public:
-    Stream(asio::io_context& io, tcp::endpoint server, std::string request, Receiver& receiver, Totals& totals)
+    Stream(asio::io_context& io, asio::ip::address source, tcp::endpoint server, std::string request, Receiver& receiver,
+        Totals& totals)
         : m_socket(io)
+        , m_source(source)
         , m_server(server)
         , m_request(std::move(request))
         , m_receiver(receiver)
@@ -64,6 +67,14 @@ public:
 
     void start()
     {
+        boost::system::error_code ec;
+        m_socket.open(tcp::v4(), ec);
+        if (!ec)
+            m_socket.bind(tcp::endpoint(m_source, 0), ec);
+        if (ec) {
+            ++m_totals.failed;
+            return;
+        }
         m_socket.async_connect(m_server, [self = shared_from_this()](const boost::system::error_code& ec) {
             if (ec) {
                 ++self->m_totals.failed;
@@ -122,6 +133,7 @@ private:
     }
 
     tcp::socket m_socket;
+    asio::ip::address m_source;
     tcp::endpoint m_server;
     std::string m_request;
     Receiver& m_receiver;
@@ -218,7 +230,11 @@ int main(int argc, char** argv)
         const std::string request = "GET /v1/push/live HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer "
             + accounts[static_cast<std::size_t>(u)].idToken + "\r\n\r\n";
         for (int s = 0; s < streamsPerUser; ++s) {
-            open.push_back(std::make_shared<Stream>(io, endpoint, request, receivers[static_cast<std::size_t>(u)], totals));
+            // The server takes at most 256 connections from one address, as from one
+            // computer: the streams come from many loopback addresses, as from many people.
+            const int index = u * streamsPerUser + s;
+            const auto source = asio::ip::make_address_v4("127.0.1." + std::to_string(1 + index / streamsPerSource));
+            open.push_back(std::make_shared<Stream>(io, source, endpoint, request, receivers[static_cast<std::size_t>(u)], totals));
             open.back()->start();
         }
     }
