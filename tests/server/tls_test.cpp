@@ -85,16 +85,25 @@ bool waitForLog(PemmoServer& server, std::string& seen, const std::string& text)
     return seen.find(text) != std::string::npos;
 }
 
-// pemmo-server serving HTTPS itself: a client that trusts only its certificate verifies it,
-// SIGHUP reads a renewed certificate for new connections while open ones go on, and a
-// reload that cannot be used keeps the certificate before.
-TEST(ServerTls, ServesItsCertificateAndTakesARenewedOneOnHangUp)
-{
+// A certificate and its key in a folder of the test's own.
+class ServerTls : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!makeCertificate(cert, key))
+            GTEST_SKIP() << "the openssl program cannot make a certificate here: run tools/install-deps test";
+    }
+
     QTemporaryDir dir;
     const QString cert = dir.filePath("server.crt");
     const QString key = dir.filePath("server.key");
-    if (!makeCertificate(cert, key))
-        GTEST_SKIP() << "the openssl program cannot make a certificate here: run tools/install-deps test";
+};
+
+// pemmo-server serving HTTPS itself: a client that trusts only its certificate verifies it,
+// SIGHUP reads a renewed certificate for new connections while open ones go on, and a
+// reload that cannot be used keeps the certificate before.
+TEST_F(ServerTls, ServesItsCertificateAndTakesARenewedOneOnHangUp)
+{
     QFile::copy(cert, dir.filePath("first.crt"));
     PemmoServer server({}, {}, { "--tls-cert", cert, "--tls-key", key });
     ASSERT_TRUE(server.isRunning()) << server.errors();
@@ -118,13 +127,8 @@ TEST(ServerTls, ServesItsCertificateAndTakesARenewedOneOnHangUp)
     EXPECT_TRUE(TlsConnection(server.port(), cert).isTrusted()) << "a key that cannot be used changes nothing";
 }
 
-TEST(ServerTls, RefusesToStartWithoutAUsableCertificate)
+TEST_F(ServerTls, RefusesToStartWithoutAUsableCertificate)
 {
-    QTemporaryDir dir;
-    const QString cert = dir.filePath("server.crt");
-    const QString key = dir.filePath("server.key");
-    if (!makeCertificate(cert, key))
-        GTEST_SKIP() << "the openssl program cannot make a certificate here: run tools/install-deps test";
     const QString other = dir.filePath("other.key");
     ASSERT_TRUE(makeCertificate(dir.filePath("other.crt"), other));
     const struct {
