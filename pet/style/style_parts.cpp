@@ -38,6 +38,7 @@ std::size_t TextureSpec::hash() const
     combine(seed, blush.left);
     combine(seed, blush.right);
     combine(seed, std::hash<double> {}(blush.radius));
+    combine(seed, crown);
     return seed;
 }
 

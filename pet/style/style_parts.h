@@ -49,13 +49,17 @@ struct TextureSpec {
     QPointF mouth;
     BlushAnchors blush;
     std::span<const Stroke> whiskers;
+    // Where a crown's base sits: the middle of the head's top, below any ears, tuft or cap,
+    // so worn props fit the picture's own head. (0, 0): the style's crown height holds.
+    QPointF crown;
 
     // Whiskers do not take part: two specs that place the picture alike are equal.
     bool operator==(const TextureSpec& other) const
     {
         return asset == other.asset && droplet == other.droplet && star == other.star && cloud == other.cloud
             && valentine == other.valentine && boo == other.boo && width == other.width && height == other.height
-            && eyeLeft == other.eyeLeft && eyeRight == other.eyeRight && mouth == other.mouth && blush == other.blush;
+            && eyeLeft == other.eyeLeft && eyeRight == other.eyeRight && mouth == other.mouth && blush == other.blush
+            && crown == other.crown;
     }
     // Combines the fields that equality compares.
     [[nodiscard]] std::size_t hash() const;

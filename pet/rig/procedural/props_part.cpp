@@ -285,6 +285,21 @@ ChannelSet PropsPart::channels() const
     return set;
 }
 
+namespace {
+
+// Where crown props sit, in face units beside (x) and above (y) the head centre: on a body
+// picture's own crown anchor where it marks one, else at the style's crown shift and height.
+QPointF crownMount(const FaceFrame& frame, const EyeStyleSpec& spec)
+{
+    const TextureSpec* texture = spec.texture;
+    if (texture == nullptr || texture->crown.isNull() || frame.unit <= 0)
+        return { spec.crownShift, spec.crownHeight };
+    const QPointF at = texture->map(frame.fit(*texture), texture->crown) - frame.headCentre();
+    return { at.x() / frame.unit, -at.y() / frame.unit };
+}
+
+}
+
 void PropsPart::paint(const PartContext& context) const
 {
     if (context.pose.wardrobe().count() <= 0)
@@ -293,12 +308,13 @@ void PropsPart::paint(const PartContext& context) const
     const EyeStyleSpec& spec = context.spec;
     const GroundSpot first = firstGroundSpot(propBodyRect(frame, spec), frame.unit, frame.size);
     const WornProps worn = wornProps(context.pose.wardrobe(), first, frame.surface, spec.crownProps);
+    const QPointF crown = crownMount(frame, spec);
     const PropFrame f {
         .head = frame.headCentre(),
         .unit = frame.unit,
         .spacing = frame.eyeSpacing,
-        .crownHeight = spec.crownHeight,
-        .crownShift = spec.crownShift,
+        .crownHeight = crown.y(),
+        .crownShift = crown.x(),
         .mouth = mouthMount(frame, spec, context.config, context.pose),
     };
     for (int i = 0; i < worn.count; ++i)

@@ -11,8 +11,11 @@ namespace pemmo {
 namespace aubergine {
 
 inline constexpr double middle = 260;
-inline constexpr TextureSpec whole = facePicture("assets/textures/aubergine.png", 520, 620, middle, 360);
-inline constexpr TextureSpec bare = facePicture("assets/textures/parts/aubergine2_body.png", 520, 620, middle, 360);
+// Crowns sit on the caps.
+inline constexpr TextureSpec whole
+    = crowned(facePicture("assets/textures/aubergine.png", 520, 620, middle, 360), { middle, 150 });
+inline constexpr TextureSpec bare
+    = crowned(facePicture("assets/textures/parts/aubergine2_body.png", 520, 620, middle, 360), { middle, 160 });
 
 inline constexpr TexturePart handl {
     .asset = "assets/textures/parts/aubergine2_handl.png",

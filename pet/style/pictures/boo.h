@@ -20,6 +20,7 @@ inline constexpr TextureSpec ghost {
     .eyeRight = { 175, 118 },
     .mouth = { 138, 148 },
     .blush = { .left = { 84, 146 }, .right = { 192, 146 }, .radius = 12 },
+    .crown = { 140, 40 },
 };
 
 inline constexpr int width = 560;
@@ -34,6 +35,7 @@ inline constexpr TextureSpec painted {
     .eyeRight = { 352, 232 },
     .mouth = { 280, 292 },
     .blush = { .left = { 176, 286 }, .right = { 384, 286 }, .radius = 24 },
+    .crown = { middle, 94 },
 };
 
 inline constexpr QRectF handBounds { 22, 262, 182, 110 };

@@ -16,7 +16,7 @@ inline constexpr double middle = 280;
 
 constexpr TextureSpec bodyPicture(std::string_view asset)
 {
-    return facePicture(asset, width, height, middle, 300);
+    return crowned(facePicture(asset, width, height, middle, 300), { middle, 166 });
 }
 
 inline constexpr TextureSpec whole = bodyPicture("assets/textures/bumble.png");

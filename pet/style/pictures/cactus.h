@@ -15,13 +15,13 @@ inline constexpr int width = 520;
 inline constexpr int height = 600;
 inline constexpr double middle = 260;
 
-constexpr TextureSpec potted(std::string_view asset, double eyeY)
+constexpr TextureSpec potted(std::string_view asset, double eyeY, double crownY)
 {
-    return facePicture(asset, width, height, middle, eyeY);
+    return crowned(facePicture(asset, width, height, middle, eyeY), { middle, crownY });
 }
 
-inline constexpr TextureSpec round = potted("assets/textures/cactus.png", 300);
-inline constexpr TextureSpec tall = potted("assets/textures/parts/cactus2_body.png", 250);
+inline constexpr TextureSpec round = potted("assets/textures/cactus.png", 300, 124);
+inline constexpr TextureSpec tall = potted("assets/textures/parts/cactus2_body.png", 250, 108);
 
 inline constexpr QRectF armBounds { 24, 168, 132, 212 };
 inline constexpr QPointF armPivot { 136, 336 };

@@ -24,6 +24,8 @@ constexpr TextureSpec chickPicture(std::string_view asset)
         .eyeRight = eyeRight,
         .mouth = mouth,
         .blush = blush,
+        // Below the tuft.
+        .crown = { side / 2.0, 124 },
     };
 }
 

@@ -8,8 +8,10 @@ namespace pemmo {
 namespace gem {
 
 inline constexpr double middle = 260;
-inline constexpr TextureSpec faceted = facePicture("assets/textures/gem.png", 520, 520, middle, 280);
-inline constexpr TextureSpec painted = facePicture("assets/textures/parts/gem2_body.png", 520, 520, middle, 280);
+inline constexpr TextureSpec faceted
+    = crowned(facePicture("assets/textures/gem.png", 520, 520, middle, 280), { middle, 108 });
+inline constexpr TextureSpec painted
+    = crowned(facePicture("assets/textures/parts/gem2_body.png", 520, 520, middle, 280), { middle, 92 });
 
 }
 

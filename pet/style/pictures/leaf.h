@@ -17,7 +17,7 @@ inline constexpr double middle = 260;
 
 constexpr TextureSpec leafPicture(std::string_view asset)
 {
-    return facePicture(asset, width, height, middle, 320);
+    return crowned(facePicture(asset, width, height, middle, 320), { middle, 104 });
 }
 
 inline constexpr TextureSpec whole = leafPicture("assets/textures/leaf.png");

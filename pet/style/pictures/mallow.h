@@ -11,8 +11,10 @@ namespace pemmo {
 namespace mallow {
 
 inline constexpr double middle = 260;
-inline constexpr TextureSpec whole = facePicture("assets/textures/mallow.png", 520, 560, middle, 300);
-inline constexpr TextureSpec bare = facePicture("assets/textures/parts/mallow2_body.png", 520, 560, middle, 300);
+inline constexpr TextureSpec whole
+    = crowned(facePicture("assets/textures/mallow.png", 520, 560, middle, 300), { middle, 150 });
+inline constexpr TextureSpec bare
+    = crowned(facePicture("assets/textures/parts/mallow2_body.png", 520, 560, middle, 300), { middle, 150 });
 
 inline constexpr TexturePart handl {
     .asset = "assets/textures/parts/mallow2_handl.png",

@@ -41,6 +41,8 @@ constexpr TextureSpec bodyPicture(std::string_view asset)
         .mouth = mouth,
         .blush = blush,
         .whiskers = whiskers,
+        // Between the ears.
+        .crown = { (eyeLeft.x() + eyeRight.x()) / 2, 170 },
     };
 }
 

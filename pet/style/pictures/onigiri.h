@@ -14,9 +14,12 @@ inline constexpr double middle = 260;
 // The eyes sit low, where the triangle is wide enough for them, and the mouth above the
 // seaweed band rather than on its edge.
 inline constexpr double mouthDrop = 48;
-inline constexpr TextureSpec whole = facePicture("assets/textures/onigiri.png", 520, 560, middle, 340, mouthDrop);
+// A crown sits just under the rounded tip.
+inline constexpr QPointF crown { middle, 160 };
+inline constexpr TextureSpec whole
+    = crowned(facePicture("assets/textures/onigiri.png", 520, 560, middle, 340, mouthDrop), crown);
 inline constexpr TextureSpec bare
-    = facePicture("assets/textures/parts/onigiri2_body.png", 520, 560, middle, 340, mouthDrop);
+    = crowned(facePicture("assets/textures/parts/onigiri2_body.png", 520, 560, middle, 340, mouthDrop), crown);
 
 inline constexpr TexturePart legl {
     .asset = "assets/textures/parts/onigiri2_legl.png",

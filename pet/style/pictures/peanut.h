@@ -11,9 +11,14 @@ namespace pemmo {
 namespace peanut {
 
 inline constexpr double middle = 260;
-inline constexpr TextureSpec whole = facePicture("assets/textures/peanut.png", 520, 600, middle, 250);
-inline constexpr TextureSpec armed = facePicture("assets/textures/parts/peanut2_body.png", 520, 600, middle, 250);
-inline constexpr TextureSpec waving = facePicture("assets/textures/parts/peanut3_body.png", 520, 600, middle, 250);
+constexpr TextureSpec shell(std::string_view asset)
+{
+    return crowned(facePicture(asset, 520, 600, middle, 250), { middle, 108 });
+}
+
+inline constexpr TextureSpec whole = shell("assets/textures/peanut.png");
+inline constexpr TextureSpec armed = shell("assets/textures/parts/peanut2_body.png");
+inline constexpr TextureSpec waving = shell("assets/textures/parts/peanut3_body.png");
 
 constexpr TexturePart arml(std::string_view asset)
 {

@@ -30,6 +30,13 @@ constexpr TextureSpec facePicture(std::string_view asset, int width, int height,
     };
 }
 
+// The picture `spec` with a crown's base at `crown`, the middle of the head's top.
+constexpr TextureSpec crowned(TextureSpec spec, QPointF crown)
+{
+    spec.crown = crown;
+    return spec;
+}
+
 // The right-hand twin of a piece of the left side, mirrored about x = `middle`: its sway
 // and turns run the other way, and a channel of the left side becomes `channel` (a piece
 // that no channel moves needs none).

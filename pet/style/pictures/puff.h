@@ -23,6 +23,7 @@ constexpr TextureSpec cloudPicture(std::string_view asset, bool drawnByVectors)
         .eyeRight = { 343, 262 },
         .mouth = { 273, 318 },
         .blush = { .left = { 165, 305 }, .right = { 381, 305 }, .radius = 24 },
+        .crown = { 273, 98 },
     };
 }
 

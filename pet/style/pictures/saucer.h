@@ -13,9 +13,12 @@ namespace saucer {
 inline constexpr double middle = 280;
 // The mouth sits on the dome, clear of the disc's rim below it.
 inline constexpr double mouthDrop = 44;
-inline constexpr TextureSpec whole = facePicture("assets/textures/saucer.png", 560, 520, middle, 292, mouthDrop);
+// A crown sits on the dome's top.
+inline constexpr QPointF crown { middle, 198 };
+inline constexpr TextureSpec whole
+    = crowned(facePicture("assets/textures/saucer.png", 560, 520, middle, 292, mouthDrop), crown);
 inline constexpr TextureSpec bare
-    = facePicture("assets/textures/parts/saucer2_body.png", 560, 520, middle, 292, mouthDrop);
+    = crowned(facePicture("assets/textures/parts/saucer2_body.png", 560, 520, middle, 292, mouthDrop), crown);
 
 inline constexpr TexturePart footl {
     .asset = "assets/textures/parts/saucer2_footl.png",

@@ -9,8 +9,10 @@ namespace pemmo {
 namespace toast {
 
 inline constexpr double middle = 260;
-inline constexpr TextureSpec golden = facePicture("assets/textures/toast.png", 520, 540, middle, 310);
-inline constexpr TextureSpec painted = facePicture("assets/textures/parts/toast2_body.png", 520, 540, middle, 310);
+inline constexpr TextureSpec golden
+    = crowned(facePicture("assets/textures/toast.png", 520, 540, middle, 310), { middle, 128 });
+inline constexpr TextureSpec painted
+    = crowned(facePicture("assets/textures/parts/toast2_body.png", 520, 540, middle, 310), { middle, 128 });
 
 }
 

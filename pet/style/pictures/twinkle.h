@@ -23,6 +23,8 @@ constexpr TextureSpec starPicture(std::string_view asset, bool drawnByVectors)
         .eyeRight = { 336, 235 },
         .mouth = { 272, 294 },
         .blush = { .left = { 164, 282 }, .right = { 372, 276 }, .radius = 22 },
+        // On the upper point, where it is wide enough to hold one.
+        .crown = { 270, 100 },
     };
 }
 

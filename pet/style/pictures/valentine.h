@@ -20,6 +20,8 @@ inline constexpr TextureSpec heart {
     .eyeRight = { 185, 115 },
     .mouth = { 145, 152 },
     .blush = { .left = { 80, 142 }, .right = { 210, 142 }, .radius = 14 },
+    // In the cleft between the lobes.
+    .crown = { 143, 62 },
 };
 
 inline constexpr int width = 540;
@@ -28,7 +30,7 @@ inline constexpr double middle = 270;
 
 constexpr TextureSpec paintedHeart(std::string_view asset)
 {
-    return facePicture(asset, width, height, middle, 220);
+    return crowned(facePicture(asset, width, height, middle, 220), { middle, 138 });
 }
 
 inline constexpr TextureSpec red = paintedHeart("assets/textures/parts/valentine2_body.png");

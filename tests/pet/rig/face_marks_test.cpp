@@ -1,6 +1,7 @@
 #include "tests/pet/rig/style_pictures.h"
 
 #include "pet/rig/capability.h"
+#include "toolkit/inked_bounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,6 +146,26 @@ TEST_F(StylePicturesTest, ShutEyesReadAsACreaseTwoPixelsHighOnTheDesk)
         look::loadPictures(style);
         EXPECT_GE(creaseHeight(style), 2) << styleId(style);
     }
+}
+
+// A crown sits on top of each painted pet whose picture marks where, clear above its eyes,
+// not on its forehead.
+TEST_F(StylePicturesTest, ACrownSitsOnThePicturesOwnHead)
+{
+    int crowned = 0;
+    for (const EyeStyle style : look::offered()) {
+        const TextureSpec* texture = styleSpec(style).texture;
+        if (texture == nullptr || texture->crown.isNull())
+            continue;
+        ++crowned;
+        look::loadPictures(style);
+        const auto crown = inkedBounds(look::paint(style, "rest", look::only({ PartKind::props }), {}, FaceProp::crown));
+        const auto eyes = inkedBounds(look::paint(style, "rest", look::eyes()));
+        ASSERT_TRUE(crown && eyes) << styleId(style);
+        // Off its picture's anchor a crown came down onto the eyes themselves.
+        EXPECT_GE(eyes->top() - crown->bottom(), 0.2 * eyes->height()) << styleId(style);
+    }
+    EXPECT_GT(crowned, 0);
 }
 
 }

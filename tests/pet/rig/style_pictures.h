@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pet/core/eye_drive.h"
+#include "pet/core/face_prop.h"
 #include "pet/desk/painting/desk_snapshot.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/face_ink.h"
@@ -65,14 +66,17 @@ struct Framing {
     double scale = 0.12;
 };
 
-// The pet of `style` in the named pose, with the parts `parts` keeps. The first paint of
+// The pet of `style` in the named pose, with the parts `parts` keeps, wearing `wearing`. The first paint of
 // a textured style asks for its pictures: call `loadPictures` first.
-inline QImage paint(EyeStyle style, std::string_view pose, const Parts& parts, Framing framing = {})
+inline QImage paint(EyeStyle style, std::string_view pose, const Parts& parts, Framing framing = {},
+    FaceProp wearing = FaceProp::none)
 {
     const EyeConfig config = EyeConfig {}.withStyle(style);
     EyeDrive drive;
     drive.reset(0.0);
     desk_snapshot::applyPose(drive, pose);
+    if (wearing != FaceProp::none)
+        drive.pose.wardrobe().add(static_cast<std::int32_t>(wearing), 1.0);
     std::vector<Part> kept;
     for (const Part& part : procedural::rigFor(styleSpec(style)).parts()) {
         if (parts.keeps(part.kind))
