@@ -93,7 +93,8 @@ std::optional<QString> AssetBundle::resolve(std::string_view name) const
         return std::nullopt;
     const QString path = m_root + QLatin1Char('/') + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     if (!QFileInfo(path).isFile()) {
-        hasRoot();
+        // Says once when the whole folder is missing, rather than once per asset.
+        (void)hasRoot();
         return std::nullopt;
     }
     return path;
