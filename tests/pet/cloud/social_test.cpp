@@ -233,16 +233,19 @@ TEST_F(FriendsAgainstAScript, ActsOnEachNoteOnceAndNeverOnAnUntrustedOne)
 TEST_F(FriendsAgainstAScript, ACheckAskedForWhileOneRunsReadsTheInboxAgain)
 {
     SocialDevice bo(m_server, "bo@example.test", m_store.baseUrl(), m_backend.baseUrl());
-    ASSERT_EQ(bo.signIn(), std::nullopt);
-    // The inbox read the sign-in starts is done first: a check asked for now ends after it.
-    bool settled = false;
-    bo.social().check([&] { settled = true; });
-    ASSERT_TRUE(waitUntil([&] { return settled; }, 10000));
     const auto inboxReads = [&] {
         const auto requests = m_store.requests();
         return std::count_if(requests.begin(), requests.end(),
             [](const auto& request) { return request.method == "GET" && request.path.ends_with("/inbox"); });
     };
+    ASSERT_EQ(bo.signIn(), std::nullopt);
+    // The sign-in reads the inbox once its friends and circle are in, which may come late
+    // on a busy machine: once that read has begun, a check asked for ends after it, and
+    // then no check runs.
+    ASSERT_TRUE(waitUntil([&] { return inboxReads() >= 1; }, 10000));
+    bool settled = false;
+    bo.social().check([&] { settled = true; });
+    ASSERT_TRUE(waitUntil([&] { return settled; }, 10000));
     const auto before = inboxReads();
     std::vector<int> done;
     bo.social().check([&] { done.push_back(1); });

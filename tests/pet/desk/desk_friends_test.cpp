@@ -142,8 +142,9 @@ TEST_F(DeskWithAFriend, ANoteShowsAsACardAndAFriendsPetVisitsCarryingOne)
         if (const auto& card = pet->visits().noteCard(); card && card->overFriend && card->text == "👋 " + annName)
             cardOverFriend = true;
         noteFlew = noteFlew || pet->visits().friendSay().has_value();
-        if (pet->visits().visitor() && pet->visits().meet() == Meet::greet)
+        if (pet->visits().visitor() && pet->visits().meet() == Meet::greet) {
             EXPECT_GT(pet->visits().visitor()->x, startX) << "it walks in";
+        }
         if (states.back() == Meet::greet && !drawn)
             drawn = drawsTheFriend();
     }
