@@ -242,8 +242,9 @@ private:
 };
 
 // How many connections each peer address holds, so no one address can take every
-// descriptor the server has.
-class ConnectionCounts {
+// descriptor the server has. Tickets keep the counts alive: at shutdown the listener
+// can go before the connections that still hold them.
+class ConnectionCounts : public std::enable_shared_from_this<ConnectionCounts> {
 public:
     explicit ConnectionCounts(std::size_t maxPerAddress)
         : m_maxPerAddress(maxPerAddress)
@@ -263,7 +264,7 @@ public:
             ++count;
         }
         // The deleter runs with a null pointer: the ticket is its deleter.
-        return std::shared_ptr<void>(static_cast<void*>(this), [this, key](void*) { release(key); });
+        return std::shared_ptr<void>(static_cast<void*>(this), [self = shared_from_this(), key](void*) { self->release(key); });
     }
 
 private:
@@ -550,7 +551,7 @@ public:
         , m_router(router)
         , m_limits(limits)
         , m_workers(workers)
-        , m_counts(limits.maxPerAddress)
+        , m_counts(std::make_shared<ConnectionCounts>(limits.maxPerAddress))
         , m_tls(tls)
     {
         m_acceptor.open(endpoint.protocol());
@@ -584,7 +585,7 @@ private:
         const auto peer = socket.remote_endpoint(ec);
         if (ec)
             return;
-        auto ticket = m_counts.admit(peer.address());
+        auto ticket = m_counts->admit(peer.address());
         if (!ticket)
             return; // closed at once: the address holds its share already
         if (!m_tls) {
@@ -607,7 +608,7 @@ private:
     const Router& m_router;
     ConnectionLimits m_limits;
     RequestWorkers m_workers;
-    ConnectionCounts m_counts;
+    std::shared_ptr<ConnectionCounts> m_counts;
     const TlsCertificates* m_tls = nullptr;
 };
 

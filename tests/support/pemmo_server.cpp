@@ -2,6 +2,7 @@
 
 #include "tests/support/openid_provider_process.h"
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
@@ -207,13 +208,17 @@ PemmoServer::PemmoServer(const std::string& database, const QString& dataFolder,
 
 PemmoServer::~PemmoServer()
 {
-    if (m_process->state() != QProcess::NotRunning) {
-        m_process->terminate();
-        if (!m_process->waitForFinished(5'000)) {
-            m_process->kill();
-            m_process->waitForFinished();
-        }
+    if (m_process->state() == QProcess::NotRunning)
+        return;
+    m_process->terminate();
+    if (!m_process->waitForFinished(5'000)) {
+        m_process->kill();
+        m_process->waitForFinished();
+        return;
     }
+    // A server asked to stop ends cleanly; a sanitizer's report at its exit shows here.
+    EXPECT_TRUE(m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0)
+        << "pemmo-server ended with " << m_process->exitCode() << ": " << m_process->readAllStandardError().toStdString();
 }
 
 std::string PemmoServer::errors()
