@@ -6,6 +6,7 @@
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style.h"
 #include "tests/support/event_loop.h"
+#include "tests/pet/rig/style_pictures.h"
 #include "tests/support/picture_difference.h"
 #include "toolkit/asset_bundle.h"
 #include "toolkit/canvas.h"
@@ -96,20 +97,8 @@ QImage paint(const EyeConfig& config, const EyeDrive& drive, const Frame& frame,
     return image;
 }
 
-class PartPicturesTest : public testing::Test {
+class PartPicturesTest : public look::StylePicturesTest {
 protected:
-    void SetUp() override
-    {
-        AssetBundle::overrideInstanceRoot(QStringLiteral(PEMMO_BINARY_DIR));
-        Textures::resetInstance();
-    }
-
-    void TearDown() override
-    {
-        Textures::resetInstance();
-        AssetBundle::resetInstance();
-    }
-
     // Asks for every style's pictures and waits until they are in.
     static void loadPictures()
     {
