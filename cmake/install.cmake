@@ -1,9 +1,15 @@
 include(GNUInstallDirs)
 
-# Installed, the programs find their private library in lib/pemmo through their
-# run path, and their pictures and sounds in share/pemmo beside their own folder
-# (AssetBundle::defaultRoot), wherever the prefix is.
-set(PEMMO_INSTALL_LIBDIR ${CMAKE_INSTALL_LIBDIR}/pemmo)
+# Installed, the programs find their private library in lib/<triplet>/pemmo through
+# their run path, and their pictures and sounds in share/pemmo beside their own folder
+# (AssetBundle::defaultRoot), wherever the prefix is. The library's folder is off the
+# linker's own folders, as Debian keeps a program's private libraries, so no package
+# needs to run ldconfig for it.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+    set(PEMMO_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/pemmo)
+else()
+    set(PEMMO_INSTALL_LIBDIR ${CMAKE_INSTALL_LIBDIR}/pemmo)
+endif()
 set(PEMMO_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/pemmo)
 set(CMAKE_INSTALL_RPATH "$ORIGIN/../${PEMMO_INSTALL_LIBDIR}")
 

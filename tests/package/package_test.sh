@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian packages once and checks them: lintian finds no error in them, each
-# holds what it should, and the programs run from a root unpacked as dpkg lays it out,
-# finding their library, pictures and sounds there, never in the build tree. Then
-# installs the pet as `make install` does and checks that `make uninstall` removes it.
+# Builds the Debian packages once and checks them: lintian finds no error or warning in
+# them, each holds what it should, and the programs run from a root unpacked as dpkg
+# lays it out, finding their library, pictures and sounds there, never in the build
+# tree. Then installs the pet as `make install` does and checks that `make uninstall`
+# removes it.
 # Usage: package_test.sh BUILD_DIR
 set -euo pipefail
 
@@ -34,9 +35,9 @@ server_deb=$(deb pemmo-server)
 browser_deb=$(deb pemmo-browser-host)
 
 # Errors fail the test; warnings are shown.
-if ! lintian --fail-on error "$pet_deb" "$server_deb" "$browser_deb" >"$work/lintian.log" 2>&1; then
+if ! lintian --fail-on error,warning "$pet_deb" "$server_deb" "$browser_deb" >"$work/lintian.log" 2>&1; then
     cat "$work/lintian.log"
-    fail "lintian finds errors"
+    fail "lintian finds errors or warnings"
 fi
 cat "$work/lintian.log"
 
@@ -104,7 +105,7 @@ DESTDIR=$work/stage cmake --install "$build" --component pet --prefix /usr/local
 DESTDIR=$work/stage "$source/tools/uninstall" "$build/install_manifest_pet.txt" >/dev/null
 left=$(find "$work/stage" -type f -o -type l)
 [ -z "$left" ] || fail "make uninstall left $left"
-[ ! -e "$work/stage/usr/local/share/pemmo" ] && [ ! -e "$work/stage/usr/local/lib/pemmo" ] \
+[ ! -e "$work/stage/usr/local/share/pemmo" ] && [ -z "$(find "$work/stage/usr/local/lib" -name pemmo 2>/dev/null)" ] \
     || fail "make uninstall left the folders of ours"
 [ -d "$work/stage/usr/local/bin" ] || fail "make uninstall removed the shared bin folder"
 
