@@ -42,6 +42,7 @@
 #include <QDBusConnection>
 #include <QCursor>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWindow>
 
 namespace pemmo {
@@ -205,24 +206,38 @@ bool DeskHost::start(const EntryPoints& entryPoints, StartAs startAs)
     }
     m_window.setRootView(*view);
 
-    // The toggle is listened for before the pet shows and before it takes its bus name:
-    // the bus handles one connection's requests in order, so whoever sees the name owned
-    // (or the window up) knows a toggle sent now is heard.
-    m_toggle = std::make_unique<ToggleListener>();
-    connect(m_toggle.get(), &ToggleListener::toggled, this, &DeskHost::toggleHidden);
-    (void)m_toggle->listen(QDBusConnection::sessionBus());
-
     // Until the pet places the window, it covers the first screen and lets every click through.
     m_stage->fitScreens(DeskStage::Tell::no);
     m_window.orderFront();
     m_visibility->start();
-    if (auto* desk = qobject_cast<DeskApp*>(*view)) {
+    auto* desk = qobject_cast<DeskApp*>(*view);
+    if (desk) {
         m_shape = std::make_unique<DeskShape>(m_window, [desk] { return desk->coverage(); });
         connect(desk, &DeskApp::coverageChanged, m_shape.get(), &DeskShape::coverageChanged);
     }
-
     m_screenWatch = std::make_unique<ScreenWatch>();
     connect(m_screenWatch.get(), &ScreenWatch::changed, this, [this] { m_stage->fitScreens(DeskStage::Tell::yes); });
+    // What the pet's first frame does not need comes after it: the session bus, the tray
+    // and the browsers.
+    if (desk && !desk->hasShownFirstFrame())
+        connect(desk, &DeskApp::firstFrame, this, &DeskHost::startServices, Qt::SingleShotConnection);
+    else
+        QTimer::singleShot(0, this, &DeskHost::startServices);
+    return true;
+}
+
+void DeskHost::startServices()
+{
+    if (m_servicesStarted)
+        return;
+    m_servicesStarted = true;
+    // The toggle is listened for before the pet takes its bus name: the bus handles one
+    // connection's requests in order, so whoever sees the name owned knows a toggle sent
+    // now is heard.
+    m_toggle = std::make_unique<ToggleListener>();
+    connect(m_toggle.get(), &ToggleListener::toggled, this, &DeskHost::toggleHidden);
+    (void)m_toggle->listen(QDBusConnection::sessionBus());
+
     // The desktop's do-not-disturb puts the pet to sleep; so may anyone on the bus.
     m_doNotDisturb = desktopDoNotDisturb(QDBusConnection::sessionBus());
     m_focusFilter = std::make_unique<FocusFilter>(
@@ -235,7 +250,6 @@ bool DeskHost::start(const EntryPoints& entryPoints, StartAs startAs)
     // Without raw motion the cursor is read at the pace all the time.
     if (!m_pointerMotion)
         m_cursorTimer.start();
-    return true;
 }
 
 void DeskHost::takeCommandLine(const QStringList& arguments)

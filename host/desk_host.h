@@ -58,7 +58,11 @@ public:
     enum class StartAs : std::uint8_t { asKept, shown };
 
     // Starts the desk engine and shows the window; false when the engine could not start.
+    // What the first frame does not need (the session bus, the tray, the browsers)
+    // starts once the pet's first frame is on screen.
     [[nodiscard]] bool start(const EntryPoints& entryPoints, StartAs startAs = StartAs::asKept);
+    // Whether those have started.
+    [[nodiscard]] bool servicesStarted() const { return m_servicesStarted; }
 
     // What a later `pemmo` on this data folder asked for: "--toggle" shows or hides
     // the pet; a plain start brings it back into view.
@@ -76,6 +80,7 @@ signals:
     void menuFaceChanged(const QImage& face);
 
 private:
+    void startServices();
     // The pointer started moving: it is read now and at the pace until it rests.
     void cursorMoving();
     void pollCursor();
@@ -120,6 +125,7 @@ private:
     std::unique_ptr<X11PointerMotion> m_pointerMotion;
     QTimer m_cursorTimer;
     QImage m_menuFace;
+    bool m_servicesStarted = false;
 };
 
 }

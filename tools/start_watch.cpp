@@ -1,7 +1,7 @@
 // Times a program's start on the X display: starts the command, then reports after how many
 // milliseconds its first window was mapped and after how many that window first showed a
-// pixel that is not clear. For the measuring scripts; the display should show nothing else
-// that maps windows meanwhile.
+// drawing (pixels that are not all alike). For the measuring scripts; the display should
+// show nothing else that maps windows meanwhile.
 //
 // Usage: start-watch [--timeout SECONDS] COMMAND [ARGUMENTS...]
 // Prints "mapped MS first-pixels MS pid PID" and leaves the program running.
@@ -25,6 +25,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How often the window's picture is read once it is mapped.
+constexpr int pollMs = 10;
+
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -37,8 +40,9 @@ struct FreeDeleter {
 template<typename T>
 using Reply = std::unique_ptr<T, FreeDeleter<T>>;
 
-// Whether any pixel of the window's picture is not zero (clear, or black where there is
-// no alpha).
+// Whether the window's picture shows a drawing: pixels that are not all alike. What a
+// window holds before its program first paints it is undefined, and the X server fills it
+// evenly (Xvfb with 0x80 in every byte), which is no drawing.
 std::optional<bool> showsPixels(xcb_connection_t* connection, xcb_window_t window)
 {
     const Reply<xcb_get_geometry_reply_t> geometry(
@@ -52,8 +56,10 @@ std::optional<bool> showsPixels(xcb_connection_t* connection, xcb_window_t windo
         return std::nullopt;
     const std::uint8_t* data = xcb_get_image_data(image.get());
     const int length = xcb_get_image_data_length(image.get());
-    for (int i = 0; i < length; ++i) {
-        if (data[i] != 0)
+    // Pixels are compared whole: 4 bytes each at the depths a window has here.
+    constexpr int pixelBytes = 4;
+    for (int i = pixelBytes; i + pixelBytes <= length; i += pixelBytes) {
+        if (std::memcmp(data + i, data, pixelBytes) != 0)
             return true;
     }
     return false;
@@ -120,7 +126,9 @@ int main(int argc, char** argv)
             pixelsMs = msSince(start);
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // A whole-screen window's picture is megabytes: asked for more often, the X server
+        // would be busy sending it rather than serving the program being timed.
+        std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
     }
     std::printf("mapped %.0f first-pixels %.0f pid %d\n", mappedMs, pixelsMs, static_cast<int>(child));
     std::fflush(stdout);

@@ -163,9 +163,33 @@ void DeskApp::afterBirthday()
     m_started = true;
     buildPet();
     emit started();
+    awaitFirstFrame();
+}
+
+// The window shows the pet once its picture is painted; a hidden window or a desk without
+// one shows nothing, and then nothing waits. Should no frame come, what waits starts
+// after firstFrameLatestMs all the same.
+void DeskApp::awaitFirstFrame()
+{
+    if (!m_view->isVisible() || m_view->hasShownPet()) {
+        QTimer::singleShot(0, this, &DeskApp::firstFrameShown);
+        return;
+    }
+    // Queued: the slot runs once the frame has gone to the screen.
+    connect(m_view, &DeskView::petShown, this, &DeskApp::firstFrameShown,
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(firstFrameLatestMs, this, &DeskApp::firstFrameShown);
+}
+
+void DeskApp::firstFrameShown()
+{
+    if (m_firstFrameShown)
+        return;
+    m_firstFrameShown = true;
+    emit firstFrame();
     // The ambient services (the weather among them) and the cloud may take long to
-    // answer: they start once the pet has had its first frame.
-    QTimer::singleShot(0, this, &DeskApp::startAmbient);
+    // answer, and the pet's first frame needs none of them.
+    startAmbient();
 }
 
 void DeskApp::startAmbient()

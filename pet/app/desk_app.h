@@ -24,9 +24,9 @@ class DeskView;
 class EyeConfigController;
 
 // The desk engine's root view. It brings up the desk's services in order (settings,
-// the owner's birthday, the pet's temper), shows the desk pet at once and then starts
-// the ambient controller, whose services may answer late. A change of style builds a
-// new desk pet.
+// the owner's birthday, the pet's temper), shows the desk pet at once and, once the
+// window shows it, starts the ambient controller and the cloud, whose services may
+// answer late. A change of style builds a new desk pet.
 class DeskApp : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +35,11 @@ public:
 
     void start();
     bool isStarted() const { return m_started; }
+    // Whether the pet's first frame is on screen (or there was none to wait for).
+    bool hasShownFirstFrame() const { return m_firstFrameShown; }
+
+    // The longest the ambient services and the cloud wait for the first frame.
+    static constexpr int firstFrameLatestMs = 2000;
     // Writes what the desk keeps in memory (the pet's temper and memory). Runs on the
     // application's aboutToQuit, so every way the program ends normally (a quit, Ctrl+C,
     // a session's stop) leaves the records as they were at the end.
@@ -57,6 +62,8 @@ public:
 
 signals:
     void started();
+    // The pet's first frame is on screen: what it did not need may start.
+    void firstFrame();
     void petRebuilt();
     // The pet's covered area changed.
     void coverageChanged();
@@ -64,6 +71,8 @@ signals:
 private:
     void afterSettings();
     void afterBirthday();
+    void awaitFirstFrame();
+    void firstFrameShown();
     void startAmbient();
     // The cloud account and its schedule: sync at start, every 900 s, on waking and unlocking.
     void startCloud();
@@ -84,6 +93,7 @@ private:
     DeskView* m_view = nullptr;
     std::unique_ptr<DeskPet> m_pet;
     bool m_started = false;
+    bool m_firstFrameShown = false;
 };
 
 // The moments the test variable asks for: "pat" gives strokes, any other word throws;

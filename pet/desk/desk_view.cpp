@@ -70,6 +70,10 @@ void DeskView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     for (const QRect& area : event->region())
         m_picture.show(painter, area);
+    if (m_pet && !m_hasShownPet) {
+        m_hasShownPet = true;
+        emit petShown();
+    }
 }
 
 void DeskView::resizeEvent(QResizeEvent* event)

@@ -29,6 +29,12 @@ public:
     // The window area the scene covers (pixels at least half opaque), in window pixels:
     // all that shows where a translucent window cannot be composited.
     [[nodiscard]] QRegion coverage();
+    // Whether the window has shown a pet since this view was made.
+    [[nodiscard]] bool hasShownPet() const { return m_hasShownPet; }
+
+signals:
+    // The window showed a pet for the first time.
+    void petShown();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,6 +66,7 @@ private:
     DeskPicture m_picture;
     std::optional<Press> m_press;
     QTimer m_tapTimer;
+    bool m_hasShownPet = false;
 };
 
 }

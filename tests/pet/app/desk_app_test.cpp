@@ -2,6 +2,7 @@
 
 #include "pet/custom/custom_store.h"
 #include "pet/desk/desk_pet.h"
+#include "pet/desk/desk_view.h"
 #include "pet/face/eyes_model.h"
 #include "pet/host_link/host_protocol.h"
 #include "pet/mind/temper_store.h"
@@ -142,6 +143,24 @@ TEST_F(DeskAppTest, ThePetShowsWithoutWaitingForTheWeather)
     EXPECT_NE(app->pet(), nullptr);
     weather.stop();
     WeatherService::reset();
+}
+
+// A shown desk paints the pet before the weather, the sounds around and the cloud start.
+TEST_F(DeskAppTest, TheAmbientServicesAndTheCloudStartOnceThePetIsOnScreen)
+{
+    const auto app = std::make_unique<DeskApp>(m_clock, m_host.engine());
+    app->resize(400, 300);
+    app->show();
+    auto* view = app->findChild<DeskView*>();
+    ASSERT_NE(view, nullptr);
+    std::optional<bool> startedBeforeFirstFrame;
+    QObject::connect(view, &DeskView::petShown, app.get(),
+        [&] { startedBeforeFirstFrame = app->ambient() != nullptr || app->cloud() != nullptr; });
+    app->start();
+    ASSERT_TRUE(test::waitUntil([&] { return startedBeforeFirstFrame.has_value(); })) << "the pet was never painted";
+    EXPECT_FALSE(*startedBeforeFirstFrame);
+    EXPECT_TRUE(test::waitUntil([&] { return app->ambient() != nullptr && app->cloud() != nullptr; }));
+    EXPECT_TRUE(app->hasShownFirstFrame());
 }
 
 TEST_F(DeskAppTest, TheOwnersBirthdayIsKeptOnlyAsMonthAndDay)
