@@ -228,6 +228,7 @@ DeskPet::DeskPet(const EyeConfig& config, DeskPetServices services, QObject* par
     , m_leash(*m_behaviours)
     , m_shoo(*m_behaviours, m_channel)
 {
+    m_aside.limit([](std::size_t) { return asideLimit; });
     m_model->config = config;
     m_model->size = QSizeF(m_stage.size(), m_stage.size());
     m_wander.hooks.festivalHello = [this] { return m_rhythm.festivalHello(); };
@@ -398,11 +399,7 @@ void DeskPet::start()
     m_roam.pace.style = styleSpec(m_model->config.style).motionStyle;
     fitReach();
     installRoamCallbacks();
-    connect(&Textures::instance(), &Textures::changed, this, [this] {
-        measureOutline();
-        m_extent = DeskScene::measureExtent(m_model->config, m_stage.size());
-        requestRepaint();
-    });
+    connect(&Textures::instance(), &Textures::changed, this, &DeskPet::picturesArrived);
     connect(&CustomStore::instance(), &CustomStore::changed, this, &DeskPet::requestRepaint);
     m_lastStepUs = m_clock.monotonicUs();
     repace(Force::yes);
@@ -679,7 +676,8 @@ void DeskPet::step()
     // The face hears of the pet's own motion only: a friend's visit keeps the frames coming
     // but must not silence what the pet says to its friend.
     model.desk.moving = ownMotion();
-    double faceS = std::min(elapsedS, maxFaceCatchUpS);
+    const double faceAdvancedS = std::min(elapsedS, maxFaceCatchUpS);
+    double faceS = faceAdvancedS;
     do {
         const double stepS = std::min(faceS, maxFaceStepS);
         model.advance(stepS);
@@ -708,14 +706,18 @@ void DeskPet::step()
     m_marks.advance(dt);
 
     m_scene.look(lookFrame(), m_look);
+    // The gate reads how fast the drawing moves over the time the face lived since the last
+    // step, which a still pet's long sleeps make far longer than a motion step.
     const RepaintGate::Decision due = m_gate.decide(model.drive().pose, model.gaze().pupilLeft(),
-        model.gaze().pupilRight(), m_look, model.drive().pose.motifSum(), dt, QPointF(m_roam.x(), m_roam.y()), asleep);
-    const bool moved = asideMoved();
-    // What changes every frame without telling the gate: the scene's traces, bubbles and
-    // ropes, or a drawing that moves by itself.
-    const bool lively = isBusy || asideShows() || m_scene.movesByItself(model.config, m_stage.size());
+        model.gaze().pupilRight(), m_look, model.drive().pose.motifSum(), faceAdvancedS,
+        QPointF(m_roam.x(), m_roam.y()), asleep);
+    const bool moved = asideMoved(faceAdvancedS);
+    // What changes every frame without telling the gate: the scene's traces and ropes, or a
+    // drawing that moves by itself.
+    const bool lively = isBusy || m_scene.movesByItself(model.config, m_stage.size());
     if (due.whole || moved || lively) {
-        m_asidePainted = m_aside;
+        for (std::size_t i = 0; i < asideValues; ++i)
+            m_aside.show(i);
         m_gate.shownWhole();
         requestRepaint();
         tellHost();
@@ -723,7 +725,9 @@ void DeskPet::step()
         repaintSprites(due.area);
     }
     repace();
-    m_pacer.wakeIn(lively ? 0.0 : m_gate.dueInS(desk_pace::asleepLongestS));
+    // A still pet sleeps until the gate or what is drawn beside the face expects a change.
+    const double longest = desk_pace::asleepLongestS;
+    m_pacer.wakeIn(lively ? 0.0 : std::min(m_gate.dueInS(longest), m_aside.dueInS(longest)));
 }
 
 DeskSceneFrame DeskPet::lookFrame() const
@@ -736,11 +740,6 @@ DeskSceneFrame DeskPet::lookFrame() const
     frame.tiltDeg = m_roam.look().spin + m_wander.flourishes().flipDegrees();
     frame.model = m_model.get();
     return frame;
-}
-
-bool DeskPet::asideShows() const
-{
-    return std::any_of(m_aside.begin(), m_aside.end(), [](double v) { return v != 0; });
 }
 
 bool DeskPet::moving() const
@@ -770,25 +769,27 @@ bool DeskPet::turning() const
     return m_streaks.turnAt() >= 0 && m_streaks.clock() - m_streaks.turnAt() < turnFadeS;
 }
 
-bool DeskPet::asideMoved()
+bool DeskPet::asideMoved(double dt)
 {
     const EyesModel& model = *m_model;
     const double size = m_stage.size();
     const double a = std::max(0.2 * size, 16.0);
-    m_aside.fill(0);
+    const std::span<double> aside = m_aside.now();
+    std::fill(aside.begin(), aside.end(), 0.0);
     if (const std::optional<DreamBubble>& dream = model.bubbles().dream()) {
-        m_aside[0] = dream->alpha();
-        m_aside[1] = dream->rise() * a * 1.4 * 0.08;
-        m_aside[2] = std::sin(2 * pi * (dream->age / dream->bobPeriod + dream->phase)) * a * 0.08 * 0.08;
-        m_aside[3] = dream->popAmount();
+        aside[0] = dream->alpha();
+        aside[1] = dream->rise() * a * 1.4 * 0.08;
+        aside[2] = std::sin(2 * pi * (dream->age / dream->bobPeriod + dream->phase)) * a * 0.08 * 0.08;
+        aside[3] = dream->popAmount();
     }
     if (const std::optional<SnotBubble>& snot = model.bubbles().snot()) {
-        m_aside[4] = snot->size() * size * 0.25 * 0.08;
-        m_aside[5] = snot->popAmount();
+        aside[4] = snot->size() * size * 0.25 * 0.08;
+        aside[5] = snot->popAmount();
     }
-    m_aside[6] = model.visitorReach() * size * 0.41 * 0.08;
-    for (std::size_t i = 0; i < m_aside.size(); ++i) {
-        if (std::abs(m_aside[i] - m_asidePainted[i]) > asideLimit)
+    aside[6] = model.visitorReach() * size * 0.41 * 0.08;
+    m_aside.step(dt);
+    for (std::size_t i = 0; i < asideValues; ++i) {
+        if (m_aside.beyond(i))
             return true;
     }
     return false;
@@ -1066,6 +1067,22 @@ void DeskPet::fitReach()
     m_streaks.setShape(styleSpec(config.style).bodyShape);
     m_streaks.setColor(alphaOf(config.faceColor) != 0 ? static_cast<Argb>(config.faceColor) : config.background());
     m_gate.fit(size, r);
+}
+
+// A new style's pictures are asked for together, by its first paint, and arrive one by one,
+// each in a pass of the loop queued before this one: the pet is measured (three drawings)
+// and painted again once, after the last of them, rather than once for each.
+void DeskPet::picturesArrived()
+{
+    if (m_picturesArriving)
+        return;
+    m_picturesArriving = true;
+    QTimer::singleShot(0, this, [this] {
+        m_picturesArriving = false;
+        measureOutline();
+        m_extent = DeskScene::measureExtent(m_model->config, m_stage.size());
+        requestRepaint();
+    });
 }
 
 void DeskPet::measureOutline()

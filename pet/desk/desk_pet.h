@@ -22,6 +22,7 @@
 #include "pet/desk/motion/roam.h"
 #include "pet/desk/habits/shoo_walk.h"
 #include "pet/desk/repaint_gate.h"
+#include "pet/desk/still.h"
 #include "pet/desk/painting/streaks.h"
 #include "pet/desk/life/watch.h"
 #include "pet/settings/eye_config.h"
@@ -192,8 +193,9 @@ private:
     [[nodiscard]] bool busy(bool ropeAwake) const;
     // The traces of a sharp turn still fade.
     [[nodiscard]] bool turning() const;
-    [[nodiscard]] bool asideMoved();
-    [[nodiscard]] bool asideShows() const;
+    // Takes what is drawn beside the face as it stands after `dt` seconds; true when it moved
+    // beyond its limit since it was painted.
+    [[nodiscard]] bool asideMoved(double dt);
     // The frame's pet alone, as far as where its sprites land needs.
     [[nodiscard]] DeskSceneFrame lookFrame() const;
     void listen();
@@ -211,6 +213,8 @@ private:
     // Size, reach and outline.
     void fitReach();
     void measureOutline();
+    // A picture of the style arrived: measured and painted again once for all that come together.
+    void picturesArrived();
     // Marks and edges.
     void markAt(double nx, double ny, double strength);
     [[nodiscard]] bool againstEdge(double nx, double ny) const;
@@ -300,9 +304,11 @@ private:
     // How far the drawing reaches from the square's centre, measured with the outline.
     double m_extent = 0;
     double m_bodyRadius = 1;
-    // What is drawn beside the face, as painted last and as it is now.
-    std::array<double, 7> m_aside {};
-    std::array<double, 7> m_asidePainted {};
+    bool m_picturesArriving = false;
+    // What is drawn beside the face (the dream cloud, the snot bubble, a visitor's reach): how
+    // far it moved since it was painted, and when it will have moved enough to paint again.
+    static constexpr std::size_t asideValues = 7;
+    Still m_aside { asideValues };
     bool m_doze = true;
     bool m_helloWaits = false;
     int m_senseTicks = 0;

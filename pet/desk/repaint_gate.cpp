@@ -80,17 +80,32 @@ RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, Q
     m_sprites.step(dt);
     if (face || look.count != m_shownCount)
         return { .whole = true };
+    // The parts of a pet mostly move together (its breathing carries ears, tail and paws
+    // along), each sprite crossing its limit a little after another: once one is painted
+    // again, those more than halfway there are painted with it, rather than each waking
+    // the pet on its own a moment later.
+    const auto moved = [&](std::size_t i, double share) {
+        if (look.sprites[i].key != m_shown[i].key)
+            return true;
+        for (std::size_t v = cornerValues * i; v < cornerValues * (i + 1); ++v) {
+            if (m_sprites.beyond(v, share))
+                return true;
+        }
+        return false;
+    };
+    const auto count = static_cast<std::size_t>(look.count);
+    bool any = false;
+    for (std::size_t i = 0; i < count && !any; ++i)
+        any = moved(i, 1.0);
     Decision decision;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(look.count); ++i) {
-        const RigLook::Sprite& now = look.sprites[i];
-        RigLook::Sprite& shown = m_shown[i];
-        bool changed = now.key != shown.key;
-        for (std::size_t v = cornerValues * i; v < cornerValues * (i + 1) && !changed; ++v)
-            changed = m_sprites.beyond(v);
-        if (!changed)
+    if (!any)
+        return decision;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!moved(i, companionShare))
             continue;
-        decision.area |= shown.area | now.area;
-        shown = now;
+        RigLook::Sprite& shown = m_shown[i];
+        decision.area |= shown.area | look.sprites[i].area;
+        shown = look.sprites[i];
         for (std::size_t v = cornerValues * i; v < cornerValues * (i + 1); ++v)
             m_sprites.show(v);
     }

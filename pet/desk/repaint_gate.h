@@ -19,7 +19,7 @@ class Pose;
 // pupils are weighed against thresholds of about a point: one that moved further, a new
 // motif or a pet moved by half a point repaints the whole pet. Each sprite of the drawing
 // is weighed by where its corners land and what it shows: one that moved a point or
-// changed repaints its own area alone. Nothing else repaints.
+// changed repaints its own area, with those of sprites halfway there. Nothing else repaints.
 class RepaintGate {
 public:
     // A channel counts as moved once it moves the drawing by about this many points.
@@ -28,6 +28,8 @@ public:
     static constexpr double spritePoints = 1.0;
     // Thresholds are this much coarser while the pet sleeps.
     static constexpr double asleepScale = 1.5;
+    // A sprite this share of the way to its threshold is painted along with one beyond it.
+    static constexpr double companionShare = 0.5;
 
     // What to paint again.
     struct Decision {

@@ -61,9 +61,9 @@ void Still::step(double dt)
     std::copy(m_now.begin(), m_now.end(), m_before.begin());
 }
 
-bool Still::beyond(std::size_t i) const
+bool Still::beyond(std::size_t i, double share) const
 {
-    return i < m_now.size() && std::abs(m_now[i] - m_shown[i]) > m_limits[i] * m_scale;
+    return i < m_now.size() && std::abs(m_now[i] - m_shown[i]) > m_limits[i] * m_scale * share;
 }
 
 void Still::show(std::size_t i)

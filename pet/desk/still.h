@@ -28,10 +28,10 @@ public:
     [[nodiscard]] bool worth(std::uint64_t key, double dt, double x, double y);
 
     // For values repainted one group at a time: `step` takes the frame's values (as `worth`
-    // does, deciding nothing), `beyond` tells whether value i moved beyond its limit since
-    // it was shown, and `show` makes its current value the reference.
+    // does, deciding nothing), `beyond` tells whether value i moved beyond its limit (or
+    // that share of it) since it was shown, and `show` makes its current value the reference.
     void step(double dt);
-    [[nodiscard]] bool beyond(std::size_t i) const;
+    [[nodiscard]] bool beyond(std::size_t i, double share = 1.0) const;
     void show(std::size_t i);
 
     // Seconds until some value is expected to pass its threshold away from what was shown,
