@@ -16,9 +16,12 @@ constexpr double degPerRad = 180 / std::numbers::pi;
 // A bending piece's picture follows a change of its bend by turning whole, while that puts
 // no point further than this many device pixels from where the bend would put it.
 constexpr double bendErrorPx = 0.5;
-// The most a turn by d misplaces a point at distance r from the hinge, in units of d x r:
-// max over t of (1 - s(t)) t for the smootherstep s of the bend.
-constexpr double bendErrorShare = 0.273;
+// The most a turn by d misplaces a point at distance r from the hinge, in units of d x r: a
+// bend by d more moves a point s along the axis (of length L) by d x the integral of
+// (1 - smootherstep) up to s, at most d x min(s, L / 2), and a turn whole past the tightest
+// bend moves it just as the turn does. Points across the hinge move further, but lie
+// behind the body.
+constexpr double bendErrorShare = 0.5;
 
 // Device pixels per canvas unit where the canvas stands now.
 double deviceScale(const Canvas& canvas)
@@ -186,10 +189,11 @@ QRectF TexturePartsPart::bentBounds(const TexturePart& piece, const QRectF& fitt
     const int cells = cellsFor(piece);
     const QRectF& bounds = piece.bounds;
     const double toCanvas = m_texture.width > 0 ? fitted.width() / m_texture.width : 0.0;
+    const LimbBend bend = piece.bend(angle);
     double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
     const auto take = [&](int j, int k) {
         const QPointF onBody(bounds.left() + bounds.width() * k / cells, bounds.top() + bounds.height() * j / cells);
-        const QPointF at = (TexturePart::bendPoint(onBody - piece.pivot, piece.bendAxis, angle) * piece.scale + piece.offset) * toCanvas;
+        const QPointF at = (bend.map(onBody - piece.pivot) * piece.scale + piece.offset) * toCanvas;
         left = std::min(left, at.x());
         top = std::min(top, at.y());
         right = std::max(right, at.x());
@@ -226,12 +230,12 @@ void TexturePartsPart::paintBent(Canvas& canvas, const TexturePart& piece, const
     const double toCanvas = m_texture.width > 0 ? fitted.width() / m_texture.width : 0.0;
     const double pictureW = picture.width();
     const double pictureH = picture.height();
+    const LimbBend bend = piece.bend(angle);
     m_mesh.setGrid(
         cells,
         [&](int j, int k) {
             const QPointF onBody(bounds.left() + bounds.width() * k / cells, bounds.top() + bounds.height() * j / cells);
-            const QPointF bent = TexturePart::bendPoint(onBody - piece.pivot, piece.bendAxis, angle);
-            return (bent * piece.scale + piece.offset) * toCanvas;
+            return (bend.map(onBody - piece.pivot) * piece.scale + piece.offset) * toCanvas;
         },
         [&](int j, int k) { return QPointF(pictureW * k / cells, pictureH * j / cells); });
     canvas.drawMesh(m_mesh, picture, picturePaint);

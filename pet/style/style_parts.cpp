@@ -1,8 +1,9 @@
 #include "pet/style/style_parts.h"
 
 #include "pet/core/pose.h"
-#include "toolkit/numbers.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -78,19 +79,36 @@ TexturePart::Placement TexturePart::place(const Pose& pose, double time, double 
     return { ownAngle(pose, time, phase, excitement), pivot };
 }
 
-QPointF TexturePart::bendPoint(QPointF point, QPointF axis, double angle)
+LimbBend TexturePart::bend(double angle) const
 {
-    const double length2 = axis.x() * axis.x() + axis.y() * axis.y();
-    if (length2 == 0 || angle == 0)
-        return point;
-    const double t = clampTo((point.x() * axis.x() + point.y() * axis.y()) / length2, 0.0, 1.0);
-    if (t == 0)
-        return point;
-    // The quintic smootherstep: no jump in the turn or its first two derivatives.
-    const double turn = angle * t * t * t * (t * (t * 6 - 15) + 10);
-    const double c = std::cos(turn);
-    const double s = std::sin(turn);
-    return { point.x() * c - point.y() * s, point.x() * s + point.y() * c };
+    return LimbBend(bendAxis, angle, reachAcross(bounds.translated(-pivot), bendAxis, angle < 0 ? -1 : 1));
+}
+
+double TexturePart::reachAcross(const QRectF& bounds, QPointF axis, int side)
+{
+    const double length = std::hypot(axis.x(), axis.y());
+    if (!(length > 0))
+        return 0;
+    const QPointF along = axis / length;
+    const QPointF across = QPointF(-along.y(), along.x()) * side;
+    // The farthest point across of the bounds cut to the stretch from the hinge to the
+    // axis's end lies on a corner or where an edge crosses the stretch's ends.
+    const std::array<QPointF, 4> corners { bounds.topLeft(), bounds.topRight(), bounds.bottomRight(), bounds.bottomLeft() };
+    double reach = 0;
+    const auto take = [&](QPointF point) { reach = std::max(reach, QPointF::dotProduct(point, across)); };
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const QPointF from = corners[i];
+        const QPointF to = corners[(i + 1) % corners.size()];
+        const double sFrom = QPointF::dotProduct(from, along);
+        const double sTo = QPointF::dotProduct(to, along);
+        if (sFrom >= 0 && sFrom <= length)
+            take(from);
+        for (const double end : { 0.0, length }) {
+            if ((sFrom - end) * (sTo - end) < 0)
+                take(from + (to - from) * ((end - sFrom) / (sTo - sFrom)));
+        }
+    }
+    return reach;
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pet/style/limb_bend.h"
 #include "toolkit/argb.h"
 
 #include <QPointF>
@@ -109,11 +110,12 @@ struct TexturePart {
     // turn its channel asks for. `time` in seconds.
     [[nodiscard]] double ownAngle(const Pose& pose, double time, double phase, double excitement) const;
     [[nodiscard]] Placement place(const Pose& pose, double time, double phase, double excitement) const;
-    // A point relative to the pivot, bent by `angle`: turned about the pivot by the share
-    // of the angle that grows smoothly (6t^5 - 15t^4 + 10t^3) with its projection t on
-    // `axis`, from nothing at the hinge to all of it at the axis's end. Points behind the
-    // hinge, a zero axis or a zero angle leave it unchanged.
-    [[nodiscard]] static QPointF bendPoint(QPointF point, QPointF axis, double angle);
+    // How the piece bends by `angle` along its bend axis, about its pivot: a bend no tighter
+    // than its bounds' reach across the axis allows, the rest turned whole.
+    [[nodiscard]] LimbBend bend(double angle) const;
+    // How far `bounds` (relative to the hinge) reach across `axis` on its left (`side` 1)
+    // or right (-1), along the stretch from the hinge to the axis's end: where it bends.
+    [[nodiscard]] static double reachAcross(const QRectF& bounds, QPointF axis, int side);
 };
 
 // Morph-target eyes (pet/style/keyed_eye_shapes.h).

@@ -89,30 +89,23 @@ TEST(TexturePartTest, SwaysWithTimeAndExcitementAndTurnsWithItsChannel)
     EXPECT_NEAR(moved.ownAngle(pose, 1.0, 0, 0), 0.0, 1e-12);
 }
 
-TEST(TexturePartTest, BendsSmoothlyFromTheHingeToTheEndOfTheAxis)
+TEST(TexturePartTest, BendsNoTighterThanItsBoundsReachAcrossTheAxis)
 {
-    const QPointF axis(100, 0);
-    const double quarter = std::numbers::pi / 2;
-    struct Case {
-        QPointF point;
-        QPointF axis;
-        double angle;
-        QPointF expected;
-    };
-    const Case cases[] = {
-        { { 50, 10 }, { 0, 0 }, quarter, { 50, 10 } }, // no axis
-        { { 50, 10 }, axis, 0.0, { 50, 10 } }, // no angle
-        { { -30, 10 }, axis, quarter, { -30, 10 } }, // behind the hinge
-        { { 0, 25 }, axis, quarter, { 0, 25 } }, // across the hinge: t = 0
-        { { 100, 0 }, axis, quarter, { 0, 100 } }, // the axis's end turns fully
-        { { 150, 0 }, axis, quarter, { 0, 150 } }, // beyond it too
-        { { 50, 0 }, axis, quarter, { 50 * std::cos(quarter / 2), 50 * std::sin(quarter / 2) } }, // half way
-    };
-    for (const Case& c : cases) {
-        const QPointF bent = TexturePart::bendPoint(c.point, c.axis, c.angle);
-        EXPECT_NEAR(bent.x(), c.expected.x(), 1e-9) << c.point.x() << "," << c.point.y();
-        EXPECT_NEAR(bent.y(), c.expected.y(), 1e-9) << c.point.x() << "," << c.point.y();
-    }
+    // A piece 100 long from its hinge, 10 up and 50 down across its axis.
+    const TexturePart piece { .bounds = { 0, -10, 120, 60 }, .pivot = { 0, 0 }, .bendAxis = { 100, 0 } };
+    // Turning down (positive) the inner side is 50 across; turning up, 10.
+    const double down = (1 - LimbBend::innerKept) * 100 / (1.875 * 50);
+    const double up = (1 - LimbBend::innerKept) * 100 / (1.875 * 10);
+    EXPECT_NEAR(piece.bend(2.0).bent(), down, 1e-12);
+    EXPECT_NEAR(piece.bend(2.0).turned(), 2.0 - down, 1e-12);
+    EXPECT_NEAR(piece.bend(-4.0).bent(), -up, 1e-12);
+    EXPECT_NEAR(piece.bend(-0.5).bent(), -0.5, 1e-12);
+    EXPECT_EQ(piece.bend(-0.5).turned(), 0.0);
+    // Only the stretch from the hinge to the axis's end bends: bounds reaching further across
+    // beyond it do not count.
+    EXPECT_NEAR(TexturePart::reachAcross({ 0, 0, 200, 200 }, { 50, 50 }, -1), 50 * std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(TexturePart::reachAcross({ 0, 0, 200, 200 }, { 50, 50 }, 1), 50 * std::sqrt(2.0), 1e-9);
+    EXPECT_EQ(TexturePart::reachAcross({ 0, 0, 200, 200 }, { 0, 0 }, 1), 0.0);
 }
 
 // Paints the chick's generated pictures through the texture renderers.
@@ -177,9 +170,9 @@ protected:
     {
         const QRectF r = fitted();
         const QPointF relative = onBody - piece.pivot;
-        const QPointF turned = axis.isNull()
-            ? QTransform().rotateRadians(angle).map(relative)
-            : TexturePart::bendPoint(relative, axis, angle);
+        TexturePart bending = piece;
+        bending.bendAxis = axis;
+        const QPointF turned = bending.bend(angle).map(relative);
         return chick::bare.map(r, piece.pivot) + (turned * piece.scale + piece.offset) * (r.width() / chick::bare.width);
     }
 
@@ -227,7 +220,7 @@ TexturePart bendingWing()
     return wing;
 }
 
-TEST_F(TexturePaintTest, BendingPiecesBendWhereBendPointSays)
+TEST_F(TexturePaintTest, BendingPiecesBendWhereTheirBendSays)
 {
     const TexturePart wing = bendingWing();
     ASSERT_FALSE(wing.bendAxis.isNull());
