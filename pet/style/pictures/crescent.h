@@ -11,8 +11,11 @@ namespace pemmo {
 namespace crescent {
 
 inline constexpr double middle = 270;
-inline constexpr TextureSpec whole = facePicture("assets/textures/crescent.png", 540, 600, middle, 410);
-inline constexpr TextureSpec bare = facePicture("assets/textures/parts/crescent2_body.png", 540, 600, middle, 410);
+// A crown rests in the hollow, on the inner curve above the face.
+inline constexpr QPointF crown { middle, 318 };
+inline constexpr TextureSpec whole = crowned(facePicture("assets/textures/crescent.png", 540, 600, middle, 410), crown);
+inline constexpr TextureSpec bare
+    = crowned(facePicture("assets/textures/parts/crescent2_body.png", 540, 600, middle, 410), crown);
 
 inline constexpr TexturePart footl {
     .asset = "assets/textures/parts/crescent2_footl.png",

@@ -18,6 +18,8 @@ inline constexpr TextureSpec curled {
     .eyeRight = { 533, 440 },
     .mouth = { 400, 548 },
     .blush = { .left = { 196, 526 }, .right = { 604, 526 }, .radius = 40 },
+    // On the drop's top, where the curl rises.
+    .crown = { 400, 226 },
 };
 
 inline constexpr TextureSpec glossy {
@@ -28,6 +30,8 @@ inline constexpr TextureSpec glossy {
     .eyeRight = { 292, 320 },
     .mouth = { 220, 388 },
     .blush = { .left = { 112, 374 }, .right = { 328, 374 }, .radius = 22 },
+    // Over the drop's point, where it is as wide as a crown.
+    .crown = { 220, 104 },
 };
 
 }

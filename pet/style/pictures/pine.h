@@ -14,8 +14,10 @@ namespace pine {
 inline constexpr double middle = 260;
 // The face lies on the bottom tier, low enough that the tier is wide round the eyes even
 // where a squint draws them along their top.
-inline constexpr TextureSpec whole = facePicture("assets/textures/pine.png", 520, 640, middle, 440);
-inline constexpr TextureSpec bare = facePicture("assets/textures/parts/pine2_body.png", 520, 640, middle, 440);
+// A crown tops the tree, on the top tier where it is as wide as the crown.
+inline constexpr TextureSpec whole = crowned(facePicture("assets/textures/pine.png", 520, 640, middle, 440), { middle, 118 });
+inline constexpr TextureSpec bare
+    = crowned(facePicture("assets/textures/parts/pine2_body.png", 520, 640, middle, 440), { middle, 118 });
 
 inline constexpr TexturePart handl {
     .asset = "assets/textures/parts/pine2_handl.png",

@@ -148,15 +148,16 @@ TEST_F(StylePicturesTest, ShutEyesReadAsACreaseTwoPixelsHighOnTheDesk)
     }
 }
 
-// A crown sits on top of each painted pet whose picture marks where, clear above its eyes,
-// not on its forehead.
+// Every painted picture marks where a crown sits on its head, and the crown sits there,
+// clear above the eyes, not on the forehead.
 TEST_F(StylePicturesTest, ACrownSitsOnThePicturesOwnHead)
 {
     int crowned = 0;
     for (const EyeStyle style : look::offered()) {
         const TextureSpec* texture = styleSpec(style).texture;
-        if (texture == nullptr || texture->crown.isNull())
+        if (texture == nullptr)
             continue;
+        EXPECT_FALSE(texture->crown.isNull()) << styleId(style) << " marks no crown";
         ++crowned;
         look::loadPictures(style);
         const auto crown = inkedBounds(look::paint(style, "rest", look::only({ PartKind::props }), {}, FaceProp::crown));
