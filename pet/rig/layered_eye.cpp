@@ -467,6 +467,7 @@ void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConf
             if (shape->isEmpty())
                 continue;
             canvas.drawPath(*shape, lid);
+            m_lidShade.paint(canvas, *shape, c, w, v, lidColour);
             canvas.drawPath(*line, edge);
         }
     }

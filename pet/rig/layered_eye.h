@@ -5,6 +5,7 @@
 #include "pet/rig/eye_glow.h"
 #include "pet/rig/face_ink.h"
 #include "pet/rig/iris_painter.h"
+#include "pet/rig/lid_shade.h"
 #include "pet/rig/part.h"
 #include "pet/rig/plain_body.h"
 #include "toolkit/canvas.h"
@@ -105,6 +106,7 @@ private:
     mutable QPainterPath m_lids;
     mutable LidShapes m_lidShapes;
     PlainBody m_skin;
+    LidShade m_lidShade;
     mutable QPainterPath m_scratch;
     mutable std::vector<QPointF> m_points;
     // The shaded sclera's gradient of each eye, rebuilt only when that eye moves, resizes

@@ -1,0 +1,45 @@
+#include "pet/rig/lid_shade.h"
+
+#include "toolkit/canvas.h"
+
+#include <QPainterPath>
+
+#include <array>
+#include <cmath>
+
+namespace pemmo {
+
+namespace {
+
+constexpr Argb white = 0xFFFFFFFF;
+// Where the light falls on the lid, in half sizes of the eye from its centre.
+constexpr QPointF lit { -0.35, -0.8 };
+
+}
+
+void LidShade::paint(Canvas& canvas, const QPainterPath& lid, QPointF centre, double halfWidth, double halfHeight,
+    Argb colour) const
+{
+    if (lid.isEmpty() || !(halfWidth > 0) || !(halfHeight > 0))
+        return;
+    const QPointF light(centre.x() + lit.x() * halfWidth, centre.y() + lit.y() * halfHeight);
+    // Out to the eye's far lower corner, opposite the light.
+    const double radius = std::hypot((1 - lit.x()) * halfWidth, (1 - lit.y()) * halfHeight);
+    if (!m_gradient || m_colour != colour || !m_gradient->moveRadial(light, radius)) {
+        const auto darker = [](int channel) { return static_cast<int>(std::lround(channel * (1 - shadowDepth))); };
+        const Argb ink = argbOf(255, darker(redOf(colour)), darker(greenOf(colour)), darker(blueOf(colour)));
+        const std::array<GradientStop, 4> stops { {
+            { 0.0, withOpacity(white, sheen) },
+            { 0.3, withAlpha(white, 0) },
+            { 0.7, withAlpha(ink, 0) },
+            { 1.0, withOpacity(ink, shadow) },
+        } };
+        m_gradient = Gradient::radial(light, radius, stops);
+        m_colour = colour;
+    }
+    Paint paint = Paint::fill(white);
+    paint.shader = &*m_gradient;
+    canvas.drawPath(lid, paint);
+}
+
+}
