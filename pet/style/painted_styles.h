@@ -104,11 +104,11 @@ inline constexpr EyeStyleSpec valentine2 = spec({ .face = 0xFFE8304E, .line = 0x
 inline constexpr EyeStyleSpec valentine3 = spec({ .face = 0xFFF78FB3, .line = 0xFF5A1A30, .iris = 0xFF8A3A5A,
                                                     .eyeSize = 0.85 },
     valentine::pink, valentine::pinkLimbs);
-// Button eyes on the plush heart.
+// Big button eyes and rosy cheeks on the heart.
 inline constexpr EyeStyleSpec valentine4 = spec({ .motion = hop, .face = 0xFFFA7898, .line = 0xFF39101C,
-                                                    .iris = 0xFF2A1418, .eyes = EyeKind::bead, .eyeSize = 0.75,
-                                                    .highlights = 1, .restBlush = 0.5, .faceSize = 0.8 },
-    valentine::heart);
+                                                    .iris = 0xFF2A1418, .eyes = EyeKind::bead, .eyeSize = 0.92,
+                                                    .highlights = 1, .restBlush = 1.0, .faceSize = 0.8 },
+    valentine::buttoned);
 
 inline constexpr EyeStyleSpec twinkle = spec({ .motion = floating, .face = 0xFFFFE62B, .line = 0xFF291700,
                                                  .iris = 0xFF6B4A12, .faceSize = 0.8 },
@@ -232,11 +232,11 @@ inline constexpr EyeStyleSpec boo = spec({ .motion = floating, .face = 0xFFF8F7F
 inline constexpr EyeStyleSpec boo2 = spec({ .motion = floating, .face = 0xFFF7F6FA, .line = 0xFF14141C,
                                               .iris = 0xFF3A3A48, .eyeSize = 0.85 },
     boo::painted, boo::pieces);
-// The shy ghost: small bead eyes, a little round mouth and rosy cheeks.
+// The shy ghost: small bead eyes, a little round mouth and wide rosy cheeks.
 inline constexpr EyeStyleSpec boo3 = spec({ .motion = floating, .face = 0xFFF8F7F3, .line = 0xFF101111,
-                                              .iris = 0xFF2A2A33, .eyes = EyeKind::bead, .eyeSize = 0.7,
-                                              .highlights = 1, .mouth = MouthShape::oh, .restBlush = 0.7,
+                                              .iris = 0xFF2A2A33, .eyes = EyeKind::bead, .eyeSize = 0.8,
+                                              .highlights = 1, .mouth = MouthShape::oh, .restBlush = 1.0,
                                               .faceSize = 0.75 },
-    boo::ghost);
+    boo::shy);
 
 }

@@ -27,12 +27,15 @@ struct Look {
 
 constexpr Argb belly = 0xE6F8F2CC;
 constexpr double lineWidth = 7;
+// A spike's width at its root, as a share of its plate's.
+constexpr double spikeWidth = 0.8;
 
 const Look leafGreen { { 0xFFB6E58A, 0xFF6CC04A, 0xFF3E8A2E, 0xFF1F4A18 },
     { 0xFFFFD38A, 0xFFFF9F3C, 0xFFD8661E, 0xFF1F4A18 }, PlateForm::nub };
 const Look mint { { 0xFFB8F0C8, 0xFF5DC98A, 0xFF2E8C5C, 0xFF164A30 }, { 0xFFFFE08A, 0xFFFFB02E, 0xFFD87A14, 0xFF164A30 },
     PlateForm::kite };
-const Look sky { { 0xFFB8E2FF, 0xFF5AA8E8, 0xFF2C6CB0, 0xFF14305A }, { 0xFFFFF3A0, 0xFFFFD23C, 0xFFD89A18, 0xFF14305A },
+// The spiky dinosaur's spikes are bone-white horns, where the plated one's plates are amber.
+const Look sky { { 0xFFB8E2FF, 0xFF5AA8E8, 0xFF2C6CB0, 0xFF14305A }, { 0xFFFFFFF6, 0xFFF2EAD6, 0xFFC9B894, 0xFF14305A },
     PlateForm::spike };
 const Look lilac { { 0xFFE6D0FF, 0xFFB48AE8, 0xFF7A50B8, 0xFF3A2266 }, { 0xFFFFD0E4, 0xFFFF8FBF, 0xFFD8588E, 0xFF3A2266 },
     PlateForm::round };
@@ -58,7 +61,8 @@ QPainterPath plateShape(PlateForm form, double length, double width)
         return path;
     }
     case PlateForm::spike:
-        return art::roundedTriangle({ -w, 12 }, { 0, -length }, { w, 12 }, 0.07);
+        // Narrow and sharp: a horn, not a plate.
+        return art::roundedTriangle({ -w * spikeWidth, 12 }, { 0, -length }, { w * spikeWidth, 12 }, 0.03);
     case PlateForm::round:
         return art::capsule({ 0, 4 }, { 0, -length + w }, w * 0.6, w);
     case PlateForm::nub:

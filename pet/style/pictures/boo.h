@@ -23,6 +23,13 @@ inline constexpr TextureSpec ghost {
     .crown = { 140, 40 },
 };
 
+// The shy ghost: the same ghost with wide rosy cheeks.
+inline constexpr TextureSpec shy = [] {
+    TextureSpec spec = ghost;
+    spec.blush.radius = 26;
+    return spec;
+}();
+
 inline constexpr int width = 560;
 inline constexpr int height = 540;
 inline constexpr double middle = 280;

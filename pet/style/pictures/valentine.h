@@ -24,6 +24,13 @@ inline constexpr TextureSpec heart {
     .crown = { 143, 62 },
 };
 
+// The button-eyed heart: the same heart with wide rosy cheeks.
+inline constexpr TextureSpec buttoned = [] {
+    TextureSpec spec = heart;
+    spec.blush.radius = 22;
+    return spec;
+}();
+
 inline constexpr int width = 540;
 inline constexpr int height = 520;
 inline constexpr double middle = 270;

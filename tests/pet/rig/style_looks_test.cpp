@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace pemmo {
@@ -61,20 +60,6 @@ double changedShare(const QImage& a, const QImage& b)
     return static_cast<double>(changed) / (a.width() * a.height());
 }
 
-// Siblings that still draw nearly the same picture at rest, until each is given the cue
-// that sets it apart. A pair that has parted must leave this list.
-constexpr std::pair<std::string_view, std::string_view> stillAlike[] = {
-    { "valentine", "valentine4" },
-    { "boo", "boo3" },
-};
-
-bool listedAlike(std::string_view a, std::string_view b)
-{
-    return std::any_of(std::begin(stillAlike), std::end(stillAlike), [&](const auto& pair) {
-        return (pair.first == a && pair.second == b) || (pair.first == b && pair.second == a);
-    });
-}
-
 // Each style the user can pick, at rest as a thumbnail shows it, looks unlike every other,
 // and draws a picture of its own: its silhouette or its colours set it apart.
 TEST_F(StylePicturesTest, EveryApprovedStyleDrawsAPictureOfItsOwn)
@@ -91,8 +76,7 @@ TEST_F(StylePicturesTest, EveryApprovedStyleDrawsAPictureOfItsOwn)
             const std::string_view a = styleId(styles[i]);
             const std::string_view b = styleId(styles[j]);
             EXPECT_GE(changedShare(pictures[i], pictures[j]), distinctShare) << a << " looks like " << b;
-            EXPECT_EQ(sameShare(pictures[i], pictures[j]) >= nearlySame, listedAlike(a, b))
-                << a << " and " << b << (listedAlike(a, b) ? " have parted" : " draw nearly the same picture");
+            EXPECT_LT(sameShare(pictures[i], pictures[j]), nearlySame) << a << " and " << b << " draw nearly the same picture";
         }
     }
 }
