@@ -142,8 +142,12 @@ int TexturePartsPart::sprites(const PartContext& context, std::span<PartSprite, 
         const QRectF unbent = rigidTarget(piece, fitted);
         const double reach = std::max({ std::hypot(unbent.left(), unbent.top()), std::hypot(unbent.right(), unbent.top()),
             std::hypot(unbent.left(), unbent.bottom()), std::hypot(unbent.right(), unbent.bottom()) });
+        // A point of the bent rod strays from the arc it would turn along about the hinge
+        // by at most half the axis's length x the angle bent: room for it all round.
+        const double axis = std::hypot(piece.bendAxis.x(), piece.bendAxis.y()) * piece.scale;
+        const double stray = 0.5 * m_texture.mapLength(fitted, axis) * std::abs(piece.bend(angle).bent());
         sprite = PartSprite { .place = place,
-            .bounds = unbent,
+            .bounds = unbent.adjusted(-stray, -stray, stray, stray),
             .key = key.value(),
             .bend = angle,
             .bendSlack = reach * pixels > 0 ? bendErrorPx / (bendErrorShare * reach * pixels) : 0.0 };

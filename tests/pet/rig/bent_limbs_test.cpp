@@ -2,11 +2,13 @@
 
 #include "pet/core/channel.h"
 #include "pet/rig/texture_parts.h"
+#include "toolkit/inked_bounds.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pemmo {
@@ -23,9 +25,14 @@ constexpr int lineColour = 56;
 // Pixels from an edge pixel within which its line lies.
 constexpr int lineReach = 2;
 
-// One piece of a painted style, drawn alone, turned by `angle` about its hinge (bent along
-// its axis where it has one).
-QImage paintPiece(EyeStyle style, TexturePart piece, double angle)
+// One piece of a painted style alone, turned by `angle` about its hinge (bent along its
+// axis where it has one): its drawing, and the area the rig says it may cover.
+struct PieceDrawing {
+    QImage image;
+    QRectF area;
+};
+
+PieceDrawing paintPiece(EyeStyle style, TexturePart piece, double angle)
 {
     piece.sway = 0;
     piece.channel = static_cast<int>(indexOf(Channel::armLeft));
@@ -40,12 +47,14 @@ QImage paintPiece(EyeStyle style, TexturePart piece, double angle)
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    RigLook look;
     {
         Canvas canvas(painter);
         rig.paint(canvas, QSizeF(side, side), params);
+        rig.look(canvas, QSizeF(side, side), params, look);
     }
     painter.end();
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return { image.convertToFormat(QImage::Format_ARGB32), look.count > 0 ? look.sprites[0].area : QRectF() };
 }
 
 // The pixels on the drawing's edge: inked, beside one that is not.
@@ -119,7 +128,7 @@ TEST_F(StylePicturesTest, BentLimbsKeepTheirLineAllRound)
         for (const TexturePart& piece : spec.pieces) {
             if (piece.bendAxis.isNull() || piece.gain == 0)
                 continue;
-            const QImage rest = paintPiece(style, piece, 0);
+            const QImage rest = paintPiece(style, piece, 0).image;
             const std::vector<QPoint> edge = edgeOf(rest);
             // A hand's front copy shows only once raised.
             if (edge.empty())
@@ -129,12 +138,36 @@ TEST_F(StylePicturesTest, BentLimbsKeepTheirLineAllRound)
             const double atRest = linedShare(rest, line);
             const double reach = std::abs(piece.gain) * waved;
             for (const double angle : { reach, -reach }) {
-                EXPECT_GE(linedShare(paintPiece(style, piece, angle), line), atRest - 0.02)
+                EXPECT_GE(linedShare(paintPiece(style, piece, angle).image, line), atRest - 0.02)
                     << piece.asset << " turned " << angle;
             }
         }
     }
     EXPECT_GT(bent, 0);
+}
+
+// A bending limb draws within the area the rig gives it at every bend, so a repaint of
+// that area leaves none of it behind.
+TEST_F(StylePicturesTest, BentLimbsDrawWithinTheirArea)
+{
+    for (const EyeStyle style : look::offered()) {
+        const EyeStyleSpec& spec = styleSpec(style);
+        if (!spec.texture)
+            continue;
+        look::loadPictures(style);
+        for (const TexturePart& piece : spec.pieces) {
+            if (piece.bendAxis.isNull())
+                continue;
+            for (const double angle : { -2.4, -1.2, -0.45, 0.45, 1.2, 2.4 }) {
+                const PieceDrawing drawn = paintPiece(style, piece, angle);
+                const std::optional<QRect> inked = inkedBounds(drawn.image, 8);
+                if (!inked)
+                    continue;
+                EXPECT_TRUE(drawn.area.adjusted(-1, -1, 1, 1).contains(QRectF(*inked)))
+                    << piece.asset << " turned " << angle;
+            }
+        }
+    }
 }
 
 }
