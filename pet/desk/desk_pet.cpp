@@ -56,8 +56,9 @@ constexpr double traceSlack = 4;
 // The path behind the pet that its traces follow: after-images reach 0.13 s back, speed
 // lines less than 3.4 body radii.
 constexpr double traceSeconds = 0.25;
-// What is drawn beside the face counts as moved beyond this change.
-constexpr double asideLimit = 0.02;
+// What is drawn beside the face counts as moved once it moved a point (RepaintGate's), or
+// faded or popped by this amount.
+constexpr double asideAmount = 0.02;
 // A travel this many sizes long makes the pet look where it goes, for 60 % of it, at most 1.5 s.
 constexpr double lookTravel = 0.3;
 constexpr double lookShare = 600;
@@ -228,7 +229,7 @@ DeskPet::DeskPet(const EyeConfig& config, DeskPetServices services, QObject* par
     , m_leash(*m_behaviours)
     , m_shoo(*m_behaviours, m_channel)
 {
-    m_aside.limit([](std::size_t) { return asideLimit; });
+    m_aside.limit([](std::size_t i) { return i == 0 || i == 3 || i == 5 ? asideAmount : RepaintGate::channelPoints; });
     m_model->config = config;
     m_model->size = QSizeF(m_stage.size(), m_stage.size());
     m_wander.hooks.festivalHello = [this] { return m_rhythm.festivalHello(); };
@@ -776,17 +777,18 @@ bool DeskPet::asideMoved(double dt)
     const double a = std::max(0.2 * size, 16.0);
     const std::span<double> aside = m_aside.now();
     std::fill(aside.begin(), aside.end(), 0.0);
+    // Fades and pops are weighed as amounts, the rest as points moved.
     if (const std::optional<DreamBubble>& dream = model.bubbles().dream()) {
         aside[0] = dream->alpha();
-        aside[1] = dream->rise() * a * 1.4 * 0.08;
-        aside[2] = std::sin(2 * pi * (dream->age / dream->bobPeriod + dream->phase)) * a * 0.08 * 0.08;
+        aside[1] = dream->rise() * a * 1.4;
+        aside[2] = std::sin(2 * pi * (dream->age / dream->bobPeriod + dream->phase)) * a * 0.08;
         aside[3] = dream->popAmount();
     }
     if (const std::optional<SnotBubble>& snot = model.bubbles().snot()) {
-        aside[4] = snot->size() * size * 0.25 * 0.08;
+        aside[4] = snot->size() * size * 0.25;
         aside[5] = snot->popAmount();
     }
-    aside[6] = model.visitorReach() * size * 0.41 * 0.08;
+    aside[6] = model.visitorReach() * size * 0.41;
     m_aside.step(dt);
     for (std::size_t i = 0; i < asideValues; ++i) {
         if (m_aside.beyond(i))

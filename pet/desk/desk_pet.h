@@ -145,6 +145,8 @@ public:
     [[nodiscard]] const KeptHabits& habits() const { return m_habits; }
     [[nodiscard]] const DeskHostLink& hostLink() const { return m_link; }
     [[nodiscard]] Pace pace() const { return m_pacer.pace(); }
+    // When the next step is due on the clock's steady time, microseconds.
+    [[nodiscard]] std::int64_t nextStepUs() const { return m_pacer.deadlineUs(); }
     [[nodiscard]] bool isRestored() const { return m_keeper.isRestored(); }
     [[nodiscard]] const std::optional<Outline>& outline() const { return m_outline; }
     [[nodiscard]] const Streaks& streaks() const { return m_streaks; }

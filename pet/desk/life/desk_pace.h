@@ -54,6 +54,8 @@ public:
     // Switches to `pace`; the same pace again changes nothing unless forced.
     void setPace(Pace pace, Force force = Force::no);
     [[nodiscard]] Pace pace() const { return m_pace; }
+    // When the next step is due on the clock's steady time, microseconds.
+    [[nodiscard]] std::int64_t deadlineUs() const { return m_deadlineUs; }
     // The display's refresh rate, for the ticker.
     void setRefreshHz(double hz);
     // A still pet's next visible change is due in `seconds`: the next step comes then (see

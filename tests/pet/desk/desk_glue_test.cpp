@@ -223,6 +223,61 @@ TEST_F(DeskGlue, AScreenChangeWhileLeashedBringsThePetBackToItsPeg)
 }
 
 
+// A sleeping pet wakes when its breathing is due to move its drawing by a point, not
+// before: stepped whenever its pacer asks, at least half of the steps it expected a change
+// for paint something again. Its waits are long, and the drawing's speed is read over
+// them, not over a motion step.
+TEST_F(DeskGlue, ASleepingPetWakesWhenItsDrawingMoves)
+{
+    m_clock.set(QDateTime(QDate(2024, 3, 14), QTime(23, 40), Qt::UTC).toMSecsSinceEpoch());
+    DeskPet& pet = startPet(EyeStyle::marmalade4);
+    pet.wander().cancelWander();
+    poll(0);
+    runFrames(10 * 60'000, 1000);
+    poll(600);
+    ASSERT_TRUE(runUntil([&] { return pet.pace() == Pace::asleep; }, 60'000)) << "the pet never slept";
+    runFrames(5000, 250);
+
+    bool painted = false;
+    QObject::connect(&pet, &DeskPet::repaintNeeded, [&] { painted = true; });
+    // Steps after the longest wait come because nothing was due; the others were expected.
+    const std::int64_t longestUs = desk_pace::longestUs(Pace::asleep, desk_pace::defaultRefreshHz);
+    int steps = 0;
+    int expected = 0;
+    int painting = 0;
+    while (steps < 100 && pet.pace() == Pace::asleep) {
+        const std::int64_t waitUs = std::max<std::int64_t>(pet.nextStepUs() - m_clock.monotonicUs(), 1000);
+        m_timers.advance((waitUs + 999) / 1000);
+        painted = false;
+        pet.step();
+        ++steps;
+        if (waitUs < longestUs) {
+            ++expected;
+            painting += painted ? 1 : 0;
+        }
+    }
+    ASSERT_EQ(steps, 100) << "the pet woke up";
+    EXPECT_GE(painting * 2, expected) << "only " << painting << " of " << expected << " steps painted anything";
+
+    // A dream cloud over it, once it has faded in, is weighed as the pet is: it does not
+    // step the pet at its fastest pace.
+    const auto cloudShows = [&] { return pet.model().bubbles().dream() && pet.model().bubbles().dream()->alpha() == 1; };
+    for (int dream = 0; dream < 10 && !cloudShows(); ++dream) {
+        pet.model().dreamNow();
+        runUntil(cloudShows, 5000);
+    }
+    ASSERT_TRUE(cloudShows());
+    const std::int64_t fastestUs = desk_pace::periodUs(Pace::asleep, desk_pace::defaultRefreshHz);
+    int slower = 0;
+    for (int step = 0; step < 40 && pet.model().bubbles().dream(); ++step) {
+        const std::int64_t waitUs = std::max<std::int64_t>(pet.nextStepUs() - m_clock.monotonicUs(), 1000);
+        slower += waitUs > fastestUs * 11 / 10 ? 1 : 0;
+        m_timers.advance((waitUs + 999) / 1000);
+        pet.step();
+    }
+    EXPECT_GE(slower, 10) << "the cloud kept the pet stepping at its fastest";
+}
+
 // The user leaves late in the evening: the pet dozes off before midnight, sleeps through
 // it, and when the user is back after midnight it wakes, stays awake and goes about its day.
 TEST_F(DeskGlue, APetDozingOverMidnightWakesWhenTheUserIsBack)
