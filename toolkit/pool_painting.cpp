@@ -54,8 +54,15 @@ const QImage& PoolPainting::paintPixels(const QRect& pixels, double pixelRatio, 
     // The picture only grows, so a steady frame allocates none.
     if (m_picture.width() < pixels.width() || m_picture.height() < pixels.height())
         m_picture = QImage(pixels.size().expandedTo(m_picture.size()), QImage::Format_ARGB32_Premultiplied);
+    paintOnto(m_picture, pixels, ratio, draw);
+    return m_picture;
+}
+
+void PoolPainting::paintOnto(QImage& picture, const QRect& pixels, double pixelRatio, const std::function<void(QPainter&)>& draw)
+{
+    const double ratio = std::isfinite(pixelRatio) && pixelRatio > 0 ? pixelRatio : 1.0;
     runOnPoolThread([&] {
-        QPainter painter(&m_picture);
+        QPainter painter(&picture);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(QRect(QPoint(0, 0), pixels.size()), Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -64,7 +71,6 @@ const QImage& PoolPainting::paintPixels(const QRect& pixels, double pixelRatio, 
         painter.scale(ratio, ratio);
         draw(painter);
     });
-    return m_picture;
 }
 
 }

@@ -25,6 +25,10 @@ public:
     // `draw` still paints in points.
     const QImage& paintPixels(const QRect& pixels, double pixelRatio, const std::function<void(QPainter&)>& draw);
 
+    // As `paintPixels`, onto the top-left of `picture` instead of the kept picture, which
+    // then need not grow: `picture` must be large enough and have a device pixel ratio of 1.
+    static void paintOnto(QImage& picture, const QRect& pixels, double pixelRatio, const std::function<void(QPainter&)>& draw);
+
     // The device pixels that cover `area` (points).
     [[nodiscard]] static QRect devicePixels(const QRect& area, double pixelRatio);
 

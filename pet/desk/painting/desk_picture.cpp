@@ -1,5 +1,6 @@
 #include "pet/desk/painting/desk_picture.h"
 
+#include "toolkit/inked_bounds.h"
 #include "toolkit/pool_painting.h"
 
 #include <QPainter>
@@ -45,6 +46,30 @@ QRect changedPixels(const QImage& fresh, const QImage& shown, const QRect& at)
     return QRect(at.x() + left, at.y() + top, right - left + 1, bottom - top + 1);
 }
 
+// The rectangle of pixels of `now` within `span` that differ from `before`, which held
+// the pixels of `beforeAt` (all else was transparent).
+QRect changedPixels(const QImage& now, const QRect& span, const QImage& before, const QRect& beforeAt)
+{
+    QRect changed;
+    for (int y = span.top(); y <= span.bottom(); ++y) {
+        const auto* pixel = reinterpret_cast<const QRgb*>(now.constScanLine(y));
+        const bool rowBefore = y >= beforeAt.top() && y <= beforeAt.bottom();
+        const auto* old = rowBefore ? reinterpret_cast<const QRgb*>(before.constScanLine(y - beforeAt.top())) : nullptr;
+        int first = -1;
+        int last = -1;
+        for (int x = span.left(); x <= span.right(); ++x) {
+            const QRgb was = old && x >= beforeAt.left() && x <= beforeAt.right() ? old[x - beforeAt.left()] : 0;
+            if (pixel[x] == was)
+                continue;
+            first = first < 0 ? x : first;
+            last = x;
+        }
+        if (first >= 0)
+            changed |= QRect(first, y, last - first + 1, 1);
+    }
+    return changed;
+}
+
 }
 
 bool DeskPicture::setView(QSize size, double pixelRatio)
@@ -73,6 +98,8 @@ QRect DeskPicture::paint(const QRect& area, const std::function<void(QPainter&)>
     const QRect pixels = devicePixels(area);
     if (pixels.isEmpty())
         return {};
+    if (pixels == m_picture.rect())
+        return paintWhole(draw);
     const QImage& fresh = m_fresh.paintPixels(pixels, m_ratio, draw);
     const QRect changed = changedPixels(fresh, m_picture, pixels);
     if (changed.isEmpty())
@@ -84,7 +111,30 @@ QRect DeskPicture::paint(const QRect& area, const std::function<void(QPainter&)>
     }
     if (!m_mask.isNull())
         m_uncovered |= changed;
-    return QRectF(changed.x() / m_ratio, changed.y() / m_ratio, changed.width() / m_ratio, changed.height() / m_ratio)
+    return pointsOf(changed);
+}
+
+QRect DeskPicture::paintWhole(const std::function<void(QPainter&)>& draw)
+{
+    const std::optional<QRect> drawn = inkedBounds(m_picture);
+    const QImage before = drawn ? m_picture.copy(*drawn) : QImage();
+    // The painter scales to device pixels itself, as on the picture ahead.
+    m_picture.setDevicePixelRatio(1.0);
+    PoolPainting::paintOnto(m_picture, m_picture.rect(), m_ratio, draw);
+    m_picture.setDevicePixelRatio(m_ratio);
+    // Outside what was drawn before and what is drawn now, both are transparent.
+    const QRect span = drawn.value_or(QRect()) | inkedBounds(m_picture).value_or(QRect());
+    const QRect changed = changedPixels(m_picture, span, before, drawn.value_or(QRect()));
+    if (changed.isEmpty())
+        return {};
+    if (!m_mask.isNull())
+        m_uncovered |= changed;
+    return pointsOf(changed);
+}
+
+QRect DeskPicture::pointsOf(const QRect& pixels) const
+{
+    return QRectF(pixels.x() / m_ratio, pixels.y() / m_ratio, pixels.width() / m_ratio, pixels.height() / m_ratio)
         .toAlignedRect()
         .intersected(QRect(QPoint(0, 0), m_view));
 }

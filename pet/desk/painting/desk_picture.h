@@ -41,6 +41,11 @@ public:
 
 private:
     [[nodiscard]] QRect devicePixels(const QRect& area) const;
+    // Paints the whole picture in place, comparing it with a copy of the pixels that were
+    // drawn before, as large as the pet rather than the window.
+    QRect paintWhole(const std::function<void(QPainter&)>& draw);
+    // Device pixels to window points, rounded outwards and kept within the window.
+    [[nodiscard]] QRect pointsOf(const QRect& pixels) const;
 
     QImage m_picture;
     // Which pixels were at least half opaque at the last `covered` (255) or not (0), kept
@@ -49,6 +54,7 @@ private:
     QRect m_uncovered;
     QRegion m_covered;
     // Where a repaint is painted before it is compared with the picture.
+    // Repaints of the whole window do not go there, so it stays the size of what moves.
     PoolPainting m_fresh;
     QSize m_view;
     double m_ratio = 1;
