@@ -1,6 +1,7 @@
 #include "toolkit/asset_bundle.h"
 
-#include <QCoreApplication>
+#include "toolkit/installed_path.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,20 +16,6 @@ std::unique_ptr<AssetBundle>& installedBundle()
 {
     static std::unique_ptr<AssetBundle> bundle;
     return bundle;
-}
-
-// The folder of the running program, also before a QCoreApplication exists.
-QString programFolder()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
-}
-
-bool isInside(const QString& path, const QString& folder)
-{
-    const QString base = QDir(folder).canonicalPath();
-    return !base.isEmpty() && (path == base || path.startsWith(base + QLatin1Char('/')));
 }
 
 }
@@ -61,11 +48,7 @@ QString AssetBundle::defaultRoot()
     const QString fromEnvironment = qEnvironmentVariable("PEMMO_ASSETS");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    const QString program = QDir(programFolder()).canonicalPath();
-    const QString buildTree = QStringLiteral(PEMMO_ASSET_ROOT);
-    if (isInside(program, buildTree))
-        return buildTree;
-    return QDir::cleanPath(program + QStringLiteral("/../share/pemmo"));
+    return installedPath(QStringLiteral("../share/pemmo"), QStringLiteral(PEMMO_ASSET_ROOT));
 }
 
 bool AssetBundle::isSafeName(std::string_view name)

@@ -3,9 +3,9 @@
 #include "host/senses/battery_source.h"
 #include "host/senses/camera_use.h"
 #include "host/senses/desk_calendar.h"
-#include "host/senses/eds_calendar.h"
 #include "host/senses/ics_calendar.h"
 #include "host/senses/idle_time.h"
+#include "host/senses/module_calendar.h"
 #include "host/senses/pulse_audio_activity.h"
 #include "host/senses/system_desk_senses.h"
 
@@ -48,7 +48,7 @@ private:
     SysfsBattery m_sysfsBattery;
     UPowerBattery m_battery;
     X11IdleTime m_idle;
-    EdsCalendar m_desktopCalendars;
+    ModuleCalendar m_desktopCalendars;
     IcsCalendar m_files;
     DeskCalendar m_calendar;
     SystemDeskSenses m_senses;

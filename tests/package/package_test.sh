@@ -55,7 +55,8 @@ man=usr/share/man/man1
 holds "$pet_deb" usr/bin/pemmo usr/bin/pemmo-widget usr/bin/pemmo-snapshot \
     $man/pemmo.1.gz $man/pemmo-widget.1.gz $man/pemmo-snapshot.1.gz \
     usr/share/doc/pemmo/copyright usr/share/doc/pemmo/changelog.gz \
-    usr/share/metainfo/com.tarnwelly.pet.metainfo.xml usr/share/icons/hicolor/scalable/apps/pemmo.svg
+    usr/share/metainfo/com.tarnwelly.pet.metainfo.xml usr/share/icons/hicolor/scalable/apps/pemmo.svg \
+    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-desktop-calendar.so"
 lacks "$pet_deb" 'pemmo-server\|pemmo-browser-host'
 holds "$server_deb" usr/bin/pemmo-server $man/pemmo-server.1.gz usr/share/doc/pemmo-server/copyright
 holds "$browser_deb" usr/bin/pemmo-browser-host $man/pemmo-browser-host.1.gz \
@@ -129,4 +130,27 @@ wait "$pet" || status=$?
 pet=
 [ "$status" -eq 0 ] || { cat "$work/pet.log"; fail "the installed pet exited with $status"; }
 ! grep -q "no such asset" "$work/pet.log" || { cat "$work/pet.log"; fail "the installed pet missed assets"; }
+
+# With meetings on, the pet reads the desktop's calendars as it starts, through the
+# installed module. No session bus here, so no calendar server is started for it.
+mkdir "$work/meetings"
+python3 -c 'import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)")
+db.execute("INSERT INTO prefs VALUES (?, ?, ?)", ("deskMeetings", "bool", 1))
+db.commit()' "$work/meetings/host.sqlite"
+PEMMO_HOME=$work/meetings DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus QT_QPA_PLATFORM=xcb \
+    "$usr/bin/pemmo" >"$work/meetings.log" 2>&1 &
+pet=$!
+module="$usr/lib/.*/pemmo/pemmo-desktop-calendar.so"
+for _ in $(seq 300); do
+    grep -q "$module" "/proc/$pet/maps" 2>/dev/null && break
+    kill -0 "$pet" 2>/dev/null || break
+    sleep 0.1
+done
+grep -q "$module" "/proc/$pet/maps" 2>/dev/null \
+    || { cat "$work/meetings.log"; fail "the installed pet did not load its calendar module"; }
+kill -TERM "$pet"
+wait "$pet" || true
+pet=
 echo "package_test: $(basename "$pet_deb"), $(basename "$server_deb") and $(basename "$browser_deb") pass lintian, install and run"

@@ -3,7 +3,8 @@
 #include <gio/gio.h>
 #pragma pop_macro("signals")
 
-#include "host/senses/eds_calendar.h"
+#include "host/senses/module_calendar.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/private_session_bus.h"
 
 #include <QDir>
@@ -83,7 +84,8 @@ TEST(EdsCalendarTest, ReadsTheDesktopsCalendarsOverTheBus)
         GTEST_SKIP() << bus.why().toStdString();
 
     surviveTheBusGoing();
-    EdsCalendar calendar;
+    // Read through the module, as the pet reads it.
+    ModuleCalendar calendar;
     const std::optional<std::vector<CalendarEvent>> events = calendar.eventsBetween(now, now + meetingWindowMs);
     ASSERT_TRUE(events) << "the server's calendars could not be read";
     // The weekly sync repeats today at 10:12; the user declined the one at 10:05.
@@ -97,10 +99,42 @@ TEST(EdsCalendarTest, NoServerIsNoCalendar)
 {
     const QByteArray old = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pemmo-test/bus");
-    EdsCalendar calendar;
+    ModuleCalendar calendar;
     EXPECT_FALSE(calendar.eventsBetween(now, now + meetingWindowMs));
     EXPECT_TRUE(calendar.ownAddresses().isEmpty());
     qputenv("DBUS_SESSION_BUS_ADDRESS", old);
+}
+
+// Whether a library whose file name holds `name` is loaded in this test program.
+bool isLoaded(const QString& name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name.toUtf8());
+}
+
+TEST(EdsCalendarTest, TheServersLibrariesLoadAtTheFirstQuestion)
+{
+    const QByteArray old = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pemmo-test/bus");
+    if (isLoaded(QString::fromLatin1(desktopCalendarModule)))
+        GTEST_SKIP() << "an earlier test of this run loaded the module";
+    ModuleCalendar calendar;
+    EXPECT_FALSE(isLoaded(QStringLiteral("libecal")));
+    EXPECT_TRUE(calendar.ownAddresses().isEmpty());
+    EXPECT_TRUE(isLoaded(QString::fromLatin1(desktopCalendarModule)));
+    EXPECT_TRUE(isLoaded(QStringLiteral("libecal")));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", old);
+}
+
+TEST(EdsCalendarTest, AMissingModuleIsNoCalendarAndSaysSoOnce)
+{
+    const test::LogCapture log;
+    ModuleCalendar calendar(QStringLiteral("pemmo-no-such-module.so"));
+    EXPECT_FALSE(calendar.eventsBetween(now, now + meetingWindowMs));
+    EXPECT_TRUE(calendar.ownAddresses().isEmpty());
+    EXPECT_FALSE(calendar.eventsBetween(now, now + meetingWindowMs));
+    EXPECT_EQ(log.countStartingWith("Module pemmo-no-such-module.so is not available"), 1u);
+    EXPECT_EQ(log.countContaining("cannot be read without their module"), 1u);
 }
 
 }
