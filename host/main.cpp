@@ -10,9 +10,13 @@
 #include "toolkit/x11_display.h"
 
 #include <cstdio>
+#include <malloc.h>
 
 int main(int argc, char** argv)
 {
+    // The allocator would give each of the painting pool's threads a heap of its own that
+    // keeps its freed memory: two heaps serve the pet's few allocations off the event loop.
+    mallopt(M_ARENA_MAX, 2);
     const std::span<char* const> arguments { argv, static_cast<std::size_t>(argc) };
     if (const std::optional<int> answered = pemmo::answerHelpOrVersion(pemmo::hostUsage(), arguments))
         return *answered;
