@@ -706,12 +706,13 @@ void DeskPet::step()
     const bool isBusy = busy(ropeAwake);
     m_marks.advance(dt);
 
-    m_scene.look(lookFrame(), m_look);
+    const DeskSceneFrame looked = lookFrame();
+    m_scene.look(looked, m_look);
     // The gate reads how fast the drawing moves over the time the face lived since the last
     // step, which a still pet's long sleeps make far longer than a motion step.
     const RepaintGate::Decision due = m_gate.decide(model.drive().pose, model.gaze().pupilLeft(),
-        model.gaze().pupilRight(), m_look, model.drive().pose.motifSum(), faceAdvancedS,
-        QPointF(m_roam.x(), m_roam.y()), asleep);
+        model.gaze().pupilRight(), m_look, model.drive().pose.motifSum(), faceAdvancedS, looked.petTopLeft,
+        looked.tiltDeg, asleep);
     const bool moved = asideMoved(faceAdvancedS);
     // What changes every frame without telling the gate: the scene's traces and ropes, or a
     // drawing that moves by itself.
@@ -760,8 +761,10 @@ bool DeskPet::busy(bool ropeAwake) const
     const bool falling = effect == AmbientEffect::rain || effect == AmbientEffect::snow || effect == AmbientEffect::storm;
     const std::optional<GroundToy> ground = toy();
     const bool toyFading = ground && ground->amount > 0 && ground->amount < 1;
-    return !m_marks.empty() || std::hypot(m_carry.vx(), m_carry.vy()) >= busySpeed || turning() || model.saying()
-        || ropeAwake || m_roam.plan() || falling || toyFading || m_visits->isRunning() || m_visits->noteCard()
+    // Traces once drawn change every frame until they are gone.
+    const bool traces = m_streaks.linesDrawn() + m_streaks.ghostsDrawn() > 0;
+    return !m_marks.empty() || traces || std::hypot(m_carry.vx(), m_carry.vy()) >= busySpeed || turning() || model.saying()
+        || ropeAwake || falling || toyFading || m_visits->isRunning() || m_visits->noteCard()
         || m_visits->friendSay();
 }
 
@@ -1031,6 +1034,11 @@ void DeskPet::setViewSize(QSizeF size)
 void DeskPet::setRefreshHz(double hz)
 {
     m_pacer.setRefreshHz(hz);
+}
+
+void DeskPet::setPixelRatio(double ratio)
+{
+    m_gate.setPixelRatio(ratio);
 }
 
 // ---- Size, reach and outline ----

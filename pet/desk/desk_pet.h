@@ -130,9 +130,10 @@ public:
     // The five-second poll of the user's idle time; its timer calls it.
     void sense();
 
-    // The view's size in points and its display's rate.
+    // The view's size in points, its display's rate and device pixels per point.
     void setViewSize(QSizeF size);
     void setRefreshHz(double hz);
+    void setPixelRatio(double ratio);
     // Paints the whole desk scene in window points.
     void paint(Canvas& canvas);
 
@@ -188,10 +189,13 @@ private:
     void onMouse(const DeskPoint& at);
     void onPanel(const PanelMessage& message);
     // Frame helpers.
-    // Something moves: the frames come at the display's rate.
+    // Something moves: the frames may come as fast as the display's rate, each when the
+    // motion reaches its next pixel.
     [[nodiscard]] bool moving() const;
     // The pet itself is carried or travels.
     [[nodiscard]] bool ownMotion() const;
+    // Something the repaint gate does not weigh changes every frame: traces, bubbles, a
+    // rope, falling weather, a fading toy, a visit.
     [[nodiscard]] bool busy(bool ropeAwake) const;
     // The traces of a sharp turn still fade.
     [[nodiscard]] bool turning() const;

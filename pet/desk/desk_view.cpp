@@ -40,7 +40,7 @@ void DeskView::showPet(DeskPet* pet)
     }
     connect(pet, &DeskPet::repaintNeeded, this, &DeskView::render);
     pet->setViewSize(QSizeF(size()));
-    tellRefreshRate();
+    tellDisplay();
     render(rect());
 }
 
@@ -86,7 +86,7 @@ void DeskView::resizeEvent(QResizeEvent* event)
 void DeskView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    tellRefreshRate();
+    tellDisplay();
 }
 
 namespace {
@@ -169,12 +169,13 @@ void DeskView::tapDown()
     m_pet->tapDown(m_press->at);
 }
 
-void DeskView::tellRefreshRate()
+void DeskView::tellDisplay()
 {
     if (!m_pet)
         return;
     if (const QScreen* screen = this->screen())
         m_pet->setRefreshHz(screen->refreshRate());
+    m_pet->setPixelRatio(devicePixelRatioF());
 }
 
 }

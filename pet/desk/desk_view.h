@@ -46,7 +46,7 @@ protected:
 
 private:
     void render(const QRect& area);
-    void tellRefreshRate();
+    void tellDisplay();
     void tapDown();
 
     // A held press shows as a tap down after this long, unless a drag started first.

@@ -3,7 +3,9 @@
 #include "pet/core/pose.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <numbers>
 #include <span>
 
 namespace pemmo {
@@ -16,10 +18,11 @@ constexpr double finest = 0.0015;
 }
 
 RepaintGate::RepaintGate()
-    : m_face(channelCount + pupilValues)
+    : m_face(channelCount + pupilValues + placeValues)
     , m_sprites(cornerValues * RigLook::maxSprites)
 {
     m_sprites.limit([](std::size_t) { return spritePoints; });
+    limitPlace();
 }
 
 // The points a channel moves the drawing by per unit: an offset moves an eye by its radius
@@ -46,10 +49,30 @@ void RepaintGate::fit(double size, double eyeRadius)
     }
     m_pupilLimit = std::max(finest, channelPoints / r);
     m_face.limit([&](std::size_t i) { return i < channelCount ? m_channelLimits[i] : m_pupilLimit; });
+    m_size = size > 0 && std::isfinite(size) ? size : 0;
+    limitPlace();
+}
+
+void RepaintGate::setPixelRatio(double ratio)
+{
+    m_pixelRatio = std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
+    limitPlace();
+}
+
+// A device pixel for the place; for the turn, the angle that moves the square's corners by
+// one.
+void RepaintGate::limitPlace()
+{
+    const double pixel = 1.0 / m_pixelRatio;
+    const std::size_t at = channelCount + pupilValues;
+    m_face.limit(at, pixel);
+    m_face.limit(at + 1, pixel);
+    const double corner = m_size > 0 ? m_size / std::numbers::sqrt2 : 1.0;
+    m_face.limit(at + 2, std::max(finest, pixel / corner * 180 / std::numbers::pi));
 }
 
 RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, QPointF pupilRight,
-    const RigLook& look, std::uint64_t key, double dt, QPointF place, bool asleep)
+    const RigLook& look, std::uint64_t key, double dt, QPointF place, double tiltDeg, bool asleep)
 {
     // A channel that only moves sprites shows in their corners: only what parts drawn
     // directly read is weighed as a channel.
@@ -61,6 +84,10 @@ RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, Q
     pupils[1] = pupilLeft.y();
     pupils[2] = pupilRight.x();
     pupils[3] = pupilRight.y();
+    const std::span<double> placed = m_face.now().subspan(channelCount + pupilValues, placeValues);
+    placed[0] = place.x();
+    placed[1] = place.y();
+    placed[2] = tiltDeg;
     const std::span<double> corners = m_sprites.now();
     std::fill(corners.begin(), corners.end(), 0.0);
     for (int i = 0; i < look.count; ++i) {
@@ -76,7 +103,7 @@ RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, Q
     m_face.setScale(scale);
     m_sprites.setScale(scale);
 
-    const bool face = m_face.worth(key, dt, place.x(), place.y());
+    const bool face = m_face.worth(key, dt);
     m_sprites.step(dt);
     if (face || look.count != m_shownCount)
         return { .whole = true };

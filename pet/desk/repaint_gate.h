@@ -17,9 +17,12 @@ class Pose;
 // Decides after each step of the desk pet what must be painted again, and tells when its
 // next visible change is due. The pose's channels that parts drawn directly read and the
 // pupils are weighed against thresholds of about a point: one that moved further, a new
-// motif or a pet moved by half a point repaints the whole pet. Each sprite of the drawing
-// is weighed by where its corners land and what it shows: one that moved a point or
-// changed repaints its own area, with those of sprites halfway there. Nothing else repaints.
+// motif, a pet moved or turned by a device pixel repaints the whole pet. Each sprite of
+// the drawing is weighed by where its corners land and what it shows: one that moved a
+// point or changed repaints its own area, with those of sprites halfway there. Nothing
+// else repaints. The due time comes from how fast each of these moves, the pet's place and
+// turn included, so a walking pet is stepped when it reaches its next pixel rather than at
+// the display's rate.
 class RepaintGate {
 public:
     // A channel counts as moved once it moves the drawing by about this many points.
@@ -42,12 +45,14 @@ public:
 
     // Thresholds for a pet of this size and eye radius, points.
     void fit(double size, double eyeRadius);
+    // Device pixels per point: the pet's place and turn count once they move one.
+    void setPixelRatio(double ratio);
     // One step's state: the pose, the pupils (eye units), where the sprites land (window
-    // points), whether the pet sleeps; `key` fingerprints the pose's motifs, (x, y) is the
-    // pet's place, dt the seconds since the last step. The sprites of an area to paint
-    // count as shown from here on.
+    // points), whether the pet sleeps; `key` fingerprints the pose's motifs, `place` is the
+    // pet's top-left (points) and `tiltDeg` its turn, dt the seconds since the last step.
+    // The sprites of an area to paint count as shown from here on.
     [[nodiscard]] Decision decide(const Pose& pose, QPointF pupilLeft, QPointF pupilRight, const RigLook& look,
-        std::uint64_t key, double dt, QPointF place, bool asleep);
+        std::uint64_t key, double dt, QPointF place, double tiltDeg, bool asleep);
     // The whole pet was painted as it stood at the last decision.
     void shownWhole();
     // Seconds until the next change is expected, at most `longest`.
@@ -55,12 +60,18 @@ public:
 
 private:
     static constexpr std::size_t pupilValues = 4;
+    // The pet's place (x, y) and turn, after the pupils.
+    static constexpr std::size_t placeValues = 3;
     static constexpr std::size_t cornerValues = 4;
+
+    void limitPlace();
 
     Still m_face;
     Still m_sprites;
     std::array<double, channelCount> m_channelLimits {};
     double m_pupilLimit = Still::defaultLimit;
+    double m_size = 0;
+    double m_pixelRatio = 1;
     // The sprites as last shown.
     std::array<RigLook::Sprite, RigLook::maxSprites> m_shown {};
     int m_shownCount = -1;

@@ -72,12 +72,11 @@ void Still::show(std::size_t i)
         m_shown[i] = m_now[i];
 }
 
-bool Still::worth(std::uint64_t key, double dt, double x, double y)
+bool Still::worth(std::uint64_t key, double dt)
 {
     step(dt);
 
-    // A NaN on either side compares false, so it never counts as a move.
-    bool due = m_first || key != m_lastKey || std::abs(x - m_lastX) > moveLimit || std::abs(y - m_lastY) > moveLimit;
+    bool due = m_first || key != m_lastKey;
     for (std::size_t i = 0; i < m_now.size() && !due; ++i)
         due = beyond(i);
     if (!due)
@@ -85,8 +84,6 @@ bool Still::worth(std::uint64_t key, double dt, double x, double y)
 
     m_first = false;
     m_elapsed = 0.0;
-    m_lastX = x;
-    m_lastY = y;
     m_lastKey = key;
     std::copy(m_now.begin(), m_now.end(), m_shown.begin());
     return true;

@@ -3,29 +3,25 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <vector>
 
 namespace pemmo {
 
 // Decides each frame whether anything visible changed enough to repaint: a value moved
-// beyond its threshold, the key (a fingerprint of what is shown) changed, or the position
-// moved by more than half a point. Nothing else repaints: a pet that does not change is
-// not painted again. From how fast the values moved over the last frames it also tells
+// beyond its threshold or the key (a fingerprint of what is shown) changed. Nothing else
+// repaints: a pet that does not change is not painted again. From how fast the values moved over the last frames it also tells
 // when the next change is due, so the caller can sleep until then. The caller writes the
 // frame's values into `now()` before asking `worth`.
 class Still {
 public:
     static constexpr double defaultLimit = 0.0015;
-    // Points the position must move to count.
-    static constexpr double moveLimit = 0.5;
 
     explicit Still(std::size_t count);
 
     // True when a repaint is due; the current state then becomes the reference. A negative
-    // or non-finite dt counts as no time; a NaN value or position never counts as a change.
-    [[nodiscard]] bool worth(std::uint64_t key, double dt, double x, double y);
+    // or non-finite dt counts as no time; a NaN value never counts as a change.
+    [[nodiscard]] bool worth(std::uint64_t key, double dt);
 
     // For values repainted one group at a time: `step` takes the frame's values (as `worth`
     // does, deciding nothing), `beyond` tells whether value i moved beyond its limit (or
@@ -72,8 +68,6 @@ private:
     std::vector<double> m_speed;
     std::vector<double> m_speedBefore;
     double m_scale = 1.0;
-    double m_lastX = std::numeric_limits<double>::quiet_NaN();
-    double m_lastY = std::numeric_limits<double>::quiet_NaN();
     std::uint64_t m_lastKey = 0;
     double m_elapsed = 0.0;
     // Seconds between the last two frames.

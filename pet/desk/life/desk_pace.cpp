@@ -42,11 +42,12 @@ std::int64_t longestUs(Pace pace, double refreshHz)
         return us(awakeLongestS);
     case Pace::asleep:
         return us(asleepLongestS);
-    case Pace::stopped:
     case Pace::ticker:
+        return std::max(us(movingLongestS), periodUs(pace, refreshHz));
+    case Pace::stopped:
         break;
     }
-    return periodUs(pace, refreshHz);
+    return 0;
 }
 
 std::int64_t waitUs(Pace pace, double refreshHz, double dueS)
@@ -93,9 +94,13 @@ void DeskPacer::setRefreshHz(double hz)
 
 void DeskPacer::wakeIn(double seconds)
 {
-    if (m_pace != Pace::awake && m_pace != Pace::asleep)
+    if (m_pace == Pace::stopped)
         return;
-    m_deadlineUs = m_clock.monotonicUs() + desk_pace::waitUs(m_pace, m_refreshHz, seconds);
+    const std::int64_t waitUs = desk_pace::waitUs(m_pace, m_refreshHz, seconds);
+    // The ticker's next beat stands for a change due sooner: its steps keep their period.
+    if (m_pace == Pace::ticker && waitUs <= m_periodUs)
+        return;
+    m_deadlineUs = m_clock.monotonicUs() + waitUs;
     arm();
 }
 

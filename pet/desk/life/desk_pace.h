@@ -10,9 +10,9 @@ namespace pemmo {
 
 class Clock;
 
-// How often the desk pet steps: on a display-rate ticker while something moves; while it
-// is still, when its next visible change is due, at most 30 times a second while it is
-// awake and 15 while it sleeps; and not at all while its window is hidden or it is away.
+// How often the desk pet steps: when its next visible change is due, at most at the
+// display's rate while something moves, 30 times a second while it is still and awake and
+// 15 while it sleeps; and not at all while its window is hidden or it is away.
 enum class Pace : std::uint8_t { stopped, ticker, awake, asleep };
 
 enum class Force : std::uint8_t { no, yes };
@@ -25,16 +25,18 @@ inline constexpr double asleepHz = 15;
 // gesture comes due), and shows at the next step.
 inline constexpr double awakeLongestS = 0.25;
 inline constexpr double asleepLongestS = 0.5;
+// The longest wait while something moves: the motion is stepped at least this often.
+inline constexpr double movingLongestS = 0.05;
 // The display rate assumed when the screen does not tell its own.
 inline constexpr double defaultRefreshHz = 60;
 
 [[nodiscard]] Pace paceFor(bool stopped, bool moving, bool asleep);
 // Microseconds between steps: round(1e6 / hz), the display's rate for the ticker; 0 when stopped.
 [[nodiscard]] std::int64_t periodUs(Pace pace, double refreshHz);
-// The longest wait of a still pace, microseconds; the period for the others.
+// The longest wait of a running pace, microseconds (never below its period); 0 when stopped.
 [[nodiscard]] std::int64_t longestUs(Pace pace, double refreshHz);
-// The wait before a still pet's next step, for a change due in `dueS`: no shorter than
-// the pace's period and no longer than its longest wait.
+// The wait before the pet's next step, for a change due in `dueS`: no shorter than the
+// pace's period and no longer than its longest wait.
 [[nodiscard]] std::int64_t waitUs(Pace pace, double refreshHz, double dueS);
 // The next step's deadline after one at `deadlineUs`: one period on, or one period from now
 // when the loop fell a whole period behind (a stall is not made up with a burst of steps).
@@ -58,8 +60,9 @@ public:
     [[nodiscard]] std::int64_t deadlineUs() const { return m_deadlineUs; }
     // The display's refresh rate, for the ticker.
     void setRefreshHz(double hz);
-    // A still pet's next visible change is due in `seconds`: the next step comes then (see
-    // desk_pace::waitUs). Changes nothing while moving or stopped.
+    // The pet's next visible change is due in `seconds`: the next step comes then (see
+    // desk_pace::waitUs); while moving, one due within a period keeps the ticker's beat.
+    // Changes nothing while stopped.
     void wakeIn(double seconds);
 
 private:

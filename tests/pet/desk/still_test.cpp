@@ -14,9 +14,9 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 TEST(Still, FirstCallRepaintsThenNeverWhileNothingChanges)
 {
     Still still(4);
-    EXPECT_TRUE(still.worth(7, 0.0, nan, nan));
+    EXPECT_TRUE(still.worth(7, 0.0));
     for (int i = 1; i < 600; ++i)
-        ASSERT_FALSE(still.worth(7, 0.125, nan, nan)) << i;
+        ASSERT_FALSE(still.worth(7, 0.125)) << i;
     EXPECT_EQ(still.elapsed(), 599 * 0.125);
     EXPECT_EQ(still.dueInS(2.0), 2.0) << "nothing moves, so nothing is due";
 }
@@ -44,10 +44,10 @@ TEST(Still, TellsWhenAMovingValueWillPassItsLimit)
     for (const Case& c : cases) {
         Still still(1);
         still.limit([&](std::size_t) { return c.limit; });
-        ASSERT_TRUE(still.worth(0, 0.0, 0.0, 0.0));
+        ASSERT_TRUE(still.worth(0, 0.0));
         for (const double v : c.track) {
             still.now()[0] = v;
-            ASSERT_FALSE(still.worth(0, 0.1, 0.0, 0.0));
+            ASSERT_FALSE(still.worth(0, 0.1));
         }
         EXPECT_NEAR(still.dueInS(10.0), c.dueS, 1e-9) << c.track.back() << " " << c.limit;
     }
@@ -73,9 +73,9 @@ TEST(Still, AValueMustMoveBeyondItsScaledLimit)
         Still still(3);
         still.limit([](std::size_t) { return 0.25; });
         still.setScale(c.scale);
-        ASSERT_TRUE(still.worth(1, 0.0, 0.0, 0.0));
+        ASSERT_TRUE(still.worth(1, 0.0));
         still.now()[2] = c.change;
-        EXPECT_EQ(still.worth(1, 0.01, 0.0, 0.0), c.due) << c.scale << " " << c.change;
+        EXPECT_EQ(still.worth(1, 0.01), c.due) << c.scale << " " << c.change;
         EXPECT_EQ(still.shown()[2], c.due ? c.change : 0.0);
     }
 }
@@ -87,54 +87,38 @@ TEST(Still, LimitsAreSetPerIndex)
     still.limit([](std::size_t i) { return 0.1 * double(i + 1); });
     EXPECT_DOUBLE_EQ(still.limits()[0], 0.1);
     EXPECT_DOUBLE_EQ(still.limits()[2], 0.3);
-    ASSERT_TRUE(still.worth(0, 0.0, 0.0, 0.0));
+    ASSERT_TRUE(still.worth(0, 0.0));
     still.now()[0] = 0.15;
     still.now()[2] = 0.25;
-    EXPECT_TRUE(still.worth(0, 0.01, 0.0, 0.0));
+    EXPECT_TRUE(still.worth(0, 0.01));
     still.now()[1] = 0.15;
-    EXPECT_FALSE(still.worth(0, 0.01, 0.0, 0.0));
+    EXPECT_FALSE(still.worth(0, 0.01));
 }
 
-TEST(Still, MovesBeyondHalfAPointAndKeyChangesRepaint)
+TEST(Still, AKeyChangeRepaints)
 {
-    struct Case {
-        std::uint64_t key;
-        double x;
-        double y;
-        bool due;
-    };
-    const Case cases[] = {
-        { 5, 100.0, 50.0, false },
-        { 5, 100.5, 50.0, false },
-        { 5, 99.5, 49.5, false },
-        { 5, 100.51, 50.0, true },
-        { 5, 100.0, 49.49, true },
-        { 6, 100.0, 50.0, true },
-        { 5, nan, 50.0, false },
-        { 5, std::numeric_limits<double>::infinity(), 50.0, true },
-    };
-    for (const Case& c : cases) {
-        Still still(2);
-        ASSERT_TRUE(still.worth(5, 0.0, 100.0, 50.0));
-        EXPECT_EQ(still.worth(c.key, 0.02, c.x, c.y), c.due) << c.key << " " << c.x << " " << c.y;
-    }
+    Still still(2);
+    ASSERT_TRUE(still.worth(5, 0.0));
+    EXPECT_FALSE(still.worth(5, 0.02));
+    EXPECT_TRUE(still.worth(6, 0.02));
+    EXPECT_FALSE(still.worth(6, 0.02));
 }
 
 TEST(Still, BadTimeAndValuesNeitherStallNorRepaintForever)
 {
     Still still(2);
-    ASSERT_TRUE(still.worth(0, 0.0, 0.0, 0.0));
-    EXPECT_FALSE(still.worth(0, nan, 0.0, 0.0));
-    EXPECT_FALSE(still.worth(0, -5.0, 0.0, 0.0));
+    ASSERT_TRUE(still.worth(0, 0.0));
+    EXPECT_FALSE(still.worth(0, nan));
+    EXPECT_FALSE(still.worth(0, -5.0));
     EXPECT_EQ(still.elapsed(), 0.0);
     still.now()[0] = nan;
-    EXPECT_FALSE(still.worth(0, 0.5, 0.0, 0.0));
-    EXPECT_FALSE(still.worth(0, 0.5, 0.0, 0.0));
+    EXPECT_FALSE(still.worth(0, 0.5));
+    EXPECT_FALSE(still.worth(0, 0.5));
     const double due = still.dueInS(1.0);
     EXPECT_TRUE(due >= 0 && due <= 1.0) << due;
     still.limit(1, std::numeric_limits<double>::infinity());
     still.now()[1] = 1e9;
-    EXPECT_FALSE(still.worth(0, 0.5, 0.0, 0.0)) << "a value weighed at no limit never repaints";
+    EXPECT_FALSE(still.worth(0, 0.5)) << "a value weighed at no limit never repaints";
     still.setScale(nan);
     EXPECT_EQ(still.scale(), 1.0);
 }

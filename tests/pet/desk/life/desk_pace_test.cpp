@@ -33,7 +33,7 @@ TEST(DeskPace, PaceForTheMomentsOfThePet)
     EXPECT_EQ(periodUs(Pace::ticker, 0), 16667) << "a screen that tells no rate";
 }
 
-TEST(DeskPace, AStillPetWaitsForItsNextChangeWithinItsPace)
+TEST(DeskPace, APetWaitsForItsNextChangeWithinItsPace)
 {
     struct Case {
         Pace pace;
@@ -50,7 +50,11 @@ TEST(DeskPace, AStillPetWaitsForItsNextChangeWithinItsPace)
         { Pace::asleep, 1e9, 500'000 },
         { Pace::asleep, std::numeric_limits<double>::infinity(), 500'000 },
         { Pace::asleep, std::numeric_limits<double>::quiet_NaN(), 500'000 },
-        { Pace::ticker, 0.5, 16'667 },
+        // Moving, it waits for its next pixel, between the display's period and a twentieth.
+        { Pace::ticker, 0.5, 50'000 },
+        { Pace::ticker, 0.03, 30'000 },
+        { Pace::ticker, 0.0, 16'667 },
+        { Pace::stopped, 0.1, 0 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(waitUs(c.pace, 60, c.dueS), c.waitUs) << static_cast<int>(c.pace) << " " << c.dueS;
