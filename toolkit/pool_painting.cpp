@@ -61,7 +61,7 @@ const QImage& PoolPainting::paintPixels(const QRect& pixels, double pixelRatio, 
 void PoolPainting::paintOnto(QImage& picture, const QRect& pixels, double pixelRatio, const std::function<void(QPainter&)>& draw)
 {
     const double ratio = std::isfinite(pixelRatio) && pixelRatio > 0 ? pixelRatio : 1.0;
-    runOnPoolThread([&] {
+    m_thread->run([&] {
         QPainter painter(&picture);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(QRect(QPoint(0, 0), pixels.size()), Qt::transparent);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "toolkit/kept_pool_thread.h"
+
 #include <QImage>
 #include <QRect>
 
 #include <functional>
+#include <memory>
 
 class QPainter;
 
@@ -12,13 +15,15 @@ namespace pemmo {
 // Qt's raster engine splits every large blend (translucent fills, radial gradients,
 // scaled or turned pictures) over the global thread pool and waits for it, unless the
 // painting thread is one of the pool's own: a frame then wakes several threads many times.
-// This paints one area into a picture on a single pool thread while the caller waits, so a
-// frame costs one hand-over there and back, and the picture is then laid down unchanged.
+// This paints one area into a picture on a single pool thread, the same one each time,
+// while the caller waits, so a frame costs one hand-over there and back, and the picture
+// is then laid down unchanged.
 class PoolPainting {
 public:
     // Calls `draw` with a painter on a transparent picture of `area` (device pixels of
     // `pixelRatio` per point), translated so that `area`'s points land on it, and clipped
-    // to it. Runs on a thread of the global pool (here, when already on one), waiting for it.
+    // to it. Runs on this painting's thread of the global pool (here, when already on a
+    // pool thread), waiting for it.
     // An exception in `draw` reaches the caller.
     const QImage& paint(const QRect& area, double pixelRatio, const std::function<void(QPainter&)>& draw);
     // The same for a rectangle of device pixels, which lands on the picture's top-left;
@@ -27,7 +32,7 @@ public:
 
     // As `paintPixels`, onto the top-left of `picture` instead of the kept picture, which
     // then need not grow: `picture` must be large enough and have a device pixel ratio of 1.
-    static void paintOnto(QImage& picture, const QRect& pixels, double pixelRatio, const std::function<void(QPainter&)>& draw);
+    void paintOnto(QImage& picture, const QRect& pixels, double pixelRatio, const std::function<void(QPainter&)>& draw);
 
     // The device pixels that cover `area` (points).
     [[nodiscard]] static QRect devicePixels(const QRect& area, double pixelRatio);
@@ -40,6 +45,7 @@ public:
 
 private:
     QImage m_picture;
+    std::unique_ptr<KeptPoolThread> m_thread = std::make_unique<KeptPoolThread>();
 };
 
 }

@@ -5,6 +5,7 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 
 namespace pemmo {
@@ -36,6 +37,22 @@ TEST(PoolPainting, PaintsAnAreaOnOnePoolThread)
     });
     EXPECT_EQ(sharp.pixelColor(12, 12), QColor(Qt::green));
     EXPECT_EQ(sharp.pixelColor(8, 8).alpha(), 0);
+}
+
+// Each paint lands on the same pool thread, whatever else the pool runs between them: a
+// thread's own caches (Qt keeps fonts per thread) then serve every frame.
+TEST(PoolPainting, EveryPaintLandsOnTheSameThread)
+{
+    PoolPainting painting;
+    std::set<QThread*> threads;
+    for (int i = 0; i < 20; ++i) {
+        (void)painting.paint(QRect(0, 0, 8, 8), 1.0, [&](QPainter&) { threads.insert(QThread::currentThread()); });
+        QThreadPool::globalInstance()->start([] { QThread::usleep(200); });
+    }
+    EXPECT_EQ(threads.size(), 1u);
+    EXPECT_TRUE(QThreadPool::globalInstance()->contains(*threads.begin()));
+    EXPECT_THROW((void)painting.paint(QRect(0, 0, 8, 8), 1.0, [](QPainter&) { throw std::runtime_error("no paint"); }),
+        std::runtime_error);
 }
 
 // A face of a runaway size gave areas whose device pixels overflowed an int.

@@ -120,7 +120,7 @@ QRect DeskPicture::paintWhole(const std::function<void(QPainter&)>& draw)
     const QImage before = drawn ? m_picture.copy(*drawn) : QImage();
     // The painter scales to device pixels itself, as on the picture ahead.
     m_picture.setDevicePixelRatio(1.0);
-    PoolPainting::paintOnto(m_picture, m_picture.rect(), m_ratio, draw);
+    m_fresh.paintOnto(m_picture, m_picture.rect(), m_ratio, draw);
     m_picture.setDevicePixelRatio(m_ratio);
     // Outside what was drawn before and what is drawn now, both are transparent.
     const QRect span = drawn.value_or(QRect()) | inkedBounds(m_picture).value_or(QRect());
