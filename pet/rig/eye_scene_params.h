@@ -4,11 +4,16 @@
 
 #include <QPointF>
 
+#include <cstdint>
+
 namespace pemmo {
 
 class EyeDrive;
-class PartPictures;
 class PartReach;
+
+// Whether the parts made of sprites are drawn, or left out to see what the rest of a
+// drawing does.
+enum class SpriteParts : std::uint8_t { drawn, left };
 
 // The input of one face painting, built by the caller for each paint. The settings and
 // the drive are borrowed for the length of the paint.
@@ -30,9 +35,7 @@ struct EyeSceneParams {
     // 0..1: how far the visitor has slid in.
     double visitorAmount = 0.0;
     bool visitorOnLeft = true;
-    // Where the parts that are made of sprites keep their pictures between paints; none
-    // draws every part directly.
-    PartPictures* pictures = nullptr;
+    SpriteParts spriteParts = SpriteParts::drawn;
     // Where the parts drawn directly reached in the last whole paint, for leaving out of
     // a paint of an area those that reach nowhere near it; none draws every part.
     PartReach* reach = nullptr;

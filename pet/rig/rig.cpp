@@ -3,7 +3,6 @@
 #include "pet/core/eye_drive.h"
 #include "pet/rig/capability.h"
 #include "pet/rig/eye_scene_params.h"
-#include "pet/rig/part_pictures.h"
 #include "pet/rig/part_reach.h"
 #include "pet/rig/textures.h"
 #include "pet/style/eye_style_specs.h"
@@ -249,13 +248,9 @@ void Rig::paint(Canvas& canvas, QSizeF size, const EyeSceneParams& params) const
         drawBackground(canvas, size, params);
     Sprites sprites;
     walk(m_parts, canvas, size, params, [&](const Part& part, const PartContext& context) {
-        const int count = params.pictures ? part.renderer->sprites(context, sprites) : 0;
-        if (count == 0) {
-            paintPart(part, context, params.reach, sprites);
+        if (params.spriteParts == SpriteParts::left && part.renderer->sprites(context, sprites) > 0)
             return;
-        }
-        for (int i = 0; i < count; ++i)
-            params.pictures->lay(context, *part.renderer, i, sprites[static_cast<std::size_t>(i)]);
+        paintPart(part, context, params.reach, sprites);
     });
 }
 

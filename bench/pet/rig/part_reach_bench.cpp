@@ -1,20 +1,14 @@
-// A resting pet's frame at 240 points, drawn directly against composed from its parts' kept
-// pictures: the pet breathes, blinks now and then, its limbs and pieces sway idly, frame
-// after frame at 30 Hz, as on the desk. "drawn" paints every part every frame; "composed"
-// lays down the parts made of sprites from their pictures, drawing a picture again only
-// when its sprite's key changes. Times are the painting thread's CPU time per frame. The
-// counter "redrawn" is the share of frames that drew at least one picture again.
-//
-// "area" repaints only an area where sprites alone moved (around the left ear, around the
-// tail), as the desk does between whole paints: "area-drawn" draws every part clipped to
-// it, "area-reached" leaves out the parts drawn directly that reached nowhere near it in
-// the last whole paint.
+// A resting pet's frame at 240 points, as the desk paints it between whole paints: the pet
+// breathes, blinks now and then, its limbs and pieces sway idly, frame after frame at 30 Hz.
+// "drawn" paints the whole pet every frame. "area" repaints only an area where sprites
+// alone moved (around the left ear, around the tail): "area-drawn" draws every part clipped
+// to it, "area-reached" leaves out the parts drawn directly that reached nowhere near it in
+// the last whole paint. Times are the painting thread's CPU time per frame.
 
 #include "bench/support/gui_bench.h"
 #include "pet/core/eye_drive.h"
 #include "pet/rig/eye_scene.h"
 #include "pet/rig/eye_scene_params.h"
-#include "pet/rig/part_pictures.h"
 #include "pet/rig/part_reach.h"
 #include "pet/rig/textures.h"
 #include "pet/settings/eye_config.h"
@@ -42,11 +36,10 @@ constexpr double frameSeconds = 1.0 / 30;
 // The face's share of the pet's square on the desk.
 constexpr double faceScale = 0.22;
 
-void paintPet(Canvas& canvas, const EyeConfig& config, const EyeDrive& drive, PartPictures* pictures,
-    PartReach* reach = nullptr)
+void paintPet(Canvas& canvas, const EyeConfig& config, const EyeDrive& drive, PartReach* reach = nullptr)
 {
     EyeScene::paint(canvas, QSizeF(side, side),
-        { .config = config, .drive = drive, .scale = faceScale, .showWish = false, .pictures = pictures, .reach = reach });
+        { .config = config, .drive = drive, .scale = faceScale, .showWish = false, .reach = reach });
 }
 
 // CPU seconds the calling thread has run.
@@ -65,7 +58,7 @@ bool loadPictures()
     EyeDrive drive;
     drive.reset(0.0);
     for (const EyeStyle style : visibleStyles())
-        paintPet(canvas, EyeConfig {}.withStyle(style), drive, nullptr);
+        paintPet(canvas, EyeConfig {}.withStyle(style), drive);
     QElapsedTimer waited;
     waited.start();
     while (Textures::instance().loadsInFlight() > 0 && waited.elapsed() < 10000)
@@ -90,19 +83,15 @@ void rest(EyeDrive& drive)
     pose.set(Channel::earRight, 0.06 * std::sin(0.23 * 6.283 * t + 2.6));
 }
 
-void frames(benchmark::State& state, EyeStyle style, bool composed)
+void frames(benchmark::State& state, EyeStyle style)
 {
     const EyeConfig config = EyeConfig {}.withStyle(style);
     EyeDrive drive;
     drive.reset(0.0);
-    PartPictures pictures;
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     Canvas canvas;
-    std::int64_t frames = 0;
-    std::int64_t redrawn = 0;
     for (auto _ : state) {
         rest(drive);
-        const std::int64_t before = pictures.drawn();
         // On one pool thread, as the desk paints: Qt's raster engine then draws alone. The
         // time is that thread's own CPU time, which a busy machine does not stretch.
         double seconds = 0;
@@ -112,16 +101,13 @@ void frames(benchmark::State& state, EyeStyle style, bool composed)
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
             canvas.begin(painter);
-            paintPet(canvas, config, drive, composed ? &pictures : nullptr);
+            paintPet(canvas, config, drive);
             canvas.end();
             seconds = threadSeconds() - start;
         });
         state.SetIterationTime(seconds);
-        redrawn += pictures.drawn() > before ? 1 : 0;
-        ++frames;
         drive.time += frameSeconds;
     }
-    state.counters["redrawn"] = frames > 0 ? static_cast<double>(redrawn) / static_cast<double>(frames) : 0.0;
 }
 
 // Repaints of the areas the sway of the left ear and of the tail cover, on a picture kept
@@ -142,7 +128,7 @@ void areas(benchmark::State& state, EyeStyle style, bool reached)
             painter.setClipRect(*area);
         canvas.begin(painter);
         reach.setWhole(area == nullptr);
-        paintPet(canvas, config, drive, nullptr, reached ? &reach : nullptr);
+        paintPet(canvas, config, drive, reached ? &reach : nullptr);
         canvas.end();
     };
     PoolPainting::runOnPoolThread([&] { paint(nullptr); });
@@ -174,8 +160,7 @@ int main(int argc, char** argv)
             if (style == EyeStyle::custom)
                 continue;
             const std::string id(styleId(style));
-            benchmark::RegisterBenchmark(("drawn/" + id).c_str(), frames, style, false)->Unit(benchmark::kMicrosecond)->UseManualTime();
-            benchmark::RegisterBenchmark(("composed/" + id).c_str(), frames, style, true)->Unit(benchmark::kMicrosecond)->UseManualTime();
+            benchmark::RegisterBenchmark(("drawn/" + id).c_str(), frames, style)->Unit(benchmark::kMicrosecond)->UseManualTime();
             benchmark::RegisterBenchmark(("area-drawn/" + id).c_str(), areas, style, false)->Unit(benchmark::kMicrosecond)->UseManualTime();
             benchmark::RegisterBenchmark(("area-reached/" + id).c_str(), areas, style, true)->Unit(benchmark::kMicrosecond)->UseManualTime();
         }

@@ -8,7 +8,6 @@
 #include "pet/desk/painting/streaks.h"
 #include "pet/face/eyes_model.h"
 #include "pet/rig/eye_scene.h"
-#include "pet/rig/part_pictures.h"
 #include "pet/rig/rig.h"
 #include "pet/rig/pose_figures.h"
 #include "pet/rig/procedural/keepsake_drawing.h"
@@ -75,7 +74,7 @@ EyeSceneParams DeskScene::paramsOf(const PetPicture& picture)
         .visitor = picture.visitor,
         .visitorAmount = picture.visitorAmount,
         .visitorOnLeft = picture.visitorOnLeft,
-        .pictures = picture.pictures,
+        .spriteParts = picture.spriteParts,
         .reach = picture.reach };
 }
 
@@ -101,7 +100,6 @@ bool DeskScene::movesByItself(const EyeConfig& config, double size)
         return false;
     // Two moments apart by no whole period of anything the pet does by itself.
     constexpr double later = 0.3719;
-    PartPictures left(PartPictures::Sprites::left);
     const auto draw = [&](double time) {
         EyeDrive drive;
         drive.reset(0.0);
@@ -112,7 +110,7 @@ bool DeskScene::movesByItself(const EyeConfig& config, double size)
         painter.setRenderHint(QPainter::Antialiasing);
         Canvas canvas(painter);
         canvas.translate((side - size) / 2, (side - size) / 2);
-        paintPet(canvas, size, PetPicture { .config = config, .drive = drive, .pictures = &left });
+        paintPet(canvas, size, PetPicture { .config = config, .drive = drive, .spriteParts = SpriteParts::left });
         canvas.end();
         return image;
     };
@@ -247,8 +245,8 @@ void DeskScene::paint(Canvas& canvas, const DeskSceneFrame& frame)
         const CanvasSave pet(canvas);
         enterPet(canvas, frame);
         const std::optional<EyeConfig> visitor = model.visitor();
-        // Drawn directly: on the raster engine, laying the parts' pictures down resampled
-        // costs more than drawing them (bench/pet/rig/part_pictures_bench).
+        // Drawn directly: on the raster engine, laying pictures of the parts down resampled
+        // cost more than drawing them.
         PetPicture picture = pictureOf(frame, visitor);
         m_reach.setWhole(frame.whole);
         picture.reach = &m_reach;

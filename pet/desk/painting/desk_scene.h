@@ -25,7 +25,6 @@ class Canvas;
 class EyeDrive;
 class EyesModel;
 class Marks;
-class PartPictures;
 class PartReach;
 class Streaks;
 struct EyeConfig;
@@ -44,8 +43,8 @@ struct PetPicture {
     const EyeConfig* visitor = nullptr;
     double visitorAmount = 0;
     bool visitorOnLeft = true;
-    // Where the pet's parts keep their pictures from paint to paint; none draws them all.
-    PartPictures* pictures = nullptr;
+    // The parts made of sprites drawn, or left out.
+    SpriteParts spriteParts = SpriteParts::drawn;
     // Where the parts drawn directly reached, for paints of an area; none draws them all.
     PartReach* reach = nullptr;
 };
