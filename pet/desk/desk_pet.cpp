@@ -7,6 +7,7 @@
 #include "pet/desk/desk_pet_friends.h"
 #include "pet/desk/menus/menu_face.h"
 #include "pet/desk/menus/menu_reports.h"
+#include "pet/desk/painting/saying_painter.h"
 #include "pet/mind/diary.h"
 #include "pet/mind/pet_names.h"
 #include "pet/face/eyes_model.h"
@@ -720,6 +721,7 @@ void DeskPet::step()
     if (due.whole || moved || lively) {
         for (std::size_t i = 0; i < asideValues; ++i)
             m_aside.show(i);
+        m_sayingPaintedSettled = model.saying() && SayingPainter::settled(*model.saying());
         m_gate.shownWhole();
         requestRepaint();
         tellHost();
@@ -763,7 +765,9 @@ bool DeskPet::busy(bool ropeAwake) const
     const bool toyFading = ground && ground->amount > 0 && ground->amount < 1;
     // Traces once drawn change every frame until they are gone.
     const bool traces = m_streaks.linesDrawn() + m_streaks.ghostsDrawn() > 0;
-    return !m_marks.empty() || traces || std::hypot(m_carry.vx(), m_carry.vy()) >= busySpeed || turning() || model.saying()
+    // A settled bubble is drawn the same until it fades, once it was painted so.
+    const bool saying = model.saying() && !(m_sayingPaintedSettled && SayingPainter::settled(*model.saying()));
+    return !m_marks.empty() || traces || std::hypot(m_carry.vx(), m_carry.vy()) >= busySpeed || turning() || saying
         || ropeAwake || falling || toyFading || m_visits->isRunning() || m_visits->noteCard()
         || m_visits->friendSay();
 }

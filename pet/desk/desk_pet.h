@@ -194,8 +194,8 @@ private:
     [[nodiscard]] bool moving() const;
     // The pet itself is carried or travels.
     [[nodiscard]] bool ownMotion() const;
-    // Something the repaint gate does not weigh changes every frame: traces, bubbles, a
-    // rope, falling weather, a fading toy, a visit.
+    // Something the repaint gate does not weigh changes every frame: traces, a speech bubble
+    // that pops or fades, a rope, falling weather, a fading toy, a visit.
     [[nodiscard]] bool busy(bool ropeAwake) const;
     // The traces of a sharp turn still fade.
     [[nodiscard]] bool turning() const;
@@ -315,6 +315,8 @@ private:
     // far it moved since it was painted, and when it will have moved enough to paint again.
     static constexpr std::size_t asideValues = 7;
     Still m_aside { asideValues };
+    // The speech bubble was settled (see SayingPainter::settled) in the last whole paint.
+    bool m_sayingPaintedSettled = false;
     bool m_doze = true;
     bool m_helloWaits = false;
     int m_senseTicks = 0;

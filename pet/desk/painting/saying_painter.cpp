@@ -139,6 +139,13 @@ double SayingPainter::glyphScale(int index, double age)
     return 1 + backA * q * q * q + backB * q * q;
 }
 
+bool SayingPainter::settled(const Saying& saying)
+{
+    const int n = static_cast<int>(saying.glyphs.size());
+    // The last glyph pops last.
+    return chatter::bubbleAlpha(n, saying.age) == 1.0 && (n == 0 || glyphScale(n - 1, saying.age) == 1.0);
+}
+
 void SayingPainter::paint(Canvas& canvas, TextImages& glyphs, const Saying* saying, const BubbleAnchor& anchor)
 {
     const std::optional<SayingPlace> placed = place(saying, anchor);

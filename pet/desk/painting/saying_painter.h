@@ -48,6 +48,8 @@ public:
     // A glyph's scale `age` seconds into the line: 0 before it starts popping, then an ease
     // out with overshoot to 1.
     [[nodiscard]] static double glyphScale(int index, double age);
+    // Whether the bubble shows as it will until it fades: wholly opaque, every glyph popped.
+    [[nodiscard]] static bool settled(const Saying& saying);
 
     void paint(Canvas& canvas, TextImages& glyphs, const Saying* saying, const BubbleAnchor& anchor);
 

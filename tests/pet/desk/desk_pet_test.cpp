@@ -2,6 +2,7 @@
 
 #include "pet/cloud/cloud_pets.h"
 #include "pet/custom/custom_store.h"
+#include "pet/desk/painting/saying_painter.h"
 #include "pet/face/eyes_model.h"
 #include "pet/rig/textures.h"
 #include "tests/support/custom_docs.h"
@@ -177,6 +178,30 @@ TEST_F(DeskPetTest, ATravellingPetStepsAtTheDisplayRate)
     pet.roam().travelTo(600, 300);
     pet.repace();
     EXPECT_EQ(pet.pace(), Pace::ticker);
+}
+
+// A speech bubble is painted with every frame while it pops in and fades, and once it
+// stands as it will until it fades, only when something else changed.
+TEST_F(DeskPetTest, ASettledSpeechBubbleIsNotPaintedAgainEveryFrame)
+{
+    DeskPet& pet = startPet();
+    pet.roam().put(500, 300);
+    pet.model().sayLine("🍎🍐🍊", true);
+    int settledFrames = 0;
+    int settledPaints = 0;
+    while (pet.model().saying()) {
+        const std::int64_t before = pet.repaints();
+        const bool settled = SayingPainter::settled(*pet.model().saying());
+        runFrames(33, 33);
+        if (!pet.model().saying())
+            break;
+        if (settled && SayingPainter::settled(*pet.model().saying())) {
+            ++settledFrames;
+            settledPaints += pet.repaints() > before ? 1 : 0;
+        }
+    }
+    EXPECT_GT(settledFrames, 30);
+    EXPECT_LT(settledPaints, settledFrames / 2) << settledPaints << " of " << settledFrames;
 }
 
 TEST_F(DeskPetTest, AThrowLeavesTracesThatCostNothingOnceGone)
