@@ -85,6 +85,7 @@ bool DeskPicture::setView(QSize size, double pixelRatio)
     m_picture.setDevicePixelRatio(ratio);
     m_mask = QImage();
     m_covered = QRegion();
+    m_inked = QRect();
     return true;
 }
 
@@ -109,6 +110,7 @@ QRect DeskPicture::paint(const QRect& area, const std::function<void(QPainter&)>
         const auto* from = reinterpret_cast<const QRgb*>(fresh.constScanLine(y - pixels.y())) + (changed.x() - pixels.x());
         std::memcpy(reinterpret_cast<QRgb*>(m_picture.scanLine(y)) + changed.x(), from, rowBytes);
     }
+    m_inked |= changed;
     if (!m_mask.isNull())
         m_uncovered |= changed;
     return pointsOf(changed);
@@ -116,15 +118,15 @@ QRect DeskPicture::paint(const QRect& area, const std::function<void(QPainter&)>
 
 QRect DeskPicture::paintWhole(const std::function<void(QPainter&)>& draw)
 {
-    const std::optional<QRect> drawn = inkedBounds(m_picture);
-    const QImage before = drawn ? m_picture.copy(*drawn) : QImage();
+    const QRect drawn = m_inked;
+    const QImage before = drawn.isEmpty() ? QImage() : m_picture.copy(drawn);
     // The painter scales to device pixels itself, as on the picture ahead.
     m_picture.setDevicePixelRatio(1.0);
     m_fresh.paintOnto(m_picture, m_picture.rect(), m_ratio, draw);
     m_picture.setDevicePixelRatio(m_ratio);
+    m_inked = inkedBounds(m_picture).value_or(QRect());
     // Outside what was drawn before and what is drawn now, both are transparent.
-    const QRect span = drawn.value_or(QRect()) | inkedBounds(m_picture).value_or(QRect());
-    const QRect changed = changedPixels(m_picture, span, before, drawn.value_or(QRect()));
+    const QRect changed = changedPixels(m_picture, drawn | m_inked, before, drawn);
     if (changed.isEmpty())
         return {};
     if (!m_mask.isNull())

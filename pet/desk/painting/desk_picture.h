@@ -48,6 +48,10 @@ private:
     [[nodiscard]] QRect pointsOf(const QRect& pixels) const;
 
     QImage m_picture;
+    // Holds every pixel of the picture that is not transparent (device pixels), so a
+    // repaint of the whole window compares only that much of the old picture without
+    // reading the whole of it first.
+    QRect m_inked;
     // Which pixels were at least half opaque at the last `covered` (255) or not (0), kept
     // once it was asked for; the device pixels changed since; and the answer.
     QImage m_mask;
