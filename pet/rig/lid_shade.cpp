@@ -1,5 +1,6 @@
 #include "pet/rig/lid_shade.h"
 
+#include "pet/rig/argb_mix.h"
 #include "toolkit/canvas.h"
 
 #include <QPainterPath>
@@ -12,6 +13,7 @@ namespace pemmo {
 namespace {
 
 constexpr Argb white = 0xFFFFFFFF;
+constexpr Argb black = 0xFF000000;
 // Where the light falls on the lid, in half sizes of the eye from its centre.
 constexpr QPointF lit { -0.35, -0.8 };
 
@@ -26,8 +28,7 @@ void LidShade::paint(Canvas& canvas, const QPainterPath& lid, QPointF centre, do
     // Out to the eye's far lower corner, opposite the light.
     const double radius = std::hypot((1 - lit.x()) * halfWidth, (1 - lit.y()) * halfHeight);
     if (!m_gradient || m_colour != colour || !m_gradient->moveRadial(light, radius)) {
-        const auto darker = [](int channel) { return static_cast<int>(std::lround(channel * (1 - shadowDepth))); };
-        const Argb ink = argbOf(255, darker(redOf(colour)), darker(greenOf(colour)), darker(blueOf(colour)));
+        const Argb ink = mixArgb(withAlpha(colour, 255), black, shadowDepth);
         const std::array<GradientStop, 4> stops { {
             { 0.0, withOpacity(white, sheen) },
             { 0.3, withAlpha(white, 0) },
