@@ -10,9 +10,9 @@ namespace pemmo {
 
 // Decides each frame whether anything visible changed enough to repaint: a value moved
 // beyond its threshold or the key (a fingerprint of what is shown) changed. Nothing else
-// repaints: a pet that does not change is not painted again. From how fast the values moved over the last frames it also tells
-// when the next change is due, so the caller can sleep until then. The caller writes the
-// frame's values into `now()` before asking `worth`.
+// repaints: a pet that does not change is not painted again. From how fast the values
+// moved over the last frames it also tells when the next change is due, so the caller can
+// sleep until then. The caller writes the frame's values into `now()` before asking `worth`.
 class Still {
 public:
     static constexpr double defaultLimit = 0.0015;

@@ -9,11 +9,11 @@
 // changed area.
 
 #include "bench/support/gui_bench.h"
+#include "bench/support/pictures_arrived.h"
 #include "pet/desk/desk_pet.h"
 #include "pet/desk/painting/desk_picture.h"
 #include "pet/face/eyes_model.h"
 #include "pet/host_link/desk_channel.h"
-#include "pet/rig/textures.h"
 #include "pet/style/eye_style.h"
 #include "toolkit/canvas.h"
 #include "toolkit/clock.h"
@@ -21,7 +21,6 @@
 #include "toolkit/method_channel.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -136,10 +135,7 @@ void report(benchmark::State& state, const Desk& desk, const Counts& before)
 void settle(Desk& desk)
 {
     desk.frame(restStepUs);
-    QElapsedTimer waited;
-    waited.start();
-    while (Textures::instance().loadsInFlight() > 0 && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    (void)bench::picturesArrived(5000);
     for (int i = 0; i < 30; ++i)
         desk.frame(restStepUs);
     QCoreApplication::processEvents();

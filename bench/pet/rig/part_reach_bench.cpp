@@ -6,18 +6,16 @@
 // the last whole paint. Times are the painting thread's CPU time per frame.
 
 #include "bench/support/gui_bench.h"
+#include "bench/support/pictures_arrived.h"
 #include "pet/core/eye_drive.h"
 #include "pet/rig/eye_scene.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/part_reach.h"
-#include "pet/rig/textures.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style.h"
 #include "toolkit/canvas.h"
 #include "toolkit/pool_painting.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -59,11 +57,7 @@ bool loadPictures()
     drive.reset(0.0);
     for (const EyeStyle style : visibleStyles())
         paintPet(canvas, EyeConfig {}.withStyle(style), drive);
-    QElapsedTimer waited;
-    waited.start();
-    while (Textures::instance().loadsInFlight() > 0 && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return Textures::instance().loadsInFlight() == 0;
+    return bench::picturesArrived(10000);
 }
 
 // What a resting pet's face does by itself: breathing in the lids, an idle sway of the

@@ -3,17 +3,15 @@
 // and for the bodies drawn from their own vectors.
 
 #include "bench/support/gui_bench.h"
+#include "bench/support/pictures_arrived.h"
 #include "pet/core/eye_drive.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/rig.h"
 #include "pet/rig/rig_selection.h"
-#include "pet/rig/textures.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -61,11 +59,7 @@ bool loadPictures()
         const EyeConfig config = EyeConfig {}.withStyle(style);
         procedural::rigFor(styleSpec(style)).paint(canvas, QSizeF(side, side), { .config = config, .drive = drive });
     }
-    QElapsedTimer waited;
-    waited.start();
-    while (Textures::instance().loadsInFlight() > 0 && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return Textures::instance().loadsInFlight() == 0;
+    return bench::picturesArrived(5000);
 }
 
 // Arms waving, legs stepping, ears and tail moving, so every bending piece bends.
