@@ -44,6 +44,17 @@ TEST(DeskPicture, ShowsOnlyThePixelsThatChanged)
     EXPECT_EQ(window.pixelColor(17, 30).alpha(), 0);
 }
 
+// A repaint of the whole window finds what repaints of areas drew since the last whole one.
+TEST(DeskPicture, AWholeRepaintSeesWhatAreaRepaintsDrew)
+{
+    DeskPicture picture;
+    picture.setView(QSize(200, 100), 1.0);
+    EXPECT_EQ(picture.paint(QRect(0, 0, 200, 100), square(QRectF(10, 10, 10, 10))), QRect(10, 10, 10, 10));
+    EXPECT_EQ(picture.paint(QRect(150, 50, 50, 50), square(QRectF(160, 60, 10, 10), Qt::blue)), QRect(160, 60, 10, 10));
+    EXPECT_EQ(picture.paint(QRect(0, 0, 200, 100), square(QRectF(10, 10, 10, 10))), QRect(160, 60, 10, 10));
+    EXPECT_EQ(picture.picture().pixelColor(165, 65).alpha(), 0);
+}
+
 TEST(DeskPicture, TheCoveredAreaFollowsTheChangedPixelsAlone)
 {
     DeskPicture picture;
