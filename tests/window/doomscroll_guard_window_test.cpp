@@ -213,8 +213,9 @@ TEST(DoomscrollGuardWithChromium, ThePetNudgesThenClosesTheFeedInFrontAndItCanBe
         const std::size_t before = reports.size();
         guard.reportTab();
         ASSERT_TRUE(test::waitUntil([&] { return reports.size() > before; }, 15000));
-        if (report == 4)
+        if (report == 4) {
             EXPECT_EQ(desk.topics, std::vector<Topic> { Topic::scroll }) << "the nudge after a minute of feed";
+        }
     }
     ASSERT_TRUE(desk.hasAfterRest()) << "after two minutes the pet walks to the tab strip";
 
