@@ -29,9 +29,15 @@ DeskWindow::DeskWindow(QWidget* parent)
 void DeskWindow::setRootView(QWidget* view)
 {
     m_rootView = view;
+    setAttribute(Qt::WA_PaintOnScreen, view->testAttribute(Qt::WA_PaintOnScreen));
     view->setParent(this);
     layout()->addWidget(view);
     view->show();
+}
+
+QPaintEngine* DeskWindow::paintEngine() const
+{
+    return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
 }
 
 void DeskWindow::setHotRect(const QRectF& screenRect)

@@ -12,8 +12,11 @@ class DeskWindow : public QWidget {
     Q_OBJECT
 public:
     explicit DeskWindow(QWidget* parent = nullptr);
-    // The engine's root view fills the window, which takes it in as a child.
+    // The engine's root view fills the window, which takes it in as a child. A root view
+    // that paints on screen (X11) has the window paint on screen too, so Qt keeps no
+    // window-sized picture for it.
     void setRootView(QWidget* view);
+    [[nodiscard]] QPaintEngine* paintEngine() const override;
 
     // The pet's tappable area in global screen coordinates; empty lets every click through.
     void setHotRect(const QRectF& screenRect);

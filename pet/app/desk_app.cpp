@@ -84,6 +84,7 @@ DeskApp::DeskApp(const Clock& clock, BinaryMessenger& host, QWidget* parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_PaintOnScreen, m_view->testAttribute(Qt::WA_PaintOnScreen));
     connect(m_controller.get(), &EyeConfigController::changed, this, &DeskApp::buildPet);
     // A custom pet's document may come after the settings; with it comes the pet's own id.
     connect(&CustomStore::instance(), &CustomStore::changed, this, &DeskApp::buildPet);
@@ -101,6 +102,11 @@ DeskApp::~DeskApp()
         EyeConfigController::setChoiceHook({});
         Pipe::setTokenSource({});
     }
+}
+
+QPaintEngine* DeskApp::paintEngine() const
+{
+    return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
 }
 
 // The pet's place first, then its mind.

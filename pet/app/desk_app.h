@@ -32,6 +32,9 @@ class DeskApp : public QWidget {
 public:
     DeskApp(const Clock& clock, BinaryMessenger& host, QWidget* parent = nullptr);
     ~DeskApp() override;
+    // None when the view paints on screen, as this root view then does (it paints nothing
+    // itself, and keeps Qt from holding a window-sized picture for it).
+    [[nodiscard]] QPaintEngine* paintEngine() const override;
 
     void start();
     bool isStarted() const { return m_started; }

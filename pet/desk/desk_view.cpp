@@ -1,6 +1,8 @@
 #include "pet/desk/desk_view.h"
 
 #include "pet/desk/desk_pet.h"
+#include "toolkit/pool_painting.h"
+#include "toolkit/x11_window_picture.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -17,9 +19,21 @@ DeskView::DeskView(QWidget* parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
+    if (X11WindowPicture::isAvailable()) {
+        m_onScreen = true;
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_PaintOnScreen);
+    }
     m_tapTimer.setSingleShot(true);
     m_tapTimer.setInterval(tapDownMs);
     connect(&m_tapTimer, &QTimer::timeout, this, &DeskView::tapDown);
+}
+
+DeskView::~DeskView() = default;
+
+QPaintEngine* DeskView::paintEngine() const
+{
+    return m_onScreen ? nullptr : QWidget::paintEngine();
 }
 
 void DeskView::showPet(DeskPet* pet)
@@ -67,12 +81,43 @@ void DeskView::render(const QRect& area)
 
 void DeskView::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(this);
-    for (const QRect& area : event->region())
-        m_picture.show(painter, area);
+    if (m_onScreen) {
+        showOnWindow(event->region());
+    } else {
+        QPainter painter(this);
+        for (const QRect& area : event->region())
+            m_picture.show(painter, area);
+    }
     if (m_pet && !m_hasShownPet) {
         m_hasShownPet = true;
         emit petShown();
+    }
+}
+
+void DeskView::showOnWindow(const QRegion& areas)
+{
+    // Qt makes the window anew when the view moves to another window.
+    const auto window = static_cast<std::uint32_t>(winId());
+    if (!m_window || m_window->window() != window)
+        m_window = X11WindowPicture::forWindow(window);
+    if (!m_window) {
+        qWarning("desk: the window does not take the picture's pixels as they are; Qt paints it");
+        m_onScreen = false;
+        // The views around it paint on screen as it did, and now need Qt's backing store too.
+        for (QWidget* widget = this; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget())
+            widget->setAttribute(Qt::WA_PaintOnScreen, false);
+        update();
+        return;
+    }
+    const QImage& picture = m_picture.picture();
+    for (const QRect& area : areas) {
+        const QRect pixels = PoolPainting::devicePixels(area, devicePixelRatioF());
+        const QRect drawn = pixels & picture.rect();
+        // Before the first picture, or beyond a picture not yet grown to a new size.
+        if (drawn != pixels)
+            m_window->clear(pixels);
+        if (!drawn.isEmpty())
+            m_window->show(picture, drawn);
     }
 }
 

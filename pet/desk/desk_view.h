@@ -8,11 +8,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace pemmo {
 
 class DeskPet;
+class X11WindowPicture;
 
 // The desk window's content: shows the desk pet's scene and tells the pet what the user's
 // hand does on it: a tap, a drag once the pointer moved beyond the platform's drag distance,
@@ -22,6 +24,7 @@ class DeskView : public QWidget {
     Q_OBJECT
 public:
     explicit DeskView(QWidget* parent = nullptr);
+    ~DeskView() override;
 
     // The pet to show; a new style's pet replaces the old one.
     void showPet(DeskPet* pet);
@@ -29,8 +32,12 @@ public:
     // The window area the scene covers (pixels at least half opaque), in window pixels:
     // all that shows where a translucent window cannot be composited.
     [[nodiscard]] QRegion coverage();
+    // What the window shows, in device pixels.
+    [[nodiscard]] const QImage& picture() const { return m_picture.picture(); }
     // Whether the window has shown a pet since this view was made.
     [[nodiscard]] bool hasShownPet() const { return m_hasShownPet; }
+    // None on X11, where the view lays its picture on its own window itself.
+    [[nodiscard]] QPaintEngine* paintEngine() const override;
 
 signals:
     // The window showed a pet for the first time.
@@ -48,6 +55,9 @@ private:
     void render(const QRect& area);
     void tellDisplay();
     void tapDown();
+    // Sends the areas (window points) to the view's own X window; where the window does
+    // not take the picture's pixels as they are, Qt paints the view from then on.
+    void showOnWindow(const QRegion& areas);
 
     // A held press shows as a tap down after this long, unless a drag started first.
     static constexpr int tapDownMs = 100;
@@ -64,6 +74,10 @@ private:
     QPointer<DeskPet> m_pet;
     Canvas m_canvas;
     DeskPicture m_picture;
+    // On X11 the picture goes straight to the view's own window: Qt's backing store would
+    // keep a second window-sized copy and wait for the X server before each frame.
+    bool m_onScreen = false;
+    std::unique_ptr<X11WindowPicture> m_window;
     std::optional<Press> m_press;
     QTimer m_tapTimer;
     bool m_hasShownPet = false;

@@ -1,0 +1,142 @@
+#include "toolkit/x11_window_picture.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QSysInfo>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+
+namespace pemmo {
+
+struct X11WindowPicture::Made { };
+
+namespace {
+
+xcb_connection_t* qtConnection()
+{
+    if (!qGuiApp)
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Whether a window's visual keeps a pixel as a premultiplied QImage does: 32 bits a pixel
+// in the machine's byte order, red, green and blue in the bytes QImage keeps them.
+bool takesPictureRows(xcb_connection_t* connection, std::uint8_t depth, xcb_visualid_t visualId)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    if (setup->image_byte_order != (littleEndian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST))
+        return false;
+    bool wholeWords = false;
+    for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem; xcb_format_next(&format))
+        wholeWords = wholeWords || (format.data->depth == depth && format.data->bits_per_pixel == 32);
+    if (!wholeWords)
+        return false;
+    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem; xcb_screen_next(&screen)) {
+        for (auto depths = xcb_screen_allowed_depths_iterator(screen.data); depths.rem; xcb_depth_next(&depths)) {
+            for (auto visual = xcb_depth_visuals_iterator(depths.data); visual.rem; xcb_visualtype_next(&visual)) {
+                if (visual.data->visual_id == visualId)
+                    return visual.data->red_mask == 0xff0000 && visual.data->green_mask == 0xff00
+                        && visual.data->blue_mask == 0xff;
+            }
+        }
+    }
+    return false;
+}
+
+}
+
+bool X11WindowPicture::isAvailable()
+{
+    return qtConnection() != nullptr;
+}
+
+std::unique_ptr<X11WindowPicture> X11WindowPicture::forWindow(std::uint32_t window)
+{
+    xcb_connection_t* connection = qtConnection();
+    if (!connection || window == XCB_WINDOW_NONE)
+        return nullptr;
+    const auto geometryCookie = xcb_get_geometry(connection, window);
+    const auto attributesCookie = xcb_get_window_attributes(connection, window);
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, geometryCookie, nullptr);
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(connection, attributesCookie, nullptr);
+    const bool suits = geometry && attributes && (geometry->depth == 32 || geometry->depth == 24)
+        && takesPictureRows(connection, geometry->depth, attributes->visual);
+    const std::uint8_t depth = geometry ? geometry->depth : 0;
+    std::free(geometry);
+    std::free(attributes);
+    if (!suits)
+        return nullptr;
+    return std::make_unique<X11WindowPicture>(Made {}, connection, window, depth);
+}
+
+X11WindowPicture::X11WindowPicture(const Made&, xcb_connection_t* connection, std::uint32_t window, std::uint8_t depth)
+    : m_connection(connection)
+    , m_window(window)
+    , m_depth(depth)
+{
+    // What the picture has not reached yet (a new window, a larger one) is clear, not
+    // whatever the server had there.
+    const std::uint32_t clear = 0;
+    xcb_change_window_attributes(connection, window, XCB_CW_BACK_PIXEL, &clear);
+    m_context = xcb_generate_id(connection);
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(connection, m_context, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    // The request's own header takes 24 bytes of the longest request the server takes.
+    const std::size_t longest = std::size_t { xcb_get_maximum_request_length(connection) } * 4;
+    m_requestBytes = longest > 24 ? longest - 24 : 0;
+}
+
+X11WindowPicture::~X11WindowPicture()
+{
+    // The window may be gone with its connection's last events: the context is the
+    // connection's, and goes with it otherwise.
+    if (m_context != 0 && xcb_connection_has_error(m_connection) == 0)
+        xcb_free_gc(m_connection, m_context);
+}
+
+void X11WindowPicture::show(const QImage& picture, const QRect& pixels)
+{
+    const QRect area = pixels & picture.rect();
+    if (area.isEmpty() || picture.depth() != 32)
+        return;
+    const auto width = static_cast<std::size_t>(area.width());
+    const std::size_t rowBytes = width * sizeof(std::uint32_t);
+    const int rowsPerRequest = static_cast<int>(std::min<std::size_t>(m_requestBytes / rowBytes, 0xffff));
+    if (rowsPerRequest <= 0)
+        return;
+    // Whole rows of the picture lie one after the other as the request wants them;
+    // narrower areas are gathered first.
+    const bool inPlace = area.x() == 0 && area.width() == picture.width()
+        && static_cast<std::size_t>(picture.bytesPerLine()) == rowBytes;
+    for (int top = area.top(); top <= area.bottom(); top += rowsPerRequest) {
+        const int rows = std::min(rowsPerRequest, area.bottom() - top + 1);
+        const std::uint8_t* data = picture.constScanLine(top);
+        if (!inPlace) {
+            m_rows.resize(std::max(m_rows.size(), width * static_cast<std::size_t>(rows)));
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(m_rows.data() + width * static_cast<std::size_t>(y),
+                    reinterpret_cast<const std::uint32_t*>(picture.constScanLine(top + y)) + area.x(), rowBytes);
+            data = reinterpret_cast<const std::uint8_t*>(m_rows.data());
+        }
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_context, static_cast<std::uint16_t>(area.width()),
+            static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(area.x()), static_cast<std::int16_t>(top), 0, m_depth,
+            static_cast<std::uint32_t>(rowBytes * static_cast<std::size_t>(rows)), data);
+    }
+    xcb_flush(m_connection);
+}
+
+void X11WindowPicture::clear(const QRect& pixels)
+{
+    if (pixels.isEmpty())
+        return;
+    xcb_clear_area(m_connection, 0, m_window, static_cast<std::int16_t>(pixels.x()), static_cast<std::int16_t>(pixels.y()),
+        static_cast<std::uint16_t>(pixels.width()), static_cast<std::uint16_t>(pixels.height()));
+    xcb_flush(m_connection);
+}
+
+}
