@@ -29,6 +29,19 @@ double deviceScale(const Canvas& canvas)
     return std::sqrt(std::abs(canvas.transform().determinant()));
 }
 
+// The device pixels a picture drawn over `target` (canvas units) covers, each side taken
+// at the canvas's largest stretch, so that a squash or a turn never asks for too little.
+QSizeF shownSize(const Canvas& canvas, QSizeF target)
+{
+    const QTransform t = canvas.transform();
+    // The larger singular value of the linear part: sqrt((a + sqrt(a^2 - 4 det^2)) / 2),
+    // with a the sum of its squared entries.
+    const double sum = t.m11() * t.m11() + t.m12() * t.m12() + t.m21() * t.m21() + t.m22() * t.m22();
+    const double det = t.determinant();
+    const double stretch = std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
+    return target * stretch;
+}
+
 std::uint64_t pictureKey(const QImage& picture)
 {
     return static_cast<std::uint64_t>(picture.cacheKey());
@@ -46,10 +59,10 @@ QPointF pieceOffset(const TextureSpec& texture, const QRectF& fitted, const Text
 
 int TextureHeadPart::sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const
 {
-    const QImage* picture = Textures::instance().get(m_texture.asset);
+    const QRectF fitted = context.frame.fit(m_texture);
+    const QImage* picture = Textures::instance().get(m_texture.asset, shownSize(context.canvas, fitted.size()));
     if (!picture || picture->isNull())
         return 0;
-    const QRectF fitted = context.frame.fit(m_texture);
     out[0] = PartSprite { .place = QTransform::fromTranslate(fitted.left(), fitted.top()),
         .bounds = QRectF(QPointF(0, 0), fitted.size()),
         .key = SpriteKey().add(pictureKey(*picture)).add(fitted.width()).add(fitted.height()).value() };
@@ -58,11 +71,11 @@ int TextureHeadPart::sprites(const PartContext& context, std::span<PartSprite, m
 
 void TextureHeadPart::paint(const PartContext& context) const
 {
-    const QImage* picture = Textures::instance().get(m_texture.asset);
-    if (!picture || picture->isNull())
-        return;
     Canvas& canvas = context.canvas;
     const QRectF fitted = context.frame.fit(m_texture);
+    const QImage* picture = Textures::instance().get(m_texture.asset, shownSize(canvas, fitted.size()));
+    if (!picture || picture->isNull())
+        return;
     const CanvasSave saved(canvas);
     if (m_texture.droplet) {
         const double top = m_texture.map(fitted, QPointF(0, dropletTop)).y();
@@ -116,7 +129,8 @@ int TexturePartsPart::sprites(const PartContext& context, std::span<PartSprite, 
     for (std::size_t i = 0; i < m_pieces.size(); ++i) {
         const TexturePart& piece = m_pieces[i];
         PartSprite& sprite = out[i];
-        const QImage* picture = Textures::instance().get(piece.asset);
+        const QImage* picture
+            = Textures::instance().get(piece.asset, shownSize(context.canvas, rigidTarget(piece, fitted).size()));
         if (!picture || picture->isNull()) {
             sprite = PartSprite {};
             continue;
@@ -164,10 +178,10 @@ QRectF TexturePartsPart::spriteBounds(const PartContext& context, int index, con
 
 void TexturePartsPart::paintPiece(const PartContext& context, const QRectF& fitted, const TexturePart& piece) const
 {
-    const QImage* picture = Textures::instance().get(piece.asset);
+    Canvas& canvas = context.canvas;
+    const QImage* picture = Textures::instance().get(piece.asset, shownSize(canvas, rigidTarget(piece, fitted).size()));
     if (!picture || picture->isNull())
         return;
-    Canvas& canvas = context.canvas;
     const Scene& scene = context.scene;
     const auto [angle, pivot] = piece.place(context.pose, scene.time, scene.phase, scene.excitement);
     const CanvasSave saved(canvas);

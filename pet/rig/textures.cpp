@@ -9,7 +9,10 @@
 #include <QImageReader>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace pemmo {
@@ -22,13 +25,38 @@ std::unique_ptr<Textures>& installedTextures()
     return textures;
 }
 
-// Decodes the first frame; premultiplied, the form the canvas draws meshes from.
-std::optional<std::string> decode(QImageReader& reader, QImage& out)
+constexpr double ownSize = std::numeric_limits<double>::infinity();
+
+// A request's size, or the picture's own size for an empty or unusable one.
+QSizeF askedOf(QSizeF shown)
+{
+    return shown.width() > 0 && shown.height() > 0 ? shown : QSizeF(ownSize, ownSize);
+}
+
+// The size a picture of `own` pixels is kept at when asked for at `asked` device pixels.
+QSize keptSize(QSize own, QSizeF asked)
+{
+    const double share = Textures::keptMargin
+        * std::max(asked.width() / std::max(1, own.width()), asked.height() / std::max(1, own.height()));
+    if (!(share < 1))
+        return own;
+    // A share that lands on a whole pixel but for rounding keeps that pixel.
+    constexpr double rounding = 1e-6;
+    return { std::max(1, static_cast<int>(std::ceil(own.width() * share - rounding))),
+        std::max(1, static_cast<int>(std::ceil(own.height() * share - rounding))) };
+}
+
+// Decodes the first frame; premultiplied, the form the canvas draws meshes from, and made
+// smaller by averaging (as a filter sees it from afar) when asked for smaller.
+std::optional<std::string> decode(QImageReader& reader, QSizeF asked, QImage& out, QSize& own)
 {
     QImage image = reader.read();
     if (image.isNull())
         return reader.errorString().toStdString();
-    out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    own = image.size();
+    const QSize kept = keptSize(own, asked);
+    out = kept == own ? std::move(image) : image.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return std::nullopt;
 }
 
@@ -54,32 +82,57 @@ void Textures::resetInstance()
     installedTextures().reset();
 }
 
-const QImage* Textures::get(std::string_view path)
+const QImage* Textures::get(std::string_view path, QSizeF shown)
 {
-    return request(Source::asset, path);
+    return request(Source::asset, path, shown);
 }
 
 const QImage* Textures::getFile(std::string_view path)
 {
-    return request(Source::file, path);
+    return request(Source::file, path, {});
 }
 
-const QImage* Textures::request(Source source, std::string_view path)
+const QImage* Textures::request(Source source, std::string_view path, QSizeF shown)
 {
     if (path.empty())
         return nullptr;
     Shelf& shelf = shelfOf(source);
-    if (const auto found = shelf.images.find(path); found != shelf.images.end())
-        return &found->second;
+    const auto found = shelf.images.find(path);
+    const QImage* kept = found != shelf.images.end() ? &found->second : nullptr;
+    const Sizes& sizes = takeAsked(shelf, path, shown);
+    // A kept picture asked for larger is read again, and handed out meanwhile.
+    if ((!kept || outgrown(sizes, *kept)) && mayStart(shelf, path))
+        start(source, std::string(path), {});
+    return kept;
+}
+
+bool Textures::mayStart(const Shelf& shelf, std::string_view path) const
+{
     if (shelf.loading.contains(path))
-        return nullptr;
+        return false;
     if (const auto failed = shelf.failedAtMs.find(path); failed != shelf.failedAtMs.end()) {
         const std::int64_t since = m_clock.monotonicMs() - failed->second;
         if (since >= 0 && since < retryMs)
-            return nullptr;
+            return false;
     }
-    start(source, std::string(path), {});
-    return nullptr;
+    return true;
+}
+
+Textures::Sizes& Textures::takeAsked(Shelf& shelf, std::string_view path, QSizeF shown)
+{
+    const QSizeF asked = askedOf(shown);
+    auto entry = shelf.sizes.find(path);
+    if (entry == shelf.sizes.end())
+        return shelf.sizes.emplace(std::string(path), Sizes { .asked = asked }).first->second;
+    entry->second.asked = entry->second.asked.expandedTo(asked);
+    return entry->second;
+}
+
+bool Textures::outgrown(const Sizes& sizes, const QImage& kept)
+{
+    const bool smallerThanOwn = kept.width() < sizes.own.width() || kept.height() < sizes.own.height();
+    // Half a pixel of slack: a size that rounded down is not read again.
+    return smallerThanOwn && (sizes.asked.width() > kept.width() + 0.5 || sizes.asked.height() > kept.height() + 0.5);
 }
 
 void Textures::load(std::string_view path, std::function<void(bool)> done)
@@ -89,6 +142,7 @@ void Textures::load(std::string_view path, std::function<void(bool)> done)
             done(false);
         return;
     }
+    (void)takeAsked(m_assets, path, {});
     start(Source::asset, std::string(path), std::move(done));
 }
 
@@ -145,7 +199,8 @@ std::optional<std::string> Textures::read(Source source, const std::string& path
             return std::string("not a regular file");
         QImageReader reader(QString::fromStdString(path));
         QImage image;
-        if (auto error = decode(reader, image))
+        QSize own;
+        if (auto error = decode(reader, QSizeF(ownSize, ownSize), image, own))
             return error;
         return store(source, path, std::move(image));
     }
@@ -159,8 +214,14 @@ std::optional<std::string> Textures::putBytes(std::string_view path, const QByte
     buffer.setData(bytes);
     QImageReader reader(&buffer);
     QImage image;
-    if (auto error = decode(reader, image))
+    QSize own;
+    const auto sizes = m_assets.sizes.find(path);
+    const QSizeF asked = sizes != m_assets.sizes.end() ? sizes->second.asked : QSizeF(ownSize, ownSize);
+    if (auto error = decode(reader, asked, image, own))
         return error;
+    if (path.empty())
+        return std::string("empty path");
+    m_assets.sizes.insert_or_assign(std::string(path), Sizes { .asked = asked, .own = own });
     return store(Source::asset, path, std::move(image));
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
+#include <QSizeF>
 
 #include <cstdint>
 #include <functional>
@@ -25,10 +26,20 @@ class Clock;
 // Loads run on the event loop after the request returns, one per path at a time. A path
 // that failed is tried again on a later request, but not sooner than `retryMs`
 // after the failure, so a missing picture is not re-read on every frame.
+//
+// An asset picture asked for with the size it is shown at is kept at about that size
+// (times `keptMargin`, never above its own size) rather than at the size it was painted
+// at, which for a pet on the desk is several times larger on each side. Asked for larger
+// than it is kept, it is read again at the new size, and the smaller one is handed out
+// until that one arrives.
 class Textures : public QObject {
     Q_OBJECT
 public:
     static constexpr std::int64_t retryMs = 10'000;
+    // How much larger than shown a picture is kept: the pet's breathing, bob and squash
+    // stay within it, and the last scaling is a gentle one that bilinear filtering
+    // follows well.
+    static constexpr double keptMargin = 1.5;
 
     Textures(const AssetBundle& bundle, const Clock& clock, QObject* parent = nullptr);
 
@@ -38,17 +49,20 @@ public:
 
     // The decoded asset picture, or null: null for an empty path; otherwise, when it is
     // not cached, its load is started unless one runs or it failed within the last
-    // `retryMs`. The pointer stays valid for the cache's life.
-    [[nodiscard]] const QImage* get(std::string_view path);
+    // `retryMs`. `shown` is how many device pixels the whole picture covers where it is
+    // drawn; empty asks for the picture at its own size. The pointer stays valid for the
+    // cache's life.
+    [[nodiscard]] const QImage* get(std::string_view path, QSizeF shown = {});
     // As `get`, but reads a regular image file from the file system (the wallpaper).
     [[nodiscard]] const QImage* getFile(std::string_view path);
 
-    // Loads an asset now (whatever failed before) and calls `done` with whether the
-    // picture is cached. A load already running for the path is joined, not repeated.
+    // Loads an asset at its own size now (whatever failed before) and calls `done` with
+    // whether the picture is cached. A load already running for the path is joined, not
+    // repeated.
     void load(std::string_view path, std::function<void(bool)> done = {});
-    // Decodes `bytes` (the first frame) and caches the picture under the asset path,
-    // replacing any earlier one, then announces it. Undecodable bytes change nothing and
-    // give the decoder's error.
+    // Decodes `bytes` (the first frame) and caches the picture under the asset path at the
+    // size asked for it, replacing any earlier one, then announces it. Undecodable bytes
+    // change nothing and give the decoder's error.
     [[nodiscard]] std::optional<std::string> putBytes(std::string_view path, const QByteArray& bytes);
 
     // Loads started and not yet finished.
@@ -61,15 +75,28 @@ signals:
 private:
     enum class Source { asset, file };
 
+    // What a picture was asked for at, and how large it is in its file.
+    struct Sizes {
+        QSizeF asked; // device pixels, the largest asked; infinite for its own size
+        QSize own;
+    };
+
     // The pictures of one source, keyed by path.
     struct Shelf {
         std::map<std::string, QImage, std::less<>> images;
+        std::map<std::string, Sizes, std::less<>> sizes;
         std::map<std::string, std::vector<std::function<void(bool)>>, std::less<>> loading;
         std::map<std::string, std::int64_t, std::less<>> failedAtMs;
     };
 
     Shelf& shelfOf(Source source) { return source == Source::asset ? m_assets : m_files; }
-    const QImage* request(Source source, std::string_view path);
+    const QImage* request(Source source, std::string_view path, QSizeF shown);
+    // Whether a load may start: none runs, and none failed within `retryMs`.
+    [[nodiscard]] bool mayStart(const Shelf& shelf, std::string_view path) const;
+    // Takes a request's size into the largest one asked for the path.
+    static Sizes& takeAsked(Shelf& shelf, std::string_view path, QSizeF shown);
+    // Whether the kept picture is smaller than the largest size asked and than its own.
+    [[nodiscard]] static bool outgrown(const Sizes& sizes, const QImage& kept);
     void start(Source source, std::string path, std::function<void(bool)> done);
     void finish(Source source, const std::string& path);
     // The picture's bytes or image, or why there is none.

@@ -13,6 +13,7 @@
 #include "pet/core/eye_drive.h"
 #include "pet/desk/painting/desk_scene.h"
 #include "pet/desk/painting/desk_snapshot.h"
+#include "pet/panels/clip_maker.h"
 #include "pet/rig/textures.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style.h"
@@ -199,14 +200,17 @@ QImage paintAt(const EyeConfig& config, const EyeDrive& drive, int pixels, doubl
     return image;
 }
 
-// Paints once so that the style's pictures are asked for, and lets them arrive.
+// Loads the style's pictures at their own size, which every size of picture is drawn
+// from, and paints once so that whatever else it draws is asked for; lets them arrive.
 void loadPictures(const EyeConfig& config)
 {
+    bool warmed = false;
+    moments::warmTextures(config.style, [&] { warmed = true; });
     (void)desk_snapshot::picture(config, DeskScene::restDrive(), minSize);
     QElapsedTimer waited;
     waited.start();
     Textures& textures = Textures::instance();
-    while (textures.loadsInFlight() > 0 && waited.elapsed() < pictureWaitMs)
+    while ((!warmed || textures.loadsInFlight() > 0) && waited.elapsed() < pictureWaitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 

@@ -3,6 +3,7 @@
 #include "pet/core/eye_drive.h"
 #include "pet/core/face_prop.h"
 #include "pet/desk/painting/desk_snapshot.h"
+#include "pet/panels/clip_maker.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/face_ink.h"
 #include "pet/rig/rig.h"
@@ -96,11 +97,13 @@ inline QImage paint(EyeStyle style, std::string_view pose, const Parts& parts, F
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-// Paints the style once so that its pictures are asked for, and waits until they are in.
+// Loads the style's pictures at their own size, as they are drawn at any size, and waits
+// until they are in.
 inline void loadPictures(EyeStyle style)
 {
-    (void)paint(style, "rest", allBut({}), { .side = 16 });
-    EXPECT_TRUE(test::waitUntil([] { return Textures::instance().loadsInFlight() == 0; }));
+    bool warmed = false;
+    moments::warmTextures(style, [&] { warmed = true; });
+    EXPECT_TRUE(test::waitUntil([&] { return warmed; }));
 }
 
 // Every style a user can pick.

@@ -25,6 +25,17 @@ protected:
         QImage picture(8, 4, QImage::Format_ARGB32);
         picture.fill(0xFF20A040);
         ASSERT_TRUE(picture.save(m_root.filePath(QStringLiteral("assets/textures/leaf.png")), "PNG"));
+        QImage wide(300, 150, QImage::Format_ARGB32);
+        wide.fill(0xFF2050A0);
+        ASSERT_TRUE(wide.save(m_root.filePath(QStringLiteral("assets/textures/wide.png")), "PNG"));
+    }
+
+    // The picture once no load runs, asked for at `shown` device pixels.
+    const QImage* settled(std::string_view path, QSizeF shown)
+    {
+        (void)m_textures.get(path, shown);
+        EXPECT_TRUE(test::waitUntil([&] { return m_textures.loadsInFlight() == 0; }));
+        return m_textures.get(path, shown);
     }
 
     QTemporaryDir m_root;
@@ -46,6 +57,74 @@ TEST_F(TexturesTest, TwoRequestsStartOneLoadAndAnnounceOneArrival)
     EXPECT_EQ(first->pixel(3, 2), 0xFF20A040u);
     EXPECT_EQ(m_textures.get("assets/textures/leaf.png"), first);
     EXPECT_EQ(arrived.count(), 1);
+}
+
+// A picture asked for at the size it is shown is kept at that size and a half, read again
+// only once it is asked for larger than it is kept, and never kept above its own size.
+TEST_F(TexturesTest, APictureIsKeptAtTheSizeItIsShownAtAndGrowsWhenShownLarger)
+{
+    const std::string_view path = "assets/textures/wide.png";
+    const QImage* small = settled(path, QSizeF(60, 30));
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->size(), QSize(90, 45));
+    EXPECT_EQ(small->format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(small->pixel(45, 22), 0xFF2050A0u);
+
+    // Smaller, or larger within what is kept: nothing is read again.
+    (void)m_textures.get(path, QSizeF(30, 15));
+    (void)m_textures.get(path, QSizeF(90, 40));
+    EXPECT_EQ(m_textures.loadsInFlight(), 0);
+
+    // Larger than kept: the kept picture is handed out until the larger one arrives.
+    const QSignalSpy arrived(&m_textures, &Textures::changed);
+    const QImage* meanwhile = m_textures.get(path, QSizeF(100, 40));
+    EXPECT_EQ(meanwhile, small);
+    EXPECT_EQ(meanwhile->size(), QSize(90, 45));
+    EXPECT_EQ(m_textures.loadsInFlight(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return m_textures.loadsInFlight() == 0; }));
+    EXPECT_EQ(arrived.count(), 1);
+    EXPECT_EQ(small->size(), QSize(150, 75)) << "replaced in place";
+
+    EXPECT_EQ(settled(path, QSizeF(1000, 10))->size(), QSize(300, 150));
+    (void)m_textures.get(path, QSizeF(2000, 2000));
+    EXPECT_EQ(m_textures.loadsInFlight(), 0) << "kept at its own size, a picture has no more to give";
+}
+
+TEST_F(TexturesTest, APictureAskedForWithoutASizeOrLoadedIsKeptAtItsOwn)
+{
+    EXPECT_EQ(settled("assets/textures/wide.png", QSizeF())->size(), QSize(300, 150));
+    bool loaded = false;
+    m_textures.load("assets/textures/leaf.png", [&](bool ok) { loaded = ok; });
+    ASSERT_TRUE(test::waitUntil([&] { return loaded; }));
+    EXPECT_EQ(m_textures.get("assets/textures/leaf.png", QSizeF(1, 1))->size(), QSize(8, 4));
+
+    // Asked small first, an explicit load brings the picture to its own size.
+    Textures fresh(m_bundle, m_clock);
+    (void)fresh.get("assets/textures/wide.png", QSizeF(10, 5));
+    ASSERT_TRUE(test::waitUntil([&] { return fresh.loadsInFlight() == 0; }));
+    EXPECT_EQ(fresh.get("assets/textures/wide.png", QSizeF(10, 5))->size(), QSize(15, 8));
+    bool done = false;
+    fresh.load("assets/textures/wide.png", [&](bool) { done = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    EXPECT_EQ(fresh.get("assets/textures/wide.png", QSizeF(10, 5))->size(), QSize(300, 150));
+}
+
+// A picture whose file went missing after it was kept is not read again on every request.
+TEST_F(TexturesTest, AKeptPictureThatCannotGrowIsRetriedNoSoonerThanAFailure)
+{
+    const std::string_view path = "assets/textures/wide.png";
+    ASSERT_NE(settled(path, QSizeF(60, 30)), nullptr);
+    ASSERT_TRUE(QFile::remove(m_root.filePath(QStringLiteral("assets/textures/wide.png"))));
+    const test::LogCapture log;
+    EXPECT_EQ(m_textures.get(path, QSizeF(200, 100))->size(), QSize(90, 45));
+    ASSERT_TRUE(test::waitUntil([&] { return m_textures.loadsInFlight() == 0; }));
+    EXPECT_EQ(m_textures.get(path, QSizeF(200, 100))->size(), QSize(90, 45));
+    EXPECT_EQ(m_textures.loadsInFlight(), 0);
+    m_clock.advance(Textures::retryMs);
+    (void)m_textures.get(path, QSizeF(200, 100));
+    EXPECT_EQ(m_textures.loadsInFlight(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return m_textures.loadsInFlight() == 0; }));
+    EXPECT_EQ(log.lines().size(), 2u);
 }
 
 TEST_F(TexturesTest, AnEmptyPathStartsNothing)
