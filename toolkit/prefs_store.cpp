@@ -488,6 +488,24 @@ bool bindValue(sqlite3_stmt* statement, const PrefValue& value)
     return false;
 }
 
+// Writes or removes one row, in the transaction open on the connection if any; false
+// with a log line when it failed.
+bool writeRow(sqlite3* db, const std::string& key, const std::optional<PrefValue>& value)
+{
+    const Statement statement = prepare(db, value ? upsertSql : deleteSql);
+    bool bound = statement
+        && sqlite3_bind_text64(statement.get(), 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
+    if (bound && value) {
+        bound = sqlite3_bind_text(statement.get(), 2, typeName(*value), -1, SQLITE_STATIC) == SQLITE_OK
+            && bindValue(statement.get(), *value);
+    }
+    if (!bound || sqlite3_step(statement.get()) != SQLITE_DONE) {
+        qWarning("PrefsStore: could not write \"%s\": %s", key.c_str(), sqlite3_errmsg(db));
+        return false;
+    }
+    return true;
+}
+
 // Writes values into a fresh store in one transaction; how many it kept.
 std::int64_t copyInto(Opened& fresh, PrefMap values)
 {
@@ -680,22 +698,43 @@ std::vector<std::string> PrefsStore::keys() const
 bool PrefsStore::put(const std::string& key, const std::optional<PrefValue>& value)
 {
     // Each statement commits as its own transaction: the file holds the old or the new value.
-    const Statement statement = prepare(m_db, value ? upsertSql : deleteSql);
-    bool bound = statement
-        && sqlite3_bind_text64(statement.get(), 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
-    if (bound && value) {
-        bound = sqlite3_bind_text(statement.get(), 2, typeName(*value), -1, SQLITE_STATIC) == SQLITE_OK
-            && bindValue(statement.get(), *value);
-    }
-    if (!bound || sqlite3_step(statement.get()) != SQLITE_DONE) {
-        qWarning("PrefsStore: could not write \"%s\": %s", key.c_str(), sqlite3_errmsg(m_db));
+    if (!writeRow(m_db, key, value))
+        return false;
+    keepInSnapshot(key, value);
+    return true;
+}
+
+bool PrefsStore::putAll(const std::vector<Write>& writes)
+{
+    if (writes.empty())
+        return true;
+    // Taking the write lock at once waits for another process's commit in the busy
+    // handler, rather than failing at the first write.
+    if (const int code = execute(m_db, "BEGIN IMMEDIATE"); code != SQLITE_OK) {
+        qWarning("PrefsStore: could not start writing %zu keys: %s", writes.size(), sqlite3_errmsg(m_db));
         return false;
     }
+    const bool written = std::all_of(writes.begin(), writes.end(),
+        [this](const Write& write) { return writeRow(m_db, write.first, write.second); });
+    if (!written || execute(m_db, "COMMIT") != SQLITE_OK) {
+        if (written)
+            qWarning("PrefsStore: could not write %zu keys: %s", writes.size(), sqlite3_errmsg(m_db));
+        // A failed statement may have ended the transaction already; rolling back then only fails.
+        if (!sqlite3_get_autocommit(m_db))
+            execute(m_db, "ROLLBACK");
+        return false;
+    }
+    for (const auto& [key, value] : writes)
+        keepInSnapshot(key, value);
+    return true;
+}
+
+void PrefsStore::keepInSnapshot(const std::string& key, const std::optional<PrefValue>& value)
+{
     if (value)
         m_values.insert_or_assign(key, *value);
     else if (const auto found = m_values.find(key); found != m_values.end())
         m_values.erase(found);
-    return true;
 }
 
 bool PrefsStore::reload()

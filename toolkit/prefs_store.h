@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -52,6 +53,11 @@ public:
     // (the snapshot then keeps the old value).
     bool put(const std::string& key, const std::optional<PrefValue>& value);
     bool remove(const std::string& key) { return put(key, std::nullopt); }
+    // Writes several values (nothing removes the key) in one transaction, so the file
+    // holds all of them or none, and a batch costs one sync to disk rather than one a
+    // value. False when the batch failed (the snapshot then keeps every old value).
+    using Write = std::pair<std::string, std::optional<PrefValue>>;
+    bool putAll(const std::vector<Write>& writes);
 
     // Re-reads every value, picking up other processes' writes.
     bool reload();
@@ -63,6 +69,8 @@ public:
 
 private:
     PrefsStore(QString path, sqlite3* db, bool readOnly);
+    // What reads answer after a write reached the file.
+    void keepInSnapshot(const std::string& key, const std::optional<PrefValue>& value);
 
     QString m_path;
     sqlite3* m_db = nullptr;

@@ -6,6 +6,8 @@
 #include "toolkit/prefs_store.h"
 
 #include <cmath>
+#include <memory>
+#include <span>
 
 namespace pemmo {
 
@@ -18,42 +20,71 @@ Failure noStore()
     return { "prefs", "no preferences store is open" };
 }
 
-std::optional<Failure> putInPrefs(const std::string& key, const Value& value)
+// What the preferences store keeps for a value: nothing (the key removed) for null.
+Result<std::optional<PrefValue>> storedForm(const std::string& key, const Value& value)
 {
-    PrefsStore* store = EnginePrefs::store();
-    if (!store)
-        return noStore();
-    std::optional<PrefValue> stored;
     switch (value.kind()) {
     case Value::Kind::null:
-        break;
+        return std::optional<PrefValue>();
     case Value::Kind::boolean:
-        stored = *value.asBool();
-        break;
+        return std::optional<PrefValue>(*value.asBool());
     case Value::Kind::integer:
-        stored = *value.asInt();
-        break;
+        return std::optional<PrefValue>(*value.asInt());
     case Value::Kind::real: {
         const double number = *value.asNumber();
         // A non-finite number would not read back as the same value.
         if (!std::isfinite(number))
             return Failure { "prefs", "not a finite number for " + key };
-        stored = number;
-        break;
+        return std::optional<PrefValue>(number);
     }
     case Value::Kind::text:
-        stored = *value.asText();
-        break;
+        return std::optional<PrefValue>(*value.asText());
     case Value::Kind::bytes:
     case Value::Kind::float32s:
     case Value::Kind::list:
     case Value::Kind::map:
-        stored = value.debugText();
-        break;
+        return std::optional<PrefValue>(value.debugText());
     }
-    if (!store->put(key, stored))
+    return std::optional<PrefValue>();
+}
+
+std::optional<Failure> putInPrefs(const std::string& key, const Value& value)
+{
+    PrefsStore* store = EnginePrefs::store();
+    if (!store)
+        return noStore();
+    const Result<std::optional<PrefValue>> stored = storedForm(key, value);
+    if (!stored)
+        return stored.failure();
+    if (!store->put(key, *stored))
         return Failure { "prefs", "could not write " + key };
     return std::nullopt;
+}
+
+// Every value that has a stored form in one transaction; a failure for each key not written.
+ConfigStore::PutFailures putAllInPrefs(std::span<const ValueMap::Entry> entries)
+{
+    ConfigStore::PutFailures failures;
+    PrefsStore* store = EnginePrefs::store();
+    if (!store) {
+        for (const auto& [key, value] : entries)
+            failures.emplace_back(key, noStore());
+        return failures;
+    }
+    std::vector<PrefsStore::Write> writes;
+    writes.reserve(entries.size());
+    for (const auto& [key, value] : entries) {
+        Result<std::optional<PrefValue>> stored = storedForm(key, value);
+        if (stored)
+            writes.emplace_back(key, std::move(stored).value());
+        else
+            failures.emplace_back(key, stored.failure());
+    }
+    if (!store->putAll(writes)) {
+        for (const auto& [key, value] : writes)
+            failures.emplace_back(key, Failure { "prefs", "could not write " + key });
+    }
+    return failures;
 }
 
 Value toValue(const PrefValue& stored)
@@ -112,6 +143,43 @@ void ConfigStore::put(const std::string& key, const Value& value, PutDone done)
         if (done)
             done(failure);
     });
+}
+
+void ConfigStore::putAll(const ValueMap& entries, PutAllDone done)
+{
+    putAllFrom(std::make_shared<const ValueMap::Entries>(entries.begin(), entries.end()), 0, {}, std::move(done));
+}
+
+void ConfigStore::putAllFrom(std::shared_ptr<const ValueMap::Entries> entries, std::size_t index, PutFailures failures,
+    PutAllDone done)
+{
+    if (index < entries->size() && !bridgeWorthTrying()) {
+        // The rest in one transaction: a first start writes every setting's default at once.
+        for (auto& failure : putAllInPrefs(std::span(*entries).subspan(index)))
+            failures.push_back(std::move(failure));
+        index = entries->size();
+    }
+    if (index >= entries->size()) {
+        if (done)
+            postLater([done = std::move(done), failures = std::move(failures)] { done(failures); });
+        return;
+    }
+    // The bridge takes one value a message; once it is found missing, this value and
+    // the rest go to the store together.
+    const auto& [key, value] = (*entries)[index];
+    WidgetBridge::instance().saveValue(key, value,
+        [entries, index, failures = std::move(failures), done = std::move(done)](const Result<Value>& outcome) mutable {
+            std::size_t next = index + 1;
+            if (outcome) {
+                g_bridgeState = BridgeState::works;
+            } else if (meansBridgeMissing(outcome.failure())) {
+                g_bridgeState = BridgeState::missing;
+                next = index;
+            } else {
+                failures.emplace_back((*entries)[index].first, outcome.failure());
+            }
+            putAllFrom(std::move(entries), next, std::move(failures), std::move(done));
+        });
 }
 
 void ConfigStore::get(const std::string& key, const Value& defaultValue, GetDone done)

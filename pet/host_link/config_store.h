@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pemmo {
 
@@ -24,6 +27,12 @@ public:
     // In the preferences store an int, a double, a bool or a text is kept as such,
     // null removes the key and any other value is kept as its text form.
     static void put(const std::string& key, const Value& value, PutDone done = {});
+    // Writes every entry in its order and answers once, with the keys not written and
+    // why (empty when all were). The bridge takes one value a message; in the
+    // preferences store the entries are one transaction, all written or none.
+    using PutFailures = std::vector<std::pair<std::string, Failure>>;
+    using PutAllDone = std::function<void(const PutFailures& failures)>;
+    static void putAll(const ValueMap& entries, PutAllDone done = {});
     // Through the bridge a missing key answers the default; in the preferences
     // store it answers null whatever the default, so callers treat null as missing.
     static void get(const std::string& key, const Value& defaultValue, GetDone done);
@@ -34,6 +43,10 @@ public:
 
     // A bridge failure that means no bridge is configured, rather than a real error.
     [[nodiscard]] static bool meansBridgeMissing(const Failure& failure);
+
+private:
+    static void putAllFrom(std::shared_ptr<const ValueMap::Entries> entries, std::size_t index, PutFailures failures,
+        PutAllDone done);
 };
 
 }

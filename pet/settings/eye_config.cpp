@@ -300,19 +300,14 @@ void logWriteFailure(const std::string& key, const Failure& failure)
                          << QString::fromStdString(failure.message);
 }
 
-// Writes the entries one after another, then calls `done`.
-void putInOrder(std::shared_ptr<const ValueMap> entries, std::size_t index, std::function<void()> done)
+// Writes the entries in one go, then calls `done`.
+void putAll(const ValueMap& entries, std::function<void()> done)
 {
-    if (index >= entries->size()) {
+    ConfigStore::putAll(entries, [done = std::move(done)](const ConfigStore::PutFailures& failures) {
+        for (const auto& [key, failure] : failures)
+            logWriteFailure(key, failure);
         if (done)
             done();
-        return;
-    }
-    const auto& [key, value] = *(entries->begin() + static_cast<std::ptrdiff_t>(index));
-    ConfigStore::put(key, value, [entries, index, key = key, done = std::move(done)](const std::optional<Failure>& failure) {
-        if (failure)
-            logWriteFailure(key, *failure);
-        putInOrder(entries, index + 1, done);
     });
 }
 
@@ -469,15 +464,14 @@ void EyeConfig::load(const Clock& clock, std::function<void(const EyeConfig&)> d
                 reading->done(*config);
                 return;
             }
-            putInOrder(std::make_shared<const ValueMap>(std::move(loaded.writes)), 0,
-                [config, done = reading->done] { done(*config); });
+            putAll(loaded.writes, [config, done = reading->done] { done(*config); });
         });
     }
 }
 
 void EyeConfig::save(std::function<void()> done) const
 {
-    putInOrder(std::make_shared<const ValueMap>(toPrefs()), 0, std::move(done));
+    putAll(toPrefs(), std::move(done));
 }
 
 EyeConfig EyeConfig::withStyle(EyeStyle newStyle, AdoptPalette adopt) const

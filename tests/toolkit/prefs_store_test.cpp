@@ -1,5 +1,7 @@
 #include "toolkit/prefs_store.h"
 
+#include "tests/support/wal_commits.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -255,6 +257,65 @@ TEST_F(PrefsStoreTest, TwoProcessesWriteAtOnce)
     const std::optional<std::string> shared = store->getText("shared");
     EXPECT_TRUE(shared == "first." + std::to_string(count - 1) || shared == "second." + std::to_string(count - 1));
     EXPECT_TRUE(setAside().isEmpty());
+}
+
+TEST_F(PrefsStoreTest, PutAllWritesEveryValueInOneCommit)
+{
+    {
+        const std::unique_ptr<PrefsStore> store = open();
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->put("gone", PrefValue(true)));
+        const int commitsBefore = test::walCommits(path());
+        ASSERT_TRUE(store->putAll({
+            { "style", PrefValue(std::string("marmalade4")) },
+            { "eyeScale", PrefValue(1.25) },
+            { "gone", std::nullopt },
+            { "sounds", PrefValue(true) },
+            { "recent", PrefValue(std::vector<std::string> { "a", "b" }) },
+        }));
+        EXPECT_EQ(test::walCommits(path()), commitsBefore + 1);
+        EXPECT_EQ(store->getText("style"), "marmalade4");
+        EXPECT_FALSE(store->contains("gone"));
+        EXPECT_TRUE(store->putAll({}));
+        EXPECT_EQ(test::walCommits(path()), commitsBefore + 1) << "nothing to write commits nothing";
+    }
+    const std::unique_ptr<PrefsStore> store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->keys(), (std::vector<std::string> { "eyeScale", "recent", "sounds", "style" }));
+    EXPECT_EQ(store->getDouble("eyeScale"), 1.25);
+    EXPECT_EQ(store->getTextList("recent"), (std::vector<std::string> { "a", "b" }));
+}
+
+// A write that fails halfway through a batch, whether SQLite keeps the transaction
+// open (abort) or ends it (rollback), leaves the file and the snapshot as they were.
+TEST_F(PrefsStoreTest, APutAllThatFailsWritesNothing)
+{
+    for (const char* refusal : { "ABORT", "ROLLBACK" }) {
+        SCOPED_TRACE(refusal);
+        const std::unique_ptr<PrefsStore> store = open();
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->put("kept", PrefValue(std::int64_t { 1 })));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+        const std::string trigger = std::string("CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'refused' "
+                                                "BEGIN SELECT RAISE(")
+            + refusal + ", 'refused'); END";
+        ASSERT_EQ(sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+
+        EXPECT_FALSE(store->putAll({
+            { "kept", PrefValue(std::int64_t { 2 }) },
+            { "refused", PrefValue(true) },
+            { "later", PrefValue(true) },
+        }));
+        EXPECT_EQ(store->getInt("kept"), 1);
+        EXPECT_FALSE(store->contains("later"));
+        ASSERT_TRUE(store->reload());
+        EXPECT_EQ(store->keys(), (std::vector<std::string> { "kept" }));
+        // The store writes on afterwards.
+        EXPECT_TRUE(store->putAll({ { "later", PrefValue(true) } }));
+        ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse; DELETE FROM prefs", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
 }
 
 TEST_F(PrefsStoreTest, KilledWriterLosesNothingCommitted)

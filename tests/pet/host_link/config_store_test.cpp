@@ -3,6 +3,7 @@
 #include "pet/host_link/widget_bridge.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/temp_engine_prefs.h"
+#include "tests/support/wal_commits.h"
 #include "toolkit/engine_prefs.h"
 #include "toolkit/post_later.h"
 #include "toolkit/prefs_store.h"
@@ -55,6 +56,14 @@ protected:
         return test::awaitReply<Result<Value>>([&](auto reply) { ConfigStore::get(key, defaultValue, reply); },
             Result<Value>::failed("test", "no answer"));
     }
+
+    static ConfigStore::PutFailures putAll(const ValueMap& entries)
+    {
+        return test::awaitReply<ConfigStore::PutFailures>([&](auto reply) { ConfigStore::putAll(entries, reply); },
+            { { "", Failure { "test", "no answer" } } });
+    }
+
+    int commits() const { return test::walCommits(m_prefs.store().path()); }
 
     static std::optional<Failure> put(const std::string& key, const Value& value)
     {
@@ -186,6 +195,63 @@ TEST_F(ConfigStoreTest, StoreFailuresReachTheCallerWithoutLosingTheStoredValue)
     EXPECT_FALSE(get("scale").isOk());
 }
 
+TEST_F(ConfigStoreTest, PutAllWritesThePreferencesInOneCommitAndNamesWhatFailed)
+{
+    ASSERT_EQ(put("weatherPlace", "Oslo"), std::nullopt);
+    const int before = commits();
+    const ConfigStore::PutFailures failures = putAll({
+        { "count", 42 },
+        { "scale", std::numeric_limits<double>::infinity() },
+        { "weatherPlace", nullptr },
+        { "petName", "Pip" },
+    });
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].first, "scale");
+    EXPECT_EQ(failures[0].second.code, "prefs");
+    EXPECT_EQ(commits(), before + 1);
+    const PrefsStore& store = *EnginePrefs::store();
+    EXPECT_EQ(store.getInt("count"), 42);
+    EXPECT_FALSE(store.contains("scale"));
+    EXPECT_FALSE(store.contains("weatherPlace"));
+    EXPECT_EQ(store.getText("petName"), "Pip");
+
+    EnginePrefs::reset();
+    const ConfigStore::PutFailures unwritten = putAll({ { "count", 1 }, { "sounds", true } });
+    ASSERT_EQ(unwritten.size(), 2u);
+    EXPECT_EQ(unwritten[1].first, "sounds");
+}
+
+// The bridge takes one value a message; once it answers that it is missing, the rest
+// go to the preferences at once.
+TEST_F(ConfigStoreTest, PutAllGoesThroughTheBridgeOneValueAMessage)
+{
+    const ValueMap entries { { "count", 1 }, { "sounds", true }, { "petName", "Pip" } };
+    FakeWidgetBridge working { Value() };
+    WidgetBridge::install(&working);
+    EXPECT_TRUE(putAll(entries).empty());
+    EXPECT_EQ(working.calls, 3);
+    EXPECT_TRUE(EnginePrefs::store()->keys().empty());
+
+    ConfigStore::reset();
+    FakeWidgetBridge missing(Result<Value>::failed(WidgetBridge::missingCode, "no bridge"));
+    WidgetBridge::install(&missing);
+    const int before = commits();
+    EXPECT_TRUE(putAll(entries).empty());
+    EXPECT_EQ(missing.calls, 1);
+    EXPECT_EQ(commits(), before + 1);
+    EXPECT_EQ(EnginePrefs::store()->keys().size(), 3u);
+
+    // A bridge that fails otherwise keeps failing each value, and the store is not used.
+    ConfigStore::reset();
+    FakeWidgetBridge failing(Failure { "error", "disk full" });
+    WidgetBridge::install(&failing);
+    const ConfigStore::PutFailures failures = putAll({ { "count", 2 }, { "petName", "Bo" } });
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[1], (std::pair<std::string, Failure> { "petName", Failure { "error", "disk full" } }));
+    EXPECT_EQ(EnginePrefs::store()->getInt("count"), 1);
+    WidgetBridge::reset();
+}
+
 TEST_F(ConfigStoreTest, AnswersNeverArriveInsideTheCall)
 {
     ASSERT_EQ(put("warm", 1), std::nullopt);
@@ -193,6 +259,10 @@ TEST_F(ConfigStoreTest, AnswersNeverArriveInsideTheCall)
     ConfigStore::get("warm", {}, [&](const Result<Value>&) { answered = true; });
     EXPECT_FALSE(answered);
     EXPECT_TRUE(test::waitUntil([&] { return answered; }));
+    bool allAnswered = false;
+    ConfigStore::putAll({ { "warm", 2 } }, [&](const ConfigStore::PutFailures&) { allAnswered = true; });
+    EXPECT_FALSE(allAnswered);
+    EXPECT_TRUE(test::waitUntil([&] { return allAnswered; }));
 }
 
 }

@@ -6,6 +6,7 @@
 #include "tests/support/event_loop.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_engine_prefs.h"
+#include "tests/support/wal_commits.h"
 #include "toolkit/clock.h"
 #include "toolkit/engine_prefs.h"
 #include "toolkit/prefs_store.h"
@@ -316,7 +317,10 @@ protected:
 TEST_F(EyeConfigStoreTest, FreshStoreLoadsTheDefaultPetInItsPaletteAndWritesEveryEntry)
 {
     const EyeConfig firstStart = defaults.withStyle(defaults.style);
+    const int commitsBefore = test::walCommits(prefs().path());
     EXPECT_EQ(load(), firstStart);
+    // One transaction for every entry, not one (and one sync to disk) each.
+    EXPECT_EQ(test::walCommits(prefs().path()), commitsBefore + 1);
     EXPECT_EQ(prefs().getInt("irisColor"), firstStart.irisColor);
     EXPECT_EQ(prefs().keys().size(), 68u);
     EXPECT_EQ(prefs().getText("chosen"), "{}");
@@ -381,7 +385,9 @@ TEST_F(EyeConfigStoreTest, SaveThenLoadRoundTrips)
     config.chosen = { { "eyeScale", now - 10 } };
     config.soundTimes = "31:480-1200";
     config.weatherLat = 59.91;
+    const int commitsBefore = test::walCommits(prefs().path());
     save(config);
+    EXPECT_EQ(test::walCommits(prefs().path()), commitsBefore + 1);
     EXPECT_EQ(prefs().keys().size(), 68u);
     EXPECT_EQ(load(), config);
 }
