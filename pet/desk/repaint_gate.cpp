@@ -103,10 +103,18 @@ RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, Q
     m_face.setScale(scale);
     m_sprites.setScale(scale);
 
-    const bool face = m_face.worth(key, dt);
+    m_key = key;
+    const Due due = weigh(look, key, dt);
     m_sprites.step(dt);
-    if (face || look.count != m_shownCount)
+    if (due == Due::whole) {
+        m_face.showAll(key);
         return { .whole = true };
+    }
+    Decision decision;
+    if (due == Due::face) {
+        decision.face = true;
+        decision.area = repaintFace(look);
+    }
     // The parts of a pet mostly move together (its breathing carries ears, tail and paws
     // along), each sprite crossing its limit a little after another: once one is painted
     // again, those more than halfway there are painted with it, rather than each waking
@@ -124,7 +132,6 @@ RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, Q
     bool any = false;
     for (std::size_t i = 0; i < count && !any; ++i)
         any = moved(i, 1.0);
-    Decision decision;
     if (!any)
         return decision;
     for (std::size_t i = 0; i < count; ++i) {
@@ -139,8 +146,59 @@ RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, Q
     return decision;
 }
 
+bool RepaintGate::ofFace(std::size_t i, const RigLook& look)
+{
+    if (i < channelCount)
+        return look.face.test(i);
+    return i < channelCount + pupilValues && look.eyesTell;
+}
+
+bool RepaintGate::readBy(std::size_t i, const RigLook::Told& told)
+{
+    if (i < channelCount)
+        return told.read.test(i);
+    return told.eye;
+}
+
+QRectF RepaintGate::repaintFace(const RigLook& look)
+{
+    QRectF area;
+    const std::size_t values = m_face.now().size();
+    for (std::size_t t = 0; t < static_cast<std::size_t>(look.toldCount); ++t) {
+        const RigLook::Told& told = look.told[t];
+        bool moved = false;
+        for (std::size_t i = 0; i < values && !moved; ++i)
+            moved = ofFace(i, look) && readBy(i, told) && m_face.beyond(i);
+        if (!moved)
+            continue;
+        area |= m_shownTold[t] | told.area;
+        m_shownTold[t] = told.area;
+    }
+    for (std::size_t i = 0; i < values; ++i) {
+        if (ofFace(i, look) && m_face.beyond(i))
+            m_face.show(i);
+    }
+    return area;
+}
+
+RepaintGate::Due RepaintGate::weigh(const RigLook& look, std::uint64_t key, double dt)
+{
+    m_face.step(dt);
+    const bool anew = m_face.keyChanged(key) || look.count != m_shownCount || look.toldCount != m_shownToldCount;
+    Due due = anew ? Due::whole : Due::nothing;
+    for (std::size_t i = 0; i < m_face.now().size() && due != Due::whole; ++i) {
+        if (m_face.beyond(i))
+            due = ofFace(i, look) ? Due::face : Due::whole;
+    }
+    return due;
+}
+
 void RepaintGate::shownWhole()
 {
+    m_face.showAll(m_key);
+    for (std::size_t t = 0; t < RigLook::maxTold; ++t)
+        m_shownTold[t] = m_look.told[t].area;
+    m_shownToldCount = m_look.toldCount;
     std::copy(m_look.sprites.begin(), m_look.sprites.end(), m_shown.begin());
     m_shownCount = m_look.count;
     for (std::size_t v = 0; v < cornerValues * RigLook::maxSprites; ++v)

@@ -17,7 +17,10 @@ class Pose;
 // Decides after each step of the desk pet what must be painted again, and tells when its
 // next visible change is due. The pose's channels that parts drawn directly read and the
 // pupils are weighed against thresholds of about a point: one that moved further, a new
-// motif, a pet moved or turned by a device pixel repaints the whole pet. Each sprite of
+// motif, a pet moved or turned by a device pixel repaints the whole pet, except that
+// channels only the face's parts read and the pupils repaint only the areas of the face's
+// parts that read them, as shown and as they are now (a blink, a glance, the mouth). Each
+// sprite of
 // the drawing is weighed by where its corners land and what it shows: one that moved a
 // point or changed repaints its own area, with those of sprites halfway there. Nothing
 // else repaints. The due time comes from how fast each of these moves, the pet's place and
@@ -37,6 +40,8 @@ public:
     // What to paint again.
     struct Decision {
         bool whole = false;
+        // Whether the area holds the face's.
+        bool face = false;
         // Window points, when not the whole pet.
         QRectF area;
     };
@@ -65,6 +70,16 @@ private:
     static constexpr std::size_t cornerValues = 4;
 
     void limitPlace();
+    // Whether value i of the face's Still is read by the face's parts alone in `look`, and
+    // whether by its told part `told`.
+    [[nodiscard]] static bool ofFace(std::size_t i, const RigLook& look);
+    [[nodiscard]] static bool readBy(std::size_t i, const RigLook::Told& told);
+    // The areas, before and after, of the face's parts that read a value beyond its limit;
+    // those values count as shown.
+    [[nodiscard]] QRectF repaintFace(const RigLook& look);
+    // What the face's Still's values ask for.
+    enum class Due : std::uint8_t { nothing, face, whole };
+    [[nodiscard]] Due weigh(const RigLook& look, std::uint64_t key, double dt);
 
     Still m_face;
     Still m_sprites;
@@ -75,8 +90,12 @@ private:
     // The sprites as last shown.
     std::array<RigLook::Sprite, RigLook::maxSprites> m_shown {};
     int m_shownCount = -1;
-    // The sprites of the last decision.
+    // Where each of the face's parts was last shown, window points.
+    std::array<QRectF, RigLook::maxTold> m_shownTold {};
+    int m_shownToldCount = -1;
+    // The sprites and the motifs' key of the last decision.
     RigLook m_look;
+    std::uint64_t m_key = 0;
 };
 
 }

@@ -76,17 +76,21 @@ bool Still::worth(std::uint64_t key, double dt)
 {
     step(dt);
 
-    bool due = m_first || key != m_lastKey;
+    bool due = keyChanged(key);
     for (std::size_t i = 0; i < m_now.size() && !due; ++i)
         due = beyond(i);
     if (!due)
         return false;
+    showAll(key);
+    return true;
+}
 
+void Still::showAll(std::uint64_t key)
+{
     m_first = false;
     m_elapsed = 0.0;
     m_lastKey = key;
     std::copy(m_now.begin(), m_now.end(), m_shown.begin());
-    return true;
 }
 
 double Still::dueInS(double longest) const

@@ -29,6 +29,10 @@ public:
     void step(double dt);
     [[nodiscard]] bool beyond(std::size_t i, double share = 1.0) const;
     void show(std::size_t i);
+    // Whether `key` differs from the one last shown whole (always before the first).
+    [[nodiscard]] bool keyChanged(std::uint64_t key) const { return m_first || key != m_lastKey; }
+    // Every value and `key` shown, as after a repaint that `worth` allows.
+    void showAll(std::uint64_t key);
 
     // Seconds until some value is expected to pass its threshold away from what was shown,
     // from its speed and the change of its speed over the last frames; `longest` when

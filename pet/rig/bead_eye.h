@@ -2,6 +2,7 @@
 
 #include "pet/rig/eye_marks.h"
 #include "pet/rig/face_ink.h"
+#include "pet/rig/face_reach.h"
 #include "pet/rig/flat_eye.h"
 #include "pet/rig/part.h"
 
@@ -67,6 +68,10 @@ public:
     [[nodiscard]] PartLayer layer() const override { return PartLayer::features; }
     [[nodiscard]] ChannelSet channels() const override;
     void paint(const PartContext& context) const override;
+    [[nodiscard]] std::optional<QRectF> reach(const PartContext& context) const override
+    {
+        return face_reach::eye(context, m_left);
+    }
 
 private:
     bool m_left;

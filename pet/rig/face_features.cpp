@@ -2,6 +2,7 @@
 
 #include "pet/core/pose.h"
 #include "pet/rig/face_ink.h"
+#include "pet/rig/face_reach.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
@@ -117,6 +118,17 @@ ChannelSet BrowsPart::channels() const
     return channelsOf({ Channel::browAmount, Channel::browAngle });
 }
 
+namespace {
+
+// The plain brows: their half-length, and where their middle sits above the eyes, in eye
+// radii.
+constexpr double plainBrowHalf = 0.46;
+constexpr double plainBrowRise = 1.02;
+constexpr double plainBrowLowered = 0.22;
+constexpr double plainBrowWidth = 0.2;
+
+}
+
 void BrowsPart::paint(const PartContext& context) const
 {
     const double live = context.pose[Channel::browAmount];
@@ -129,9 +141,9 @@ void BrowsPart::paint(const PartContext& context) const
     const double sp = context.frame.eyeSpacing;
     const QPointF head = context.frame.headCentre();
     const Argb ink = withOpacity(face_ink::marksOf(config, context.spec), amount);
-    const Paint paint = Paint::stroke(ink, 0.2 * r * amount, StrokeCap::round);
-    const double y = head.y() - context.frame.eyeLift - 1.02 * r - 0.22 * r * (1 - amount);
-    const double hl = 0.46 * r;
+    const Paint paint = Paint::stroke(ink, plainBrowWidth * r * amount, StrokeCap::round);
+    const double y = head.y() - context.frame.eyeLift - plainBrowRise * r - plainBrowLowered * r * (1 - amount);
+    const double hl = plainBrowHalf * r;
     const double t = std::tan(angle);
     const double inner = y + t * hl * amount;
     const double outer = y - t * hl * amount;
@@ -141,9 +153,50 @@ void BrowsPart::paint(const PartContext& context) const
     }
 }
 
+// From the brows at their highest to their lowest, tilted by the live angle, caps included.
+std::optional<QRectF> BrowsPart::reach(const PartContext& context) const
+{
+    const double live = context.pose[Channel::browAmount];
+    if (!(live > browEpsilon) || context.spec.browStyle != BrowStyle::none)
+        return QRectF();
+    const double r = std::abs(context.frame.eyeRadius);
+    const QPointF head = context.frame.headCentre();
+    const double hl = plainBrowHalf * r;
+    const double tilt = std::abs(std::tan(context.pose[Channel::browAngle])) * hl + plainBrowWidth * r;
+    const double base = head.y() - context.frame.eyeLift - plainBrowRise * r;
+    const double x = context.frame.eyeSpacing + hl + plainBrowWidth * r;
+    const QRectF box(QPointF(head.x() - x, base - plainBrowLowered * r - tilt), QPointF(head.x() + x, base + tilt));
+    if (!std::isfinite(box.width()) || !std::isfinite(box.height()))
+        return std::nullopt;
+    return face_reach::inked(box);
+}
+
 ChannelSet BlushPart::channels() const
 {
     return channelsOf({ Channel::blush });
+}
+
+// The two cheek ovals: at a body picture's cheek anchors, else beside and below the eyes.
+std::array<QRectF, 2> BlushPart::cheeks(const FaceFrame& frame, const EyeStyleSpec& spec)
+{
+    const TextureSpec* texture = spec.texture;
+    if (texture && texture->blush.radius > 0) {
+        const QRectF fitted = frame.fit(*texture);
+        const double rho = texture->mapLength(fitted, texture->blush.radius);
+        const auto oval = [&](QPointF anchor) {
+            const QPointF c = texture->map(fitted, anchor);
+            return QRectF(c.x() - rho, c.y() - 0.75 * rho, 2 * rho, 1.5 * rho);
+        };
+        return { oval(texture->blush.left), oval(texture->blush.right) };
+    }
+    const QPointF head = frame.headCentre();
+    const double u = frame.unit;
+    const double sp = frame.eyeSpacing;
+    const auto oval = [&](double s) {
+        const QPointF c(head.x() + s * (sp + 0.62 * u), head.y() + 1.12 * u);
+        return QRectF(c.x() - 0.46 * u, c.y() - 0.23 * u, 0.92 * u, 0.46 * u);
+    };
+    return { oval(-1), oval(1) };
 }
 
 void BlushPart::paint(const PartContext& context) const
@@ -152,23 +205,14 @@ void BlushPart::paint(const PartContext& context) const
     if (!(x > browEpsilon))
         return;
     const Paint paint = Paint::fill(withOpacity(blushColour, 0.72 * clampTo(x, 0.0, 1.0)));
-    const TextureSpec* texture = context.spec.texture;
-    if (texture && texture->blush.radius > 0) {
-        const QRectF fitted = context.frame.fit(*texture);
-        const double rho = texture->mapLength(fitted, texture->blush.radius);
-        for (const QPointF anchor : { texture->blush.left, texture->blush.right }) {
-            const QPointF c = texture->map(fitted, anchor);
-            context.canvas.drawOval(QRectF(c.x() - rho, c.y() - 0.75 * rho, 2 * rho, 1.5 * rho), paint);
-        }
-        return;
-    }
-    const QPointF head = context.frame.headCentre();
-    const double u = context.frame.unit;
-    const double sp = context.frame.eyeSpacing;
-    for (const double s : { -1.0, 1.0 }) {
-        const QPointF c(head.x() + s * (sp + 0.62 * u), head.y() + 1.12 * u);
-        context.canvas.drawOval(QRectF(c.x() - 0.46 * u, c.y() - 0.23 * u, 0.92 * u, 0.46 * u), paint);
-    }
+    for (const QRectF& oval : cheeks(context.frame, context.spec))
+        context.canvas.drawOval(oval, paint);
+}
+
+std::optional<QRectF> BlushPart::reach(const PartContext& context) const
+{
+    const std::array<QRectF, 2> ovals = cheeks(context.frame, context.spec);
+    return face_reach::inked(ovals[0] | ovals[1]);
 }
 
 ChannelSet WhiskersPart::channels() const

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPointF>
 
+#include <array>
 #include <optional>
 
 namespace pemmo {
@@ -21,6 +22,7 @@ public:
     [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
     [[nodiscard]] ChannelSet channels() const override;
     void paint(const PartContext& context) const override;
+    [[nodiscard]] std::optional<QRectF> reach(const PartContext& context) const override;
 };
 
 // Two soft pink ovals on the cheeks, or at a body picture's cheek anchors.
@@ -29,6 +31,10 @@ public:
     [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
     [[nodiscard]] ChannelSet channels() const override;
     void paint(const PartContext& context) const override;
+    [[nodiscard]] std::optional<QRectF> reach(const PartContext& context) const override;
+
+private:
+    [[nodiscard]] static std::array<QRectF, 2> cheeks(const FaceFrame& frame, const EyeStyleSpec& spec);
 };
 
 // A body picture's whisker strokes, their tips lifted together.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pet/rig/face_ink.h"
+#include "pet/rig/face_reach.h"
 #include "pet/rig/flat_eye_contour.h"
 #include "pet/rig/part.h"
 #include "pet/style/eye_style_specs.h"
@@ -96,6 +97,10 @@ public:
     [[nodiscard]] PartLayer layer() const override { return PartLayer::features; }
     [[nodiscard]] ChannelSet channels() const override;
     void paint(const PartContext& context) const override;
+    [[nodiscard]] std::optional<QRectF> reach(const PartContext& context) const override
+    {
+        return face_reach::eye(context, m_left);
+    }
 
 private:
     bool m_left;

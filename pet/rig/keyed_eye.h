@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pet/rig/face_reach.h"
 #include "pet/rig/keyed_eye_specs.h"
 #include "pet/rig/part.h"
 
@@ -21,6 +22,10 @@ public:
     [[nodiscard]] PartLayer layer() const override { return PartLayer::features; }
     [[nodiscard]] ChannelSet channels() const override { return keyedEyeChannels(m_spec, m_left); }
     void paint(const PartContext& context) const override;
+    [[nodiscard]] std::optional<QRectF> reach(const PartContext& context) const override
+    {
+        return face_reach::eye(context, m_left);
+    }
 
 private:
     const KeyedEyeSpec& m_spec;

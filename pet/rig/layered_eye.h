@@ -4,6 +4,7 @@
 #include "pet/rig/eye_geometry.h"
 #include "pet/rig/eye_glow.h"
 #include "pet/rig/face_ink.h"
+#include "pet/rig/face_reach.h"
 #include "pet/rig/iris_painter.h"
 #include "pet/rig/lid_shade.h"
 #include "pet/rig/part.h"
@@ -87,6 +88,10 @@ public:
     [[nodiscard]] PartLayer layer() const override { return PartLayer::features; }
     [[nodiscard]] ChannelSet channels() const override;
     void paint(const PartContext& context) const override;
+    [[nodiscard]] std::optional<QRectF> reach(const PartContext& context) const override
+    {
+        return face_reach::eye(context, m_left);
+    }
 
 private:
     // Whether the eye's styled brow is drawn with it, or left to the caller (a squinting

@@ -1,6 +1,7 @@
 #include "pet/rig/mouth_part.h"
 
 #include "pet/rig/face_ink.h"
+#include "pet/rig/face_reach.h"
 #include "pet/rig/pose_figures.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style_specs.h"
@@ -39,6 +40,13 @@ void MouthPart::paint(const PartContext& context) const
     const Argb ink = config.rimChosen ? static_cast<Argb>(config.rimColor) : face_ink::marksOf(config, spec);
     const double size = context.frame.unit * spec.mouthScale * config.mouthSize;
     m_painter.paint(context.canvas, mouthAnchor(context.frame, spec), form, ink, size);
+}
+
+std::optional<QRectF> MouthPart::reach(const PartContext& context) const
+{
+    if (!context.frame.mouthEnabled)
+        return QRectF();
+    return face_reach::mouth(context);
 }
 
 }

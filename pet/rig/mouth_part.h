@@ -14,6 +14,7 @@ public:
     [[nodiscard]] PartLayer layer() const override { return PartLayer::features; }
     [[nodiscard]] ChannelSet channels() const override;
     void paint(const PartContext& context) const override;
+    [[nodiscard]] std::optional<QRectF> reach(const PartContext& context) const override;
 
 private:
     // Scratch paths only; what it draws depends on the context alone.

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace pemmo {
@@ -141,6 +142,14 @@ public:
     {
         (void)index;
         paint(context);
+    }
+    // Where `paint` may draw this frame, canvas units of the part's layer, told without
+    // drawing and never short of it; none (the default) where the part cannot tell. The
+    // face's parts tell, so that a change of the face alone repaints only the face.
+    [[nodiscard]] virtual std::optional<QRectF> reach(const PartContext& context) const
+    {
+        (void)context;
+        return std::nullopt;
     }
 };
 

@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <span>
 
 namespace pemmo {
@@ -208,6 +209,15 @@ void walk(const std::vector<Part>& parts, Canvas& canvas, QSizeF size, const Eye
     layers.moveTo(PartLayer::scene);
 }
 
+// The device pixels a part that tells its reach may cover, room for rounding included.
+QRectF toldArea(const QRectF& reach, const QTransform& toDevice)
+{
+    constexpr double roundingPx = 1;
+    if (reach.isEmpty())
+        return {};
+    return toDevice.mapRect(reach).adjusted(-roundingPx, -roundingPx, roundingPx, roundingPx);
+}
+
 // Whether any of `sprites` lands on the canvas's clip.
 bool spritesReachClip(const Canvas& canvas, std::span<const PartSprite> sprites)
 {
@@ -216,9 +226,22 @@ bool spritesReachClip(const Canvas& canvas, std::span<const PartSprite> sprites)
         [&](const PartSprite& sprite) { return areaOf(sprite, sprite.place * canvas.transform()).intersects(clip); });
 }
 
+// Whether a part in the canvas's clip is drawn in a paint of an area: a part made of sprites
+// by where its sprites land now, one that tells its reach by that reach now, any other by
+// where it reached in the last whole paint (the face's parts change between whole paints).
+bool reachesClip(const Part& part, const PartContext& context, const PartReach& reach, Sprites& sprites)
+{
+    const Canvas& canvas = context.canvas;
+    const int count = part.renderer->sprites(context, sprites);
+    if (count > 0)
+        return spritesReachClip(canvas, std::span(sprites).first(static_cast<std::size_t>(count)));
+    if (const std::optional<QRectF> told = part.renderer->reach(context))
+        return toldArea(*told, canvas.transform()).intersects(QRectF(canvas.deviceClipBounds()));
+    return !reach.leavesOut(&part, canvas);
+}
+
 // Draws a part itself. In a paint of an area it is left out where it reaches nowhere near
-// the area: a part made of sprites by where its sprites land now, any other by where it
-// reached in the last whole paint.
+// the area.
 void paintPart(const Part& part, const PartContext& context, PartReach* reach, Sprites& sprites)
 {
     if (!reach) {
@@ -226,13 +249,8 @@ void paintPart(const Part& part, const PartContext& context, PartReach* reach, S
         return;
     }
     Canvas& canvas = context.canvas;
-    if (!reach->isWhole()) {
-        const int count = part.renderer->sprites(context, sprites);
-        const bool reaches = count > 0 ? spritesReachClip(canvas, std::span(sprites).first(static_cast<std::size_t>(count)))
-                                       : !reach->leavesOut(&part, canvas);
-        if (!reaches)
-            return;
-    }
+    if (!reach->isWhole() && !reachesClip(part, context, *reach, sprites))
+        return;
     (void)canvas.takeDrawn();
     part.renderer->paint(context);
     reach->note(&part, canvas, canvas.takeDrawn());
@@ -258,11 +276,29 @@ void Rig::look(Canvas& canvas, QSizeF size, const EyeSceneParams& params, RigLoo
 {
     out.count = 0;
     out.drawn = capability::bodyChannels();
+    out.faceArea = QRectF();
+    out.toldCount = 0;
+    out.eyesTell = true;
+    ChannelSet told;
+    ChannelSet untold;
     Sprites sprites;
     walk(m_parts, canvas, size, params, [&](const Part& part, const PartContext& context) {
         const int count = part.renderer->sprites(context, sprites);
-        if (count == 0)
-            out.drawn |= part.renderer->channels();
+        if (count == 0) {
+            const ChannelSet read = part.renderer->channels();
+            const bool eye = part.kind == PartKind::eyeLeft || part.kind == PartKind::eyeRight;
+            out.drawn |= read;
+            const std::optional<QRectF> reach = part.renderer->reach(context);
+            if (reach && out.toldCount < RigLook::maxTold) {
+                told |= read;
+                const QRectF area = toldArea(*reach, canvas.transform());
+                out.faceArea |= area;
+                out.told[static_cast<std::size_t>(out.toldCount++)] = { read, eye, area };
+            } else {
+                untold |= read;
+                out.eyesTell = out.eyesTell && !eye;
+            }
+        }
         for (int i = 0; i < count && out.count < RigLook::maxSprites; ++i) {
             const PartSprite& sprite = sprites[static_cast<std::size_t>(i)];
             const QTransform toDevice = sprite.place * canvas.transform();
@@ -272,6 +308,7 @@ void Rig::look(Canvas& canvas, QSizeF size, const EyeSceneParams& params, RigLoo
                 bent.map(sprite.bounds.bottomRight()), sprite.key, areaOf(sprite, toDevice) };
         }
     });
+    out.face = told & ~untold & ~capability::bodyChannels();
 }
 
 }

@@ -31,6 +31,24 @@ struct RigLook {
     int count = 0;
     // The channels that parts drawn directly read, and those that place every part.
     ChannelSet drawn;
+    // Of those, the channels that only parts telling their reach read (the face's), and
+    // where those parts may draw, device pixels: a change of these alone changes no pixel
+    // beyond that area.
+    ChannelSet face;
+    QRectF faceArea;
+    // Each part that tells its reach: the channels it reads, whether it is an eye (which
+    // follows the pupils) and where it may draw, device pixels.
+    struct Told {
+        ChannelSet read;
+        bool eye = false;
+        QRectF area;
+    };
+    static constexpr int maxTold = 8;
+    std::array<Told, maxTold> told {};
+    int toldCount = 0;
+    // Whether the eyes drawn directly tell their reach, so that the pupils they follow
+    // change nothing beyond the face's area either.
+    bool eyesTell = true;
 };
 
 // One frame of a pet as a drawing: an ordered list of parts, each painted by its renderer

@@ -3,7 +3,9 @@
 // "drawn" paints the whole pet every frame. "area" repaints only an area where sprites
 // alone moved (around the left ear, around the tail): "area-drawn" draws every part clipped
 // to it, "area-reached" leaves out the parts drawn directly that reached nowhere near it in
-// the last whole paint. Times are the painting thread's CPU time per frame.
+// the last whole paint. "face" repaints only the eyes' area, as the gate asks for a blink:
+// where the eyes may draw before and after.
+// Times are the painting thread's CPU time per frame.
 
 #include "bench/support/gui_bench.h"
 #include "bench/support/pictures_arrived.h"
@@ -11,6 +13,7 @@
 #include "pet/rig/eye_scene.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/part_reach.h"
+#include "pet/rig/rig.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style.h"
 #include "toolkit/canvas.h"
@@ -104,6 +107,22 @@ void frames(benchmark::State& state, EyeStyle style)
     }
 }
 
+// Paints the pet over `image`, whole or only `area` of it, leaving out what reaches nowhere
+// near the area where `reach` is given.
+void paintOver(QImage& image, Canvas& canvas, const EyeConfig& config, const EyeDrive& drive, const QRect* area,
+    PartReach* reach)
+{
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (area)
+        painter.setClipRect(*area);
+    canvas.begin(painter);
+    if (reach)
+        reach->setWhole(area == nullptr);
+    paintPet(canvas, config, drive, reach);
+    canvas.end();
+}
+
 // Repaints of the areas the sway of the left ear and of the tail cover, on a picture kept
 // from the whole paint.
 void areas(benchmark::State& state, EyeStyle style, bool reached)
@@ -115,16 +134,7 @@ void areas(benchmark::State& state, EyeStyle style, bool reached)
     PartReach reach;
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     Canvas canvas;
-    const auto paint = [&](const QRect* area) {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (area)
-            painter.setClipRect(*area);
-        canvas.begin(painter);
-        reach.setWhole(area == nullptr);
-        paintPet(canvas, config, drive, reached ? &reach : nullptr);
-        canvas.end();
-    };
+    const auto paint = [&](const QRect* area) { paintOver(image, canvas, config, drive, area, reached ? &reach : nullptr); };
     PoolPainting::runOnPoolThread([&] { paint(nullptr); });
     std::size_t next = 0;
     for (auto _ : state) {
@@ -137,6 +147,52 @@ void areas(benchmark::State& state, EyeStyle style, bool reached)
         });
         state.SetIterationTime(seconds);
         next = (next + 1) % std::size(swayed);
+        drive.time += frameSeconds;
+    }
+}
+
+// Repaints of the eyes' area as a blink closes and opens the lids, on a picture kept from
+// the whole paint.
+void faceAreas(benchmark::State& state, EyeStyle style)
+{
+    const EyeConfig config = EyeConfig {}.withStyle(style);
+    EyeDrive drive;
+    drive.reset(0.0);
+    PartReach reach;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    Canvas canvas;
+    RigLook look;
+    const auto faceArea = [&] {
+        QPainter painter(&image);
+        canvas.begin(painter);
+        EyeScene::look(canvas, QSizeF(side, side), { .config = config, .drive = drive, .scale = faceScale, .showWish = false },
+            look);
+        canvas.end();
+        QRectF eyes;
+        for (int i = 0; i < look.toldCount; ++i) {
+            if (look.told[static_cast<std::size_t>(i)].eye)
+                eyes |= look.told[static_cast<std::size_t>(i)].area;
+        }
+        return eyes;
+    };
+    const auto paint = [&](const QRect* area) { paintOver(image, canvas, config, drive, area, &reach); };
+    PoolPainting::runOnPoolThread([&] { paint(nullptr); });
+    QRectF shown = faceArea();
+    bool closed = false;
+    for (auto _ : state) {
+        closed = !closed;
+        drive.pose.set(Channel::eyeCloseLeft, closed ? 1.0 : 0.0);
+        drive.pose.set(Channel::eyeCloseRight, closed ? 1.0 : 0.0);
+        const QRectF now = faceArea();
+        const QRect area = (shown | now).toAlignedRect();
+        shown = now;
+        double seconds = 0;
+        PoolPainting::runOnPoolThread([&] {
+            const double start = threadSeconds();
+            paint(&area);
+            seconds = threadSeconds() - start;
+        });
+        state.SetIterationTime(seconds);
         drive.time += frameSeconds;
     }
 }
@@ -157,6 +213,7 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(("drawn/" + id).c_str(), frames, style)->Unit(benchmark::kMicrosecond)->UseManualTime();
             benchmark::RegisterBenchmark(("area-drawn/" + id).c_str(), areas, style, false)->Unit(benchmark::kMicrosecond)->UseManualTime();
             benchmark::RegisterBenchmark(("area-reached/" + id).c_str(), areas, style, true)->Unit(benchmark::kMicrosecond)->UseManualTime();
+            benchmark::RegisterBenchmark(("face/" + id).c_str(), faceAreas, style)->Unit(benchmark::kMicrosecond)->UseManualTime();
         }
         return true;
     });

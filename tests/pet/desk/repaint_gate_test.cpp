@@ -47,6 +47,56 @@ TEST(RepaintGate, SpritesHalfwayToTheirLimitArePaintedWithOneBeyondIt)
     EXPECT_TRUE(decide({ 0.9, 1.4, 0.45 }).area.isEmpty());
 }
 
+// A pet whose eye alone reads the lids, whose mouth alone its shape, and whose body reads its
+// stretch: a blink or a glance repaints the eye's area as it was and as it is, a mouth the
+// mouth's, a stretch the whole pet, and the pupils only once the eyes tell where they draw.
+TEST(RepaintGate, AFaceChangeRepaintsTheFacesAreaAlone)
+{
+    RigLook look;
+    look.drawn.set(indexOf(Channel::eyeCloseLeft));
+    look.drawn.set(indexOf(Channel::bodyStretch));
+    look.face.set(indexOf(Channel::eyeCloseLeft));
+    look.face.set(indexOf(Channel::mouthShape));
+    look.drawn.set(indexOf(Channel::mouthShape));
+    look.toldCount = 2;
+    look.told[0] = { .read = ChannelSet().set(indexOf(Channel::eyeCloseLeft)), .eye = true, .area = QRectF(40, 30, 20, 10) };
+    look.told[1] = { .read = ChannelSet().set(indexOf(Channel::mouthShape)), .area = QRectF(45, 60, 10, 5) };
+    RepaintGate gate;
+    gate.fit(100, 10);
+    Pose pose;
+    const auto decide = [&](QPointF pupil = {}) {
+        return gate.decide(pose, pupil, pupil, look, pose.motifSum(), 0.05, QPointF(0, 0), 0, false);
+    };
+    ASSERT_TRUE(decide().whole);
+    gate.shownWhole();
+
+    pose.set(Channel::eyeCloseLeft, 0.04);
+    EXPECT_TRUE(decide().area.isEmpty()) << "a lid moved by less than a point";
+    pose.set(Channel::eyeCloseLeft, 1);
+    look.told[0].area = QRectF(40, 32, 22, 10);
+    RepaintGate::Decision blink = decide();
+    EXPECT_FALSE(blink.whole);
+    EXPECT_TRUE(blink.face);
+    EXPECT_EQ(blink.area, QRectF(40, 30, 22, 12)) << "the eye's area before and after, not the mouth's";
+    EXPECT_TRUE(decide().area.isEmpty()) << "the blink counts as shown";
+
+    const RepaintGate::Decision glance = decide(QPointF(0.5, 0));
+    EXPECT_TRUE(glance.face && !glance.whole);
+    EXPECT_EQ(glance.area, QRectF(40, 32, 22, 10));
+    pose.set(Channel::mouthShape, 0.5);
+    EXPECT_EQ(decide(QPointF(0.5, 0)).area, QRectF(45, 60, 10, 5)) << "the mouth alone";
+    look.eyesTell = false;
+    EXPECT_TRUE(decide(QPointF(-0.5, 0)).whole) << "eyes that do not tell their reach";
+    gate.shownWhole();
+    look.eyesTell = true;
+
+    pose.set(Channel::bodyStretch, 0.2);
+    EXPECT_TRUE(decide(QPointF(-0.5, 0)).whole) << "the body's stretch";
+    gate.shownWhole();
+    pose.setMotif(Channel::eyeCloseLeft, 3);
+    EXPECT_TRUE(decide(QPointF(-0.5, 0)).whole) << "a new motif";
+}
+
 // A pet of 100 points with no sprites, whose pose never changes: only its place and turn.
 class RepaintGateTest : public testing::Test {
 protected:

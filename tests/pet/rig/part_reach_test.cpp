@@ -6,6 +6,7 @@
 #include "pet/rig/textures.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style.h"
+#include "tests/pet/rig/pet_square.h"
 #include "tests/pet/rig/style_pictures.h"
 #include "tests/support/event_loop.h"
 #include "toolkit/canvas.h"
@@ -18,40 +19,12 @@
 namespace pemmo {
 namespace {
 
-constexpr double petSide = 200;
-constexpr int side = 320;
-constexpr double faceScale = 0.22;
-constexpr double corner = (side - petSide) / 2;
-
-// Paints the pet at `drive` on a transparent picture clipped to `area` (none: all of it).
-QImage paint(const EyeConfig& config, const EyeDrive& drive, std::optional<QRect> area, PartReach* reach)
-{
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (area)
-        painter.setClipRect(*area);
-    Canvas canvas(painter);
-    canvas.translate(corner, corner);
-    EyeScene::paint(canvas, QSizeF(petSide, petSide),
-        { .config = config, .drive = drive, .scale = faceScale, .showWish = false, .reach = reach });
-    canvas.end();
-    return image;
-}
+using namespace pet_square;
 
 // The channels parts drawn directly read: a paint of an area follows only moves of the others.
 ChannelSet drawnChannels(const EyeConfig& config, const EyeDrive& drive)
 {
-    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&pixel);
-    Canvas canvas(painter);
-    canvas.translate(corner, corner);
-    RigLook look;
-    EyeScene::look(canvas, QSizeF(petSide, petSide),
-        { .config = config, .drive = drive, .scale = faceScale, .showWish = false }, look);
-    canvas.end();
-    return look.drawn;
+    return lookOf(config, { drive, {} }).drawn;
 }
 
 // The build tree's pictures, from an empty picture cache.
@@ -63,7 +36,7 @@ TEST_F(PartReachTest, AreaPaintsMatchWholePaintsForEveryStyle)
     rest.reset(0.0);
     rest.time = 0.6;
     for (const EyeStyle style : visibleStyles())
-        paint(EyeConfig {}.withStyle(style), rest, std::nullopt, nullptr);
+        paint(EyeConfig {}.withStyle(style), { rest, {} }, std::nullopt, nullptr);
     ASSERT_TRUE(test::waitUntil([] { return Textures::instance().loadsInFlight() == 0; }));
 
     // Areas as the gate asks for them: around an ear, a paw, the tail's side, a strip
@@ -81,7 +54,7 @@ TEST_F(PartReachTest, AreaPaintsMatchWholePaintsForEveryStyle)
     for (const EyeStyle style : visibleStyles()) {
         const EyeConfig config = EyeConfig {}.withStyle(style);
         PartReach reach;
-        paint(config, rest, std::nullopt, &reach);
+        paint(config, { rest, {} }, std::nullopt, &reach);
         // Only what sprites show moves, as between the gate's whole paints.
         EyeDrive moved;
         moved.reset(0.0);
@@ -94,9 +67,9 @@ TEST_F(PartReachTest, AreaPaintsMatchWholePaintsForEveryStyle)
         }
         for (const auto& [name, area] : areas) {
             reach.setWhole(false);
-            const QImage part = paint(config, moved, area, &reach);
+            const QImage part = paint(config, { moved, {} }, area, &reach);
             reach.setWhole(true);
-            EXPECT_EQ(part, paint(config, moved, area, nullptr)) << styleId(style) << ", " << name;
+            EXPECT_EQ(part, paint(config, { moved, {} }, area, nullptr)) << styleId(style) << ", " << name;
         }
     }
 }
