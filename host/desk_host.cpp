@@ -97,7 +97,7 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
 
     m_menus = std::make_unique<PopUpMenu>([this](const SliderMove& move) { m_notices->slider(move); },
         [this] { m_window.cancelPress(); },
-        [this](QMenu& menu, const std::string& id) { return m_statusItem->addHostRow(menu, id); });
+        [this](QMenu& menu, const std::string& id) { return statusItem().addHostRow(menu, id); });
     m_browser = std::make_unique<DeskBrowser>(*m_settings, clock);
     m_closedTabs = std::make_unique<ClosedTabs>(ClosedTabs::defaultPath());
     m_desktopWindows = std::make_unique<X11DesktopWindows>();
@@ -118,27 +118,6 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
     m_shooMenu = std::make_unique<ShooMenu>(*m_guard, *m_opener, ShooMenu::extensionGuideIn(AssetBundle::instance()));
 
     m_front = std::make_unique<X11FrontWindows>();
-    m_statusItem = std::make_unique<StatusItem>(StatusItem::Parts {
-        .settings = *m_settings,
-        .visibility = *m_visibility,
-        .front = *m_front,
-        .deskWindow = [this]() -> std::optional<FrontWindows::WindowId> {
-            if (const QWindow* window = m_window.windowHandle(); window && window->handle())
-                return static_cast<FrontWindows::WindowId>(window->winId());
-            return std::nullopt;
-        },
-        .fetch = [this] { fetch(); },
-        .openFocusSettings =
-            [this] {
-                if (const std::optional<AlertRequest> problem = m_opener->openFocusSettings())
-                    AlertDialog::show(*problem, [](const Value&) { });
-            },
-        .quit = [] { QCoreApplication::quit(); },
-        .guardActive = [this] { return m_browser->active(); },
-        .fillGuard = [this](QMenu& menu) { m_shooMenu->fill(menu); },
-        .guardOpening = [this] { m_guard->statusMenuOpening(); },
-    });
-
     // The handlers are in place before the engine runs, so its first calls find them.
     m_deskHandlers = std::make_unique<DeskHandlers>(m_engine->hostMessenger(),
         DeskHandlers::Parts {
@@ -157,7 +136,8 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
             .menuFace =
                 [this](const QImage& face) {
                     m_menuFace = face;
-                    m_statusItem->setFace(face);
+                    if (m_statusItem)
+                        m_statusItem->setFace(face);
                     emit menuFaceChanged(face);
                 },
             .openShare = [this] { m_share->open(); },
@@ -244,12 +224,43 @@ void DeskHost::startServices()
         FocusFilter::Setting { [this] { return m_settings->focusQuiet(); }, [this](bool on) { m_settings->setFocusQuiet(on); } },
         m_doNotDisturb.get());
     m_focusFilter->offer(QDBusConnection::sessionBus());
-    m_statusItem->show();
+    statusItem().show();
     (void)m_extensions->listen(ExtensionBrowsers::socketPath(appDataFolder()));
     m_guard->start();
     // Without raw motion the cursor is read at the pace all the time.
     if (!m_pointerMotion)
         m_cursorTimer.start();
+}
+
+// The tray item and its menu are made once the pet has shown, or when the pet's own menu
+// first asks for the tray's rows: the first frame need not wait for them.
+StatusItem& DeskHost::statusItem()
+{
+    if (m_statusItem)
+        return *m_statusItem;
+    m_statusItem = std::make_unique<StatusItem>(StatusItem::Parts {
+        .settings = *m_settings,
+        .visibility = *m_visibility,
+        .front = *m_front,
+        .deskWindow = [this]() -> std::optional<FrontWindows::WindowId> {
+            if (const QWindow* window = m_window.windowHandle(); window && window->handle())
+                return static_cast<FrontWindows::WindowId>(window->winId());
+            return std::nullopt;
+        },
+        .fetch = [this] { fetch(); },
+        .openFocusSettings =
+            [this] {
+                if (const std::optional<AlertRequest> problem = m_opener->openFocusSettings())
+                    AlertDialog::show(*problem, [](const Value&) { });
+            },
+        .quit = [] { QCoreApplication::quit(); },
+        .guardActive = [this] { return m_browser->active(); },
+        .fillGuard = [this](QMenu& menu) { m_shooMenu->fill(menu); },
+        .guardOpening = [this] { m_guard->statusMenuOpening(); },
+    });
+    if (!m_menuFace.isNull())
+        m_statusItem->setFace(m_menuFace);
+    return *m_statusItem;
 }
 
 void DeskHost::takeCommandLine(const QStringList& arguments)

@@ -81,6 +81,7 @@ signals:
 
 private:
     void startServices();
+    StatusItem& statusItem();
     // The pointer started moving: it is read now and at the pace until it rests.
     void cursorMoving();
     void pollCursor();
