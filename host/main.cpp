@@ -6,8 +6,11 @@
 #include "pet/app/guarded_application.h"
 #include "toolkit/app_folders.h"
 #include "toolkit/engine_process.h"
+#include "toolkit/pool_painting.h"
 #include "toolkit/stop_signals.h"
 #include "toolkit/x11_display.h"
+
+#include <QThreadPool>
 
 #include <cstdio>
 #include <malloc.h>
@@ -17,6 +20,10 @@ int main(int argc, char** argv)
     // The allocator would give each of the painting pool's threads a heap of its own that
     // keeps its freed memory: two heaps serve the pet's few allocations off the event loop.
     mallopt(M_ARENA_MAX, 2);
+    // Pictures of a quarter megabyte and more get memory of their own, given back when
+    // they go. Left to itself the allocator raises this bound to the size of the first
+    // such picture freed, and keeps later ones in its heap, which holds on to their room.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     const std::span<char* const> arguments { argv, static_cast<std::size_t>(argc) };
     if (const std::optional<int> answered = pemmo::answerHelpOrVersion(pemmo::hostUsage(), arguments))
         return *answered;
@@ -31,6 +38,10 @@ int main(int argc, char** argv)
     }
 
     pemmo::GuardedApplication app(argc, argv);
+    // The pet paints its frames on one thread of Qt's pool, kept for it; the pool's other
+    // threads only share out the few large fills and conversions made on the event loop:
+    // one more is enough for those, where seven stayed alive after the start.
+    QThreadPool::globalInstance()->setMaxThreadCount(pemmo::PoolPainting::poolThreads);
     QApplication::setApplicationName(QStringLiteral("pemmo"));
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -20,6 +20,11 @@ namespace pemmo {
 // is then laid down unchanged.
 class PoolPainting {
 public:
+    // The threads Qt's global pool needs beside a painting: the one kept for it, and one
+    // for the fills and conversions the raster engine shares out from other threads, which
+    // would wait for ever on a pool of only the kept thread.
+    static constexpr int poolThreads = 2;
+
     // Calls `draw` with a painter on a transparent picture of `area` (device pixels of
     // `pixelRatio` per point), translated so that `area`'s points land on it, and clipped
     // to it. Runs on this painting's thread of the global pool (here, when already on a

@@ -55,6 +55,22 @@ TEST(PoolPainting, EveryPaintLandsOnTheSameThread)
         std::runtime_error);
 }
 
+// With the pool cut to the threads a painting needs, a picture the raster engine converts
+// in parts on the pool still finishes while the painting keeps its thread.
+TEST(PoolPainting, APoolOfItsOwnThreadsServesConversionsBesideAPainting)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int wasMax = pool->maxThreadCount();
+    pool->setMaxThreadCount(PoolPainting::poolThreads);
+    PoolPainting painting;
+    (void)painting.paint(QRect(0, 0, 8, 8), 1.0, [](QPainter&) {});
+    QImage large(1024, 1024, QImage::Format_ARGB32);
+    large.fill(QColor(10, 20, 30, 128));
+    const QImage converted = large.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(converted.pixelColor(512, 512).alpha(), 128);
+    pool->setMaxThreadCount(wasMax);
+}
+
 // A face of a runaway size gave areas whose device pixels overflowed an int.
 TEST(PoolPainting, DevicePixelsOfAnyAreaFitAnInt)
 {
