@@ -242,4 +242,24 @@ void WhiskersPart::paint(const PartContext& context) const
     }
 }
 
+// Every whisker turned any way about its root: the lift turns a whisker by less than a
+// half turn, so its tip stays within its length of the root.
+std::optional<QRectF> WhiskersPart::reach(const PartContext& context) const
+{
+    const TextureSpec* texture = context.spec.texture;
+    if (!texture || texture->whiskers.empty() || texture->width <= 0)
+        return QRectF();
+    const QRectF fitted = context.frame.fit(*texture);
+    QRectF box;
+    for (const Stroke& stroke : texture->whiskers) {
+        const QPointF root = texture->map(fitted, stroke.from);
+        const QPointF d = texture->map(fitted, stroke.to) - root;
+        const double r = std::hypot(d.x(), d.y()) + stroke.width / texture->width * fitted.width();
+        box |= QRectF(root.x() - r, root.y() - r, 2 * r, 2 * r);
+    }
+    if (!std::isfinite(box.width()) || !std::isfinite(box.height()))
+        return std::nullopt;
+    return face_reach::inked(box);
+}
+
 }

@@ -112,6 +112,8 @@ std::vector<FaceChange> faceChanges()
             } },
         { "raised brows", [](Pose& p) { p.set(Channel::browAmount, 1), p.set(Channel::browAngle, -0.6); } },
         { "blush", [](Pose& p) { p.set(Channel::blush, 1); } },
+        { "whiskers up", [](Pose& p) { p.set(Channel::whiskerLift, 1); } },
+        { "whiskers down", [](Pose& p) { p.set(Channel::whiskerLift, -1); } },
     };
     for (int i = 0; i < mouthShapeCount; ++i) {
         changes.push_back({ "mouth", [i](Pose& p) { p.show(Channel::mouthShape, i, 1); }, restPupil, true });
