@@ -99,7 +99,7 @@ X11WindowPicture::~X11WindowPicture()
         xcb_free_gc(m_connection, m_context);
 }
 
-void X11WindowPicture::show(const QImage& picture, const QRect& pixels)
+void X11WindowPicture::show(const QImage& picture, const QRect& pixels, QPoint at)
 {
     const QRect area = pixels & picture.rect();
     if (area.isEmpty() || picture.depth() != 32)
@@ -124,7 +124,8 @@ void X11WindowPicture::show(const QImage& picture, const QRect& pixels)
             data = reinterpret_cast<const std::uint8_t*>(m_rows.data());
         }
         xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_context, static_cast<std::uint16_t>(area.width()),
-            static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(area.x()), static_cast<std::int16_t>(top), 0, m_depth,
+            static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(at.x() + area.x() - pixels.x()),
+            static_cast<std::int16_t>(at.y() + top - pixels.y()), 0, m_depth,
             static_cast<std::uint32_t>(rowBytes * static_cast<std::size_t>(rows)), data);
     }
     xcb_flush(m_connection);

@@ -32,9 +32,9 @@ public:
 
     [[nodiscard]] std::uint32_t window() const { return m_window; }
 
-    // Sends `pixels` (device pixels, within the picture) of `picture`, premultiplied ARGB,
-    // to the same pixels of the window.
-    void show(const QImage& picture, const QRect& pixels);
+    // Sends `pixels` (within the picture) of `picture`, premultiplied ARGB, to the window's
+    // pixels from `at` on.
+    void show(const QImage& picture, const QRect& pixels, QPoint at);
     // Makes `pixels` (device pixels) of the window clear.
     void clear(const QRect& pixels);
 

@@ -1020,6 +1020,11 @@ void DeskPet::paint(Canvas& canvas)
     m_scene.paint(canvas, sceneFrame());
 }
 
+QRect DeskPet::reach() const
+{
+    return coveringPixels(DeskScene::bounds(sceneFrame()));
+}
+
 void DeskPet::setViewSize(QSizeF size)
 {
     if (size == m_stage.viewSize())

@@ -136,6 +136,8 @@ public:
     void setPixelRatio(double ratio);
     // Paints the whole desk scene in window points.
     void paint(Canvas& canvas);
+    // Window points that hold all that `paint` draws now.
+    [[nodiscard]] QRect reach() const;
 
     // The pet's id: its style id, or "custom:" and its document's pet id.
     [[nodiscard]] const std::string& petId() const { return m_keeper.petKey(); }

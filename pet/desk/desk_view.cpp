@@ -69,12 +69,15 @@ void DeskView::render(const QRect& area)
         return;
     // A new size or pixel ratio starts a blank picture: all of it is painted.
     const bool fresh = m_picture.setView(size(), devicePixelRatioF());
-    const QRect changed = m_picture.paint(fresh ? rect() : area, [this](QPainter& painter) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        m_canvas.begin(painter);
-        m_pet->paint(m_canvas);
-        m_canvas.end();
-    });
+    const QRect changed = m_picture.paint(
+        fresh ? rect() : area,
+        [this](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            m_canvas.begin(painter);
+            m_pet->paint(m_canvas);
+            m_canvas.end();
+        },
+        m_pet->reach());
     if (!changed.isEmpty())
         update(changed);
 }
@@ -109,15 +112,16 @@ void DeskView::showOnWindow(const QRegion& areas)
         update();
         return;
     }
-    const QImage& picture = m_picture.picture();
+    const QRect& extent = m_picture.extent();
     for (const QRect& area : areas) {
         const QRect pixels = PoolPainting::devicePixels(area, devicePixelRatioF());
-        const QRect drawn = pixels & picture.rect();
-        // Before the first picture, or beyond a picture not yet grown to a new size.
-        if (drawn != pixels)
-            m_window->clear(pixels);
+        const QRect drawn = pixels & extent;
+        // Beyond the picture the window is clear: the server clears an exposed area, but
+        // not what it had there before the window's first frame.
+        for (const QRect& bare : QRegion(pixels).subtracted(QRegion(drawn)))
+            m_window->clear(bare);
         if (!drawn.isEmpty())
-            m_window->show(picture, drawn);
+            m_window->show(m_picture.picture(), drawn.translated(-extent.topLeft()), drawn.topLeft());
     }
 }
 

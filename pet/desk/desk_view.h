@@ -19,7 +19,8 @@ class X11WindowPicture;
 // The desk window's content: shows the desk pet's scene and tells the pet what the user's
 // hand does on it: a tap, a drag once the pointer moved beyond the platform's drag distance,
 // a secondary click; a tap on the dream bubble pops it, and a drag from there does nothing. The areas the pet says changed are painted at once into the window's
-// picture, and only the pixels that came out different are repainted.
+// picture, and only the pixels that came out different are repainted: on X11 straight onto
+// the view's own window.
 class DeskView : public QWidget {
     Q_OBJECT
 public:
@@ -33,7 +34,7 @@ public:
     // all that shows where a translucent window cannot be composited.
     [[nodiscard]] QRegion coverage();
     // What the window shows, in device pixels.
-    [[nodiscard]] const QImage& picture() const { return m_picture.picture(); }
+    [[nodiscard]] QImage shown() const { return m_picture.window(); }
     // Whether the window has shown a pet since this view was made.
     [[nodiscard]] bool hasShownPet() const { return m_hasShownPet; }
     // None on X11, where the view lays its picture on its own window itself.

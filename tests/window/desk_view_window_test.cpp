@@ -62,7 +62,7 @@ protected:
     {
         return test::waitUntil([&] {
             const QImage pixels = windowPixels(view);
-            return !pixels.isNull() && pixels == view.picture().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            return !pixels.isNull() && pixels == view.shown();
         });
     }
     static int drawnPixels(const QImage& picture)
@@ -90,7 +90,7 @@ TEST_F(DeskViewWindow, TheWindowHoldsTheDeskPicture)
     view->resize(400, 300);
     pet.setViewSize(QSizeF(400, 300));
     view->showPet(&pet);
-    ASSERT_GT(drawnPixels(view->picture()), 0) << "the pet was not painted";
+    ASSERT_GT(drawnPixels(view->shown()), 0) << "the pet was not painted";
     EXPECT_TRUE(view->testAttribute(Qt::WA_PaintOnScreen));
     EXPECT_TRUE(window.testAttribute(Qt::WA_PaintOnScreen)) << "Qt would keep a picture of the whole window";
 
@@ -98,12 +98,12 @@ TEST_F(DeskViewWindow, TheWindowHoldsTheDeskPicture)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_TRUE(showsPicture(*view)) << "mapped late";
 
-    const QImage before = view->picture().copy();
-    for (int frame = 0; frame < 40 && view->picture() == before; ++frame) {
+    const QImage before = view->shown();
+    for (int frame = 0; frame < 40 && view->shown() == before; ++frame) {
         runFrames(100);
         test::spinEvents(5);
     }
-    ASSERT_NE(view->picture(), before) << "the pet's picture never changed";
+    ASSERT_NE(view->shown(), before) << "the pet's picture never changed";
     EXPECT_TRUE(showsPicture(*view)) << "after the pet's own repaints";
 
     // The server clears an exposed area to the window's background before the view is told.

@@ -15,8 +15,13 @@ namespace pemmo {
 
 namespace {
 
-// The rectangle of pixels where two pictures of the same size differ: `fresh` from its
-// top-left, `shown` from `at`.
+// What a scene's reach may miss by rounding, points.
+constexpr int reachSlack = 2;
+// The least room the kept picture leaves around what it must hold, device pixels.
+constexpr int leastRoomPx = 32;
+
+// The rectangle of pixels where two pictures differ: `fresh` from its top-left, `shown`
+// from `at`.
 QRect changedPixels(const QImage& fresh, const QImage& shown, const QRect& at)
 {
     int top = -1;
@@ -46,28 +51,44 @@ QRect changedPixels(const QImage& fresh, const QImage& shown, const QRect& at)
     return QRect(at.x() + left, at.y() + top, right - left + 1, bottom - top + 1);
 }
 
-// The rectangle of pixels of `now` within `span` that differ from `before`, which held
-// the pixels of `beforeAt` (all else was transparent).
-QRect changedPixels(const QImage& now, const QRect& span, const QImage& before, const QRect& beforeAt)
+// Copies `pixels` of `from`, whose top-left lies at `fromAt`, into `to`, whose top-left
+// lies at `toAt` (all in the same coordinates).
+void copyPixels(const QImage& from, QPoint fromAt, QImage& to, QPoint toAt, const QRect& pixels)
 {
-    QRect changed;
-    for (int y = span.top(); y <= span.bottom(); ++y) {
-        const auto* pixel = reinterpret_cast<const QRgb*>(now.constScanLine(y));
-        const bool rowBefore = y >= beforeAt.top() && y <= beforeAt.bottom();
-        const auto* old = rowBefore ? reinterpret_cast<const QRgb*>(before.constScanLine(y - beforeAt.top())) : nullptr;
-        int first = -1;
-        int last = -1;
-        for (int x = span.left(); x <= span.right(); ++x) {
-            const QRgb was = old && x >= beforeAt.left() && x <= beforeAt.right() ? old[x - beforeAt.left()] : 0;
-            if (pixel[x] == was)
-                continue;
-            first = first < 0 ? x : first;
-            last = x;
-        }
-        if (first >= 0)
-            changed |= QRect(first, y, last - first + 1, 1);
+    const auto rowBytes = static_cast<std::size_t>(pixels.width()) * sizeof(QRgb);
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        const auto* source = reinterpret_cast<const QRgb*>(from.constScanLine(y - fromAt.y())) + (pixels.x() - fromAt.x());
+        std::memcpy(reinterpret_cast<QRgb*>(to.scanLine(y - toAt.y())) + (pixels.x() - toAt.x()), source, rowBytes);
     }
-    return changed;
+}
+
+// Moves the pixels of `from` to `to` (the same size) within one picture, and clears the
+// rest of it.
+void shiftPixels(QImage& picture, const QRect& from, const QRect& to)
+{
+    const auto rowBytes = static_cast<std::size_t>(from.width()) * sizeof(QRgb);
+    // Rows are moved in the order that reads each before it is written over.
+    const bool downwards = to.top() > from.top();
+    for (int i = 0; i < from.height() && !from.isEmpty(); ++i) {
+        const int row = downwards ? from.height() - 1 - i : i;
+        const auto* source = reinterpret_cast<const QRgb*>(picture.constScanLine(from.top() + row)) + from.left();
+        std::memmove(reinterpret_cast<QRgb*>(picture.scanLine(to.top() + row)) + to.left(), source, rowBytes);
+    }
+    const auto width = static_cast<std::size_t>(picture.width());
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        if (to.isEmpty() || y < to.top() || y > to.bottom()) {
+            std::fill(line, line + width, QRgb { 0 });
+            continue;
+        }
+        std::fill(line, line + to.left(), QRgb { 0 });
+        std::fill(line + to.right() + 1, line + width, QRgb { 0 });
+    }
+}
+
+qint64 areaOf(const QRect& rect)
+{
+    return rect.isEmpty() ? 0 : qint64 { rect.width() } * rect.height();
 }
 
 }
@@ -75,63 +96,101 @@ QRect changedPixels(const QImage& now, const QRect& span, const QImage& before, 
 bool DeskPicture::setView(QSize size, double pixelRatio)
 {
     const double ratio = std::isfinite(pixelRatio) && pixelRatio > 0 ? pixelRatio : 1.0;
-    if (size == m_view && ratio == m_ratio && !m_picture.isNull())
+    if (m_hasView && size == m_view && ratio == m_ratio)
         return false;
+    m_hasView = true;
     m_view = size;
     m_ratio = ratio;
-    const QSize pixels(static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio)));
-    m_picture = QImage(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    m_picture.fill(Qt::transparent);
-    m_picture.setDevicePixelRatio(ratio);
-    m_mask = QImage();
-    m_covered = QRegion();
+    m_window = QRect(0, 0, std::max(1, static_cast<int>(std::ceil(size.width() * ratio))),
+        std::max(1, static_cast<int>(std::ceil(size.height() * ratio))));
+    m_picture = QImage();
+    m_extent = QRect();
     m_inked = QRect();
+    m_mask = QImage();
+    m_maskStale = true;
+    m_maskKept = false;
+    m_uncovered = QRect();
+    m_covered = QRegion();
     return true;
 }
 
 QRect DeskPicture::devicePixels(const QRect& area) const
 {
-    return PoolPainting::devicePixels(area, m_ratio).intersected(m_picture.rect());
+    return PoolPainting::devicePixels(area, m_ratio).intersected(m_window);
 }
 
-QRect DeskPicture::paint(const QRect& area, const std::function<void(QPainter&)>& draw)
+QRect DeskPicture::paint(const QRect& area, const std::function<void(QPainter&)>& draw, const std::optional<QRect>& reach)
 {
     const QRect pixels = devicePixels(area);
+    if (!reach)
+        return paintPixels(pixels, draw);
+    const QRect reached = devicePixels(reach->adjusted(-reachSlack, -reachSlack, reachSlack, reachSlack)) & pixels;
+    const QRect before = m_inked & pixels;
+    // Far apart (a pet put down elsewhere, a fling): what was drawn is painted over first
+    // and the new drawing after, so that neither the painting nor the kept picture spans
+    // the way between them.
+    if (!before.isEmpty() && !reached.isEmpty() && 2 * (areaOf(before) + areaOf(reached)) < areaOf(before | reached)) {
+        const QRect cleared = paintPixels(before, draw);
+        return cleared | paintPixels(reached, draw);
+    }
+    return paintPixels(before | reached, draw);
+}
+
+QRect DeskPicture::paintPixels(const QRect& pixels, const std::function<void(QPainter&)>& draw)
+{
     if (pixels.isEmpty())
         return {};
-    if (pixels == m_picture.rect())
-        return paintWhole(draw);
+    // An area that holds all that was drawn tells exactly what is drawn after it.
+    const bool redrawsAll = m_inked.isEmpty() || pixels.contains(m_inked);
+    keep(pixels | m_inked);
     const QImage& fresh = m_fresh.paintPixels(pixels, m_ratio, draw);
-    const QRect changed = changedPixels(fresh, m_picture, pixels);
+    if (redrawsAll) {
+        const QImage painted(fresh.constBits(), pixels.width(), pixels.height(), fresh.bytesPerLine(), fresh.format());
+        m_inked = inkedBounds(painted).value_or(QRect()).translated(pixels.topLeft());
+    }
+    const QRect changed = changedPixels(fresh, m_picture, pixels.translated(-m_extent.topLeft())).translated(m_extent.topLeft());
     if (changed.isEmpty())
         return {};
-    const auto rowBytes = static_cast<std::size_t>(changed.width()) * sizeof(QRgb);
-    for (int y = changed.top(); y <= changed.bottom(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(fresh.constScanLine(y - pixels.y())) + (changed.x() - pixels.x());
-        std::memcpy(reinterpret_cast<QRgb*>(m_picture.scanLine(y)) + changed.x(), from, rowBytes);
-    }
-    m_inked |= changed;
-    if (!m_mask.isNull())
+    copyPixels(fresh, pixels.topLeft(), m_picture, m_extent.topLeft(), changed);
+    if (!redrawsAll)
+        m_inked |= changed;
+    if (m_maskKept)
         m_uncovered |= changed;
     return pointsOf(changed);
 }
 
-QRect DeskPicture::paintWhole(const std::function<void(QPainter&)>& draw)
+void DeskPicture::keep(const QRect& needed)
 {
-    const QRect drawn = m_inked;
-    const QImage before = drawn.isEmpty() ? QImage() : m_picture.copy(drawn);
-    // The painter scales to device pixels itself, as on the picture ahead.
-    m_picture.setDevicePixelRatio(1.0);
-    m_fresh.paintOnto(m_picture, m_picture.rect(), m_ratio, draw);
-    m_picture.setDevicePixelRatio(m_ratio);
-    m_inked = inkedBounds(m_picture).value_or(QRect());
-    // Outside what was drawn before and what is drawn now, both are transparent.
-    const QRect changed = changedPixels(m_picture, drawn | m_inked, before, drawn);
-    if (changed.isEmpty())
-        return {};
-    if (!m_mask.isNull())
-        m_uncovered |= changed;
-    return pointsOf(changed);
+    const int room = std::max(leastRoomPx, std::max(needed.width(), needed.height()) / 2);
+    const QRect roomy = needed.adjusted(-room, -room, room, room) & m_window;
+    const bool tooLarge = areaOf(m_extent) > 2 * areaOf(roomy);
+    if (m_extent.contains(needed) && !tooLarge)
+        return;
+    const QRect drawn = m_inked & m_extent;
+    const QSize size = m_picture.size();
+    if (!tooLarge && size.width() >= roomy.width() && size.height() >= roomy.height()) {
+        // The picture moves along with what is drawn, keeping its pixels: a pet on its way
+        // across the window allocates nothing.
+        const QRect moved = movedWithin(QRect(QPoint(0, 0), size).translated(roomy.center() - QRect(QPoint(0, 0), size).center()));
+        shiftPixels(m_picture, drawn.translated(-m_extent.topLeft()), drawn.translated(-moved.topLeft()));
+        m_extent = moved;
+    } else {
+        QImage next(roomy.size(), QImage::Format_ARGB32_Premultiplied);
+        next.fill(Qt::transparent);
+        if (!drawn.isEmpty())
+            copyPixels(m_picture, m_extent.topLeft(), next, roomy.topLeft(), drawn);
+        m_picture = std::move(next);
+        m_extent = roomy;
+    }
+    // Built again over the new extent when next asked for.
+    m_maskStale = true;
+}
+
+QRect DeskPicture::movedWithin(QRect rect) const
+{
+    rect.moveLeft(std::clamp(rect.left(), m_window.left(), std::max(m_window.left(), m_window.right() - rect.width() + 1)));
+    rect.moveTop(std::clamp(rect.top(), m_window.top(), std::max(m_window.top(), m_window.bottom() - rect.height() + 1)));
+    return rect;
 }
 
 QRect DeskPicture::pointsOf(const QRect& pixels) const
@@ -143,27 +202,42 @@ QRect DeskPicture::pointsOf(const QRect& pixels) const
 
 void DeskPicture::show(QPainter& painter, const QRect& area) const
 {
-    const QRect pixels = devicePixels(area);
+    const QRect pixels = devicePixels(area) & m_extent;
     if (pixels.isEmpty())
         return;
     painter.drawImage(QRectF(pixels.x() / m_ratio, pixels.y() / m_ratio, pixels.width() / m_ratio, pixels.height() / m_ratio),
-        m_picture, QRectF(pixels));
+        m_picture, QRectF(pixels.translated(-m_extent.topLeft())));
+}
+
+QImage DeskPicture::window() const
+{
+    QImage whole(m_window.size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    if (!m_picture.isNull())
+        copyPixels(m_picture, m_extent.topLeft(), whole, QPoint(0, 0), m_extent);
+    return whole;
 }
 
 const QRegion& DeskPicture::covered()
 {
-    if (m_mask.size() != m_picture.size()) {
-        m_mask = QImage(m_picture.size(), QImage::Format_Grayscale8);
-        m_mask.fill(0);
+    if (m_maskStale) {
         m_covered = QRegion();
-        m_uncovered = m_picture.rect();
+        if (m_picture.isNull())
+            return m_covered;
+        if (m_mask.size() != m_picture.size())
+            m_mask = QImage(m_picture.size(), QImage::Format_Grayscale8);
+        m_mask.fill(0);
+        m_uncovered = m_extent;
+        m_maskStale = false;
+        m_maskKept = true;
     }
-    const QRect dirty = std::exchange(m_uncovered, QRect()) & m_picture.rect();
+    const QRect dirty = std::exchange(m_uncovered, QRect()) & m_extent;
+    const QPoint at = m_extent.topLeft();
     bool crossed = false;
     for (int y = dirty.top(); y <= dirty.bottom() && !dirty.isEmpty(); ++y) {
-        const auto* pixel = reinterpret_cast<const QRgb*>(m_picture.constScanLine(y));
-        uchar* mask = m_mask.scanLine(y);
-        for (int x = dirty.left(); x <= dirty.right(); ++x) {
+        const auto* pixel = reinterpret_cast<const QRgb*>(m_picture.constScanLine(y - at.y()));
+        uchar* mask = m_mask.scanLine(y - at.y());
+        for (int x = dirty.left() - at.x(); x <= dirty.right() - at.x(); ++x) {
             // Pixels at least half opaque belong to the pet; fainter edges would show black.
             const uchar covers = qAlpha(pixel[x]) >= 128 ? 255 : 0;
             crossed = crossed || mask[x] != covers;
@@ -178,14 +252,14 @@ const QRegion& DeskPicture::covered()
     std::size_t band = 0;
     for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
         const std::size_t row = runs.size();
-        const uchar* mask = m_mask.constScanLine(y);
-        for (int x = dirty.left(); x <= dirty.right(); ++x) {
+        const uchar* mask = m_mask.constScanLine(y - at.y());
+        for (int x = dirty.left() - at.x(); x <= dirty.right() - at.x(); ++x) {
             if (mask[x] == 0)
                 continue;
             const int first = x;
-            while (x <= dirty.right() && mask[x] != 0)
+            while (x <= dirty.right() - at.x() && mask[x] != 0)
                 ++x;
-            runs.emplace_back(first, y, x - first, 1);
+            runs.emplace_back(first + at.x(), y, x - first, 1);
         }
         const bool same = row - band == runs.size() - row && row > band && runs[band].bottom() == y - 1
             && std::equal(runs.begin() + static_cast<std::ptrdiff_t>(band), runs.begin() + static_cast<std::ptrdiff_t>(row),

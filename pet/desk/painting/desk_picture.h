@@ -8,27 +8,32 @@
 #include <QSize>
 
 #include <functional>
+#include <optional>
 
 class QPainter;
 
 namespace pemmo {
 
-// What the desk window shows, kept as one picture of the whole window: an area the scene
-// asks to repaint is painted ahead into it, and only the pixels that came out different
-// go to the window. A sway too small to change a pixel, or a repaint of the same pose,
-// then costs the painting alone, not the window's.
+// What the desk window shows: an area the scene asks to repaint is painted ahead, and only
+// the pixels that came out different go to the window. A sway too small to change a pixel,
+// or a repaint of the same pose, then costs the painting alone, not the window's. Only the
+// part of the window where something is drawn is kept as a picture (the pet covers a small
+// part of the screen); all else is clear.
 class DeskPicture {
 public:
     // The window's size in points and its device pixels per point. A change starts a
-    // transparent picture; true when it did.
+    // clear window; true when it did.
     bool setView(QSize size, double pixelRatio);
 
     // Paints `area` (window points) anew with `draw`, which gets a painter in window
     // points, clipped to the area, on transparent pixels; runs on a pool thread (see
-    // PoolPainting). Returns the window points whose pixels changed, empty when none did.
-    QRect paint(const QRect& area, const std::function<void(QPainter&)>& draw);
+    // PoolPainting). `reach` (window points), when known, holds all that `draw` paints:
+    // only what of the area lies within it, or was drawn before, is painted. Returns the
+    // window points whose pixels changed, empty when none did.
+    QRect paint(const QRect& area, const std::function<void(QPainter&)>& draw, const std::optional<QRect>& reach = {});
 
-    // Lays `area` (window points) of the picture down on a painter of the window.
+    // Lays `area` (window points) of the window down on a painter of the window, which is
+    // clear there already.
     void show(QPainter& painter, const QRect& area) const;
 
     // The pixels at least half opaque: all that shows where a translucent window cannot be
@@ -37,31 +42,47 @@ public:
     // one of them crossed the half.
     [[nodiscard]] const QRegion& covered();
 
+    // The kept part of the window (device pixels) and its picture; the rest is clear.
+    [[nodiscard]] const QRect& extent() const { return m_extent; }
     [[nodiscard]] const QImage& picture() const { return m_picture; }
+    // The whole window's pixels, for a look at all of it.
+    [[nodiscard]] QImage window() const;
 
 private:
     [[nodiscard]] QRect devicePixels(const QRect& area) const;
-    // Paints the whole picture in place, comparing it with a copy of the pixels that were
-    // drawn before, as large as the pet rather than the window.
-    QRect paintWhole(const std::function<void(QPainter&)>& draw);
+    // `paint` for device pixels of the window.
+    QRect paintPixels(const QRect& pixels, const std::function<void(QPainter&)>& draw);
+    // Keeps a picture of at least `needed` (device pixels) with what is drawn: a larger one
+    // when it does not reach that far, a smaller one when `needed` holds all that is drawn
+    // and the kept part is far larger. Its edge leaves room to move.
+    void keep(const QRect& needed);
+    // `rect` moved as little as it takes to lie within the window, where it fits.
+    [[nodiscard]] QRect movedWithin(QRect rect) const;
     // Device pixels to window points, rounded outwards and kept within the window.
     [[nodiscard]] QRect pointsOf(const QRect& pixels) const;
 
     QImage m_picture;
-    // Holds every pixel of the picture that is not transparent (device pixels), so a
-    // repaint of the whole window compares only that much of the old picture without
-    // reading the whole of it first.
+    // Where the picture lies in the window (device pixels).
+    QRect m_extent;
+    // The window's device pixels.
+    QRect m_window;
+    // Holds every pixel of the picture that is not transparent (device pixels of the window).
     QRect m_inked;
-    // Which pixels were at least half opaque at the last `covered` (255) or not (0), kept
-    // once it was asked for; the device pixels changed since; and the answer.
+    // Which pixels of the picture were at least half opaque at the last `covered` (255) or
+    // not (0), kept once it was asked for; the window's device pixels changed since; and
+    // the answer.
     QImage m_mask;
+    // The mask is to be built anew (over a new extent) at the next `covered`; it is kept
+    // up to date once asked for.
+    bool m_maskStale = true;
+    bool m_maskKept = false;
     QRect m_uncovered;
     QRegion m_covered;
     // Where a repaint is painted before it is compared with the picture.
-    // Repaints of the whole window do not go there, so it stays the size of what moves.
     PoolPainting m_fresh;
     QSize m_view;
     double m_ratio = 1;
+    bool m_hasView = false;
 };
 
 }

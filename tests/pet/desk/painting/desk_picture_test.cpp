@@ -29,7 +29,7 @@ TEST(DeskPicture, ShowsOnlyThePixelsThatChanged)
         QRect(44, 59, 1, 1));
     // Only the asked area is painted anew: the square beyond it stays.
     EXPECT_EQ(picture.paint(QRect(0, 0, 20, 100), [](QPainter&) {}), QRect(15, 20, 5, 40));
-    EXPECT_EQ(picture.picture().pixelColor(30, 30), QColor(Qt::red));
+    EXPECT_EQ(picture.window().pixelColor(30, 30), QColor(Qt::red));
 
     const QRegion covered = picture.covered();
     EXPECT_EQ(covered.boundingRect(), QRect(20, 20, 25, 40));
@@ -52,7 +52,7 @@ TEST(DeskPicture, AWholeRepaintSeesWhatAreaRepaintsDrew)
     EXPECT_EQ(picture.paint(QRect(0, 0, 200, 100), square(QRectF(10, 10, 10, 10))), QRect(10, 10, 10, 10));
     EXPECT_EQ(picture.paint(QRect(150, 50, 50, 50), square(QRectF(160, 60, 10, 10), Qt::blue)), QRect(160, 60, 10, 10));
     EXPECT_EQ(picture.paint(QRect(0, 0, 200, 100), square(QRectF(10, 10, 10, 10))), QRect(160, 60, 10, 10));
-    EXPECT_EQ(picture.picture().pixelColor(165, 65).alpha(), 0);
+    EXPECT_EQ(picture.window().pixelColor(165, 65).alpha(), 0);
 }
 
 TEST(DeskPicture, TheCoveredAreaFollowsTheChangedPixelsAlone)
@@ -77,17 +77,69 @@ TEST(DeskPicture, TheCoveredAreaFollowsTheChangedPixelsAlone)
     EXPECT_EQ(picture.covered(), QRegion(12, 20, 30, 40) | QRegion(100, 10, 5, 5));
 }
 
+// Only the part of the window where something is drawn is kept, and it follows the drawing
+// across the window: the window shows what painting the whole of it would.
+TEST(DeskPicture, KeepsOnlyTheDrawnPartOfTheWindow)
+{
+    DeskPicture picture;
+    picture.setView(QSize(1000, 800), 1.0);
+    const auto whole = [](QRectF square) {
+        QImage window(1000, 800, QImage::Format_ARGB32_Premultiplied);
+        window.fill(Qt::transparent);
+        QPainter painter(&window);
+        painter.fillRect(square, Qt::red);
+        return window;
+    };
+    // The whole window is asked for; the scene says where it draws.
+    EXPECT_EQ(picture.paint(QRect(0, 0, 1000, 800), square(QRectF(100, 100, 40, 40)), QRect(95, 95, 50, 50)),
+        QRect(100, 100, 40, 40));
+    EXPECT_TRUE(picture.extent().contains(QRect(100, 100, 40, 40)));
+    EXPECT_LT(picture.extent().width() * picture.extent().height(), 1000 * 800 / 20);
+    EXPECT_EQ(picture.picture().size(), picture.extent().size());
+    EXPECT_EQ(picture.window(), whole(QRectF(100, 100, 40, 40)));
+
+    // Step by step to the far corner, each repaint holding where it was and where it goes.
+    // Once it has the size of the moving square and its room, the kept picture moves along
+    // without a new one.
+    QRectF at(100, 100, 40, 40);
+    const uchar* kept = nullptr;
+    for (int step = 0; step < 40; ++step) {
+        const QRectF next = at.translated(20, 15);
+        const QRect area = (at | next).toAlignedRect();
+        EXPECT_EQ(picture.paint(area, square(next), next.toAlignedRect()), area);
+        at = next;
+        if (step == 1)
+            kept = picture.picture().constBits();
+    }
+    EXPECT_EQ(picture.picture().constBits(), kept);
+    EXPECT_EQ(picture.window(), whole(at));
+    EXPECT_TRUE(picture.extent().contains(at.toAlignedRect()));
+    EXPECT_FALSE(picture.extent().contains(QRect(100, 100, 40, 40))) << "the kept part did not follow";
+    EXPECT_EQ(picture.covered(), QRegion(at.toAlignedRect()));
+
+    // A jump across the window, and an area repaint beyond the kept part.
+    EXPECT_EQ(picture.paint(QRect(0, 0, 1000, 800), square(QRectF(10, 700, 20, 20)), QRect(10, 700, 20, 20)),
+        (at.toAlignedRect() | QRect(10, 700, 20, 20)));
+    EXPECT_LT(picture.extent().width() * picture.extent().height(), 1000 * 800 / 20) << "the kept part spans the jump";
+    EXPECT_EQ(picture.paint(QRect(900, 10, 50, 50), square(QRectF(910, 20, 10, 10)), QRect(910, 20, 10, 10)),
+        QRect(910, 20, 10, 10));
+    QImage both = whole(QRectF(10, 700, 20, 20));
+    QPainter(&both).fillRect(QRectF(910, 20, 10, 10), Qt::red);
+    EXPECT_EQ(picture.window(), both);
+    EXPECT_EQ(picture.covered(), QRegion(10, 700, 20, 20) | QRegion(910, 20, 10, 10));
+}
+
 TEST(DeskPicture, KeepsDevicePixelsAndAnswersInPoints)
 {
     DeskPicture picture;
     picture.setView(QSize(100, 50), 2.0);
-    EXPECT_EQ(picture.picture().size(), QSize(200, 100));
+    EXPECT_EQ(picture.window().size(), QSize(200, 100));
     // Half a point is one device pixel: the change, in points, is rounded outwards.
     EXPECT_EQ(picture.paint(QRect(0, 0, 100, 50), square(QRectF(10.5, 10, 5, 5))), QRect(10, 10, 6, 5));
     EXPECT_EQ(picture.covered().boundingRect(), QRect(21, 20, 10, 10));
     // A new ratio starts over.
     EXPECT_TRUE(picture.setView(QSize(100, 50), 1.0));
-    EXPECT_EQ(picture.picture().pixelColor(12, 12).alpha(), 0);
+    EXPECT_EQ(picture.window().pixelColor(12, 12).alpha(), 0);
 }
 
 }
