@@ -512,15 +512,8 @@ std::int64_t copyInto(Opened& fresh, PrefMap values)
     sqlite3* db = fresh.db.get();
     execute(db, "BEGIN");
     std::int64_t kept = 0;
-    const Statement statement = prepare(db, upsertSql);
     for (auto& [key, value] : values) {
-        if (!statement)
-            break;
-        sqlite3_reset(statement.get());
-        const bool bound = sqlite3_bind_text64(statement.get(), 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK
-            && sqlite3_bind_text(statement.get(), 2, typeName(value), -1, SQLITE_STATIC) == SQLITE_OK
-            && bindValue(statement.get(), value);
-        if (!bound || sqlite3_step(statement.get()) != SQLITE_DONE)
+        if (!writeRow(db, key, value))
             continue;
         fresh.values.insert_or_assign(key, std::move(value));
         ++kept;
