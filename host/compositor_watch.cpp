@@ -1,5 +1,7 @@
 #include "host/compositor_watch.h"
 
+#include "toolkit/x11_connection.h"
+
 #include <QGuiApplication>
 #include <QByteArray>
 
@@ -11,12 +13,6 @@
 namespace pemmo {
 
 namespace {
-
-xcb_connection_t* x11Connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 xcb_screen_t* defaultScreen(xcb_connection_t* connection, int number)
 {
@@ -33,7 +29,7 @@ xcb_screen_t* defaultScreen(xcb_connection_t* connection, int number)
 CompositorWatch::CompositorWatch(QObject* parent)
     : QObject(parent)
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = qtX11Connection();
     if (!connection)
         return;
     // The default screen's number is the part of the display name after the dot.
@@ -88,7 +84,7 @@ bool CompositorWatch::nativeEventFilter(const QByteArray& eventType, void* messa
 
 void CompositorWatch::check()
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = qtX11Connection();
     if (!connection || m_selection == 0)
         return;
     xcb_get_selection_owner_reply_t* owner

@@ -1,6 +1,6 @@
 #include "host/front_windows.h"
 
-#include "host/x11_connection.h"
+#include "toolkit/x11_connection.h"
 
 #include <cstdlib>
 #include <xcb/xcb.h>

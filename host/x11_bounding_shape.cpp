@@ -1,5 +1,7 @@
 #include "host/x11_bounding_shape.h"
 
+#include "toolkit/x11_connection.h"
+
 #include <QGuiApplication>
 #include <QtMath>
 
@@ -9,19 +11,9 @@
 
 namespace pemmo {
 
-namespace {
-
-xcb_connection_t* x11Connection()
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-}
-
 bool setX11BoundingRegion(QWindow& window, const QRegion& region)
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = qtX11Connection();
     if (!connection)
         return false;
     // The window's own coordinates are in device pixels on X11.
@@ -42,7 +34,7 @@ bool setX11BoundingRegion(QWindow& window, const QRegion& region)
 
 bool clearX11BoundingShape(QWindow& window)
 {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = qtX11Connection();
     if (!connection)
         return false;
     xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, static_cast<xcb_window_t>(window.winId()), 0, 0,

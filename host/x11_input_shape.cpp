@@ -1,6 +1,6 @@
 #include "host/x11_input_shape.h"
 
-#include "host/x11_connection.h"
+#include "toolkit/x11_connection.h"
 
 #include <QtMath>
 #include <iterator>

@@ -1,6 +1,6 @@
 #include "host/x11_pointer_motion.h"
 
-#include "host/x11_connection.h"
+#include "toolkit/x11_connection.h"
 
 #include <cstdlib>
 #include <xcb/xcb.h>

@@ -1,4 +1,4 @@
-#include "host/x11_connection.h"
+#include "toolkit/x11_connection.h"
 
 #include <QGuiApplication>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 #include "toolkit/x11_window_picture.h"
 
-#include <QGuiApplication>
+#include "toolkit/x11_connection.h"
+
 #include <QImage>
 #include <QSysInfo>
 
@@ -14,14 +15,6 @@ namespace pemmo {
 struct X11WindowPicture::Made { };
 
 namespace {
-
-xcb_connection_t* qtConnection()
-{
-    if (!qGuiApp)
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 // Whether a window's visual keeps a pixel as a premultiplied QImage does: 32 bits a pixel
 // in the machine's byte order, red, green and blue in the bytes QImage keeps them.
@@ -52,12 +45,12 @@ bool takesPictureRows(xcb_connection_t* connection, std::uint8_t depth, xcb_visu
 
 bool X11WindowPicture::isAvailable()
 {
-    return qtConnection() != nullptr;
+    return qtX11Connection() != nullptr;
 }
 
 std::unique_ptr<X11WindowPicture> X11WindowPicture::forWindow(std::uint32_t window)
 {
-    xcb_connection_t* connection = qtConnection();
+    xcb_connection_t* connection = qtX11Connection();
     if (!connection || window == XCB_WINDOW_NONE)
         return nullptr;
     const auto geometryCookie = xcb_get_geometry(connection, window);

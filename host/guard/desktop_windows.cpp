@@ -2,7 +2,7 @@
 
 #include "host/desk_geometry.h"
 #include "host/front_windows.h"
-#include "host/x11_connection.h"
+#include "toolkit/x11_connection.h"
 
 #include <QGuiApplication>
 #include <algorithm>

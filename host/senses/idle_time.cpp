@@ -1,6 +1,6 @@
 #include "host/senses/idle_time.h"
 
-#include "host/x11_connection.h"
+#include "toolkit/x11_connection.h"
 
 #include <cstdlib>
 #include <memory>

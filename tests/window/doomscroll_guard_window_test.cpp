@@ -8,7 +8,7 @@
 #include "host/guard/extension_browsers.h"
 #include "host/guard/shoo_menu.h"
 #include "host/host_settings.h"
-#include "host/x11_connection.h"
+#include "toolkit/x11_connection.h"
 #include "pet/desk/habits/shoo_walk.h"
 #include "pet/host_link/desk_channel.h"
 #include "host/desktop_opener.h"

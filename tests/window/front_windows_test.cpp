@@ -1,5 +1,5 @@
 #include "host/front_windows.h"
-#include "host/x11_connection.h"
+#include "toolkit/x11_connection.h"
 #include "tests/support/event_loop.h"
 
 #include <QGuiApplication>
