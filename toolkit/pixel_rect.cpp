@@ -2,6 +2,7 @@
 
 #include "toolkit/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pemmo {
@@ -19,6 +20,12 @@ QRect coveringPixels(const QRectF& rect)
     const auto edge = [](double value) { return static_cast<int>(clampTo(value, -reach, reach)); };
     return QRect(QPoint(edge(std::floor(left)), edge(std::floor(top))),
         QPoint(edge(std::ceil(right)) - 1, edge(std::ceil(bottom)) - 1));
+}
+
+QSize grownFor(QSize have, QSize need)
+{
+    const auto side = [](int had, int needed) { return needed > had ? std::max(needed, had + had / 2) : had; };
+    return { side(std::max(0, have.width()), need.width()), side(std::max(0, have.height()), need.height()) };
 }
 
 }

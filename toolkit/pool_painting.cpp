@@ -53,7 +53,7 @@ const QImage& PoolPainting::paintPixels(const QRect& pixels, double pixelRatio, 
         return m_picture;
     // The picture only grows, so a steady frame allocates none.
     if (m_picture.width() < pixels.width() || m_picture.height() < pixels.height())
-        m_picture = QImage(pixels.size().expandedTo(m_picture.size()), QImage::Format_ARGB32_Premultiplied);
+        m_picture = QImage(grownFor(m_picture.size(), pixels.size()), QImage::Format_ARGB32_Premultiplied);
     paintOnto(m_picture, pixels, ratio, draw);
     return m_picture;
 }

@@ -80,7 +80,7 @@ DeskApp::DeskApp(const Clock& clock, BinaryMessenger& host, QWidget* parent)
     , m_clock(clock)
     , m_controller(std::make_unique<EyeConfigController>(clock))
     , m_host(std::make_unique<DeskChannel>(host))
-    , m_view(new DeskView(this))
+    , m_view(new DeskView(clock, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);

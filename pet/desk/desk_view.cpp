@@ -14,8 +14,10 @@
 
 namespace pemmo {
 
-DeskView::DeskView(QWidget* parent)
+DeskView::DeskView(const Clock& clock, QWidget* parent)
     : QWidget(parent)
+    , m_clock(clock)
+    , m_picture(clock)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -48,7 +50,7 @@ void DeskView::showPet(DeskPet* pet)
     }
     m_pet = pet;
     if (!pet) {
-        m_picture = DeskPicture();
+        m_picture = DeskPicture(m_clock);
         update();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "pet/desk/painting/desk_picture.h"
 #include "toolkit/canvas.h"
+#include "toolkit/clock.h"
 
 #include <QPointer>
 #include <QRegion>
@@ -24,7 +25,8 @@ class X11WindowPicture;
 class DeskView : public QWidget {
     Q_OBJECT
 public:
-    explicit DeskView(QWidget* parent = nullptr);
+    // `clock` paces how long the picture keeps room it no longer needs.
+    explicit DeskView(const Clock& clock = SystemClock::instance(), QWidget* parent = nullptr);
     ~DeskView() override;
 
     // The pet to show; a new style's pet replaces the old one.
@@ -72,6 +74,7 @@ private:
         bool onBubble = false;
     };
 
+    const Clock& m_clock;
     QPointer<DeskPet> m_pet;
     Canvas m_canvas;
     DeskPicture m_picture;

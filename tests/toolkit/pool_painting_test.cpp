@@ -39,6 +39,24 @@ TEST(PoolPainting, PaintsAnAreaOnOnePoolThread)
     EXPECT_EQ(sharp.pixelColor(8, 8).alpha(), 0);
 }
 
+// An area growing a little each frame, as speed lines lengthen behind a travelling pet, makes a
+// new picture now and then, not every frame.
+TEST(PoolPainting, AGrowingAreaMakesAFewPictures)
+{
+    PoolPainting painting;
+    const QImage* picture = &painting.paint(QRect(0, 0, 100, 100), 1.0, [](QPainter&) {});
+    const uchar* bits = picture->constBits();
+    int made = 0;
+    for (int grown = 1; grown <= 100; ++grown) {
+        picture = &painting.paint(QRect(0, 0, 100 + 2 * grown, 100 + grown), 1.0, [](QPainter&) {});
+        made += picture->constBits() != bits;
+        bits = picture->constBits();
+    }
+    EXPECT_LE(made, 5) << "of 100 frames";
+    EXPECT_GE(picture->width(), 300);
+    EXPECT_GE(picture->height(), 200);
+}
+
 // Each paint lands on the same pool thread, whatever else the pool runs between them: a
 // thread's own caches (Qt keeps fonts per thread) then serve every frame.
 TEST(PoolPainting, EveryPaintLandsOnTheSameThread)

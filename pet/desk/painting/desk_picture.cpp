@@ -1,6 +1,7 @@
 #include "pet/desk/painting/desk_picture.h"
 
 #include "toolkit/inked_bounds.h"
+#include "toolkit/pixel_rect.h"
 #include "toolkit/pool_painting.h"
 
 #include <QPainter>
@@ -106,6 +107,7 @@ bool DeskPicture::setView(QSize size, double pixelRatio)
     m_picture = QImage();
     m_extent = QRect();
     m_inked = QRect();
+    m_tooLargeSinceMs.reset();
     m_mask = QImage();
     m_maskStale = true;
     m_maskKept = false;
@@ -163,25 +165,34 @@ void DeskPicture::keep(const QRect& needed)
 {
     const int room = std::max(leastRoomPx, std::max(needed.width(), needed.height()) / 2);
     const QRect roomy = needed.adjusted(-room, -room, room, room) & m_window;
-    const bool tooLarge = areaOf(m_extent) > 2 * areaOf(roomy);
-    if (m_extent.contains(needed) && !tooLarge)
+    bool shrinks = false;
+    if (areaOf(m_extent) > 2 * areaOf(roomy)) {
+        const std::int64_t nowMs = m_clock->monotonicMs();
+        if (!m_tooLargeSinceMs)
+            m_tooLargeSinceMs = nowMs;
+        shrinks = nowMs - *m_tooLargeSinceMs >= shrinkAfterMs;
+    } else {
+        m_tooLargeSinceMs.reset();
+    }
+    if (m_extent.contains(needed) && !shrinks)
         return;
     const QRect drawn = m_inked & m_extent;
     const QSize size = m_picture.size();
-    if (!tooLarge && size.width() >= roomy.width() && size.height() >= roomy.height()) {
+    const QRect sized(QPoint(0, 0), shrinks ? roomy.size() : grownFor(size, roomy.size()).boundedTo(m_window.size()));
+    const QRect placed = movedWithin(sized.translated(roomy.center() - sized.center()));
+    if (!shrinks && sized.size() == size) {
         // The picture moves along with what is drawn, keeping its pixels: a pet on its way
         // across the window allocates nothing.
-        const QRect moved = movedWithin(QRect(QPoint(0, 0), size).translated(roomy.center() - QRect(QPoint(0, 0), size).center()));
-        shiftPixels(m_picture, drawn.translated(-m_extent.topLeft()), drawn.translated(-moved.topLeft()));
-        m_extent = moved;
+        shiftPixels(m_picture, drawn.translated(-m_extent.topLeft()), drawn.translated(-placed.topLeft()));
     } else {
-        QImage next(roomy.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage next(sized.size(), QImage::Format_ARGB32_Premultiplied);
         next.fill(Qt::transparent);
         if (!drawn.isEmpty())
-            copyPixels(m_picture, m_extent.topLeft(), next, roomy.topLeft(), drawn);
+            copyPixels(m_picture, m_extent.topLeft(), next, placed.topLeft(), drawn);
         m_picture = std::move(next);
-        m_extent = roomy;
+        m_tooLargeSinceMs.reset();
     }
+    m_extent = placed;
     // Built again over the new extent when next asked for.
     m_maskStale = true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/clock.h"
 #include "toolkit/pool_painting.h"
 
 #include <QImage>
@@ -21,6 +22,16 @@ namespace pemmo {
 // part of the screen); all else is clear.
 class DeskPicture {
 public:
+    // A picture kept far larger than what is drawn is made smaller once it stayed so this
+    // long: a speech bubble or speed lines that come and go find the room they had.
+    static constexpr std::int64_t shrinkAfterMs = 8000;
+
+    // `clock` tells how long the kept picture has been far too large.
+    explicit DeskPicture(const Clock& clock = SystemClock::instance())
+        : m_clock(&clock)
+    {
+    }
+
     // The window's size in points and its device pixels per point. A change starts a
     // clear window; true when it did.
     bool setView(QSize size, double pixelRatio);
@@ -53,15 +64,20 @@ private:
     // `paint` for device pixels of the window.
     QRect paintPixels(const QRect& pixels, const std::function<void(QPainter&)>& draw);
     // Keeps a picture of at least `needed` (device pixels) with what is drawn: a larger one
-    // when it does not reach that far, a smaller one when `needed` holds all that is drawn
-    // and the kept part is far larger. Its edge leaves room to move.
+    // when it does not reach that far (see `grownFor`), and a smaller one once `needed` has
+    // held all that is drawn and the kept part has been far larger for `shrinkAfterMs`. Its
+    // edge leaves room to move.
     void keep(const QRect& needed);
     // `rect` moved as little as it takes to lie within the window, where it fits.
     [[nodiscard]] QRect movedWithin(QRect rect) const;
     // Device pixels to window points, rounded outwards and kept within the window.
     [[nodiscard]] QRect pointsOf(const QRect& pixels) const;
 
+    const Clock* m_clock;
     QImage m_picture;
+    // Since when the kept part has been far larger than what it must hold (the clock's
+    // monotonic ms), while it is.
+    std::optional<std::int64_t> m_tooLargeSinceMs;
     // Where the picture lies in the window (device pixels).
     QRect m_extent;
     // The window's device pixels.

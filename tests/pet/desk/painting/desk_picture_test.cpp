@@ -1,5 +1,7 @@
 #include "pet/desk/painting/desk_picture.h"
 
+#include "tests/support/fake_clock.h"
+
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -127,6 +129,71 @@ TEST(DeskPicture, KeepsOnlyTheDrawnPartOfTheWindow)
     QPainter(&both).fillRect(QRectF(910, 20, 10, 10), Qt::red);
     EXPECT_EQ(picture.window(), both);
     EXPECT_EQ(picture.covered(), QRegion(10, 700, 20, 20) | QRegion(910, 20, 10, 10));
+}
+
+// A speech bubble or speed lines beside a walking pet come and go every few steps: the
+// picture grows once for them and keeps that room, until it has not been needed for a while.
+TEST(DeskPicture, ABubbleOrTracesComingAndGoingAllocateNothing)
+{
+    test::FakeClock clock;
+    DeskPicture picture(clock);
+    picture.setView(QSize(1000, 800), 1.0);
+    const auto scene = [](QRectF pet, int beside) {
+        return [pet, beside](QPainter& painter) {
+            painter.fillRect(pet, Qt::red);
+            if (beside == 1)
+                painter.fillRect(QRectF(pet.left() - 60, pet.top() - 70, 160, 60), Qt::white);
+            if (beside == 2)
+                painter.fillRect(QRectF(pet.left() - 150, pet.top() + 10, 150, 20), Qt::blue);
+        };
+    };
+    const auto reachOf = [](QRectF pet, int beside) {
+        QRectF reach = pet;
+        if (beside == 1)
+            reach |= QRectF(pet.left() - 60, pet.top() - 70, 160, 60);
+        if (beside == 2)
+            reach |= QRectF(pet.left() - 150, pet.top() + 10, 150, 20);
+        return reach.toAlignedRect();
+    };
+    QRectF at(300, 300, 40, 40);
+    int shown = 0;
+    picture.paint(QRect(0, 0, 1000, 800), scene(at, shown), reachOf(at, shown));
+    const uchar* kept = nullptr;
+    // A bubble, nothing, speed lines, nothing, each for a few steps of a walk.
+    for (int step = 0; step < 48; ++step) {
+        const QRectF next = at.translated(3, step % 16 < 8 ? 1 : -1);
+        const int beside = (step / 3) % 4 == 0 ? 1 : (step / 3) % 4 == 2 ? 2 : 0;
+        const QRect area = reachOf(at, shown) | reachOf(next, beside);
+        picture.paint(area, scene(next, beside), reachOf(next, beside));
+        at = next;
+        shown = beside;
+        clock.advance(100);
+        if (step == 9)
+            kept = picture.picture().constBits();
+    }
+    EXPECT_EQ(picture.picture().constBits(), kept) << "a new picture for a bubble or traces";
+    QImage whole(1000, 800, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    {
+        QPainter painter(&whole);
+        scene(at, shown)(painter);
+    }
+    EXPECT_EQ(picture.window(), whole);
+
+    // The pet alone for long enough: the room is given back.
+    const QSize roomy = picture.picture().size();
+    for (int step = 0; step < 4; ++step) {
+        const QRectF next = at.translated(1, 0);
+        picture.paint(reachOf(at, shown) | next.toAlignedRect(), scene(next, 0), next.toAlignedRect());
+        at = next;
+        shown = 0;
+        clock.advance(DeskPicture::shrinkAfterMs / 2);
+    }
+    EXPECT_LT(picture.picture().width() * picture.picture().height(), roomy.width() * roomy.height() / 2);
+    EXPECT_TRUE(picture.extent().contains(at.toAlignedRect()));
+    whole.fill(Qt::transparent);
+    QPainter(&whole).fillRect(at, Qt::red);
+    EXPECT_EQ(picture.window(), whole);
 }
 
 TEST(DeskPicture, KeepsDevicePixelsAndAnswersInPoints)
