@@ -1,13 +1,13 @@
 #include "host/guard/devtools_browser.h"
 
+#include "host/guard/web_socket_request.h"
+
 #include "toolkit/http_request.h"
 #include "toolkit/json_read.h"
 #include "toolkit/post_later.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
-#include <QWebSocket>
 
 namespace pemmo {
 
@@ -122,34 +122,14 @@ void DevToolsBrowser::closeTarget(int port, const PageTarget& page, std::functio
         socketUrl.setPort(port);
         socketUrl.setPath(*path);
 
-        auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-        socket->setMaxAllowedIncomingFrameSize(largestReplyBytes);
-        socket->setMaxAllowedIncomingMessageSize(largestReplyBytes);
-        auto* timeout = new QTimer(socket);
-        timeout->setSingleShot(true);
-        // Answers once: the first of the reply, a closed socket or the timeout.
-        auto finish = std::make_shared<std::function<void(bool)>>(
-            [socket, title = page.title, done](bool closed) {
+        const Json call { { "id", closeCallId }, { "method", "Target.closeTarget" }, { "params", { { "targetId", page.id } } } };
+        const WebSocketRequest request { .url = socketUrl, .text = QString::fromStdString(call.dump()),
+            .largestMessageBytes = largestReplyBytes, .timeoutMs = timeoutMs };
+        sendOverWebSocket(
+            request, this, [](const QString& message) { return closeAnswerFrom(message.toUtf8(), closeCallId); },
+            [title = page.title, done](bool closed) {
                 done(TabClosing { ScriptReach::answered, closed, closed ? title : std::string() });
-                socket->abort();
-                socket->deleteLater();
             });
-        auto once = [finish](bool closed) {
-            if (*finish)
-                std::exchange(*finish, {})(closed);
-        };
-        connect(timeout, &QTimer::timeout, socket, [once] { once(false); });
-        connect(socket, &QWebSocket::disconnected, socket, [once] { once(false); });
-        connect(socket, &QWebSocket::connected, socket, [socket, id = page.id] {
-            const Json call { { "id", closeCallId }, { "method", "Target.closeTarget" }, { "params", { { "targetId", id } } } };
-            socket->sendTextMessage(QString::fromStdString(call.dump()));
-        });
-        connect(socket, &QWebSocket::textMessageReceived, socket, [once](const QString& message) {
-            if (const std::optional<bool> closed = closeAnswerFrom(message.toUtf8(), closeCallId))
-                once(*closed);
-        });
-        timeout->start(timeoutMs);
-        socket->open(socketUrl);
     });
 }
 

@@ -3,7 +3,7 @@
 #include "host/senses/battery_source.h"
 #include "host/senses/camera_use.h"
 #include "host/senses/desk_calendar.h"
-#include "host/senses/ics_calendar.h"
+#include "host/senses/module_calendar_files.h"
 #include "host/senses/idle_time.h"
 #include "host/senses/module_calendar.h"
 #include "host/senses/pulse_audio_activity.h"
@@ -49,7 +49,7 @@ private:
     UPowerBattery m_battery;
     X11IdleTime m_idle;
     ModuleCalendar m_desktopCalendars;
-    IcsCalendar m_files;
+    ModuleCalendarFiles m_files;
     DeskCalendar m_calendar;
     SystemDeskSenses m_senses;
 };

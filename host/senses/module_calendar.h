@@ -1,9 +1,9 @@
 #pragma once
 
 #include "host/senses/desktop_calendar.h"
+#include "toolkit/module_library.h"
 
 #include <QString>
-#include <memory>
 
 namespace pemmo {
 
@@ -21,12 +21,7 @@ public:
     QStringList ownAddresses() override;
 
 private:
-    // The module's calendar, made at the first call; null when the module cannot be loaded.
-    DesktopCalendar* calendar();
-
-    QString m_fileName;
-    bool m_triedLoading = false;
-    std::unique_ptr<DesktopCalendar> m_calendar;
+    ModuleMade<DesktopCalendar> m_calendar;
 };
 
 }

@@ -27,6 +27,8 @@ std::unique_ptr<Textures>& installedTextures()
 
 constexpr double ownSize = std::numeric_limits<double>::infinity();
 
+constexpr char assetFormat[] = "png";
+
 // A request's size, or the picture's own size for an empty or unusable one.
 QSizeF askedOf(QSizeF shown)
 {
@@ -212,7 +214,10 @@ std::optional<std::string> Textures::putBytes(std::string_view path, const QByte
 {
     QBuffer buffer;
     buffer.setData(bytes);
-    QImageReader reader(&buffer);
+    // The pet's own pictures are PNG, which Qt reads itself: a reader told so asks none of
+    // the image format plugins, which guessing the format from the bytes loads every one of.
+    QImageReader reader(&buffer, assetFormat);
+    reader.setAutoDetectImageFormat(false);
     QImage image;
     QSize own;
     const auto sizes = m_assets.sizes.find(path);

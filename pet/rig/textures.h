@@ -60,7 +60,7 @@ public:
     // whether the picture is cached. A load already running for the path is joined, not
     // repeated.
     void load(std::string_view path, std::function<void(bool)> done = {});
-    // Decodes `bytes` (the first frame) and caches the picture under the asset path at the
+    // Decodes `bytes` (PNG, the first frame) and caches the picture under the asset path at the
     // size asked for it, replacing any earlier one, then announces it. Undecodable bytes
     // change nothing and give the decoder's error.
     [[nodiscard]] std::optional<std::string> putBytes(std::string_view path, const QByteArray& bytes);

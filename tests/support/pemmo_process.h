@@ -40,6 +40,7 @@ public:
     int again(const QStringList& arguments);
 
     bool isRunning() const { return m_pet.state() == QProcess::Running; }
+    qint64 pid() const { return m_pet.processId(); }
     // This pet's window is visible; other tests' pets do not count.
     bool shown() const;
     // Shown, and holding its name on the session bus: it has taken everything it listens

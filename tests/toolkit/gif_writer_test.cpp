@@ -1,5 +1,9 @@
+#include "toolkit/gif_encoder.h"
 #include "toolkit/gif_writer.h"
 #include "toolkit/neu_quant.h"
+
+#include "tests/support/loaded_libraries.h"
+#include "tests/support/log_capture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -63,6 +67,27 @@ TEST(GifWriter, RefusesFramesThatDoNotMatchTheSize)
     EXPECT_FALSE(writeLoopingGif(frames, GifLook { .width = 4, .height = 4 }));
     EXPECT_FALSE(writeLoopingGif({}, GifLook { .width = 4, .height = 4 }));
     EXPECT_FALSE(writeLoopingGif(frames, GifLook { .width = 0, .height = 4 }));
+}
+
+TEST(GifWriter, TheEncodersLibraryLoadsAtTheFirstClip)
+{
+    if (test::isLoaded(QString::fromLatin1(gifModule)))
+        GTEST_SKIP() << "an earlier test of this run loaded the module";
+    EXPECT_FALSE(test::isLoaded(QStringLiteral("/libgif.so")));
+    const std::vector<QByteArray> frames { quarters(8, 0) };
+    EXPECT_TRUE(writeLoopingGif(frames, GifLook { .width = 8, .height = 8 }));
+    EXPECT_TRUE(test::isLoaded(QString::fromLatin1(gifModule)));
+    EXPECT_TRUE(test::isLoaded(QStringLiteral("/libgif.so")));
+}
+
+TEST(GifWriter, AMissingModuleWritesNoClipAndSaysWhy)
+{
+    const test::LogCapture log;
+    const std::vector<QByteArray> frames { quarters(8, 0) };
+    const Result<QByteArray> gif = writeLoopingGif(frames, GifLook { .width = 8, .height = 8 }, QStringLiteral("pemmo-no-such-module.so"));
+    ASSERT_FALSE(gif);
+    EXPECT_EQ(gif.failure().message, "the GIF writer's module is not available");
+    EXPECT_EQ(log.countStartingWith("Module pemmo-no-such-module.so is not available"), 1u);
 }
 
 TEST(NeuQuant, LearnsThePicturesColoursAndMapsEachPixelToTheNearest)

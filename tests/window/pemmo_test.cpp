@@ -4,6 +4,7 @@
 #include "host/share_host.h"
 
 #include "tests/support/event_loop.h"
+#include "tests/support/loaded_libraries.h"
 #include "tests/support/pemmo_process.h"
 #include "tests/support/private_session_bus.h"
 
@@ -25,16 +26,30 @@ using test::windowSize;
 
 const QString pemmoProgram = QStringLiteral(PEMMO_BINARY_DIR "/pemmo");
 
-TEST(Pemmo, ASecondStartTogglesThePetAndTheWidgetsSignalDoesToo)
+// A pet started as the user starts it, on a session bus of its own: no other test's
+// toggles reach this pet, nor its names theirs.
+class PemmoOnItsBus : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server";
+        m_session = std::make_unique<test::PrivateSessionBus>(QProcessEnvironment::systemEnvironment());
+        if (!m_session->isRunning())
+            GTEST_SKIP() << "no session bus: " << m_session->why().toStdString();
+        m_pet = std::make_unique<PemmoProcess>();
+        ASSERT_TRUE(test::waitUntil([&] { return m_pet->ready(); }, startTimeoutMs))
+            << "the pet's window never showed, or it never took its bus name";
+    }
+
+    std::unique_ptr<test::PrivateSessionBus> m_session;
+    std::unique_ptr<PemmoProcess> m_pet;
+};
+
+TEST_F(PemmoOnItsBus, ASecondStartTogglesThePetAndTheWidgetsSignalDoesToo)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs an X server";
-    // A bus of its own: no other test's toggles reach this pet, nor its names theirs.
-    test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
-    if (!session.isRunning())
-        GTEST_SKIP() << "no session bus: " << session.why().toStdString();
-    PemmoProcess pet;
-    ASSERT_TRUE(test::waitUntil([&] { return pet.ready(); }, startTimeoutMs)) << "the pet's window never showed, or it never took its bus name";
+    PemmoProcess& pet = *m_pet;
+    test::PrivateSessionBus& session = *m_session;
 
     EXPECT_EQ(pet.again({ QStringLiteral("--toggle") }), 0);
     EXPECT_TRUE(test::waitUntil([&] { return !pet.shown(); }, startTimeoutMs)) << "the pet did not hide";
@@ -46,6 +61,15 @@ TEST(Pemmo, ASecondStartTogglesThePetAndTheWidgetsSignalDoesToo)
         QString::fromLatin1(deskBus::toggleSignal)));
     EXPECT_TRUE(test::waitUntil([&] { return !pet.shown(); }, startTimeoutMs)) << "the signal did not hide the pet";
     EXPECT_TRUE(pet.isRunning());
+}
+
+// The libraries of the parts a pet uses only once asked to (signed in, meetings on, a tab
+// to close, a clip) come as modules, later: a pet as it starts loads none of them.
+TEST_F(PemmoOnItsBus, ANewPetStartsWithoutTheLibrariesOfPartsItHasNotUsed)
+{
+    for (const char* library : { "libsecret", "libical", "libQt6WebSockets", "libgif", "modules/pemmo-" })
+        EXPECT_FALSE(test::isLoaded(QString::fromLatin1(library), m_pet->pid())) << library;
+    EXPECT_TRUE(test::isLoaded(QStringLiteral("libpemmo_app"), m_pet->pid())) << "the pet's libraries cannot be read";
 }
 
 TEST(Pemmo, WithoutADisplayThePetAndTheWidgetSaySoAndEndWithoutCrashing)

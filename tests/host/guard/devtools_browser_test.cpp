@@ -1,6 +1,9 @@
 #include "host/guard/devtools_browser.h"
+#include "host/guard/web_socket_request.h"
 #include "tests/support/chromium_process.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/loaded_libraries.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/loopback_server.h"
 
 #include <QTcpServer>
@@ -93,10 +96,29 @@ TEST(DevToolsBrowser, ReadsAndClosesTheFrontTabOfARealChromium)
     const TabClosing other = closeTab(devTools, "https://another.example/");
     EXPECT_EQ(other, (TabClosing { ScriptReach::answered, false, "" }));
     EXPECT_TRUE(browser.pageUrls().contains(QString::fromStdString(*read.url)));
+    // Only closing a tab speaks WebSocket: its libraries come with the first tab closed.
+    EXPECT_FALSE(test::isLoaded(QStringLiteral("libQt6WebSockets")));
 
     const TabClosing closing = closeTab(devTools, *read.url);
     EXPECT_EQ(closing, (TabClosing { ScriptReach::answered, true, "Feed \"quoted\" \\ page" }));
+    EXPECT_TRUE(test::isLoaded(QString::fromLatin1(webSocketModule)));
     EXPECT_TRUE(test::waitUntil([&] { return !browser.pageUrls().contains(QString::fromStdString(*read.url)); }, 10000));
+}
+
+TEST(WebSocketRequest, AMissingModuleIsARequestDoneWithFalseLaterAndSaysWhy)
+{
+    const test::LogCapture log;
+    QObject context;
+    std::optional<bool> result;
+    sendOverWebSocket(WebSocketRequest { .url = QUrl(QStringLiteral("ws://127.0.0.1:9/")), .text = QStringLiteral("{}"),
+                          .largestMessageBytes = 1024, .timeoutMs = 1000 },
+        &context, [](const QString&) { return std::optional<bool>(true); }, [&](bool done) { result = done; },
+        QStringLiteral("pemmo-no-such-module.so"));
+    EXPECT_FALSE(result) << "answered inside the call";
+    ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }, 5000));
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(log.countStartingWith("Module pemmo-no-such-module.so is not available"), 1u);
+    EXPECT_EQ(log.countContaining("cannot be reached without the module"), 1u);
 }
 
 }

@@ -1,8 +1,11 @@
 #include "host/senses/calendar_event.h"
 #include "host/senses/desk_calendar.h"
 #include "host/senses/ics_calendar.h"
+#include "host/senses/module_calendar_files.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/loaded_libraries.h"
+#include "tests/support/log_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -275,8 +278,13 @@ TEST(IcsCalendarTest, ReadsNamedFilesAndFoldersAndSkipsWhatDoesNotParse)
     write(QStringLiteral("floating.ics"), "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:f\nDTSTART:20240305T100400\nEND:VEVENT\nEND:VCALENDAR\n");
 
     QStringList paths;
-    IcsCalendar calendar([&] { return paths; }, [] { return QStringList { QStringLiteral("me@example.org") }; });
+    // Read through the module, as the pet reads them; it is loaded once files are named.
+    ModuleCalendarFiles calendar([&] { return paths; }, [] { return QStringList { QStringLiteral("me@example.org") }; });
+    const bool loadedBefore = test::isLoaded(QString::fromLatin1(calendarFilesModule));
     EXPECT_FALSE(calendar.eventsBetween(now, now + meetingWindowMs));
+    if (!loadedBefore) {
+        EXPECT_FALSE(test::isLoaded(QString::fromLatin1(calendarFilesModule))) << "loaded with no file to read";
+    }
     paths = { dir.filePath(QStringLiteral("broken.ics")), dir.filePath(QStringLiteral("missing.ics")) };
     EXPECT_FALSE(calendar.eventsBetween(now, now + meetingWindowMs));
     paths = { dir.filePath(QStringLiteral("broken.ics")), dir.filePath(QStringLiteral("folder")) };
@@ -285,6 +293,21 @@ TEST(IcsCalendarTest, ReadsNamedFilesAndFoldersAndSkipsWhatDoesNotParse)
     EXPECT_EQ(nextMeetingStartMs(*fromFolder, now), now + 8 * minute);
     paths.push_back(dir.filePath(QStringLiteral("floating.ics")));
     EXPECT_EQ(nextMeetingStartMs(*calendar.eventsBetween(now, now + meetingWindowMs), now), now + 4 * minute);
+}
+
+TEST(IcsCalendarTest, AMissingModuleReadsNoFileAndSaysSoOnce)
+{
+    const test::LogCapture log;
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("work.ics")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(calendarText);
+    file.close();
+    ModuleCalendarFiles calendar([&] { return QStringList { file.fileName() }; }, {}, QStringLiteral("pemmo-no-such-module.so"));
+    EXPECT_FALSE(calendar.eventsBetween(now, now + meetingWindowMs));
+    EXPECT_FALSE(calendar.eventsBetween(now, now + meetingWindowMs));
+    EXPECT_EQ(log.countStartingWith("Module pemmo-no-such-module.so is not available"), 1u);
+    EXPECT_EQ(log.countContaining("calendar files cannot be read without their module"), 1u);
 }
 
 }

@@ -4,6 +4,7 @@
 #pragma pop_macro("signals")
 
 #include "host/senses/module_calendar.h"
+#include "tests/support/loaded_libraries.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/private_session_bus.h"
 
@@ -105,24 +106,17 @@ TEST(EdsCalendarTest, NoServerIsNoCalendar)
     qputenv("DBUS_SESSION_BUS_ADDRESS", old);
 }
 
-// Whether a library whose file name holds `name` is loaded in this test program.
-bool isLoaded(const QString& name)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name.toUtf8());
-}
-
 TEST(EdsCalendarTest, TheServersLibrariesLoadAtTheFirstQuestion)
 {
     const QByteArray old = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pemmo-test/bus");
-    if (isLoaded(QString::fromLatin1(desktopCalendarModule)))
+    if (test::isLoaded(QString::fromLatin1(desktopCalendarModule)))
         GTEST_SKIP() << "an earlier test of this run loaded the module";
     ModuleCalendar calendar;
-    EXPECT_FALSE(isLoaded(QStringLiteral("libecal")));
+    EXPECT_FALSE(test::isLoaded(QStringLiteral("libecal")));
     EXPECT_TRUE(calendar.ownAddresses().isEmpty());
-    EXPECT_TRUE(isLoaded(QString::fromLatin1(desktopCalendarModule)));
-    EXPECT_TRUE(isLoaded(QStringLiteral("libecal")));
+    EXPECT_TRUE(test::isLoaded(QString::fromLatin1(desktopCalendarModule)));
+    EXPECT_TRUE(test::isLoaded(QStringLiteral("libecal")));
     qputenv("DBUS_SESSION_BUS_ADDRESS", old);
 }
 

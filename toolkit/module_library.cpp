@@ -1,4 +1,4 @@
-#include "host/module_library.h"
+#include "toolkit/module_library.h"
 
 #include "toolkit/installed_path.h"
 
