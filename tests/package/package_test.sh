@@ -56,7 +56,11 @@ holds "$pet_deb" usr/bin/pemmo usr/bin/pemmo-widget usr/bin/pemmo-snapshot \
     $man/pemmo.1.gz $man/pemmo-widget.1.gz $man/pemmo-snapshot.1.gz \
     usr/share/doc/pemmo/copyright usr/share/doc/pemmo/changelog.gz \
     usr/share/metainfo/com.tarnwelly.pet.metainfo.xml usr/share/icons/hicolor/scalable/apps/pemmo.svg \
-    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-desktop-calendar.so"
+    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-desktop-calendar.so" \
+    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-calendar-files.so" \
+    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-keyring.so" \
+    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-gif.so" \
+    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-web-socket.so"
 lacks "$pet_deb" 'pemmo-server\|pemmo-browser-host'
 holds "$server_deb" usr/bin/pemmo-server $man/pemmo-server.1.gz usr/share/doc/pemmo-server/copyright
 holds "$browser_deb" usr/bin/pemmo-browser-host $man/pemmo-browser-host.1.gz \
