@@ -718,12 +718,23 @@ void DeskPet::step()
     // What changes every frame without telling the gate: the scene's traces and ropes, or a
     // drawing that moves by itself.
     const bool lively = isBusy || m_scene.movesByItself(model.config, m_stage.size());
-    if (due.whole || moved || lively) {
+    if (due.whole || moved || lively || (m_petLaid && !due.area.isEmpty())) {
         for (std::size_t i = 0; i < asideValues; ++i)
             m_aside.show(i);
         m_sayingPaintedSettled = model.saying() && SayingPainter::settled(*model.saying());
-        m_gate.shownWhole();
+        // While only what lies around the pet changes (speed lines, a bubble), and perhaps
+        // its place, the pet is laid down from its picture rather than drawn again.
+        const bool drawnSame = !moved && due.area.isEmpty() && (!due.whole || due.placeAlone);
+        m_petLayer = isBusy && !m_scene.movesByItself(model.config, m_stage.size());
+        m_petSame = m_petLayer && drawnSame;
+        if (m_petSame)
+            m_gate.shownPlace();
+        else
+            m_gate.shownWhole();
+        m_petLaid = m_petSame;
         requestRepaint();
+        m_petLayer = false;
+        m_petSame = false;
         tellHost();
     } else if (!due.area.isEmpty()) {
         repaintSprites(due.area);
@@ -925,6 +936,8 @@ DeskSceneFrame DeskPet::sceneFrame() const
     frame.tiltDeg = m_roam.look().spin + m_wander.flourishes().flipDegrees();
     frame.model = m_model.get();
     frame.whole = m_wholePaint;
+    frame.petLayer = m_petLayer;
+    frame.petSame = m_petSame;
     frame.streaks = const_cast<Streaks*>(&m_streaks);
     frame.marks = const_cast<Marks*>(&m_marks);
     frame.anchor = BubbleAnchor { .headX = m_stage.headX(),

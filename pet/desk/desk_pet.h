@@ -305,6 +305,13 @@ private:
     std::int64_t m_repaints = 0;
     // False while only the area of moved sprites is painted.
     bool m_wholePaint = true;
+    // While a whole repaint is asked for: the pet is laid down from a picture of its own,
+    // and nothing drawn of it changed but its place (see DeskSceneFrame).
+    bool m_petLayer = false;
+    bool m_petSame = false;
+    // The pet shown is its picture laid down where it moved: the areas the gate knows of
+    // it are where it was drawn, so its next repaint is a whole one.
+    bool m_petLaid = false;
     // The window area painted last, to be cleared when the pet moves on.
     QRect m_painted;
     std::optional<Outline> m_outline;

@@ -93,10 +93,10 @@ RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, Q
     for (int i = 0; i < look.count; ++i) {
         const RigLook::Sprite& sprite = look.sprites[static_cast<std::size_t>(i)];
         const std::span<double> these = corners.subspan(cornerValues * static_cast<std::size_t>(i), cornerValues);
-        these[0] = sprite.first.x();
-        these[1] = sprite.first.y();
-        these[2] = sprite.last.x();
-        these[3] = sprite.last.y();
+        these[0] = sprite.first.x() - place.x();
+        these[1] = sprite.first.y() - place.y();
+        these[2] = sprite.last.x() - place.x();
+        these[3] = sprite.last.y() - place.y();
     }
     m_look = look;
     const double scale = asleep ? asleepScale : 1.0;
@@ -106,7 +106,13 @@ RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, Q
     m_key = key;
     const Due due = weigh(look, key, dt);
     m_sprites.step(dt);
+    const auto count = static_cast<std::size_t>(look.count);
     if (due == Due::whole) {
+        bool spritesStill = m_placeAlone;
+        for (std::size_t i = 0; i < count && spritesStill; ++i)
+            spritesStill = !spriteMoved(look, i, 1.0);
+        if (spritesStill)
+            return { .whole = true, .placeAlone = true };
         m_face.showAll(key);
         return { .whole = true };
     }
@@ -119,23 +125,13 @@ RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, Q
     // along), each sprite crossing its limit a little after another: once one is painted
     // again, those more than halfway there are painted with it, rather than each waking
     // the pet on its own a moment later.
-    const auto moved = [&](std::size_t i, double share) {
-        if (look.sprites[i].key != m_shown[i].key)
-            return true;
-        for (std::size_t v = cornerValues * i; v < cornerValues * (i + 1); ++v) {
-            if (m_sprites.beyond(v, share))
-                return true;
-        }
-        return false;
-    };
-    const auto count = static_cast<std::size_t>(look.count);
     bool any = false;
     for (std::size_t i = 0; i < count && !any; ++i)
-        any = moved(i, 1.0);
+        any = spriteMoved(look, i, 1.0);
     if (!any)
         return decision;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!moved(i, companionShare))
+        if (!spriteMoved(look, i, companionShare))
             continue;
         RigLook::Sprite& shown = m_shown[i];
         decision.area |= shown.area | look.sprites[i].area;
@@ -144,6 +140,17 @@ RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, Q
             m_sprites.show(v);
     }
     return decision;
+}
+
+bool RepaintGate::spriteMoved(const RigLook& look, std::size_t i, double share) const
+{
+    if (look.sprites[i].key != m_shown[i].key)
+        return true;
+    for (std::size_t v = cornerValues * i; v < cornerValues * (i + 1); ++v) {
+        if (m_sprites.beyond(v, share))
+            return true;
+    }
+    return false;
 }
 
 bool RepaintGate::ofFace(std::size_t i, const RigLook& look)
@@ -186,10 +193,19 @@ RepaintGate::Due RepaintGate::weigh(const RigLook& look, std::uint64_t key, doub
     m_face.step(dt);
     const bool anew = m_face.keyChanged(key) || look.count != m_shownCount || look.toldCount != m_shownToldCount;
     Due due = anew ? Due::whole : Due::nothing;
-    for (std::size_t i = 0; i < m_face.now().size() && due != Due::whole; ++i) {
-        if (m_face.beyond(i))
+    const std::size_t placeAt = channelCount + pupilValues;
+    bool placed = false;
+    bool other = anew;
+    for (std::size_t i = 0; i < m_face.now().size(); ++i) {
+        if (!m_face.beyond(i))
+            continue;
+        const bool place = i == placeAt || i == placeAt + 1;
+        placed = placed || place;
+        other = other || !place;
+        if (due != Due::whole)
             due = ofFace(i, look) ? Due::face : Due::whole;
     }
+    m_placeAlone = placed && !other;
     return due;
 }
 
@@ -203,6 +219,13 @@ void RepaintGate::shownWhole()
     m_shownCount = m_look.count;
     for (std::size_t v = 0; v < cornerValues * RigLook::maxSprites; ++v)
         m_sprites.show(v);
+}
+
+void RepaintGate::shownPlace()
+{
+    const std::size_t at = channelCount + pupilValues;
+    m_face.show(at);
+    m_face.show(at + 1);
 }
 
 double RepaintGate::dueInS(double longest) const

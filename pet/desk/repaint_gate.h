@@ -40,6 +40,9 @@ public:
     // What to paint again.
     struct Decision {
         bool whole = false;
+        // The whole pet is due only because it moved: nothing drawn of it changed but its
+        // place. Nothing counts as shown yet: `shownWhole` or `shownPlace` tells.
+        bool placeAlone = false;
         // Whether the area holds the face's.
         bool face = false;
         // Window points, when not the whole pet.
@@ -55,11 +58,15 @@ public:
     // One step's state: the pose, the pupils (eye units), where the sprites land (window
     // points), whether the pet sleeps; `key` fingerprints the pose's motifs, `place` is the
     // pet's top-left (points) and `tiltDeg` its turn, dt the seconds since the last step.
+    // Sprites are weighed by where they land from the pet's place: moving with it, they
+    // change nothing drawn of it.
     // The sprites of an area to paint count as shown from here on.
     [[nodiscard]] Decision decide(const Pose& pose, QPointF pupilLeft, QPointF pupilRight, const RigLook& look,
         std::uint64_t key, double dt, QPointF place, double tiltDeg, bool asleep);
     // The whole pet was painted as it stood at the last decision.
     void shownWhole();
+    // The pet's picture as last painted was laid down where it stands at the last decision.
+    void shownPlace();
     // Seconds until the next change is expected, at most `longest`.
     [[nodiscard]] double dueInS(double longest) const;
 
@@ -80,6 +87,8 @@ private:
     // What the face's Still's values ask for.
     enum class Due : std::uint8_t { nothing, face, whole };
     [[nodiscard]] Due weigh(const RigLook& look, std::uint64_t key, double dt);
+    // Whether sprite i changed or moved `share` of its limit since it was shown.
+    [[nodiscard]] bool spriteMoved(const RigLook& look, std::size_t i, double share) const;
 
     Still m_face;
     Still m_sprites;
@@ -96,6 +105,8 @@ private:
     // The sprites and the motifs' key of the last decision.
     RigLook m_look;
     std::uint64_t m_key = 0;
+    // The last weighing found the pet's place alone beyond its limit.
+    bool m_placeAlone = false;
 };
 
 }

@@ -5,8 +5,9 @@
 // every frame; "carried" is a pet the user drags to and fro, and "move" one playing its
 // scripted moves one after another, both at 60 Hz, for the default pet and the plain eyes.
 // Real time: the painting runs on a pool thread while the frame waits. Counters: the share
-// of frames that painted, the share whose pixels changed, and the pixels of an average
-// changed area.
+// of frames that painted, the share whose pixels changed, the pixels of an average changed
+// area, and the process's CPU time a frame, every thread's (steadier than real time on a
+// busy machine).
 
 #include "bench/support/gui_bench.h"
 #include "bench/support/pictures_arrived.h"
@@ -26,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,11 +118,20 @@ struct Counts {
         : paints(desk.paints())
         , changes(desk.changes())
         , pixels(desk.changedPixels())
+        , cpuUs(processCpuUs())
     {
+    }
+    // Every thread's CPU time so far.
+    static double processCpuUs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
     }
     int paints;
     int changes;
     double pixels;
+    double cpuUs;
 };
 
 void report(benchmark::State& state, const Desk& desk, const Counts& before)
@@ -129,6 +140,7 @@ void report(benchmark::State& state, const Desk& desk, const Counts& before)
     state.counters["painted"] = (desk.paints() - before.paints) / frames;
     state.counters["changed"] = (desk.changes() - before.changes) / frames;
     state.counters["px"] = (desk.changedPixels() - before.pixels) / std::max(1, desk.changes() - before.changes);
+    state.counters["cpu_us"] = (Counts::processCpuUs() - before.cpuUs) / frames;
 }
 
 // Lets the pictures a first frame asked for arrive.

@@ -35,6 +35,8 @@ constexpr double toyShare = 0.17;
 constexpr double extentMargin = 0.15;
 // The measuring picture's side, in pet sizes: a drawing may reach 1.3 sizes from the centre.
 constexpr double extentCanvas = 3;
+// Room around the pet's reach in its own picture for what rounding may add, points.
+constexpr double layerSlack = 2;
 // The wish bubble's reach around its centre, in bubble sizes (its pop overshoots a little).
 constexpr double wishReach = 1.4;
 
@@ -86,6 +88,7 @@ void DeskScene::paintPet(Canvas& canvas, double size, const PetPicture& picture)
 void DeskScene::configChanged()
 {
     m_reach.forget();
+    m_layer.forget();
     m_moves.reset();
 }
 
@@ -172,6 +175,15 @@ double DeskScene::measureExtent(const EyeConfig& config, double size)
     return extent + 0.5 + extentMargin * size;
 }
 
+QRectF DeskScene::petBounds(const DeskSceneFrame& frame)
+{
+    const double half = frame.size / 2;
+    const QPointF centre = frame.petTopLeft - frame.windowTopLeft + QPointF(half, half);
+    const double reach = std::max({ frame.extent, half, *std::max_element(frame.reach.begin(), frame.reach.end()) });
+    // A turned pet sweeps the circle around its corners.
+    return around(centre, frame.tiltDeg != 0 ? reach * std::numbers::sqrt2 : reach);
+}
+
 QRectF DeskScene::bounds(const DeskSceneFrame& frame)
 {
     const QRectF view(QPointF(0, 0), frame.view);
@@ -179,9 +191,7 @@ QRectF DeskScene::bounds(const DeskSceneFrame& frame)
         return view;
     const double half = frame.size / 2;
     const QPointF centre = frame.petTopLeft - frame.windowTopLeft + QPointF(half, half);
-    const double reach = std::max({ frame.extent, half, *std::max_element(frame.reach.begin(), frame.reach.end()) });
-    // A turned pet sweeps the circle around its corners.
-    QRectF area = around(centre, frame.tiltDeg != 0 ? reach * std::numbers::sqrt2 : reach);
+    QRectF area = petBounds(frame);
     const EyesModel& model = *frame.model;
     if (const std::optional<Visit>& visit = model.visit()) {
         const QRectF box = EyeScene::visitorBox(QSizeF(frame.size, frame.size), model.visitorReach(), visit->fromLeft);
@@ -242,15 +252,30 @@ void DeskScene::paint(Canvas& canvas, const DeskSceneFrame& frame)
     }
 
     {
-        const CanvasSave pet(canvas);
-        enterPet(canvas, frame);
         const std::optional<EyeConfig> visitor = model.visitor();
         // Drawn directly: on the raster engine, laying pictures of the parts down resampled
         // cost more than drawing them.
         PetPicture picture = pictureOf(frame, visitor);
         m_reach.setWhole(frame.whole);
         picture.reach = &m_reach;
-        paintPet(canvas, frame.size, picture);
+        const auto drawPet = [&](Canvas& on) {
+            const CanvasSave pet(on);
+            enterPet(on, frame);
+            paintPet(on, frame.size, picture);
+        };
+        if (frame.petLayer && frame.whole && !visitor) {
+            // The layer works in window points.
+            const CanvasSave window(canvas);
+            canvas.translate(frame.windowTopLeft);
+            const QRectF reach = petBounds(frame).adjusted(-layerSlack, -layerSlack, layerSlack, layerSlack);
+            m_layer.lay(canvas, frame.petTopLeft - frame.windowTopLeft, reach, !frame.petSame, [&](Canvas& on) {
+                on.translate(-frame.windowTopLeft);
+                drawPet(on);
+            });
+        } else {
+            m_layer.forget();
+            drawPet(canvas);
+        }
     }
     paintNote(canvas, frame);
 }

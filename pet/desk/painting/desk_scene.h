@@ -2,6 +2,7 @@
 
 #include "pet/core/face_prop.h"
 #include "pet/desk/painting/leash_painter.h"
+#include "pet/desk/painting/pet_layer.h"
 #include "pet/desk/friends/note_painter.h"
 #include "pet/desk/motion/pet_size.h"
 #include "pet/desk/painting/saying_painter.h"
@@ -97,6 +98,10 @@ struct DeskSceneFrame {
     const FriendSay* friendSay = nullptr;
     // The paint shows the whole frame, not only an area where sprites alone moved.
     bool whole = true;
+    // A whole paint lays the pet down from a picture of its own (see PetLayer), drawn anew
+    // unless nothing drawn of the pet changed but its place since that picture was drawn.
+    bool petLayer = false;
+    bool petSame = false;
 };
 
 // The desk window's drawing, back to front: traces (speed lines, impact marks, a toy on
@@ -128,6 +133,8 @@ public:
     [[nodiscard]] bool movesByItself(const EyeConfig& config, double size);
     // The window area the frame's drawing can reach, traces included.
     [[nodiscard]] static QRectF bounds(const DeskSceneFrame& frame);
+    // The window area the pet itself can reach, a visitor sliding in left out.
+    [[nodiscard]] static QRectF petBounds(const DeskSceneFrame& frame);
     // The farthest a pet of these settings draws from its square's centre, points: measured
     // at rest and with its limbs, ears and tail stretched, with room for the moves between.
     [[nodiscard]] static double measureExtent(const EyeConfig& config, double size);
@@ -155,6 +162,7 @@ private:
     LeashPainter m_leash;
     NotePainter m_note;
     PartReach m_reach;
+    PetLayer m_layer;
     // A canvas on one pixel, to follow the transforms of a paint without painting.
     QImage m_lookImage;
     QPainter m_lookPainter;

@@ -148,6 +148,47 @@ TEST_F(RepaintGateTest, ThePlaceAndTurnRepaintFromADevicePixelOn)
     }
 }
 
+// A pet that only moved, its sprites with it, changed nothing drawn of it: the decision says
+// so and leaves what counts as shown to the caller; a sprite that moved on the pet, a channel
+// or a turn make it a whole repaint as before.
+TEST(RepaintGate, APetThatOnlyMovedIsToldApart)
+{
+    RigLook look = lookMovedBy({ 0, 0, 0 });
+    look.drawn.set(indexOf(Channel::bodyStretch));
+    Pose pose;
+    RepaintGate gate;
+    gate.fit(100, 10);
+    const auto decide = [&](QPointF place, double tiltDeg = 0) {
+        RigLook moved = look;
+        for (int i = 0; i < moved.count; ++i) {
+            RigLook::Sprite& sprite = moved.sprites[static_cast<std::size_t>(i)];
+            sprite.first += place;
+            sprite.last += place;
+            sprite.area.translate(place);
+        }
+        return gate.decide(pose, {}, {}, moved, 0, 0.02, place, tiltDeg, false);
+    };
+    ASSERT_TRUE(decide({ 0, 0 }).whole);
+    gate.shownWhole();
+
+    RepaintGate::Decision decision = decide({ 5, -3 });
+    EXPECT_TRUE(decision.whole);
+    EXPECT_TRUE(decision.placeAlone);
+    EXPECT_TRUE(decide({ 9, -3 }).placeAlone) << "nothing counts as shown until the caller says";
+    gate.shownPlace();
+    EXPECT_FALSE(decide({ 9.5, -3 }).whole) << "the place as laid down";
+
+    look.sprites[1].first.rx() += 2;
+    decision = decide({ 12, -3 });
+    EXPECT_TRUE(decision.whole);
+    EXPECT_FALSE(decision.placeAlone) << "a sprite moved on the pet";
+    gate.shownWhole();
+    pose.set(Channel::bodyStretch, 0.5);
+    EXPECT_FALSE(decide({ 14, -3 }).placeAlone) << "its stretch";
+    gate.shownWhole();
+    EXPECT_FALSE(decide({ 16, -3 }, 5).placeAlone) << "its turn";
+}
+
 // A walk is stepped when it reaches its next pixel: at 20 points a second, a twentieth of
 // a second after the last one shown, not at the display's rate.
 TEST_F(RepaintGateTest, AWalkIsDueAtItsNextPixel)
