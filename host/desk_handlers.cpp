@@ -12,6 +12,7 @@
 #include "host/sound/desk_sound.h"
 #include "host/web_auth.h"
 #include "pet/host_link/host_protocol.h"
+#include "toolkit/png_bytes.h"
 #include "toolkit/post_later.h"
 
 namespace pemmo {
@@ -100,7 +101,8 @@ void DeskHandlers::menu(const Value& args, const MethodResponder& responder)
 void DeskHandlers::menuFace(const Value& args, const MethodResponder& responder)
 {
     if (const Bytes* png = args["png"].asBytes()) {
-        const QImage face = QImage::fromData(png->data(), static_cast<int>(png->size()));
+        const QImage face = pictureFromPng(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(png->data()), static_cast<qsizetype>(png->size())));
         if (!face.isNull() && m_parts.menuFace)
             m_parts.menuFace(face.scaled(menuFaceSize, menuFaceSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }

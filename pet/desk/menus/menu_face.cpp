@@ -5,8 +5,8 @@
 #include "pet/settings/eye_config.h"
 #include "toolkit/canvas.h"
 #include "toolkit/inked_bounds.h"
+#include "toolkit/png_bytes.h"
 
-#include <QBuffer>
 #include <QPainter>
 
 #include <algorithm>
@@ -62,11 +62,7 @@ std::optional<QByteArray> menuFace(const EyeConfig& settings)
     const std::optional<QImage> face = fitted(drawn);
     if (!face)
         return std::nullopt;
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !face->save(&buffer, "PNG"))
-        return std::nullopt;
-    return png;
+    return pngBytes(*face);
 }
 
 }
