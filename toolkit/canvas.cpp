@@ -3,6 +3,7 @@
 #include "toolkit/gradient.h"
 #include "toolkit/mesh_raster.h"
 #include "toolkit/numbers.h"
+#include "toolkit/pixel_copy.h"
 
 #include <QFont>
 #include <QPaintDevice>
@@ -203,6 +204,31 @@ QPoint Canvas::currentOrigin() const
         if (it->kind != FrameKind::save && !it->deviceRect.isEmpty())
             return it->deviceRect.topLeft();
     return {};
+}
+
+bool Canvas::drawsOnPicture() const
+{
+    // A picture shared with another image would be copied on the first write, away from
+    // the painter's pixels.
+    return m_root && m_rootImage && m_surfaceDepth == 0 && m_rootImage->isDetached()
+        && m_rootImage->depth() == 32;
+}
+
+void Canvas::readPixels(const QRect& pixels, QImage& to, QPoint toAt) const
+{
+    const QRect within = pixels & m_rootRect;
+    if (!drawsOnPicture() || within.isEmpty())
+        return;
+    copyPixels(*m_rootImage, QPoint(0, 0), to, toAt, within);
+}
+
+void Canvas::writePixels(const QRect& pixels, const QImage& from, QPoint fromAt)
+{
+    const QRect within = pixels & m_clipBounds;
+    if (!drawsOnPicture() || within.isEmpty())
+        return;
+    copyPixels(from, fromAt, *m_rootImage, QPoint(0, 0), within);
+    noteDrawn(within);
 }
 
 QTransform Canvas::transform() const

@@ -85,6 +85,15 @@ public:
     // The device pixels drawn on since the last call (or `begin`), within the clip; drawing
     // whose reach is not known (text, a fill of the clip) counts as the whole clip.
     [[nodiscard]] QRect takeDrawn() { return std::exchange(m_drawn, QRect()); }
+    // Whether drawing lands straight on the painter's own picture (no layer or clip surface
+    // open), whose device pixels may then be copied out and put back as they are.
+    [[nodiscard]] bool drawsOnPicture() const;
+    // Copies device pixels `pixels` of the picture drawn on into `to`, whose top-left lies
+    // at device pixel `toAt`; only while `drawsOnPicture`.
+    void readPixels(const QRect& pixels, QImage& to, QPoint toAt) const;
+    // Replaces device pixels `pixels` (within the clip) of the picture drawn on with those
+    // of `from`, whose top-left lies at device pixel `fromAt`; only while `drawsOnPicture`.
+    void writePixels(const QRect& pixels, const QImage& from, QPoint fromAt);
 
     void drawPath(const QPainterPath& path, const Paint& paint);
     void drawRect(const QRectF& rect, const Paint& paint);

@@ -737,7 +737,7 @@ void DeskPet::step()
         m_petSame = false;
         tellHost();
     } else if (!due.area.isEmpty()) {
-        repaintSprites(due.area);
+        repaintArea(due);
     }
     repace();
     // A still pet sleeps until the gate or what is drawn beside the face expects a change.
@@ -938,6 +938,7 @@ DeskSceneFrame DeskPet::sceneFrame() const
     frame.whole = m_wholePaint;
     frame.petLayer = m_petLayer;
     frame.petSame = m_petSame;
+    frame.faceAlone = m_faceAlonePaint;
     frame.streaks = const_cast<Streaks*>(&m_streaks);
     frame.marks = const_cast<Marks*>(&m_marks);
     frame.anchor = BubbleAnchor { .headX = m_stage.headX(),
@@ -1009,12 +1010,25 @@ QRectF DeskPet::traceArea() const
     return area;
 }
 
-void DeskPet::repaintSprites(const QRectF& area)
+void DeskPet::repaintArea(const RepaintGate::Decision& due)
 {
-    ++m_repaints;
+    const QRect view(QPoint(0, 0), m_stage.viewSize().toSize());
+    const auto paint = [&](const QRectF& area, bool faceAlone) {
+        ++m_repaints;
+        m_faceAlonePaint = faceAlone;
+        emit repaintNeeded(area.toAlignedRect() & view);
+    };
     m_wholePaint = false;
-    emit repaintNeeded(area.toAlignedRect() & QRect(QPoint(0, 0), m_stage.viewSize().toSize()));
+    // The face changed along with sprites elsewhere: the sprites' area is painted first, and
+    // then the face alone, over what lies under it as that paint left it.
+    if (due.face && !due.spriteArea.isEmpty() && !due.spriteArea.contains(due.faceArea)) {
+        paint(due.spriteArea, false);
+        paint(due.faceArea, true);
+    } else {
+        paint(due.area, due.faceAlone());
+    }
     m_wholePaint = true;
+    m_faceAlonePaint = false;
     emit coverageChanged();
 }
 

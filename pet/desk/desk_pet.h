@@ -211,8 +211,9 @@ private:
     // The body of a dream cloud that can be popped now, desk points.
     [[nodiscard]] std::optional<QRectF> tappableCloud() const;
     void requestRepaint();
-    // Paints again only the area of sprites that moved, window points.
-    void repaintSprites(const QRectF& area);
+    // Paints again only the area (window points) of sprites and face parts that moved; the
+    // face's alone, nothing under it changed.
+    void repaintArea(const RepaintGate::Decision& due);
     [[nodiscard]] DeskSceneFrame sceneFrame() const;
     // Where the speed lines, after-images and marks may draw, desk points.
     [[nodiscard]] QRectF traceArea() const;
@@ -312,6 +313,8 @@ private:
     // The pet shown is its picture laid down where it moved: the areas the gate knows of
     // it are where it was drawn, so its next repaint is a whole one.
     bool m_petLaid = false;
+    // While an area is painted where only the face's parts moved.
+    bool m_faceAlonePaint = false;
     // The window area painted last, to be cleared when the pet moves on.
     QRect m_painted;
     std::optional<Outline> m_outline;

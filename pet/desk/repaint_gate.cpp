@@ -119,7 +119,8 @@ RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, Q
     Decision decision;
     if (due == Due::face) {
         decision.face = true;
-        decision.area = repaintFace(look);
+        decision.faceArea = repaintFace(look);
+        decision.area = decision.faceArea;
     }
     // The parts of a pet mostly move together (its breathing carries ears, tail and paws
     // along), each sprite crossing its limit a little after another: once one is painted
@@ -134,11 +135,12 @@ RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, Q
         if (!spriteMoved(look, i, companionShare))
             continue;
         RigLook::Sprite& shown = m_shown[i];
-        decision.area |= shown.area | look.sprites[i].area;
+        decision.spriteArea |= shown.area | look.sprites[i].area;
         shown = look.sprites[i];
         for (std::size_t v = cornerValues * i; v < cornerValues * (i + 1); ++v)
             m_sprites.show(v);
     }
+    decision.area |= decision.spriteArea;
     return decision;
 }
 

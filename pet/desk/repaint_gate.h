@@ -45,8 +45,14 @@ public:
         bool placeAlone = false;
         // Whether the area holds the face's.
         bool face = false;
-        // Window points, when not the whole pet.
+        // Window points, when not the whole pet: all of it, the face's parts' share and the
+        // moved sprites' share.
         QRectF area;
+        QRectF faceArea;
+        QRectF spriteArea;
+
+        // Whether only the face's parts changed: all drawn under the face is as it was.
+        [[nodiscard]] bool faceAlone() const { return face && spriteArea.isEmpty(); }
     };
 
     RepaintGate();

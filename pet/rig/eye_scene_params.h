@@ -9,6 +9,7 @@
 namespace pemmo {
 
 class EyeDrive;
+class FaceUnderlay;
 class PartReach;
 
 // Whether the parts made of sprites are drawn, or left out to see what the rest of a
@@ -39,6 +40,9 @@ struct EyeSceneParams {
     // Where the parts drawn directly reached in the last whole paint, for leaving out of
     // a paint of an area those that reach nowhere near it; none draws every part.
     PartReach* reach = nullptr;
+    // What lies under the face, kept by whole paints and put back by paints of the face
+    // alone; none draws everything.
+    FaceUnderlay* underlay = nullptr;
 };
 
 }

@@ -3,6 +3,7 @@
 #include "pet/core/eye_drive.h"
 #include "pet/rig/capability.h"
 #include "pet/rig/eye_scene_params.h"
+#include "pet/rig/face_underlay.h"
 #include "pet/rig/part_reach.h"
 #include "pet/rig/textures.h"
 #include "pet/style/eye_style_specs.h"
@@ -240,6 +241,16 @@ bool reachesClip(const Part& part, const PartContext& context, const PartReach& 
     return !reach.leavesOut(&part, canvas);
 }
 
+// Where a part that is one of the face's (drawn directly and telling its reach) may draw,
+// device pixels of the canvas as it stands in the part's layer; none for any other part.
+std::optional<QRectF> faceReach(const Part& part, const PartContext& context, Sprites& sprites)
+{
+    const std::optional<QRectF> reach = part.renderer->reach(context);
+    if (!reach || part.renderer->sprites(context, sprites) > 0)
+        return std::nullopt;
+    return toldArea(*reach, context.canvas.transform());
+}
+
 // Draws a part itself. In a paint of an area it is left out where it reaches nowhere near
 // the area.
 void paintPart(const Part& part, const PartContext& context, PartReach* reach, Sprites& sprites)
@@ -262,14 +273,33 @@ void Rig::paint(Canvas& canvas, QSizeF size, const EyeSceneParams& params) const
 {
     if (!(size.width() > 0) || !(size.height() > 0))
         return;
-    if (params.paintBackground)
+    FaceUnderlay* const underlay = params.underlay;
+    const bool putsBack = underlay && underlay->putsBack();
+    if (params.paintBackground && !putsBack)
         drawBackground(canvas, size, params);
     Sprites sprites;
+    // Where the face's parts may draw, for keeping what lies under them.
+    QRectF face;
+    if (underlay && !putsBack) {
+        walk(m_parts, canvas, size, params, [&](const Part& part, const PartContext& context) {
+            face |= faceReach(part, context, sprites).value_or(QRectF());
+        });
+    }
+    bool atFace = false;
     walk(m_parts, canvas, size, params, [&](const Part& part, const PartContext& context) {
+        if (underlay && !atFace && faceReach(part, context, sprites)) {
+            atFace = true;
+            underlay->atFace(canvas, face);
+        }
+        // Everything drawn before the face is put back as it was.
+        if (putsBack && !atFace)
+            return;
         if (params.spriteParts == SpriteParts::left && part.renderer->sprites(context, sprites) > 0)
             return;
         paintPart(part, context, params.reach, sprites);
     });
+    if (putsBack && !atFace)
+        underlay->atFace(canvas, QRectF());
 }
 
 void Rig::look(Canvas& canvas, QSizeF size, const EyeSceneParams& params, RigLook& out) const

@@ -4,7 +4,8 @@
 // alone moved (around the left ear, around the tail): "area-drawn" draws every part clipped
 // to it, "area-reached" leaves out the parts drawn directly that reached nowhere near it in
 // the last whole paint. "face" repaints only the eyes' area, as the gate asks for a blink:
-// where the eyes may draw before and after.
+// where the eyes may draw before and after; "face-kept" puts back what the whole paint kept
+// of what lies under the face and draws the face over it.
 // Times are the painting thread's CPU time per frame.
 
 #include "bench/support/gui_bench.h"
@@ -12,6 +13,7 @@
 #include "pet/core/eye_drive.h"
 #include "pet/rig/eye_scene.h"
 #include "pet/rig/eye_scene_params.h"
+#include "pet/rig/face_underlay.h"
 #include "pet/rig/part_reach.h"
 #include "pet/rig/rig.h"
 #include "pet/settings/eye_config.h"
@@ -37,10 +39,11 @@ constexpr double frameSeconds = 1.0 / 30;
 // The face's share of the pet's square on the desk.
 constexpr double faceScale = 0.22;
 
-void paintPet(Canvas& canvas, const EyeConfig& config, const EyeDrive& drive, PartReach* reach = nullptr)
+void paintPet(Canvas& canvas, const EyeConfig& config, const EyeDrive& drive, PartReach* reach = nullptr,
+    FaceUnderlay* underlay = nullptr)
 {
     EyeScene::paint(canvas, QSizeF(side, side),
-        { .config = config, .drive = drive, .scale = faceScale, .showWish = false, .reach = reach });
+        { .config = config, .drive = drive, .scale = faceScale, .showWish = false, .reach = reach, .underlay = underlay });
 }
 
 // CPU seconds the calling thread has run.
@@ -108,9 +111,10 @@ void frames(benchmark::State& state, EyeStyle style)
 }
 
 // Paints the pet over `image`, whole or only `area` of it, leaving out what reaches nowhere
-// near the area where `reach` is given.
-void paintOver(QImage& image, Canvas& canvas, const EyeConfig& config, const EyeDrive& drive, const QRect* area,
-    PartReach* reach)
+// near the area where `reach` is given; with `underlay`, an area is one where only the face
+// changed. Whether what lies under the face was put back.
+bool paintOver(QImage& image, Canvas& canvas, const EyeConfig& config, const EyeDrive& drive, const QRect* area,
+    PartReach* reach, FaceUnderlay* underlay = nullptr)
 {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -119,8 +123,12 @@ void paintOver(QImage& image, Canvas& canvas, const EyeConfig& config, const Eye
     canvas.begin(painter);
     if (reach)
         reach->setWhole(area == nullptr);
-    paintPet(canvas, config, drive, reach);
+    const bool putsBack = underlay && underlay->start(canvas, area != nullptr);
+    paintPet(canvas, config, drive, reach, underlay);
+    if (underlay)
+        underlay->end();
     canvas.end();
+    return putsBack;
 }
 
 // Repaints of the areas the sway of the left ear and of the tail cover, on a picture kept
@@ -152,8 +160,8 @@ void areas(benchmark::State& state, EyeStyle style, bool reached)
 }
 
 // Repaints of the eyes' area as a blink closes and opens the lids, on a picture kept from
-// the whole paint.
-void faceAreas(benchmark::State& state, EyeStyle style)
+// the whole paint; over what it kept under the face, where `kept`.
+void faceAreas(benchmark::State& state, EyeStyle style, bool kept)
 {
     const EyeConfig config = EyeConfig {}.withStyle(style);
     EyeDrive drive;
@@ -175,7 +183,11 @@ void faceAreas(benchmark::State& state, EyeStyle style)
         }
         return eyes;
     };
-    const auto paint = [&](const QRect* area) { paintOver(image, canvas, config, drive, area, &reach); };
+    FaceUnderlay underlay;
+    int putBack = 0;
+    const auto paint = [&](const QRect* area) {
+        putBack += paintOver(image, canvas, config, drive, area, &reach, kept ? &underlay : nullptr) ? 1 : 0;
+    };
     PoolPainting::runOnPoolThread([&] { paint(nullptr); });
     QRectF shown = faceArea();
     bool closed = false;
@@ -195,6 +207,7 @@ void faceAreas(benchmark::State& state, EyeStyle style)
         state.SetIterationTime(seconds);
         drive.time += frameSeconds;
     }
+    state.counters["put back"] = benchmark::Counter(putBack, benchmark::Counter::kAvgIterations);
 }
 
 }
@@ -213,7 +226,8 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(("drawn/" + id).c_str(), frames, style)->Unit(benchmark::kMicrosecond)->UseManualTime();
             benchmark::RegisterBenchmark(("area-drawn/" + id).c_str(), areas, style, false)->Unit(benchmark::kMicrosecond)->UseManualTime();
             benchmark::RegisterBenchmark(("area-reached/" + id).c_str(), areas, style, true)->Unit(benchmark::kMicrosecond)->UseManualTime();
-            benchmark::RegisterBenchmark(("face/" + id).c_str(), faceAreas, style)->Unit(benchmark::kMicrosecond)->UseManualTime();
+            benchmark::RegisterBenchmark(("face/" + id).c_str(), faceAreas, style, false)->Unit(benchmark::kMicrosecond)->UseManualTime();
+            benchmark::RegisterBenchmark(("face-kept/" + id).c_str(), faceAreas, style, true)->Unit(benchmark::kMicrosecond)->UseManualTime();
         }
         return true;
     });

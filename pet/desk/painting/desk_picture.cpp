@@ -1,6 +1,7 @@
 #include "pet/desk/painting/desk_picture.h"
 
 #include "toolkit/inked_bounds.h"
+#include "toolkit/pixel_copy.h"
 #include "toolkit/pixel_rect.h"
 #include "toolkit/pool_painting.h"
 
@@ -50,17 +51,6 @@ QRect changedPixels(const QImage& fresh, const QImage& shown, const QRect& at)
     if (top < 0)
         return {};
     return QRect(at.x() + left, at.y() + top, right - left + 1, bottom - top + 1);
-}
-
-// Copies `pixels` of `from`, whose top-left lies at `fromAt`, into `to`, whose top-left
-// lies at `toAt` (all in the same coordinates).
-void copyPixels(const QImage& from, QPoint fromAt, QImage& to, QPoint toAt, const QRect& pixels)
-{
-    const auto rowBytes = static_cast<std::size_t>(pixels.width()) * sizeof(QRgb);
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        const auto* source = reinterpret_cast<const QRgb*>(from.constScanLine(y - fromAt.y())) + (pixels.x() - fromAt.x());
-        std::memcpy(reinterpret_cast<QRgb*>(to.scanLine(y - toAt.y())) + (pixels.x() - toAt.x()), source, rowBytes);
-    }
 }
 
 // Moves the pixels of `from` to `to` (the same size) within one picture, and clears the

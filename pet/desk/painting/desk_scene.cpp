@@ -77,7 +77,8 @@ EyeSceneParams DeskScene::paramsOf(const PetPicture& picture)
         .visitorAmount = picture.visitorAmount,
         .visitorOnLeft = picture.visitorOnLeft,
         .spriteParts = picture.spriteParts,
-        .reach = picture.reach };
+        .reach = picture.reach,
+        .underlay = picture.underlay };
 }
 
 void DeskScene::paintPet(Canvas& canvas, double size, const PetPicture& picture)
@@ -89,6 +90,7 @@ void DeskScene::configChanged()
 {
     m_reach.forget();
     m_layer.forget();
+    m_underlay.forget();
     m_moves.reset();
 }
 
@@ -232,17 +234,22 @@ QRectF DeskScene::bounds(const DeskSceneFrame& frame)
 
 void DeskScene::paint(Canvas& canvas, const DeskSceneFrame& frame)
 {
-    if (!frame.model)
+    // After a change of the face alone, all that lies under it is put back as the last
+    // paints left it, the traces and bubbles behind the pet included.
+    const bool putsBack = m_underlay.start(canvas, frame.faceAlone);
+    if (!frame.model) {
+        m_underlay.end();
         return;
+    }
     const EyesModel& model = *frame.model;
     const CanvasSave saved(canvas);
     // Window points: desk points less the window's top-left.
     canvas.translate(-frame.windowTopLeft);
 
-    paintTraces(canvas, frame);
-    if (frame.visitor)
-        frame.visitor->paint(canvas, QPointF(0, 0));
-    {
+    if (!putsBack) {
+        paintTraces(canvas, frame);
+        if (frame.visitor)
+            frame.visitor->paint(canvas, QPointF(0, 0));
         const CanvasSave stage(canvas);
         canvas.translate(frame.origin);
         if (!isWishing(model))
@@ -264,7 +271,8 @@ void DeskScene::paint(Canvas& canvas, const DeskSceneFrame& frame)
             paintPet(on, frame.size, picture);
         };
         if (frame.petLayer && frame.whole && !visitor) {
-            // The layer works in window points.
+            // The layer works in window points. The pet's own picture holds nothing of what
+            // lies behind it, so no underlay is kept from it.
             const CanvasSave window(canvas);
             canvas.translate(frame.windowTopLeft);
             const QRectF reach = petBounds(frame).adjusted(-layerSlack, -layerSlack, layerSlack, layerSlack);
@@ -274,9 +282,11 @@ void DeskScene::paint(Canvas& canvas, const DeskSceneFrame& frame)
             });
         } else {
             m_layer.forget();
+            picture.underlay = &m_underlay;
             drawPet(canvas);
         }
     }
+    m_underlay.end();
     paintNote(canvas, frame);
 }
 

@@ -7,6 +7,7 @@
 #include "pet/desk/motion/pet_size.h"
 #include "pet/desk/painting/saying_painter.h"
 #include "pet/rig/eye_scene_params.h"
+#include "pet/rig/face_underlay.h"
 #include "pet/rig/part_reach.h"
 #include "toolkit/canvas.h"
 #include "toolkit/text_images.h"
@@ -48,6 +49,8 @@ struct PetPicture {
     SpriteParts spriteParts = SpriteParts::drawn;
     // Where the parts drawn directly reached, for paints of an area; none draws them all.
     PartReach* reach = nullptr;
+    // What lies under the face, for paints of the face alone; none draws everything.
+    FaceUnderlay* underlay = nullptr;
 };
 
 // A glyph or a keepsake standing on the desk beside the pet.
@@ -102,6 +105,9 @@ struct DeskSceneFrame {
     // unless nothing drawn of the pet changed but its place since that picture was drawn.
     bool petLayer = false;
     bool petSame = false;
+    // Only the face's parts changed since the last paint: what lies under the face may be
+    // put back rather than drawn.
+    bool faceAlone = false;
 };
 
 // The desk window's drawing, back to front: traces (speed lines, impact marks, a toy on
@@ -163,6 +169,7 @@ private:
     NotePainter m_note;
     PartReach m_reach;
     PetLayer m_layer;
+    FaceUnderlay m_underlay;
     // A canvas on one pixel, to follow the transforms of a paint without painting.
     QImage m_lookImage;
     QPainter m_lookPainter;

@@ -50,6 +50,7 @@ TEST(RepaintGate, SpritesHalfwayToTheirLimitArePaintedWithOneBeyondIt)
 // A pet whose eye alone reads the lids, whose mouth alone its shape, and whose body reads its
 // stretch: a blink or a glance repaints the eye's area as it was and as it is, a mouth the
 // mouth's, a stretch the whole pet, and the pupils only once the eyes tell where they draw.
+// A face change alone leaves what lies under the face as it was; with a paw that moved, not.
 TEST(RepaintGate, AFaceChangeRepaintsTheFacesAreaAlone)
 {
     RigLook look;
@@ -61,6 +62,8 @@ TEST(RepaintGate, AFaceChangeRepaintsTheFacesAreaAlone)
     look.toldCount = 2;
     look.told[0] = { .read = ChannelSet().set(indexOf(Channel::eyeCloseLeft)), .eye = true, .area = QRectF(40, 30, 20, 10) };
     look.told[1] = { .read = ChannelSet().set(indexOf(Channel::mouthShape)), .area = QRectF(45, 60, 10, 5) };
+    look.count = 1;
+    look.sprites[0] = { .first = QPointF(0, 80), .last = QPointF(20, 100), .key = 1, .area = QRectF(0, 80, 20, 20) };
     RepaintGate gate;
     gate.fit(100, 10);
     Pose pose;
@@ -76,7 +79,7 @@ TEST(RepaintGate, AFaceChangeRepaintsTheFacesAreaAlone)
     look.told[0].area = QRectF(40, 32, 22, 10);
     RepaintGate::Decision blink = decide();
     EXPECT_FALSE(blink.whole);
-    EXPECT_TRUE(blink.face);
+    EXPECT_TRUE(blink.face && blink.faceAlone());
     EXPECT_EQ(blink.area, QRectF(40, 30, 22, 12)) << "the eye's area before and after, not the mouth's";
     EXPECT_TRUE(decide().area.isEmpty()) << "the blink counts as shown";
 
@@ -85,6 +88,14 @@ TEST(RepaintGate, AFaceChangeRepaintsTheFacesAreaAlone)
     EXPECT_EQ(glance.area, QRectF(40, 32, 22, 10));
     pose.set(Channel::mouthShape, 0.5);
     EXPECT_EQ(decide(QPointF(0.5, 0)).area, QRectF(45, 60, 10, 5)) << "the mouth alone";
+    pose.set(Channel::mouthShape, 1);
+    look.sprites[0].first += QPointF(2, 0);
+    look.sprites[0].area.translate(2, 0);
+    const RepaintGate::Decision withPaw = decide(QPointF(0.5, 0));
+    EXPECT_TRUE(withPaw.face && !withPaw.faceAlone() && !withPaw.whole);
+    EXPECT_EQ(withPaw.faceArea, QRectF(45, 60, 10, 5)) << "the mouth";
+    EXPECT_EQ(withPaw.spriteArea, QRectF(0, 80, 22, 20)) << "the paw where it was and is";
+    EXPECT_EQ(withPaw.area, QRectF(0, 60, 55, 40));
     look.eyesTell = false;
     EXPECT_TRUE(decide(QPointF(-0.5, 0)).whole) << "eyes that do not tell their reach";
     gate.shownWhole();

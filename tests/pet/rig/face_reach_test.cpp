@@ -3,6 +3,7 @@
 #include "pet/core/mouth_shape.h"
 #include "pet/rig/eye_scene.h"
 #include "pet/rig/eye_scene_params.h"
+#include "pet/rig/face_underlay.h"
 #include "pet/rig/part_reach.h"
 #include "pet/rig/rig.h"
 #include "pet/rig/rig_selection.h"
@@ -14,6 +15,7 @@
 #include "tests/pet/rig/style_pictures.h"
 #include "tests/support/event_loop.h"
 #include "toolkit/canvas.h"
+#include "toolkit/pixel_copy.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -33,6 +35,9 @@ const QPointF restPupil(0.1, -0.05);
 // The raster engine samples the body's pictures and meshes a little differently under a
 // clip, as in every repaint of an area: by up to 10 levels of 255 on the painted bodies.
 constexpr int clipTolerance = 12;
+// The face's vector parts drawn under a clip differ from a whole paint by a level of 255 on a
+// few edge pixels of some mouths.
+constexpr int faceClipTolerance = 2;
 
 // Where two pictures differ, inside `within` or outside it, and by how much at most (0..255
 // on a channel).
@@ -127,6 +132,25 @@ std::vector<FaceChange> faceChanges()
 
 using FaceReachTest = look::StylePicturesTest;
 
+// The moment the face changes are painted at.
+constexpr double restTime = 0.6;
+
+// A drive at rest at that moment, with `apply` done to its pose.
+void posed(EyeDrive& drive, const std::function<void(Pose&)>& apply)
+{
+    drive.reset(0.0);
+    drive.time = restTime;
+    apply(drive.pose);
+}
+
+// The pet at rest, with every style's pictures loaded.
+void loadEveryStyle(const EyeDrive& rest)
+{
+    for (const EyeStyle style : visibleStyles())
+        paint(EyeConfig {}.withStyle(style), { rest, restPupil }, std::nullopt, nullptr);
+    ASSERT_TRUE(test::waitUntil([] { return Textures::instance().loadsInFlight() == 0; }));
+}
+
 // Each part that tells its reach draws within it, in every style and face of the changes.
 TEST_F(FaceReachTest, TheFacesPartsDrawWithinTheirReach)
 {
@@ -139,9 +163,7 @@ TEST_F(FaceReachTest, TheFacesPartsDrawWithinTheirReach)
         for (const Part& part : procedural::rigFor(styleSpec(style)).parts()) {
             for (const FaceChange& change : changes) {
                 EyeDrive drive;
-                drive.reset(0.0);
-                drive.time = 0.6;
-                change.apply(drive.pose);
+                posed(drive, change.apply);
                 const Rig alone({ part });
                 const Frame frame { .drive = drive, .pupil = change.pupil };
                 RigLook look;
@@ -168,19 +190,69 @@ TEST_F(FaceReachTest, TheFacesPartsDrawWithinTheirReach)
     }
 }
 
+// The pet's window as the desk keeps it: each paint lands on a transparent picture of its
+// area, and what it drew there replaces the window's pixels, the face's underlay kept or put
+// back on the way. The pet's square lies `at` from the window's top-left.
+class KeptWindow {
+public:
+    // Paints `area` (none: all of it) of the pet, `petSize` points large; `faceAlone` after a
+    // change of its face's parts alone. Whether what lies under the face was put back.
+    bool paint(const EyeConfig& config, const Frame& frame, std::optional<QRect> area, bool faceAlone,
+        QPointF at = QPointF(corner, corner), double petSize = petSide)
+    {
+        const QRect pixels = area.value_or(m_window.rect()) & m_window.rect();
+        QImage fresh(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        fresh.fill(Qt::transparent);
+        bool putBack = false;
+        {
+            QPainter painter(&fresh);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(-pixels.topLeft());
+            Canvas canvas(painter);
+            putBack = m_underlay.start(canvas, faceAlone);
+            canvas.translate(at);
+            m_reach.setWhole(!area);
+            EyeSceneParams params = paramsOf(config, frame, &m_reach);
+            params.underlay = &m_underlay;
+            EyeScene::paint(canvas, QSizeF(petSize, petSize), params);
+            m_underlay.end();
+            canvas.end();
+        }
+        copyPixels(fresh, pixels.topLeft(), m_window, QPoint(0, 0), pixels);
+        return putBack;
+    }
+    // Settings that change what lies under the face.
+    void changeSettings()
+    {
+        m_underlay.forget();
+        m_reach.forget();
+    }
+    [[nodiscard]] const QImage& window() const { return m_window; }
+    [[nodiscard]] const QRect& kept() const { return m_underlay.kept(); }
+
+private:
+    QImage m_window = [] {
+        QImage window(side, side, QImage::Format_ARGB32_Premultiplied);
+        window.fill(Qt::transparent);
+        return window;
+    }();
+    PartReach m_reach;
+    FaceUnderlay m_underlay;
+};
+
 // A change of the face alone changes no pixel beyond the face's area as it was and as it is,
 // and a paint of that area, leaving out the parts that reach nowhere near it, draws there
 // what a paint of all parts does, and what a whole paint does but for the clip's sampling;
 // for every style. The changes that move no motif read only channels the face's parts
-// alone read, so the gate repaints only that area for them.
+// alone read, so the gate repaints only that area for them. A paint of the area that puts
+// back what a whole paint kept under the face and draws the face over it gives the whole
+// paint's picture of the changed face; where the area reaches beyond what was kept, it draws
+// everything as before.
 TEST_F(FaceReachTest, AFaceAreaRepaintGivesTheWholePaintsPictureForEveryStyle)
 {
     EyeDrive rest;
-    rest.reset(0.0);
-    rest.time = 0.6;
-    for (const EyeStyle style : visibleStyles())
-        paint(EyeConfig {}.withStyle(style), { rest, restPupil }, std::nullopt, nullptr);
-    ASSERT_TRUE(test::waitUntil([] { return Textures::instance().loadsInFlight() == 0; }));
+    posed(rest, [](Pose&) {});
+    loadEveryStyle(rest);
 
     const std::vector<FaceChange> changes = faceChanges();
     for (const EyeStyle style : visibleStyles()) {
@@ -189,11 +261,10 @@ TEST_F(FaceReachTest, AFaceAreaRepaintGivesTheWholePaintsPictureForEveryStyle)
         const QImage before = paint(config, { rest, restPupil }, std::nullopt, &reach);
         const RigLook restLook = lookOf(config, { rest, restPupil });
         EXPECT_TRUE(restLook.eyesTell) << styleId(style);
+        int putBack = 0;
         for (const FaceChange& change : changes) {
             EyeDrive changed;
-            changed.reset(0.0);
-            changed.time = rest.time;
-            change.apply(changed.pose);
+            posed(changed, change.apply);
             const Frame frame { changed, change.pupil };
             const RigLook look = lookOf(config, frame);
             const std::string what = std::string(styleId(style)) + ", " + change.name;
@@ -218,8 +289,110 @@ TEST_F(FaceReachTest, AFaceAreaRepaintGivesTheWholePaintsPictureForEveryStyle)
             EXPECT_TRUE(inside.where.isEmpty()) << what << ": repainted differs at " << text(inside.where) << " by "
                                                 << inside.most;
             EXPECT_LE(differing(drawn, after, area, true).most, clipTolerance) << what;
+
+            KeptWindow window;
+            EXPECT_FALSE(window.paint(config, { rest, restPupil }, std::nullopt, false)) << what;
+            const bool within = window.kept().contains(area);
+            EXPECT_EQ(window.paint(config, frame, area, true), within) << what;
+            putBack += within ? 1 : 0;
+            const Difference kept = differing(window.window(), after, QRect(), false);
+            // Beyond what was kept, the area is drawn whole, sampled as under a clip.
+            EXPECT_LE(kept.most, within ? faceClipTolerance : clipTolerance)
+                << what << ": over what was kept, differs at " << text(kept.where) << " by " << kept.most;
+        }
+        // Blinks, winks, glances, the pupils, the brows, the blush and the whiskers at least.
+        EXPECT_GE(putBack, 8) << styleId(style);
+    }
+}
+
+// What lies under the face is kept anew by every paint that reaches it, so that a change of
+// the face right after a change of the body, a move, a repaint of a limb nearby or new
+// settings is drawn over what those left; and a paint over it that never reaches the face
+// drops it.
+TEST_F(FaceReachTest, TheKeptUnderlayFollowsTheBodyAMoveAndTheStyle)
+{
+    EyeDrive rest;
+    posed(rest, [](Pose&) {});
+    loadEveryStyle(rest);
+
+    const auto blink = [](Pose& p) { p.set(Channel::eyeCloseLeft, 1), p.set(Channel::eyeCloseRight, 1); };
+    const auto bodyChanged = [](Pose& p) {
+        p.set(Channel::bodyStretch, 0.12);
+        p.set(Channel::faceScale, 1.05);
+        p.set(Channel::featureOffsetX, 0.3);
+    };
+    EyeDrive body;
+    posed(body, bodyChanged);
+    EyeDrive bodyBlink;
+    posed(bodyBlink, [&](Pose& p) { bodyChanged(p), blink(p); });
+    EyeDrive restBlink;
+    posed(restBlink, blink);
+    const QPointF home(corner, corner);
+    const QPointF moved(corner + 7, corner - 5);
+    const EyeConfig first = EyeConfig {}.withStyle(EyeStyle::marmalade4);
+
+    // The face's area after a blink where the pet stands and as `drive` holds it.
+    const auto blinkArea = [&](const EyeConfig& config, const EyeDrive& drive, QPointF at) {
+        const RigLook look = lookOf(config, { drive, restPupil });
+        return look.faceArea.toAlignedRect().translated((at - home).toPoint());
+    };
+    const auto expectWhole = [&](const KeptWindow& window, const EyeConfig& config, const EyeDrive& drive, QPointF at,
+                                 const char* what) {
+        const Difference differs = differing(window.window(), paint(config, { drive, restPupil }, std::nullopt, nullptr, at), QRect(), false);
+        EXPECT_TRUE(differs.where.isEmpty()) << what << ": differs at " << text(differs.where) << " by " << differs.most;
+    };
+
+    for (const EyeStyle style : visibleStyles()) {
+        const EyeConfig config = EyeConfig {}.withStyle(style);
+        const std::string name(styleId(style));
+        {
+            KeptWindow window;
+            window.paint(config, { rest, restPupil }, std::nullopt, false);
+            window.paint(config, { body, restPupil }, std::nullopt, false);
+            EXPECT_TRUE(window.paint(config, { bodyBlink, restPupil }, blinkArea(config, body, home), true)) << name;
+            expectWhole(window, config, bodyBlink, home, (name + ", after the body").c_str());
+        }
+        {
+            KeptWindow window;
+            window.paint(config, { rest, restPupil }, std::nullopt, false, home);
+            window.paint(config, { rest, restPupil }, std::nullopt, false, moved);
+            EXPECT_TRUE(window.paint(config, { restBlink, restPupil }, blinkArea(config, rest, moved), true, moved))
+                << name;
+            expectWhole(window, config, restBlink, moved, (name + ", after a move").c_str());
+        }
+        {
+            KeptWindow window;
+            window.paint(first, { rest, restPupil }, std::nullopt, false);
+            window.changeSettings();
+            EXPECT_FALSE(window.paint(config, { restBlink, restPupil }, blinkArea(config, rest, home), true)) << name;
+            window.paint(config, { rest, restPupil }, std::nullopt, false);
+            EXPECT_TRUE(window.paint(config, { restBlink, restPupil }, blinkArea(config, rest, home), true)) << name;
+            expectWhole(window, config, restBlink, home, (name + ", after a new style").c_str());
         }
     }
+
+    // A repaint of an area over part of the face that keeps what it draws under it: its
+    // pixels are kept anew, and a blink after it shows them.
+    KeptWindow window;
+    window.paint(first, { rest, restPupil }, std::nullopt, false);
+    const QRect face = window.kept();
+    const QRect half(face.topLeft(), QSize(face.width() / 2, face.height()));
+    window.paint(first, { body, restPupil }, half, false);
+    const QImage underBody = window.window();
+    EXPECT_TRUE(window.paint(first, { bodyBlink, restPupil }, half, true));
+    const QImage whole = paint(first, { bodyBlink, restPupil }, std::nullopt, nullptr);
+    EXPECT_LE(differing(window.window(), whole, half, true).most, clipTolerance);
+    EXPECT_NE(window.window(), underBody);
+
+    // A paint over the kept pixels that never reaches the face (here, of no pet at all)
+    // drops them; the next paint of the face draws everything.
+    KeptWindow dropped;
+    dropped.paint(first, { rest, restPupil }, std::nullopt, false);
+    const QRect kept = dropped.kept();
+    EXPECT_FALSE(kept.isEmpty());
+    dropped.paint(first, { rest, restPupil }, kept.adjusted(0, 0, -kept.width() / 2, 0), false, home, 0);
+    EXPECT_TRUE(dropped.kept().isEmpty());
+    EXPECT_FALSE(dropped.paint(first, { restBlink, restPupil }, kept, true));
 }
 
 }

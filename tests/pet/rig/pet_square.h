@@ -39,8 +39,10 @@ inline EyeSceneParams paramsOf(const EyeConfig& config, const Frame& frame, Part
         .reach = reach };
 }
 
-// Paints the pet on a transparent picture clipped to `area` (none: all of it).
-inline QImage paint(const EyeConfig& config, const Frame& frame, std::optional<QRect> area, PartReach* reach)
+// Paints the pet on a transparent picture clipped to `area` (none: all of it), its square
+// `at` from the picture's top-left.
+inline QImage paint(const EyeConfig& config, const Frame& frame, std::optional<QRect> area, PartReach* reach,
+    QPointF at = QPointF(corner, corner))
 {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -49,7 +51,7 @@ inline QImage paint(const EyeConfig& config, const Frame& frame, std::optional<Q
     if (area)
         painter.setClipRect(*area);
     Canvas canvas(painter);
-    canvas.translate(corner, corner);
+    canvas.translate(at);
     EyeScene::paint(canvas, QSizeF(petSide, petSide), paramsOf(config, frame, reach));
     canvas.end();
     return image;
