@@ -5,9 +5,10 @@
 // every frame; "carried" is a pet the user drags to and fro, and "move" one playing its
 // scripted moves one after another, both at 60 Hz, for the default pet and the plain eyes.
 // Real time: the painting runs on a pool thread while the frame waits. Counters: the share
-// of frames that painted, the share whose pixels changed, the pixels of an average changed
-// area, and the process's CPU time a frame, every thread's (steadier than real time on a
-// busy machine).
+// of frames that painted, the paints per frame (a face that changed along with sprites
+// elsewhere is painted apart), the share whose pixels changed, the pixels of an average
+// changed area, and the process's CPU time a frame, every thread's (steadier than real time
+// on a busy machine).
 
 #include "bench/support/gui_bench.h"
 #include "bench/support/pictures_arrived.h"
@@ -63,28 +64,35 @@ public:
         m_host.setMethodCallHandler([](const MethodCall&, const MethodResponder& responder) { responder.success(); });
         m_pet = std::make_unique<DeskPet>(EyeConfig {}.withStyle(style),
             DeskPetServices { .clock = m_clock, .host = m_channel, .seed = 5 });
-        QObject::connect(m_pet.get(), &DeskPet::repaintNeeded, [this](const QRect& area) { m_dirty = m_dirty | area; });
         m_picture.setView(view, 1.0);
         m_pet->setViewSize(QSizeF(view));
         m_pet->resize(petSize);
         m_pet->roam().put(400, 300);
-        m_dirty = {};
+        // Each area is painted as it is asked for, while the pet tells what the paint is
+        // for (the whole pet, sprites or the face alone), as the desk window paints it.
+        QObject::connect(m_pet.get(), &DeskPet::repaintNeeded, [this](const QRect& area) { paint(area); });
     }
 
     void frame(std::int64_t stepUs)
     {
         m_clock.advance(stepUs);
+        const int paints = m_paints;
         m_pet->step();
-        if (m_dirty.isEmpty())
-            return;
+        m_framesPainted += m_paints > paints ? 1 : 0;
+    }
+
+    void paint(const QRect& area)
+    {
         ++m_paints;
-        const QRect changed = m_picture.paint(m_dirty, [this](QPainter& painter) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            m_canvas.begin(painter);
-            m_pet->paint(m_canvas);
-            m_canvas.end();
-        });
-        m_dirty = {};
+        const QRect changed = m_picture.paint(
+            area,
+            [this](QPainter& painter) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                m_canvas.begin(painter);
+                m_pet->paint(m_canvas);
+                m_canvas.end();
+            },
+            m_pet->reach());
         if (changed.isEmpty())
             return;
         ++m_changes;
@@ -93,7 +101,8 @@ public:
 
     DeskPet& pet() { return *m_pet; }
     std::int64_t nowMs() const { return m_clock.monotonicMs(); }
-    // Frames that painted, those whose pixels changed, and the pixels that changed.
+    // Frames that painted, paints, those whose pixels changed, and the pixels that changed.
+    int framesPainted() const { return m_framesPainted; }
     int paints() const { return m_paints; }
     int changes() const { return m_changes; }
     double changedPixels() const { return m_changedPixels; }
@@ -106,7 +115,7 @@ private:
     std::unique_ptr<DeskPet> m_pet;
     DeskPicture m_picture;
     Canvas m_canvas;
-    QRect m_dirty;
+    int m_framesPainted = 0;
     int m_paints = 0;
     int m_changes = 0;
     double m_changedPixels = 0;
@@ -115,7 +124,8 @@ private:
 // What the frames before the measured ones did.
 struct Counts {
     explicit Counts(const Desk& desk)
-        : paints(desk.paints())
+        : frames(desk.framesPainted())
+        , paints(desk.paints())
         , changes(desk.changes())
         , pixels(desk.changedPixels())
         , cpuUs(processCpuUs())
@@ -128,6 +138,7 @@ struct Counts {
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
         return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
     }
+    int frames;
     int paints;
     int changes;
     double pixels;
@@ -137,7 +148,8 @@ struct Counts {
 void report(benchmark::State& state, const Desk& desk, const Counts& before)
 {
     const double frames = static_cast<double>(state.iterations());
-    state.counters["painted"] = (desk.paints() - before.paints) / frames;
+    state.counters["painted"] = (desk.framesPainted() - before.frames) / frames;
+    state.counters["paints"] = (desk.paints() - before.paints) / frames;
     state.counters["changed"] = (desk.changes() - before.changes) / frames;
     state.counters["px"] = (desk.changedPixels() - before.pixels) / std::max(1, desk.changes() - before.changes);
     state.counters["cpu_us"] = (Counts::processCpuUs() - before.cpuUs) / frames;
