@@ -41,7 +41,9 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 // The frame's motion may catch up by at most this much; the face by a quarter second a
-// step, in as many steps as a still pet's longest sleep between frames needs.
+// step, in as many steps as a still pet's longest sleep between frames needs. A frame
+// later than that comes after a stall (the machine slept, the loop hung, the clock
+// jumped), which the face does not make up: it lives on by one step.
 constexpr double maxMotionStepS = 0.05;
 constexpr double maxFaceStepS = 0.25;
 constexpr double maxFaceCatchUpS = desk_pace::asleepLongestS + maxFaceStepS;
@@ -678,7 +680,7 @@ void DeskPet::step()
     // The face hears of the pet's own motion only: a friend's visit keeps the frames coming
     // but must not silence what the pet says to its friend.
     model.desk.moving = ownMotion();
-    const double faceAdvancedS = std::min(elapsedS, maxFaceCatchUpS);
+    const double faceAdvancedS = elapsedS <= maxFaceCatchUpS ? elapsedS : maxFaceStepS;
     double faceS = faceAdvancedS;
     do {
         const double stepS = std::min(faceS, maxFaceStepS);
@@ -740,9 +742,10 @@ void DeskPet::step()
         repaintArea(due);
     }
     repace();
-    // A still pet sleeps until the gate or what is drawn beside the face expects a change.
+    // A still pet sleeps until the gate or what is drawn beside the face expects a change,
+    // or the face's own life is due to change it.
     const double longest = desk_pace::asleepLongestS;
-    m_pacer.wakeIn(lively ? 0.0 : std::min(m_gate.dueInS(longest), m_aside.dueInS(longest)));
+    m_pacer.wakeIn(lively ? 0.0 : std::min({ m_gate.dueInS(longest), m_aside.dueInS(longest), model.dueInS() }));
 }
 
 DeskSceneFrame DeskPet::lookFrame() const
@@ -838,7 +841,11 @@ void DeskPet::repace(Force force)
     // Nothing steps while the window is hidden or the pet is away.
     const bool stopped = m_link.isHidden() || m_errands.offScreen();
     const bool asleep = !stopped && m_model->mood() == EyeMood::asleep;
-    m_pacer.setPace(desk_pace::paceFor(stopped, moving(), asleep), force);
+    const Pace pace = desk_pace::paceFor(stopped, moving(), asleep);
+    if (pace == m_pacer.pace() && force == Force::no)
+        m_pacer.hurry();
+    else
+        m_pacer.setPace(pace, force);
 }
 
 void DeskPet::tellHost()

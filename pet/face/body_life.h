@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -39,6 +40,9 @@ public:
     void step(double dt, double excitement, bool asleep, bool idle, Random& random, Pose& pose);
     // The fidget under way, none between fidgets.
     [[nodiscard]] std::optional<FidgetKind> running() const;
+    // Seconds until the next fidget is rolled for; the one under way and the sway move on
+    // by themselves meanwhile.
+    [[nodiscard]] double dueInS() const { return std::max({ 0.0, m_leftS, m_waitS }); }
 
 private:
     void play(double asleepDamp, Pose& pose) const;

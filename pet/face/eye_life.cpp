@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace pemmo {
@@ -136,6 +137,20 @@ EyeGesture EyeLife::pickBlink(EyeMood mood)
     return EyeGesture::blink;
 }
 
+double EyeLife::dueInS(EyeMood mood) const
+{
+    if (mood == EyeMood::asleep)
+        return std::numeric_limits<double>::infinity();
+    double due = m_nextBlink;
+    if (m_progress < 1)
+        due = std::min(due, (1 - m_progress) * (m_duration + settleS));
+    else
+        due = std::min({ due, m_nextSaccade, m_nextDrift });
+    if (m_driftProgress < 1)
+        due = std::min(due, (1 - m_driftProgress) * driftMoveS);
+    return std::max(due, 0.0);
+}
+
 std::optional<EyeGesture> EyeLife::step(const EyeLifeInputs& in)
 {
     if (in.mood == EyeMood::asleep)
@@ -147,16 +162,17 @@ std::optional<EyeGesture> EyeLife::step(const EyeLifeInputs& in)
     if (m_progress < 1) {
         m_progress = std::min(1.0, m_progress + dt / (m_duration + settleS));
     } else {
+        // Both clocks run between saccades, so a frame that starts one still counts
+        // toward the next drift: the eyes live the same however long the frames.
         m_nextSaccade -= dt;
+        m_nextDrift -= dt;
         if (m_nextSaccade <= 0) {
             const double jump = startSaccade(finiteOr(in.speed, 1.0));
             if (jump >= blinkingJump && m_sinceBlink >= blinkRestS
                 && m_random.next() < std::min(0.7, (jump - 0.08) * 2.5))
                 blink = pickBlink(in.mood);
-        } else {
-            m_nextDrift -= dt;
-            if (m_nextDrift <= 0)
-                startDrift();
+        } else if (m_nextDrift <= 0) {
+            startDrift();
         }
     }
 

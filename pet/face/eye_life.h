@@ -56,6 +56,10 @@ public:
     [[nodiscard]] double rightY() const { return m_rightY; }
     // Seconds until the next spontaneous blink.
     [[nodiscard]] double nextBlinkS() const { return m_nextBlink; }
+    // Seconds until the next step can change the eyes or blink: the end of a saccade or
+    // drift under way, else the next saccade, drift or blink; infinity for a face of this
+    // mood, which stands still. Stepped at that time (or sooner), the life is the same.
+    [[nodiscard]] double dueInS(EyeMood mood) const;
     [[nodiscard]] double sinceBlinkS() const { return m_sinceBlink; }
 
 private:

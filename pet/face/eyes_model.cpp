@@ -326,6 +326,20 @@ void EyesModel::advance(double dt)
     m_ease.apply(m_drive.pose, restart, dt);
 }
 
+double EyesModel::dueInS() const
+{
+    double due = std::min(m_life.dueInS(mood()), m_body.fidget.dueInS());
+    if (config.gesturesEnabled || !m_engine->isIdle())
+        due = std::min(due, m_engine->dueInS());
+    // The mood may turn when one of its hours passes (a dream ends, a roused pet tires).
+    const PetBrain& b = brain();
+    for (const std::int64_t atMs : { m_sleepUntilMs, b.awakeUntil, b.settleUntil, config.focusUntilMs }) {
+        if (atMs > m_nowMs)
+            due = std::min(due, static_cast<double>(atMs - m_nowMs) / 1000);
+    }
+    return due;
+}
+
 void EyesModel::stepTouchAndGaze(double dt)
 {
     m_gaze.stepFollowClock(dt);

@@ -95,6 +95,12 @@ public:
     // ---- Operations (eyes_model.cpp) ----
     // One frame of dt seconds; a frame time that is no number or negative counts as none.
     void advance(double dt);
+    // Seconds until the face's own life next changes what it shows of its own accord: a
+    // blink, a glance, a gesture starting or ending, a fidget, an hour its mood may turn
+    // at. Its steady motions (breath, sway) and its chances rolled frame by frame (a snot
+    // bubble, a line to say) are not told: the owner weighs the motions as they are drawn,
+    // and the chances are the same however long the frames.
+    [[nodiscard]] double dueInS() const;
     void trigger(EyeGesture gesture);
     // Catches the model's clock up with the wall clock and follows a change of pet.
     void syncPet();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace pemmo {
@@ -163,6 +164,16 @@ void GestureEngine::advance(EyeDrive& drive, const MoodProfile& profile, double 
     m_countdown -= step * std::max(0.0, finiteOr(m_feed.pace, 1.0));
     if (m_countdown <= 0)
         spontaneousBeat(profile);
+}
+
+double GestureEngine::dueInS() const
+{
+    if (m_current)
+        return std::max(0.0, (durationOf(*m_current) - m_elapsed) * effectiveRate());
+    const double pace = std::max(0.0, finiteOr(m_feed.pace, 1.0));
+    if (!m_feed.spontaneous || pace <= 0)
+        return std::numeric_limits<double>::infinity();
+    return std::max(0.0, m_countdown / pace);
 }
 
 void GestureEngine::finishGesture(const MoodProfile& profile)

@@ -116,6 +116,9 @@ public:
     [[nodiscard]] std::optional<EyeGesture> current() const { return m_current; }
     [[nodiscard]] const std::optional<Routine>& routine() const { return m_routine; }
     [[nodiscard]] bool isIdle() const { return !m_current && !m_routine; }
+    // Seconds until the engine next starts or ends a gesture on its own: the end of the one
+    // playing, else its next beat; infinity when it plays none of its own accord.
+    [[nodiscard]] double dueInS() const;
     // How far the current gesture has played, in gesture time.
     [[nodiscard]] double elapsed() const { return m_elapsed; }
     [[nodiscard]] double countdown() const { return m_countdown; }

@@ -104,6 +104,18 @@ void DeskPacer::wakeIn(double seconds)
     arm();
 }
 
+void DeskPacer::hurry()
+{
+    if (m_pace == Pace::stopped)
+        return;
+    const auto promptUs = static_cast<std::int64_t>(std::llround(desk_pace::promptS * 1e6));
+    const std::int64_t soon = m_clock.monotonicUs() + std::max(promptUs, m_periodUs);
+    if (soon >= m_deadlineUs)
+        return;
+    m_deadlineUs = soon;
+    arm();
+}
+
 void DeskPacer::setPace(Pace pace, Force force)
 {
     if (pace == m_pace && force == Force::no)

@@ -21,10 +21,15 @@ namespace desk_pace {
 
 inline constexpr double awakeHz = 30;
 inline constexpr double asleepHz = 15;
-// The longest a still pet sleeps between steps: its face lives on meanwhile (a blink or a
-// gesture comes due), and shows at the next step.
-inline constexpr double awakeLongestS = 0.25;
-inline constexpr double asleepLongestS = 0.5;
+// The longest a still pet sleeps between steps. Its face tells when its next blink, glance,
+// gesture or fidget is due and the drawing when it moves a point; what tells nothing (a
+// line the pet may say, the mind's hours, a chance rolled frame by frame) shows at the
+// next step, this long after at most.
+inline constexpr double awakeLongestS = 1.0;
+inline constexpr double asleepLongestS = 2.0;
+// The longest the pet waits to show what an act from outside its step changed (a tap, a
+// host message, the cursor, a desk timer).
+inline constexpr double promptS = 0.25;
 // The longest wait while something moves: the motion is stepped at least this often.
 inline constexpr double movingLongestS = 0.05;
 // The display rate assumed when the screen does not tell its own.
@@ -64,6 +69,9 @@ public:
     // desk_pace::waitUs); while moving, one due within a period keeps the ticker's beat.
     // Changes nothing while stopped.
     void wakeIn(double seconds);
+    // Something outside the step changed the pet: the next step comes within `promptS`
+    // (or the pace's period, when longer), never later than it was due.
+    void hurry();
 
 private:
     void fire();

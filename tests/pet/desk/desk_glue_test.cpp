@@ -240,18 +240,21 @@ TEST_F(DeskGlue, ASleepingPetWakesWhenItsDrawingMoves)
 
     bool painted = false;
     QObject::connect(&pet, &DeskPet::repaintNeeded, [&] { painted = true; });
-    // Steps after the longest wait come because nothing was due; the others were expected.
+    // Steps after the longest wait come because nothing was due, and steps when the face's
+    // own life was due (a gesture's end, a fidget) for what it does; the others were
+    // expected from the drawing's motion.
     const std::int64_t longestUs = desk_pace::longestUs(Pace::asleep, desk_pace::defaultRefreshHz);
     int steps = 0;
     int expected = 0;
     int painting = 0;
     while (steps < 100 && pet.pace() == Pace::asleep) {
         const std::int64_t waitUs = std::max<std::int64_t>(pet.nextStepUs() - m_clock.monotonicUs(), 1000);
+        const double faceDueUs = pet.model().dueInS() * 1e6;
         m_timers.advance((waitUs + 999) / 1000);
         painted = false;
         pet.step();
         ++steps;
-        if (waitUs < longestUs) {
+        if (waitUs < longestUs && static_cast<double>(waitUs) < faceDueUs - 1000) {
             ++expected;
             painting += painted ? 1 : 0;
         }
@@ -276,6 +279,29 @@ TEST_F(DeskGlue, ASleepingPetWakesWhenItsDrawingMoves)
         pet.step();
     }
     EXPECT_GE(slower, 10) << "the cloud kept the pet stepping at its fastest";
+}
+
+// A still pet is stepped no later than its face's next blink, glance, gesture or fidget is
+// due, and between them it may sleep longer than a blink's shortest gap would allow a
+// timer that knew nothing of them.
+TEST_F(DeskGlue, AStillPetIsSteppedWhenItsFaceIsDueToChange)
+{
+    DeskPet& pet = startPet();
+    pet.wander().cancelWander();
+    runFrames(2000);
+    ASSERT_TRUE(runUntil([&] { return pet.pace() == Pace::awake; }, 30'000)) << "the pet never stood still";
+    const std::int64_t periodUs = desk_pace::periodUs(Pace::awake, desk_pace::defaultRefreshHz);
+    int steps = 0;
+    while (steps < 300 && pet.pace() == Pace::awake) {
+        const double dueS = pet.model().dueInS();
+        const std::int64_t waitUs = pet.nextStepUs() - m_clock.monotonicUs();
+        EXPECT_LE(waitUs, std::max(periodUs, static_cast<std::int64_t>(std::llround(dueS * 1e6))))
+            << "stepped after its face's change was due";
+        m_timers.advance((std::max<std::int64_t>(waitUs, 1000) + 999) / 1000);
+        pet.step();
+        ++steps;
+    }
+    EXPECT_GE(steps, 100) << "the pet did not stay still";
 }
 
 // The user leaves late in the evening: the pet dozes off before midnight, sleeps through

@@ -212,5 +212,45 @@ TEST(EyeLife, NoSaccadeBlinkWithinASecondOfTheLast)
         EXPECT_GE(times[i] - times[i - 1], 1.0 - 1e-9);
 }
 
+// A face stepped only when its eye life says a change is due blinks as one stepped every
+// moment: the same blinks at the same times, in far fewer steps.
+TEST(EyeLife, SteppedWhenAChangeIsDueItBlinksTheSame)
+{
+    struct Blink {
+        double atS;
+        EyeGesture kind;
+    };
+    const double lengthS = 30;
+    const auto record = [&](bool byDue, int& steps) {
+        EyeLife life(77);
+        std::vector<Blink> blinks;
+        double now = 0;
+        steps = 0;
+        while (now < lengthS) {
+            const double dt = byDue ? life.dueInS(EyeMood::alert) : 1.0 / 8192;
+            EXPECT_TRUE(std::isfinite(dt));
+            now += dt;
+            ++steps;
+            if (const std::optional<EyeGesture> blink = life.step(inputsFor(EyeMood::alert, dt)))
+                blinks.push_back({ now, *blink });
+        }
+        return blinks;
+    };
+    int fineSteps = 0;
+    int dueSteps = 0;
+    const std::vector<Blink> fine = record(false, fineSteps);
+    const std::vector<Blink> due = record(true, dueSteps);
+    ASSERT_GE(fine.size(), 5u);
+    ASSERT_EQ(due.size(), fine.size());
+    for (std::size_t i = 0; i < fine.size(); ++i) {
+        EXPECT_EQ(due[i].kind, fine[i].kind) << i;
+        EXPECT_NEAR(due[i].atS, fine[i].atS, 0.02) << i;
+    }
+    EXPECT_LT(dueSteps, static_cast<int>(lengthS * 12)) << "stepped more often than its changes";
+
+    EXPECT_EQ(EyeLife(77).dueInS(EyeMood::asleep), std::numeric_limits<double>::infinity())
+        << "an asleep face stands still";
+}
+
 }
 }

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -564,6 +566,46 @@ TEST(GestureEngine, TheSameSeedReplaysTheSamePlays)
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(first, record(31));
     EXPECT_NE(first, record(32));
+}
+
+// An engine stepped only when it says it starts or ends a gesture plays what one stepped
+// every frame plays, in the same order and with the same variations.
+TEST(GestureEngine, SteppedWhenAChangeIsDueItPlaysTheSame)
+{
+    const auto record = [](bool byDue, int& steps) {
+        GestureEngine engine(31);
+        std::vector<std::pair<int, Variation>> plays;
+        EyeDrive drive;
+        int last = -1;
+        steps = 0;
+        while (plays.size() < 40 && steps < 100'000) {
+            const double dt = byDue ? engine.dueInS() : frameS;
+            EXPECT_TRUE(std::isfinite(dt));
+            drive.reset(0);
+            engine.advance(drive, MoodProfile::of(EyeMood::alert), dt);
+            ++steps;
+            const int playing = engine.current() ? static_cast<int>(*engine.current()) : -1;
+            if (playing != last && playing >= 0)
+                plays.emplace_back(playing, engine.variation());
+            last = playing;
+        }
+        return plays;
+    };
+    int frameSteps = 0;
+    int dueSteps = 0;
+    const auto framed = record(false, frameSteps);
+    const auto due = record(true, dueSteps);
+    ASSERT_EQ(framed.size(), 40u);
+    ASSERT_EQ(due.size(), framed.size());
+    for (std::size_t i = 0; i < due.size(); ++i) {
+        EXPECT_EQ(due[i].first, framed[i].first) << i;
+        EXPECT_TRUE(due[i].second == framed[i].second) << i;
+    }
+    EXPECT_LT(dueSteps * 5, frameSteps);
+
+    GestureEngine quiet(31);
+    quiet.feed().spontaneous = false;
+    EXPECT_EQ(quiet.dueInS(), std::numeric_limits<double>::infinity()) << "it plays nothing of its own accord";
 }
 
 TEST(GestureEngine, PlayfulnessByMood)

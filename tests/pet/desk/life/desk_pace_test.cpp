@@ -1,5 +1,7 @@
 #include "pet/desk/life/desk_pace.h"
 
+#include "tests/support/fake_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -44,12 +46,14 @@ TEST(DeskPace, APetWaitsForItsNextChangeWithinItsPace)
         { Pace::awake, 0.1, 100'000 },
         { Pace::awake, 0.001, 33'333 },
         { Pace::awake, 0.0, 33'333 },
-        { Pace::awake, 5.0, 250'000 },
+        { Pace::awake, 0.6, 600'000 },
+        { Pace::awake, 5.0, 1'000'000 },
         { Pace::asleep, 0.3, 300'000 },
+        { Pace::asleep, 1.5, 1'500'000 },
         { Pace::asleep, 0.01, 66'667 },
-        { Pace::asleep, 1e9, 500'000 },
-        { Pace::asleep, std::numeric_limits<double>::infinity(), 500'000 },
-        { Pace::asleep, std::numeric_limits<double>::quiet_NaN(), 500'000 },
+        { Pace::asleep, 1e9, 2'000'000 },
+        { Pace::asleep, std::numeric_limits<double>::infinity(), 2'000'000 },
+        { Pace::asleep, std::numeric_limits<double>::quiet_NaN(), 2'000'000 },
         // Moving, it waits for its next pixel, between the display's period and a twentieth.
         { Pace::ticker, 0.5, 50'000 },
         { Pace::ticker, 0.03, 30'000 },
@@ -79,6 +83,31 @@ TEST(DeskPace, DeadlinesKeepThePeriodOnAverage)
     EXPECT_EQ(nextDeadlineUs(0, period, period + 1), period) << "a step less than a period late is caught up";
     EXPECT_EQ(waitMs(1000, 2000), 0);
     EXPECT_EQ(waitMs(2001, 1000), 2);
+}
+
+// A still pet sleeps as long as its next change allows; an act from outside the step
+// (a tap, a message, the cursor) brings its next step within a moment, never later.
+TEST(DeskPacer, AnActFromOutsideBringsTheNextStepNear)
+{
+    test::FakeClock clock(1'000'000);
+    DeskPacer pacer(clock, [] {});
+    pacer.setPace(Pace::asleep);
+    const std::int64_t startUs = clock.monotonicUs();
+    pacer.wakeIn(30);
+    EXPECT_EQ(pacer.deadlineUs(), startUs + 2'000'000) << "no longer than the longest wait";
+    pacer.hurry();
+    EXPECT_EQ(pacer.deadlineUs(), startUs + 250'000);
+    clock.advance(100);
+    pacer.hurry();
+    EXPECT_EQ(pacer.deadlineUs(), startUs + 250'000) << "a second act does not put the step off";
+    pacer.wakeIn(0.01);
+    const std::int64_t soonUs = pacer.deadlineUs();
+    pacer.hurry();
+    EXPECT_EQ(pacer.deadlineUs(), soonUs) << "a step due sooner stays";
+
+    pacer.setPace(Pace::stopped);
+    pacer.hurry();
+    EXPECT_EQ(pacer.pace(), Pace::stopped);
 }
 
 }
