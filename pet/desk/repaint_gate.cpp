@@ -47,6 +47,8 @@ void RepaintGate::fit(double size, double eyeRadius)
             break;
         }
     }
+    // The stretch and its axis are weighed together (see `decide`), both as the stretch.
+    m_channelLimits[indexOf(Channel::bodyStretchAxis)] = m_channelLimits[indexOf(Channel::bodyStretch)];
     m_pupilLimit = std::max(finest, channelPoints / r);
     m_face.limit([&](std::size_t i) { return i < channelCount ? m_channelLimits[i] : m_pupilLimit; });
     m_size = size > 0 && std::isfinite(size) ? size : 0;
@@ -79,6 +81,13 @@ RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, Q
     for (std::size_t i = 0; i < channelCount; ++i)
         m_face.limit(i, look.drawn.test(i) ? m_channelLimits[i] : std::numeric_limits<double>::infinity());
     pose.readInto(m_face.now());
+    // A stretch along an axis is the same as along the opposite one, and no stretch has an
+    // axis: weighed as one amount turned by twice the axis, an axis that flips half a turn
+    // or turns a body that is not stretched changes nothing.
+    const double stretch = pose[Channel::bodyStretch];
+    const double twice = 2 * pose[Channel::bodyStretchAxis];
+    m_face.now()[indexOf(Channel::bodyStretch)] = stretch * std::cos(twice);
+    m_face.now()[indexOf(Channel::bodyStretchAxis)] = stretch * std::sin(twice);
     const std::span<double> pupils = m_face.now().subspan(channelCount, pupilValues);
     pupils[0] = pupilLeft.x();
     pupils[1] = pupilLeft.y();

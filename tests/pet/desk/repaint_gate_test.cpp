@@ -200,6 +200,34 @@ TEST(RepaintGate, APetThatOnlyMovedIsToldApart)
     EXPECT_FALSE(decide({ 16, -3 }, 5).placeAlone) << "its turn";
 }
 
+// The axis of the body's stretch turns nothing of a body that is not stretched, nor when it
+// flips half a turn; of one stretched by a half, a turn by a tenth of a radian moves it as
+// much as a stretch by a tenth.
+TEST(RepaintGate, TheStretchsAxisCountsAsFarAsTheBodyIsStretched)
+{
+    RigLook look;
+    look.drawn.set(indexOf(Channel::bodyStretch));
+    look.drawn.set(indexOf(Channel::bodyStretchAxis));
+    Pose pose;
+    RepaintGate gate;
+    gate.fit(100, 10);
+    const auto whole = [&] { return gate.decide(pose, {}, {}, look, 0, 0.02, {}, 0, false).whole; };
+    ASSERT_TRUE(whole());
+    gate.shownWhole();
+    pose.set(Channel::bodyStretchAxis, 1.5);
+    EXPECT_FALSE(whole()) << "not stretched";
+
+    pose.set(Channel::bodyStretch, 0.5);
+    ASSERT_TRUE(whole());
+    gate.shownWhole();
+    pose.set(Channel::bodyStretchAxis, 1.5 - std::numbers::pi);
+    EXPECT_FALSE(whole()) << "the same axis";
+    pose.set(Channel::bodyStretchAxis, 1.5 + 0.09);
+    EXPECT_FALSE(whole()) << "a little less than a tenth";
+    pose.set(Channel::bodyStretchAxis, 1.5 - 0.11);
+    EXPECT_TRUE(whole()) << "a little more";
+}
+
 // A walk is stepped when it reaches its next pixel: at 20 points a second, a twentieth of
 // a second after the last one shown, not at the display's rate.
 TEST_F(RepaintGateTest, AWalkIsDueAtItsNextPixel)
