@@ -7,6 +7,7 @@
 #include "pet/desk/desk_pet_friends.h"
 #include "pet/desk/menus/menu_face.h"
 #include "pet/desk/menus/menu_reports.h"
+#include "pet/desk/painting/desk_picture.h"
 #include "pet/desk/painting/saying_painter.h"
 #include "pet/mind/diary.h"
 #include "pet/mind/pet_names.h"
@@ -28,6 +29,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -1052,6 +1054,19 @@ void DeskPet::requestRepaint()
 void DeskPet::paint(Canvas& canvas)
 {
     m_scene.paint(canvas, sceneFrame());
+}
+
+QRect DeskPet::paintOn(DeskPicture& picture, Canvas& canvas, const QRect& area)
+{
+    return picture.paint(
+        area,
+        [this, &canvas](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            canvas.begin(painter);
+            paint(canvas);
+            canvas.end();
+        },
+        reach());
 }
 
 QRect DeskPet::reach() const

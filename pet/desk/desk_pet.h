@@ -46,6 +46,7 @@ class AccountMenu;
 class AmbientController;
 class Clock;
 class Cloud;
+class DeskPicture;
 class DeskChannel;
 class EyesModel;
 class FriendsMenu;
@@ -136,6 +137,9 @@ public:
     void setPixelRatio(double ratio);
     // Paints the whole desk scene in window points.
     void paint(Canvas& canvas);
+    // Paints `area` (window points) of the desk scene into `picture` through `canvas`, as
+    // the desk window does, and returns the window points whose pixels changed.
+    QRect paintOn(DeskPicture& picture, Canvas& canvas, const QRect& area);
     // Window points that hold all that `paint` draws now.
     [[nodiscard]] QRect reach() const;
 

@@ -71,15 +71,7 @@ void DeskView::render(const QRect& area)
         return;
     // A new size or pixel ratio starts a blank picture: all of it is painted.
     const bool fresh = m_picture.setView(size(), devicePixelRatioF());
-    const QRect changed = m_picture.paint(
-        fresh ? rect() : area,
-        [this](QPainter& painter) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            m_canvas.begin(painter);
-            m_pet->paint(m_canvas);
-            m_canvas.end();
-        },
-        m_pet->reach());
+    const QRect changed = m_pet->paintOn(m_picture, m_canvas, fresh ? rect() : area);
     if (!changed.isEmpty())
         update(changed);
 }

@@ -84,15 +84,7 @@ public:
     void paint(const QRect& area)
     {
         ++m_paints;
-        const QRect changed = m_picture.paint(
-            area,
-            [this](QPainter& painter) {
-                painter.setRenderHint(QPainter::Antialiasing);
-                m_canvas.begin(painter);
-                m_pet->paint(m_canvas);
-                m_canvas.end();
-            },
-            m_pet->reach());
+        const QRect changed = m_pet->paintOn(m_picture, m_canvas, area);
         if (changed.isEmpty())
             return;
         ++m_changes;
