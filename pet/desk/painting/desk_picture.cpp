@@ -1,5 +1,6 @@
 #include "pet/desk/painting/desk_picture.h"
 
+#include "toolkit/clear_picture.h"
 #include "toolkit/inked_bounds.h"
 #include "toolkit/pixel_copy.h"
 #include "toolkit/pixel_rect.h"
@@ -53,27 +54,31 @@ QRect changedPixels(const QImage& fresh, const QImage& shown, const QRect& at)
     return QRect(at.x() + left, at.y() + top, right - left + 1, bottom - top + 1);
 }
 
-// Moves the pixels of `from` to `to` (the same size) within one picture, and clears the
-// rest of it.
+// Moves the pixels of `from` to `to` (the same size) within one picture that is clear
+// beyond `from`, and clears what of `from` the move left behind: only the drawn rows are
+// touched, never the whole picture.
 void shiftPixels(QImage& picture, const QRect& from, const QRect& to)
 {
+    if (from.isEmpty())
+        return;
     const auto rowBytes = static_cast<std::size_t>(from.width()) * sizeof(QRgb);
     // Rows are moved in the order that reads each before it is written over.
     const bool downwards = to.top() > from.top();
-    for (int i = 0; i < from.height() && !from.isEmpty(); ++i) {
+    for (int i = 0; i < from.height(); ++i) {
         const int row = downwards ? from.height() - 1 - i : i;
         const auto* source = reinterpret_cast<const QRgb*>(picture.constScanLine(from.top() + row)) + from.left();
         std::memmove(reinterpret_cast<QRgb*>(picture.scanLine(to.top() + row)) + to.left(), source, rowBytes);
     }
-    const auto width = static_cast<std::size_t>(picture.width());
-    for (int y = 0; y < picture.height(); ++y) {
+    for (int y = from.top(); y <= from.bottom(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        if (to.isEmpty() || y < to.top() || y > to.bottom()) {
-            std::fill(line, line + width, QRgb { 0 });
+        if (y < to.top() || y > to.bottom()) {
+            std::fill(line + from.left(), line + from.right() + 1, QRgb { 0 });
             continue;
         }
-        std::fill(line, line + to.left(), QRgb { 0 });
-        std::fill(line + to.right() + 1, line + width, QRgb { 0 });
+        if (from.left() < to.left())
+            std::fill(line + from.left(), line + std::min(from.right() + 1, to.left()), QRgb { 0 });
+        if (from.right() > to.right())
+            std::fill(line + std::max(from.left(), to.right() + 1), line + from.right() + 1, QRgb { 0 });
     }
 }
 
@@ -175,8 +180,7 @@ void DeskPicture::keep(const QRect& needed)
         // across the window allocates nothing.
         shiftPixels(m_picture, drawn.translated(-m_extent.topLeft()), drawn.translated(-placed.topLeft()));
     } else {
-        QImage next(sized.size(), QImage::Format_ARGB32_Premultiplied);
-        next.fill(Qt::transparent);
+        QImage next = clearPicture(sized.size());
         if (!drawn.isEmpty())
             copyPixels(m_picture, m_extent.topLeft(), next, placed.topLeft(), drawn);
         m_picture = std::move(next);

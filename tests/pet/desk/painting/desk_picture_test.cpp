@@ -5,8 +5,18 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 namespace pemmo {
 namespace {
+
+// Pages of memory the process has touched for the first time so far.
+long pagesTouched()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 auto square(QRectF at, QColor colour = Qt::red)
 {
@@ -194,6 +204,41 @@ TEST(DeskPicture, ABubbleOrTracesComingAndGoingAllocateNothing)
     whole.fill(Qt::transparent);
     QPainter(&whole).fillRect(at, Qt::red);
     EXPECT_EQ(picture.window(), whole);
+}
+
+// On a large screen the kept picture may grow to most of the window while only a pet in a
+// corner of it is drawn: making it room, and moving what is drawn within it, touch the
+// memory of the drawing's own rows and not the whole picture's.
+TEST(DeskPicture, RoomForADrawingCostsOnlyTheMemoryItDraws)
+{
+    DeskPicture picture;
+    picture.setView(QSize(8000, 6000), 1.0);
+    const QRectF first(0, 0, 50, 50);
+    picture.paint(first.toAlignedRect(), square(first), first.toAlignedRect());
+    // Far from the first: the kept picture spans both, some 4600 x 3800 pixels.
+    const QRectF far(3000, 2200, 50, 50);
+    long before = pagesTouched();
+    picture.paint(far.toAlignedRect(), square(far), far.toAlignedRect());
+    const long grown = pagesTouched() - before;
+    const QSize size = picture.picture().size();
+    const long pages = static_cast<long>(size.width()) * size.height() * 4 / 4096;
+    ASSERT_GT(pages, 10'000);
+    EXPECT_LT(grown, pages / 20) << "a new picture of " << pages << " pages";
+
+    // The first one cleared by a whole repaint; then the drawing moves beyond the kept part,
+    // which follows it.
+    picture.paint(QRect(0, 0, 8000, 6000), square(far), far.toAlignedRect());
+    const QRectF moved = far.translated(1600, 0);
+    ASSERT_FALSE(picture.extent().contains(moved.toAlignedRect()));
+    before = pagesTouched();
+    picture.paint((far | moved).toAlignedRect(), square(moved), moved.toAlignedRect());
+    const long shifted = pagesTouched() - before;
+    EXPECT_EQ(picture.picture().size(), size) << "the kept part did not move";
+    EXPECT_LT(shifted, pages / 20) << "the kept part moved";
+    // All else is clear, where the drawing was too.
+    EXPECT_EQ(picture.covered(), QRegion(moved.toAlignedRect()));
+    const QPoint was = far.toAlignedRect().center() - picture.extent().topLeft();
+    EXPECT_EQ(picture.picture().pixelColor(was).alpha(), 0);
 }
 
 TEST(DeskPicture, KeepsDevicePixelsAndAnswersInPoints)
