@@ -7,6 +7,7 @@
 #include "pet/host_link/native_bridge.h"
 #include "pet/mind/temper_file.h"
 #include "pet/mind/temper_store.h"
+#include "pet/rig/textures.h"
 #include "tests/support/clock_timers.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/fake_clock.h"
@@ -35,6 +36,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_prefs.isReady());
+        // The process keeps the part pictures at the largest size a pet was shown at: each
+        // pet here starts from none, so what it draws does not hang on the tests before it.
+        Textures::resetInstance();
         TemperStore::resetForTests();
         m_temperFile = std::make_unique<TemperFile>(m_prefs.store(), m_clock);
         TemperStore::setClock(m_clock);
