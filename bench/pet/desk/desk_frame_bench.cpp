@@ -9,6 +9,10 @@
 // elsewhere is painted apart), the share whose pixels changed, the pixels of an average
 // changed area, and the process's CPU time a frame, every thread's (steadier than real time
 // on a busy machine).
+// DeskStep is the step alone of a still pet, awake or dozing, stepped when its pacer asks:
+// "quiet_us" is the CPU time of a step that painted nothing (this thread's), "quiet" the
+// share of such steps and "steps_s" the steps a second of the pet's time; the steps that
+// paint are painted as in DeskFrame and not counted.
 
 #include "bench/support/gui_bench.h"
 #include "bench/support/pictures_arrived.h"
@@ -77,8 +81,21 @@ public:
     {
         m_clock.advance(stepUs);
         const int paints = m_paints;
+        const double before = threadCpuUs();
         m_pet->step();
-        m_framesPainted += m_paints > paints ? 1 : 0;
+        const bool painted = m_paints > paints;
+        m_framesPainted += painted ? 1 : 0;
+        if (!painted) {
+            ++m_quietSteps;
+            m_quietUs += threadCpuUs() - before;
+        }
+    }
+
+    static double threadCpuUs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
     }
 
     void paint(const QRect& area)
@@ -93,11 +110,15 @@ public:
 
     DeskPet& pet() { return *m_pet; }
     std::int64_t nowMs() const { return m_clock.monotonicMs(); }
+    std::int64_t nowUs() const { return m_clock.monotonicUs(); }
     // Frames that painted, paints, those whose pixels changed, and the pixels that changed.
     int framesPainted() const { return m_framesPainted; }
     int paints() const { return m_paints; }
     int changes() const { return m_changes; }
     double changedPixels() const { return m_changedPixels; }
+    // Steps that painted nothing, and their CPU time, this thread's.
+    int quietSteps() const { return m_quietSteps; }
+    double quietUs() const { return m_quietUs; }
 
 private:
     FrameClock m_clock;
@@ -111,6 +132,8 @@ private:
     int m_paints = 0;
     int m_changes = 0;
     double m_changedPixels = 0;
+    int m_quietSteps = 0;
+    double m_quietUs = 0;
 };
 
 // What the frames before the measured ones did.
@@ -169,6 +192,28 @@ void restFrame(benchmark::State& state, EyeStyle style)
         state.ResumeTiming();
     }
     report(state, desk, before);
+}
+
+void restStep(benchmark::State& state, EyeStyle style, bool dozing)
+{
+    Desk desk(style);
+    desk.pet().model().desk.dozing = dozing;
+    settle(desk);
+    const int steps = desk.quietSteps();
+    const double us = desk.quietUs();
+    const std::int64_t startUs = desk.nowUs();
+    for (auto _ : state) {
+        // The clock moves to the step its pacer asked for, as the pacer's timer would wake it.
+        desk.frame(std::max<std::int64_t>(desk.pet().nextStepUs() - desk.nowUs(), 1000));
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    const int quiet = desk.quietSteps() - steps;
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["quiet"] = quiet / iterations;
+    state.counters["quiet_us"] = (desk.quietUs() - us) / std::max(1, quiet);
+    state.counters["steps_s"] = iterations / (static_cast<double>(desk.nowUs() - startUs) / 1e6);
 }
 
 void movingFrame(benchmark::State& state, EyeStyle style)
@@ -248,6 +293,8 @@ bool registerStyles()
         const std::string id(styleId(style));
         benchmark::RegisterBenchmark(("DeskFrame/rest/" + id).c_str(), restFrame, style)->Unit(benchmark::kMicrosecond)->UseRealTime();
         benchmark::RegisterBenchmark(("DeskFrame/moving/" + id).c_str(), movingFrame, style)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskStep/rest/" + id).c_str(), restStep, style, false)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskStep/asleep/" + id).c_str(), restStep, style, true)->Unit(benchmark::kMicrosecond)->UseRealTime();
     }
     return true;
 }
