@@ -159,7 +159,7 @@ int TexturePartsPart::sprites(const PartContext& context, std::span<PartSprite, 
         // A point of the bent rod strays from the arc it would turn along about the hinge
         // by at most half the axis's length x the angle bent: room for it all round.
         const double axis = std::hypot(piece.bendAxis.x(), piece.bendAxis.y()) * piece.scale;
-        const double stray = 0.5 * m_texture.mapLength(fitted, axis) * std::abs(piece.bend(angle).bent());
+        const double stray = 0.5 * m_texture.mapLength(fitted, axis) * std::abs(piece.bent(angle));
         sprite = PartSprite { .place = place,
             .bounds = unbent.adjusted(-stray, -stray, stray, stray),
             .key = key.value(),

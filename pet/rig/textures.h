@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace pemmo {
@@ -81,10 +82,18 @@ private:
         QSize own;
     };
 
+    // Paths hashed and looked up by a view, without a string made for each: each part made
+    // of pictures looks up its picture and its sizes at every step of the pet.
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const { return std::hash<std::string_view> {}(path); }
+    };
+    template<typename T>
+    using ByPath = std::unordered_map<std::string, T, PathHash, std::equal_to<>>;
     // The pictures of one source, keyed by path.
     struct Shelf {
-        std::map<std::string, QImage, std::less<>> images;
-        std::map<std::string, Sizes, std::less<>> sizes;
+        ByPath<QImage> images;
+        ByPath<Sizes> sizes;
         std::map<std::string, std::vector<std::function<void(bool)>>, std::less<>> loading;
         std::map<std::string, std::int64_t, std::less<>> failedAtMs;
     };

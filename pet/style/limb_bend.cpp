@@ -31,10 +31,7 @@ LimbBend::LimbBend(QPointF axis, double angle, double inner)
     } else {
         m_along = axis / m_length;
         m_across = QPointF(-m_along.y(), m_along.x());
-        // The bent axis's curvature is the angle x smootherstep's slope / length; a point
-        // `inner` across on the inside is squeezed along by 1 - inner x curvature.
-        const double tightest = inner > 0 ? (1 - innerKept) * m_length / (steepest * inner) : angle;
-        m_bent = std::clamp(angle, -std::abs(tightest), std::abs(tightest));
+        m_bent = bentOf(axis, angle, inner);
         m_turned = angle - m_bent;
         // The bent axis, step by step along the direction at each step's middle.
         const double step = m_length / steps;
@@ -44,6 +41,17 @@ LimbBend::LimbBend(QPointF axis, double angle, double inner)
     }
     m_cos = std::cos(m_turned);
     m_sin = std::sin(m_turned);
+}
+
+double LimbBend::bentOf(QPointF axis, double angle, double inner)
+{
+    const double length = std::hypot(axis.x(), axis.y());
+    if (!(length > 0) || !std::isfinite(angle))
+        return 0;
+    // The bent axis's curvature is the angle x smootherstep's slope / length; a point
+    // `inner` across on the inside is squeezed along by 1 - inner x curvature.
+    const double tightest = inner > 0 ? (1 - innerKept) * length / (steepest * inner) : angle;
+    return std::clamp(angle, -std::abs(tightest), std::abs(tightest));
 }
 
 double LimbBend::turnAt(double s) const

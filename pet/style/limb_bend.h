@@ -26,6 +26,9 @@ public:
     // axis's units (0: a thin limb that may bend as tight as it likes). A zero axis turns
     // the limb whole.
     LimbBend(QPointF axis, double angle, double inner);
+    // The part of `angle` such a limb bends along its axis, without laying out its bent
+    // axis: `bent()` of the same limb.
+    [[nodiscard]] static double bentOf(QPointF axis, double angle, double inner);
 
     // A point relative to the hinge, bent. Points behind the hinge only turn whole.
     [[nodiscard]] QPointF map(QPointF point) const;

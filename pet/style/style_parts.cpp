@@ -84,6 +84,11 @@ LimbBend TexturePart::bend(double angle) const
     return LimbBend(bendAxis, angle, reachAcross(bounds.translated(-pivot), bendAxis, angle < 0 ? -1 : 1));
 }
 
+double TexturePart::bent(double angle) const
+{
+    return LimbBend::bentOf(bendAxis, angle, reachAcross(bounds.translated(-pivot), bendAxis, angle < 0 ? -1 : 1));
+}
+
 double TexturePart::reachAcross(const QRectF& bounds, QPointF axis, int side)
 {
     const double length = std::hypot(axis.x(), axis.y());

@@ -113,6 +113,8 @@ struct TexturePart {
     // How the piece bends by `angle` along its bend axis, about its pivot: a bend no tighter
     // than its bounds' reach across the axis allows, the rest turned whole.
     [[nodiscard]] LimbBend bend(double angle) const;
+    // The part of `angle` that `bend` bends along the axis, cheaply.
+    [[nodiscard]] double bent(double angle) const;
     // How far `bounds` (relative to the hinge) reach across `axis` on its left (`side` 1)
     // or right (-1), along the stretch from the hinge to the axis's end: where it bends.
     [[nodiscard]] static double reachAcross(const QRectF& bounds, QPointF axis, int side);

@@ -88,5 +88,19 @@ TEST(LimbBendTest, TurnsAThickLimbWholeRatherThanFoldIt)
     expectNear(tangentAt(bend, 120), { std::cos(3.0), std::sin(3.0) }, 1e-6, "the end's turn");
 }
 
+TEST(LimbBendTest, TellsTheBentShareAsTheLaidOutLimbDoes)
+{
+    struct Case {
+        QPointF axis;
+        double angle;
+        double inner;
+    };
+    for (const Case& c : { Case { { 100, 0 }, quarter, 0 }, Case { { 100, 0 }, 3.0, 40 }, Case { { 0, -60 }, -2.5, 30 },
+             Case { { 0, 0 }, 1.0, 10 }, Case { { 100, 0 }, std::nan(""), 10 } }) {
+        const double bent = LimbBend(c.axis, c.angle, c.inner).bent();
+        EXPECT_EQ(LimbBend::bentOf(c.axis, c.angle, c.inner), bent) << c.angle << " " << c.inner;
+    }
+}
+
 }
 }
