@@ -11,8 +11,8 @@
 // on a busy machine).
 // DeskStep is the step alone of a still pet, awake or dozing, stepped when its pacer asks:
 // "quiet_us" is the CPU time of a step that painted nothing (this thread's), "quiet" the
-// share of such steps and "steps_s" the steps a second of the pet's time; the steps that
-// paint are painted as in DeskFrame and not counted.
+// share of such steps, "own_us" the CPU time of any step less that of its paints, and
+// "steps_s" the steps a second of the pet's time.
 
 #include "bench/support/gui_bench.h"
 #include "bench/support/pictures_arrived.h"
@@ -81,13 +81,16 @@ public:
     {
         m_clock.advance(stepUs);
         const int paints = m_paints;
+        const double paintUs = m_paintUs;
         const double before = threadCpuUs();
         m_pet->step();
+        const double cpuUs = threadCpuUs() - before;
         const bool painted = m_paints > paints;
         m_framesPainted += painted ? 1 : 0;
+        m_ownUs += cpuUs - (m_paintUs - paintUs);
         if (!painted) {
             ++m_quietSteps;
-            m_quietUs += threadCpuUs() - before;
+            m_quietUs += cpuUs;
         }
     }
 
@@ -101,7 +104,9 @@ public:
     void paint(const QRect& area)
     {
         ++m_paints;
+        const double before = threadCpuUs();
         const QRect changed = m_pet->paintOn(m_picture, m_canvas, area);
+        m_paintUs += threadCpuUs() - before;
         if (changed.isEmpty())
             return;
         ++m_changes;
@@ -119,6 +124,8 @@ public:
     // Steps that painted nothing, and their CPU time, this thread's.
     int quietSteps() const { return m_quietSteps; }
     double quietUs() const { return m_quietUs; }
+    // The steps' CPU time less their paints', this thread's.
+    double ownUs() const { return m_ownUs; }
 
 private:
     FrameClock m_clock;
@@ -134,6 +141,8 @@ private:
     double m_changedPixels = 0;
     int m_quietSteps = 0;
     double m_quietUs = 0;
+    double m_paintUs = 0;
+    double m_ownUs = 0;
 };
 
 // What the frames before the measured ones did.
@@ -201,6 +210,7 @@ void restStep(benchmark::State& state, EyeStyle style, bool dozing)
     settle(desk);
     const int steps = desk.quietSteps();
     const double us = desk.quietUs();
+    const double ownUs = desk.ownUs();
     const std::int64_t startUs = desk.nowUs();
     for (auto _ : state) {
         // The clock moves to the step its pacer asked for, as the pacer's timer would wake it.
@@ -213,6 +223,7 @@ void restStep(benchmark::State& state, EyeStyle style, bool dozing)
     const double iterations = static_cast<double>(state.iterations());
     state.counters["quiet"] = quiet / iterations;
     state.counters["quiet_us"] = (desk.quietUs() - us) / std::max(1, quiet);
+    state.counters["own_us"] = (desk.ownUs() - ownUs) / iterations;
     state.counters["steps_s"] = iterations / (static_cast<double>(desk.nowUs() - startUs) / 1e6);
 }
 
