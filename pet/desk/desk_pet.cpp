@@ -721,7 +721,8 @@ void DeskPet::step()
     const bool moved = asideMoved(faceAdvancedS);
     // What changes every frame without telling the gate: the scene's traces and ropes, or a
     // drawing that moves by itself.
-    const bool lively = isBusy || m_scene.movesByItself(model.config, m_stage.size());
+    const bool movesItself = m_scene.movesByItself(model.config, m_stage.size());
+    const bool lively = isBusy || movesItself;
     if (due.whole || moved || lively || (m_petLaid && !due.area.isEmpty())) {
         for (std::size_t i = 0; i < asideValues; ++i)
             m_aside.show(i);
@@ -729,7 +730,7 @@ void DeskPet::step()
         // While only what lies around the pet changes (speed lines, a bubble), and perhaps
         // its place, the pet is laid down from its picture rather than drawn again.
         const bool drawnSame = !moved && due.area.isEmpty() && (!due.whole || due.placeAlone);
-        m_petLayer = isBusy && !m_scene.movesByItself(model.config, m_stage.size());
+        m_petLayer = isBusy && !movesItself;
         m_petSame = m_petLayer && drawnSame;
         if (m_petSame)
             m_gate.shownPlace();
