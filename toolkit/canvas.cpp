@@ -177,8 +177,25 @@ void Canvas::begin(QPainter& painter)
     m_frames.clear();
 }
 
+void Canvas::beginTransformsOnly(const QTransform& start)
+{
+    end();
+    m_transformsOnly = true;
+    m_world = start;
+    m_start = start;
+    m_clipBounds = QRect();
+    m_drawn = QRect();
+    m_saveLevels = 0;
+}
+
 void Canvas::end()
 {
+    if (m_transformsOnly) {
+        m_transformsOnly = false;
+        m_savedWorlds.clear();
+        m_saveLevels = 0;
+        return;
+    }
     if (!m_root)
         return;
     while (!m_frames.empty())
@@ -233,6 +250,8 @@ void Canvas::writePixels(const QRect& pixels, const QImage& from, QPoint fromAt)
 
 QTransform Canvas::transform() const
 {
+    if (m_transformsOnly)
+        return m_world;
     if (m_surfaceDepth == 0)
         return m_root->worldTransform() * QTransform::fromScale(m_rootScale, m_rootScale);
     const QPoint origin = currentOrigin();
@@ -246,6 +265,11 @@ QTransform Canvas::pixelSpace() const
 
 void Canvas::save()
 {
+    if (m_transformsOnly) {
+        m_savedWorlds.push_back(m_world);
+        ++m_saveLevels;
+        return;
+    }
     if (!m_root)
         return;
     m_frames.push_back(Frame { .kind = FrameKind::save, .previousClip = m_clipBounds });
@@ -255,6 +279,10 @@ void Canvas::save()
 
 void Canvas::saveLayer(std::optional<QRectF> bounds, double opacity, BlendMode blend, double blurSigma)
 {
+    if (m_transformsOnly) {
+        save();
+        return;
+    }
     if (!m_root)
         return;
     const QTransform t = transform();
@@ -321,6 +349,14 @@ void Canvas::openSurface(QRect rect, Frame& frame)
 
 void Canvas::restore()
 {
+    if (m_transformsOnly) {
+        if (!m_savedWorlds.empty()) {
+            m_world = m_savedWorlds.back();
+            m_savedWorlds.pop_back();
+            --m_saveLevels;
+        }
+        return;
+    }
     while (!m_frames.empty() && m_frames.back().kind == FrameKind::clip)
         popFrame();
     if (!m_frames.empty())
@@ -482,28 +518,38 @@ QRect Canvas::closeClip(const Frame& frame)
     return changed;
 }
 
+// Without a painter each step is the one QPainter takes on its world transform, so both
+// arrive at the same transform to the last bit.
 void Canvas::translate(double dx, double dy)
 {
-    if (m_root)
+    if (m_transformsOnly)
+        m_world.translate(finiteOr(dx, 0.0), finiteOr(dy, 0.0));
+    else if (m_root)
         current().translate(finiteOr(dx, 0.0), finiteOr(dy, 0.0));
 }
 
 void Canvas::scale(double sx, double sy)
 {
-    if (m_root)
+    if (m_transformsOnly)
+        m_world.scale(finiteOr(sx, 1.0), finiteOr(sy, 1.0));
+    else if (m_root)
         current().scale(finiteOr(sx, 1.0), finiteOr(sy, 1.0));
 }
 
 void Canvas::rotate(double radians)
 {
     // QPainter turns clockwise on a y-down device for positive degrees, as the rig wants.
-    if (m_root)
+    if (m_transformsOnly)
+        m_world.rotate(finiteOr(radians, 0.0) * degPerRad);
+    else if (m_root)
         current().rotate(finiteOr(radians, 0.0) * degPerRad);
 }
 
 void Canvas::concat(const QTransform& transform)
 {
-    if (m_root)
+    if (m_transformsOnly)
+        m_world = transform * m_world;
+    else if (m_root)
         current().setWorldTransform(transform, true);
 }
 

@@ -50,6 +50,11 @@ public:
 
     // Re-aims a kept canvas (and its kept layer images) at a new painter for a new frame.
     void begin(QPainter& painter);
+    // Re-aims a kept canvas at no painter: it follows saves, restores and transforms from
+    // `start` (canvas units to device pixels) exactly as a painter would, and draws and
+    // clips nothing. For learning where a paint would lay things down, without a painter's
+    // cost of saving its whole state.
+    void beginTransformsOnly(const QTransform& start = QTransform());
     // Closes every open save, layer and clip; called by the destructor.
     void end();
 
@@ -174,6 +179,10 @@ private:
     qint64 m_textureCopyKey = 0;
     Blur m_blur;
     MeshRaster m_meshRaster;
+    // Without a painter: the transform, and the one each open save puts back.
+    bool m_transformsOnly = false;
+    QTransform m_world;
+    std::vector<QTransform> m_savedWorlds;
 };
 
 // Pairs a save with its restore for the length of a scope.

@@ -176,6 +176,42 @@ TEST(Canvas, SaveRestoreBalances)
     EXPECT_FALSE(painter.hasClipping());
 }
 
+// Without a painter a canvas keeps the save levels and transforms one with a painter keeps,
+// through layers, clips and an extra restore, and draws nothing.
+TEST(Canvas, WithoutAPainterFollowsSavesAndTransformsAlone)
+{
+    QImage image = surface(60, 60);
+    QPainter painter(&image);
+    Canvas painted(painter);
+    Canvas followed;
+    followed.beginTransformsOnly();
+    const std::vector<std::function<void(Canvas&)>> steps {
+        [](Canvas& c) { c.translate(3.5, 2); },
+        [](Canvas& c) { c.save(); },
+        [](Canvas& c) { c.rotate(0.4); },
+        [](Canvas& c) { c.scale(1.5, 0.5); },
+        [](Canvas& c) { c.saveLayer(QRectF(0, 0, 20, 20), 0.5); },
+        [](Canvas& c) { c.concat(QTransform(1, 0.2, 0, 1, 4, 5)); },
+        [](Canvas& c) { c.clipRect(QRectF(1.5, 1.5, 9, 9)); },
+        [](Canvas& c) { c.drawRect(QRectF(0, 0, 10, 10), Paint::fill(0xFFFF0000)); },
+        [](Canvas& c) { c.restore(); },
+        [](Canvas& c) { c.translate(-7, 1); },
+        [](Canvas& c) { c.restore(); },
+        [](Canvas& c) { c.restore(); },
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i](painted);
+        steps[i](followed);
+        EXPECT_EQ(followed.saveCount(), painted.saveCount()) << "step " << i;
+        for (const QPointF p : { QPointF(0, 0), QPointF(10, -4) }) {
+            EXPECT_NEAR(followed.transform().map(p).x(), painted.transform().map(p).x(), 1e-9) << "step " << i;
+            EXPECT_NEAR(followed.transform().map(p).y(), painted.transform().map(p).y(), 1e-9) << "step " << i;
+        }
+    }
+    EXPECT_TRUE(followed.takeDrawn().isEmpty());
+    EXPECT_TRUE(followed.deviceClipBounds().isEmpty());
+}
+
 TEST(Canvas, MeshMapsTextureCornersAndClamps)
 {
     // A 2 x 2 texture: red, green on top; blue, white below.

@@ -14,6 +14,9 @@
 #include "pet/rig/procedural/wish_part.h"
 #include "toolkit/canvas.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -47,11 +50,7 @@ QRectF around(QPointF centre, double half)
 
 }
 
-DeskScene::DeskScene()
-    : m_lookImage(1, 1, QImage::Format_ARGB32_Premultiplied)
-{
-    m_lookPainter.begin(&m_lookImage);
-}
+DeskScene::DeskScene() = default;
 
 const EyeDrive& DeskScene::restDrive()
 {
@@ -128,7 +127,7 @@ void DeskScene::look(const DeskSceneFrame& frame, RigLook& out)
     out.count = 0;
     if (!frame.model)
         return;
-    m_lookCanvas.begin(m_lookPainter);
+    m_lookCanvas.beginTransformsOnly();
     m_lookCanvas.translate(-frame.windowTopLeft);
     enterPet(m_lookCanvas, frame);
     EyeScene::look(m_lookCanvas, QSizeF(frame.size, frame.size), paramsOf(pictureOf(frame, std::nullopt)), out);

@@ -12,8 +12,6 @@
 #include "toolkit/canvas.h"
 #include "toolkit/text_images.h"
 
-#include <QImage>
-#include <QPainter>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -170,9 +168,7 @@ private:
     PartReach m_reach;
     PetLayer m_layer;
     FaceUnderlay m_underlay;
-    // A canvas on one pixel, to follow the transforms of a paint without painting.
-    QImage m_lookImage;
-    QPainter m_lookPainter;
+    // Follows the transforms of a paint without painting.
     Canvas m_lookCanvas;
     // What `movesByItself` found, and for what size; none since the settings changed.
     std::optional<bool> m_moves;
