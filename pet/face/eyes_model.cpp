@@ -121,12 +121,32 @@ bool EyesModel::napping() const
     // The nap schedule is only asked when nothing else keeps the pet from a nap.
     if (isSleepyMood(surroundings) || in.audioPlaying || in.peekabooRunning || in.inCall)
         return false;
-    const PetProfile who = behaviour();
+    in.napsAsleep = napsAsleep();
+    return isNapping(in);
+}
+
+bool EyesModel::napsAsleep() const
+{
     const std::string& petId = m_mind.petId();
+    const double power = energy();
+    // A pet not yet followed takes its identity from settings that may change beneath it.
+    const bool keepable = !petId.empty();
+    if (keepable && m_napAnswer.known && m_napAnswer.nowMs == m_nowMs && m_napAnswer.energy == power
+        && m_napAnswer.petId == petId)
+        return m_napAnswer.asleep;
+    const PetProfile who = behaviour();
     const std::string unsynced = petId.empty() ? TemperStore::identity(styleIdNow()) : std::string();
     const std::string_view id = petId.empty() ? std::string_view(unsynced) : std::string_view(petId);
-    in.napsAsleep = naps::asleep(nameOf(who.temperament), m_nowMs, id, energy(), who.rate);
-    return isNapping(in);
+    const bool asleep = naps::asleep(nameOf(who.temperament), m_nowMs, id, power, who.rate);
+    if (keepable) {
+        if (m_napAnswer.petId != petId)
+            m_napAnswer.petId = petId;
+        m_napAnswer.nowMs = m_nowMs;
+        m_napAnswer.energy = power;
+        m_napAnswer.asleep = asleep;
+        m_napAnswer.known = true;
+    }
+    return asleep;
 }
 
 bool EyesModel::quietDozing() const
@@ -309,8 +329,10 @@ void EyesModel::advance(double dt)
         stepGame();
     stepWish();
     m_body.breath.step(dt, m_drive);
-    stepExcitement(dt);
-    m_body.fidget.step(dt, m_drive.excitement, mood() == EyeMood::asleep, m_engine->isIdle(), m_random, m_drive.pose);
+    // The twirl that follows the excitement touches nothing the mood reads.
+    const EyeMood settled = mood();
+    stepExcitement(dt, settled);
+    m_body.fidget.step(dt, m_drive.excitement, settled == EyeMood::asleep, m_engine->isIdle(), m_random, m_drive.pose);
     m_body.headset.step(ambient.inCall, dt, m_drive);
     stepBubbles(dt);
 
@@ -407,10 +429,10 @@ void EyesModel::stepProps()
     }
 }
 
-void EyesModel::stepExcitement(double dt)
+void EyesModel::stepExcitement(double dt, EyeMood mood)
 {
     const bool company = visitorReach() > 0 || desk.meeting;
-    const double target = Excitement::target(m_engine->current(), desk.moving, brain().held, mood(), company);
+    const double target = Excitement::target(m_engine->current(), desk.moving, brain().held, mood, company);
     m_body.twirl.step(target, dt, m_drive);
 }
 

@@ -197,6 +197,8 @@ private:
     [[nodiscard]] double roll() { return m_random.nextDouble(); }
     [[nodiscard]] bool wasTired() const;
     [[nodiscard]] bool napping() const;
+    // Whether the pet's nap schedule has it asleep now, at this energy.
+    [[nodiscard]] bool napsAsleep() const;
     [[nodiscard]] bool quietDozing() const;
     [[nodiscard]] bool keepsQuiet() const;
     void feedEngine(double dt);
@@ -239,7 +241,7 @@ private:
     void stepShake(double dt);
     void stepEyeLife(double dt);
     void stepProps();
-    void stepExcitement(double dt);
+    void stepExcitement(double dt, EyeMood mood);
     void stepTouchAndGaze(double dt);
 
     std::function<std::int64_t()> m_clock;
@@ -255,6 +257,16 @@ private:
     std::optional<EyeMood> m_lastMood;
     Interrupts m_interrupts;
     std::int64_t m_sleepUntilMs = 0;
+    // The nap schedule's last answer and what it was asked for: the mood is asked many times
+    // a step, and the schedule's answer changes only with the pet, the moment and its energy.
+    struct NapAnswer {
+        std::string petId;
+        std::int64_t nowMs = 0;
+        double energy = 0;
+        bool asleep = false;
+        bool known = false;
+    };
+    mutable NapAnswer m_napAnswer;
 
     EyeLife m_life;
     Gaze m_gaze;
