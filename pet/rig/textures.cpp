@@ -99,11 +99,10 @@ const QImage* Textures::request(Source source, std::string_view path, QSizeF sho
     if (path.empty())
         return nullptr;
     Shelf& shelf = shelfOf(source);
-    const auto found = shelf.images.find(path);
-    const QImage* kept = found != shelf.images.end() ? &found->second : nullptr;
-    const Sizes& sizes = takeAsked(shelf, path, shown);
+    const Kept& entry = takeAsked(shelf, path, shown);
+    const QImage* kept = entry.image ? &*entry.image : nullptr;
     // A kept picture asked for larger is read again, and handed out meanwhile.
-    if ((!kept || outgrown(sizes, *kept)) && mayStart(shelf, path))
+    if ((!kept || outgrown(entry.sizes, *kept)) && mayStart(shelf, path))
         start(source, std::string(path), {});
     return kept;
 }
@@ -120,13 +119,13 @@ bool Textures::mayStart(const Shelf& shelf, std::string_view path) const
     return true;
 }
 
-Textures::Sizes& Textures::takeAsked(Shelf& shelf, std::string_view path, QSizeF shown)
+Textures::Kept& Textures::takeAsked(Shelf& shelf, std::string_view path, QSizeF shown)
 {
     const QSizeF asked = askedOf(shown);
-    auto entry = shelf.sizes.find(path);
-    if (entry == shelf.sizes.end())
-        return shelf.sizes.emplace(std::string(path), Sizes { .asked = asked }).first->second;
-    entry->second.asked = entry->second.asked.expandedTo(asked);
+    auto entry = shelf.kept.find(path);
+    if (entry == shelf.kept.end())
+        return shelf.kept.emplace(std::string(path), Kept { .sizes = Sizes { .asked = asked } }).first->second;
+    entry->second.sizes.asked = entry->second.sizes.asked.expandedTo(asked);
     return entry->second;
 }
 
@@ -220,13 +219,13 @@ std::optional<std::string> Textures::putBytes(std::string_view path, const QByte
     reader.setAutoDetectImageFormat(false);
     QImage image;
     QSize own;
-    const auto sizes = m_assets.sizes.find(path);
-    const QSizeF asked = sizes != m_assets.sizes.end() ? sizes->second.asked : QSizeF(ownSize, ownSize);
+    const auto entry = m_assets.kept.find(path);
+    const QSizeF asked = entry != m_assets.kept.end() ? entry->second.sizes.asked : QSizeF(ownSize, ownSize);
     if (auto error = decode(reader, asked, image, own))
         return error;
     if (path.empty())
         return std::string("empty path");
-    m_assets.sizes.insert_or_assign(std::string(path), Sizes { .asked = asked, .own = own });
+    m_assets.kept[std::string(path)].sizes = Sizes { .asked = asked, .own = own };
     return store(Source::asset, path, std::move(image));
 }
 
@@ -236,7 +235,11 @@ std::optional<std::string> Textures::store(Source source, std::string_view path,
         return std::string("empty path");
     Shelf& shelf = shelfOf(source);
     // Replaced in place, so pointers handed out earlier stay valid.
-    shelf.images.insert_or_assign(std::string(path), std::move(image));
+    std::optional<QImage>& kept = shelf.kept[std::string(path)].image;
+    if (kept)
+        *kept = std::move(image);
+    else
+        kept.emplace(std::move(image));
     emit changed();
     return std::nullopt;
 }

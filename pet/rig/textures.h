@@ -82,8 +82,13 @@ private:
         QSize own;
     };
 
-    // Paths hashed and looked up by a view, without a string made for each: each part made
-    // of pictures looks up its picture and its sizes at every step of the pet.
+    // A path's sizes, and its picture once one arrived. Both in one entry: each part made of
+    // pictures asks for its picture at every step of the pet, and one lookup finds both.
+    struct Kept {
+        Sizes sizes;
+        std::optional<QImage> image;
+    };
+    // Paths hashed and looked up by a view, without a string made for each.
     struct PathHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view path) const { return std::hash<std::string_view> {}(path); }
@@ -92,8 +97,7 @@ private:
     using ByPath = std::unordered_map<std::string, T, PathHash, std::equal_to<>>;
     // The pictures of one source, keyed by path.
     struct Shelf {
-        ByPath<QImage> images;
-        ByPath<Sizes> sizes;
+        ByPath<Kept> kept;
         std::map<std::string, std::vector<std::function<void(bool)>>, std::less<>> loading;
         std::map<std::string, std::int64_t, std::less<>> failedAtMs;
     };
@@ -102,8 +106,8 @@ private:
     const QImage* request(Source source, std::string_view path, QSizeF shown);
     // Whether a load may start: none runs, and none failed within `retryMs`.
     [[nodiscard]] bool mayStart(const Shelf& shelf, std::string_view path) const;
-    // Takes a request's size into the largest one asked for the path.
-    static Sizes& takeAsked(Shelf& shelf, std::string_view path, QSizeF shown);
+    // Takes a request's size into the largest one asked for the path; the path's entry.
+    static Kept& takeAsked(Shelf& shelf, std::string_view path, QSizeF shown);
     // Whether the kept picture is smaller than the largest size asked and than its own.
     [[nodiscard]] static bool outgrown(const Sizes& sizes, const QImage& kept);
     void start(Source source, std::string path, std::function<void(bool)> done);
