@@ -1,11 +1,5 @@
 #include "host/senses/do_not_disturb.h"
 
-// GLib's headers use the word Qt takes for its signals.
-#pragma push_macro("signals")
-#undef signals
-#include <gio/gio.h>
-#pragma pop_macro("signals")
-
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -15,59 +9,29 @@ namespace pemmo {
 
 namespace {
 
-constexpr const char* gnomeSchema = "org.gnome.desktop.notifications";
-constexpr const char* bannersKey = "show-banners";
-
 constexpr const char* notificationService = "org.freedesktop.Notifications";
 constexpr const char* notificationPath = "/org/freedesktop/Notifications";
 constexpr const char* inhibitedProperty = "Inhibited";
 
 }
 
-struct GnomeDoNotDisturb::Settings {
-    GSettings* settings = nullptr;
-    gulong handler = 0;
-};
-
-GnomeDoNotDisturb::GnomeDoNotDisturb(QObject* parent)
+GnomeDoNotDisturb::GnomeDoNotDisturb(QString moduleFile, QObject* parent)
     : DoNotDisturb(parent)
-    , m_settings(std::make_unique<Settings>())
+    , m_banners(std::move(moduleFile), gnomeBannersEntry,
+          "Focus: GNOME's do-not-disturb cannot be read without its module")
 {
-    // Opening a schema that is not installed would abort the program: look first.
-    GSettingsSchemaSource* schemas = g_settings_schema_source_get_default();
-    GSettingsSchema* schema = schemas ? g_settings_schema_source_lookup(schemas, gnomeSchema, TRUE) : nullptr;
-    if (!schema)
-        return;
-    const bool hasKey = g_settings_schema_has_key(schema, bannersKey);
-    g_settings_schema_unref(schema);
-    if (!hasKey)
-        return;
-    m_settings->settings = g_settings_new(gnomeSchema);
-    const auto onChanged = +[](GSettings*, const char*, gpointer self) { static_cast<GnomeDoNotDisturb*>(self)->read(); };
-    m_settings->handler = g_signal_connect(m_settings->settings, "changed::show-banners", G_CALLBACK(onChanged), this);
-    read();
+    (void)m_banners.get([this](bool shown) { emit changed(!shown); });
 }
 
-GnomeDoNotDisturb::~GnomeDoNotDisturb()
-{
-    if (m_settings->settings) {
-        g_signal_handler_disconnect(m_settings->settings, m_settings->handler);
-        g_object_unref(m_settings->settings);
-    }
-}
+GnomeDoNotDisturb::~GnomeDoNotDisturb() = default;
 
 std::optional<bool> GnomeDoNotDisturb::isOn() const
 {
-    return m_on;
-}
-
-void GnomeDoNotDisturb::read()
-{
-    const bool on = !g_settings_get_boolean(m_settings->settings, bannersKey);
-    if (m_on == on)
-        return;
-    m_on = on;
-    emit changed(on);
+    const GnomeBanners* const banners = m_banners.made();
+    if (!banners)
+        return std::nullopt;
+    const std::optional<bool> shown = banners->shown();
+    return shown ? std::optional<bool>(!*shown) : std::nullopt;
 }
 
 KdeDoNotDisturb::KdeDoNotDisturb(QDBusConnection bus, QObject* parent)
@@ -123,9 +87,14 @@ void KdeDoNotDisturb::take(const QVariant& inhibited)
 
 std::unique_ptr<DoNotDisturb> desktopDoNotDisturb(QDBusConnection bus)
 {
-    if (qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("KDE"), Qt::CaseInsensitive))
+    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    if (desktop.contains(QLatin1String("KDE"), Qt::CaseInsensitive))
         return std::make_unique<KdeDoNotDisturb>(std::move(bus));
-    return std::make_unique<GnomeDoNotDisturb>();
+    // Only GNOME Shell heeds its banners switch; elsewhere a value left in the settings
+    // means nothing. The desktop names itself in a colon-separated list ("ubuntu:GNOME").
+    if (desktop.split(QLatin1Char(':')).contains(QLatin1String("GNOME"), Qt::CaseInsensitive))
+        return std::make_unique<GnomeDoNotDisturb>();
+    return nullptr;
 }
 
 }

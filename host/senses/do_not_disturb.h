@@ -1,5 +1,8 @@
 #pragma once
 
+#include "host/senses/gnome_banners.h"
+#include "toolkit/module_library.h"
+
 #include <QDBusConnection>
 #include <QObject>
 #include <memory>
@@ -21,21 +24,18 @@ signals:
 };
 
 // GNOME's switch: notification banners turned off (org.gnome.desktop.notifications
-// show-banners). Knows nothing where that schema is not installed.
+// show-banners), read through its module. Knows nothing where that schema is not
+// installed or the module cannot be loaded.
 class GnomeDoNotDisturb final : public DoNotDisturb {
     Q_OBJECT
 public:
-    explicit GnomeDoNotDisturb(QObject* parent = nullptr);
+    explicit GnomeDoNotDisturb(QString moduleFile = QString::fromLatin1(gnomeBannersModule), QObject* parent = nullptr);
     ~GnomeDoNotDisturb() override;
 
     std::optional<bool> isOn() const override;
 
 private:
-    void read();
-
-    struct Settings;
-    std::unique_ptr<Settings> m_settings;
-    std::optional<bool> m_on;
+    ModuleMade<GnomeBanners, BannersChanged> m_banners;
 };
 
 // KDE Plasma's switch: the notification server's "Inhibited" property on the session bus.
@@ -57,7 +57,8 @@ private:
     std::optional<bool> m_on;
 };
 
-// The switch of the desktop the user runs: Plasma's on KDE, else GNOME's.
+// The switch of the desktop the user runs: Plasma's on KDE, GNOME's on GNOME; null on a
+// desktop whose switch the pet does not know.
 std::unique_ptr<DoNotDisturb> desktopDoNotDisturb(QDBusConnection bus);
 
 }

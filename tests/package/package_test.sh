@@ -60,7 +60,8 @@ holds "$pet_deb" usr/bin/pemmo usr/bin/pemmo-widget usr/bin/pemmo-snapshot \
     "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-calendar-files.so" \
     "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-keyring.so" \
     "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-gif.so" \
-    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-web-socket.so"
+    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-web-socket.so" \
+    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-gnome-banners.so"
 lacks "$pet_deb" 'pemmo-server\|pemmo-browser-host'
 holds "$server_deb" usr/bin/pemmo-server $man/pemmo-server.1.gz usr/share/doc/pemmo-server/copyright
 holds "$browser_deb" usr/bin/pemmo-browser-host $man/pemmo-browser-host.1.gz \

@@ -64,10 +64,14 @@ TEST_F(PemmoOnItsBus, ASecondStartTogglesThePetAndTheWidgetsSignalDoesToo)
 }
 
 // The libraries of the parts a pet uses only once asked to (signed in, meetings on, a tab
-// to close, a clip) come as modules, later: a pet as it starts loads none of them.
+// to close, a clip) come as modules, later: a pet as it starts loads none of them. Nor,
+// off GNOME, GLib's settings, which only GNOME's do-not-disturb reads.
 TEST_F(PemmoOnItsBus, ANewPetStartsWithoutTheLibrariesOfPartsItHasNotUsed)
 {
-    for (const char* library : { "libsecret", "libical", "libQt6WebSockets", "libgif", "modules/pemmo-" })
+    std::vector<const char*> unused { "libsecret", "libical", "libQt6WebSockets", "libgif", "modules/pemmo-" };
+    if (!qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("GNOME"), Qt::CaseInsensitive))
+        unused.insert(unused.end(), { "libgio-2.0", "libdconfsettings" });
+    for (const char* library : unused)
         EXPECT_FALSE(test::isLoaded(QString::fromLatin1(library), m_pet->pid())) << library;
     EXPECT_TRUE(test::isLoaded(QStringLiteral("libpemmo_app"), m_pet->pid())) << "the pet's libraries cannot be read";
 }

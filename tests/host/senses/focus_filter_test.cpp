@@ -121,6 +121,38 @@ TEST(GnomeDoNotDisturbTest, BannersOffIsDoNotDisturb)
     g_object_unref(settings);
 }
 
+// The pet reads the switch of the desktop it runs on, and GNOME's only under GNOME, where
+// the libraries behind it are worth loading.
+TEST(DesktopDoNotDisturbTest, ReadsTheSwitchOfTheDesktopItRunsOn)
+{
+    qputenv("GSETTINGS_BACKEND", "memory");
+    enum class Switch { kde, gnome, other, none };
+    const struct {
+        const char* desktop;
+        Switch expected;
+    } cases[] = {
+        { "KDE", Switch::kde },
+        { "GNOME", Switch::gnome },
+        { "ubuntu:GNOME", Switch::gnome },
+        { "Budgie:GNOME", Switch::gnome },
+        { "XFCE", Switch::none },
+        { "GNOME-Flashback-Unknown", Switch::none },
+        { "", Switch::none },
+    };
+    const QByteArray kept = qgetenv("XDG_CURRENT_DESKTOP");
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.desktop);
+        qputenv("XDG_CURRENT_DESKTOP", example.desktop);
+        const std::unique_ptr<DoNotDisturb> desktop = desktopDoNotDisturb(QDBusConnection(QStringLiteral("no-bus")));
+        const Switch found = dynamic_cast<KdeDoNotDisturb*>(desktop.get()) ? Switch::kde
+            : dynamic_cast<GnomeDoNotDisturb*>(desktop.get())              ? Switch::gnome
+            : desktop                                                       ? Switch::other
+                                                                            : Switch::none;
+        EXPECT_EQ(found, example.expected);
+    }
+    qputenv("XDG_CURRENT_DESKTOP", kept);
+}
+
 // A notification server of the kind Plasma runs, with its "Inhibited" property.
 class FakeNotificationServer : public QObject {
 public:
