@@ -15,10 +15,14 @@ class Canvas;
 
 // An open Z of size `size` (its square's side), stroked with round caps at a fifth of its size.
 void drawZ(Canvas& canvas, QPainterPath& scratch, double size, Argb colour);
+// A Z's ink, its caps included, lies within this many of its sizes of its centre, however turned.
+inline constexpr double zReach = 0.87;
 
 // Music note number `index` (three kinds: flagged, plain, and a beamed pair) of size `size`,
 // anchored on its head; filled as one shape, so its overlapping pieces do not darken.
 void drawNote(Canvas& canvas, QPainterPath& scratch, int index, double size, Argb colour);
+// Every kind of note lies within this many of its sizes of its head's anchor, however turned.
+inline constexpr double noteReach = 1.3;
 
 // A speech bubble with a tail and three dots punched through it; even indexes are wider.
 // The colour's alpha fades the whole bubble.

@@ -2,6 +2,7 @@
 
 #include "pet/core/pose.h"
 #include "pet/rig/eye_geometry.h"
+#include "pet/rig/face_reach.h"
 #include "pet/rig/pose_figures.h"
 #include "pet/rig/procedural/ambient_glyphs.h"
 #include "pet/rig/procedural/emote_layout.h"
@@ -9,6 +10,7 @@
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -39,6 +41,41 @@ constexpr std::array<BoltPass, 3> boltPasses { {
     { 0.16, 0.0, boltColour, 0.9 },
     { 0.062, 0.0, white, 1.0 },
 } };
+
+// A heart of size 1 lies within this distance of its place, however turned.
+double heartReach()
+{
+    static const double reach = [] {
+        QPainterPath path;
+        EyeMarks::heartPathInto(path, QPointF(0, 0), 1);
+        const QRectF box = path.controlPointRect();
+        return std::max({ std::hypot(box.left(), box.top()), std::hypot(box.right(), box.top()),
+            std::hypot(box.left(), box.bottom()), std::hypot(box.right(), box.bottom()) });
+    }();
+    return reach;
+}
+
+// The spirals' four dots: the largest radius, in face units, and where dot i circles.
+constexpr double spiralDotReach = 0.05;
+QPointF spiralDot(QPointF c, double u, double p, double r, int i)
+{
+    const double angle = 5.2 * p + i * pi / 2 + 0.6 * emote::jitter(r, i + 9);
+    const double rho = u * (1.5 + 0.22 * std::sin(4 * p + i));
+    return { c.x() + 1.35 * rho * std::cos(angle), c.y() - 1.5 * u + 0.5 * rho * std::sin(angle) };
+}
+
+QRectF around(QPointF centre, double radius)
+{
+    return QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+}
+
+// Where paintDrop's drop lies: the outline spans one size across and 2.1 above to 1.15 below
+// its centre, squeezed across and stretched along by the stretch.
+QRectF dropBox(QPointF at, double size, double stretch)
+{
+    const double across = size / stretch;
+    return QRectF(at.x() - across, at.y() - 2.1 * size * stretch, 2 * across, 3.25 * size * stretch);
+}
 
 // Moves the canvas to a symbol's place and turn until the scope ends.
 class AtMark {
@@ -134,6 +171,135 @@ void EmotePart::paint(const PartContext& context) const
     case Emote::stars:
         break;
     }
+}
+
+std::optional<QRectF> EmotePart::reach(const PartContext& context) const
+{
+    const Emote emote = PoseFigures(context.pose).emoteFigure();
+    const double p = clampTo(finiteOr(context.pose[Channel::emote], 0.0), 0.0, 1.0);
+    const double r = finiteOr(context.pose[Channel::emoteSeed], 0.0);
+    const QPointF c = context.frame.centre;
+    const double u = context.frame.unit;
+    if (emote == Emote::none || (emote != Emote::tear && emote::fade(p) <= emote::fadeFloor) || !(u > 0))
+        return QRectF();
+    QRectF area;
+    switch (emote) {
+    case Emote::hearts: {
+        const int n = emote::heartCount(r);
+        for (int i = 0; i < n; ++i) {
+            const emote::Mark heart = emote::heart(i, n, c, u, p, r);
+            area |= around(heart.at, heartReach() * heart.size);
+        }
+        break;
+    }
+    case Emote::sparkles: {
+        // A star's tips lie on its outer radius, the rest within.
+        const int n = emote::sparkleCount(r);
+        for (int i = 0; i < n; ++i) {
+            const emote::Sparkle star = emote::sparkle(i, n, c, u, p, r);
+            area |= around(star.mark.at, star.mark.size);
+        }
+        break;
+    }
+    case Emote::tear: {
+        const emote::Tear tear = emote::tear(c, u, p, r);
+        if (tear.trailAlpha > 0) {
+            const double cap = emote::tearTrailWidth * u / 2;
+            area |= QRectF(tear.trail.p1(), tear.trail.p2()).normalized().adjusted(-cap, -cap, cap, cap);
+        }
+        if (tear.hasDrop)
+            area |= dropBox(tear.drop.at, tear.drop.size, tear.drop.stretch);
+        if (tear.splashing) {
+            for (const emote::Dot& dot : tear.splash) {
+                if (dot.radius > 0)
+                    area |= around(dot.centre, dot.radius);
+            }
+        }
+        break;
+    }
+    case Emote::sweat: {
+        const int n = emote::sweatCount(r);
+        for (int i = 0; i < n; ++i) {
+            const emote::Drop drop = emote::sweat(i, c, u, p, r);
+            area |= dropBox(drop.at, drop.size, drop.stretch);
+        }
+        break;
+    }
+    case Emote::zzz:
+        for (int i = 0; i < emote::zCount; ++i) {
+            const emote::Mark z = emote::sleepZ(i, c, u, p, r);
+            area |= around(z.at, zReach * z.size);
+        }
+        break;
+    case Emote::note:
+        for (int i = 0; i < emote::noteCount; ++i) {
+            const emote::Mark note = emote::note(i, c, u, p, r);
+            area |= around(note.at, noteReach * note.size);
+        }
+        break;
+    case Emote::lightning: {
+        if (emote::bolt(p).level <= emote::fadeFloor)
+            break;
+        // Every point of the spine and its branches, however far the bolt has grown, and
+        // around them the widest pass's half width.
+        const auto spine = emote::boltSpine(c, u, r);
+        QPointF low = spine[0];
+        QPointF high = spine[0];
+        const auto take = [&](QPointF point) {
+            low = QPointF(std::min(low.x(), point.x()), std::min(low.y(), point.y()));
+            high = QPointF(std::max(high.x(), point.x()), std::max(high.y(), point.y()));
+        };
+        for (const QPointF& point : spine)
+            take(point);
+        for (int j = 0; j < emote::branchCount; ++j) {
+            for (const QPointF& point : emote::boltBranch(spine, j, u).span())
+                take(point);
+        }
+        const BoltPass& widest = boltPasses.front();
+        const double half = 0.5 * (widest.width + widest.extra) * u;
+        area = QRectF(low, high).adjusted(-half, -half, half, half);
+        break;
+    }
+    case Emote::spiral: {
+        const auto J = [r](int k) { return emote::jitter(r, k); };
+        for (int i = 0; i < 2; ++i) {
+            const double o = i == 0 ? 1.0 : -1.0;
+            const QPointF centre(c.x() + o * u * (1.12 + 0.08 * J(i + 1)),
+                c.y() - u * (1.5 + 0.11 * J(i + 5)) + 0.07 * u * std::sin(6 * p + 2.1 * i));
+            area |= around(centre, u * (std::abs(0.4 + 0.05 * J(3 * i) + 0.05 * i) + 0.045));
+        }
+        for (int i = 0; i < 4; ++i)
+            area |= around(spiralDot(c, u, p, r, i), spiralDotReach * u);
+        break;
+    }
+    case Emote::question:
+    case Emote::exclaim:
+        // Either mark and its dot lie within 0.58 u of the centre before the pop scales them.
+        area = around(emote::markCentre(c, u, r), 0.6 * u * std::abs(emote::markPop(p)));
+        break;
+    case Emote::confetti:
+        for (int i = 0; i < emote::confettiCount; ++i) {
+            const emote::Mark piece = emote::confetti(i, c, u, p);
+            if (piece.alpha > 0)
+                area |= around(piece.at, std::hypot(piece.size, 0.11 * u) / 2);
+        }
+        break;
+    case Emote::none:
+    case Emote::raindrops:
+    case Emote::snowflakes:
+    case Emote::sunbeam:
+    case Emote::fogbank:
+    case Emote::stars:
+        break;
+    }
+    if (area.isEmpty())
+        return QRectF();
+    const QRectF inked = face_reach::inked(area);
+    // A layout gone non-finite cannot be told.
+    if (!std::isfinite(inked.left()) || !std::isfinite(inked.top()) || !std::isfinite(inked.right())
+        || !std::isfinite(inked.bottom()))
+        return std::nullopt;
+    return inked;
 }
 
 void EmotePart::paintHearts(Canvas& canvas, QPointF c, double u, double p, double r) const
@@ -253,10 +419,7 @@ void EmotePart::paintSpirals(Canvas& canvas, QPointF c, double u, double p, doub
         canvas.drawPath(m_path, Paint::fill(withOpacity(white, 0.9 * fade)));
     }
     for (int i = 0; i < 4; ++i) {
-        const double angle = 5.2 * p + i * pi / 2 + 0.6 * J(i + 9);
-        const double rho = u * (1.5 + 0.22 * std::sin(4 * p + i));
-        const QPointF centre(c.x() + 1.35 * rho * std::cos(angle), c.y() - 1.5 * u + 0.5 * rho * std::sin(angle));
-        canvas.drawCircle(centre, 0.05 * u * (0.6 + 0.4 * std::sin(7 * p + 2 * i)),
+        canvas.drawCircle(spiralDot(c, u, p, r, i), spiralDotReach * u * (0.6 + 0.4 * std::sin(7 * p + 2 * i)),
             Paint::fill(withOpacity(ink, 0.8 * fade)));
     }
 }

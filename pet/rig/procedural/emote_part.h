@@ -20,6 +20,9 @@ public:
     [[nodiscard]] PartLayer layer() const override { return PartLayer::scene; }
     [[nodiscard]] ChannelSet channels() const override;
     void paint(const PartContext& context) const override;
+    // Around every symbol of the frame's emote, each as far as it may reach however turned;
+    // nothing while none shows.
+    [[nodiscard]] std::optional<QRectF> reach(const PartContext& context) const override;
 
 private:
     void paintHearts(Canvas& canvas, QPointF c, double u, double p, double r) const;
