@@ -716,8 +716,7 @@ void DeskPet::step()
     // The gate reads how fast the drawing moves over the time the face lived since the last
     // step, which a still pet's long sleeps make far longer than a motion step.
     const RepaintGate::Decision due = m_gate.decide(model.drive().pose, model.gaze().pupilLeft(),
-        model.gaze().pupilRight(), m_look, model.drive().pose.motifSum(), faceAdvancedS, looked.petTopLeft,
-        looked.tiltDeg, asleep);
+        model.gaze().pupilRight(), m_look, faceAdvancedS, looked.petTopLeft, looked.tiltDeg, asleep);
     const bool moved = asideMoved(faceAdvancedS);
     // What changes every frame without telling the gate: the scene's traces and ropes, or a
     // drawing that moves by itself.

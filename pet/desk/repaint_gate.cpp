@@ -3,6 +3,7 @@
 #include "pet/core/pose.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -74,7 +75,7 @@ void RepaintGate::limitPlace()
 }
 
 RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, QPointF pupilRight,
-    const RigLook& look, std::uint64_t key, double dt, QPointF place, double tiltDeg, bool asleep)
+    const RigLook& look, double dt, QPointF place, double tiltDeg, bool asleep)
 {
     // A channel that only moves sprites shows in their corners: only what parts drawn
     // directly read is weighed as a channel.
@@ -112,6 +113,8 @@ RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, Q
     m_face.setScale(scale);
     m_sprites.setScale(scale);
 
+    m_motifs = pose.motifs();
+    const std::uint64_t key = wholeMotifs(pose, look);
     m_key = key;
     const Due due = weigh(look, key, dt);
     m_sprites.step(dt);
@@ -123,6 +126,7 @@ RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, Q
         if (spritesStill)
             return { .whole = true, .placeAlone = true };
         m_face.showAll(key);
+        showMotifs();
         return { .whole = true };
     }
     Decision decision;
@@ -164,6 +168,22 @@ bool RepaintGate::spriteMoved(const RigLook& look, std::size_t i, double share) 
     return false;
 }
 
+std::uint64_t RepaintGate::wholeMotifs(const Pose& pose, const RigLook& look)
+{
+    // Every face channel weighs in as one mark alike, so that only a change of which
+    // channels those are, and not of their motifs, changes the fingerprint.
+    constexpr std::uint64_t faceMark = ~std::uint64_t { 0 };
+    SpriteKey key;
+    for (std::size_t i = 0; i < channelCount; ++i)
+        key.add(look.face.test(i) ? faceMark : static_cast<std::uint64_t>(static_cast<std::uint32_t>(pose.motifs()[i])));
+    return key.value();
+}
+
+bool RepaintGate::changed(std::size_t i) const
+{
+    return m_face.beyond(i) || (i < channelCount && m_motifs[i] != m_shownMotifs[i]);
+}
+
 bool RepaintGate::ofFace(std::size_t i, const RigLook& look)
 {
     if (i < channelCount)
@@ -186,15 +206,32 @@ QRectF RepaintGate::repaintFace(const RigLook& look)
         const RigLook::Told& told = look.told[t];
         bool moved = false;
         for (std::size_t i = 0; i < values && !moved; ++i)
-            moved = ofFace(i, look) && readBy(i, told) && m_face.beyond(i);
+            moved = ofFace(i, look) && readBy(i, told) && changed(i);
         if (!moved)
             continue;
         area |= m_shownTold[t] | told.area;
         m_shownTold[t] = told.area;
     }
+    // An eye is drawn from pictures that a clip through it samples differently (its glow), so
+    // an area that reaches into one, as an emote beside it may, grows to hold all of it.
+    std::array<bool, RigLook::maxTold> held {};
+    for (bool grew = !area.isEmpty(); grew;) {
+        grew = false;
+        for (std::size_t t = 0; t < static_cast<std::size_t>(look.toldCount); ++t) {
+            const QRectF eye = m_shownTold[t] | look.told[t].area;
+            if (look.told[t].eye && !held[t] && area.intersects(eye)) {
+                area |= eye;
+                held[t] = true;
+                grew = true;
+            }
+        }
+    }
     for (std::size_t i = 0; i < values; ++i) {
-        if (ofFace(i, look) && m_face.beyond(i))
-            m_face.show(i);
+        if (!ofFace(i, look) || !changed(i))
+            continue;
+        m_face.show(i);
+        if (i < channelCount)
+            m_shownMotifs[i] = m_motifs[i];
     }
     return area;
 }
@@ -208,7 +245,7 @@ RepaintGate::Due RepaintGate::weigh(const RigLook& look, std::uint64_t key, doub
     bool placed = false;
     bool other = anew;
     for (std::size_t i = 0; i < m_face.now().size(); ++i) {
-        if (!m_face.beyond(i))
+        if (!changed(i))
             continue;
         const bool place = i == placeAt || i == placeAt + 1;
         placed = placed || place;
@@ -223,6 +260,7 @@ RepaintGate::Due RepaintGate::weigh(const RigLook& look, std::uint64_t key, doub
 void RepaintGate::shownWhole()
 {
     m_face.showAll(m_key);
+    showMotifs();
     for (std::size_t t = 0; t < RigLook::maxTold; ++t)
         m_shownTold[t] = m_look.told[t].area;
     m_shownToldCount = m_look.toldCount;

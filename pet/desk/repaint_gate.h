@@ -18,12 +18,12 @@ class Pose;
 // next visible change is due. The pose's channels that parts drawn directly read and the
 // pupils are weighed against thresholds of about a point: one that moved further, a new
 // motif, a pet moved or turned by a device pixel repaints the whole pet, except that
-// channels only the face's parts read and the pupils repaint only the areas of the face's
-// parts that read them, as shown and as they are now (a blink, a glance, the mouth). Each
-// sprite of
-// the drawing is weighed by where its corners land and what it shows: one that moved a
-// point or changed repaints its own area, with those of sprites halfway there. Nothing
-// else repaints. The due time comes from how fast each of these moves, the pet's place and
+// channels only the parts telling their reach read (the face's and the emote's), their
+// motifs and the pupils repaint only the areas of the parts that read them, as shown and
+// as they are now (a blink, a glance, the mouth, an emote playing). Each sprite of the
+// drawing is weighed by where its corners land and what it shows: one that moved a point
+// or changed repaints its own area, with those of sprites halfway there. Nothing else
+// repaints. The due time comes from how fast each of these moves, the pet's place and
 // turn included, so a walking pet is stepped when it reaches its next pixel rather than at
 // the display's rate.
 class RepaintGate {
@@ -62,13 +62,13 @@ public:
     // Device pixels per point: the pet's place and turn count once they move one.
     void setPixelRatio(double ratio);
     // One step's state: the pose, the pupils (eye units), where the sprites land (window
-    // points), whether the pet sleeps; `key` fingerprints the pose's motifs, `place` is the
-    // pet's top-left (points) and `tiltDeg` its turn, dt the seconds since the last step.
+    // points), whether the pet sleeps; `place` is the pet's top-left (points) and `tiltDeg`
+    // its turn, dt the seconds since the last step.
     // Sprites are weighed by where they land from the pet's place: moving with it, they
     // change nothing drawn of it.
     // The sprites of an area to paint count as shown from here on.
     [[nodiscard]] Decision decide(const Pose& pose, QPointF pupilLeft, QPointF pupilRight, const RigLook& look,
-        std::uint64_t key, double dt, QPointF place, double tiltDeg, bool asleep);
+        double dt, QPointF place, double tiltDeg, bool asleep);
     // The whole pet was painted as it stood at the last decision.
     void shownWhole();
     // The pet's picture as last painted was laid down where it stands at the last decision.
@@ -87,8 +87,15 @@ private:
     // whether by its told part `told`.
     [[nodiscard]] static bool ofFace(std::size_t i, const RigLook& look);
     [[nodiscard]] static bool readBy(std::size_t i, const RigLook::Told& told);
-    // The areas, before and after, of the face's parts that read a value beyond its limit;
-    // those values count as shown.
+    // A fingerprint of the motifs of the channels not only the face's parts read, and of
+    // which those are: a change repaints the whole pet.
+    [[nodiscard]] static std::uint64_t wholeMotifs(const Pose& pose, const RigLook& look);
+    // Whether value i of the face's Still moved beyond its limit or, for a channel, showed
+    // another motif since it was shown.
+    [[nodiscard]] bool changed(std::size_t i) const;
+    void showMotifs() { m_shownMotifs = m_motifs; }
+    // The areas, before and after, of the face's parts that read a changed value, grown to
+    // hold every eye they reach into; those values count as shown.
     [[nodiscard]] QRectF repaintFace(const RigLook& look);
     // What the face's Still's values ask for.
     enum class Due : std::uint8_t { nothing, face, whole };
@@ -108,9 +115,12 @@ private:
     // Where each of the face's parts was last shown, window points.
     std::array<QRectF, RigLook::maxTold> m_shownTold {};
     int m_shownToldCount = -1;
-    // The sprites and the motifs' key of the last decision.
+    // The sprites, the motifs and their whole fingerprint of the last decision.
     RigLook m_look;
+    std::array<std::int32_t, channelCount> m_motifs {};
     std::uint64_t m_key = 0;
+    // Each channel's motif as last shown.
+    std::array<std::int32_t, channelCount> m_shownMotifs {};
     // The last weighing found the pet's place alone beyond its limit.
     bool m_placeAlone = false;
 };

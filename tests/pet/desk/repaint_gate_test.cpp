@@ -31,7 +31,7 @@ TEST(RepaintGate, SpritesHalfwayToTheirLimitArePaintedWithOneBeyondIt)
     gate.fit(100, 10);
     const Pose pose;
     const auto decide = [&](const std::array<double, 3>& moves) {
-        return gate.decide(pose, {}, {}, lookMovedBy(moves), 0, 0.1, QPointF(0, 0), 0, false);
+        return gate.decide(pose, {}, {}, lookMovedBy(moves), 0.1, QPointF(0, 0), 0, false);
     };
     ASSERT_TRUE(decide({ 0, 0, 0 }).whole) << "the first look paints the whole pet";
     gate.shownWhole();
@@ -49,7 +49,8 @@ TEST(RepaintGate, SpritesHalfwayToTheirLimitArePaintedWithOneBeyondIt)
 
 // A pet whose eye alone reads the lids, whose mouth alone its shape, and whose body reads its
 // stretch: a blink or a glance repaints the eye's area as it was and as it is, a mouth the
-// mouth's, a stretch the whole pet, and the pupils only once the eyes tell where they draw.
+// mouth's, a new mouth motif too, a stretch or a motif beyond the face the whole pet, and
+// the pupils only once the eyes tell where they draw.
 // A face change alone leaves what lies under the face as it was; with a paw that moved, not.
 TEST(RepaintGate, AFaceChangeRepaintsTheFacesAreaAlone)
 {
@@ -68,7 +69,7 @@ TEST(RepaintGate, AFaceChangeRepaintsTheFacesAreaAlone)
     gate.fit(100, 10);
     Pose pose;
     const auto decide = [&](QPointF pupil = {}) {
-        return gate.decide(pose, pupil, pupil, look, pose.motifSum(), 0.05, QPointF(0, 0), 0, false);
+        return gate.decide(pose, pupil, pupil, look, 0.05, QPointF(0, 0), 0, false);
     };
     ASSERT_TRUE(decide().whole);
     gate.shownWhole();
@@ -104,8 +105,16 @@ TEST(RepaintGate, AFaceChangeRepaintsTheFacesAreaAlone)
     pose.set(Channel::bodyStretch, 0.2);
     EXPECT_TRUE(decide(QPointF(-0.5, 0)).whole) << "the body's stretch";
     gate.shownWhole();
-    pose.setMotif(Channel::eyeCloseLeft, 3);
-    EXPECT_TRUE(decide(QPointF(-0.5, 0)).whole) << "a new motif";
+    pose.setMotif(Channel::mouthShape, 3);
+    const RepaintGate::Decision newMouth = decide(QPointF(-0.5, 0));
+    EXPECT_TRUE(newMouth.faceAlone() && !newMouth.whole) << "a new motif the mouth alone reads";
+    EXPECT_EQ(newMouth.area, QRectF(45, 60, 10, 5));
+    EXPECT_TRUE(decide(QPointF(-0.5, 0)).area.isEmpty()) << "the motif counts as shown";
+    pose.setMotif(Channel::bodyStretch, 3);
+    EXPECT_TRUE(decide(QPointF(-0.5, 0)).whole) << "a new motif beyond the face";
+    gate.shownWhole();
+    look.face.reset(indexOf(Channel::mouthShape));
+    EXPECT_TRUE(decide(QPointF(-0.5, 0)).whole) << "the mouth's shape read beyond the face";
 }
 
 // A pet of 100 points with no sprites, whose pose never changes: only its place and turn.
@@ -117,7 +126,7 @@ protected:
 
     bool whole(QPointF place, double tiltDeg, double dt = 0.02)
     {
-        return m_gate.decide(m_pose, {}, {}, m_look, 0, dt, place, tiltDeg, false).whole;
+        return m_gate.decide(m_pose, {}, {}, m_look, dt, place, tiltDeg, false).whole;
     }
 
     RepaintGate m_gate;
@@ -152,9 +161,9 @@ TEST_F(RepaintGateTest, ThePlaceAndTurnRepaintFromADevicePixelOn)
         RepaintGate gate;
         gate.fit(size, 10);
         gate.setPixelRatio(c.ratio);
-        ASSERT_TRUE(gate.decide(m_pose, {}, {}, m_look, 0, 0, { 300, 200 }, 0, false).whole);
+        ASSERT_TRUE(gate.decide(m_pose, {}, {}, m_look, 0, { 300, 200 }, 0, false).whole);
         gate.shownWhole();
-        EXPECT_EQ(gate.decide(m_pose, {}, {}, m_look, 0, 0.02, c.place, c.tiltDeg, false).whole, c.whole)
+        EXPECT_EQ(gate.decide(m_pose, {}, {}, m_look, 0.02, c.place, c.tiltDeg, false).whole, c.whole)
             << c.ratio << " " << c.place.x() << "," << c.place.y() << " " << c.tiltDeg;
     }
 }
@@ -177,7 +186,7 @@ TEST(RepaintGate, APetThatOnlyMovedIsToldApart)
             sprite.last += place;
             sprite.area.translate(place);
         }
-        return gate.decide(pose, {}, {}, moved, 0, 0.02, place, tiltDeg, false);
+        return gate.decide(pose, {}, {}, moved, 0.02, place, tiltDeg, false);
     };
     ASSERT_TRUE(decide({ 0, 0 }).whole);
     gate.shownWhole();
@@ -211,7 +220,7 @@ TEST(RepaintGate, TheStretchsAxisCountsAsFarAsTheBodyIsStretched)
     Pose pose;
     RepaintGate gate;
     gate.fit(100, 10);
-    const auto whole = [&] { return gate.decide(pose, {}, {}, look, 0, 0.02, {}, 0, false).whole; };
+    const auto whole = [&] { return gate.decide(pose, {}, {}, look, 0.02, {}, 0, false).whole; };
     ASSERT_TRUE(whole());
     gate.shownWhole();
     pose.set(Channel::bodyStretchAxis, 1.5);

@@ -1,6 +1,9 @@
+#include "pet/core/emote.h"
 #include "pet/core/eye_drive.h"
 #include "pet/core/eye_swap.h"
 #include "pet/core/mouth_shape.h"
+#include "pet/desk/motion/moves.h"
+#include "pet/desk/repaint_gate.h"
 #include "pet/rig/eye_scene.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/face_underlay.h"
@@ -24,6 +27,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace pemmo {
@@ -87,9 +91,6 @@ struct FaceChange {
     const char* name;
     std::function<void(Pose&)> apply;
     QPointF pupil = restPupil;
-    // Whether it changes a motif, which the gate repaints whole: its picture is still
-    // checked against the face's area.
-    bool motif = false;
 };
 
 std::vector<FaceChange> faceChanges()
@@ -121,12 +122,12 @@ std::vector<FaceChange> faceChanges()
         { "whiskers down", [](Pose& p) { p.set(Channel::whiskerLift, -1); } },
     };
     for (int i = 0; i < mouthShapeCount; ++i) {
-        changes.push_back({ "mouth", [i](Pose& p) { p.show(Channel::mouthShape, i, 1); }, restPupil, true });
-        changes.push_back({ "mouth halfway", [i](Pose& p) { p.show(Channel::mouthShape, i, 0.5); }, restPupil, true });
+        changes.push_back({ "mouth", [i](Pose& p) { p.show(Channel::mouthShape, i, 1); } });
+        changes.push_back({ "mouth halfway", [i](Pose& p) { p.show(Channel::mouthShape, i, 0.5); } });
     }
     for (const EyeSwap swap : { EyeSwap::heart, EyeSwap::star })
         changes.push_back({ "swapped eyes",
-            [swap](Pose& p) { p.show(Channel::eyeMotif, static_cast<std::int32_t>(swap), 1); }, restPupil, true });
+            [swap](Pose& p) { p.show(Channel::eyeMotif, static_cast<std::int32_t>(swap), 1); } });
     return changes;
 }
 
@@ -243,8 +244,8 @@ private:
 // A change of the face alone changes no pixel beyond the face's area as it was and as it is,
 // and a paint of that area, leaving out the parts that reach nowhere near it, draws there
 // what a paint of all parts does, and what a whole paint does but for the clip's sampling;
-// for every style. The changes that move no motif read only channels the face's parts
-// alone read, so the gate repaints only that area for them. A paint of the area that puts
+// for every style. The changes read only channels, and show only motifs of channels, the
+// face's parts alone read, so the gate repaints only that area for them. A paint of the area that puts
 // back what a whole paint kept under the face and draws the face over it gives the whole
 // paint's picture of the changed face; where the area reaches beyond what was kept, it draws
 // everything as before.
@@ -268,12 +269,11 @@ TEST_F(FaceReachTest, AFaceAreaRepaintGivesTheWholePaintsPictureForEveryStyle)
             const Frame frame { changed, change.pupil };
             const RigLook look = lookOf(config, frame);
             const std::string what = std::string(styleId(style)) + ", " + change.name;
-            if (!change.motif) {
-                for (std::size_t i = 0; i < channelCount; ++i) {
-                    const auto channel = static_cast<Channel>(i);
-                    if (changed.pose[channel] != rest.pose[channel] && look.drawn.test(i)) {
-                        EXPECT_TRUE(look.face.test(i)) << what << ": channel " << i << " repaints the whole pet";
-                    }
+            for (std::size_t i = 0; i < channelCount; ++i) {
+                const auto channel = static_cast<Channel>(i);
+                const bool moved = changed.pose[channel] != rest.pose[channel] || changed.pose.motif(channel) != rest.pose.motif(channel);
+                if (moved && look.drawn.test(i)) {
+                    EXPECT_TRUE(look.face.test(i)) << what << ": channel " << i << " repaints the whole pet";
                 }
             }
             const QRect area = (restLook.faceArea | look.faceArea).toAlignedRect();
@@ -395,5 +395,143 @@ TEST_F(FaceReachTest, TheKeptUnderlayFollowsTheBodyAMoveAndTheStyle)
     EXPECT_FALSE(dropped.paint(first, { restBlink, restPupil }, kept, true));
 }
 
+
+// The emotes the rig's emote part draws (the weather's are the ambient effects').
+constexpr std::array drawnEmotes { Emote::hearts, Emote::sparkles, Emote::tear, Emote::sweat, Emote::zzz, Emote::note,
+    Emote::lightning, Emote::spiral, Emote::question, Emote::exclaim, Emote::confetti };
+
+// Shows `emote` at `progress` of its play with the play's seed; Emote::none shows none.
+void emoting(Pose& pose, Emote emote, double progress, double seed)
+{
+    pose.show(Channel::emote, emote == Emote::none ? Pose::noMotif : static_cast<std::int32_t>(emote), progress);
+    pose.set(Channel::emoteSeed, seed);
+}
+
+std::string emoteText(Emote emote, double progress, double seed)
+{
+    return "emote " + std::to_string(static_cast<int>(emote)) + " at " + std::to_string(progress) + ", seed "
+        + std::to_string(seed);
+}
+
+// The emote part draws within the reach it tells at every moment of every kind's play,
+// whatever the play's seed, and tells its reach on the channels it alone reads, so that
+// the gate repaints only its area as it plays.
+TEST_F(FaceReachTest, AnEmoteDrawsWithinItsReachThroughoutItsPlay)
+{
+    constexpr int moments = 80;
+    for (const EyeStyle style : { EyeStyle::marmalade4, visibleStyles().front() }) {
+        const EyeConfig config = EyeConfig {}.withStyle(style);
+        const std::vector<Part>& parts = procedural::rigFor(styleSpec(style)).parts();
+        const auto emotePart = std::find_if(parts.begin(), parts.end(), [](const Part& part) { return part.kind == PartKind::emote; });
+        ASSERT_NE(emotePart, parts.end()) << styleId(style);
+        const Rig alone({ *emotePart });
+        for (const Emote emote : drawnEmotes) {
+            for (const double seed : { 0.0, 0.37, 0.58, 0.93 }) {
+                int drawn = 0;
+                for (int k = 0; k <= moments; ++k) {
+                    const double progress = static_cast<double>(k) / moments;
+                    EyeDrive drive;
+                    posed(drive, [&](Pose& p) { emoting(p, emote, progress, seed); });
+                    const Frame frame { .drive = drive, .pupil = restPupil };
+                    RigLook look;
+                    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+                    image.fill(Qt::transparent);
+                    {
+                        QPainter painter(&image);
+                        painter.setRenderHint(QPainter::Antialiasing);
+                        Canvas canvas(painter);
+                        canvas.translate(corner, corner);
+                        alone.look(canvas, QSizeF(petSide, petSide), paramsOf(config, frame, nullptr), look);
+                        alone.paint(canvas, QSizeF(petSide, petSide), paramsOf(config, frame, nullptr));
+                        canvas.end();
+                    }
+                    const std::string what = std::string(styleId(style)) + ", " + emoteText(emote, progress, seed);
+                    ASSERT_EQ(look.toldCount, 1) << what;
+                    EXPECT_TRUE(look.face.test(indexOf(Channel::emote)) && look.face.test(indexOf(Channel::emoteSeed)))
+                        << what;
+                    const QRect ink = inkOf(image);
+                    drawn += ink.isEmpty() ? 0 : 1;
+                    const QRect told = look.faceArea.toAlignedRect();
+                    EXPECT_TRUE(ink.isEmpty() || told.contains(ink))
+                        << what << ": drew " << text(ink) << " beyond " << text(told);
+                }
+                EXPECT_GT(drawn, moments / 2) << styleId(style) << ", " << emoteText(emote, 0, seed);
+            }
+        }
+    }
+}
+
+// One style of each family (the style's name less its number).
+std::vector<EyeStyle> oneOfEachFamily()
+{
+    std::vector<EyeStyle> styles;
+    std::set<std::string> families;
+    for (const EyeStyle style : visibleStyles()) {
+        if (families.insert(Moves::family(styleId(style))).second)
+            styles.push_back(style);
+    }
+    return styles;
+}
+
+// An emote played on a resting pet, in steps each beyond the gate's threshold, changes no
+// pixel beyond the area the repaint gate asks for at each step, from before it shows until
+// after it ends, and the gate asks for no
+// whole repaint; the desk window repainting only that area, the face's underlay kept or put
+// back on the way, shows what a whole paint of each step shows. For every kind and a style
+// of every family.
+TEST_F(FaceReachTest, AnEmotesAreaRepaintsGiveTheWholePaintsPictureForEveryStyleFamily)
+{
+    EyeDrive rest;
+    posed(rest, [](Pose&) {});
+    loadEveryStyle(rest);
+
+    struct Step {
+        Emote emote;
+        double progress;
+    };
+    const auto playOf = [](Emote emote) {
+        return std::vector<Step> { { Emote::none, 0 }, { emote, 0.06 }, { emote, 0.3 }, { emote, 0.36 }, { emote, 0.6 },
+            { emote, 0.88 }, { emote, 0.97 }, { Emote::none, 0 } };
+    };
+    constexpr double seed = 0.62;
+    for (const EyeStyle style : oneOfEachFamily()) {
+        const EyeConfig config = EyeConfig {}.withStyle(style);
+        for (const Emote emote : drawnEmotes) {
+            KeptWindow window;
+            RepaintGate gate;
+            gate.fit(petSide, faceScale * petSide / 4);
+            QImage before;
+            for (const Step& step : playOf(emote)) {
+                EyeDrive drive;
+                posed(drive, [&](Pose& p) { emoting(p, step.emote, step.progress, seed); });
+                const Frame frame { drive, restPupil };
+                const RigLook look = lookOf(config, frame);
+                const RepaintGate::Decision due
+                    = gate.decide(drive.pose, restPupil, restPupil, look, 0.1, QPointF(0, 0), 0, false);
+                const QImage after = paint(config, frame, std::nullopt, nullptr);
+                const std::string what = std::string(styleId(style)) + ", " + emoteText(step.emote, step.progress, seed);
+                if (before.isNull()) {
+                    ASSERT_TRUE(due.whole);
+                    gate.shownWhole();
+                    window.paint(config, frame, std::nullopt, false);
+                    before = after;
+                    continue;
+                }
+                EXPECT_FALSE(due.whole) << what;
+                EXPECT_TRUE(due.area.isEmpty() || due.faceAlone()) << what;
+                const QRect area = due.area.toAlignedRect();
+                const Difference outside = differing(before, after, area, false);
+                EXPECT_TRUE(outside.where.isEmpty()) << what << ": changed at " << text(outside.where) << " by "
+                                                     << outside.most << " beyond the repainted area " << text(area);
+                if (!area.isEmpty())
+                    EXPECT_EQ(window.paint(config, frame, area, true), window.kept().contains(area)) << what;
+                const Difference differs = differing(window.window(), after, QRect(), false);
+                EXPECT_LE(differs.most, clipTolerance)
+                    << what << ": the window differs at " << text(differs.where) << " by " << differs.most;
+                before = after;
+            }
+        }
+    }
+}
 }
 }
