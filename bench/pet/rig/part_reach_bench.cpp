@@ -5,11 +5,15 @@
 // to it, "area-reached" leaves out the parts drawn directly that reached nowhere near it in
 // the last whole paint. "face" repaints only the eyes' area, as the gate asks for a blink:
 // where the eyes may draw before and after; "face-kept" puts back what the whole paint kept
-// of what lies under the face and draws the face over it.
+// of what lies under the face and draws the face over it. "emote-whole" paints the whole
+// pet at each step of an emote's play (hearts, notes, a tear, sweat and sparkles in turn,
+// 1.5 s each), as the gate did before an emote told where it draws; "emote-kept" repaints
+// only the emote's area as it was and as it is, over the face's underlay as the desk does.
 // Times are the painting thread's CPU time per frame.
 
 #include "bench/support/gui_bench.h"
 #include "bench/support/pictures_arrived.h"
+#include "pet/core/emote.h"
 #include "pet/core/eye_drive.h"
 #include "pet/rig/eye_scene.h"
 #include "pet/rig/eye_scene_params.h"
@@ -25,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -210,6 +215,71 @@ void faceAreas(benchmark::State& state, EyeStyle style, bool kept)
     state.counters["put back"] = benchmark::Counter(putBack, benchmark::Counter::kAvgIterations);
 }
 
+// The emote playing at the drive's time: each kind in turn for 1.5 s.
+void emoteAt(EyeDrive& drive)
+{
+    constexpr std::array kinds { Emote::hearts, Emote::note, Emote::tear, Emote::sweat, Emote::sparkles };
+    constexpr double playSeconds = 1.5;
+    const double plays = drive.time / playSeconds;
+    const auto play = static_cast<std::size_t>(plays);
+    drive.pose.show(Channel::emote, static_cast<std::int32_t>(kinds[play % kinds.size()]), plays - std::floor(plays));
+    drive.pose.set(Channel::emoteSeed, 0.37);
+}
+
+// An emote playing on a resting pet: the whole pet painted at each step, or only the
+// emote's area as it was and as it is, over what the face's underlay kept.
+void emoteFrames(benchmark::State& state, EyeStyle style, bool area)
+{
+    const EyeConfig config = EyeConfig {}.withStyle(style);
+    EyeDrive drive;
+    drive.reset(0.0);
+    PartReach reach;
+    FaceUnderlay underlay;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    Canvas canvas;
+    RigLook look;
+    const auto emoteArea = [&] {
+        QPainter painter(&image);
+        canvas.begin(painter);
+        EyeScene::look(canvas, QSizeF(side, side), { .config = config, .drive = drive, .scale = faceScale, .showWish = false },
+            look);
+        canvas.end();
+        QRectF where;
+        for (int i = 0; i < look.toldCount; ++i) {
+            if (look.told[static_cast<std::size_t>(i)].read.test(indexOf(Channel::emote)))
+                where |= look.told[static_cast<std::size_t>(i)].area;
+        }
+        return where;
+    };
+    int putBack = 0;
+    double pixels = 0;
+    emoteAt(drive);
+    PoolPainting::runOnPoolThread([&] { paintOver(image, canvas, config, drive, nullptr, &reach, &underlay); });
+    QRectF shown = emoteArea();
+    for (auto _ : state) {
+        drive.time += frameSeconds;
+        emoteAt(drive);
+        const QRectF now = emoteArea();
+        const QRect changed = (shown | now).toAlignedRect();
+        shown = now;
+        pixels += changed.width() * changed.height();
+        double seconds = 0;
+        PoolPainting::runOnPoolThread([&] {
+            const double start = threadSeconds();
+            if (area) {
+                if (!changed.isEmpty())
+                    putBack += paintOver(image, canvas, config, drive, &changed, &reach, &underlay) ? 1 : 0;
+            } else {
+                paintOver(image, canvas, config, drive, nullptr, &reach, &underlay);
+            }
+            seconds = threadSeconds() - start;
+        });
+        state.SetIterationTime(seconds);
+    }
+    state.counters["put back"] = benchmark::Counter(putBack, benchmark::Counter::kAvgIterations);
+    state.counters["area px"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
+}
+
 }
 
 int main(int argc, char** argv)
@@ -228,6 +298,8 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(("area-reached/" + id).c_str(), areas, style, true)->Unit(benchmark::kMicrosecond)->UseManualTime();
             benchmark::RegisterBenchmark(("face/" + id).c_str(), faceAreas, style, false)->Unit(benchmark::kMicrosecond)->UseManualTime();
             benchmark::RegisterBenchmark(("face-kept/" + id).c_str(), faceAreas, style, true)->Unit(benchmark::kMicrosecond)->UseManualTime();
+            benchmark::RegisterBenchmark(("emote-whole/" + id).c_str(), emoteFrames, style, false)->Unit(benchmark::kMicrosecond)->UseManualTime();
+            benchmark::RegisterBenchmark(("emote-kept/" + id).c_str(), emoteFrames, style, true)->Unit(benchmark::kMicrosecond)->UseManualTime();
         }
         return true;
     });
