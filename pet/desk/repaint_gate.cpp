@@ -202,32 +202,46 @@ QRectF RepaintGate::repaintFace(const RigLook& look)
 {
     QRectF area;
     const std::size_t values = m_face.now().size();
-    for (std::size_t t = 0; t < static_cast<std::size_t>(look.toldCount); ++t) {
+    const auto toldCount = static_cast<std::size_t>(look.toldCount);
+    std::array<bool, RigLook::maxTold> repainted {};
+    for (std::size_t t = 0; t < toldCount; ++t) {
         const RigLook::Told& told = look.told[t];
-        bool moved = false;
-        for (std::size_t i = 0; i < values && !moved; ++i)
-            moved = ofFace(i, look) && readBy(i, told) && changed(i);
-        if (!moved)
-            continue;
-        area |= m_shownTold[t] | told.area;
-        m_shownTold[t] = told.area;
+        for (std::size_t i = 0; i < values && !repainted[t]; ++i)
+            repainted[t] = ofFace(i, look) && readBy(i, told) && changed(i);
+        if (repainted[t])
+            area |= m_shownTold[t] | told.area;
     }
     // An eye is drawn from pictures that a clip through it samples differently (its glow), so
     // an area that reaches into one, as an emote beside it may, grows to hold all of it.
-    std::array<bool, RigLook::maxTold> held {};
     for (bool grew = !area.isEmpty(); grew;) {
         grew = false;
-        for (std::size_t t = 0; t < static_cast<std::size_t>(look.toldCount); ++t) {
+        for (std::size_t t = 0; t < toldCount; ++t) {
             const QRectF eye = m_shownTold[t] | look.told[t].area;
-            if (look.told[t].eye && !held[t] && area.intersects(eye)) {
+            if (look.told[t].eye && !repainted[t] && area.intersects(eye)) {
                 area |= eye;
-                held[t] = true;
+                repainted[t] = true;
                 grew = true;
             }
         }
     }
+    for (std::size_t t = 0; t < toldCount; ++t) {
+        if (repainted[t])
+            m_shownTold[t] = look.told[t].area;
+    }
+    // A value counts as shown once every part that reads it is painted as it is now, changed
+    // or not, so that it does not wake the pet on its own a moment later.
     for (std::size_t i = 0; i < values; ++i) {
-        if (!ofFace(i, look) || !changed(i))
+        if (!ofFace(i, look))
+            continue;
+        bool read = false;
+        bool shown = true;
+        for (std::size_t t = 0; t < toldCount && shown; ++t) {
+            if (readBy(i, look.told[t])) {
+                read = true;
+                shown = repainted[t];
+            }
+        }
+        if (!read || !shown)
             continue;
         m_face.show(i);
         if (i < channelCount)

@@ -270,6 +270,10 @@ TEST_F(DeskGlue, ASleepingPetWakesWhenItsDrawingMoves)
         runUntil(cloudShows, 5000);
     }
     ASSERT_TRUE(cloudShows());
+    // An emote (the sleeper's Z's) steps the pet at its own pace: the cloud is weighed once
+    // none plays.
+    ASSERT_TRUE(runUntil([&] { return pet.model().drive().pose.motif(Channel::emote) == Pose::noMotif; }, 5000));
+    ASSERT_TRUE(cloudShows());
     const std::int64_t fastestUs = desk_pace::periodUs(Pace::asleep, desk_pace::defaultRefreshHz);
     int slower = 0;
     for (int step = 0; step < 40 && pet.model().bubbles().dream(); ++step) {
