@@ -14,22 +14,15 @@ namespace pemmo {
 
 namespace {
 
-// One edge as a*x + b*y + c, positive on the inside. Ties (a pixel centre on the edge)
-// go to the side where a > 0, or b > 0 for a horizontal edge: the neighbouring triangle
-// sees the same edge with every coefficient negated exactly, so it gets the other answer.
+// One edge from p to q as a*x + b*y + c: positive inside a triangle whose corners, taken
+// in its edges' order, give a positive area.
 struct Edge {
-    double a = 0, b = 0, c = 0;
-    double inverseA = 0; // 1 / a, exact under negation like a itself
-    bool inclusive() const { return a > 0 || (a == 0 && b > 0); }
+    std::int64_t a = 0, b = 0, c = 0;
 };
 
-Edge edgeOf(QPointF p, QPointF q, bool flip)
+Edge edgeOf(SnappedPoint p, SnappedPoint q)
 {
-    Edge e { p.y() - q.y(), q.x() - p.x(), p.x() * q.y() - q.x() * p.y() };
-    if (flip)
-        e = { -e.a, -e.b, -e.c };
-    e.inverseA = e.a != 0 ? 1.0 / e.a : 0.0;
-    return e;
+    return { p.y - q.y, q.x - p.x, p.x * q.y - q.x * p.y };
 }
 
 // Blends two pixels by weight w (0..256) toward q, on the red/blue and alpha/green pairs at once.
@@ -93,7 +86,13 @@ public:
         const auto wy = static_cast<std::uint32_t>((fv >> 8) & 0xFF);
         const std::uint32_t* row0 = m_bits + y0 * m_stride;
         const std::uint32_t* row1 = m_bits + y1 * m_stride;
+#if defined(__SSE2__)
+        const __m128i top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row0[x0])), _mm_cvtsi32_si128(static_cast<int>(row0[x1])));
+        const __m128i bottom = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row1[x0])), _mm_cvtsi32_si128(static_cast<int>(row1[x1])));
+        return blend(top, bottom, wx, wy);
+#else
         return mix(mix(row0[x0], row0[x1], wx), mix(row1[x0], row1[x1], wx), wy);
+#endif
     }
 
     // Bilinear for (u, v) strictly inside the last texel row and column, so the four
@@ -107,34 +106,41 @@ public:
         const std::uint32_t* row0 = m_bits + y0 * m_stride + x0;
         const std::uint32_t* row1 = row0 + m_stride;
 #if defined(__SSE2__)
-        // The four neighbours widened to 16-bit lanes as (top-left, bottom-left) and
-        // (top-right, bottom-right): columns first, then rows.
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i pairs = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)),
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)));
-        const __m128i left = _mm_unpacklo_epi8(pairs, zero);
-        const __m128i right = _mm_unpackhi_epi8(pairs, zero);
-        const __m128i across = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - wx))),
-                                                  _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(wx)))),
-            8);
-        // Weights (256 - wy) for the top four lanes and wy for the bottom four, spread by unpacking.
-        __m128i rowWeights = _mm_cvtsi32_si128(static_cast<int>((256 - wy) | (wy << 16)));
-        rowWeights = _mm_unpacklo_epi16(rowWeights, rowWeights);
-        rowWeights = _mm_unpacklo_epi32(rowWeights, rowWeights);
-        const __m128i down = _mm_mullo_epi16(across, rowWeights);
-        const __m128i sum = _mm_srli_epi16(_mm_add_epi16(down, _mm_srli_si128(down, 8)), 8);
-        return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
+        return blend(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)),
+            wx, wy);
 #else
         return mix(mix(row0[0], row0[1], wx), mix(row1[0], row1[1], wx), wy);
 #endif
     }
 
-    std::int64_t maxU() const { return m_maxU; }
-    std::int64_t maxV() const { return m_maxV; }
+    // The last texel column's and row's centres, in texels from the first.
+    double lastU() const { return m_width - 1; }
+    double lastV() const { return m_height - 1; }
 
     bool isEmpty() const { return m_width <= 0 || m_height <= 0; }
 
 private:
+#if defined(__SSE2__)
+    // The two texels of a row (left, right) and of the next blended as mix() would, columns
+    // first, then rows, each rounded down: one multiply-add per step with each channel's two
+    // values side by side in 16-bit lanes. All values stay below 2^15, so the signed
+    // multiply-add is exact.
+    static std::uint32_t blend(__m128i top, __m128i bottom, std::uint32_t wx, std::uint32_t wy)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        // (left, right) byte pairs per channel, the top row in the low half, the bottom in the high.
+        const __m128i pairs = _mm_unpacklo_epi64(_mm_unpacklo_epi8(top, _mm_srli_epi64(top, 32)),
+            _mm_unpacklo_epi8(bottom, _mm_srli_epi64(bottom, 32)));
+        const __m128i across = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>((256 - wx) | (wx << 16))), 0);
+        const __m128i topRow = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(pairs, zero), across), 8);
+        const __m128i bottomRow = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi8(pairs, zero), across), 8);
+        const __m128i down = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>((256 - wy) | (wy << 16))), 0);
+        const __m128i sum = _mm_srli_epi32(_mm_madd_epi16(_mm_or_si128(topRow, _mm_slli_epi32(bottomRow, 16)), down), 8);
+        const __m128i packed = _mm_packs_epi32(sum, zero);
+        return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(packed, zero)));
+    }
+#endif
+
     const std::uint32_t* m_bits;
     int m_stride;
     int m_width;
@@ -143,75 +149,239 @@ private:
     std::int64_t m_maxV;
 };
 
-// A truncating cast: a sixty-five-thousandth of a texel does not matter, a libm call per row does.
+// A truncating cast: a sixty-five-thousandth of a texel does not matter, a libm call does.
 std::int64_t toFixed(double v)
 {
     return static_cast<std::int64_t>(std::clamp(v, -1e9, 1e9) * 65536.0);
 }
 
-// The steps k in [first, end) of a run of `count` where 0 <= start + k step < limit.
-struct Run {
-    std::int64_t first = 0;
-    std::int64_t end = 0;
+// Which pixels a triangle covers is decided on its corners snapped to a 256th of a pixel,
+// where every edge test is exact in integers. Ties (a pixel centre on an edge) go to the
+// side where a > 0, or b > 0 for an edge along the rows, as if the centre sat a hair right
+// and a hair less below: triangles that share an edge see it with every coefficient negated
+// and get the other answer, and of the triangles round a shared corner exactly one takes a
+// centre on it. So a mesh shows no seams and no pixel blended twice.
+constexpr int subpixelBits = 8;
+constexpr std::int64_t subpixels = std::int64_t { 1 } << subpixelBits;
+constexpr std::int64_t halfPixel = subpixels / 2;
+// Corners are held this many pixels from the origin at most, far past any image, and rows
+// past it are left alone, which keeps every product of snapped coordinates within 64 bits.
+constexpr double farthest = 1 << 18;
+constexpr int rowLimit = 1 << 18;
+
+// The nearest 256th of a pixel; a position that is not a number lands on the origin, where
+// its triangles are dropped anyway for their area.
+std::int64_t snap(double v)
+{
+    const double units = (std::isfinite(v) ? std::clamp(v, -farthest, farthest) : 0.0) * subpixels + 0.5;
+    const auto i = static_cast<std::int64_t>(units);
+    return i > units ? i - 1 : i;
+}
+
+// The first pixel row (or column) whose centre lies at or past snapped coordinate v.
+std::int64_t firstCentreFrom(std::int64_t v)
+{
+    return -((halfPixel - v) >> subpixelBits);
+}
+
+// Division rounding down and up, for d > 0. A quotient in doubles is within one of the true
+// one for these magnitudes and much cheaper than a 64-bit integer division; integer checks
+// then settle it exactly.
+std::int64_t floorDiv(std::int64_t n, std::int64_t d)
+{
+    auto q = static_cast<std::int64_t>(static_cast<double>(n) / static_cast<double>(d));
+    std::int64_t rest = n - q * d;
+    while (rest < 0) {
+        --q;
+        rest += d;
+    }
+    while (rest >= d) {
+        ++q;
+        rest -= d;
+    }
+    return q;
+}
+
+std::int64_t ceilDiv(std::int64_t n, std::int64_t d)
+{
+    return -floorDiv(-n, d);
+}
+
+// Which columns of each row a triangle covers, set up once per triangle and stepped from row
+// to row without dividing. Of its three edges one bounds every row on one side and two share
+// the other side, the upper one down to their shared corner and the lower one after it (at
+// the corner's row both give the same column). An edge along the rows keeps whole rows on its
+// inside instead, and the two sides are then single edges.
+class Spans {
+public:
+    // Narrows the rows [first, end) to those inside the edges along the rows, then starts at
+    // the first of them.
+    Spans(const Edge (&edges)[3], const std::int64_t (&topY)[3], int& first, int& end)
+    {
+        int lefts[2] = {};
+        int rights[2] = {};
+        int leftCount = 0;
+        int rightCount = 0;
+        for (int i = 0; i < 3; ++i) {
+            const Edge& e = edges[i];
+            if (e.a > 0)
+                lefts[leftCount++] = i;
+            else if (e.a < 0)
+                rights[rightCount++] = i;
+            else if (e.b > 0) // inside from the row where b y + c >= 0 down
+                first = static_cast<int>(std::clamp<std::int64_t>(ceilDiv(-e.c - e.b * halfPixel, e.b * subpixels), first, end));
+            else // inside up to the row where b y + c > 0 stops
+                end = static_cast<int>(std::clamp<std::int64_t>(ceilDiv(e.c + e.b * halfPixel, -e.b * subpixels), first, end));
+        }
+        m_switchRow = end;
+        if (first >= end)
+            return;
+        const bool leftShared = leftCount == 2;
+        const int (&shared)[2] = leftShared ? lefts : rights;
+        const int single = leftShared ? rights[0] : lefts[0];
+        int upper = shared[0];
+        int lower = shared[0];
+        if (leftCount + rightCount == 3) {
+            // The upper edge's top lies above the lower's, which is their shared corner.
+            const bool inOrder = topY[shared[0]] < topY[shared[1]];
+            upper = inOrder ? shared[0] : shared[1];
+            lower = inOrder ? shared[1] : shared[0];
+            m_switchRow = static_cast<int>(std::clamp<std::int64_t>(ceilDiv(topY[lower] - halfPixel, subpixels), first, end));
+        }
+        // Rows that all lie below the shared corner start on the lower edge.
+        const int startEdge = m_switchRow > first ? upper : lower;
+        if (m_switchRow <= first)
+            m_switchRow = end;
+        m_sharedOnLeft = leftShared;
+        m_left = sideAt(edges[leftShared ? startEdge : single], first, end - first);
+        m_right = sideAt(edges[leftShared ? single : startEdge], first, end - first);
+        if (m_switchRow < end)
+            m_next = sideAt(edges[lower], m_switchRow, end - m_switchRow);
+    }
+
+    // The row from which the shared side follows its lower edge.
+    int switchRow() const { return m_switchRow; }
+
+    void switchEdge() { (m_sharedOnLeft ? m_left : m_right) = m_next; }
+
+    // Narrows [lo, hi) to the columns of the current row inside the triangle.
+    void narrow(int& lo, int& hi) const
+    {
+        const int first = static_cast<int>(std::clamp<std::int64_t>(m_left.column, lo, hi));
+        hi = static_cast<int>(std::clamp<std::int64_t>(m_right.column, first, hi));
+        lo = first;
+    }
+
+    void nextRow()
+    {
+        m_left.step();
+        m_right.step();
+    }
+
+private:
+    // The column where one edge starts or ends the row's span: the exact ceiling of
+    // numerator / denominator, whose numerator grows by a fixed amount each row, kept as
+    // a quotient and a remainder (numerator = column * denominator - remainder).
+    struct Side {
+        std::int64_t column = 0;
+        std::int64_t remainder = 0;
+        std::int64_t denominator = 1;
+        std::int64_t columnStep = 0;
+        std::int64_t remainderStep = 0;
+
+        // A side used for one row only needs no steps.
+        static Side from(std::int64_t numerator, std::int64_t denominator, std::int64_t numeratorStep, int rows)
+        {
+            Side side;
+            side.column = ceilDiv(numerator, denominator);
+            side.remainder = side.column * denominator - numerator;
+            side.denominator = denominator;
+            if (rows > 1) {
+                side.columnStep = floorDiv(numeratorStep, denominator);
+                side.remainderStep = numeratorStep - side.columnStep * denominator;
+            }
+            return side;
+        }
+
+        void step()
+        {
+            column += columnStep;
+            remainder -= remainderStep;
+            // Back into [0, denominator) by carrying one column, without a branch.
+            const std::int64_t carry = remainder >> 63;
+            remainder += denominator & carry;
+            column -= carry;
+        }
+    };
+
+    // Where edge e bounds row `row`: for a > 0 the span starts at the first column with
+    // x >= (-(b y + c) - a / 2) / a in pixels; for a < 0 it ends at the first with
+    // x >= ((b y + c) + a / 2) / -a.
+    static Side sideAt(const Edge& e, int row, int rows)
+    {
+        const std::int64_t y = static_cast<std::int64_t>(row) * subpixels + halfPixel;
+        if (e.a > 0)
+            return Side::from(-(e.b * y + e.c) - e.a * halfPixel, e.a * subpixels, -e.b * subpixels, rows);
+        return Side::from(e.b * y + e.c + e.a * halfPixel, -e.a * subpixels, e.b * subpixels, rows);
+    }
+
+    Side m_left;
+    Side m_right;
+    Side m_next; // the shared side's lower edge, from the switch row
+    int m_switchRow = 0;
+    bool m_sharedOnLeft = false;
 };
 
-Run insideRun(std::int64_t start, std::int64_t step, std::int64_t limit, std::int64_t count)
-{
-    Run run { 0, count };
-    if (step == 0) {
-        if (start < 0 || start >= limit)
-            run.end = 0;
-        return run;
-    }
-    if (step > 0) {
-        if (start < 0)
-            run.first = (-start + step - 1) / step;
-        run.end = limit > start ? (limit - start + step - 1) / step : 0;
-    } else {
-        const std::int64_t back = -step;
-        run.end = start >= 0 ? start / back + 1 : 0;
-        if (start >= limit)
-            run.first = (start - limit) / back + 1;
-    }
-    run.first = std::clamp<std::int64_t>(run.first, 0, count);
-    run.end = std::clamp<std::int64_t>(run.end, run.first, count);
-    return run;
-}
+// Texture coordinates of a triangle's pixels in 16.16 fixed point, exact integer sums from
+// an anchor pixel that does not depend on the clip, so a repaint of an area samples every
+// pixel exactly as the whole drawing does.
+struct TexelSteps {
+    int anchorX = 0;
+    int anchorY = 0;
+    std::int64_t u = 0, v = 0; // at the anchor pixel's centre
+    std::int64_t du = 0, dv = 0; // per column
+    std::int64_t duRow = 0, dvRow = 0; // per row
+};
 
-// Rounding up and down without a library call (ceil and floor are calls on baseline x86-64).
-// Inputs are within +-1e9.
-int ceilInt(double v)
+// Fills one triangle's rows [rowFirst, rowEnd), clipped to columns [clipLeft, clipEnd),
+// blending `sample(u, v)` over each pixel.
+template<typename Sample>
+void fillRows(std::uint32_t* bits, int stride, Spans spans, const TexelSteps& steps, int rowFirst, int rowEnd,
+    int clipLeft, int clipEnd, Sample sample)
 {
-    const int i = static_cast<int>(v);
-    return i < v ? i + 1 : i;
-}
-
-int floorInt(double v)
-{
-    const int i = static_cast<int>(v);
-    return i > v ? i - 1 : i;
-}
-
-// The range of pixel columns [lo, hi) in row y (centre y + 0.5) on the inside of one edge.
-void narrow(const Edge& e, double yc, int& lo, int& hi)
-{
-    const double rest = e.b * yc + e.c;
-    if (e.a == 0) {
-        if (rest < 0 || (rest == 0 && !e.inclusive()))
-            hi = lo;
+    if (rowFirst >= rowEnd)
         return;
+    const std::int64_t du = steps.du;
+    const std::int64_t dv = steps.dv;
+    // u and v at column 0 of the current row.
+    std::int64_t uRow = steps.u + (rowFirst - steps.anchorY) * steps.duRow - steps.anchorX * du;
+    std::int64_t vRow = steps.v + (rowFirst - steps.anchorY) * steps.dvRow - steps.anchorX * dv;
+    std::uint32_t* line = bits + static_cast<std::ptrdiff_t>(rowFirst) * stride;
+    for (int y = rowFirst; y < rowEnd; ++y, spans.nextRow(), uRow += steps.duRow, vRow += steps.dvRow, line += stride) {
+        if (y == spans.switchRow())
+            spans.switchEdge();
+        int lo = clipLeft;
+        int hi = clipEnd;
+        spans.narrow(lo, hi);
+        std::int64_t u = uRow + lo * du;
+        std::int64_t v = vRow + lo * dv;
+        for (int x = lo; x < hi; ++x, u += du, v += dv)
+            line[x] = sourceOver(line[x], sample(u, v));
     }
-    const double t = -rest * e.inverseA - 0.5; // the column index where the centre meets the edge
-    if (!std::isfinite(t)) {
-        hi = lo;
-        return;
-    }
-    const int column = ceilInt(std::clamp(t, -1e9, 1e9));
-    if (e.a > 0)
-        lo = std::max(lo, column);
-    else
-        hi = std::min(hi, column);
 }
+
+// Whether every sample of a triangle whose corners sample at these texture points (already
+// moved back by half a pixel) stays clear of the last texel row and column: the samples are
+// blends of the corners, off by at most `slack` texels.
+bool samplesInside(const double (&u)[3], const double (&v)[3], double slack, const Texture& tex)
+{
+    return std::min({ u[0], u[1], u[2] }) - slack >= 0 && std::min({ v[0], v[1], v[2] }) - slack >= 0
+        && std::max({ u[0], u[1], u[2] }) + slack < tex.lastU() && std::max({ v[0], v[1], v[2] }) + slack < tex.lastV();
+}
+
+// Past this many texels per pixel a triangle is too thin to trust its corners' texture points
+// for its pixels: a centre a rounding error outside it could sample far away.
+constexpr double steepestTexels = 4096;
 
 }
 
@@ -221,17 +391,30 @@ void MeshRaster::draw(QImage& target, const QTransform& toTarget, const Mesh& me
     if (target.format() != QImage::Format_ARGB32_Premultiplied || texture.format() != QImage::Format_ARGB32_Premultiplied)
         return;
     const Texture tex(texture);
-    const QRect clip = params.clip.intersected(target.rect());
+    const QRect clip = params.clip.intersected(target.rect()).intersected(QRect(0, 0, target.width(), rowLimit));
     const int alpha = std::clamp(params.alpha, 0, 255);
     if (tex.isEmpty() || clip.isEmpty() || alpha == 0)
         return;
     const std::uint32_t fade = static_cast<std::uint32_t>(alpha + (alpha >> 7));
+    const bool bilinear = params.sampling == Sampling::bilinear;
+    // Bilinear samples are centred on texels, half a texel back.
+    const double half = bilinear ? 0.5 : 0.0;
     const std::size_t vertexCount = std::min(mesh.positions.size(), mesh.texCoords.size());
     m_mapped.resize(vertexCount);
-    for (std::size_t i = 0; i < vertexCount; ++i)
+    m_snapped.resize(vertexCount);
+    for (std::size_t i = 0; i < vertexCount; ++i) {
         m_mapped[i] = toTarget.map(mesh.positions[i]);
+        m_snapped[i] = { snap(m_mapped[i].x()), snap(m_mapped[i].y()) };
+    }
     const int stride = static_cast<int>(target.bytesPerLine() / 4);
     auto* const bits = reinterpret_cast<std::uint32_t*>(target.bits());
+    const int clipLeft = clip.left();
+    const int clipEnd = clip.right() + 1;
+
+    const auto inside = [&tex](std::int64_t u, std::int64_t v) { return tex.bilinearInside(u, v); };
+    const auto insideFaded = [&tex, fade](std::int64_t u, std::int64_t v) { return scaled(tex.bilinearInside(u, v), fade); };
+    const auto clamped = [&tex, fade](std::int64_t u, std::int64_t v) { return fade < 256 ? scaled(tex.bilinear(u, v), fade) : tex.bilinear(u, v); };
+    const auto nearest = [&tex, fade](std::int64_t u, std::int64_t v) { return fade < 256 ? scaled(tex.nearest(u, v), fade) : tex.nearest(u, v); };
 
     for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
         const std::uint32_t i0 = mesh.indices[i], i1 = mesh.indices[i + 1], i2 = mesh.indices[i + 2];
@@ -243,78 +426,80 @@ void MeshRaster::draw(QImage& target, const QTransform& toTarget, const Mesh& me
         const double area = (p1.x() - p0.x()) * (p2.y() - p0.y()) - (p2.x() - p0.x()) * (p1.y() - p0.y());
         if (!(std::abs(area) > 1e-12) || !std::isfinite(area))
             continue;
-        const double minY = std::min({ p0.y(), p1.y(), p2.y() });
-        const double maxY = std::max({ p0.y(), p1.y(), p2.y() });
-        const int rowFirst = std::max(clip.top(), floorInt(std::clamp(minY, -1e9, 1e9)));
-        const int rowEnd = std::min(clip.bottom() + 1, ceilInt(std::clamp(maxY, -1e9, 1e9)));
-        // A triangle wholly off the clip (a repaint of a small area) costs no set-up.
-        if (rowFirst >= rowEnd || std::max({ p0.x(), p1.x(), p2.x() }) < clip.left()
-            || std::min({ p0.x(), p1.x(), p2.x() }) > clip.right() + 1)
+        SnappedPoint s0 = m_snapped[i0];
+        SnappedPoint s1 = m_snapped[i1];
+        SnappedPoint s2 = m_snapped[i2];
+        const std::int64_t snappedArea = (s1.x - s0.x) * (s2.y - s0.y) - (s2.x - s0.x) * (s1.y - s0.y);
+        if (snappedArea == 0)
             continue;
-        const bool flip = area < 0;
-        const Edge edges[3] = { edgeOf(p1, p2, flip), edgeOf(p2, p0, flip), edgeOf(p0, p1, flip) };
+        // The rows and columns whose pixel centres the triangle's bounds take in; a small
+        // triangle between centres, or one wholly off the clip (a repaint of a small area),
+        // costs no set-up.
+        const std::int64_t top = std::min({ s0.y, s1.y, s2.y });
+        const std::int64_t bottom = std::max({ s0.y, s1.y, s2.y });
+        const std::int64_t left = std::min({ s0.x, s1.x, s2.x });
+        const std::int64_t right = std::max({ s0.x, s1.x, s2.x });
+        const std::int64_t columnFirst = firstCentreFrom(left);
+        const std::int64_t columnEnd = firstCentreFrom(right + 1);
+        int rowFirst = static_cast<int>(std::max<std::int64_t>(clip.top(), firstCentreFrom(top)));
+        int rowEnd = static_cast<int>(std::min<std::int64_t>(clip.bottom() + 1, firstCentreFrom(bottom + 1)));
+        if (rowFirst >= rowEnd || columnFirst >= columnEnd || columnEnd <= clipLeft || columnFirst >= clipEnd)
+            continue;
+        // Corners counter-clockwise on the screen, so that the inside is where every edge is positive.
+        if (snappedArea < 0)
+            std::swap(s1, s2);
+        const Edge snappedEdges[3] = { edgeOf(s1, s2), edgeOf(s2, s0), edgeOf(s0, s1) };
+        // Each edge's upper end, in the order of the edges.
+        const std::int64_t topY[3] = { std::min(s1.y, s2.y), std::min(s2.y, s0.y), std::min(s0.y, s1.y) };
+        const Spans spans(snappedEdges, topY, rowFirst, rowEnd);
+        const int anchorColumn = static_cast<int>(left >> subpixelBits);
+        const int anchorRow = static_cast<int>(top >> subpixelBits);
+        const double width = static_cast<double>(right - left) / subpixels;
+        const double height = static_cast<double>(bottom - top) / subpixels;
 
-        // Texture coordinates as affine functions of the pixel: barycentric weights are the
-        // edge functions over twice the area.
+        // Texture coordinates as affine functions of the pixel, from the differences along
+        // two sides (Cramer's rule on the 2 x 2 system they give).
         const QPointF t0 = mesh.texCoords[i0], t1 = mesh.texCoords[i1], t2 = mesh.texCoords[i2];
-        const double inv = 1.0 / std::abs(area);
-        const double ua = (edges[0].a * t0.x() + edges[1].a * t1.x() + edges[2].a * t2.x()) * inv;
-        const double ub = (edges[0].b * t0.x() + edges[1].b * t1.x() + edges[2].b * t2.x()) * inv;
-        const double uc = (edges[0].c * t0.x() + edges[1].c * t1.x() + edges[2].c * t2.x()) * inv;
-        const double va = (edges[0].a * t0.y() + edges[1].a * t1.y() + edges[2].a * t2.y()) * inv;
-        const double vb = (edges[0].b * t0.y() + edges[1].b * t1.y() + edges[2].b * t2.y()) * inv;
-        const double vc = (edges[0].c * t0.y() + edges[1].c * t1.y() + edges[2].c * t2.y()) * inv;
+        const double inv = 1.0 / area;
+        const double x1 = p1.x() - p0.x(), y1 = p1.y() - p0.y();
+        const double x2 = p2.x() - p0.x(), y2 = p2.y() - p0.y();
+        const double u1 = t1.x() - t0.x(), u2 = t2.x() - t0.x();
+        const double v1 = t1.y() - t0.y(), v2 = t2.y() - t0.y();
+        const double ua = (u1 * y2 - u2 * y1) * inv;
+        const double ub = (u2 * x1 - u1 * x2) * inv;
+        const double va = (v1 * y2 - v2 * y1) * inv;
+        const double vb = (v2 * x1 - v1 * x2) * inv;
+        TexelSteps steps { .anchorX = anchorColumn, .anchorY = anchorRow };
+        const double anchorX = steps.anchorX + 0.5;
+        const double anchorY = steps.anchorY + 0.5;
+        steps.u = toFixed(t0.x() + ua * (anchorX - p0.x()) + ub * (anchorY - p0.y()) - half);
+        steps.v = toFixed(t0.y() + va * (anchorX - p0.x()) + vb * (anchorY - p0.y()) - half);
+        // Steeper steps only reach past the texture's edges, where samples clamp anyway;
+        // bounding them keeps the sums within 64 bits.
+        steps.du = toFixed(std::clamp(ua, -steepestTexels, steepestTexels));
+        steps.dv = toFixed(std::clamp(va, -steepestTexels, steepestTexels));
+        steps.duRow = toFixed(std::clamp(ub, -steepestTexels, steepestTexels));
+        steps.dvRow = toFixed(std::clamp(vb, -steepestTexels, steepestTexels));
 
-        for (int y = rowFirst; y < rowEnd; ++y) {
-            const double yc = y + 0.5;
-            int lo = clip.left();
-            int hi = clip.right() + 1;
-            for (const Edge& e : edges)
-                narrow(e, yc, lo, hi);
-            if (lo >= hi)
-                continue;
-            std::uint32_t* out = bits + y * stride;
-            const std::int64_t du = toFixed(ua);
-            const std::int64_t dv = toFixed(va);
-            if (params.sampling == Sampling::bilinear) {
-                std::int64_t u = toFixed(ua * (lo + 0.5) + ub * yc + uc - 0.5);
-                std::int64_t v = toFixed(va * (lo + 0.5) + vb * yc + vc - 0.5);
-                // Where the samples stay clear of the texture's last row and column they need
-                // no clamping: u and v are linear along the span, so that part is one run.
-                // Both ends inside means all of it is, the common case, found without dividing.
-                int runFirst = hi;
-                int runEnd = hi;
-                const std::int64_t steps = hi - 1 - lo;
-                const auto inside = [&](std::int64_t su, std::int64_t sv) {
-                    return su >= 0 && sv >= 0 && su < tex.maxU() && sv < tex.maxV();
-                };
-                if (alpha == 255 && inside(u, v) && inside(u + steps * du, v + steps * dv)) {
-                    runFirst = lo;
-                } else if (alpha == 255) {
-                    const Run ru = insideRun(u, du, tex.maxU(), hi - lo);
-                    const Run rv = insideRun(v, dv, tex.maxV(), hi - lo);
-                    runFirst = lo + static_cast<int>(std::max(ru.first, rv.first));
-                    runEnd = std::max(runFirst, lo + static_cast<int>(std::min(ru.end, rv.end)));
-                }
-                const auto clamped = [&](int from, int to) {
-                    for (int x = from; x < to; ++x, u += du, v += dv) {
-                        const std::uint32_t src = tex.bilinear(u, v);
-                        out[x] = sourceOver(out[x], alpha < 255 ? scaled(src, fade) : src);
-                    }
-                };
-                clamped(lo, runFirst);
-                for (int x = runFirst; x < runEnd; ++x, u += du, v += dv)
-                    out[x] = sourceOver(out[x], tex.bilinearInside(u, v));
-                clamped(runEnd, hi);
-            } else {
-                std::int64_t u = toFixed(ua * (lo + 0.5) + ub * yc + uc);
-                std::int64_t v = toFixed(va * (lo + 0.5) + vb * yc + vc);
-                for (int x = lo; x < hi; ++x, u += du, v += dv) {
-                    const std::uint32_t src = tex.nearest(u, v);
-                    out[x] = sourceOver(out[x], alpha < 255 ? scaled(src, fade) : src);
-                }
-            }
+        if (!bilinear) {
+            fillRows(bits, stride, spans, steps, rowFirst, rowEnd, clipLeft, clipEnd, nearest);
+            continue;
         }
+        // Each truncated step is off by under one unit, and no pixel lies more columns and
+        // rows from the anchor than the triangle is wide and high. A pixel of the snapped
+        // triangle may lie outside the true one by the snapping, under a 256th of a pixel,
+        // which samples off by as many 256ths of the texels per pixel.
+        const double texelsPerPixel = std::abs(ua) + std::abs(ub) + std::abs(va) + std::abs(vb);
+        const double slack = (4 + width + height) / 65536 + (texelsPerPixel + 1) / subpixels;
+        const double cornerU[3] = { t0.x() - half, t1.x() - half, t2.x() - half };
+        const double cornerV[3] = { t0.y() - half, t1.y() - half, t2.y() - half };
+        const bool steep = !(std::max({ std::abs(ua), std::abs(ub), std::abs(va), std::abs(vb) }) < steepestTexels);
+        if (steep || !samplesInside(cornerU, cornerV, slack, tex))
+            fillRows(bits, stride, spans, steps, rowFirst, rowEnd, clipLeft, clipEnd, clamped);
+        else if (alpha == 255)
+            fillRows(bits, stride, spans, steps, rowFirst, rowEnd, clipLeft, clipEnd, inside);
+        else
+            fillRows(bits, stride, spans, steps, rowFirst, rowEnd, clipLeft, clipEnd, insideFaded);
     }
 }
 

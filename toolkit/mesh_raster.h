@@ -4,6 +4,7 @@
 
 #include <QRect>
 
+#include <cstdint>
 #include <vector>
 
 class QImage;
@@ -16,6 +17,12 @@ class QTransform;
 namespace pemmo {
 
 enum class Sampling { nearest, bilinear };
+
+// A position in 256ths of a target pixel.
+struct SnappedPoint {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+};
 
 struct MeshRasterParams {
     QRect clip; // target pixels that may change
@@ -31,7 +38,9 @@ public:
         const MeshRasterParams& params);
 
 private:
-    std::vector<QPointF> m_mapped; // positions in target pixels, kept between calls
+    // Positions in target pixels, and snapped, kept between calls.
+    std::vector<QPointF> m_mapped;
+    std::vector<SnappedPoint> m_snapped;
 };
 
 }

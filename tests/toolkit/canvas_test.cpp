@@ -272,6 +272,46 @@ TEST(Canvas, MeshFollowsTheTransformWithoutSeams)
     EXPECT_EQ(alphaAt(image, 5, 5), 0);
 }
 
+TEST(Canvas, MeshOfLongSliversBlendsEachPixelOnce)
+{
+    // A fan of long thin triangles far down a tall target. Its spokes run from a pixel centre
+    // along small whole steps (3 across, 2 down...), so they pass exactly through pixel
+    // centres every few rows, where the two triangles beside a spoke, which walk it from
+    // different first rows, must still agree: every covered pixel is blended exactly once
+    // (128), never left out (0) or blended twice (about 192).
+    const QPoint directions[] = { { 1, 0 }, { 3, 1 }, { 2, 1 }, { 3, 2 }, { 1, 1 }, { 2, 3 }, { 1, 2 }, { 1, 3 } };
+    constexpr double radius = 300;
+    const QPointF centre(320.5, 2600.5);
+    QImage texture(4, 4, QImage::Format_ARGB32_Premultiplied);
+    texture.fill(0x80000080);
+    Mesh mesh;
+    mesh.positions.push_back(centre);
+    mesh.texCoords.emplace_back(2, 2);
+    // Every direction turned through the four quarters, in order round the centre.
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        for (const QPoint d : directions) {
+            const QPoint turned = quarter == 0 ? d : quarter == 1 ? QPoint(-d.y(), d.x()) : quarter == 2 ? -d : QPoint(d.y(), -d.x());
+            const double steps = std::floor(radius / std::hypot(turned.x(), turned.y()));
+            mesh.positions.push_back(centre + steps * QPointF(turned));
+            mesh.texCoords.emplace_back(2 + turned.x() / 4.0, 2 + turned.y() / 4.0);
+        }
+    }
+    const auto spokes = static_cast<std::uint32_t>(mesh.positions.size() - 1);
+    for (std::uint32_t i = 0; i < spokes; ++i)
+        mesh.indices.insert(mesh.indices.end(), { 0, 1 + i, 1 + (i + 1) % spokes });
+    QImage image = surface(640, 2920);
+    paint(image, [&](Canvas& canvas) { canvas.drawMesh(mesh, texture); });
+    // Clear of the rim: the fan reaches at least this far from the centre in every direction.
+    constexpr double inner = 200;
+    for (int y = 2390; y < 2810; ++y) {
+        for (int x = 110; x < 530; ++x) {
+            if (std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y()) < inner) {
+                ASSERT_EQ(alphaAt(image, x, y), 128) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(Canvas, ClippedMeshDrawsWhatTheWholeMeshDrawsThere)
 {
     // A turned grid of a two-colour texture, drawn whole and then within each clip (a
