@@ -129,24 +129,25 @@ bool EyesModel::napsAsleep() const
 {
     const std::string& petId = m_mind.petId();
     const double power = energy();
+    const std::int64_t slot = naps::slotOf(m_nowMs);
     // A pet not yet followed takes its identity from settings that may change beneath it.
     const bool keepable = !petId.empty();
-    if (keepable && m_napAnswer.known && m_napAnswer.nowMs == m_nowMs && m_napAnswer.energy == power
+    if (keepable && m_napAnswer.known && m_napAnswer.slot == slot && m_napAnswer.energy == power
         && m_napAnswer.petId == petId)
-        return m_napAnswer.asleep;
+        return m_napAnswer.window.contains(m_nowMs);
     const PetProfile who = behaviour();
     const std::string unsynced = petId.empty() ? TemperStore::identity(styleIdNow()) : std::string();
     const std::string_view id = petId.empty() ? std::string_view(unsynced) : std::string_view(petId);
-    const bool asleep = naps::asleep(nameOf(who.temperament), m_nowMs, id, power, who.rate);
+    const naps::Window window = naps::windowOf(nameOf(who.temperament), slot, id, power, who.rate);
     if (keepable) {
         if (m_napAnswer.petId != petId)
             m_napAnswer.petId = petId;
-        m_napAnswer.nowMs = m_nowMs;
+        m_napAnswer.slot = slot;
         m_napAnswer.energy = power;
-        m_napAnswer.asleep = asleep;
+        m_napAnswer.window = window;
         m_napAnswer.known = true;
     }
-    return asleep;
+    return window.contains(m_nowMs);
 }
 
 bool EyesModel::quietDozing() const

@@ -22,6 +22,7 @@
 #include "pet/face/wish.h"
 #include "pet/gestures/gesture_engine.h"
 #include "pet/mind/dreams.h"
+#include "pet/mind/naps.h"
 #include "pet/mind/pet_profile.h"
 #include "pet/mind/tap_streak.h"
 #include "pet/settings/eye_config.h"
@@ -257,13 +258,13 @@ private:
     std::optional<EyeMood> m_lastMood;
     Interrupts m_interrupts;
     std::int64_t m_sleepUntilMs = 0;
-    // The nap schedule's last answer and what it was asked for: the mood is asked many times
-    // a step, and the schedule's answer changes only with the pet, the moment and its energy.
+    // The nap window last found and what it was found for: the mood is asked many times a
+    // step, and the window changes only with the pet, the slot of the schedule and its energy.
     struct NapAnswer {
         std::string petId;
-        std::int64_t nowMs = 0;
+        std::int64_t slot = 0;
         double energy = 0;
-        bool asleep = false;
+        naps::Window window;
         bool known = false;
     };
     mutable NapAnswer m_napAnswer;

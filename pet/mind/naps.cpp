@@ -44,19 +44,23 @@ NapTraits traitsOf(std::string_view temperament)
     return {};
 }
 
-bool asleep(std::string_view temperament, std::int64_t ms, std::string_view petId, double energy, double rate)
+std::int64_t slotOf(std::int64_t ms)
+{
+    return floorDiv(ms, slotMs);
+}
+
+Window windowOf(std::string_view temperament, std::int64_t slot, std::string_view petId, double energy, double rate)
 {
     const NapTraits traits = traitsOf(temperament);
     energy = finiteOr(energy, 1.0);
     rate = finiteOr(rate, 1.0);
     const std::uint32_t seed = fnv1a32Utf16(petId);
-    const std::int64_t slot = floorDiv(ms, slotMs);
     const std::uint32_t g = mix32(static_cast<std::uint32_t>(slot) ^ seed);
     const auto frac = [g](std::uint32_t k) { return mixFraction((k * 2'654'435'761u) ^ g); };
 
     const double chance = clampTo(traits.chance + (0.6 - energy) * 0.8, 0.08, 0.95);
     if (frac(1) >= chance)
-        return false;
+        return {};
     double minutes = (4.0 + 12.0 * frac(2)) * traits.length;
     if (energy < 0.45)
         minutes *= 1.4;
@@ -64,7 +68,12 @@ bool asleep(std::string_view temperament, std::int64_t ms, std::string_view petI
     const auto length = static_cast<std::int64_t>(roundHalfAway(minutes * 60'000.0));
     const std::int64_t start
         = slot * slotMs + static_cast<std::int64_t>(roundHalfAway(frac(3) * static_cast<double>(slotMs - length)));
-    return start <= ms && ms < start + length;
+    return { start, start + length };
+}
+
+bool asleep(std::string_view temperament, std::int64_t ms, std::string_view petId, double energy, double rate)
+{
+    return windowOf(temperament, slotOf(ms), petId, energy, rate).contains(ms);
 }
 
 }

@@ -126,6 +126,36 @@ TEST(Naps, AWindowNeverCrossesItsSlot)
     }
 }
 
+// A slot's window, found once, answers for every moment of the slot as asking at each does.
+TEST(Naps, ASlotsWindowHoldsJustTheMomentsAsleep)
+{
+    struct Case {
+        std::string_view temperament;
+        std::string_view petId;
+        double energy;
+        double rate;
+    };
+    const Case cases[] = { { "sleepy", "pixel", 0.2, 0.6 }, { "playful", "chick2", 0.7, 1.0 },
+        { "dreamy", "custom:legacy", 0.44, 1.4 }, { "grumpy", "marmalade4", 1.0, 0.9 } };
+    for (const Case& c : cases) {
+        int napped = 0;
+        for (std::int64_t slot = 0; slot < 40; ++slot) {
+            const std::int64_t base = 600'000 * naps::slotMs + slot * naps::slotMs;
+            const naps::Window window = naps::windowOf(c.temperament, naps::slotOf(base), c.petId, c.energy, c.rate);
+            napped += window == naps::Window {} ? 0 : 1;
+            for (std::int64_t ms = base - 1000; ms <= base + naps::slotMs; ms += 1000) {
+                const naps::Window own = naps::windowOf(c.temperament, naps::slotOf(ms), c.petId, c.energy, c.rate);
+                ASSERT_EQ(own.contains(ms), naps::asleep(c.temperament, ms, c.petId, c.energy, c.rate))
+                    << c.temperament << " at " << ms;
+                if (naps::slotOf(ms) == naps::slotOf(base)) {
+                    EXPECT_EQ(own, window);
+                }
+            }
+        }
+        EXPECT_GT(napped, 0) << c.temperament;
+    }
+}
+
 TEST(Naps, OneWindowOfThreeToFortyMinutesPerSlot)
 {
     int windows = 0;
