@@ -78,7 +78,7 @@ RigLook lookThrough(Canvas& canvas, const Placing& placing, const EyeSceneParams
     return look;
 }
 
-// A painter on one pixel: the way a look was found before a canvas could follow transforms alone.
+// A canvas on a painter of one pixel, whose transforms are the painter's own.
 RigLook lookThroughAPainter(const Placing& placing, const EyeSceneParams& params)
 {
     QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
