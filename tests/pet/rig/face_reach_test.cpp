@@ -152,6 +152,22 @@ void loadEveryStyle(const EyeDrive& rest)
     ASSERT_TRUE(test::waitUntil([] { return Textures::instance().loadsInFlight() == 0; }));
 }
 
+// A rig looked at, then painted, at the test's size on a transparent picture of its own.
+QImage lookedAndPainted(const Rig& rig, const EyeSceneParams& params, RigLook& look)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Canvas canvas(painter);
+    canvas.translate(corner, corner);
+    rig.look(canvas, QSizeF(petSide, petSide), params, look);
+    rig.paint(canvas, QSizeF(petSide, petSide), params);
+    canvas.end();
+    painter.end();
+    return image;
+}
+
 // Each part that tells its reach draws within it, in every style and face of the changes.
 TEST_F(FaceReachTest, TheFacesPartsDrawWithinTheirReach)
 {
@@ -168,17 +184,7 @@ TEST_F(FaceReachTest, TheFacesPartsDrawWithinTheirReach)
                 const Rig alone({ part });
                 const Frame frame { .drive = drive, .pupil = change.pupil };
                 RigLook look;
-                QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-                image.fill(Qt::transparent);
-                {
-                    QPainter painter(&image);
-                    painter.setRenderHint(QPainter::Antialiasing);
-                    Canvas canvas(painter);
-                    canvas.translate(corner, corner);
-                    alone.look(canvas, QSizeF(petSide, petSide), paramsOf(config, frame, nullptr), look);
-                    alone.paint(canvas, QSizeF(petSide, petSide), paramsOf(config, frame, nullptr));
-                    canvas.end();
-                }
+                const QImage image = lookedAndPainted(alone, paramsOf(config, frame, nullptr), look);
                 if (look.face.none() && look.faceArea.isEmpty())
                     continue;
                 const QRect ink = inkOf(image);
@@ -434,17 +440,7 @@ TEST_F(FaceReachTest, AnEmoteDrawsWithinItsReachThroughoutItsPlay)
                     posed(drive, [&](Pose& p) { emoting(p, emote, progress, seed); });
                     const Frame frame { .drive = drive, .pupil = restPupil };
                     RigLook look;
-                    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-                    image.fill(Qt::transparent);
-                    {
-                        QPainter painter(&image);
-                        painter.setRenderHint(QPainter::Antialiasing);
-                        Canvas canvas(painter);
-                        canvas.translate(corner, corner);
-                        alone.look(canvas, QSizeF(petSide, petSide), paramsOf(config, frame, nullptr), look);
-                        alone.paint(canvas, QSizeF(petSide, petSide), paramsOf(config, frame, nullptr));
-                        canvas.end();
-                    }
+                    const QImage image = lookedAndPainted(alone, paramsOf(config, frame, nullptr), look);
                     const std::string what = std::string(styleId(style)) + ", " + emoteText(emote, progress, seed);
                     ASSERT_EQ(look.toldCount, 1) << what;
                     EXPECT_TRUE(look.face.test(indexOf(Channel::emote)) && look.face.test(indexOf(Channel::emoteSeed)))
@@ -523,8 +519,9 @@ TEST_F(FaceReachTest, AnEmotesAreaRepaintsGiveTheWholePaintsPictureForEveryStyle
                 const Difference outside = differing(before, after, area, false);
                 EXPECT_TRUE(outside.where.isEmpty()) << what << ": changed at " << text(outside.where) << " by "
                                                      << outside.most << " beyond the repainted area " << text(area);
-                if (!area.isEmpty())
+                if (!area.isEmpty()) {
                     EXPECT_EQ(window.paint(config, frame, area, true), window.kept().contains(area)) << what;
+                }
                 const Difference differs = differing(window.window(), after, QRect(), false);
                 EXPECT_LE(differs.most, clipTolerance)
                     << what << ": the window differs at " << text(differs.where) << " by " << differs.most;
