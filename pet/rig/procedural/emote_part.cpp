@@ -55,6 +55,22 @@ double heartReach()
     return reach;
 }
 
+// The spirals' two coils: where coil i centres, which way it turns, and its outer radius in
+// face units; a coil's ribbon is at most `spiralHalfWidth` face units wide on either side.
+struct SpiralCoil {
+    QPointF centre;
+    double turn;
+    double size;
+};
+constexpr double spiralHalfWidth = 0.045;
+SpiralCoil spiralCoil(QPointF c, double u, double p, double r, int i)
+{
+    const double o = i == 0 ? 1.0 : -1.0;
+    return { QPointF(c.x() + o * u * (1.12 + 0.08 * emote::jitter(r, i + 1)),
+                 c.y() - u * (1.5 + 0.11 * emote::jitter(r, i + 5)) + 0.07 * u * std::sin(6 * p + 2.1 * i)),
+        o, 0.4 + 0.05 * emote::jitter(r, 3 * i) + 0.05 * i };
+}
+
 // The spirals' four dots: the largest radius, in face units, and where dot i circles.
 constexpr double spiralDotReach = 0.05;
 QPointF spiralDot(QPointF c, double u, double p, double r, int i)
@@ -261,12 +277,9 @@ std::optional<QRectF> EmotePart::reach(const PartContext& context) const
         break;
     }
     case Emote::spiral: {
-        const auto J = [r](int k) { return emote::jitter(r, k); };
         for (int i = 0; i < 2; ++i) {
-            const double o = i == 0 ? 1.0 : -1.0;
-            const QPointF centre(c.x() + o * u * (1.12 + 0.08 * J(i + 1)),
-                c.y() - u * (1.5 + 0.11 * J(i + 5)) + 0.07 * u * std::sin(6 * p + 2.1 * i));
-            area |= around(centre, u * (std::abs(0.4 + 0.05 * J(3 * i) + 0.05 * i) + 0.045));
+            const SpiralCoil coil = spiralCoil(c, u, p, r, i);
+            area |= around(coil.centre, u * (std::abs(coil.size) + spiralHalfWidth));
         }
         for (int i = 0; i < 4; ++i)
             area |= around(spiralDot(c, u, p, r, i), spiralDotReach * u);
@@ -405,15 +418,14 @@ void EmotePart::paintSpirals(Canvas& canvas, QPointF c, double u, double p, doub
     std::array<QPointF, emote::spiralPointCount> points;
     std::array<double, emote::spiralPointCount> halfWidths;
     for (int i = 0; i < 2; ++i) {
-        const double o = i == 0 ? 1.0 : -1.0;
-        const double cx = c.x() + o * u * (1.12 + 0.08 * J(i + 1));
-        const double cy = c.y() - u * (1.5 + 0.11 * J(i + 5)) + 0.07 * u * std::sin(6 * p + 2.1 * i);
+        const SpiralCoil coil = spiralCoil(c, u, p, r, i);
         for (int j = 0; j < emote::spiralPointCount; ++j) {
             const double t = static_cast<double>(j) / (emote::spiralPointCount - 1);
-            const double angle = o * (5 * pi * t + p * (6.4 + 0.9 * J(7 * i) + 1.1 * i));
-            const double rho = u * t * (0.4 + 0.05 * J(3 * i) + 0.05 * i);
-            points[static_cast<std::size_t>(j)] = { cx + rho * std::cos(angle), cy + rho * std::sin(angle) };
-            halfWidths[static_cast<std::size_t>(j)] = 0.045 * u * (1 - 0.72 * t);
+            const double angle = coil.turn * (5 * pi * t + p * (6.4 + 0.9 * J(7 * i) + 1.1 * i));
+            const double rho = u * t * coil.size;
+            points[static_cast<std::size_t>(j)]
+                = { coil.centre.x() + rho * std::cos(angle), coil.centre.y() + rho * std::sin(angle) };
+            halfWidths[static_cast<std::size_t>(j)] = spiralHalfWidth * u * (1 - 0.72 * t);
         }
         ribbonInto(m_path, points, halfWidths);
         canvas.drawPath(m_path, Paint::fill(withOpacity(white, 0.9 * fade)));
