@@ -1,5 +1,6 @@
 #include "toolkit/asset_bundle.h"
 
+#include "toolkit/build_paths.h"
 #include "toolkit/installed_path.h"
 
 #include <QDir>

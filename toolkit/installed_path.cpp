@@ -1,4 +1,5 @@
 #include "toolkit/installed_path.h"
+#include "toolkit/build_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

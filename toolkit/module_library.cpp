@@ -1,5 +1,6 @@
 #include "toolkit/module_library.h"
 
+#include "toolkit/build_paths.h"
 #include "toolkit/installed_path.h"
 
 #include <QLibrary>

@@ -1,5 +1,6 @@
 #include "host/sound/desk_sound.h"
 
+#include "tests/build_paths.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/pulse_server.h"

@@ -16,6 +16,7 @@
 #include "host/senses/desk_calendar.h"
 #include "host/sound/desk_sound.h"
 #include "host/web_auth.h"
+#include "tests/build_paths.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/fake_browser.h"
 #include "tests/support/fake_clock.h"

@@ -1,5 +1,6 @@
 #include "host/panel_host.h"
 
+#include "tests/build_paths.h"
 #include "tests/support/event_loop.h"
 #include "toolkit/method_channel.h"
 

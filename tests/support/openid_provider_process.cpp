@@ -1,4 +1,5 @@
 #include "tests/support/openid_provider_process.h"
+#include "tests/build_paths.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>

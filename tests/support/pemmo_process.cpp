@@ -1,6 +1,7 @@
 #include "tests/support/pemmo_process.h"
 
 #include "host/desk_bus_names.h"
+#include "tests/build_paths.h"
 #include "tests/support/private_session_bus.h"
 
 #include <QDBusConnection>

@@ -1,5 +1,6 @@
 #include "tests/support/pemmo_server.h"
 
+#include "tests/build_paths.h"
 #include "tests/support/openid_provider_process.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "toolkit/asset_bundle.h"
+#include "toolkit/build_paths.h"
 
 #include <QDir>
 #include <QFile>

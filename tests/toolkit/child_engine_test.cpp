@@ -1,3 +1,4 @@
+#include "tests/build_paths.h"
 #include "tests/support/event_loop.h"
 #include "toolkit/child_engine.h"
 #include "toolkit/method_channel.h"

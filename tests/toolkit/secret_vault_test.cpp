@@ -1,3 +1,4 @@
+#include "tests/build_paths.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/own_display.h"
 #include "tests/support/private_session_bus.h"

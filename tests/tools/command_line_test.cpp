@@ -1,3 +1,5 @@
+#include "tests/build_paths.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>

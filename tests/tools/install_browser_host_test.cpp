@@ -1,3 +1,5 @@
+#include "tests/build_paths.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "pet/style/eye_style.h"
+#include "tests/build_paths.h"
 
 #include <QProcess>
 #include <QRegularExpression>

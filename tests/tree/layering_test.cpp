@@ -1,3 +1,5 @@
+#include "tests/build_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

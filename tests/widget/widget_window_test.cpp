@@ -1,4 +1,5 @@
 #include "host/desk_bus_names.h"
+#include "tests/build_paths.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/private_session_bus.h"
 #include "widget/desk_toggle.h"

@@ -3,6 +3,7 @@
 #include "host/panel_window.h"
 #include "host/share_host.h"
 
+#include "tests/build_paths.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/loaded_libraries.h"
 #include "tests/support/pemmo_process.h"

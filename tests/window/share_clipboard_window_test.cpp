@@ -2,6 +2,7 @@
 #include "host/share_host.h"
 #include "pet/panels/gif_cache.h"
 
+#include "tests/build_paths.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/tiny_gif.h"
 

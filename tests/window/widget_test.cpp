@@ -1,3 +1,4 @@
+#include "tests/build_paths.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/pemmo_process.h"
 #include "tests/support/private_session_bus.h"

@@ -1,5 +1,6 @@
 #include "host/guard/extension_browsers.h"
 #include "host/guard/browser_relay_protocol.h"
+#include "tests/build_paths.h"
 #include "tests/support/chromium_process.h"
 #include "tests/support/event_loop.h"
 #include "toolkit/json_read.h"

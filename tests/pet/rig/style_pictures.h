@@ -11,6 +11,7 @@
 #include "pet/rig/textures.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style_specs.h"
+#include "tests/build_paths.h"
 #include "tests/support/event_loop.h"
 #include "toolkit/asset_bundle.h"
 #include "toolkit/canvas.h"

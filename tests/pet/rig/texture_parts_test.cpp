@@ -5,6 +5,7 @@
 #include "pet/rig/texture_parts.h"
 #include "pet/rig/textures.h"
 #include "pet/style/body_pictures.h"
+#include "tests/build_paths.h"
 #include "tests/support/event_loop.h"
 #include "toolkit/asset_bundle.h"
 #include "toolkit/canvas.h"

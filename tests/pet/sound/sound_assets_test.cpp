@@ -2,6 +2,7 @@
 #include "pet/sound/sound_book.h"
 #include "pet/sound/sounds.h"
 #include "pet/sound/voice.h"
+#include "tests/build_paths.h"
 #include "toolkit/asset_bundle.h"
 
 #include <QFile>

@@ -9,6 +9,7 @@
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style.h"
 #include "pet/ui/eyes_widget.h"
+#include "tests/build_paths.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_engine_prefs.h"
