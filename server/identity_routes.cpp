@@ -210,8 +210,10 @@ private:
     Response authorise(const Request& request) const
     {
         // The page lets anyone be anyone: only when switched on, and only on this computer.
-        if (!m_context.devSignIn || !request.fromLoopback)
-            return problemPage(403, "Sign-in is not set up on this server.");
+        if (!m_context.devSignIn)
+            return problemPage(403, signInNotSetUp);
+        if (!request.fromLoopback)
+            return problemPage(403, devSignInHereOnly);
         const auto params = request.method == "GET" ? request.query : parseForm(request.body);
         if (request.method == "POST"
             && (!m_context.origin.isOwnOrigin(request.header("origin")) || !FormToken::isCarriedBy(request, params)))

@@ -39,6 +39,16 @@ struct AuthorisationAsk {
 [[nodiscard]] bool isPlausibleEmail(const std::string& email);
 [[nodiscard]] std::string escapeHtml(std::string_view text);
 
+// What a sign-in page answers, and the log says at start, when nobody can sign in: what
+// whoever runs the server adds.
+inline constexpr const char* signInNotSetUp =
+    "Sign-in is not set up on this server. Whoever runs it can name an OpenID Connect provider "
+    "(--openid-issuer, --openid-client-id and the client secret) or, for a try on that computer alone, "
+    "start it with --dev-sign-in.";
+// The development sign-in is on, but the request came from another computer.
+inline constexpr const char* devSignInHereOnly =
+    "This server's sign-in is the development one, which answers only on the server's own computer.";
+
 // Whether a redirect address may receive codes: http on a loopback address, or an
 // app's own reverse-domain scheme ("com.example.app:/oauthredirect").
 [[nodiscard]] bool isAcceptedRedirect(const std::string& uri);

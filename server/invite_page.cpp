@@ -180,8 +180,10 @@ private:
             return std::move(*handed);
         }
         // The e-mail sign-in of the form is the development one, for this computer only.
-        if (!m_context.devSignIn || !request.fromLoopback)
-            return message(403, "Sign-in on this page is not set up on this server.");
+        if (!m_context.devSignIn)
+            return message(403, signInNotSetUp);
+        if (!request.fromLoopback)
+            return message(403, devSignInHereOnly);
         const std::string email = formValueOf(request.body, "email");
         if (!isPlausibleEmail(email))
             return message(400, "That is not an e-mail address.");

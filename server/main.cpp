@@ -15,6 +15,7 @@
 #include "server/rate_limits.h"
 #include "server/server_context.h"
 #include "server/server_options.h"
+#include "server/sql_connection.h"
 #include "server/tls_certificates.h"
 #include "server/token_signer.h"
 #include "toolkit/program_usage.h"
@@ -39,10 +40,12 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
     "usage: pemmo-server --listen HOST:PORT --data DIR [options]\n",
     "Serves the document store, the identity service and the backend service (push\n"
     "streams, league, treasure hunt, invite pages, error reports) that the pet's cloud\n"
-    "and friends speak to, over HTTP or HTTPS. It prints \"listening on URL\" first.\n"
+    "and friends speak to, over HTTP or HTTPS. It prints \"listening on URL\" first, then\n"
+    "in its log (standard error) who can sign in.\n"
     "\n"
     "  --listen HOST:PORT   the address to listen on (127.0.0.1:8787); port 0 picks a free one\n"
-    "  --data DIR           the folder of its data and its token-signing key (mode 0600)\n"
+    "  --data DIR           the folder of its data and its token-signing key (mode 0600);\n"
+    "                       made when missing, but not the folders above it\n"
     "  --threads N          threads reading and writing connections, 1 to 64 (4)\n"
     "  --workers N          threads of database work, for reads and for writes each, 1 to 256 (8)\n"
     "  --public-url URL     where people reach it (https://pets.example): pages and links are\n"
@@ -124,11 +127,34 @@ void waitForHangUp(asio::signal_set& hangUps, TlsCertificates& tls)
     });
 }
 
+// Makes the data folder but no folders above it: a mistyped --data stops the server
+// instead of starting one whose accounts look lost.
+void makeDataFolder(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (!fs::is_directory(folder, error) && !fs::create_directory(folder, error)) {
+        const fs::path parent = fs::absolute(folder).parent_path();
+        throw std::runtime_error("cannot make the data folder " + folder.string() + ": "
+            + (fs::is_directory(parent) ? error.message() : "the folder " + parent.string() + " does not exist"));
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+}
+
+// Who can sign in, said once at start.
+std::string signInLine(const ServerOptions& options, const OpenIdProvider* openId, bool devSignIn)
+{
+    if (openId)
+        return "sign-in through the OpenID Connect provider " + options.openIdIssuer;
+    if (devSignIn)
+        return "sign-in on the development page, where anyone may be anyone; it answers on this computer only";
+    return std::string("nobody can sign in yet. ") + signInNotSetUp;
+}
+
 int run(const ServerOptions& options, const std::string& marksToken)
 {
     allowManyConnections();
-    std::filesystem::create_directories(options.dataDir);
-    std::filesystem::permissions(options.dataDir, std::filesystem::perms::owner_all);
+    makeDataFolder(options.dataDir);
     const TokenSigner signer(options.dataDir / "identity-key.pem");
     const bool onSqlite = options.database.empty();
     const auto open = [&options, onSqlite](SqlUse use) {
@@ -138,6 +164,9 @@ int run(const ServerOptions& options, const std::string& marksToken)
     // PostgreSQL writers run side by side.
     const int writeConnections = onSqlite ? 1 : options.workers;
     Database database(open, options.workers, writeConnections);
+    if (database.read([](SqlConnection& sql) { return tables::accounts(sql, 1).empty(); }))
+        std::fprintf(stderr, "pemmo-server: the store in %s has no accounts yet: a new, empty store\n",
+            onSqlite ? (options.dataDir / "pemmo.db").c_str() : "the PostgreSQL database PEMMO_SERVER_DATABASE names");
 
     PushHub hub;
     RateLimits limits;
@@ -213,6 +242,7 @@ int run(const ServerOptions& options, const std::string& marksToken)
     const std::string host = bound.address().is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();
     std::printf("listening on %s%s:%u\n", scheme.c_str(), host.c_str(), static_cast<unsigned>(bound.port()));
     std::fflush(stdout);
+    std::fprintf(stderr, "pemmo-server: %s\n", signInLine(options, openId.get(), devSignIn).c_str());
 
     asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&io](const boost::system::error_code&, int) { io.stop(); });

@@ -68,6 +68,8 @@ protected:
 
 TEST_P(OpenIdSignIn, AccountsAreThePersonAtTheProviderNotTheirEmail)
 {
+    const std::string said = "pemmo-server: sign-in through the OpenID Connect provider " + m_provider.issuer() + "\n";
+    EXPECT_NE(m_server->errorsUntil(said).find(said), std::string::npos) << "the log names the provider at start";
     const auto jo = signIn("jo");
     ASSERT_TRUE(jo.has_value()) << m_server->errors();
     EXPECT_EQ(jo->email, "jo@example.test") << "the provider's e-mail is shown";

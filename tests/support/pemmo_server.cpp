@@ -10,6 +10,7 @@
 #include <openssl/rand.h>
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QStandardPaths>
 #include <QUrlQuery>
@@ -227,6 +228,15 @@ std::string PemmoServer::errors()
     // Nothing reads the pipe without an event loop: what is waiting is taken now.
     m_process->waitForReadyRead(100);
     return m_process->readAllStandardError().toStdString();
+}
+
+std::string PemmoServer::errorsUntil(const std::string& text)
+{
+    std::string seen;
+    const QDeadlineTimer deadline(10'000);
+    while (seen.find(text) == std::string::npos && !deadline.hasExpired())
+        seen += errors();
+    return seen;
 }
 
 QUrl PemmoServer::baseUrl() const

@@ -55,6 +55,8 @@ public:
     bool isRunning() const { return m_port > 0; }
     // What the server wrote to its error output so far, for failure messages.
     std::string errors();
+    // The same, read until `text` shows or 10 s pass.
+    std::string errorsUntil(const std::string& text);
     int port() const { return m_port; }
     // "http://127.0.0.1:<port>" ("https" when it serves TLS)
     QUrl baseUrl() const;

@@ -7,6 +7,9 @@
 // (the relying party's port is known only once the provider's issuer is). Any login
 // name signs in with any password; "NAME" gets the e-mail NAME@example.test, and a
 // name with an "@" is its own e-mail.
+//
+// For a try by hand: `node provider.mjs PORT CLIENT_JSON` listens on that port, serves
+// that client at once and runs until it is stopped.
 import { generateKeyPairSync } from 'node:crypto';
 import http from 'node:http';
 import readline from 'node:readline';
@@ -62,8 +65,7 @@ function start(client) {
   handler = provider.callback();
 }
 
-const input = readline.createInterface({ input: process.stdin });
-input.once('line', (line) => {
+function serve(line) {
   try {
     start(JSON.parse(line));
     console.log('ready');
@@ -71,10 +73,17 @@ input.once('line', (line) => {
     console.error(`cannot start: ${error.message}`);
     process.exit(1);
   }
-});
-// The test's end closes the pipe, and the provider goes with it.
-input.on('close', () => process.exit(0));
+}
 
-server.listen(0, '127.0.0.1', () => {
+const [port = '0', givenClient] = process.argv.slice(2);
+server.listen(Number(port), '127.0.0.1', () => {
   console.log(`listening on http://127.0.0.1:${server.address().port}`);
+  if (givenClient) {
+    serve(givenClient);
+    return;
+  }
+  const input = readline.createInterface({ input: process.stdin });
+  input.once('line', serve);
+  // The test's end closes the pipe, and the provider goes with it.
+  input.on('close', () => process.exit(0));
 });
