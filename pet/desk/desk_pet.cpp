@@ -91,6 +91,9 @@ constexpr std::int64_t musicAskGapMs = 5000;
 constexpr const char* panelVariable = "QORVANELLE_PANEL";
 constexpr int panelDelayMs = 3000;
 constexpr std::int64_t panelAge = 3;
+// The measurement aid that keeps the pet out of its naps, so that an awake minute can be
+// measured at any time of day (tools/measure-rest-cpu); set, the pet never naps.
+constexpr const char* awakeVariable = "PEMMO_AWAKE";
 // The body radius for speed lines: the head around the eyes.
 constexpr double bodyFactor = 1.32;
 
@@ -166,9 +169,11 @@ public:
     void later(std::int64_t ms, std::function<void()> act) override { m_pet.later(ms, std::move(act)); }
     void after(std::int64_t ms, std::function<void()> act) override
     {
-        m_pet.m_timers.after(ms, [alive = std::weak_ptr<bool>(m_pet.m_alive), act = std::move(act)] {
-            if (alive.lock())
-                act();
+        m_pet.m_timers.after(ms, [&pet = m_pet, alive = std::weak_ptr<bool>(m_pet.m_alive), act = std::move(act)] {
+            if (!alive.lock())
+                return;
+            pet.catchUp();
+            act();
         });
     }
     void setAfterRest(std::function<void()> act) override { m_pet.m_wander.setAfterRest(std::move(act)); }
@@ -363,26 +368,31 @@ DeskPoint DeskPet::deskPoint(QPointF windowPoint) const
 
 void DeskPet::tapDown(QPointF windowPoint)
 {
+    catchUp();
     m_touch.tapDown(deskPoint(windowPoint));
 }
 
 void DeskPet::tapUp()
 {
+    catchUp();
     m_touch.tapUp();
 }
 
 void DeskPet::panStart(QPointF windowPoint, std::optional<std::int64_t> stampMs)
 {
+    catchUp();
     m_touch.panStart(deskPoint(windowPoint), stampMs);
 }
 
 void DeskPet::panUpdate(QPointF windowPoint, std::optional<std::int64_t> stampMs)
 {
+    catchUp();
     m_touch.panUpdate(deskPoint(windowPoint), stampMs);
 }
 
 void DeskPet::panEnd()
 {
+    catchUp();
     m_touch.panEnd();
     sayHello();
 }
@@ -395,6 +405,7 @@ void DeskPet::start()
     if (const std::optional<PanelScreen> screen = panelScreenNamed(qgetenv(panelVariable).toStdString());
         qEnvironmentVariableIsSet(panelVariable) && screen)
         later(panelDelayMs, [this, screen] { m_link.openPanel(OpenPanel { *screen, panelAge }); });
+    m_model->desk.napsKept = !qEnvironmentVariableIsSet(awakeVariable);
     m_sounds = std::make_unique<Sounds>(m_clock, m_soundRandom, m_timers);
     m_life.sounds = m_sounds.get();
     m_link.playSoundsThrough(*m_sounds);
@@ -433,13 +444,20 @@ void DeskPet::sayHello()
 void DeskPet::installHostHandlers()
 {
     DeskChannel::HostHandlers handlers;
-    handlers.mouse = [this](const DeskPoint& at) { onMouse(at); };
-    handlers.screens = [this](const std::vector<DeskRect>& screens) { onScreens(screens); };
-    handlers.shown = [this](bool isShown) { onShown(isShown); };
-    handlers.fetch = [this] { onFetch(); };
-    handlers.slider = [this](const SliderMove& move) { resize(move.value); };
-    handlers.fromPanel = [this](const PanelMessage& message) { onPanel(message); };
-    handlers.tab = [this](const TabReport& report) { return m_shoo.tab(report); };
+    // Each message lands at its moment (see `catchUp`).
+    const auto landing = [this](auto handler) {
+        return [this, handler](const auto&... message) {
+            catchUp();
+            return handler(message...);
+        };
+    };
+    handlers.mouse = landing([this](const DeskPoint& at) { onMouse(at); });
+    handlers.screens = landing([this](const std::vector<DeskRect>& screens) { onScreens(screens); });
+    handlers.shown = landing([this](bool isShown) { onShown(isShown); });
+    handlers.fetch = landing([this] { onFetch(); });
+    handlers.slider = landing([this](const SliderMove& move) { resize(move.value); });
+    handlers.fromPanel = landing([this](const PanelMessage& message) { onPanel(message); });
+    handlers.tab = landing([this](const TabReport& report) { return m_shoo.tab(report); });
     m_link.listen(std::move(handlers));
 }
 
@@ -506,6 +524,7 @@ void DeskPet::setConfig(const EyeConfig& config)
     const bool refit = config.widgetEyeScale != m_model->config.widgetEyeScale
         || config.widgetEyeSpacing != m_model->config.widgetEyeSpacing || config.mouthEnabled != m_model->config.mouthEnabled
         || config.faceColor != m_model->config.faceColor || config.backgroundColor != m_model->config.backgroundColor;
+    catchUp();
     m_model->config = config;
     m_scene.configChanged();
     if (refit) {
@@ -523,7 +542,10 @@ void DeskPet::setAmbient(AmbientController* ambient)
     m_ambient = ambient;
     if (!m_ambient)
         return;
-    const auto sync = [this] { m_ambient->applyTo(m_model->ambient); };
+    const auto sync = [this] {
+        catchUp();
+        m_ambient->applyTo(m_model->ambient);
+    };
     connect(m_ambient, &AmbientController::changed, this, sync);
     sync();
 }
@@ -659,12 +681,24 @@ void DeskPet::onPanel(const PanelMessage& message)
 
 void DeskPet::step()
 {
+    if (live())
+        show();
+}
+
+void DeskPet::catchUp()
+{
+    if (m_clock.monotonicUs() - m_lastStepUs > m_pacer.frameUs())
+        (void)live();
+}
+
+bool DeskPet::live()
+{
     const std::int64_t nowUs = m_clock.monotonicUs();
     const double elapsedS = std::max<double>(static_cast<double>(nowUs - m_lastStepUs) / 1e6, 0.0);
     m_lastStepUs = nowUs;
     EyesModel& model = *m_model;
     if (model.config.paused)
-        return;
+        return false;
     listen();
     const double dt = std::min(elapsedS, maxMotionStepS);
     const std::int64_t now = m_clock.nowMs();
@@ -707,14 +741,23 @@ void DeskPet::step()
         m_roam.isLeashed() && !m_touch.isHeld() ? std::optional(m_leash.sinceMs()) : std::nullopt);
     m_visits->step(dt);
     const bool ropeAwake = m_leash.stepRope(dt);
-
-    const bool isBusy = busy(ropeAwake);
+    // Weighed before the marks fade: the step that lets the last one go paints it away.
+    m_busyUnshown = m_busyUnshown || busy(ropeAwake);
     m_marks.advance(dt);
+    m_unshownS += faceAdvancedS;
+    return true;
+}
 
+void DeskPet::show()
+{
+    EyesModel& model = *m_model;
+    const double faceAdvancedS = std::exchange(m_unshownS, 0.0);
+    const bool isBusy = std::exchange(m_busyUnshown, false);
+    const bool asleep = model.mood() == EyeMood::asleep;
     const DeskSceneFrame looked = lookFrame();
     m_scene.look(looked, m_look);
-    // The gate reads how fast the drawing moves over the time the face lived since the last
-    // step, which a still pet's long sleeps make far longer than a motion step.
+    // The gate reads how fast the drawing moves over the time the face lived since it was
+    // last shown, which a still pet's long sleeps make far longer than a motion step.
     const RepaintGate::Decision due = m_gate.decide(model.drive().pose, model.gaze().pupilLeft(),
         model.gaze().pupilRight(), m_look, faceAdvancedS, looked.petTopLeft, looked.tiltDeg, asleep);
     const bool moved = asideMoved(faceAdvancedS);
@@ -891,6 +934,7 @@ bool DeskPet::popsDreamBubble(QPointF windowPoint) const
 
 void DeskPet::popDreamBubble()
 {
+    catchUp();
     m_model->popDreamBubble();
     repace();
 }
@@ -1229,6 +1273,7 @@ void DeskPet::afterIdle(std::optional<double> idleS)
 {
     if (!idleS)
         return;
+    catchUp();
     const double s = *idleS;
     const std::int64_t now = m_clock.nowMs();
     const std::int64_t input = now - std::llround(s * 1000);
@@ -1318,6 +1363,7 @@ void DeskPet::later(std::int64_t ms, std::function<void()> act)
     m_timers.after(ms, [this, alive, act = std::move(act)] {
         if (!alive.lock() || m_touch.isHeld())
             return;
+        catchUp();
         act();
         repace();
     });

@@ -103,7 +103,7 @@ public:
     // The user's cloud account and friends, once they are up; either may be null.
     void setFriends(Cloud* cloud, SocialServices* social);
 
-    // One frame; the pacer calls it.
+    // One frame: lives the time since the last and shows what changed; the pacer calls it.
     void step();
     // Re-evaluates the pace after anything that may start or stop motion.
     void repace(Force force = Force::no);
@@ -195,6 +195,16 @@ private:
     void onMouse(const DeskPoint& at);
     void onPanel(const PanelMessage& message);
     // Frame helpers.
+    // Lives the time since the last step: motion, face, traces; false while paused.
+    bool live();
+    // Decides what the time lived since the last showing changed, has it painted, and
+    // sets when the next step is due.
+    void show();
+    // An act from outside the steps (the hand, a host message, a timer) lands at its
+    // moment: the time since the last step is lived first, so that what the act starts (a
+    // gesture, a boop, a look) is not already partly played, or over, when the next step
+    // shows it.
+    void catchUp();
     // Something moves: the frames may come as fast as the display's rate, each when the
     // motion reaches its next pixel.
     [[nodiscard]] bool moving() const;
@@ -307,6 +317,10 @@ private:
     ShooWalk m_shoo;
 
     std::int64_t m_lastStepUs = 0;
+    // The face's seconds lived since the last showing, and whether something the gate does
+    // not weigh changed meanwhile.
+    double m_unshownS = 0;
+    bool m_busyUnshown = false;
     std::int64_t m_repaints = 0;
     // False while only the area of moved sprites is painted.
     bool m_wholePaint = true;

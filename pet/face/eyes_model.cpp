@@ -121,7 +121,7 @@ bool EyesModel::napping() const
     // The nap schedule is only asked when nothing else keeps the pet from a nap.
     if (isSleepyMood(surroundings) || in.audioPlaying || in.peekabooRunning || in.inCall)
         return false;
-    in.napsAsleep = napsAsleep();
+    in.napsAsleep = desk.napsKept && napsAsleep();
     return isNapping(in);
 }
 

@@ -47,6 +47,7 @@ struct DeskFacts {
     bool moving = false; // carried or travelling; written every frame
     bool meeting = false; // a friend's pet is meeting this one on the desk
     bool dozing = false; // the desk lets the pet doze
+    bool napsKept = true; // the pet naps in its schedule's windows; off only to measure it awake
     std::int64_t nextMeetingMs = 0; // start of the next calendar meeting, 0 when none
     std::optional<std::string> favouriteGlyph; // the pet's favourite find, which it may dream of
     std::optional<std::string> ownerBirthday; // "MM-DD" as kept from the setting

@@ -59,6 +59,11 @@ std::int64_t waitUs(Pace pace, double refreshHz, double dueS)
     return std::max(shortest, static_cast<std::int64_t>(std::llround(std::max(dueS, 0.0) * 1e6)));
 }
 
+std::int64_t promptUs(Pace pace, double refreshHz, std::int64_t nowUs, std::int64_t lastUs)
+{
+    return std::max(nowUs + periodUs(Pace::ticker, refreshHz), lastUs + periodUs(pace, refreshHz));
+}
+
 std::int64_t nextDeadlineUs(std::int64_t deadlineUs, std::int64_t periodUs, std::int64_t nowUs)
 {
     const std::int64_t next = deadlineUs + periodUs;
@@ -96,11 +101,12 @@ void DeskPacer::wakeIn(double seconds)
 {
     if (m_pace == Pace::stopped)
         return;
+    m_lastStepUs = m_clock.monotonicUs();
     const std::int64_t waitUs = desk_pace::waitUs(m_pace, m_refreshHz, seconds);
     // The ticker's next beat stands for a change due sooner: its steps keep their period.
     if (m_pace == Pace::ticker && waitUs <= m_periodUs)
         return;
-    m_deadlineUs = m_clock.monotonicUs() + waitUs;
+    m_deadlineUs = m_lastStepUs + waitUs;
     arm();
 }
 
@@ -108,8 +114,7 @@ void DeskPacer::hurry()
 {
     if (m_pace == Pace::stopped)
         return;
-    const auto promptUs = static_cast<std::int64_t>(std::llround(desk_pace::promptS * 1e6));
-    const std::int64_t soon = m_clock.monotonicUs() + std::max(promptUs, m_periodUs);
+    const std::int64_t soon = desk_pace::promptUs(m_pace, m_refreshHz, m_clock.monotonicUs(), m_lastStepUs);
     if (soon >= m_deadlineUs)
         return;
     m_deadlineUs = soon;
@@ -125,7 +130,7 @@ void DeskPacer::setPace(Pace pace, Force force)
     m_periodUs = desk_pace::periodUs(pace, m_refreshHz);
     if (pace == Pace::stopped)
         return;
-    m_deadlineUs = m_clock.monotonicUs() + m_periodUs;
+    m_deadlineUs = desk_pace::promptUs(pace, m_refreshHz, m_clock.monotonicUs(), m_lastStepUs);
     arm();
 }
 
@@ -137,7 +142,8 @@ void DeskPacer::arm()
 void DeskPacer::fire()
 {
     const Pace before = m_pace;
-    m_deadlineUs = desk_pace::nextDeadlineUs(m_deadlineUs, m_periodUs, m_clock.monotonicUs());
+    m_lastStepUs = m_clock.monotonicUs();
+    m_deadlineUs = desk_pace::nextDeadlineUs(m_deadlineUs, m_periodUs, m_lastStepUs);
     if (m_step)
         m_step();
     // The step may have changed the pace, which re-armed the timer itself.

@@ -11,25 +11,23 @@ namespace pemmo {
 class Clock;
 
 // How often the desk pet steps: when its next visible change is due, at most at the
-// display's rate while something moves, 30 times a second while it is still and awake and
-// 15 while it sleeps; and not at all while its window is hidden or it is away.
+// display's rate while something moves, 18 times a second while it is still and awake and
+// 5 while it sleeps; and not at all while its window is hidden or it is away.
 enum class Pace : std::uint8_t { stopped, ticker, awake, asleep };
 
 enum class Force : std::uint8_t { no, yes };
 
 namespace desk_pace {
 
-inline constexpr double awakeHz = 30;
-inline constexpr double asleepHz = 15;
+// The still life's caps: the sway and the breath read as smooth at these rates.
+inline constexpr double awakeHz = 18;
+inline constexpr double asleepHz = 5;
 // The longest a still pet sleeps between steps. Its face tells when its next blink, glance,
 // gesture or fidget is due and the drawing when it moves a point; what tells nothing (a
 // line the pet may say, the mind's hours, a chance rolled frame by frame) shows at the
 // next step, this long after at most.
 inline constexpr double awakeLongestS = 1.0;
 inline constexpr double asleepLongestS = 2.0;
-// The longest the pet waits to show what an act from outside its step changed (a tap, a
-// host message, the cursor, a desk timer).
-inline constexpr double promptS = 0.25;
 // The longest wait while something moves: the motion is stepped at least this often.
 inline constexpr double movingLongestS = 0.05;
 // The display rate assumed when the screen does not tell its own.
@@ -43,6 +41,10 @@ inline constexpr double defaultRefreshHz = 60;
 // The wait before the pet's next step, for a change due in `dueS`: no shorter than the
 // pace's period and no longer than its longest wait.
 [[nodiscard]] std::int64_t waitUs(Pace pace, double refreshHz, double dueS);
+// When a step may come to show an act from outside the steps made at `nowUs`: one display
+// frame later, so that what the act started has begun to move, and no sooner than a period
+// after the last step at `lastUs`, so that acts in a row keep to the pace's cap.
+[[nodiscard]] std::int64_t promptUs(Pace pace, double refreshHz, std::int64_t nowUs, std::int64_t lastUs);
 // The next step's deadline after one at `deadlineUs`: one period on, or one period from now
 // when the loop fell a whole period behind (a stall is not made up with a burst of steps).
 [[nodiscard]] std::int64_t nextDeadlineUs(std::int64_t deadlineUs, std::int64_t periodUs, std::int64_t nowUs);
@@ -65,12 +67,14 @@ public:
     [[nodiscard]] std::int64_t deadlineUs() const { return m_deadlineUs; }
     // The display's refresh rate, for the ticker.
     void setRefreshHz(double hz);
-    // The pet's next visible change is due in `seconds`: the next step comes then (see
-    // desk_pace::waitUs); while moving, one due within a period keeps the ticker's beat.
-    // Changes nothing while stopped.
+    // One frame of the display, microseconds.
+    [[nodiscard]] std::int64_t frameUs() const { return desk_pace::periodUs(Pace::ticker, m_refreshHz); }
+    // A step ended, and the pet's next visible change is due in `seconds`: the next step
+    // comes then (see desk_pace::waitUs); while moving, one due within a period keeps the
+    // ticker's beat. Changes nothing while stopped.
     void wakeIn(double seconds);
-    // Something outside the step changed the pet: the next step comes within `promptS`
-    // (or the pace's period, when longer), never later than it was due.
+    // Something outside the step changed the pet: the next step shows it within a frame
+    // (see desk_pace::promptUs), never later than it was due.
     void hurry();
 
 private:
@@ -84,6 +88,8 @@ private:
     double m_refreshHz = desk_pace::defaultRefreshHz;
     std::int64_t m_periodUs = 0;
     std::int64_t m_deadlineUs = 0;
+    // When the last step was made, on the steady clock.
+    std::int64_t m_lastStepUs = 0;
 };
 
 }

@@ -7,6 +7,7 @@
 #include "pet/face/eyes_model.h"
 #include "pet/mind/bubbles.h"
 #include "tests/support/desk_pet_fixture.h"
+#include "tests/support/scoped_env.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -33,6 +34,20 @@ protected:
             runFrames(250, 250);
         }
         return done();
+    }
+    // Steps when the pet's pacer would, for `forMs` of fake time.
+    void stepAsPaced(std::int64_t forMs)
+    {
+        const std::int64_t endMs = m_clock.nowMs() + forMs;
+        for (;;) {
+            const std::int64_t waitMs = (std::max<std::int64_t>(m_pet->nextStepUs() - m_clock.monotonicUs(), 1000) + 999) / 1000;
+            if (m_clock.nowMs() + waitMs > endMs) {
+                m_timers.advance(endMs - m_clock.nowMs());
+                return;
+            }
+            m_timers.advance(waitMs);
+            m_pet->step();
+        }
     }
     bool setsOff() { return m_pet->roam().motion() != RoamMotion::rest; }
     // A mouse event on the view, as the window system sends it.
@@ -262,8 +277,8 @@ TEST_F(DeskGlue, ASleepingPetWakesWhenItsDrawingMoves)
     ASSERT_EQ(steps, 100) << "the pet woke up";
     EXPECT_GE(painting * 2, expected) << "only " << painting << " of " << expected << " steps painted anything";
 
-    // A dream cloud over it, once it has faded in, is weighed as the pet is: it does not
-    // step the pet at its fastest pace.
+    // A dream cloud over it, once it has faded in, is weighed as the pet is: it steps the
+    // pet no faster than its cap, and those steps paint what moved.
     const auto cloudShows = [&] { return pet.model().bubbles().dream() && pet.model().bubbles().dream()->alpha() == 1; };
     for (int dream = 0; dream < 10 && !cloudShows(); ++dream) {
         pet.model().dreamNow();
@@ -275,14 +290,17 @@ TEST_F(DeskGlue, ASleepingPetWakesWhenItsDrawingMoves)
     ASSERT_TRUE(runUntil([&] { return pet.model().drive().pose.motif(Channel::emote) == Pose::noMotif; }, 5000));
     ASSERT_TRUE(cloudShows());
     const std::int64_t fastestUs = desk_pace::periodUs(Pace::asleep, desk_pace::defaultRefreshHz);
-    int slower = 0;
-    for (int step = 0; step < 40 && pet.model().bubbles().dream(); ++step) {
+    int cloudSteps = 0;
+    int cloudPainting = 0;
+    for (; cloudSteps < 40 && pet.model().bubbles().dream(); ++cloudSteps) {
         const std::int64_t waitUs = std::max<std::int64_t>(pet.nextStepUs() - m_clock.monotonicUs(), 1000);
-        slower += waitUs > fastestUs * 11 / 10 ? 1 : 0;
+        EXPECT_GE(waitUs, fastestUs - 1000);
         m_timers.advance((waitUs + 999) / 1000);
+        painted = false;
         pet.step();
+        cloudPainting += painted ? 1 : 0;
     }
-    EXPECT_GE(slower, 10) << "the cloud kept the pet stepping at its fastest";
+    EXPECT_GE(cloudPainting * 2, cloudSteps) << "the cloud stepped the pet for nothing";
 }
 
 // A still pet is stepped no later than its face's next blink, glance, gesture or fidget is
@@ -306,6 +324,45 @@ TEST_F(DeskGlue, AStillPetIsSteppedWhenItsFaceIsDueToChange)
         ++steps;
     }
     EXPECT_GE(steps, 100) << "the pet did not stay still";
+}
+
+// A still pet sleeps between its steps while nothing is due. A tap in such a wait is
+// answered at the pet's next frame, and the gesture it brings is shown while it plays: the
+// time before the tap is lived first, so the gesture is not already played out (a blink is
+// over in a fifth of a second) by the step that shows it.
+TEST_F(DeskGlue, ATapIsAnsweredAtTheNextFrame)
+{
+    // Kept out of its naps: the taps are on an awake pet.
+    const test::ScopedEnv awake("PEMMO_AWAKE", "1");
+    m_clock.set(QDateTime(QDate(2024, 3, 14), QTime(15, 30), Qt::UTC).toMSecsSinceEpoch());
+    DeskPet& pet = startPet();
+    pet.wander().cancelWander();
+    poll(0);
+    runFrames(3000);
+    std::optional<EyeGesture> tapped;
+    int paintsWhilePlaying = 0;
+    QObject::connect(&pet, &DeskPet::repaintNeeded, [&] {
+        paintsWhilePlaying += tapped && pet.model().engine().current() == tapped ? 1 : 0;
+    });
+    const std::int64_t periodUs = desk_pace::periodUs(Pace::awake, desk_pace::defaultRefreshHz);
+    for (int tap = 0; tap < 12; ++tap) {
+        SCOPED_TRACE(tap);
+        // Taps fall at every moment of the pet's waits.
+        stepAsPaced(2000 + 137 * tap);
+        ASSERT_EQ(pet.pace(), Pace::awake);
+        const QPointF onPet(pet.roam().x() + pet.stage().size() / 2 - pet.stage().window().x,
+            pet.roam().y() + pet.stage().size() / 2 - pet.stage().window().y);
+        const std::int64_t tapUs = m_clock.monotonicUs();
+        pet.tapDown(onPet);
+        pet.tapUp();
+        tapped = pet.model().engine().current();
+        ASSERT_TRUE(tapped);
+        EXPECT_LE(pet.nextStepUs() - tapUs, periodUs) << "the tap waits for the pacer";
+        paintsWhilePlaying = 0;
+        stepAsPaced(1000);
+        EXPECT_GT(paintsWhilePlaying, 0) << enumName(*tapped) << " was never shown";
+        tapped.reset();
+    }
 }
 
 // The user leaves late in the evening: the pet dozes off before midnight, sleeps through

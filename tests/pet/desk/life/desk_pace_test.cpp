@@ -23,8 +23,8 @@ TEST(DeskPace, PaceForTheMomentsOfThePet)
     const Case cases[] = {
         { true, true, false, Pace::stopped, 0 },
         { false, true, true, Pace::ticker, 16667 },
-        { false, false, false, Pace::awake, 33333 },
-        { false, false, true, Pace::asleep, 66667 },
+        { false, false, false, Pace::awake, 55556 },
+        { false, false, true, Pace::asleep, 200000 },
     };
     for (const Case& c : cases) {
         const Pace pace = paceFor(c.stopped, c.moving, c.asleep);
@@ -44,13 +44,13 @@ TEST(DeskPace, APetWaitsForItsNextChangeWithinItsPace)
     };
     const Case cases[] = {
         { Pace::awake, 0.1, 100'000 },
-        { Pace::awake, 0.001, 33'333 },
-        { Pace::awake, 0.0, 33'333 },
+        { Pace::awake, 0.001, 55'556 },
+        { Pace::awake, 0.0, 55'556 },
         { Pace::awake, 0.6, 600'000 },
         { Pace::awake, 5.0, 1'000'000 },
         { Pace::asleep, 0.3, 300'000 },
         { Pace::asleep, 1.5, 1'500'000 },
-        { Pace::asleep, 0.01, 66'667 },
+        { Pace::asleep, 0.01, 200'000 },
         { Pace::asleep, 1e9, 2'000'000 },
         { Pace::asleep, std::numeric_limits<double>::infinity(), 2'000'000 },
         { Pace::asleep, std::numeric_limits<double>::quiet_NaN(), 2'000'000 },
@@ -66,7 +66,7 @@ TEST(DeskPace, APetWaitsForItsNextChangeWithinItsPace)
 
 TEST(DeskPace, DeadlinesKeepThePeriodOnAverage)
 {
-    // Millisecond waits, rounded up, still give 30 steps a second on a steady clock.
+    // Millisecond waits, rounded up, still give 18 steps a second on a steady clock.
     const std::int64_t period = periodUs(Pace::awake, 60);
     std::int64_t now = 0;
     std::int64_t deadline = period;
@@ -76,7 +76,7 @@ TEST(DeskPace, DeadlinesKeepThePeriodOnAverage)
         ++steps;
         deadline = nextDeadlineUs(deadline, period, now);
     }
-    EXPECT_NEAR(steps, 300, 1);
+    EXPECT_NEAR(steps, 180, 1);
 
     // A stall of a second is not made up with a burst of steps.
     EXPECT_EQ(nextDeadlineUs(0, period, 1'000'000), 1'000'000 + period);
@@ -85,26 +85,38 @@ TEST(DeskPace, DeadlinesKeepThePeriodOnAverage)
     EXPECT_EQ(waitMs(2001, 1000), 2);
 }
 
-// A still pet sleeps as long as its next change allows; an act from outside the step
-// (a tap, a message, the cursor) brings its next step within a moment, never later.
-TEST(DeskPacer, AnActFromOutsideBringsTheNextStepNear)
+// A still pet sleeps as long as its next change allows; an act from outside the step (a
+// tap, a message, the cursor) brings its next step one display frame after it, or a period
+// after the last step when that is later, never later than it was due.
+TEST(DeskPacer, AnActFromOutsideShowsWithinAFrame)
 {
     test::FakeClock clock(1'000'000);
     DeskPacer pacer(clock, [] {});
-    pacer.setPace(Pace::asleep);
-    const std::int64_t startUs = clock.monotonicUs();
-    pacer.wakeIn(30);
-    EXPECT_EQ(pacer.deadlineUs(), startUs + 2'000'000) << "no longer than the longest wait";
-    pacer.hurry();
-    EXPECT_EQ(pacer.deadlineUs(), startUs + 250'000);
-    clock.advance(100);
-    pacer.hurry();
-    EXPECT_EQ(pacer.deadlineUs(), startUs + 250'000) << "a second act does not put the step off";
-    pacer.wakeIn(0.01);
-    const std::int64_t soonUs = pacer.deadlineUs();
-    pacer.hurry();
-    EXPECT_EQ(pacer.deadlineUs(), soonUs) << "a step due sooner stays";
-
+    for (const Pace pace : { Pace::awake, Pace::asleep }) {
+        SCOPED_TRACE(static_cast<int>(pace));
+        pacer.setPace(pace);
+        const std::int64_t periodUs = desk_pace::periodUs(pace, defaultRefreshHz);
+        const std::int64_t frameUs = desk_pace::periodUs(Pace::ticker, defaultRefreshHz);
+        // A step ends with nothing due soon.
+        const std::int64_t stepUs = clock.monotonicUs();
+        pacer.wakeIn(30);
+        EXPECT_EQ(pacer.deadlineUs(), stepUs + longestUs(pace, defaultRefreshHz)) << "no longer than the longest wait";
+        clock.advance(400);
+        pacer.hurry();
+        EXPECT_EQ(pacer.deadlineUs(), stepUs + 400'000 + frameUs) << "a frame after the act";
+        clock.advance(5);
+        pacer.hurry();
+        EXPECT_EQ(pacer.deadlineUs(), stepUs + 400'000 + frameUs) << "a second act does not put the step off";
+        // Right after a step, acts in a row keep to the pace's cap.
+        const std::int64_t nextUs = clock.monotonicUs();
+        pacer.wakeIn(30);
+        pacer.hurry();
+        EXPECT_EQ(pacer.deadlineUs(), nextUs + periodUs);
+        pacer.wakeIn(0.001);
+        pacer.hurry();
+        EXPECT_EQ(pacer.deadlineUs(), nextUs + periodUs) << "a step due sooner stays";
+        clock.advance(1000);
+    }
     pacer.setPace(Pace::stopped);
     pacer.hurry();
     EXPECT_EQ(pacer.pace(), Pace::stopped);
