@@ -394,6 +394,8 @@ void DeskPet::panEnd()
 {
     catchUp();
     m_touch.panEnd();
+    // The face hears at once that the hand let go: a pet put down may say what waited.
+    m_model->desk.moving = ownMotion();
     sayHello();
 }
 
