@@ -36,6 +36,9 @@ constexpr double wishLift = 0.06;
 constexpr double toyShare = 0.17;
 // Room beyond the measured drawing for what moves between the measured poses, in pet sizes.
 constexpr double extentMargin = 0.15;
+// The stretch the extent is measured with, each way; a landing's strain may stretch the body
+// further, and the reach grows with it.
+constexpr double measuredStretch = 0.3;
 // The measuring picture's side, in pet sizes: a drawing may reach 1.3 sizes from the centre.
 constexpr double extentCanvas = 3;
 // Room around the pet's reach in its own picture for what rounding may add, points.
@@ -170,7 +173,7 @@ double DeskScene::measureExtent(const EyeConfig& config, double size)
         for (const Channel limb : { Channel::armLeft, Channel::armRight, Channel::legLeft, Channel::legRight,
                  Channel::tail, Channel::earLeft, Channel::earRight, Channel::shoulder })
             pose.set(limb, way * (limb == Channel::armRight ? -1.6 : 1.6));
-        pose.set(Channel::bodyStretch, 0.3 * way);
+        pose.set(Channel::bodyStretch, measuredStretch * way);
         measure(stretched);
     }
     return extent + 0.5 + extentMargin * size;
@@ -180,7 +183,11 @@ QRectF DeskScene::petBounds(const DeskSceneFrame& frame)
 {
     const double half = frame.size / 2;
     const QPointF centre = frame.petTopLeft - frame.windowTopLeft + QPointF(half, half);
-    const double reach = std::max({ frame.extent, half, *std::max_element(frame.reach.begin(), frame.reach.end()) });
+    // Stretched along an axis, the body reaches that much further from its centre.
+    const double stretch = frame.model ? std::abs(frame.model->drive().pose[Channel::bodyStretch]) : 0.0;
+    const double strained = std::max(1.0, (1 + stretch) / (1 + measuredStretch));
+    const double reach
+        = strained * std::max({ frame.extent, half, *std::max_element(frame.reach.begin(), frame.reach.end()) });
     // A turned pet sweeps the circle around its corners.
     return around(centre, frame.tiltDeg != 0 ? reach * std::numbers::sqrt2 : reach);
 }

@@ -2,6 +2,7 @@
 
 #include "pet/cloud/cloud_pets.h"
 #include "pet/custom/custom_store.h"
+#include "pet/desk/motion/carry.h"
 #include "pet/desk/painting/saying_painter.h"
 #include "pet/face/eyes_model.h"
 #include "pet/rig/textures.h"
@@ -12,6 +13,8 @@
 
 #include <QPainter>
 #include <gtest/gtest.h>
+
+#include <numbers>
 
 namespace pemmo {
 namespace {
@@ -169,6 +172,31 @@ TEST_F(DeskPetTest, TheHelloOfAPetHeldThenComesWhenItIsPutDown)
     EXPECT_FALSE(pet.model().saying());
     pet.panEnd();
     ASSERT_TRUE(pet.model().saying()) << "the hello was dropped";
+}
+
+// A hard landing strains the body far wider than it stands: squashed so, and settling back,
+// the pet draws within the area the desk repaints for it, so that no arc of its outline
+// stays behind beyond the body once it has settled.
+TEST_F(DeskPetTest, AStrainedPetDrawsWithinItsReach)
+{
+    const double hardest = std::exp(Carry::strainMax()) - 1;
+    for (const EyeStyle style : { EyeStyle::googly, EyeStyle::marmalade4, EyeStyle::bumble2 }) {
+        m_pet.reset();
+        DeskPet& pet = startPet(style);
+        pet.wander().cancelWander();
+        pet.roam().put(500, 300);
+        for (const double stretch : { 0.3, 0.6, hardest }) {
+            for (const double axis : { 0.0, 0.8, std::numbers::pi / 2 }) {
+                EyeDrive& drive = pet.model().drive();
+                drive.setStretch(stretch);
+                drive.setStretchAngle(axis);
+                const std::optional<QRect> ink = inkedBounds(painted());
+                ASSERT_TRUE(ink);
+                EXPECT_TRUE(pet.reach().contains(*ink)) << styleId(style) << " stretched " << stretch << " at " << axis
+                                                         << " drew beyond its reach";
+            }
+        }
+    }
 }
 
 TEST_F(DeskPetTest, ATravellingPetStepsAtTheDisplayRate)
