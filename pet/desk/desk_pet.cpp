@@ -689,7 +689,8 @@ void DeskPet::step()
 
 void DeskPet::catchUp()
 {
-    if (m_clock.monotonicUs() - m_lastStepUs > m_pacer.frameUs())
+    // A pet not stepping (not started yet, hidden, away) lives on at its next step.
+    if (m_pacer.pace() != Pace::stopped && m_clock.monotonicUs() - m_lastStepUs > m_pacer.frameUs())
         (void)live();
 }
 
