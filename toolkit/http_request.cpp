@@ -18,7 +18,7 @@ struct Exchange {
     QPointer<QNetworkReply> reply;
     bool isOver = false;
     bool isHeadIn = false;
-    bool isSent = false;
+    bool isConnected = false; // the request is going out, or is out
 };
 
 void finish(const std::shared_ptr<Exchange>& exchange, Result<HttpReply> outcome)
@@ -89,7 +89,12 @@ void sendHttp(HttpRequest request, QObject* context, HttpDone done)
         reply->setReadBufferSize(request.limits.maxBodyBytes + 1);
     const HttpLimits limits = request.limits;
 
-    QObject::connect(reply, &QNetworkReply::requestSent, owner, [exchange] { exchange->isSent = true; });
+    QObject::connect(reply, &QNetworkReply::requestSent, owner, [exchange] { exchange->isConnected = true; });
+    // A large body still going out is connected, however long it takes.
+    QObject::connect(reply, &QNetworkReply::uploadProgress, owner, [exchange](qint64 bytesSent, qint64) {
+        if (bytesSent > 0)
+            exchange->isConnected = true;
+    });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, owner, [exchange, owner, limits] {
         if (exchange->isHeadIn)
             return;
@@ -105,9 +110,10 @@ void sendHttp(HttpRequest request, QObject* context, HttpDone done)
     QObject::connect(reply, &QNetworkReply::finished, owner, [exchange, reply, limits] {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid()) {
-            const bool refused = reply->error() == QNetworkReply::ConnectionRefusedError
+            const bool unreachable = reply->error() == QNetworkReply::ConnectionRefusedError
                 || reply->error() == QNetworkReply::HostNotFoundError;
-            finish(exchange, Result<HttpReply>::failed(refused ? "refused" : "network", reply->errorString().toStdString()));
+            finish(exchange,
+                Result<HttpReply>::failed(unreachable ? "unreachable" : "network", reply->errorString().toStdString()));
             return;
         }
         HttpReply out;
@@ -122,8 +128,8 @@ void sendHttp(HttpRequest request, QObject* context, HttpDone done)
     });
 
     startTimer(owner, limits.connectMs, [exchange] {
-        if (!exchange->isSent && !exchange->isHeadIn)
-            finish(exchange, Result<HttpReply>::failed("timeout", "could not connect in time"));
+        if (!exchange->isConnected && !exchange->isHeadIn)
+            finish(exchange, Result<HttpReply>::failed("unreachable", "could not connect in time"));
     });
     startTimer(owner, limits.headMs, [exchange] {
         if (!exchange->isHeadIn)

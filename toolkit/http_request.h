@@ -15,7 +15,7 @@ namespace pemmo {
 
 // How long each phase of an HTTP exchange may take, in milliseconds (0: no limit).
 struct HttpLimits {
-    // From the start until the request has gone out (connecting included).
+    // From the start until the request starts going out (connecting included).
     int connectMs = 0;
     // From the start until the reply's status line and headers are in.
     int headMs = 0;
@@ -53,8 +53,9 @@ using HttpDone = std::function<void(Result<HttpReply> reply)>;
 
 // Sends one request on its own connection, closed as soon as the exchange ends.
 // `done` runs exactly once, later on the event loop, with the reply or a failure
-// ("timeout", "refused" when nobody listens at the address or its host is unknown,
-// "network", "tooLarge", "badUrl"), unless `context` (may be null) is
+// ("unreachable" when nobody listens at the address, its host is unknown or no
+// connection was made in time; "timeout" when the reply is late; "network",
+// "tooLarge", "badUrl"), unless `context` (may be null) is
 // destroyed first; then the exchange is dropped and `done` never runs.
 void sendHttp(HttpRequest request, QObject* context, HttpDone done);
 

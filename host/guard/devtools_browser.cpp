@@ -47,7 +47,7 @@ void DevToolsBrowser::getJson(int port, const QString& path, std::function<void(
     request.redirects = Redirects::answer;
     sendHttp(std::move(request), this, [done = std::move(done)](Result<HttpReply> reply) {
         if (!reply) {
-            done(reply.failure().code == "refused" ? ScriptReach::unreachable : ScriptReach::failed, {});
+            done(reply.failure().code == "unreachable" ? ScriptReach::unreachable : ScriptReach::failed, {});
             return;
         }
         if (reply->status != 200) {

@@ -5,9 +5,14 @@
 
 #include <QObject>
 #include <QTcpServer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace pemmo {
 namespace {
@@ -116,7 +121,7 @@ TEST(HttpRequest, FailuresBecomeValues)
     refused.url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(freePort));
     auto outcome = exchange(refused);
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->failure().code, "refused");
+    EXPECT_EQ(outcome->failure().code, "unreachable");
 
     HttpRequest notHttp;
     notHttp.url = QUrl("file:///etc/passwd");
@@ -154,6 +159,88 @@ TEST(HttpRequest, FailuresBecomeValues)
     outcome = exchange(answered);
     ASSERT_TRUE(outcome && outcome->isOk());
     EXPECT_EQ((*outcome)->status, 302);
+}
+
+// A listening socket that never accepts nor reads, with a queue of one connection. Once
+// `queued` connections fill it, the next connection's first packet is dropped, so
+// connecting hangs as it does towards a computer that is off.
+class DeafListener {
+public:
+    explicit DeafListener(int queued)
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_listener, 0) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        for (int i = 0; i < queued; ++i) {
+            m_fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+            (void)::connect(m_fillers.back(), reinterpret_cast<sockaddr*>(&address), length);
+        }
+    }
+    ~DeafListener()
+    {
+        for (const int filler : m_fillers)
+            ::close(filler);
+        ::close(m_listener);
+    }
+    DeafListener(const DeafListener&) = delete;
+    DeafListener& operator=(const DeafListener&) = delete;
+
+    int port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    std::vector<int> m_fillers;
+    int m_port = 0;
+};
+
+// Nobody listening, a host name that resolves nowhere and a connection never made in
+// time are one failure: the address cannot be reached.
+TEST(HttpRequest, AnAddressOutOfReachIsUnreachable)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 freePort = probe.serverPort();
+    probe.close();
+    const DeafListener full(1);
+    ASSERT_GT(full.port(), 0);
+    const HttpLimits connectIn300Ms { 300, 60'000, 0 };
+    const std::pair<const char*, QString> cases[] = {
+        { "nobody listens", QStringLiteral("http://127.0.0.1:%1/").arg(freePort) },
+        { "unknown host", QStringLiteral("http://pemmo-store.invalid/") },
+        { "no connection in time", QStringLiteral("http://127.0.0.1:%1/").arg(full.port()) },
+    };
+    for (const auto& [name, url] : cases) {
+        HttpRequest request;
+        request.url = QUrl(url);
+        request.limits = connectIn300Ms;
+        const auto outcome = exchange(request);
+        ASSERT_TRUE(outcome) << name;
+        ASSERT_FALSE(outcome->isOk()) << name;
+        EXPECT_EQ(outcome->failure().code, "unreachable") << name << ": " << outcome->failure().message;
+    }
+}
+
+// A large body going out slowly is under way, not a connection never made: only the
+// reply's limit ends it.
+TEST(HttpRequest, ABodyStillGoingOutIsLateNotUnreachable)
+{
+    const DeafListener deaf(0);
+    ASSERT_GT(deaf.port(), 0);
+    HttpRequest request;
+    request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(deaf.port()));
+    request.method = "POST";
+    request.body = QByteArray(64 * 1024 * 1024, 'x');
+    request.limits = { 2000, 5000, 0 };
+    const auto outcome = exchange(request);
+    ASSERT_TRUE(outcome);
+    ASSERT_FALSE(outcome->isOk());
+    EXPECT_EQ(outcome->failure().code, "timeout") << outcome->failure().message;
 }
 
 TEST(HttpRequest, GoneContextDropsTheExchange)

@@ -47,7 +47,7 @@ std::string sentence(const Failure& failure)
         return noCloud();
     if (failure.code == "timeout")
         return "The cloud server took too long to answer. Check your internet connection and try again.";
-    if (failure.code == "network")
+    if (failure.code == "unreachable" || failure.code == "network")
         return "The cloud server could not be reached. Check your internet connection, and the server\u2019s address in "
             + settingsFile() + ".";
     if (failure.code == "badUrl")

@@ -1,6 +1,9 @@
 #include "tests/pet/cloud/cloud_device.h"
 #include "tests/pet/cloud/pet_records.h"
 #include "tests/support/temp_engine_prefs.h"
+#include "pet/services/cloud/cloud_sentences.h"
+
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,27 @@ TEST(CloudBackup, BacksUpListsAndRestoresBetweenTwoDevices)
     EXPECT_EQ(second.prefs().getText("pet_names"), "{\"cartoon\":\"Pip\"}");
     EXPECT_EQ(second.prefs().getTextList("recent_colors"), std::vector<std::string> { "#ff0000" });
     EXPECT_EQ(second.prefs().getInt("cloud.cur." + list[1].device + ".cartoon"), t + 5000);
+}
+
+// A backup to a server that is down, or whose name is unknown, says it could not be
+// reached and where its address is set.
+TEST(CloudBackup, AServerOutOfReachIsSaidToBeOutOfReach)
+{
+    PemmoServer server;
+    ASSERT_TRUE(server.isRunning()) << server.errors();
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QUrl closed(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
+    probe.close();
+    for (const QUrl& store : { closed, QUrl(QStringLiteral("http://pemmo-store.invalid")) }) {
+        SCOPED_TRACE(store.toString().toStdString());
+        CloudDevice device(server, "jo@example.test", SystemClock::instance(), cloudhttp::defaultLimits(), store);
+        ASSERT_EQ(device.signIn(), std::nullopt);
+        EXPECT_EQ(device.backUp(),
+            "Backup did not go through. The cloud server could not be reached. Check your internet connection, "
+            "and the server\u2019s address in "
+                + cloudtext::settingsFile() + ".");
+    }
 }
 
 // A backup whose pet came back damaged from the store: the restore stops before it has
