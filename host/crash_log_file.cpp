@@ -1,12 +1,12 @@
 #include "host/crash_log_file.h"
 
 #include "toolkit/app_folders.h"
+#include "toolkit/private_files.h"
 #include "toolkit/value.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace pemmo {
 
@@ -44,10 +44,10 @@ bool CrashLogFile::append(const std::string& entry)
     record.append('\n');
     if (QFileInfo(m_path).size() + record.size() > maxBytes && !dropOldestHalf())
         return false;
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+    if (!makePrivateFolder(QFileInfo(m_path).absolutePath()))
         return false;
     QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFile::ReadOwner | QFile::WriteOwner))
         return false;
     return file.write(record) == record.size() && file.flush();
 }
@@ -68,11 +68,7 @@ bool CrashLogFile::dropOldestHalf()
     // Keep from the first entry that starts in the newer half; entries begin with "[".
     qsizetype start = all.indexOf("\n[", all.size() / 2);
     start = start < 0 ? all.size() : start + 1;
-    QSaveFile kept(m_path);
-    if (!kept.open(QIODevice::WriteOnly))
-        return false;
-    kept.write(all.constData() + start, all.size() - start);
-    return kept.commit();
+    return writePrivately(m_path, all.mid(start));
 }
 
 }

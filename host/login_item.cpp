@@ -1,9 +1,10 @@
 #include "host/login_item.h"
 
+#include "toolkit/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -94,11 +95,6 @@ bool LoginItem::isEnabled() const
 Result<bool> LoginItem::setEnabled(bool on) const
 {
     const QString path = entryPath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return Result<bool>::failed("loginItem", "cannot make the folder of " + path.toStdString());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return Result<bool>::failed("loginItem", file.errorString().toStdString());
     const QString enabled = on ? QStringLiteral("true") : QStringLiteral("false");
     const QString hidden = on ? QStringLiteral("false") : QStringLiteral("true");
     QString text = QLatin1String(entryGroup) + QStringLiteral("\n");
@@ -107,9 +103,8 @@ Result<bool> LoginItem::setEnabled(bool on) const
     text += QStringLiteral("Terminal=false\n");
     text += QStringLiteral("X-GNOME-Autostart-enabled=") + enabled + QStringLiteral("\n");
     text += QLatin1String(hiddenKey) + QStringLiteral("=") + hidden + QStringLiteral("\n");
-    file.write(text.toUtf8());
-    if (!file.commit())
-        return Result<bool>::failed("loginItem", file.errorString().toStdString());
+    if (QString error; !writePrivately(path, text.toUtf8(), &error))
+        return Result<bool>::failed("loginItem", "cannot write " + path.toStdString() + ": " + error.toStdString());
     return on;
 }
 

@@ -3,6 +3,7 @@
 #include "host/local_peer.h"
 #include "toolkit/app_folders.h"
 #include "toolkit/method_channel.h"
+#include "toolkit/private_files.h"
 #include "toolkit/socket_messenger.h"
 
 #include <QDir>
@@ -103,7 +104,7 @@ SingleInstance::Claim SingleInstance::takeOver(int waitMs)
 
 FolderLock::Outcome SingleInstance::lockFolder(int waitMs)
 {
-    QDir().mkpath(m_folder);
+    (void)makePrivateFolder(m_folder);
     m_lock = std::make_unique<FolderLock>(m_folder + QStringLiteral("/pemmo.lock"));
     FolderLock::Outcome outcome = m_lock->lockWithin(waitMs);
     if (outcome == FolderLock::Outcome::cannotMake) {

@@ -1,5 +1,7 @@
 #include "toolkit/app_folders.h"
 
+#include "toolkit/private_files.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -19,11 +21,7 @@ QString folderIn(QStandardPaths::StandardLocation base)
     const QString folder = !home.isEmpty()
         ? QDir(home).absolutePath()
         : QStandardPaths::writableLocation(base) + QStringLiteral("/pemmo");
-    if (!QFileInfo::exists(folder)) {
-        QDir().mkpath(QFileInfo(folder).absolutePath());
-        QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    if (!QFileInfo(folder).isDir())
+    if (!makePrivateFolder(folder))
         qWarning("The program's folder %s %s; nothing will be kept", qUtf8Printable(folder),
             QFileInfo::exists(folder) ? "is a file, not a folder" : "cannot be made");
     return folder;

@@ -1,6 +1,7 @@
 #include "toolkit/prefs_store.h"
 
 #include "toolkit/app_folders.h"
+#include "toolkit/private_files.h"
 #include "toolkit/sqlite_page_scan.h"
 
 #include <QDateTime>
@@ -292,6 +293,14 @@ Opened openDatabase(const QString& path)
     if (info.exists() && !info.isReadable())
         return failedWith(OpenStatus::failed, "the file cannot be read (permissions)");
 
+    // SQLite would make a new file readable by everyone; its log files take the file's mode.
+    if (path != QLatin1String(PrefsStore::memoryPath)) {
+        (void)makePrivateFile(path);
+        for (const char* log : { "-wal", "-shm" }) {
+            if (QFileInfo::exists(path + QLatin1String(log)))
+                (void)makePrivateFile(path + QLatin1String(log));
+        }
+    }
     sqlite3* raw = nullptr;
     const int openCode = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -574,7 +583,7 @@ Result<std::unique_ptr<PrefsStore>> PrefsStore::open(const QString& path)
             qWarning("PrefsStore: cannot open %s: %s", qUtf8Printable(path), reason.c_str());
             return Opening::failed("prefsUnavailable", reason);
         }
-        QDir().mkpath(folder.filePath());
+        (void)makePrivateFolder(folder.filePath());
     }
 
     Opened opened = openDatabase(path);

@@ -1,13 +1,13 @@
 #include "toolkit/secret_vault.h"
 
 #include "toolkit/module_keyring.h"
+#include "toolkit/private_files.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace pemmo {
 
@@ -30,15 +30,10 @@ public:
 
     bool write(const std::string& name, const std::string& secret) override
     {
-        if (!QDir().mkpath(m_folder))
+        if (!makePrivateFolder(m_folder))
             return false;
         QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QSaveFile file(pathOf(name));
-        // The new file is made owner-only before a byte of the secret goes in.
-        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
-            return false;
-        file.write(QByteArray::fromStdString(secret));
-        return file.commit();
+        return writePrivately(pathOf(name), QByteArray::fromStdString(secret));
     }
 
     void remove(const std::string& name) override { QFile::remove(pathOf(name)); }

@@ -3,12 +3,12 @@
 #include "host/desktop_opener.h"
 #include "toolkit/app_folders.h"
 #include "toolkit/json_read.h"
+#include "toolkit/private_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace pemmo {
@@ -146,16 +146,13 @@ ClosedTabs::Read ClosedTabs::readLocked(std::vector<ClosedTab>& tabs) const
 
 void ClosedTabs::saveLocked(const std::vector<ClosedTab>& tabs) const
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
     Json list = Json::array();
     for (const ClosedTab& tab : tabs)
         list.push_back(Json { { atKey, atText(tab.at).toStdString() }, { urlKey, tab.url }, { titleKey, tab.title },
             { browserKey, tab.browser } });
     // Texts from a browser may hold invalid UTF-8: it is replaced, never an exception.
     const std::string text = list.dump(jsonIndent, ' ', false, Json::error_handler_t::replace);
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())
-        || !file.commit())
+    if (!writePrivately(m_path, QByteArray::fromStdString(text)))
         qWarning("shoo: could not write %s", qUtf8Printable(m_path));
 }
 

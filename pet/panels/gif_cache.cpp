@@ -3,6 +3,7 @@
 #include "pet/ui/labels.h"
 
 #include "toolkit/app_folders.h"
+#include "toolkit/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,8 @@ bool writeInPlace(const QString& path, const QByteArray& bytes)
     if (QFileInfo(part).isSymLink() || QFileInfo::exists(part))
         QFile::remove(part);
     QFile file(part);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)
+        || file.write(bytes) != bytes.size() || !file.flush())
         return false;
     file.close();
     std::error_code error;
@@ -72,7 +74,7 @@ std::optional<QByteArray> GifCache::read(std::string_view key) const
 
 bool GifCache::prune(std::string_view versionPart) const
 {
-    if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
+    if (m_folder.isEmpty() || !makePrivateFolder(m_folder))
         return false;
     const QString prefix = qtext(versionPart) + "_";
     const QFileInfoList entries
@@ -98,7 +100,7 @@ bool GifCache::store(std::string_view key, const QByteArray& bytes) const
 
 std::optional<QString> GifCache::storeShared(const QByteArray& bytes) const
 {
-    if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
+    if (m_folder.isEmpty() || !makePrivateFolder(m_folder))
         return std::nullopt;
     // Whole and clean, as the host takes it.
     const QString path = QDir(QDir(m_folder).absolutePath()).filePath(QString::fromLatin1(sharedName));

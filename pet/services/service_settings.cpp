@@ -1,12 +1,12 @@
 #include "pet/services/service_settings.h"
 
 #include "toolkit/app_folders.h"
+#include "toolkit/private_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 #include <QtGlobal>
 #include <optional>
@@ -119,14 +119,8 @@ bool ServiceSettings::write(const QString& path, const std::vector<std::pair<Ser
     }
     if (lines == before)
         return true;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QSaveFile file(path);
     // An API key may be among the entries: the file is the user's alone.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
-        return false;
-    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    return file.commit();
+    return writePrivately(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
 
 }
