@@ -33,6 +33,7 @@
 #include "host/web_auth.h"
 #include "host/x11_pointer_motion.h"
 #include "pet/app/desk_app.h"
+#include "pet/services/pipe.h"
 #include "toolkit/app_folders.h"
 #include "toolkit/asset_bundle.h"
 #include "toolkit/clock.h"
@@ -257,6 +258,7 @@ StatusItem& DeskHost::statusItem()
         .guardActive = [this] { return m_browser->active(); },
         .fillGuard = [this](QMenu& menu) { m_shooMenu->fill(menu); },
         .guardOpening = [this] { m_guard->statusMenuOpening(); },
+        .hasReportAddress = !BackendConnection::configured().baseUrl.isEmpty(),
     });
     if (!m_menuFace.isNull())
         m_statusItem->setFace(m_menuFace);

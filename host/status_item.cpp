@@ -27,6 +27,7 @@ const QString callsTitle = QStringLiteral("Hide During Calls");
 const QString guardTitle = QStringLiteral("Doomscrolling");
 const QString focusTitle = QStringLiteral("Follow This Computer\u2019s Focus\u2026");
 const QString reportsTitle = QStringLiteral("Send Crash Reports");
+const QString reportsNowhereTitle = QStringLiteral("Send Crash Reports (No Backend Set)");
 const QString quitTitle = QStringLiteral("Quit Pemmo");
 
 std::size_t rowIndex(StatusItem::Row row)
@@ -119,7 +120,7 @@ bool StatusItem::addHostRow(QMenu& menu, const std::string& id)
         return true;
     }
     if (id == hostRow::crashReports) {
-        addReportsRow(menu)->setChecked(m_parts.settings.crashReports());
+        showReports(*addReportsRow(menu));
         return true;
     }
     return false;
@@ -131,6 +132,13 @@ QAction* StatusItem::addReportsRow(QMenu& menu)
     reports->setCheckable(true);
     connect(reports, &QAction::triggered, this, &StatusItem::toggleReports);
     return reports;
+}
+
+void StatusItem::showReports(QAction& row) const
+{
+    row.setEnabled(m_parts.hasReportAddress);
+    row.setText(m_parts.hasReportAddress ? reportsTitle : reportsNowhereTitle);
+    row.setChecked(m_parts.hasReportAddress && m_parts.settings.crashReports());
 }
 
 QAction& StatusItem::action(Row row) const
@@ -159,7 +167,7 @@ void StatusItem::refresh()
     QAction& guard = action(Row::doomscrolling);
     guard.setChecked(m_parts.guardActive && m_parts.guardActive());
     guard.setEnabled(static_cast<bool>(m_parts.fillGuard));
-    action(Row::crashReports).setChecked(settings.crashReports());
+    showReports(action(Row::crashReports));
 }
 
 void StatusItem::closed()

@@ -38,6 +38,9 @@ public:
         std::function<void(QMenu& menu)> fillGuard;
         // The menu is opening: the guard notes the browser in front and reports the tab.
         std::function<void()> guardOpening;
+        // Whether a backend is set for crash reports to go to; without one their row
+        // stays greyed out, unticked, and says why.
+        bool hasReportAddress = false;
     };
 
     // The menu's rows that do something, in menu order.
@@ -71,6 +74,7 @@ private:
     // The doomscrolling submenu, filled each time it opens.
     QMenu* addGuardMenu(QMenu& menu);
     QAction* addReportsRow(QMenu& menu);
+    void showReports(QAction& row) const;
 
     void toggleQuiet();
     void toggleCalls();

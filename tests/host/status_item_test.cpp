@@ -96,6 +96,27 @@ TEST(StatusItem, TheOtherRowsFetchOpenTheFocusSettingsFlipReportsAndQuit)
     EXPECT_EQ(rig.quits, 1);
 }
 
+// Without a backend nothing can be sent: the row says so, greyed and unticked, in the tray
+// and in the pet's own menu, and the setting keeps its value for when one is set.
+TEST(StatusItem, CrashReportsWithoutABackendAreGreyedAndSayWhy)
+{
+    StatusRig rig;
+    StatusItem::Parts parts = rig.bareParts();
+    parts.hasReportAddress = false;
+    StatusItem item { parts };
+    ASSERT_TRUE(rig.settings->crashReports());
+    QMenu petMenu;
+    ASSERT_TRUE(item.addHostRow(petMenu, hostRow::crashReports));
+    item.menu().popup(QPoint(0, 0));
+    item.menu().hide();
+    for (const QAction* row : { &item.action(Row::crashReports), petMenu.actions().back() }) {
+        EXPECT_EQ(row->text(), QStringLiteral("Send Crash Reports (No Backend Set)"));
+        EXPECT_FALSE(row->isEnabled());
+        EXPECT_FALSE(row->isChecked());
+    }
+    EXPECT_TRUE(rig.settings->crashReports());
+}
+
 TEST(StatusItem, ClosingHandsTheFrontBackOnlyWhenNobodyElseTookIt)
 {
     struct Case {
@@ -146,22 +167,14 @@ TEST(StatusItem, WithoutATrayThePetsMenuCarriesTheGuardAndTheCrashReports)
 {
     StatusRig rig;
     int guardOpenings = 0;
-    StatusItem item { StatusItem::Parts {
-        .settings = *rig.settings,
-        .visibility = rig.visibility,
-        .front = rig.front,
-        .deskWindow = {},
-        .fetch = {},
-        .openFocusSettings = {},
-        .quit = {},
-        .guardActive = [] { return true; },
-        .fillGuard =
-            [](QMenu& menu) {
-                menu.addAction(QStringLiteral("Shoo Me Off Doomscrolling"));
-                menu.addMenu(QStringLiteral("Closed Tabs"));
-            },
-        .guardOpening = [&] { ++guardOpenings; },
-    } };
+    StatusItem::Parts parts = rig.bareParts();
+    parts.guardActive = [] { return true; };
+    parts.fillGuard = [](QMenu& menu) {
+        menu.addAction(QStringLiteral("Shoo Me Off Doomscrolling"));
+        menu.addMenu(QStringLiteral("Closed Tabs"));
+    };
+    parts.guardOpening = [&] { ++guardOpenings; };
+    StatusItem item { parts };
     MenuView view;
     view.petName = "Pip";
     DeskState flags;

@@ -47,7 +47,25 @@ struct StatusRig {
         .guardActive = {},
         .fillGuard = {},
         .guardOpening = {},
+        .hasReportAddress = true,
     } };
+
+    // Parts over the rig's settings, visibility and front window, and nothing else: for a
+    // second item that a test fills in as it needs.
+    StatusItem::Parts bareParts()
+    {
+        return { .settings = *settings,
+            .visibility = visibility,
+            .front = front,
+            .deskWindow = {},
+            .fetch = {},
+            .openFocusSettings = {},
+            .quit = {},
+            .guardActive = {},
+            .fillGuard = {},
+            .guardOpening = {},
+            .hasReportAddress = true };
+    }
 
     // Opens and closes the menu as the user does, choosing a row or none.
     void open(std::optional<StatusItem::Row> choose = std::nullopt)
