@@ -114,7 +114,7 @@ void Social::add(const std::string& typed, TextDone done)
             code += QString(c).toStdString();
     }
     if (QString::fromStdString(code).size() != 6) {
-        done("A friend code is six letters.");
+        done("A friend code is six characters long.");
         return;
     }
     // Only the code's own letters can name a document; anything else names no one.

@@ -383,7 +383,11 @@ void ShareSheet::shareGif()
 {
     if (!m_gif || m_busy || !m_current || m_sharing)
         return;
-    const QString suggested = qtext(styleId(m_config.style)) + QStringLiteral(".gif");
+    // Named for the pet; a "/" in a shape's name would make it a folder.
+    QString name = QString::fromStdString(petName()).replace(QLatin1Char('/'), QLatin1Char('-'));
+    if (name.isEmpty())
+        name = qtext(styleId(m_config.style));
+    const QString suggested = name + QStringLiteral(".gif");
     const std::optional<QString> path = m_sources.savePath ? m_sources.savePath(this, suggested) : std::nullopt;
     if (!path || path->isEmpty())
         return;

@@ -135,8 +135,9 @@ namespace visit_cards {
 std::string rps(const std::string& name, const std::string& mine, const std::string& theirs, int result,
     const std::string& tally)
 {
+    // How it went for this side stands beside its move, so a trophy is beside the winner.
     const std::string_view outcome = result > 0 ? "🏆" : result < 0 ? "😿" : "🤝";
-    std::string text = std::string(moveGlyph(mine)) + " vs " + std::string(moveGlyph(theirs)) + " " + std::string(outcome)
+    std::string text = std::string(outcome) + " " + std::string(moveGlyph(mine)) + " vs " + std::string(moveGlyph(theirs))
         + " " + name;
     if (!tally.empty())
         text += " · " + tally;

@@ -64,7 +64,8 @@ struct SentNote {
 
 namespace visit_cards {
 
-// "✊ vs ✌️ 🏆 Ann · 2–1": my move, theirs, how it went, who, and the tally when there is one.
+// "🏆 ✊ vs ✌️ Ann · 2–1": how it went for me, my move, theirs, who, and the tally when
+// there is one.
 [[nodiscard]] std::string rps(const std::string& name, const std::string& mine, const std::string& theirs, int result,
     const std::string& tally);
 // A potato's warning: "🥔 12 min · pass it on".

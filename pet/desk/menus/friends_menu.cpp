@@ -395,7 +395,7 @@ void FriendsMenu::addFriend()
 {
     const std::weak_ptr<bool> alive = m_alive;
     AlertRequest ask { .title = "Add a friend",
-        .text = "Their six-letter friend code.",
+        .text = "Their six-character friend code.",
         .buttons = { "Add", "Cancel" },
         .input = true,
         .placeholder = "ABC234" };

@@ -37,6 +37,7 @@ TEST_F(FriendsOnAServer, TwoPeopleBefriendSendNotesAndKeepTheirCircleInStep)
 
     const std::string code = ann.myCode();
     ASSERT_EQ(code.size(), 6u);
+    EXPECT_EQ(bo.run([&](auto done) { bo.social().add(code.substr(1), done); }), "A friend code is six characters long.");
     EXPECT_EQ(bo.run([&](auto done) { bo.social().add(" " + QString::fromStdString(code).toLower().toStdString(), done); }),
         std::nullopt);
     EXPECT_TRUE(bo.social().pending().contains(annUid));

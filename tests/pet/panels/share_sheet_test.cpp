@@ -1,6 +1,8 @@
 #include "pet/panels/share_sheet.h"
 
+#include "pet/mind/pet_names.h"
 #include "pet/panels/moments.h"
+#include "pet/style/eye_style.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_engine_prefs.h"
@@ -35,6 +37,7 @@ struct SheetRig {
     std::deque<Request> requests;
     std::optional<QString> savePath;
     int saveAsks = 0;
+    std::vector<QString> suggestedNames;
     // Runs when the sheet asks where to save, with the parent it gives the dialog.
     std::function<void(QWidget*)> onSaveAsk;
     std::optional<std::string> inviteAnswer;
@@ -55,8 +58,9 @@ struct SheetRig {
             requests.push_back({ gesture, std::move(done) });
         };
         s.chooseClips = [this](const EyeConfig&, std::function<void(std::vector<Clip>)> done) { done(offered); };
-        s.savePath = [this](QWidget* parent, const QString&) {
+        s.savePath = [this](QWidget* parent, const QString& suggested) {
             ++saveAsks;
+            suggestedNames.push_back(suggested);
             if (onSaveAsk)
                 onSaveAsk(parent);
             return savePath;
@@ -178,13 +182,17 @@ TEST(ShareSheet, AFailedClipSaysSoAndLeavesTheSheetUsable)
 TEST(ShareSheet, SharingAGifSavesItAndCountsItOnceTheClipboardHasIt)
 {
     SheetRig rig;
+    rig.prefs.store().put(std::string(PetNames::prefKey), "{\"" + std::string(styleId(EyeConfig {}.style)) + "\":\"Mister Pip\"}");
+    PetNames::instance().load(&rig.prefs.store());
     const auto sheet = rig.open();
     rig.answer(tinyGif());
     QSignalSpy finished(sheet.get(), &ShareSheet::finished);
 
-    // Cancelling the dialog shares nothing.
+    // Cancelling the dialog shares nothing. The name it suggests is the pet's.
     sheet->shareGif();
+    PetNames::reset();
     EXPECT_EQ(rig.saveAsks, 1);
+    EXPECT_EQ(rig.suggestedNames, std::vector<QString> { QStringLiteral("Mister Pip.gif") });
     EXPECT_EQ(finished.count(), 0);
     EXPECT_TRUE(rig.copies.empty());
 

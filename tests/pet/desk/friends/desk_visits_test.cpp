@@ -296,9 +296,9 @@ TEST_F(DeskVisitsTest, ANoteFromAShownPetVisitsUnlessTheLeashIsOn)
 
 TEST(VisitCards, Texts)
 {
-    EXPECT_EQ(visit_cards::rps("Ann", "rock", "scissors", 1, ""), "✊ vs ✌️ 🏆 Ann");
-    EXPECT_EQ(visit_cards::rps("Ann", "paper", "paper", 0, "2–1"), "✋ vs ✋ 🤝 Ann · 2–1");
-    EXPECT_EQ(visit_cards::rps("Bo", "scissors", "rock", -1, "0–3"), "✌️ vs ✊ 😿 Bo · 0–3");
+    EXPECT_EQ(visit_cards::rps("Ann", "rock", "scissors", 1, ""), "🏆 ✊ vs ✌️ Ann");
+    EXPECT_EQ(visit_cards::rps("Ann", "paper", "paper", 0, "2–1"), "🤝 ✋ vs ✋ Ann · 2–1");
+    EXPECT_EQ(visit_cards::rps("Bo", "scissors", "rock", -1, "0–3"), "😿 ✌️ vs ✊ Bo · 0–3");
     EXPECT_EQ(visit_cards::potatoLeft(5), "🥔 5 min · pass it on");
     EXPECT_EQ(visit_cards::potatoPopped(1), "🥔💥 after 1 pass");
     EXPECT_EQ(visit_cards::potatoPopped(7), "🥔💥 after 7 passes");

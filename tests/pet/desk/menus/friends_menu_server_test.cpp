@@ -185,7 +185,9 @@ TEST_F(FriendsMenuOnAServer, EachPickDoesWhatItsRowSays)
 
     host.typed = { di.myCode() };
     menu.perform("friendAdd");
-    EXPECT_TRUE(host.next().input);
+    const AlertRequest asked = host.next();
+    EXPECT_TRUE(asked.input);
+    EXPECT_EQ(asked.text, "Their six-character friend code.") << "codes have digits as well as letters";
     const AlertRequest added = host.next();
     EXPECT_EQ(added.title, "Added");
     EXPECT_EQ(added.text, "They will see you once they add you back.");
