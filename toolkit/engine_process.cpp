@@ -61,6 +61,9 @@ int runChildEngine(
     if (frame)
         frame(*window, engine);
     window->show();
+    // The window was asked for: it takes the keyboard, so its keys (Esc, Ctrl+W) work
+    // even where no window manager gives it the focus.
+    window->activateWindow();
     const int code = QApplication::exec();
     // The view and its channels go before the messenger they use.
     view.reset();

@@ -39,6 +39,29 @@ std::optional<QRect> frameOf(const OwnDisplay& display, const QString& window)
         sides.captured(4).toInt());
 }
 
+// Opens the room panel; its window on the display, none when it never showed.
+QString openRoom(const OwnDisplay& display, PanelHost& panels)
+{
+    panels.open(PanelScreen::room, 3);
+    QString room;
+    test::waitUntil(
+        [&] {
+            const QStringList found = display.windowsNamed(QStringLiteral("Room"));
+            room = found.isEmpty() ? QString() : found.front();
+            return !room.isEmpty();
+        },
+        startTimeoutMs);
+    return room;
+}
+
+// Whether what xdotool does with these arguments (keys, at the end) closes the panel.
+bool closesOn(const OwnDisplay& display, PanelHost& panels, const QStringList& xdotool)
+{
+    bool closed = false;
+    QObject::connect(&panels, &PanelHost::closed, [&] { closed = true; });
+    return display.run(QStringLiteral("xdotool"), xdotool) && test::waitUntil([&] { return closed; }, startTimeoutMs);
+}
+
 // On a 1366 x 768 screen under a window manager, as a laptop user has it: the panel's
 // title bar and close button show, its bottom too, and Esc or Ctrl+W closes it.
 TEST(PanelFrame, OnASmallScreenTheWholeFrameShowsAndEscOrCtrlWCloses)
@@ -55,15 +78,8 @@ TEST(PanelFrame, OnASmallScreenTheWholeFrameShowsAndEscOrCtrlWCloses)
     for (const char* keys : { "Escape", "ctrl+w" }) {
         SCOPED_TRACE(keys);
         PanelHost panels([](const PanelMessage&) { }, pemmoProgram);
-        panels.open(PanelScreen::room, 3);
-        QString room;
-        ASSERT_TRUE(test::waitUntil(
-            [&] {
-                const QStringList found = display.windowsNamed(QStringLiteral("Room"));
-                room = found.isEmpty() ? QString() : found.front();
-                return !room.isEmpty();
-            },
-            startTimeoutMs));
+        const QString room = openRoom(display, panels);
+        ASSERT_FALSE(room.isEmpty());
         std::optional<QRect> frame;
         const bool fits = test::waitUntil(
             [&] {
@@ -74,11 +90,30 @@ TEST(PanelFrame, OnASmallScreenTheWholeFrameShowsAndEscOrCtrlWCloses)
         EXPECT_TRUE(fits) << "the frame stands at " << (frame ? frame->y() : -1) << " and is "
                           << (frame ? frame->height() : -1) << " high";
 
-        bool closed = false;
-        QObject::connect(&panels, &PanelHost::closed, [&] { closed = true; });
-        ASSERT_TRUE(display.run(QStringLiteral("xdotool"), { "windowactivate", "--sync", room, "key", "--clearmodifiers", keys }));
-        EXPECT_TRUE(test::waitUntil([&] { return closed; }, startTimeoutMs)) << "the key did not close the panel";
+        EXPECT_TRUE(closesOn(display, panels, { "windowactivate", "--sync", room, "key", "--clearmodifiers", keys }))
+            << "the key did not close the panel";
         EXPECT_TRUE(display.windowsNamed(QStringLiteral("Room")).isEmpty());
+    }
+}
+
+// On a bare X server, where no window manager hands out the focus: the panel takes the
+// keyboard as it opens, so Esc and Ctrl+W close it without a click.
+TEST(PanelFrame, WithoutAWindowManagerThePanelTakesTheKeyboardAsItOpens)
+{
+    const OwnDisplay display(QSize(1280, 800), OwnDisplay::Manager::none);
+    if (!display.isRunning())
+        GTEST_SKIP() << display.why().toStdString();
+    const QTemporaryDir home;
+    const test::ScopedEnv ownHome("PEMMO_HOME", home.path().toUtf8());
+    const test::ScopedEnv onDisplay("DISPLAY", display.name().toUtf8());
+    for (const char* keys : { "Escape", "ctrl+w" }) {
+        SCOPED_TRACE(keys);
+        PanelHost panels([](const PanelMessage&) { }, pemmoProgram);
+        const QString room = openRoom(display, panels);
+        ASSERT_FALSE(room.isEmpty());
+        EXPECT_TRUE(test::waitUntil([&] { return display.focusedWindow() == room; }, startTimeoutMs))
+            << "the focus is on " << display.focusedWindow().value_or(QStringLiteral("nothing")).toStdString();
+        EXPECT_TRUE(closesOn(display, panels, { "key", "--clearmodifiers", keys })) << "the key did not close the panel";
     }
 }
 
