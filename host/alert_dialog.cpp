@@ -16,6 +16,10 @@ AlertDialog::AlertDialog(const AlertRequest& request, Answer answer)
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("Pemmo"));
     auto* layout = new QVBoxLayout(this);
+    // Sized to what it holds and not resizable, as an alert is: a window manager then
+    // draws no resize handle under it (openbox's shows as a stray line) and offers no
+    // maximize button.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     // Titles and texts carry what friends wrote (names, refusals): shown as they stand,
     // never read as markup.
     auto* title = new QLabel(QString::fromStdString(request.title), this);

@@ -68,6 +68,8 @@ QDialog* makePrompt(WebAuth& auth)
     prompt->setAttribute(Qt::WA_DeleteOnClose);
     prompt->setWindowTitle(QStringLiteral("Pemmo"));
     auto* layout = new QVBoxLayout(prompt);
+    // Not resizable, as the alerts are: no resize handle under it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(new QLabel(QStringLiteral("Finish signing in in your browser."), prompt));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

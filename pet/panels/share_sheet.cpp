@@ -375,7 +375,8 @@ void ShareSheet::openMore()
         wrap->addWidget(button);
     }
     column->addWidget(area);
-    sheet->resize(width(), sheet->sizeHint().height());
+    // Not resizable, as a dialog is: a window manager draws no resize handle under it.
+    sheet->setFixedSize(width(), sheet->sizeHint().height());
     sheet->open();
 }
 

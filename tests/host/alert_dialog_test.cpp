@@ -37,6 +37,8 @@ TEST(AlertDialog, AnswersTheChosenButtonOrTheTypedText)
         ASSERT_FALSE(dialog->buttons().empty());
         EXPECT_TRUE(dialog->buttons().front()->isDefault());
         EXPECT_EQ(dialog->isModal(), true);
+        // A window manager draws a resize handle under a window that can be resized.
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
         if (c.request.input) {
             ASSERT_NE(dialog->field(), nullptr);
             EXPECT_EQ(dialog->field()->size(), QSize(220, 24));

@@ -102,6 +102,7 @@ TEST(WebAuth, CancelledClosedOrForgottenSignInsAnswerNothing)
                 prompt = dialog;
         }
         ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->minimumSize(), prompt->maximumSize()) << "a window manager would offer to resize it";
         prompt->reject();
         ASSERT_TRUE(run.outcome.has_value());
         EXPECT_EQ(*run.outcome, Outcome(std::optional<QString>()));
