@@ -1,7 +1,11 @@
 #include "tests/build_paths.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace pemmo {
@@ -70,6 +74,63 @@ TEST(CommandLine, EveryProgramAnswersVersionAndHelpAndRefusesUnknownOptions)
         EXPECT_TRUE(unknown.out.isEmpty()) << unknown.out.toStdString();
         EXPECT_TRUE(unknown.err.startsWith(name + QStringLiteral(": unknown "))) << unknown.err.toStdString();
         EXPECT_TRUE(unknown.err.contains(usage)) << unknown.err.toStdString();
+    }
+}
+
+// The environment variables the program's own sources name, but those it sets for its
+// own children.
+QSet<QString> variablesReadBySources()
+{
+    static const QRegularExpression named(QStringLiteral("\"((?:PEMMO|QORVANELLE)_[A-Z_]+)\""));
+    const QSet<QString> internal { QStringLiteral("PEMMO_TAKE_OVER"), QStringLiteral("PEMMO_ENGINE_SERVER") };
+    QSet<QString> found;
+    for (const char* tree : { "pet", "host", "toolkit", "widget" }) {
+        QDirIterator files(QStringLiteral(PEMMO_SOURCE_DIR "/") + QLatin1String(tree), { "*.cpp", "*.h" }, QDir::Files,
+            QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            for (auto match = named.globalMatch(QString::fromUtf8(file.readAll())); match.hasNext();)
+                found.insert(match.next().captured(1));
+        }
+    }
+    return found - internal;
+}
+
+// The program's variables a text names (the server's own, PEMMO_SERVER_..., aside).
+QSet<QString> variablesNamedIn(const QString& text)
+{
+    static const QRegularExpression named(QStringLiteral("\\b((?:PEMMO|QORVANELLE)_(?!SERVER_)[A-Z_]+)\\b"));
+    QSet<QString> found;
+    for (auto match = named.globalMatch(text); match.hasNext();)
+        found.insert(match.next().captured(1));
+    return found;
+}
+
+// pemmo --help and the README name the same files and the same environment, and that
+// is every variable the program reads.
+TEST(CommandLine, PemmoHelpAndTheReadmeSayTheSame)
+{
+    const Outcome help = run(programs[0], { QStringLiteral("--help") });
+    ASSERT_EQ(help.exitCode, 0);
+    QFile readmeFile(QStringLiteral(PEMMO_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readmeFile.open(QIODevice::ReadOnly));
+    const QString readme = QString::fromUtf8(readmeFile.readAll());
+
+    const QSet<QString> read = variablesReadBySources();
+    EXPECT_TRUE(read.contains(QStringLiteral("PEMMO_WEB_URL"))) << "the sources were read";
+    const auto listed = [](const QSet<QString>& names) {
+        QStringList sorted(names.begin(), names.end());
+        sorted.sort();
+        return sorted.join(' ').toStdString();
+    };
+    EXPECT_EQ(listed(variablesNamedIn(help.out)), listed(read)) << "--help against what the program reads";
+    EXPECT_EQ(listed(variablesNamedIn(readme)), listed(read)) << "the README against what the program reads";
+    for (const char* file : { "~/.local/share/pemmo", "~/.config/pemmo", "prefs.sqlite", "host.sqlite", "services.conf",
+             "crash log", "readable by you alone" }) {
+        EXPECT_TRUE(help.out.contains(QLatin1String(file))) << file << " in --help";
+        EXPECT_TRUE(readme.contains(QLatin1String(file))) << file << " in the README";
     }
 }
 
