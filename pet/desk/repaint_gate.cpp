@@ -48,8 +48,11 @@ void RepaintGate::fit(double size, double eyeRadius)
             break;
         }
     }
-    // The stretch and its axis are weighed together (see `decide`), both as the stretch.
-    m_channelLimits[indexOf(Channel::bodyStretchAxis)] = m_channelLimits[indexOf(Channel::bodyStretch)];
+    // The stretch and its axis are weighed together (see `decide`), both as the stretch, which
+    // moves the body's outline, half the pet's size from its centre, by as much: weighed by
+    // the eyes' radius, a squash settling back left the outline it had a few points away.
+    m_channelLimits[indexOf(Channel::bodyStretch)] = scale;
+    m_channelLimits[indexOf(Channel::bodyStretchAxis)] = scale;
     m_pupilLimit = std::max(finest, channelPoints / r);
     m_face.limit([&](std::size_t i) { return i < channelCount ? m_channelLimits[i] : m_pupilLimit; });
     m_size = size > 0 && std::isfinite(size) ? size : 0;

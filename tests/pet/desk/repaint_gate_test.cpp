@@ -210,8 +210,9 @@ TEST(RepaintGate, APetThatOnlyMovedIsToldApart)
 }
 
 // The axis of the body's stretch turns nothing of a body that is not stretched, nor when it
-// flips half a turn; of one stretched by a half, a turn by a tenth of a radian moves it as
-// much as a stretch by a tenth.
+// flips half a turn; of one stretched by a half, a turn by a fiftieth of a radian moves it as
+// much as a stretch by a fiftieth, which moves the outline of a pet 100 points large by a
+// point, however small its eyes: a squash settling back is painted as it goes.
 TEST(RepaintGate, TheStretchsAxisCountsAsFarAsTheBodyIsStretched)
 {
     RigLook look;
@@ -231,10 +232,16 @@ TEST(RepaintGate, TheStretchsAxisCountsAsFarAsTheBodyIsStretched)
     gate.shownWhole();
     pose.set(Channel::bodyStretchAxis, 1.5 - std::numbers::pi);
     EXPECT_FALSE(whole()) << "the same axis";
-    pose.set(Channel::bodyStretchAxis, 1.5 + 0.09);
-    EXPECT_FALSE(whole()) << "a little less than a tenth";
-    pose.set(Channel::bodyStretchAxis, 1.5 - 0.11);
+    pose.set(Channel::bodyStretchAxis, 1.5 + 0.018);
+    EXPECT_FALSE(whole()) << "a little less than a fiftieth";
+    pose.set(Channel::bodyStretchAxis, 1.5 - 0.022);
     EXPECT_TRUE(whole()) << "a little more";
+
+    gate.shownWhole();
+    pose.set(Channel::bodyStretch, 0.5 - 0.015);
+    EXPECT_FALSE(whole()) << "the outline moved less than a point";
+    pose.set(Channel::bodyStretch, 0.5 - 0.025);
+    EXPECT_TRUE(whole()) << "the outline moved a point";
 }
 
 // A walk is stepped when it reaches its next pixel: at 20 points a second, a twentieth of
