@@ -13,4 +13,11 @@ constexpr Argb mixArgb(Argb from, Argb to, double t)
         toward(greenOf(from), greenOf(to)), toward(blueOf(from), blueOf(to)));
 }
 
+// The colour with its own alpha multiplied by `opacity` (0..1), so a translucent colour
+// stays as translucent relative to its layer.
+constexpr Argb fadedBy(Argb colour, double opacity)
+{
+    return withOpacity(colour, opacity * alphaOf(colour) / 255.0);
+}
+
 }

@@ -1,6 +1,7 @@
 #include "pet/rig/keyed_eye.h"
 
 #include "pet/core/pose.h"
+#include "pet/rig/argb_mix.h"
 #include "pet/rig/flat_eye.h"
 #include "pet/rig/pose_figures.h"
 #include "pet/settings/eye_config.h"
@@ -44,7 +45,7 @@ Argb colourOf(PaintRole role, const EyeConfig& config, double alpha)
         colour = config.faceColor == 0 ? config.background() : static_cast<Argb>(config.faceColor);
         break;
     }
-    return alpha < 1 ? withOpacity(colour, clampTo(alpha, 0.0, 1.0)) : colour;
+    return alpha < 1 ? fadedBy(colour, clampTo(alpha, 0.0, 1.0)) : colour;
 }
 
 double sizeOf(Sizing sizing, const EyeConfig& config, const Pose& pose)

@@ -224,5 +224,19 @@ TEST(KeyedEyePartTest, IrisSettingScalesTheIrisAboutItsCentre)
     EXPECT_NEAR(irisHalfWidth(0.25), 0.31 * 30, 1.5);
 }
 
+TEST(KeyedEyePartTest, ATranslucentLayerColourKeepsItsOwnAlphaTimesTheLayers)
+{
+    Face face;
+    keyed(face);
+    // Half-opaque white: the glint layer (alpha 0.7) lays it at 0.35 over the red iris.
+    face.config.highlightColor = 0x80FFFFFF;
+    const QImage image = face.paint(KeyedEyePart(spec(), false));
+    // The glint's centre, (0.3, 0.28) eye units from the right eye's centre.
+    const Argb glint = at(image, 169, 128);
+    EXPECT_EQ(redOf(glint), 255);
+    EXPECT_NEAR(greenOf(glint), 0.7 * 128, 3);
+    EXPECT_NEAR(blueOf(glint), 0.7 * 128, 3);
+}
+
 }
 }
