@@ -45,18 +45,6 @@ double contrastRatio(Argb a, Argb b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-Argb markInk(std::initializer_list<Argb> candidates, Argb face)
-{
-    for (const Argb candidate : candidates) {
-        if (alphaOf(candidate) >= 128 && contrastRatio(candidate, face) >= markContrast)
-            return candidate;
-    }
-    // Dark ink reads as drawn line wherever it stands out enough; light ink only on faces
-    // too dark for it.
-    const double dark = contrastRatio(darkInk, face);
-    return dark >= markContrast || dark >= contrastRatio(lightInk, face) ? darkInk : lightInk;
-}
-
 BodyTones bodyTones(Argb face)
 {
     const Hsl hsl = hslFromArgb(face);
@@ -81,7 +69,7 @@ Argb lineOf(const EyeConfig& config, const EyeStyleSpec& spec)
 
 Argb marksOf(const EyeConfig& config, const EyeStyleSpec& spec)
 {
-    return markInk({ static_cast<Argb>(config.rimColor), lineOf(config, spec) }, faceOf(config));
+    return MouthPainter::inkFor(static_cast<Argb>(config.rimColor), lineOf(config, spec), faceOf(config));
 }
 
 Crease creaseOf(const EyeConfig& config, const EyeStyleSpec& spec, const FaceFrame& frame)

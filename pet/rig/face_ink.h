@@ -2,8 +2,6 @@
 
 #include "toolkit/argb.h"
 
-#include <initializer_list>
-
 namespace pemmo {
 
 struct EyeConfig;
@@ -23,11 +21,6 @@ inline constexpr Argb lightInk = 0xFFF0F0F0;
 // over the darker), 1 to 21; alpha plays no part.
 [[nodiscard]] double contrastRatio(Argb a, Argb b);
 
-// The first candidate that is opaque enough (alpha at least half) and stands out from
-// `face` by `markContrast`; else the dark ink where it stands out that much, else the one
-// of the dark and the light ink that stands out more.
-[[nodiscard]] Argb markInk(std::initializer_list<Argb> candidates, Argb face);
-
 // A plain body's colours lit from the upper left, and its line: the body colour darkened.
 struct BodyTones {
     Argb light = 0;
@@ -44,7 +37,8 @@ struct BodyTones {
 [[nodiscard]] Argb faceOf(const EyeConfig& config);
 // The pet's line: a painted body's own (the style's rim colour), else the plain body's.
 [[nodiscard]] Argb lineOf(const EyeConfig& config, const EyeStyleSpec& spec);
-// The ink of a face's marks: the rim colour, else the line, else a dark or light ink.
+// The ink of a face's marks (`MouthPainter::inkFor`): the rim colour, else the line, else
+// a dark or light ink.
 [[nodiscard]] Argb marksOf(const EyeConfig& config, const EyeStyleSpec& spec);
 
 // How a closed or squinting eye is drawn: a crease in the marks' ink, as heavy as the open

@@ -1,5 +1,6 @@
 #include "pet/rig/mouth_painter.h"
 
+#include "pet/rig/face_ink.h"
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 
@@ -14,8 +15,6 @@ namespace {
 constexpr Argb tongueDark = 0xFF9E3550;
 constexpr Argb tongueLight = 0xFFE8607A;
 constexpr Argb teethColour = 0xFFF6F1E7;
-constexpr Argb darkInk = 0xFF101010;
-constexpr Argb lightInk = 0xFFF0F0F0;
 
 // Below this total opening the mouth is drawn as a single line.
 constexpr double openingThreshold = 0.02;
@@ -242,15 +241,18 @@ bool MouthPainter::readableOn(Argb colour, Argb background, double minLuminance,
     return channel / 255.0 >= minChannel;
 }
 
-Argb MouthPainter::inkFor(Argb rim, Argb sclera, Argb face)
+Argb MouthPainter::inkFor(Argb rim, Argb line, Argb face)
 {
-    for (const Argb candidate : { rim, sclera }) {
-        if (alphaOf(candidate) / 255.0 < 0.5)
-            continue;
-        if (readableOn(candidate, face))
+    using face_ink::contrastRatio;
+    for (const Argb candidate : { rim, line }) {
+        if (alphaOf(candidate) >= 128 && contrastRatio(candidate, face) >= face_ink::markContrast)
             return candidate;
     }
-    return luminance(face) > 0.5 ? darkInk : lightInk;
+    // Dark ink reads as drawn line wherever it stands out enough; light ink only on faces
+    // too dark for it.
+    const double dark = contrastRatio(face_ink::darkInk, face);
+    const bool darkReads = dark >= face_ink::markContrast || dark >= contrastRatio(face_ink::lightInk, face);
+    return darkReads ? face_ink::darkInk : face_ink::lightInk;
 }
 
 }

@@ -22,10 +22,11 @@ public:
     // `colour`. A form with no width, or any number that is not finite, draws nothing.
     void paint(Canvas& canvas, QPointF centre, const MouthForm& form, Argb colour, double size);
 
-    // The ink for facial lines on a face of colour `face`: the rim colour, else the sclera
-    // colour, whichever is first opaque enough and readable; else near-black on a light
-    // face and near-white on a dark one.
-    [[nodiscard]] static Argb inkFor(Argb rim, Argb sclera, Argb face);
+    // The ink of every line drawn on a face of colour `face` (mouth, brows, creases, carets):
+    // the first of `rim` and `line` that is opaque enough (alpha at least half) and stands
+    // out from the face by the marks' contrast ratio; else the dark ink where it stands out
+    // that much, else the one of the dark and the light ink that stands out more.
+    [[nodiscard]] static Argb inkFor(Argb rim, Argb line, Argb face);
 
     // Whether `colour` stands out from `background`: their relative luminances differ by at
     // least `minLuminance`, or one of red, green and blue differs by at least `minChannel`

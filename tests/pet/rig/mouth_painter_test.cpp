@@ -237,23 +237,29 @@ TEST(MouthPainterTest, InkForIsWhatTheLineShows)
 {
     struct Case {
         const char* name;
-        Argb rim, sclera, face;
+        Argb rim, line, face;
         Argb ink;
     };
     const Case cases[] = {
         { "rim readable", 0xFF3A2A20, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF3A2A20 },
         { "translucent rim skipped", 0x7F000000, 0xFF203040, 0xFFFFFFFF, 0xFF203040 },
         { "half-opaque rim kept as it is", 0x80000000, 0xFFFFFFFF, 0xFFFFFFFF, 0x80000000 },
-        { "rim like the face, sclera readable", 0xFFF4E0C0, 0xFF202020, 0xFFF4E0C0, 0xFF202020 },
+        { "rim like the face, line readable", 0xFFF4E0C0, 0xFF202020, 0xFFF4E0C0, 0xFF202020 },
         { "translucent rim never used", 0x40000000, 0xFFFEFEFE, 0xFFFFFFFF, 0xFF101010 },
         { "neither readable on white", 0xFFFFFFFF, 0xFFFAFAFA, 0xFFFFFFFF, 0xFF101010 },
         { "neither readable on black", 0xFF000000, 0xFF050505, 0xFF000000, 0xFFF0F0F0 },
-        { "mid grey is dark", 0xFF808080, 0xFF808080, 0xFF808080, 0xFFF0F0F0 },
-        { "light grey is light", 0xFFC0C0C0, 0xFFC0C0C0, 0xFFC0C0C0, 0xFF101010 },
+        // Lighter than a third of the way to white, yet the dark ink stands out 3:1.
+        { "mid grey takes the dark ink", 0xFF808080, 0xFF808080, 0xFF808080, 0xFF101010 },
+        { "light grey takes the dark ink", 0xFFC0C0C0, 0xFFC0C0C0, 0xFFC0C0C0, 0xFF101010 },
+        // Marks must stand out 3:1: a rim and a line that differ from the face, but by less,
+        // give way to an ink.
+        { "under 3:1 on white", 0xFFC0C0C0, 0xFFA8A8A8, 0xFFFFFFFF, 0xFF101010 },
+        { "under 3:1 on dark blue", 0xFF3A5A9A, 0xFF203060, 0xFF1A2A6A, 0xFFF0F0F0 },
+        { "line at 3:1 after a faint rim", 0xFFD0D0D0, 0xFF707070, 0xFFFFFFFF, 0xFF707070 },
     };
     const MouthForm line { .halfWidth = 0.4, .roundness = 0.5, .weight = 0.08 };
     for (const Case& c : cases) {
-        const Argb ink = MouthPainter::inkFor(c.rim, c.sclera, c.face);
+        const Argb ink = MouthPainter::inkFor(c.rim, c.line, c.face);
         EXPECT_EQ(ink, c.ink) << c.name;
         // The middle of the stroke shows the ink laid over the face.
         const QImage image = render(line, ink, c.face);
