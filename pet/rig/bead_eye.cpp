@@ -1,6 +1,7 @@
 #include "pet/rig/bead_eye.h"
 
 #include "pet/core/pose.h"
+#include "pet/custom/custom_store.h"
 #include "pet/rig/argb_mix.h"
 #include "pet/rig/eye_geometry.h"
 #include "pet/rig/eye_motif.h"
@@ -23,6 +24,21 @@ namespace {
 Side sideOf(bool left)
 {
     return left ? Side::left : Side::right;
+}
+
+// The flat eyes a custom pet's open shape document asks for, drawn twice the bead's size;
+// none for other styles and for a document that keeps the beads.
+std::optional<FlatEyeLook> customFlatEye(const EyeStyleSpec& spec)
+{
+    if (!spec.custom)
+        return std::nullopt;
+    const ShapeDoc* doc = CustomStore::instance().doc();
+    if (!doc || !doc->flatPupil)
+        return std::nullopt;
+    return FlatEyeLook { .pupil = *doc->flatPupil,
+        .eyeColour = doc->flatEyeColor,
+        .pupilColour = doc->flatPupilColor,
+        .sizeFactor = 2.0 };
 }
 
 // How far the lid has come down: slowly through the first 55% of the close, then eased.
@@ -178,13 +194,9 @@ ChannelSet BeadEyePart::channels() const
 void BeadEyePart::paint(const PartContext& context) const
 {
     const QPointF gaze = simpleEyeGaze(context, m_left);
-    if (context.spec.custom && m_custom) {
-        if (const std::optional<FlatEyeLook> flat = m_custom->flatEye()) {
-            FlatEyeLook look = *flat;
-            look.sizeFactor = 2.0;
-            drawFlatEye(context, m_left, look, gaze, m_flat);
-            return;
-        }
+    if (const std::optional<FlatEyeLook> flat = customFlatEye(context.spec)) {
+        drawFlatEye(context, m_left, *flat, gaze, m_flat);
+        return;
     }
     const BeadCall call {
         .centre = context.frame.eyeCentre(m_left),

@@ -9,8 +9,8 @@
 #include <QPainterPath>
 #include <QPointF>
 
-#include <memory>
 #include <optional>
+
 
 namespace pemmo {
 
@@ -18,14 +18,6 @@ class Canvas;
 class Pose;
 struct EyeConfig;
 struct EyeStyleSpec;
-
-// Where a custom pet's own shape asks for flat eyes instead of beads, and in which colours.
-class CustomEyeSource {
-public:
-    virtual ~CustomEyeSource() = default;
-    // None when the shape keeps the bead eyes.
-    [[nodiscard]] virtual std::optional<FlatEyeLook> flatEye() const = 0;
-};
 
 // Everything one bead draws with, in canvas pixels.
 struct BeadCall {
@@ -54,13 +46,12 @@ void drawBead(Canvas& canvas, const BeadCall& call, const EyeConfig& config, con
 void drawBeadBody(Canvas& canvas, const BeadCall& call, const EyeConfig& config, const EyeStyleSpec& spec,
     const Pose& pose, const Scene& scene, BeadScratch& scratch);
 
-// One eye of a bead style: a solid dark bead with glints and no white.
+// One eye of a bead style: a solid dark bead with glints and no white. A custom pet whose
+// open shape document asks for a flat pupil gets flat eyes in the document's colours.
 class BeadEyePart final : public PartRenderer {
 public:
-    // `custom` is asked on each paint of the custom style whether to draw flat eyes.
-    explicit BeadEyePart(bool left, std::shared_ptr<const CustomEyeSource> custom = nullptr)
+    explicit BeadEyePart(bool left)
         : m_left(left)
-        , m_custom(std::move(custom))
     {
     }
 
@@ -75,7 +66,6 @@ public:
 
 private:
     bool m_left;
-    std::shared_ptr<const CustomEyeSource> m_custom;
     mutable BeadScratch m_scratch;
     mutable FlatEyeScratch m_flat;
 };

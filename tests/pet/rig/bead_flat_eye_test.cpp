@@ -7,6 +7,9 @@
 #include "pet/core/eye_drive.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/standard_rigs.h"
+#include "tests/support/custom_docs.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/temp_engine_prefs.h"
 
 #include <gtest/gtest.h>
 
@@ -295,39 +298,39 @@ TEST(BeadEyeTest, PixelCellsAreWholeAndUnclipped)
     EXPECT_EQ(whites % 9, 0);
 }
 
-class FlatColours : public CustomEyeSource {
-public:
-    [[nodiscard]] std::optional<FlatEyeLook> flatEye() const override
-    {
-        return FlatEyeLook { .pupil = FlatPupil::dot, .eyeColour = 0xFF00FF00, .pupilColour = 0xFF0000FF };
-    }
-};
-
-class NoFlatEyes : public CustomEyeSource {
-public:
-    [[nodiscard]] std::optional<FlatEyeLook> flatEye() const override { return std::nullopt; }
-};
-
-TEST(BeadEyeTest, CustomShapeWithAFlatPupilDrawsFlatEyes)
+// The custom pet's eyes come from its document as the editor stored it.
+TEST(BeadEyeTest, ACustomPetWhoseStoredShapeAsksForAFlatPupilHasFlatEyes)
 {
-    Face face;
-    plainBead(face);
-    face.spec.custom = true;
-    const auto source = std::make_shared<FlatColours>();
-    const QImage flat = face.paint(BeadEyePart(true, source));
-    EXPECT_EQ(at(flat, 80, 100), 0xFF00FF00);
-    int blue = 0;
+    const test::TempEnginePrefs prefs;
+    ASSERT_TRUE(prefs.isReady());
+    constexpr Argb green = 0xFF00FF00;
+    constexpr Argb blue = 0xFF0000FF;
+    const auto paintWith = [&prefs](std::optional<FlatPupil> pupil, bool custom) {
+        const test::FreshCustomStore fresh;
+        ShapeDoc doc = test::customDoc("flat");
+        doc.flatPupil = pupil;
+        doc.flatEyeColor = green;
+        doc.flatPupilColor = blue;
+        EXPECT_TRUE(test::storeCustomDocs(prefs.store(), { doc }));
+        EXPECT_TRUE(test::waitUntil([] { return CustomStore::instance().doc() != nullptr; }));
+        Face face;
+        plainBead(face);
+        face.spec.custom = custom;
+        return face.paint(BeadEyePart(true));
+    };
+
+    const QImage flat = paintWith(FlatPupil::dot, true);
+    EXPECT_EQ(at(flat, 80, 100), green);
+    int blues = 0;
     for (int y = 80; y < 160; ++y) {
         for (int x = 40; x < 160; ++x)
-            blue += at(flat, x, y) == 0xFF0000FF ? 1 : 0;
+            blues += at(flat, x, y) == blue ? 1 : 0;
     }
-    EXPECT_GT(blue, 10);
+    EXPECT_GT(blues, 10);
     EXPECT_FALSE(isRed(at(flat, 80, 120)));
-    // Without a source, or for another style, the bead stays.
-    EXPECT_TRUE(isRed(at(face.paint(BeadEyePart(true)), 80, 120)));
-    EXPECT_TRUE(isRed(at(face.paint(BeadEyePart(true, std::make_shared<NoFlatEyes>())), 80, 120)));
-    face.spec.custom = false;
-    EXPECT_TRUE(isRed(at(face.paint(BeadEyePart(true, source)), 80, 120)));
+    // A document without a flat pupil, or another style, keeps the bead.
+    EXPECT_TRUE(isRed(at(paintWith(std::nullopt, true), 80, 120)));
+    EXPECT_TRUE(isRed(at(paintWith(FlatPupil::dot, false), 80, 120)));
 }
 
 TEST(FlatEyeTest, HeartMotifTurnsTheWholeEyePinkWithoutPupil)
