@@ -43,7 +43,7 @@ QImage limbPicture()
 
 void bentLimb(Mesh& mesh, int cells, double angle)
 {
-    const LimbBend bend(QPointF(30, -50), angle, 20);
+    const LimbBend bend(QPointF(30, -50), angle, { .inner = 20, .outer = 20 });
     mesh.setGrid(
         cells,
         [&](int j, int k) {

@@ -7,14 +7,50 @@ namespace pemmo {
 
 namespace {
 
-// The steepest slope of the smootherstep, at its middle: 30 t^2 (1 - t)^2 at t = 1/2.
-constexpr double steepest = 30.0 / 16.0;
-
-// The quintic smootherstep: no jump in the turn or its first two derivatives.
-double smootherstep(double t)
+// The quintic smootherstep and its first two derivatives: no jump in the turn or its
+// first two derivatives.
+constexpr double smootherstep(double t)
 {
     return t * t * t * (t * (t * 6 - 15) + 10);
 }
+
+constexpr double slope(double t)
+{
+    return 30 * t * t * (1 - t) * (1 - t);
+}
+
+constexpr double slopeChange(double t)
+{
+    return 60 * t * (1 - t) * (1 - 2 * t);
+}
+
+// The bent axis is the polar curve r = s, phi = bent x smootherstep(s / length). With
+// a = bent t slope(t), its curvature x length is
+//   bent (slope + (slope + t slopeChange) / (1 + a^2)) / sqrt(1 + a^2)
+// (the polar curve's curvature), which lies between bent (slope + t slopeChange) and
+// bent max(slope, 2 slope + t slopeChange) whatever the bend. So the curvature toward the
+// turn is at most towardTurn x bent / length, and away from it (near the end, where the
+// axis straightens to the whole angle) at most awayFromTurn x bent / length.
+struct CurvatureBounds {
+    double towardTurn = 0;
+    double awayFromTurn = 0;
+};
+
+constexpr CurvatureBounds curvatureBounds()
+{
+    constexpr int samples = 4096;
+    CurvatureBounds bounds;
+    for (int i = 0; i <= samples; ++i) {
+        const double t = static_cast<double>(i) / samples;
+        const double curving = slope(t) + t * slopeChange(t);
+        bounds.towardTurn = std::max({ bounds.towardTurn, slope(t), slope(t) + curving });
+        bounds.awayFromTurn = std::max(bounds.awayFromTurn, -curving);
+    }
+    return bounds;
+}
+
+// About 4.63 and 4.08.
+constexpr CurvatureBounds curvature = curvatureBounds();
 
 QPointF turnedBy(QPointF point, double c, double s)
 {
@@ -23,7 +59,7 @@ QPointF turnedBy(QPointF point, double c, double s)
 
 }
 
-LimbBend::LimbBend(QPointF axis, double angle, double inner)
+LimbBend::LimbBend(QPointF axis, double angle, Reach reach)
 {
     m_length = std::hypot(axis.x(), axis.y());
     if (!(m_length > 0) || !std::isfinite(angle)) {
@@ -31,37 +67,26 @@ LimbBend::LimbBend(QPointF axis, double angle, double inner)
     } else {
         m_along = axis / m_length;
         m_across = QPointF(-m_along.y(), m_along.x());
-        m_bent = bentOf(axis, angle, inner);
+        m_bent = bentOf(axis, angle, reach);
         m_turned = angle - m_bent;
-        // The bent axis, step by step along the direction at each step's middle.
-        const double step = m_length / steps;
-        for (int i = 1; i <= steps; ++i)
-            m_axis[static_cast<std::size_t>(i)]
-                = m_axis[static_cast<std::size_t>(i - 1)] + along(turnAt((i - 0.5) * step)) * step;
     }
     m_cos = std::cos(m_turned);
     m_sin = std::sin(m_turned);
 }
 
-double LimbBend::bentOf(QPointF axis, double angle, double inner)
+double LimbBend::bentOf(QPointF axis, double angle, Reach reach)
 {
     const double length = std::hypot(axis.x(), axis.y());
     if (!(length > 0) || !std::isfinite(angle))
         return 0;
-    // The bent axis's curvature is the angle x smootherstep's slope / length; a point
-    // `inner` across on the inside is squeezed along by 1 - inner x curvature.
-    const double tightest = inner > 0 ? (1 - innerKept) * length / (steepest * inner) : angle;
-    return std::clamp(angle, -std::abs(tightest), std::abs(tightest));
-}
-
-double LimbBend::turnAt(double s) const
-{
-    return m_bent * smootherstep(std::clamp(s / m_length, 0.0, 1.0));
-}
-
-QPointF LimbBend::along(double angle) const
-{
-    return turnedBy(m_along, std::cos(angle), std::sin(angle));
+    // A point d across on the side the axis curves toward is squeezed along by
+    // 1 - d x curvature; it keeps innerKept of its length.
+    double tightest = std::abs(angle);
+    if (reach.inner > 0)
+        tightest = std::min(tightest, (1 - innerKept) * length / (curvature.towardTurn * reach.inner));
+    if (reach.outer > 0)
+        tightest = std::min(tightest, (1 - innerKept) * length / (curvature.awayFromTurn * reach.outer));
+    return std::clamp(angle, -tightest, tightest);
 }
 
 QPointF LimbBend::map(QPointF point) const
@@ -70,14 +95,14 @@ QPointF LimbBend::map(QPointF point) const
     const double s = QPointF::dotProduct(point, m_along);
     if (m_bent != 0 && s > 0) {
         const double d = QPointF::dotProduct(point, m_across);
-        const double step = m_length / steps;
-        const int i = std::min(static_cast<int>(s / step), steps);
-        const double from = i * step;
-        // Along the axis to the point's slice, then across the slice, square to the axis.
-        const QPointF onAxis = m_axis[static_cast<std::size_t>(i)]
-            + along(turnAt(std::min((from + s) / 2, m_length))) * (s - from);
-        const double turn = turnAt(s);
-        bent = onAxis + turnedBy(m_across, std::cos(turn), std::sin(turn)) * d;
+        const double t = std::min(s / m_length, 1.0);
+        // In the axis's frame: the axis's point s along turned about the hinge, and the
+        // slice through it square to the bent axis, whose direction there is (1, a) turned.
+        const double turn = m_bent * smootherstep(t);
+        const double a = m_bent * t * slope(t);
+        const double norm = std::hypot(1.0, a);
+        const QPointF local = turnedBy(QPointF(s - d * a / norm, d / norm), std::cos(turn), std::sin(turn));
+        bent = m_along * local.x() + m_across * local.y();
     }
     return m_turned != 0 ? turnedBy(bent, m_cos, m_sin) : bent;
 }

@@ -2,33 +2,38 @@
 
 #include <QPointF>
 
-#include <array>
-
 namespace pemmo {
 
-// Where the points of a bending limb lie at one angle. The limb bends like a rod along its
-// axis: each slice across the axis stays straight and square to the bent axis, so the ink
-// along the limb's sides keeps its width and nothing is sheared. The turn grows smoothly
-// (6t^5 - 15t^4 + 10t^3) from nothing at the hinge to all of it at the axis's end, and what
-// lies beyond the end follows it whole. A rod bent tighter than its inner side allows would
-// fold that side over itself and lose its line; the share of the angle past that is turned
-// whole about the hinge instead, as a shoulder turns an arm. A value; cheap to copy.
+// Where the points of a bending limb lie at one angle. The limb's axis bends as its points
+// turn about the hinge, each by the angle times 6t^5 - 15t^4 + 10t^3 of its share t of the
+// way along: the axis's end turns by the whole angle, and what lies beyond it turns whole
+// with it. Each slice across the axis stays straight, keeps its width and stands square to
+// the bent axis, so the ink along the limb's sides keeps its weight and nothing is sheared.
+// Such a bend curves toward its turn near the hinge and back near the end; bent tighter
+// than the limb's sides allow, a side would fold over itself and lose its line, so the share
+// of the angle past that is turned whole about the hinge instead, as a shoulder turns an
+// arm. The axis's end lands where it would with the whole angle bent. A value; cheap to copy.
 class LimbBend {
 public:
-    // The tightest bend: the inner side keeps this share of its length.
+    // The tightest bend: neither side of the limb keeps less than this share of its length.
     static constexpr double innerKept = 0.4;
-    // Steps of the bent axis kept; points between them follow an arc's chord.
-    static constexpr int steps = 32;
+
+    // How far a limb reaches from its axis on the side it bends toward (`inner`) and on the
+    // other (`outer`), in the axis's units; 0 and 0 for a thin limb that may bend as tight
+    // as it likes.
+    struct Reach {
+        double inner = 0.0;
+        double outer = 0.0;
+
+        bool operator==(const Reach&) const = default;
+    };
 
     // `axis` runs from the hinge to where the bend ends; `angle` is the whole turn at its
-    // end, radians, positive turning the axis toward its left normal (-axis.y, axis.x);
-    // `inner` is how far the limb reaches from the axis on the side it bends toward, in the
-    // axis's units (0: a thin limb that may bend as tight as it likes). A zero axis turns
-    // the limb whole.
-    LimbBend(QPointF axis, double angle, double inner);
-    // The part of `angle` such a limb bends along its axis, without laying out its bent
-    // axis: `bent()` of the same limb.
-    [[nodiscard]] static double bentOf(QPointF axis, double angle, double inner);
+    // end, radians, positive turning the axis toward its left normal (-axis.y, axis.x). A
+    // zero axis turns the limb whole.
+    LimbBend(QPointF axis, double angle, Reach reach);
+    // The part of `angle` such a limb bends along its axis: `bent()` of the same limb.
+    [[nodiscard]] static double bentOf(QPointF axis, double angle, Reach reach);
 
     // A point relative to the hinge, bent. Points behind the hinge only turn whole.
     [[nodiscard]] QPointF map(QPointF point) const;
@@ -38,11 +43,6 @@ public:
     [[nodiscard]] double turned() const { return m_turned; }
 
 private:
-    // The turn of the bent axis `s` along it.
-    [[nodiscard]] double turnAt(double s) const;
-    // The axis's direction turned by `angle`.
-    [[nodiscard]] QPointF along(double angle) const;
-
     QPointF m_along;
     QPointF m_across;
     double m_length = 0;
@@ -50,8 +50,6 @@ private:
     double m_turned = 0;
     double m_cos = 1;
     double m_sin = 0;
-    // The bent axis at each step, relative to the hinge.
-    std::array<QPointF, steps + 1> m_axis {};
 };
 
 }

@@ -81,12 +81,19 @@ TexturePart::Placement TexturePart::place(const Pose& pose, double time, double 
 
 LimbBend TexturePart::bend(double angle) const
 {
-    return LimbBend(bendAxis, angle, reachAcross(bounds.translated(-pivot), bendAxis, angle < 0 ? -1 : 1));
+    return LimbBend(bendAxis, angle, reachFor(angle));
 }
 
 double TexturePart::bent(double angle) const
 {
-    return LimbBend::bentOf(bendAxis, angle, reachAcross(bounds.translated(-pivot), bendAxis, angle < 0 ? -1 : 1));
+    return LimbBend::bentOf(bendAxis, angle, reachFor(angle));
+}
+
+LimbBend::Reach TexturePart::reachFor(double angle) const
+{
+    const QRectF around = bounds.translated(-pivot);
+    const int toward = angle < 0 ? -1 : 1;
+    return { .inner = reachAcross(around, bendAxis, toward), .outer = reachAcross(around, bendAxis, -toward) };
 }
 
 double TexturePart::reachAcross(const QRectF& bounds, QPointF axis, int side)

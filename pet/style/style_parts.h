@@ -115,6 +115,8 @@ struct TexturePart {
     [[nodiscard]] LimbBend bend(double angle) const;
     // The part of `angle` that `bend` bends along the axis, cheaply.
     [[nodiscard]] double bent(double angle) const;
+    // How far the bounds reach across the bend axis toward a bend by `angle` and away from it.
+    [[nodiscard]] LimbBend::Reach reachFor(double angle) const;
     // How far `bounds` (relative to the hinge) reach across `axis` on its left (`side` 1)
     // or right (-1), along the stretch from the hinge to the axis's end: where it bends.
     [[nodiscard]] static double reachAcross(const QRectF& bounds, QPointF axis, int side);

@@ -94,14 +94,17 @@ TEST(TexturePartTest, BendsNoTighterThanItsBoundsReachAcrossTheAxis)
 {
     // A piece 100 long from its hinge, 10 up and 50 down across its axis.
     const TexturePart piece { .bounds = { 0, -10, 120, 60 }, .pivot = { 0, 0 }, .bendAxis = { 100, 0 } };
-    // Turning down (positive) the inner side is 50 across; turning up, 10.
-    const double down = (1 - LimbBend::innerKept) * 100 / (1.875 * 50);
-    const double up = (1 - LimbBend::innerKept) * 100 / (1.875 * 10);
-    EXPECT_NEAR(piece.bend(2.0).bent(), down, 1e-12);
-    EXPECT_NEAR(piece.bend(2.0).turned(), 2.0 - down, 1e-12);
-    EXPECT_NEAR(piece.bend(-4.0).bent(), -up, 1e-12);
-    EXPECT_NEAR(piece.bend(-0.5).bent(), -0.5, 1e-12);
-    EXPECT_EQ(piece.bend(-0.5).turned(), 0.0);
+    // Turning down (positive) it bends toward the side 50 across; turning up, toward 10.
+    EXPECT_EQ(piece.reachFor(2.0), (LimbBend::Reach { .inner = 50, .outer = 10 }));
+    EXPECT_EQ(piece.reachFor(-4.0), (LimbBend::Reach { .inner = 10, .outer = 50 }));
+    for (const double angle : { 2.0, -4.0, -0.1 }) {
+        const LimbBend bend = piece.bend(angle);
+        EXPECT_EQ(bend.bent(), LimbBend::bentOf(piece.bendAxis, angle, piece.reachFor(angle))) << angle;
+        EXPECT_EQ(piece.bent(angle), bend.bent()) << angle;
+        EXPECT_NEAR(bend.bent() + bend.turned(), angle, 1e-12) << angle;
+    }
+    EXPECT_LT(piece.bend(2.0).bent(), 2.0);
+    EXPECT_EQ(piece.bend(-0.1).bent(), -0.1);
     // Only the stretch from the hinge to the axis's end bends: bounds reaching further across
     // beyond it do not count.
     EXPECT_NEAR(TexturePart::reachAcross({ 0, 0, 200, 200 }, { 50, 50 }, -1), 50 * std::sqrt(2.0), 1e-9);
@@ -236,18 +239,24 @@ TEST_F(TexturePaintTest, BendingPiecesBendWhereTheirBendSays)
     EXPECT_EQ(alphaAt(bent, drawnAt(wing, tip, wing.bendAxis, angle)), 255);
     EXPECT_EQ(alphaAt(bent, drawnAt(wing, middle, wing.bendAxis, angle)), 255);
     EXPECT_EQ(alphaAt(bent, drawnAt(wing, root, wing.bendAxis, angle)), 255);
-    // Where the tip would lie unbent, or the middle turned rigidly by the whole angle,
-    // there is no wing.
+    // Where the tip would lie unbent there is no wing.
     EXPECT_EQ(alphaAt(bent, drawnAt(wing, tip, wing.bendAxis, 0)), 0);
-    EXPECT_EQ(alphaAt(bent, drawnAt(wing, middle, QPointF(), angle)), 0);
 
-    // The same piece without a bend axis turns rigidly about its hinge.
+    // The same piece without a bend axis turns rigidly about its hinge, and is drawn apart
+    // from the bent one.
     TexturePart stiff = wing;
     stiff.bendAxis = {};
     const QImage turned = paint(std::make_shared<TexturePartsPart>(chick::bare, std::vector { stiff }));
     EXPECT_EQ(alphaAt(turned, drawnAt(wing, middle, QPointF(), angle)), 255);
     EXPECT_EQ(alphaAt(turned, drawnAt(wing, tip, QPointF(), angle)), 255);
     EXPECT_EQ(alphaAt(turned, drawnAt(wing, tip, wing.bendAxis, 0)), 0);
+    ASSERT_GT(std::abs(wing.bend(angle).bent()), 0.1);
+    int apart = 0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x)
+            apart += (qAlpha(bent.pixel(x, y)) > 128) != (qAlpha(turned.pixel(x, y)) > 128) ? 1 : 0;
+    }
+    EXPECT_GT(apart, 100);
 }
 
 TEST_F(TexturePaintTest, ABendingPieceAtRestIsDrawnRigidly)
