@@ -69,9 +69,11 @@ inline constexpr EyeStyleSpec chick3 = spec({ .motion = hop, .face = 0xFFFFC233,
                                                 .eyeSize = 1.0, .faceSize = 0.9 },
     chick::flapper, chick::flapperPieces);
 
-inline constexpr EyeStyleSpec onigiri = spec({ .motion = hop, .face = 0xFFF7F4EC, .line = 0xFF3A3430, .iris = 0xFF3A3430,
-                                                 .eyeSize = 0.56, .faceSize = 0.88, .lift = -0.3 },
-    onigiri::whole);
+inline constexpr EyeStyleSpec onigiri = limbed(spec({ .motion = hop, .face = 0xFFF7F4EC, .line = 0xFF3A3430,
+                                                        .iris = 0xFF3A3430, .eyeSize = 0.56, .faceSize = 0.88,
+                                                        .lift = -0.3 },
+                                                   onigiri::whole),
+    &onigiri::hands, &onigiri::feet);
 inline constexpr EyeStyleSpec onigiri2 = spec({ .face = 0xFFF7F4EC, .line = 0xFF3A3430, .iris = 0xFF5A3A2A,
                                                   .eyeSize = 0.56, .faceSize = 0.88, .lift = -0.6 },
     onigiri::bare, onigiri::pieces);
@@ -88,12 +90,15 @@ inline constexpr EyeStyleSpec marmalade4 = spec({ .face = 0xFFF59A3C, .line = 0x
                                                     .faceSize = 0.8 },
     marmalade::inked, marmalade::inkedPieces);
 
-inline constexpr EyeStyleSpec droplet = spec({ .motion = hop, .face = 0xFF71D4FB, .line = 0xFF01195D, .iris = 0xFF1565C0,
-                                                 .eyeSize = 1.0, .faceSize = 0.88, .lift = -0.3 },
-    droplet::curled);
-inline constexpr EyeStyleSpec droplet2 = spec({ .motion = hop, .face = 0xFF5CC4F2, .line = 0xFF0A3A6E,
-                                                  .iris = 0xFF0D47A1, .faceSize = 0.85, .lift = -0.2 },
-    droplet::glossy);
+inline constexpr EyeStyleSpec droplet = limbed(spec({ .motion = hop, .face = 0xFF71D4FB, .line = 0xFF01195D,
+                                                        .iris = 0xFF1565C0, .eyeSize = 1.0, .faceSize = 0.88,
+                                                        .lift = -0.3 },
+                                                   droplet::curled),
+    &droplet::curledHands);
+inline constexpr EyeStyleSpec droplet2 = limbed(spec({ .motion = hop, .face = 0xFF5CC4F2, .line = 0xFF0A3A6E,
+                                                         .iris = 0xFF0D47A1, .faceSize = 0.85, .lift = -0.2 },
+                                                    droplet::glossy),
+    &droplet::glossyHands);
 
 constexpr Look heart { .motion = hop, .face = 0xFFFA7898, .line = 0xFF39101C, .iris = 0xFF5A1F2E, .eyeSize = 0.9,
     .faceSize = 0.8 };
@@ -145,12 +150,14 @@ inline constexpr EyeStyleSpec puff3 = spec({ .motion = floating, .face = 0xFFAAB
                                                .iris = 0xFF3E5C7E, .eyeAspect = 0.8, .mouth = MouthShape::frown },
     puff::rainy);
 
-inline constexpr EyeStyleSpec toast = spec({ .motion = hop, .face = 0xFFF0BE6A, .line = 0xFF3E1E0A, .iris = 0xFF5A3A1A,
-                                               .faceSize = 0.88 },
-    toast::golden);
-inline constexpr EyeStyleSpec toast2 = spec({ .motion = hop, .face = 0xFFF6E2B8, .line = 0xFF3E1E0A,
-                                                .iris = 0xFF7A2A2A, .faceSize = 0.88 },
-    toast::painted);
+inline constexpr EyeStyleSpec toast = limbed(spec({ .motion = hop, .face = 0xFFF0BE6A, .line = 0xFF3E1E0A,
+                                                      .iris = 0xFF5A3A1A, .faceSize = 0.88 },
+                                                 toast::golden),
+    &toast::goldenHands, &toast::goldenFeet);
+inline constexpr EyeStyleSpec toast2 = limbed(spec({ .motion = hop, .face = 0xFFF6E2B8, .line = 0xFF3E1E0A,
+                                                       .iris = 0xFF7A2A2A, .faceSize = 0.88 },
+                                                  toast::painted),
+    &toast::paintedHands, &toast::paintedFeet);
 
 inline constexpr EyeStyleSpec gem = spec({ .motion = glide, .face = 0xFF36C8B8, .line = 0xFF083838, .iris = 0xFF0E5A5A,
                                              .eyeSize = 0.75, .faceSize = 0.88 },

@@ -34,6 +34,16 @@ inline constexpr std::array<TexturePart, 2> pieces { {
     rightTwin(legl, "assets/textures/parts/onigiri2_legr.png", middle, Channel::legRight),
 } };
 
+// Mittens from the rice's sloping sides and round feet under it, in the rice's tones. The
+// left side runs out 0.45 px for every px down (x 114 at y 372).
+inline constexpr LimbTones riceTones { .palm = 0xFFFFFFFF,
+    .back = 0xFFF7F4EC,
+    .shadow = 0xFF8A8278,
+    .light = 0xFFFFFFFF,
+    .line = 0xFF3A3430 };
+inline constexpr HandSpec hands = sideHand({ 128, 372 }, 14, 0.42, middle, 76, 7, riceTones, 0.45);
+inline constexpr HandSpec feet = underFoot({ 200, 450 }, middle, 60, 7, riceTones);
+
 }
 
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pemmo {
@@ -79,6 +80,49 @@ TEST_F(StylePicturesTest, EveryApprovedStyleDrawsAPictureOfItsOwn)
             EXPECT_LT(sameShare(pictures[i], pictures[j]), nearlySame) << a << " and " << b << " draw nearly the same picture";
         }
     }
+}
+
+// The styles given vector hands or feet draw them growing out of their bodies, and a
+// raised arm lifts its hand.
+TEST_F(StylePicturesTest, VectorHandsAndFeetGrowOutOfTheirBodies)
+{
+    // The inked pixels of `limb` that the body alone leaves bare, and their mean height.
+    const auto outside = [](const QImage& limb, const QImage& body) {
+        int count = 0;
+        double ys = 0;
+        for (int y = 0; y < limb.height(); ++y) {
+            for (int x = 0; x < limb.width(); ++x) {
+                if (look::inked(limb.pixel(x, y)) && !look::inked(body.pixel(x, y))) {
+                    ++count;
+                    ys += y;
+                }
+            }
+        }
+        return std::pair { count, count > 0 ? ys / count : 0.0 };
+    };
+    int hands = 0;
+    int feet = 0;
+    for (const EyeStyle style : look::offered()) {
+        const EyeStyleSpec& spec = styleSpec(style);
+        if (!spec.texture || (!spec.hands && !spec.feet))
+            continue;
+        look::loadPictures(style);
+        const QImage body = look::paint(style, "rest", look::only({ PartKind::head }));
+        for (const PartKind kind : { PartKind::hands, PartKind::feet }) {
+            if (!(kind == PartKind::hands ? spec.hands : spec.feet))
+                continue;
+            (kind == PartKind::hands ? hands : feet) += 1;
+            const auto [rest, restY] = outside(look::paint(style, "rest", look::only({ kind })), body);
+            const auto [waved, wavedY] = outside(look::paint(style, "wave", look::only({ kind })), body);
+            EXPECT_GT(rest, 30) << styleId(style);
+            EXPECT_GT(waved, 30) << styleId(style);
+            if (kind == PartKind::hands) {
+                EXPECT_LT(wavedY, restY - 5) << styleId(style);
+            }
+        }
+    }
+    EXPECT_GT(hands, 0);
+    EXPECT_GT(feet, 0);
 }
 
 }
