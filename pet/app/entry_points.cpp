@@ -63,15 +63,8 @@ std::unique_ptr<QWidget> deskMain(Engine& engine)
 std::unique_ptr<QWidget> panelMain(Engine& engine)
 {
     startServices(engine, CrashReports::no);
-    const std::vector<std::string>& arguments = engine.arguments();
-    const std::string screen = arguments.empty() ? "room" : arguments.front();
-    int days = 0;
-    if (arguments.size() >= 2) {
-        bool ok = false;
-        const int parsed = QString::fromStdString(arguments[1]).trimmed().toInt(&ok);
-        days = ok ? parsed : 0;
-    }
-    return std::make_unique<PanelApp>(screen, days, SystemClock::instance());
+    PanelArguments opened = panelArguments(engine.arguments());
+    return std::make_unique<PanelApp>(std::move(opened.screen), opened.days, SystemClock::instance());
 }
 
 std::unique_ptr<QWidget> gifMain(Engine& engine)
@@ -80,6 +73,17 @@ std::unique_ptr<QWidget> gifMain(Engine& engine)
     return std::make_unique<ShareApp>(SystemClock::instance());
 }
 
+}
+
+PanelArguments panelArguments(const std::vector<std::string>& arguments)
+{
+    PanelArguments opened { .screen = arguments.empty() ? "room" : arguments.front() };
+    if (arguments.size() >= 2) {
+        bool ok = false;
+        const int parsed = QString::fromStdString(arguments[1]).trimmed().toInt(&ok);
+        opened.days = ok ? parsed : 0;
+    }
+    return opened;
 }
 
 EntryPoints appEntryPoints()
