@@ -10,6 +10,8 @@
 #include "toolkit/post_later.h"
 
 #include <QDebug>
+
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -85,24 +87,40 @@ void writeNext(const std::shared_ptr<CacheWrite>& write)
     });
 }
 
-// Reads the keys one after another; a failed read counts as null.
-struct CacheRead {
-    std::vector<std::pair<std::string, Value>> keys;
-    std::vector<Value> values;
-    std::function<void(std::vector<Value>)> done;
+// The cached reading's keys with the values a missing key reads as, in the order
+// `readingFrom` takes them.
+struct CacheKey {
+    const char* key;
+    Value fallback;
 };
-
-void readNext(const std::shared_ptr<CacheRead>& read)
+const std::array<CacheKey, 4>& cacheKeys()
 {
-    if (read->values.size() == read->keys.size()) {
-        read->done(std::move(read->values));
-        return;
-    }
-    const auto& [key, fallback] = read->keys[read->values.size()];
-    ConfigStore::get(key, fallback, [read](const Result<Value>& value) {
-        read->values.push_back(value ? *value : Value());
-        readNext(read);
-    });
+    static const std::array<CacheKey, 4> keys { {
+        { WeatherService::conditionKey, Value(std::string()) },
+        { WeatherService::temperatureKey, Value(0.0) },
+        { WeatherService::fetchedAtKey, Value(std::int64_t { 0 }) },
+        { WeatherService::intensityKey, Value(.5) },
+    } };
+    return keys;
+}
+
+// The cached values as a reading; none when the cache holds none or one out of range (the
+// next fetch replaces it).
+std::optional<WeatherReading> readingFrom(const std::array<Value, 4>& values)
+{
+    const std::string* id = values[0].asText();
+    const std::optional<double> temperature = values[1].asNumber();
+    const std::optional<std::int64_t> fetchedAtMs = values[2].asInt();
+    if (!id || id->empty() || !temperature || !(std::abs(*temperature) <= hottestC) || !fetchedAtMs || *fetchedAtMs == 0
+        || !storedAs(Stored::timeMs, *fetchedAtMs))
+        return std::nullopt;
+    const double intensity = values[3].asNumber().value_or(.5);
+    return WeatherReading {
+        weatherConditionFromId(*id),
+        *temperature,
+        *fetchedAtMs,
+        std::isfinite(intensity) ? clampTo(intensity, 0.0, 1.0) : .5,
+    };
 }
 
 }
@@ -154,32 +172,25 @@ void WeatherService::refreshAndShare(double latitude, double longitude, ReadingD
 
 void WeatherService::loadCached(ReadingDone done)
 {
+    // All keys are asked for at once: a read waits for no other, so none is left to start
+    // after whoever asked has gone.
+    struct CacheRead {
+        std::array<Value, 4> values;
+        std::size_t pending = 0;
+        ReadingDone done;
+    };
     auto read = std::make_shared<CacheRead>();
-    read->keys = {
-        { conditionKey, Value(std::string()) },
-        { temperatureKey, Value(0.0) },
-        { fetchedAtKey, Value(std::int64_t { 0 }) },
-        { intensityKey, Value(.5) },
-    };
-    read->done = [done = std::move(done)](std::vector<Value> values) {
-        const std::string* id = values[0].asText();
-        const std::optional<double> temperature = values[1].asNumber();
-        const std::optional<std::int64_t> fetchedAtMs = values[2].asInt();
-        // A cache out of range is no reading: the next fetch replaces it.
-        if (!id || id->empty() || !temperature || !(std::abs(*temperature) <= hottestC) || !fetchedAtMs || *fetchedAtMs == 0
-            || !storedAs(Stored::timeMs, *fetchedAtMs)) {
-            done(std::nullopt);
-            return;
-        }
-        const double intensity = values[3].asNumber().value_or(.5);
-        done(WeatherReading {
-            weatherConditionFromId(*id),
-            *temperature,
-            *fetchedAtMs,
-            std::isfinite(intensity) ? clampTo(intensity, 0.0, 1.0) : .5,
+    read->pending = cacheKeys().size();
+    read->done = std::move(done);
+    for (std::size_t i = 0; i < cacheKeys().size(); ++i) {
+        const CacheKey& cached = cacheKeys()[i];
+        // A failed read counts as null.
+        ConfigStore::get(cached.key, cached.fallback, [read, i](const Result<Value>& value) {
+            read->values[i] = value ? *value : Value();
+            if (--read->pending == 0)
+                read->done(readingFrom(read->values));
         });
-    };
-    readNext(read);
+    }
 }
 
 void WeatherService::searchPlaces(const std::string& query, PlacesDone done)
