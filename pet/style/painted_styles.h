@@ -159,12 +159,14 @@ inline constexpr EyeStyleSpec toast2 = limbed(spec({ .motion = hop, .face = 0xFF
                                                   toast::painted),
     &toast::paintedHands, &toast::paintedFeet);
 
-inline constexpr EyeStyleSpec gem = spec({ .motion = glide, .face = 0xFF36C8B8, .line = 0xFF083838, .iris = 0xFF0E5A5A,
-                                             .eyeSize = 0.75, .faceSize = 0.88 },
-    gem::faceted);
-inline constexpr EyeStyleSpec gem2 = spec({ .motion = glide, .face = 0xFFE8559E, .line = 0xFF4A0A2E, .iris = 0xFF7A1450,
-                                              .eyeSize = 0.75, .faceSize = 0.88 },
-    gem::painted);
+inline constexpr EyeStyleSpec gem = limbed(spec({ .motion = glide, .face = 0xFF36C8B8, .line = 0xFF083838,
+                                                    .iris = 0xFF0E5A5A, .eyeSize = 0.75, .faceSize = 0.88 },
+                                               gem::faceted),
+    &gem::facetedHands);
+inline constexpr EyeStyleSpec gem2 = limbed(spec({ .motion = glide, .face = 0xFFE8559E, .line = 0xFF4A0A2E,
+                                                     .iris = 0xFF7A1450, .eyeSize = 0.75, .faceSize = 0.88 },
+                                                gem::painted),
+    &gem::paintedHands);
 
 constexpr Look tree { .face = 0xFF3E9A5A, .line = 0xFF0E2E1A, .iris = 0xFF4A2E16, .eyeSize = 0.62, .faceSize = 0.8,
     .lift = -1.5 };
@@ -188,16 +190,19 @@ inline constexpr EyeStyleSpec crescent2 = spec({ .face = 0xFFFFE68E, .line = 0xF
                                                    .eyeSize = 0.75, .lift = -1.8 },
     crescent::bare, crescent::pieces);
 
-inline constexpr EyeStyleSpec mallow = spec({ .motion = hop, .face = 0xFFFCE2EA, .line = 0xFF6A3A4A, .iris = 0xFF5A2A3A,
-                                                .eyeSize = 0.7, .restBlush = 0.5, .faceSize = 0.88, .lift = 0.6 },
-    mallow::whole);
+inline constexpr EyeStyleSpec mallow = limbed(spec({ .motion = hop, .face = 0xFFFCE2EA, .line = 0xFF6A3A4A,
+                                                       .iris = 0xFF5A2A3A, .eyeSize = 0.7, .restBlush = 0.5,
+                                                       .faceSize = 0.88, .lift = 0.6 },
+                                                  mallow::whole),
+    &mallow::wholeHands, &mallow::wholeFeet);
 inline constexpr EyeStyleSpec mallow2 = spec({ .face = 0xFFF4D49A, .line = 0xFF5A3A1E, .iris = 0xFF5A3A2A,
                                                  .eyeSize = 0.75, .faceSize = 0.88, .lift = 0.6 },
     mallow::bare, mallow::pieces);
 
-inline constexpr EyeStyleSpec peanut = spec({ .face = 0xFFDDB47A, .line = 0xFF5A3A18, .iris = 0xFF3A2410,
-                                                .eyeSize = 0.75, .lift = 1.5 },
-    peanut::whole);
+inline constexpr EyeStyleSpec peanut = limbed(spec({ .face = 0xFFDDB47A, .line = 0xFF5A3A18, .iris = 0xFF3A2410,
+                                                       .eyeSize = 0.75, .lift = 1.5 },
+                                                  peanut::whole),
+    &peanut::wholeHands, &peanut::wholeFeet);
 inline constexpr EyeStyleSpec peanut2 = spec({ .face = 0xFFB47A40, .line = 0xFF46280C, .iris = 0xFF2E5A8A,
                                                  .eyeSize = 0.75, .lift = 1.5 },
     peanut::armed, peanut::armedPieces);
@@ -212,9 +217,10 @@ inline constexpr EyeStyleSpec leaf2 = spec({ .face = 0xFF5FB84A, .line = 0xFF143
                                                .faceSize = 0.82, .lift = -0.4 },
     leaf::bare, leaf::pieces);
 
-inline constexpr EyeStyleSpec aubergine = spec({ .face = 0xFF6E3B8C, .line = 0xFF1E0A2E, .iris = 0xFF3A1A52,
-                                                   .eyeSize = 0.75, .faceSize = 0.82, .lift = -0.45 },
-    aubergine::whole);
+inline constexpr EyeStyleSpec aubergine = limbed(spec({ .face = 0xFF6E3B8C, .line = 0xFF1E0A2E, .iris = 0xFF3A1A52,
+                                                          .eyeSize = 0.75, .faceSize = 0.82, .lift = -0.45 },
+                                                     aubergine::whole),
+    &aubergine::wholeHands, &aubergine::wholeFeet);
 inline constexpr EyeStyleSpec aubergine2 = spec({ .face = 0xFF6E3B8C, .line = 0xFF1E0A2E, .iris = 0xFF4E9A3A,
                                                     .eyeSize = 0.75, .faceSize = 0.82, .lift = -0.45 },
     aubergine::bare, aubergine::pieces);

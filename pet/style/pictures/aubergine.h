@@ -51,6 +51,18 @@ inline constexpr std::array<TexturePart, 5> pieces { {
         .excitementGain = 1.2 },
 } };
 
+// The plain aubergine's mittens grow from the round sides of its belly, and its round feet
+// from under it, in its skin's tones. The edge is the belly's left outline there.
+inline constexpr std::array<QPointF, 6> wholeEdge { {
+    { 79, 380 }, { 75, 400 }, { 74, 420 }, { 75, 440 }, { 77, 460 }, { 83, 480 } } };
+inline constexpr LimbTones skinTones { .palm = 0xFF9A6AB8,
+    .back = 0xFF6E3B8C,
+    .shadow = 0xFF2E1240,
+    .light = 0xFFD8B8F0,
+    .line = 0xFF1E0A2E };
+inline constexpr HandSpec wholeHands = edgeHand({ 88, 420 }, wholeEdge, middle, 90, 8, skinTones);
+inline constexpr HandSpec wholeFeet = underFoot({ 212, 560 }, middle, 64, 8, skinTones);
+
 }
 
 }

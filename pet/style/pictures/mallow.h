@@ -43,6 +43,16 @@ inline constexpr std::array<TexturePart, 4> pieces { {
     rightTwin(handl, "assets/textures/parts/mallow2_handr.png", middle, Channel::armRight),
 } };
 
+// The soft one's mittens grow from its straight sides (x 89 from y 280 to 380), and its
+// round feet from under it, in its own pink.
+inline constexpr LimbTones pinkTones { .palm = 0xFFFFF4F8,
+    .back = 0xFFFCE2EA,
+    .shadow = 0xFFB07A8A,
+    .light = 0xFFFFFFFF,
+    .line = 0xFF6A3A4A };
+inline constexpr HandSpec wholeHands = sideHand({ 103, 340 }, 14, 0, middle, 84, 7, pinkTones);
+inline constexpr HandSpec wholeFeet = underFoot({ 200, 476 }, middle, 64, 7, pinkTones);
+
 }
 
 }

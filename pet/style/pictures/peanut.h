@@ -65,6 +65,18 @@ inline constexpr std::array<TexturePart, 4> wavingPieces { {
         .excitementGain = 1.0 },
 } };
 
+// The plain peanut's mittens grow from the round sides of its lower shell, and its round
+// feet from under it, in the shell's tones. The edge is the shell's left outline there.
+inline constexpr std::array<QPointF, 6> wholeEdge { {
+    { 101, 380 }, { 96, 400 }, { 95, 420 }, { 96, 440 }, { 101, 460 }, { 110, 480 } } };
+inline constexpr LimbTones shellTones { .palm = 0xFFF0D4A4,
+    .back = 0xFFDDB47A,
+    .shadow = 0xFF8A6030,
+    .light = 0xFFFFF4E0,
+    .line = 0xFF5A3A18 };
+inline constexpr HandSpec wholeHands = edgeHand({ 109, 420 }, wholeEdge, middle, 80, 7, shellTones);
+inline constexpr HandSpec wholeFeet = underFoot({ 210, 535 }, middle, 60, 7, shellTones);
+
 }
 
 }
