@@ -142,13 +142,16 @@ inline constexpr EyeStyleSpec dino4 = spec({ .face = 0xFFB48AE8, .line = 0xFF3A2
 inline constexpr EyeStyleSpec puff = spec({ .motion = floating, .face = 0xFFEDFAFF, .line = 0xFF0A2E60,
                                               .iris = 0xFF2F80C8 },
     puff::cloud);
-inline constexpr EyeStyleSpec puff2 = spec({ .motion = floating, .face = 0xFFF6F2FF, .line = 0xFF4E4680,
-                                               .iris = 0xFF7A6AC8 },
-    puff::painted);
+inline constexpr EyeStyleSpec puff2 = limbed(spec({ .motion = floating, .face = 0xFFF6F2FF, .line = 0xFF4E4680,
+                                                      .iris = 0xFF7A6AC8 },
+                                                 puff::painted),
+    &puff::paintedHands);
 // A glum grey cloud: low eyes and a frown.
-inline constexpr EyeStyleSpec puff3 = spec({ .motion = floating, .face = 0xFFAAB8C8, .line = 0xFF26323F,
-                                               .iris = 0xFF3E5C7E, .eyeAspect = 0.8, .mouth = MouthShape::frown },
-    puff::rainy);
+inline constexpr EyeStyleSpec puff3 = limbed(spec({ .motion = floating, .face = 0xFFAAB8C8, .line = 0xFF26323F,
+                                                      .iris = 0xFF3E5C7E, .eyeAspect = 0.8,
+                                                      .mouth = MouthShape::frown },
+                                                 puff::rainy),
+    &puff::rainyHands);
 
 inline constexpr EyeStyleSpec toast = limbed(spec({ .motion = hop, .face = 0xFFF0BE6A, .line = 0xFF3E1E0A,
                                                       .iris = 0xFF5A3A1A, .faceSize = 0.88 },
@@ -175,9 +178,11 @@ inline constexpr EyeStyleSpec pine = spec({ .motion = hop, .face = tree.face, .l
     pine::whole);
 inline constexpr EyeStyleSpec pine2 = spec(tree, pine::bare, pine::pieces);
 
-inline constexpr EyeStyleSpec bumble = spec({ .motion = floating, .face = 0xFFF6B02A, .line = 0xFF2A1C0A,
-                                                .iris = 0xFF3A2A1A, .eyeSize = 0.85, .faceSize = 0.78, .lift = -0.3 },
-    bumble::whole);
+inline constexpr EyeStyleSpec bumble = limbed(spec({ .motion = floating, .face = 0xFFF6B02A, .line = 0xFF2A1C0A,
+                                                       .iris = 0xFF3A2A1A, .eyeSize = 0.85, .faceSize = 0.78,
+                                                       .lift = -0.3 },
+                                                  bumble::whole),
+    &bumble::wholeHands, &bumble::wholeFeet);
 inline constexpr EyeStyleSpec bumble2 = spec({ .motion = floating, .face = 0xFFFFCC2E, .line = 0xFF2A1C0A,
                                                  .iris = 0xFF6A4A1A, .eyeSize = 0.85, .faceSize = 0.82, .lift = -0.3 },
     bumble::bare, bumble::pieces);
@@ -210,9 +215,10 @@ inline constexpr EyeStyleSpec peanut3 = spec({ .face = 0xFFDDB47A, .line = 0xFF5
                                                  .eyeSize = 0.75, .lift = 1.6 },
     peanut::waving, peanut::wavingPieces);
 
-inline constexpr EyeStyleSpec leaf = spec({ .motion = glide, .face = 0xFF8CCB3E, .line = 0xFF1E3A0E, .iris = 0xFF5A3A1A,
-                                              .faceSize = 0.82 },
-    leaf::whole);
+inline constexpr EyeStyleSpec leaf = limbed(spec({ .motion = glide, .face = 0xFF8CCB3E, .line = 0xFF1E3A0E,
+                                                     .iris = 0xFF5A3A1A, .faceSize = 0.82 },
+                                                leaf::whole),
+    &leaf::wholeHands, &leaf::wholeFeet);
 inline constexpr EyeStyleSpec leaf2 = spec({ .face = 0xFF5FB84A, .line = 0xFF143A14, .iris = 0xFF3A5A1A,
                                                .faceSize = 0.82, .lift = -0.4 },
     leaf::bare, leaf::pieces);

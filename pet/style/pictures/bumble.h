@@ -100,6 +100,19 @@ inline constexpr std::array<TexturePart, 8> pieces { {
     arm("assets/textures/parts/bumble2_armr.png", true),
 } };
 
+// The plain bee's short dark mittens grow from its round sides below the wings, where the
+// other bee's arms are, and its round dark feet from under it. The edge is the body's
+// left outline there.
+inline constexpr std::array<QPointF, 5> wholeEdge { {
+    { 108, 340 }, { 112, 360 }, { 118, 380 }, { 128, 400 }, { 142, 420 } } };
+inline constexpr LimbTones darkTones { .palm = 0xFF6A5640,
+    .back = 0xFF3A2A1A,
+    .shadow = 0xFF0A0604,
+    .light = 0xFFA89A84,
+    .line = 0xFF140C04 };
+inline constexpr HandSpec wholeHands = edgeHand({ 126, 370 }, wholeEdge, middle, 70, 7, darkTones);
+inline constexpr HandSpec wholeFeet = underFoot({ 222, 450 }, middle, 56, 7, darkTones);
+
 }
 
 }

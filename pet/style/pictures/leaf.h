@@ -78,6 +78,18 @@ inline constexpr std::array<TexturePart, 6> pieces { {
     hand("assets/textures/parts/leaf2_handr.png", true, true),
 } };
 
+// The fresh leaf's mittens grow from its round sides, and its round feet from under it,
+// either side of the stalk, in the leaf's own green. The edge is the leaf's left outline.
+inline constexpr std::array<QPointF, 6> wholeEdge { {
+    { 87, 340 }, { 87, 360 }, { 90, 380 }, { 95, 400 }, { 103, 420 }, { 113, 440 } } };
+inline constexpr LimbTones greenTones { .palm = 0xFFC0E88A,
+    .back = 0xFF8CCB3E,
+    .shadow = 0xFF3E6A18,
+    .light = 0xFFEAF8D0,
+    .line = 0xFF1E3A0E };
+inline constexpr HandSpec wholeHands = edgeHand({ 100, 380 }, wholeEdge, middle, 80, 7, greenTones);
+inline constexpr HandSpec wholeFeet = underFoot({ 212, 500 }, middle, 60, 7, greenTones);
+
 }
 
 }
