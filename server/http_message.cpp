@@ -163,8 +163,6 @@ std::multimap<std::string, std::string> parseForm(std::string_view text)
 
 Router::Choice Router::choose(Request& head) const
 {
-    if (m_headFilter)
-        m_headFilter(head);
     for (std::size_t i = 0; i < m_routes.size(); ++i) {
         const auto plan = m_routes[i].plan(head);
         if (!plan)

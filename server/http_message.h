@@ -24,8 +24,10 @@ struct Request {
     // Names in lower case.
     std::map<std::string, std::string> headers;
     std::string body;
+    // From this computer itself, not passed on by a proxy.
     bool fromLoopback = false;
-    // The address the request came from: the peer, or the client a trusted proxy names.
+    // Who the request is charged to for limits: the peer, or the client a trusted proxy
+    // names; an IPv6 client by its /64 (see trusted_proxies.h).
     std::string clientAddress;
     // The caller whose identity token was checked from the head; nothing when not checked.
     std::optional<std::string> verifiedCaller;
@@ -122,8 +124,6 @@ public:
 
     void add(Route route) { m_routes.push_back(std::move(route)); }
     void setCallerCheck(CallerCheck check) { m_callerCheck = std::move(check); }
-    // Runs on every head first: where it came from (a trusted proxy's client) is settled there.
-    void setHeadFilter(std::function<void(Request& head)> filter) { m_headFilter = std::move(filter); }
 
     // Sets the head's verified caller when its route needs one.
     [[nodiscard]] Choice choose(Request& head) const;
@@ -134,7 +134,6 @@ public:
 private:
     std::vector<Route> m_routes;
     CallerCheck m_callerCheck;
-    std::function<void(Request&)> m_headFilter;
 };
 
 }

@@ -2,6 +2,7 @@
 
 #include "server/sql_connection.h"
 #include "server/tls_certificates.h"
+#include "server/trusted_proxies.h"
 #include "server/work_pool.h"
 
 #include <boost/asio/dispatch.hpp>
@@ -63,7 +64,7 @@ std::string lowerCase(std::string_view text)
     return out;
 }
 
-Request requestOf(const http::request<http::string_body>& message, bool fromLoopback)
+Request requestOf(const http::request<http::string_body>& message)
 {
     Request request;
     request.method = std::string(message.method_string());
@@ -75,9 +76,82 @@ Request requestOf(const http::request<http::string_body>& message, bool fromLoop
     for (const auto& field : message)
         request.headers[lowerCase(field.name_string())] = std::string(field.value());
     request.body = message.body();
-    request.fromLoopback = fromLoopback;
     return request;
 }
+
+// How many connections each client holds, and everyone together. Places keep the counts
+// alive: at shutdown the listener can go before the connections that still hold them.
+class ConnectionCounts : public std::enable_shared_from_this<ConnectionCounts> {
+public:
+    ConnectionCounts(std::size_t maxPerClient, std::size_t maxOpen)
+        : m_maxPerClient(maxPerClient)
+        , m_maxOpen(maxOpen)
+    {
+    }
+
+    // A place among all connections until its last copy goes; nothing at the ceiling.
+    std::shared_ptr<void> open()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_open >= m_maxOpen)
+                return nullptr;
+            ++m_open;
+        }
+        return heldUntilGone([](ConnectionCounts& counts) { --counts.m_open; });
+    }
+
+    // A place among the client's connections; nothing when it holds its share already.
+    std::shared_ptr<void> charge(const std::string& client)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            std::size_t& count = m_perClient[client];
+            if (count >= m_maxPerClient)
+                return nullptr;
+            ++count;
+        }
+        return heldUntilGone([client](ConnectionCounts& counts) {
+            const auto found = counts.m_perClient.find(client);
+            if (found != counts.m_perClient.end() && --found->second == 0)
+                counts.m_perClient.erase(found);
+        });
+    }
+
+private:
+    // The deleter runs with a null pointer: the place is its deleter.
+    std::shared_ptr<void> heldUntilGone(std::function<void(ConnectionCounts&)> release)
+    {
+        return std::shared_ptr<void>(static_cast<void*>(this), [self = shared_from_this(), release = std::move(release)](void*) {
+            const std::lock_guard lock(self->m_mutex);
+            release(*self);
+        });
+    }
+
+    const std::size_t m_maxPerClient;
+    const std::size_t m_maxOpen;
+    std::mutex m_mutex;
+    std::size_t m_open = 0;
+    std::unordered_map<std::string, std::size_t> m_perClient;
+};
+
+// What a connection holds while it lives: its place among all connections, its charge to
+// the client of its last request, and with TLS the certificates it began with.
+struct ConnectionHold {
+    std::shared_ptr<void> place;
+    std::shared_ptr<void> charge;
+    std::string chargedTo;
+    std::shared_ptr<void> certificates;
+};
+
+// What every connection of one listener shares.
+struct Served {
+    const Router& router;
+    ConnectionLimits limits;
+    RequestWorkers workers;
+    const TrustedProxies& proxies;
+    std::shared_ptr<ConnectionCounts> counts;
+};
 
 // A reply that never ends, once its head is out: texts go out as HTTP chunks, in order,
 // on the connection's strand; a keep-alive text fills every quiet interval. A peer that
@@ -87,11 +161,11 @@ Request requestOf(const http::request<http::string_body>& message, bool fromLoop
 template<typename Stream>
 class StreamConnection : public StreamSink, public std::enable_shared_from_this<StreamConnection<Stream>> {
 public:
-    StreamConnection(Stream stream, std::shared_ptr<ReplyStream> spec, std::shared_ptr<void> ticket)
+    StreamConnection(Stream stream, std::shared_ptr<ReplyStream> spec, ConnectionHold hold)
         : m_stream(std::move(stream))
         , m_timer(m_stream.get_executor())
         , m_spec(std::move(spec))
-        , m_ticket(std::move(ticket))
+        , m_hold(std::move(hold))
     {
     }
 
@@ -227,8 +301,8 @@ private:
     Stream m_stream;
     asio::steady_timer m_timer;
     std::shared_ptr<ReplyStream> m_spec;
-    // The peer address's place among its connections, held while the stream is open.
-    std::shared_ptr<void> m_ticket;
+    // Its places among the connections, held while the stream is open.
+    ConnectionHold m_hold;
     std::deque<std::string> m_queue;
     bool m_writing = false;
     // The head goes out as it is; every later text as a chunk.
@@ -239,46 +313,6 @@ private:
     std::mutex m_closedMutex;
     std::function<void()> m_closed;
     bool m_isClosed = false;
-};
-
-// How many connections each peer address holds, so no one address can take every
-// descriptor the server has. Tickets keep the counts alive: at shutdown the listener
-// can go before the connections that still hold them.
-class ConnectionCounts : public std::enable_shared_from_this<ConnectionCounts> {
-public:
-    explicit ConnectionCounts(std::size_t maxPerAddress)
-        : m_maxPerAddress(maxPerAddress)
-    {
-    }
-
-    // A ticket that holds the address's place until the last copy goes; nothing when
-    // the address holds its limit already.
-    std::shared_ptr<void> admit(const asio::ip::address& address)
-    {
-        const std::string key = address.to_string();
-        {
-            const std::lock_guard lock(m_mutex);
-            std::size_t& count = m_counts[key];
-            if (count >= m_maxPerAddress)
-                return nullptr;
-            ++count;
-        }
-        // The deleter runs with a null pointer: the ticket is its deleter.
-        return std::shared_ptr<void>(static_cast<void*>(this), [self = shared_from_this(), key](void*) { self->release(key); });
-    }
-
-private:
-    void release(const std::string& key)
-    {
-        const std::lock_guard lock(m_mutex);
-        const auto found = m_counts.find(key);
-        if (found != m_counts.end() && --found->second == 0)
-            m_counts.erase(found);
-    }
-
-    const std::size_t m_maxPerAddress;
-    std::mutex m_mutex;
-    std::unordered_map<std::string, std::size_t> m_counts;
 };
 
 Response busyResponse()
@@ -295,20 +329,19 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 public:
     static constexpr bool isTls = std::is_same_v<Stream, TlsStream>;
 
-    Session(Stream stream, const Router& router, const ConnectionLimits& limits, const RequestWorkers& workers,
-        std::shared_ptr<void> ticket)
+    Session(Stream stream, std::shared_ptr<const Served> served, ConnectionHold hold, const asio::ip::address& peer)
         : m_stream(std::move(stream))
-        , m_router(router)
-        , m_limits(limits)
-        , m_workers(workers)
-        , m_ticket(std::move(ticket))
+        , m_served(std::move(served))
+        , m_router(m_served->router)
+        , m_limits(m_served->limits)
+        , m_hold(std::move(hold))
+        , m_peer(peer)
+        // What a proxy passes on is not this computer's, whatever the proxy's own address.
+        , m_fromLoopback(peer.is_loopback() && !m_served->proxies.isProxy(peer))
     {
         beast::error_code ec;
         // Replies go out whole in one write; waiting to batch them only adds latency.
         socketOf(m_stream).set_option(tcp::no_delay(true), ec);
-        const auto peer = socketOf(m_stream).remote_endpoint(ec);
-        m_fromLoopback = !ec && peer.address().is_loopback();
-        m_peerAddress = ec ? std::string() : peer.address().to_string();
     }
 
     void start()
@@ -338,6 +371,21 @@ private:
             [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
     }
 
+    // A connection from a proxy carries the requests of many clients, one after another:
+    // it is charged to the client of its latest request. False when that client holds
+    // its share of connections already.
+    bool chargeTo(const std::string& client)
+    {
+        if (client == m_hold.chargedTo)
+            return true;
+        auto charge = m_served->counts->charge(client);
+        if (!charge)
+            return false;
+        m_hold.charge = std::move(charge);
+        m_hold.chargedTo = client;
+        return true;
+    }
+
     // Whether the error ends the connection without a word.
     static bool isGone(const beast::error_code& ec)
     {
@@ -358,9 +406,13 @@ private:
             send(errorResponse(ec == http::error::header_limit ? 431 : 400, "the request is not readable HTTP"), false);
             return;
         }
-        m_head = requestOf(m_parser->get(), m_fromLoopback);
-        m_head.clientAddress = m_peerAddress;
-        m_head.body.clear();
+        m_head = requestOf(m_parser->get());
+        m_head.fromLoopback = m_fromLoopback;
+        m_head.clientAddress = m_served->proxies.clientOf(m_peer, m_head.header("x-forwarded-for"));
+        if (!chargeTo(m_head.clientAddress)) {
+            send(errorResponse(429, "too many connections from your address"), false);
+            return;
+        }
         m_choice = m_router.choose(m_head);
         const auto length = m_parser->content_length();
         if (!m_choice.early && length && *length > m_choice.plan.maxBodyBytes)
@@ -408,10 +460,10 @@ private:
         case Work::none:
             break;
         case Work::read:
-            pool = m_workers.readers;
+            pool = m_served->workers.readers;
             break;
         case Work::write:
-            pool = m_workers.writers;
+            pool = m_served->workers.writers;
             break;
         }
         if (!pool) {
@@ -460,11 +512,11 @@ private:
         head += "Transfer-Encoding: chunked\r\n\r\n";
         timedOf(m_stream).expires_never();
         if constexpr (isTls) {
-            std::make_shared<StreamConnection<TlsStream>>(std::move(m_stream), std::move(response.stream), std::move(m_ticket))
+            std::make_shared<StreamConnection<TlsStream>>(std::move(m_stream), std::move(response.stream), std::move(m_hold))
                 ->start(std::move(head));
         } else {
             std::make_shared<StreamConnection<tcp::socket>>(
-                m_stream.release_socket(), std::move(response.stream), std::move(m_ticket))
+                m_stream.release_socket(), std::move(response.stream), std::move(m_hold))
                 ->start(std::move(head));
         }
     }
@@ -525,14 +577,14 @@ private:
     Stream m_stream;
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
+    std::shared_ptr<const Served> m_served;
     const Router& m_router;
-    ConnectionLimits m_limits;
-    RequestWorkers m_workers;
-    std::shared_ptr<void> m_ticket;
+    const ConnectionLimits& m_limits;
+    ConnectionHold m_hold;
+    const asio::ip::address m_peer;
+    const bool m_fromLoopback;
     Request m_head;
     Router::Choice m_choice;
-    bool m_fromLoopback = false;
-    std::string m_peerAddress;
     bool m_lingerAfterReply = false;
     // Only a lingering connection needs it; every connection holding it would cost 16 KiB
     // each while thousands of push streams open at once.
@@ -543,15 +595,12 @@ private:
 
 class HttpServer::Listener : public std::enable_shared_from_this<Listener> {
 public:
-    Listener(asio::io_context& io, const tcp::endpoint& endpoint, const Router& router, ConnectionLimits limits,
-        RequestWorkers workers, const TlsCertificates* tls)
+    Listener(asio::io_context& io, const tcp::endpoint& endpoint, std::shared_ptr<const Served> served,
+        const TlsCertificates* tls)
         : m_io(io)
         , m_acceptor(asio::make_strand(io))
         , m_pause(m_acceptor.get_executor())
-        , m_router(router)
-        , m_limits(limits)
-        , m_workers(workers)
-        , m_counts(std::make_shared<ConnectionCounts>(limits.maxPerAddress))
+        , m_served(std::move(served))
         , m_tls(tls)
     {
         m_acceptor.open(endpoint.protocol());
@@ -579,18 +628,28 @@ public:
     tcp::endpoint localEndpoint() const { return m_acceptor.local_endpoint(); }
 
 private:
+    // Closed at once, without a word, past the ceiling of all connections or when the peer
+    // holds its share; a trusted proxy's connections are charged to the clients it names,
+    // request by request.
     void admit(tcp::socket socket)
     {
         beast::error_code ec;
         const auto peer = socket.remote_endpoint(ec);
         if (ec)
             return;
-        auto ticket = m_counts->admit(peer.address());
-        if (!ticket)
-            return; // closed at once: the address holds its share already
+        ConnectionHold hold;
+        hold.place = m_served->counts->open();
+        if (!hold.place)
+            return;
+        if (!m_served->proxies.isProxy(peer.address())) {
+            hold.chargedTo = clientKey(peer.address());
+            hold.charge = m_served->counts->charge(hold.chargedTo);
+            if (!hold.charge)
+                return;
+        }
         if (!m_tls) {
-            std::make_shared<Session<beast::tcp_stream>>(
-                beast::tcp_stream(std::move(socket)), m_router, m_limits, m_workers, std::move(ticket))
+            std::make_shared<Session<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), m_served, std::move(hold),
+                peer.address())
                 ->start();
             return;
         }
@@ -598,26 +657,25 @@ private:
         // reload changes only the connections after it.
         auto certificates = m_tls->current();
         TlsStream stream(std::move(socket), *certificates);
-        ticket = std::shared_ptr<void>(nullptr, [ticket, certificates](void*) { });
-        std::make_shared<Session<TlsStream>>(std::move(stream), m_router, m_limits, m_workers, std::move(ticket))->start();
+        hold.certificates = std::move(certificates);
+        std::make_shared<Session<TlsStream>>(std::move(stream), m_served, std::move(hold), peer.address())->start();
     }
 
     asio::io_context& m_io;
     tcp::acceptor m_acceptor;
     asio::steady_timer m_pause;
-    const Router& m_router;
-    ConnectionLimits m_limits;
-    RequestWorkers m_workers;
-    std::shared_ptr<ConnectionCounts> m_counts;
+    std::shared_ptr<const Served> m_served;
     const TlsCertificates* m_tls = nullptr;
 };
 
 HttpServer::HttpServer(asio::io_context& io, const tcp::endpoint& endpoint, const Router& router,
-    RequestWorkers workers, ConnectionLimits limits, const TlsCertificates* tls)
-    : m_listener(std::make_shared<Listener>(io, endpoint, router, limits, workers, tls))
+    RequestWorkers workers, const TrustedProxies& proxies, ConnectionLimits limits, const TlsCertificates* tls)
+    : m_listener(std::make_shared<Listener>(io, endpoint,
+          std::make_shared<const Served>(Served { router, limits, workers, proxies,
+              std::make_shared<ConnectionCounts>(limits.maxPerClient, limits.maxOpen) }),
+          tls))
 {
 }
-
 HttpServer::~HttpServer() = default;
 
 tcp::endpoint HttpServer::localEndpoint() const

@@ -18,12 +18,16 @@ struct ConnectionLimits {
     // and for writing one reply: a slow or silent peer is dropped, never waited on.
     std::chrono::seconds readTimeout { 30 };
     std::chrono::seconds writeTimeout { 30 };
-    // Connections one peer address may hold at once (push streams included); more are
-    // closed as they come, so no one address can take every descriptor.
-    std::size_t maxPerAddress = 256;
+    // Connections one client (see trusted_proxies.h) may hold at once, push streams
+    // included, so no one client can take every descriptor: more from it are refused.
+    std::size_t maxPerClient = 256;
+    // Connections of everyone together: past it new ones are closed as they come, so the
+    // process keeps descriptors and memory for what it holds.
+    std::size_t maxOpen = 100'000;
 };
 
 class TlsCertificates;
+class TrustedProxies;
 class WorkPool;
 
 // Where requests' database work runs: reads and writes apart, so a read never waits
@@ -36,12 +40,14 @@ struct RequestWorkers {
 
 // Accepts connections and answers each request through the router: the head is read
 // and judged on the threads that run the io_context, the database work runs on the
-// workers. Event-driven: a connection costs no thread of its own. With certificates it
-// speaks HTTPS only (see tls_certificates.h).
+// workers. Event-driven: a connection costs no thread of its own. Each request is
+// charged to its client, which a trusted proxy names. With certificates it speaks HTTPS
+// only (see tls_certificates.h).
 class HttpServer {
 public:
     HttpServer(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& endpoint, const Router& router,
-        RequestWorkers workers, ConnectionLimits limits = {}, const TlsCertificates* tls = nullptr);
+        RequestWorkers workers, const TrustedProxies& proxies, ConnectionLimits limits = {},
+        const TlsCertificates* tls = nullptr);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

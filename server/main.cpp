@@ -18,8 +18,9 @@
 #include "server/sql_connection.h"
 #include "server/tls_certificates.h"
 #include "server/token_signer.h"
-#include "toolkit/program_usage.h"
+#include "server/trusted_proxies.h"
 #include "server/work_pool.h"
+#include "toolkit/program_usage.h"
 
 #include <boost/asio/signal_set.hpp>
 
@@ -50,8 +51,9 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
     "  --workers N          threads of database work, for reads and for writes each, 1 to 256 (8)\n"
     "  --public-url URL     where people reach it (https://pets.example): pages and links are\n"
     "                       built from it, and requests naming another host are refused\n"
-    "  --trusted-proxy ADDR a reverse proxy in front of it, whose X-Forwarded-For is\n"
-    "                       believed for rate limits and logs (may be given again)\n"
+    "  --trusted-proxy ADDR a reverse proxy in front of it, whose X-Forwarded-For names\n"
+    "                       the client that connections, limits and logs are charged to\n"
+    "                       (may be given again)\n"
     "  --openid-issuer URL  the OpenID Connect provider people sign in through (https)\n"
     "  --openid-client-id ID  this server's client id there; its redirect address is\n"
     "                       the public URL followed by /oidc/callback\n"
@@ -83,14 +85,23 @@ std::int64_t systemNowMs()
         .count();
 }
 
-// Every open push stream holds a descriptor; the soft limit goes as high as allowed.
-void allowManyConnections()
+// Descriptors kept back from connections, for the database's connections and files.
+constexpr std::size_t descriptorsKept = 64;
+
+// Raises the soft limit of descriptors as high as allowed, since every open push stream
+// holds one; the connections they leave room for beside the database's.
+std::size_t allowManyConnections(int databaseConnections)
 {
     rlimit limit {};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return ConnectionLimits {}.maxOpen;
+    if (limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
         (void)setrlimit(RLIMIT_NOFILE, &limit);
+        (void)getrlimit(RLIMIT_NOFILE, &limit);
     }
+    const std::size_t kept = descriptorsKept + static_cast<std::size_t>(databaseConnections);
+    return limit.rlim_cur > kept ? static_cast<std::size_t>(limit.rlim_cur) - kept : 1;
 }
 
 // The client secret from its file (one line) or the environment; never from the command
@@ -153,7 +164,8 @@ std::string signInLine(const ServerOptions& options, const OpenIdProvider* openI
 
 int run(const ServerOptions& options, const std::string& marksToken)
 {
-    allowManyConnections();
+    ConnectionLimits connectionLimits;
+    connectionLimits.maxOpen = std::min(connectionLimits.maxOpen, allowManyConnections(2 * options.workers));
     makeDataFolder(options.dataDir);
     const TokenSigner signer(options.dataDir / "identity-key.pem");
     const bool onSqlite = options.database.empty();
@@ -172,7 +184,6 @@ int run(const ServerOptions& options, const std::string& marksToken)
     RateLimits limits;
     const auto listenAddress = asio::ip::make_address(options.host);
     PublicOrigin origin;
-    origin.trustedProxies = options.trustedProxies;
     const std::string listenHost = listenAddress.to_string();
     origin.hosts.push_back(listenHost);
     if (listenAddress.is_loopback())
@@ -202,13 +213,6 @@ int run(const ServerOptions& options, const std::string& marksToken)
 
     Router router;
     router.setCallerCheck([&context](const Request& request) { return callerOf(context, request); });
-    router.setHeadFilter([&origin](Request& head) {
-        const std::string peer = head.clientAddress;
-        head.clientAddress = origin.clientAddress(peer, head.header("x-forwarded-for"));
-        // What a proxy passes on is not this computer's, whatever the proxy's own address.
-        if (std::find(origin.trustedProxies.begin(), origin.trustedProxies.end(), peer) != origin.trustedProxies.end())
-            head.fromLoopback = false;
-    });
     router.add(hostCheck(origin));
     router.add(identityRoutes(context));
     router.add(documentRoutes(context));
@@ -234,7 +238,9 @@ int run(const ServerOptions& options, const std::string& marksToken)
         hangUps.add(SIGHUP);
         waitForHangUp(hangUps, *tls);
     }
-    HttpServer server(io, { listenAddress, options.port }, router, { &readers, &writers }, {}, tls.get());
+    const TrustedProxies trusted(options.trustedProxies);
+    HttpServer server(io, { listenAddress, options.port }, router, { &readers, &writers }, trusted, connectionLimits,
+        tls.get());
     server.start();
     const auto bound = server.localEndpoint();
     if (origin.origin.empty())

@@ -19,13 +19,6 @@ std::string hostOf(const std::string& header)
     return host;
 }
 
-std::string trim(std::string text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    const auto last = text.find_last_not_of(" \t");
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
 }
 
 std::optional<std::pair<std::string, std::string>> parsePublicUrl(const std::string& url)
@@ -42,16 +35,6 @@ bool PublicOrigin::isAllowedHost(const std::string& hostHeader) const
 {
     const std::string host = hostOf(hostHeader);
     return std::find(hosts.begin(), hosts.end(), host) != hosts.end();
-}
-
-std::string PublicOrigin::clientAddress(const std::string& peer, const std::string& forwardedFor) const
-{
-    if (forwardedFor.empty() || std::find(trustedProxies.begin(), trustedProxies.end(), peer) == trustedProxies.end())
-        return peer;
-    // The proxy appends the address it saw last: the entries before it are the client's word.
-    const auto comma = forwardedFor.rfind(',');
-    const std::string named = trim(comma == std::string::npos ? forwardedFor : forwardedFor.substr(comma + 1));
-    return named.empty() ? peer : named;
 }
 
 bool PublicOrigin::isOwnOrigin(const std::string& originHeader) const

@@ -8,22 +8,18 @@
 
 namespace pemmo::server {
 
-// Where the server is reached, and which peers may speak for others.
+// Where the server is reached.
 struct PublicOrigin {
     // "https://pets.example" as the operator gave it; "" when not given.
     std::string url;
     // The host names a request's Host may name: the public host, the listen address and,
     // on loopback, the loopback names. Anything else is refused, which stops DNS rebinding.
     std::vector<std::string> hosts;
-    // Proxies whose X-Forwarded-For is believed, for rate limits and logs only.
-    std::vector<std::string> trustedProxies;
 
     // The origin pages and redirects are built from: the public URL, else the listen address.
     std::string origin;
 
     [[nodiscard]] bool isAllowedHost(const std::string& hostHeader) const;
-    // The address the request came from: the client a trusted proxy names, else the peer.
-    [[nodiscard]] std::string clientAddress(const std::string& peer, const std::string& forwardedFor) const;
     // Whether a form's Origin (absent in old browsers) is this server's own.
     [[nodiscard]] bool isOwnOrigin(const std::string& originHeader) const;
 };

@@ -66,7 +66,7 @@ Result<ServerOptions> parseServerOptions(const std::vector<std::string>& argumen
             const auto address = boost::asio::ip::make_address(value, ec);
             if (ec)
                 return Result<ServerOptions>::failed("usage", "--trusted-proxy takes an IP address");
-            options.trustedProxies.push_back(address.to_string());
+            options.trustedProxies.push_back(address);
         } else if (name == "--openid-issuer") {
             if (!isAcceptedProviderUrl(value))
                 return Result<ServerOptions>::failed("usage", "--openid-issuer takes an https address (http only on loopback)");

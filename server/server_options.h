@@ -2,6 +2,8 @@
 
 #include "toolkit/result.h"
 
+#include <boost/asio/ip/address.hpp>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,7 +21,8 @@ struct ServerOptions {
     int workers = 8;
     // "https://pets.example": where people reach the server; "" for the listen address.
     std::string publicUrl;
-    std::vector<std::string> trustedProxies;
+    // Reverse proxies whose X-Forwarded-For names the client (see trusted_proxies.h).
+    std::vector<boost::asio::ip::address> trustedProxies;
     // The development sign-in (be whoever you say), answered only on loopback.
     bool devSignIn = false;
     // The OpenID Connect provider people sign in through: its issuer URL and this

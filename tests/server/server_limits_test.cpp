@@ -3,7 +3,9 @@
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
+#include <functional>
 #include <thread>
 
 namespace pemmo::test {
@@ -123,6 +125,67 @@ TEST_P(ServerLimits, OneAddressCannotTakeEveryConnection)
     EXPECT_TRUE(idle.back()->closedByPeer(5'000)) << "the 300th idle connection of one address is still open";
     EXPECT_FALSE(idle.front()->closedByPeer(100));
     EXPECT_EQ(client(ann).get("users/" + ann.uid + "/devices").status, 200) << "another address is served";
+}
+
+// Every connection the tests below hold is a descriptor of this program too.
+void allowManyDescriptors()
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        (void)setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// A request as a reverse proxy on this computer passes it on for `client`.
+std::string proxiedGet(const std::string& client)
+{
+    return "GET /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Forwarded-For: " + client + "\r\n\r\n";
+}
+
+// Connections from the proxy for the clients `clientOf` names, each kept open after one request.
+std::vector<std::unique_ptr<RawConnection>> holdThroughProxy(int port, int count, const std::function<std::string(int)>& clientOf)
+{
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < count; ++i)
+        held.push_back(std::make_unique<RawConnection>(port, proxiedGet(clientOf(i))));
+    return held;
+}
+
+TEST(ServerBehindAProxy, ChargesConnectionsToTheClientsItNames)
+{
+    allowManyDescriptors();
+    PemmoServer server({}, {}, { "--dev-sign-in", "--trusted-proxy", "127.0.0.1" });
+    ASSERT_TRUE(server.isRunning()) << server.errors();
+    {
+        // 32 people whose pets hold 10 connections each, all through the one proxy.
+        const auto everyone = holdThroughProxy(server.port(), 320, [](int i) { return "198.51.100." + std::to_string(i % 32); });
+        for (std::size_t i = 0; i < everyone.size(); ++i)
+            ASSERT_TRUE(everyone[i]->waitFor("HTTP/1.1 404")) << "connection " << i << ": " << everyone[i]->received();
+    }
+    struct Case {
+        const char* what;
+        std::string then;
+        const char* answer;
+    };
+    const struct {
+        std::string holder;
+        std::vector<Case> cases;
+    } holdings[] = {
+        { "198.51.100.7", { { "the client past its share", "198.51.100.7", "HTTP/1.1 429" },
+                              { "another client", "198.51.100.8", "HTTP/1.1 404" } } },
+        { "2001:db8:1:2::a", { { "a neighbour in the same /64", "2001:db8:1:2::b", "HTTP/1.1 429" },
+                                 { "an address in another /64", "2001:db8:1:3::a", "HTTP/1.1 404" } } },
+    };
+    for (const auto& holding : holdings) {
+        const auto full = holdThroughProxy(server.port(), 256, [&](int) { return holding.holder; });
+        for (const auto& connection : full)
+            ASSERT_TRUE(connection->waitFor("HTTP/1.1 404")) << holding.holder << ": " << connection->received();
+        for (const auto& c : holding.cases) {
+            RawConnection next(server.port(), proxiedGet(c.then));
+            EXPECT_TRUE(next.waitFor(c.answer)) << holding.holder << " holding its share, " << c.what << ": " << next.received();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServerLimits, testing::Values(Backend::sqlite, Backend::postgres), backendName);
