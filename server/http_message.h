@@ -89,6 +89,9 @@ enum class Work {
     none,  // no database: answered on the network thread
     read,  // reads only: never waits behind a write
     write, // may write
+    // calls another service (the sign-in provider), and may write: on a few threads of
+    // its own, so a slow or silent provider holds no database worker
+    outside,
 };
 
 // How a route serves a request, known from its head before any body is read.

@@ -465,6 +465,9 @@ private:
         case Work::write:
             pool = m_served->workers.writers;
             break;
+        case Work::outside:
+            pool = m_served->workers.outside;
+            break;
         }
         if (!pool) {
             finish(answer(), keepAlive);

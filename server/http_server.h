@@ -30,12 +30,13 @@ class TlsCertificates;
 class TrustedProxies;
 class WorkPool;
 
-// Where requests' database work runs: reads and writes apart, so a read never waits
-// for a thread held by writes queued behind a lock. Without a pool, work runs on the
-// network thread.
+// Where requests' work runs: reads and writes apart, so a read never waits for a thread
+// held by writes queued behind a lock, and calls to other services apart from both.
+// Without a pool, work runs on the network thread.
 struct RequestWorkers {
     WorkPool* readers = nullptr;
     WorkPool* writers = nullptr;
+    WorkPool* outside = nullptr;
 };
 
 // Accepts connections and answers each request through the router: the head is read

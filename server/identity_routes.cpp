@@ -11,7 +11,6 @@
 #include "server/server_context.h"
 #include "server/token_signer.h"
 
-#include <cstdio>
 #include <regex>
 
 namespace pemmo::server {
@@ -174,11 +173,9 @@ private:
         const auto ask = askOf(request.query, error);
         if (!ask)
             return problemPage(400, error);
-        auto handed = m_openId->handOver(*ask);
-        if (!handed) {
-            std::fprintf(stderr, "pemmo-server: the sign-in provider cannot be reached: %s\n", handed.failure().message.c_str());
-            return problemPage(502, "The sign-in provider cannot be reached; try again in a while.");
-        }
+        auto handed = m_openId->handOver(*ask, request);
+        if (!handed)
+            return problemPage(OpenIdSignIn::statusOf(handed.failure()), handed.failure().message);
         return std::move(*handed);
     }
 
@@ -186,7 +183,7 @@ private:
     {
         const auto finished = m_openId->finish(request);
         if (!finished)
-            return problemPage(finished.failure().code == "provider" ? 502 : 400, finished.failure().message);
+            return problemPage(OpenIdSignIn::statusOf(finished.failure()), finished.failure().message);
         if (const auto* invite = std::get_if<InviteAsk>(&finished->first))
             return helloOnInvite(m_context, *invite, finished->second);
         return codeFor(std::get<AuthorisationAsk>(finished->first), finished->second);
@@ -427,15 +424,15 @@ Route identityRoutes(const ServerContext& context)
     return {
         [hasOpenId = context.openId != nullptr](const Request& head) -> std::optional<RoutePlan> {
             constexpr std::size_t formBody = 16 * 1024;
-            // Handing over to the provider keeps the sign-in in the database.
+            // Handing over to the provider may ask the provider where its pages are.
             if (head.path == "/o/oauth2/v2/auth")
-                return RoutePlan { head.method == "POST" || hasOpenId ? Work::write : Work::read, formBody, false };
+                return RoutePlan { hasOpenId ? Work::outside : head.method == "POST" ? Work::write : Work::read, formBody, false };
             for (const char* path : { "/token", "/v1/accounts:signInWithIdp", "/v1/token", "/revoke" }) {
                 if (head.path == path)
                     return RoutePlan { Work::write, formBody, false };
             }
             if (head.path == OpenIdSignIn::callbackPath)
-                return RoutePlan { Work::write, 0, false };
+                return RoutePlan { Work::outside, 0, false };
             if (head.path == "/v1/accounts:lookup")
                 return RoutePlan { Work::read, formBody, false };
             return std::nullopt;

@@ -11,7 +11,6 @@
 #include "server/rate_limits.h"
 #include "server/server_context.h"
 
-#include <cstdio>
 #include <regex>
 
 namespace pemmo::server {
@@ -171,12 +170,9 @@ private:
         if (!m_context.origin.isOwnOrigin(request.header("origin")) || !FormToken::isCarriedBy(request, form))
             return message(403, "This form can only be sent from its own page; reload it and try again.");
         if (m_openId) {
-            auto handed = m_openId->handOver(invite);
-            if (!handed) {
-                std::fprintf(stderr, "pemmo-server: the sign-in provider cannot be reached: %s\n",
-                    handed.failure().message.c_str());
-                return message(502, "The sign-in provider cannot be reached; try again in a while.");
-            }
+            auto handed = m_openId->handOver(invite, request);
+            if (!handed)
+                return message(OpenIdSignIn::statusOf(handed.failure()), handed.failure().message);
             return std::move(*handed);
         }
         // The e-mail sign-in of the form is the development one, for this computer only.
@@ -208,10 +204,12 @@ Route invitePage(const ServerContext& context)
 {
     auto page = std::make_shared<InvitePage>(context);
     return {
-        [](const Request& head) -> std::optional<RoutePlan> {
+        [hasOpenId = context.openId != nullptr](const Request& head) -> std::optional<RoutePlan> {
             if (head.path.rfind("/f/", 0) != 0)
                 return std::nullopt;
-            return RoutePlan { head.method == "POST" ? Work::write : Work::read, 4 * 1024, false };
+            // Its form hands over to the provider, where one is set up.
+            const Work posted = hasOpenId ? Work::outside : Work::write;
+            return RoutePlan { head.method == "POST" ? posted : Work::read, 4 * 1024, false };
         },
         [page](const Request& request) { return page->answer(request).value_or(errorResponse(404, "no such route")); },
     };

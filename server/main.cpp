@@ -78,6 +78,9 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
 // and how long one may wait before it is answered 503 instead of served late.
 constexpr std::size_t maxQueuedRequests = 512;
 constexpr std::chrono::milliseconds maxQueueWait { 10'000 };
+// Threads that wait on the sign-in provider, and sign-ins queued for them.
+constexpr int outsideThreads = 4;
+constexpr std::size_t maxQueuedOutside = 64;
 
 std::int64_t systemNowMs()
 {
@@ -208,7 +211,8 @@ int run(const ServerOptions& options, const std::string& marksToken)
     std::unique_ptr<OpenIdProvider> openId;
     if (!options.openIdIssuer.empty())
         openId = std::make_unique<OpenIdProvider>(
-            OpenIdSettings { options.openIdIssuer, options.openIdClientId, openIdSecret(options) }, fetchOverNetwork);
+            OpenIdSettings { options.openIdIssuer, options.openIdClientId, openIdSecret(options) }, fetchOverNetwork,
+            systemNowMs);
     const ServerContext context { database, signer, systemNowMs, hub, limits, marksToken, origin, devSignIn, openId.get() };
 
     Router router;
@@ -226,6 +230,7 @@ int run(const ServerOptions& options, const std::string& marksToken)
     // After the network's io_context, so the workers stop before it goes.
     WorkPool readers(options.workers, maxQueuedRequests, maxQueueWait);
     WorkPool writers(options.workers, maxQueuedRequests, maxQueueWait);
+    WorkPool outside(outsideThreads, maxQueuedOutside, maxQueueWait);
     std::shared_ptr<PostgresRelay> relay;
     if (!options.database.empty()) {
         relay = std::make_shared<PostgresRelay>(io, options.database, database, hub);
@@ -239,7 +244,7 @@ int run(const ServerOptions& options, const std::string& marksToken)
         waitForHangUp(hangUps, *tls);
     }
     const TrustedProxies trusted(options.trustedProxies);
-    HttpServer server(io, { listenAddress, options.port }, router, { &readers, &writers }, trusted, connectionLimits,
+    HttpServer server(io, { listenAddress, options.port }, router, { &readers, &writers, &outside }, trusted, connectionLimits,
         tls.get());
     server.start();
     const auto bound = server.localEndpoint();

@@ -16,6 +16,12 @@ namespace {
 // so tokens naming made-up keys cannot make the server hammer the provider.
 constexpr std::int64_t keysRefetchS = 60;
 constexpr std::size_t maxDocumentBytes = 512 * 1024;
+// After this many asks in a row that the provider left unanswered (no connection, its
+// time limit, a 5xx), it is left alone for a while: sign-ins are then refused at once
+// instead of each holding a thread until the time limit. The first ask after the pause
+// goes out, and one more miss starts another pause.
+constexpr int missesBeforePause = 3;
+constexpr std::int64_t pauseMs = 30'000;
 
 std::string base64(std::string_view bytes)
 {
@@ -59,15 +65,32 @@ bool isAcceptedProviderUrl(const std::string& url)
     return url.size() <= 2048 && (std::regex_match(url, secure) || std::regex_match(url, loopback));
 }
 
-OpenIdProvider::OpenIdProvider(OpenIdSettings settings, Fetch fetch)
+OpenIdProvider::OpenIdProvider(OpenIdSettings settings, Fetch fetch, std::function<std::int64_t()> nowMs)
     : m_settings(std::move(settings))
     , m_fetch(std::move(fetch))
+    , m_nowMs(std::move(nowMs))
 {
 }
 
-Result<Json> OpenIdProvider::fetchJson(const FetchAsk& ask) const
+Result<FetchReply> OpenIdProvider::ask(const FetchAsk& ask)
 {
-    const auto reply = m_fetch(ask);
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_nowMs() < m_leftAloneUntilMs)
+            return Result<FetchReply>::failed("fetch", "the provider has not been answering; it is left alone for a while");
+    }
+    auto reply = m_fetch(ask);
+    const bool answered = reply && reply->status < 500;
+    const std::lock_guard lock(m_mutex);
+    m_missesInARow = answered ? 0 : m_missesInARow + 1;
+    if (m_missesInARow >= missesBeforePause)
+        m_leftAloneUntilMs = m_nowMs() + pauseMs;
+    return reply;
+}
+
+Result<Json> OpenIdProvider::fetchJson(const FetchAsk& ask)
+{
+    const auto reply = this->ask(ask);
     if (!reply)
         return reply.failure();
     if (reply->status != 200)
@@ -174,7 +197,7 @@ Result<IdClaims> OpenIdProvider::redeem(const std::string& code, const std::stri
     return claims;
 }
 
-void OpenIdProvider::fillFromUserInfo(IdClaims& claims, const Endpoints& where, const std::string& accessToken) const
+void OpenIdProvider::fillFromUserInfo(IdClaims& claims, const Endpoints& where, const std::string& accessToken)
 {
     if (where.userInfo.empty() || accessToken.empty())
         return;

@@ -5,6 +5,7 @@
 #include "toolkit/result.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,10 +39,12 @@ struct OpenIdAsk {
 // Speaks the authorization code flow with one provider: where to send the browser, and
 // the code it comes back with turned into checked claims. The discovery document and the
 // provider's keys are fetched on first need and kept; the keys again when a token names
-// one not yet seen. Safe to use from several threads.
+// one not yet seen. A provider that stops answering is left alone for a while (see
+// openid_provider.cpp). Safe to use from several threads.
 class OpenIdProvider {
 public:
-    OpenIdProvider(OpenIdSettings settings, Fetch fetch);
+    // `nowMs`: milliseconds since 1970.
+    OpenIdProvider(OpenIdSettings settings, Fetch fetch, std::function<std::int64_t()> nowMs);
 
     // The provider's authorization address with the sign-in's parameters.
     [[nodiscard]] Result<std::string> authorizationUrl(const OpenIdAsk& ask);
@@ -60,18 +63,23 @@ private:
     };
 
     // The e-mail and name from the user-info endpoint, when it speaks of the same subject.
-    void fillFromUserInfo(IdClaims& claims, const Endpoints& where, const std::string& accessToken) const;
+    void fillFromUserInfo(IdClaims& claims, const Endpoints& where, const std::string& accessToken);
 
     [[nodiscard]] Result<Endpoints> endpoints();
     [[nodiscard]] Result<Json> keys(const std::string& keyId, std::int64_t nowS);
-    [[nodiscard]] Result<Json> fetchJson(const FetchAsk& ask) const;
+    [[nodiscard]] Result<Json> fetchJson(const FetchAsk& ask);
+    // Sends the ask unless the provider is being left alone, and notes whether it answered.
+    [[nodiscard]] Result<FetchReply> ask(const FetchAsk& ask);
 
     const OpenIdSettings m_settings;
     const Fetch m_fetch;
+    const std::function<std::int64_t()> m_nowMs;
     std::mutex m_mutex;
     std::optional<Endpoints> m_endpoints;
     std::optional<Json> m_keys;
     std::int64_t m_keysFetchedS = 0;
+    int m_missesInARow = 0;
+    std::int64_t m_leftAloneUntilMs = 0;
 };
 
 }

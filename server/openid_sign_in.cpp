@@ -4,6 +4,7 @@
 #include "server/openid_accounts.h"
 #include "server/openid_provider.h"
 #include "server/public_origin.h"
+#include "server/rate_limits.h"
 #include "server/server_context.h"
 #include "server/token_signer.h"
 
@@ -24,6 +25,9 @@ Finished refused(const std::string& why)
     return Finished::failed("refused", why);
 }
 
+constexpr const char* limitedCode = "limited";
+constexpr const char* tooMany = "That is a lot of sign-ins from your address; try again in a few minutes.";
+
 }
 
 OpenIdSignIn::OpenIdSignIn(const ServerContext& context, OpenIdProvider& provider)
@@ -37,8 +41,15 @@ std::string OpenIdSignIn::redirectUri() const
     return m_context.origin.origin + callbackPath;
 }
 
-Result<Response> OpenIdSignIn::handOver(const SignInFor& signInFor) const
+int OpenIdSignIn::statusOf(const Failure& failure)
 {
+    return failure.code == limitedCode ? 429 : failure.code == "provider" ? 502 : 400;
+}
+
+Result<Response> OpenIdSignIn::handOver(const SignInFor& signInFor, const Request& request) const
+{
+    if (!m_context.limits.take(request.clientAddress, Limited::signInStart, m_context.nowMs()))
+        return Result<Response>::failed(limitedCode, tooMany);
     const std::string state = randomToken(32);
     const std::string browserKey = randomToken(32);
     OpenIdLogin login { sha256Hex(browserKey), randomToken(32), randomToken(32) };
@@ -54,8 +65,10 @@ Result<Response> OpenIdSignIn::handOver(const SignInFor& signInFor) const
     login.expiresMs = m_context.nowMs() + loginLifetimeMs;
     const auto url = m_provider.authorizationUrl(
         { redirectUri(), state, login.nonce, base64Url(sha256(login.verifier)) });
-    if (!url)
-        return url.failure();
+    if (!url) {
+        std::fprintf(stderr, "pemmo-server: the sign-in provider cannot be reached: %s\n", url.failure().message.c_str());
+        return Result<Response>::failed("provider", "The sign-in provider cannot be reached; try again in a while.");
+    }
     m_context.database.write([&](SqlConnection& sql) { tables::insertOpenIdLogin(sql, sha256Hex(state), login); });
     Response response = Response::redirect(*url);
     // Lax: the provider's redirect back is a top-level navigation, which still carries it.
@@ -68,6 +81,8 @@ Result<Response> OpenIdSignIn::handOver(const SignInFor& signInFor) const
 
 Finished OpenIdSignIn::finish(const Request& request) const
 {
+    if (!m_context.limits.take(request.clientAddress, Limited::signInReturn, m_context.nowMs()))
+        return Finished::failed(limitedCode, tooMany);
     if (!request.queryValue("error").empty())
         return refused("The sign-in was not completed: " + request.queryValue("error"));
     const std::string state = request.queryValue("state");

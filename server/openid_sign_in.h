@@ -27,11 +27,16 @@ public:
 
     OpenIdSignIn(const ServerContext& context, OpenIdProvider& provider);
 
-    // The redirect to the provider's sign-in; a failure when the provider cannot be reached.
-    [[nodiscard]] Result<Response> handOver(const SignInFor& signInFor) const;
+    // The redirect to the provider's sign-in for the request's browser; a failure (see
+    // statusOf) when its client starts too many or the provider cannot be reached.
+    [[nodiscard]] Result<Response> handOver(const SignInFor& signInFor, const Request& request) const;
     // The browser back at callbackPath: what the sign-in was for and the account of who
-    // signed in; a failure whose code is "provider" (502) or "refused" (400) otherwise.
+    // signed in; a failure otherwise.
     [[nodiscard]] Result<std::pair<SignInFor, Account>> finish(const Request& request) const;
+
+    // The status of a page telling a failure of either step: 429 for a client past its
+    // limit, 502 for a provider that cannot be used, 400 for a browser that cannot.
+    [[nodiscard]] static int statusOf(const Failure& failure);
 
 private:
     [[nodiscard]] std::string redirectUri() const;

@@ -9,7 +9,19 @@
 namespace pemmo::server {
 
 // What a caller does often enough to need a limit.
-enum class Limited { nudge, leagueAdd, inviteHello, huntBury, strangerNote, mark, inviteAddress, inviteCode, count };
+enum class Limited {
+    nudge,
+    leagueAdd,
+    inviteHello,
+    huntBury,
+    strangerNote,
+    mark,
+    inviteAddress,
+    inviteCode,
+    signInStart,
+    signInReturn,
+    count
+};
 
 struct RateLimit {
     int burst = 0;          // asks allowed at once
@@ -26,6 +38,8 @@ inline constexpr std::array<RateLimit, static_cast<std::size_t>(Limited::count)>
     { 30, 3'600'000 },   // mark: error reports of one user (or one address without a user)
     { 30, 3'600'000 },   // inviteAddress: invite pages shown or sent from one address
     { 20, 3'600'000 },   // inviteCode: invite pages of one code
+    { 20, 600'000 },     // signInStart: sign-ins handed to the provider from one address
+    { 20, 600'000 },     // signInReturn: browsers back from the provider to one address
 } };
 
 // Token buckets per caller and kind of ask, in this process's memory. With several

@@ -1,0 +1,202 @@
+#include "server/openid_provider.h"
+#include "tests/server/push_stream_client.h"
+#include "tests/server/store_client.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/loopback_server.h"
+
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
+#include <fstream>
+#include <regex>
+
+namespace pemmo::test {
+namespace {
+
+using server::FetchAsk;
+using server::FetchReply;
+using server::OpenIdProvider;
+
+// A provider of the test's own: its discovery document answers, its token endpoint never does.
+class SilentProvider {
+public:
+    SilentProvider()
+    {
+        const std::string base = issuer();
+        m_server.setScript([base](const ReceivedRequest& request) {
+            if (request.path == "/.well-known/openid-configuration")
+                return ScriptedReply::json(nlohmann::json { { "issuer", base }, { "authorization_endpoint", base + "/auth" },
+                    { "token_endpoint", base + "/token" }, { "jwks_uri", base + "/keys" } }
+                                               .dump());
+            ScriptedReply silent;
+            silent.neverFinishHead = true;
+            return silent;
+        });
+    }
+
+    std::string issuer() const { return m_server.baseUrl().toString().toStdString(); }
+    int tokenAsks() const
+    {
+        const auto requests = m_server.requests();
+        return static_cast<int>(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.path == "/token"; }));
+    }
+    // Lets every held ask go, so a server can stop without waiting for them.
+    void stop() { m_server.stop(); }
+
+private:
+    LoopbackServer m_server;
+};
+
+QStringList withProvider(const std::string& issuer, const QString& secretFile)
+{
+    return { "--openid-issuer", QString::fromStdString(issuer), "--openid-client-id", "pemmo-server-test",
+        "--openid-client-secret-file", secretFile };
+}
+
+// A sign-in started as a browser starts it, up to the redirect to the provider: the state
+// it carries and the cookie the server set.
+struct Started {
+    int status = 0;
+    std::string state;
+    std::string cookie;
+};
+
+Started startSignIn(const std::string& base)
+{
+    httplib::Client client(base);
+    client.set_read_timeout(20);
+    const std::string ask = "/o/oauth2/v2/auth?client_id=pemmo-desktop&response_type=code&code_challenge_method=S256"
+                            "&redirect_uri=http%3A%2F%2F127.0.0.1%3A9%2Foauthredirect&code_challenge="
+        + std::string(43, 'c');
+    auto reply = client.Get(ask);
+    // The page that names the program asks once more before the browser leaves.
+    static const std::regex field(R"re(<input type=hidden name=([a-z_]+) value="([^"]*)")re");
+    if (reply && reply->status == 200) {
+        std::string form;
+        for (auto at = std::sregex_iterator(reply->body.begin(), reply->body.end(), field); at != std::sregex_iterator(); ++at)
+            form += (form.empty() ? "" : "&") + (*at)[1].str() + "=" + QUrl::toPercentEncoding(QString::fromStdString((*at)[2].str())).toStdString();
+        const std::string cookie = reply->get_header_value("Set-Cookie");
+        reply = client.Post("/o/oauth2/v2/auth", httplib::Headers { { "Cookie", cookie.substr(0, cookie.find(';')) } }, form,
+            "application/x-www-form-urlencoded");
+    }
+    if (!reply || reply->status != 302)
+        return { reply ? reply->status : 0, {}, {} };
+    const QUrlQuery query(QUrl(QString::fromStdString(reply->get_header_value("Location"))));
+    const std::string cookie = reply->get_header_value("Set-Cookie");
+    return { 302, query.queryItemValue("state").toStdString(), cookie.substr(0, cookie.find(';')) };
+}
+
+std::string callbackRequest(const Started& started)
+{
+    return "GET /oidc/callback?code=made-up&state=" + started.state + " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: "
+        + started.cookie + "\r\n\r\n";
+}
+
+class SignInAbuse : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::signal(SIGPIPE, SIG_IGN);
+        std::ofstream(m_dir.filePath("secret").toStdString()) << "a-secret\n";
+    }
+
+    QTemporaryDir m_dir;
+    const QString m_data = m_dir.filePath("data");
+    SilentProvider m_provider;
+};
+
+// Someone who takes a state and cookie from the sign-in page and brings made-up codes
+// back holds no thread a signed-in user's write needs, however long the provider takes.
+TEST_F(SignInAbuse, ASilentProviderHoldsUpNoWrite)
+{
+    // The user signs in on a server of the same data (its key signs the same tokens).
+    PemmoServer development({}, m_data);
+    ASSERT_TRUE(development.isRunning()) << development.errors();
+    const auto ann = signInOnServer(development.baseText(), "ann@example.test");
+    ASSERT_TRUE(ann);
+    PemmoServer server({}, m_data, withProvider(m_provider.issuer(), m_dir.filePath("secret")));
+    ASSERT_TRUE(server.isRunning()) << server.errors();
+
+    std::vector<Started> started;
+    for (int i = 0; i < 16; ++i) {
+        started.push_back(startSignIn(server.baseText()));
+        ASSERT_EQ(started.back().status, 302) << server.errors();
+    }
+    // All come back at once and wait on the provider, which lets none go before its time
+    // limit (10 s); a write must not wait for them.
+    std::vector<std::unique_ptr<RawConnection>> callbacks;
+    for (const auto& each : started)
+        callbacks.push_back(std::make_unique<RawConnection>(server.port(), callbackRequest(each)));
+    ASSERT_TRUE(waitUntil([&] { return m_provider.tokenAsks() >= 4; }, 5'000)) << m_provider.tokenAsks();
+    httplib::Client client(server.baseText());
+    client.set_read_timeout(5);
+    const auto written = client.Patch(StoreClient::root() + "/users/" + ann->uid + "/devices/d",
+        httplib::Headers { { "Authorization", "Bearer " + ann->idToken } }, fieldsBody({ { "n", text("1") } }).dump(),
+        "application/json");
+    ASSERT_TRUE(written) << "no answer while the provider holds the sign-ins";
+    EXPECT_EQ(written->status, 200) << written->body;
+    m_provider.stop();
+}
+
+TEST_F(SignInAbuse, StartsAndReturnsAreLimitedPerAddress)
+{
+    PemmoServer server({}, m_data, withProvider(m_provider.issuer(), m_dir.filePath("secret")));
+    ASSERT_TRUE(server.isRunning()) << server.errors();
+    httplib::Client client(server.baseText());
+    const struct {
+        const char* what;
+        std::function<int()> ask;
+        int allowed;
+        int then;
+    } cases[] = {
+        { "sign-ins started", [&] { return startSignIn(server.baseText()).status; }, 302, 429 },
+        { "returns from the provider", [&] { return client.Get("/oidc/callback?code=x&state=y")->status; }, 400, 429 },
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(c.ask(), c.allowed) << c.what << " " << i;
+        EXPECT_EQ(c.ask(), c.then) << c.what;
+    }
+    m_provider.stop();
+}
+
+// The provider's answers, as a test sets them, and the clock the pause is read on.
+TEST(OpenIdProviderPause, LeavesAProviderAloneAWhileAfterItStopsAnswering)
+{
+    std::int64_t nowMs = 1'000'000;
+    int asked = 0;
+    std::optional<int> answer;
+    OpenIdProvider provider({ "http://127.0.0.1:9", "c", "s" },
+        [&](const FetchAsk&) -> Result<FetchReply> {
+            ++asked;
+            if (!answer)
+                return Result<FetchReply>::failed("fetch", "timed out");
+            return FetchReply { *answer, "{}" };
+        },
+        [&] { return nowMs; });
+    const auto tryOnce = [&] { (void)provider.authorizationUrl({ "http://x/cb", "s", "n", "c" }); };
+    const struct {
+        const char* what;
+        std::int64_t laterMs;
+        std::optional<int> answer;
+        int tries;
+        int askedAfter;
+    } steps[] = {
+        { "three misses in a row are sent", 0, std::nullopt, 3, 3 },
+        { "then nothing is sent", 1000, std::nullopt, 5, 3 },
+        { "after the pause one ask goes out", 30'000, std::nullopt, 1, 4 },
+        { "and its miss pauses again", 0, std::nullopt, 3, 4 },
+        { "a 5xx is a miss too", 30'000, 503, 3, 5 },
+        { "an answer of any other kind ends the misses", 30'000, 404, 4, 9 },
+    };
+    for (const auto& step : steps) {
+        nowMs += step.laterMs;
+        answer = step.answer;
+        for (int i = 0; i < step.tries; ++i)
+            tryOnce();
+        EXPECT_EQ(asked, step.askedAfter) << step.what;
+    }
+}
+
+}
+}
