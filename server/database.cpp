@@ -24,6 +24,9 @@ const char* const schema[] = {
     " token_hash TEXT PRIMARY KEY, uid TEXT NOT NULL, family TEXT NOT NULL, last_used_ms BIGINT NOT NULL,"
     " retired_ms BIGINT)",
     "CREATE INDEX IF NOT EXISTS refresh_grants_by_family ON refresh_grants (family)",
+    // Expiring rows are found by these, never by reading the whole table.
+    "CREATE INDEX IF NOT EXISTS refresh_grants_by_use ON refresh_grants (last_used_ms)",
+    "CREATE INDEX IF NOT EXISTS grants_by_expiry ON grants (expires_ms)",
     // Tokens of servers before rotation become families of their own.
     "INSERT INTO refresh_grants (token_hash, uid, family, last_used_ms, retired_ms)"
     " SELECT token_hash, uid, token_hash, created_ms, NULL FROM refresh_tokens WHERE true ON CONFLICT DO NOTHING",
@@ -47,14 +50,10 @@ const char* const schema[] = {
     "CREATE TABLE IF NOT EXISTS openid_accounts ("
     " issuer TEXT NOT NULL, subject TEXT NOT NULL, uid TEXT NOT NULL UNIQUE, email TEXT NOT NULL,"
     " name TEXT NOT NULL, PRIMARY KEY (issuer, subject))",
-    // Sign-ins sent to the provider and not yet back, by the hash of their state; each
-    // answers a pet's ask or an invite page's hello. They live minutes, so the table of
-    // pet asks only that went before is dropped rather than altered.
+    // Sign-ins sent to the provider and not yet back were kept here before their browsers
+    // carried them; they live minutes, so the tables go rather than their rows moving.
     "DROP TABLE IF EXISTS openid_logins",
-    "CREATE TABLE IF NOT EXISTS openid_sign_ins ("
-    " state_hash TEXT PRIMARY KEY, browser_hash TEXT NOT NULL, nonce TEXT NOT NULL, verifier TEXT NOT NULL,"
-    " client_id TEXT NOT NULL, redirect_uri TEXT NOT NULL, challenge TEXT NOT NULL, pet_state TEXT NOT NULL,"
-    " invite_code TEXT NOT NULL, invite_key TEXT NOT NULL, expires_ms BIGINT NOT NULL)",
+    "DROP TABLE IF EXISTS openid_sign_ins",
     "CREATE TABLE IF NOT EXISTS marks ("
     " seq BIGINT PRIMARY KEY, uid TEXT NOT NULL, at_ms BIGINT NOT NULL, report TEXT NOT NULL)",
 };
@@ -220,7 +219,7 @@ void insertAccount(SqlConnection& sql, const Account& account, std::int64_t nowM
 void insertGrant(SqlConnection& sql, const std::string& codeHash, const Grant& grant)
 {
     // Expired grants nobody came for go with the next one made.
-    sql.exec("DELETE FROM grants WHERE expires_ms < $1", { grant.expiresMs - 3'600'000 });
+    sql.exec(expireGrantsStatement, { grant.expiresMs - 3'600'000 });
     sql.exec("INSERT INTO grants (code_hash, uid, client_id, redirect_uri, challenge, expires_ms)"
              " VALUES ($1, $2, $3, $4, $5, $6)",
         { codeHash, grant.uid, grant.clientId, grant.redirectUri, grant.challenge, grant.expiresMs });

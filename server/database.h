@@ -157,6 +157,8 @@ void deleteDocument(SqlConnection& sql, const std::string& path);
 [[nodiscard]] std::vector<Account> accounts(SqlConnection& sql, int limit);
 void insertAccount(SqlConnection& sql, const Account& account, std::int64_t nowMs);
 
+// Grants expired before $1 go, by their index.
+inline constexpr const char* expireGrantsStatement = "DELETE FROM grants WHERE expires_ms < $1";
 void insertGrant(SqlConnection& sql, const std::string& codeHash, const Grant& grant);
 // Removes the grant as it is read, so a code is exchanged at most once.
 [[nodiscard]] std::optional<Grant> takeGrant(SqlConnection& sql, const std::string& codeHash, std::int64_t nowMs);

@@ -232,7 +232,7 @@ std::vector<Patch> patchesFrom(SqlConnection& sql, const std::string& from, std:
 
 void putPatch(SqlConnection& sql, const Patch& patch)
 {
-    sql.exec("DELETE FROM hunt_patches WHERE until_ms < $1", { patch.atMs - keepAfterMs });
+    sql.exec(expireStatement, { patch.atMs - keepAfterMs });
     sql.exec(std::string("INSERT INTO hunt_patches (") + patchColumns
             + ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8)"
               " ON CONFLICT (owner, from_uid) DO UPDATE SET name = excluded.name, pet = excluded.pet,"

@@ -78,6 +78,8 @@ struct Patch {
 [[nodiscard]] std::optional<Patch> patch(SqlConnection& sql, const std::string& owner, const std::string& from);
 [[nodiscard]] std::vector<Patch> patchesFor(SqlConnection& sql, const std::string& owner, std::int64_t nowMs);
 [[nodiscard]] std::vector<Patch> patchesFrom(SqlConnection& sql, const std::string& from, std::int64_t nowMs);
+// Patches that ended before $1 go, by their index.
+inline constexpr const char* expireStatement = "DELETE FROM hunt_patches WHERE until_ms < $1";
 void putPatch(SqlConnection& sql, const Patch& patch);
 // A digger's day for the dig budget. It begins at the digger's local midnight, but never
 // before the last one has lasted a whole day, so a changed time zone cannot renew it.

@@ -44,10 +44,10 @@ std::optional<AuthorisationAsk> askOf(const std::multimap<std::string, std::stri
     ask.state = formValue(params, "state").value_or("");
     if (formValue(params, "response_type") != "code")
         error = "response_type must be code";
-    else if (ask.clientId.empty() || ask.clientId.size() > 256 || !isValidUtf8(ask.clientId))
-        error = "client_id is missing";
+    else if (ask.clientId != petClientId)
+        error = "client_id is not a program this server signs in";
     else if (!isAcceptedRedirect(ask.redirectUri))
-        error = "redirect_uri must be a loopback http address or an app scheme";
+        error = "redirect_uri must be the program's own loopback address or its scheme";
     else if (formValue(params, "code_challenge_method") != "S256")
         error = "code_challenge_method must be S256";
     else if (!std::regex_match(ask.challenge, challengePattern))
@@ -79,13 +79,43 @@ std::string hiddenInputs(const AuthorisationAsk& ask, const FormToken& token)
     return out;
 }
 
-std::string signInPage(const AuthorisationAsk& ask, const FormToken& token, const std::vector<Account>& accounts)
+std::string pageHead(const std::string& title)
 {
-    std::string page = "<!doctype html><html><head><meta charset=utf-8><title>Sign in</title>"
-                       "<style>body{font-family:sans-serif;max-width:28em;margin:3em auto}"
-                       "button{display:block;width:100%;margin:.3em 0;padding:.6em;text-align:left}"
-                       "input[type=text],input[type=email]{width:100%;padding:.4em;margin:.2em 0}</style>"
-                       "</head><body><h1>Sign in</h1>";
+    return "<!doctype html><html><head><meta charset=utf-8><title>" + title + "</title>"
+           "<style>body{font-family:sans-serif;max-width:28em;margin:3em auto}"
+           "button{display:block;width:100%;margin:.3em 0;padding:.6em;text-align:left}"
+           "input[type=text],input[type=email]{width:100%;padding:.4em;margin:.2em 0}</style>"
+           "</head><body><h1>" + title + "</h1>";
+}
+
+// Who asks, said before any code leaves: a program elsewhere on this computer could start
+// a sign-in of its own and listen where the code is sent.
+std::string whoAsks(const PublicOrigin& origin)
+{
+    return "<p><b>" + std::string(petName) + "</b>, the desktop pet on this computer, asks to use your account on "
+        + escapeHtml(origin.origin) + " for its backups and friends. If you did not just choose to sign in from "
+        + std::string(petName) + ", close this page.</p>";
+}
+
+// Pages that show e-mail addresses, or carry a sign-in's ask, are kept by no cache.
+Response uncachedPage(std::string body)
+{
+    Response page = Response::html(200, std::move(body));
+    page.headers.emplace_back("Cache-Control", "no-store");
+    return page;
+}
+
+// The page before the provider's sign-in: who asks, and a button to go on.
+std::string continuePage(const AuthorisationAsk& ask, const FormToken& token, const PublicOrigin& origin)
+{
+    return pageHead("Sign in to " + std::string(petName)) + whoAsks(origin) + "<form method=post>"
+        + hiddenInputs(ask, token) + "<button type=submit>Continue to sign in</button></form></body></html>";
+}
+
+std::string signInPage(const AuthorisationAsk& ask, const FormToken& token, const std::vector<Account>& accounts,
+    const PublicOrigin& origin)
+{
+    std::string page = pageHead("Sign in") + whoAsks(origin);
     if (!accounts.empty()) {
         page += "<p>Choose an account on this server:</p>";
         for (const auto& account : accounts) {
@@ -136,6 +166,7 @@ class IdentityService {
 public:
     explicit IdentityService(const ServerContext& context)
         : m_context(context)
+        , m_refreshTokens(context.signer.derivedKey("refresh successors"))
     {
         if (context.openId)
             m_openId.emplace(context, *context.openId);
@@ -144,6 +175,8 @@ public:
     std::optional<Response> answer(const Request& request) const
     {
         if (m_openId && request.path == "/o/oauth2/v2/auth" && request.method == "GET")
+            return askToContinue(request);
+        if (m_openId && request.path == "/o/oauth2/v2/auth" && request.method == "POST")
             return handOver(request);
         if (m_openId && request.path == OpenIdSignIn::callbackPath && request.method == "GET")
             return comeBack(request);
@@ -167,10 +200,25 @@ public:
 private:
     std::int64_t nowS() const { return m_context.nowMs() / 1000; }
 
-    Response handOver(const Request& request) const
+    Response askToContinue(const Request& request) const
     {
         std::string error;
         const auto ask = askOf(request.query, error);
+        if (!ask)
+            return problemPage(400, error);
+        const FormToken token = FormToken::of(request);
+        Response page = uncachedPage(continuePage(*ask, token, m_context.origin));
+        token.giveTo(page, m_context.origin);
+        return page;
+    }
+
+    Response handOver(const Request& request) const
+    {
+        const auto form = parseForm(request.body);
+        if (!m_context.origin.isOwnOrigin(request.header("origin")) || !FormToken::isCarriedBy(request, form))
+            return problemPage(403, "This form can only be sent from its own page; reload it and try again.");
+        std::string error;
+        const auto ask = askOf(form, error);
         if (!ask)
             return problemPage(400, error);
         auto handed = m_openId->handOver(*ask, request);
@@ -223,7 +271,7 @@ private:
             const auto accounts = m_context.database.read(
                 [](SqlConnection& sql) { return tables::accounts(sql, maxAccountsShown); });
             const FormToken token = FormToken::of(request);
-            Response page = Response::html(200, signInPage(*ask, token, accounts));
+            Response page = uncachedPage(signInPage(*ask, token, accounts, m_context.origin));
             token.giveTo(page, m_context.origin);
             return page;
         }
@@ -270,11 +318,11 @@ private:
         if (!claims)
             return errorResponse(400, "INVALID_IDP_RESPONSE");
         const auto uid = (*claims)["sub"].get<std::string>();
-        const std::string refreshToken = randomToken(32);
+        std::string refreshToken;
         const auto account = m_context.database.write([&](SqlConnection& sql) {
             auto found = tables::accountByUid(sql, uid);
             if (found)
-                refresh::issue(sql, sha256Hex(refreshToken), uid, m_context.nowMs());
+                refreshToken = m_refreshTokens.issue(sql, uid, m_context.nowMs());
             return found;
         });
         if (!account)
@@ -317,14 +365,13 @@ private:
         const std::string refreshToken = formValue(form, "refresh_token").value_or("");
         if (refreshToken.empty())
             return errorResponse(400, "MISSING_REFRESH_TOKEN");
-        // The token used is retired and a new one handed out in its place.
-        const std::string next = randomToken(32);
-        const auto [outcome, account] = m_context.database.write([&](SqlConnection& sql) {
-            const auto rotation = refresh::rotate(sql, sha256Hex(refreshToken), sha256Hex(next), m_context.nowMs());
-            return std::pair(rotation.outcome,
-                rotation.outcome == refresh::Outcome::rotated ? tables::accountByUid(sql, rotation.uid) : std::nullopt);
+        // The token used is retired and its successor handed out in its place.
+        const auto [rotation, account] = m_context.database.write([&](SqlConnection& sql) {
+            auto rotated = m_refreshTokens.rotate(sql, refreshToken, m_context.nowMs());
+            auto found = rotated.outcome == refresh::Outcome::rotated ? tables::accountByUid(sql, rotated.uid) : std::nullopt;
+            return std::pair(std::move(rotated), std::move(found));
         });
-        switch (outcome) {
+        switch (rotation.outcome) {
         case refresh::Outcome::rotated:
             break;
         case refresh::Outcome::unknown:
@@ -339,7 +386,7 @@ private:
         return Response::json(200,
             {
                 { "id_token", m_context.signer.sign(identityClaims(*account, identityAudience, nowS(), identityLifetimeS)) },
-                { "refresh_token", next },
+                { "refresh_token", rotation.next },
                 { "expires_in", std::to_string(identityLifetimeS) },
                 { "token_type", "Bearer" },
                 { "user_id", account->uid },
@@ -352,11 +399,12 @@ private:
     {
         const std::string token = formValue(parseForm(request.body), "token").value_or("");
         if (!token.empty())
-            m_context.database.write([&](SqlConnection& sql) { refresh::revokeFamilyOf(sql, sha256Hex(token)); });
+            m_context.database.write([&](SqlConnection& sql) { refresh::RefreshTokens::revokeFamilyOf(sql, token); });
         return Response::json(200, ordered_json::object());
     }
 
     const ServerContext& m_context;
+    const refresh::RefreshTokens m_refreshTokens;
     std::optional<OpenIdSignIn> m_openId;
 };
 
@@ -398,11 +446,23 @@ Account accountFor(const ServerContext& context, const std::string& email, const
     });
 }
 
+std::string redirectSchemeOf(std::string_view clientId)
+{
+    std::string scheme;
+    while (!clientId.empty()) {
+        const auto dot = clientId.rfind('.');
+        scheme += std::string(scheme.empty() ? "" : ".")
+            + std::string(clientId.substr(dot == std::string_view::npos ? 0 : dot + 1));
+        clientId = clientId.substr(0, dot == std::string_view::npos ? 0 : dot);
+    }
+    return scheme;
+}
+
 bool isAcceptedRedirect(const std::string& uri)
 {
-    static const std::regex loopback(R"(http://(127\.0\.0\.1|localhost|\[::1\])(:[0-9]{1,5})?(/[^\s#]*)?)");
-    static const std::regex appScheme(R"([a-z][a-z0-9-]*(\.[a-z0-9-]+)+:/[^/\s#][^\s#]*)");
-    return uri.size() <= 1024 && (std::regex_match(uri, loopback) || std::regex_match(uri, appScheme));
+    static const std::regex loopback(R"(http://(127\.0\.0\.1|\[::1\])(:[0-9]{1,5})?/oauthredirect)");
+    static const std::string ownScheme = redirectSchemeOf(petClientId) + ":/oauthredirect";
+    return uri == ownScheme || std::regex_match(uri, loopback);
 }
 
 std::optional<std::string> callerOf(const ServerContext& context, const Request& request)
@@ -424,9 +484,13 @@ Route identityRoutes(const ServerContext& context)
     return {
         [hasOpenId = context.openId != nullptr](const Request& head) -> std::optional<RoutePlan> {
             constexpr std::size_t formBody = 16 * 1024;
-            // Handing over to the provider may ask the provider where its pages are.
+            // With a provider the page needs nothing stored, and its form hands over to the
+            // provider, which may be asked where its pages are; the development page lists
+            // the accounts and makes one.
+            if (head.path == "/o/oauth2/v2/auth" && head.method == "POST")
+                return RoutePlan { hasOpenId ? Work::outside : Work::write, formBody, false };
             if (head.path == "/o/oauth2/v2/auth")
-                return RoutePlan { hasOpenId ? Work::outside : head.method == "POST" ? Work::write : Work::read, formBody, false };
+                return RoutePlan { hasOpenId ? Work::none : Work::read, formBody, false };
             for (const char* path : { "/token", "/v1/accounts:signInWithIdp", "/v1/token", "/revoke" }) {
                 if (head.path == path)
                     return RoutePlan { Work::write, formBody, false };

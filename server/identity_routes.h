@@ -19,9 +19,9 @@ struct AuthorisationAsk {
 
 // The identity service:
 // - GET "/o/oauth2/v2/auth": the authorisation endpoint; with an OpenID Connect provider
-//   set up, it hands the browser over to the provider, which sends it back to
-//   "/oidc/callback" (see openid_sign_in.h); then a redirect to the program carrying a
-//   one-time code;
+//   set up, a page naming the program that asks, whose form hands the browser over to the
+//   provider, which sends it back to "/oidc/callback" (see openid_sign_in.h); then a
+//   redirect to the program carrying a one-time code;
 // - GET/POST "/o/oauth2/v2/auth" with the development sign-in instead: a page on which a
 //   person picks or makes an account by e-mail (it answers only on this computer);
 // - POST "/token": the code, its PKCE verifier (S256) and the same client and redirect
@@ -49,8 +49,16 @@ inline constexpr const char* signInNotSetUp =
 inline constexpr const char* devSignInHereOnly =
     "This server's sign-in is the development one, which answers only on the server's own computer.";
 
-// Whether a redirect address may receive codes: http on a loopback address, or an
-// app's own reverse-domain scheme ("com.example.app:/oauthredirect").
+// The one program that asks for sign-ins here: the desktop pet, by the client id it is
+// built with, and the name its pages show for it.
+inline constexpr std::string_view petClientId = "pemmo-desktop";
+inline constexpr std::string_view petName = "Pemmo";
+
+// The scheme a client id makes for its redirects: its labels reversed ("app.example.com"
+// makes "com.example.app").
+[[nodiscard]] std::string redirectSchemeOf(std::string_view clientId);
+// Whether a redirect address may receive the pet's codes: its own loopback redirect
+// (RFC 8252: "http://127.0.0.1:<port>/oauthredirect", or [::1]), or its scheme's.
 [[nodiscard]] bool isAcceptedRedirect(const std::string& uri);
 
 }

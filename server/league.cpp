@@ -43,7 +43,7 @@ int add(SqlConnection& sql, const std::string& uid, const Scoring& row, std::int
 {
     const std::int64_t day = floorDiv(nowMs, dayMs);
     sql.lockKeys({ "league " + uid });
-    sql.exec("DELETE FROM league_daily WHERE day < $1", { day - keepDays });
+    sql.exec(expireStatement, { day - keepDays });
     const auto counted = sql.query("INSERT INTO league_daily (day, uid, kind, count) VALUES ($1, $2, $3, 1)"
                                    " ON CONFLICT (day, uid, kind) DO UPDATE SET count = league_daily.count + 1"
                                    " RETURNING count",

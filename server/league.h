@@ -39,6 +39,8 @@ inline constexpr Scoring scoring[] = {
 [[nodiscard]] std::int64_t weekOf(std::int64_t nowMs);
 [[nodiscard]] std::int64_t weekEndMs(std::int64_t week);
 
+// Daily counts of days before $1 go, by the key they lead.
+inline constexpr const char* expireStatement = "DELETE FROM league_daily WHERE day < $1";
 // Adds the points of one action inside the caller's write transaction; the points
 // earned (0 past the daily cap).
 int add(SqlConnection& sql, const std::string& uid, const Scoring& scoring, std::int64_t nowMs);

@@ -1,6 +1,7 @@
 #include "server/openid_sign_in.h"
 
 #include "server/database.h"
+#include "server/json_body.h"
 #include "server/openid_accounts.h"
 #include "server/openid_provider.h"
 #include "server/public_origin.h"
@@ -16,7 +17,10 @@ namespace {
 
 constexpr const char* browserCookie = "pemmo_openid";
 // Time for a person to sign in at the provider.
-constexpr std::int64_t loginLifetimeMs = 600'000;
+constexpr std::int64_t signInLifetimeMs = 600'000;
+
+constexpr const char* limitedCode = "limited";
+constexpr const char* tooMany = "That is a lot of sign-ins from your address; try again in a few minutes.";
 
 using Finished = Result<std::pair<SignInFor, Account>>;
 
@@ -25,14 +29,51 @@ Finished refused(const std::string& why)
     return Finished::failed("refused", why);
 }
 
-constexpr const char* limitedCode = "limited";
-constexpr const char* tooMany = "That is a lot of sign-ins from your address; try again in a few minutes.";
+// A sign-in under way, as its browser carries it, sealed, until it comes back.
+struct PendingSignIn {
+    std::string state;
+    std::string nonce;
+    std::string verifier;
+    std::int64_t expiresMs = 0;
+    SignInFor signInFor;
+
+    Json toJson() const
+    {
+        Json out { { "state", state }, { "nonce", nonce }, { "verifier", verifier }, { "expires", expiresMs } };
+        if (const auto* ask = std::get_if<AuthorisationAsk>(&signInFor)) {
+            out["client"] = ask->clientId;
+            out["redirect"] = ask->redirectUri;
+            out["challenge"] = ask->challenge;
+            out["petState"] = ask->state;
+        } else {
+            out["invite"] = std::get<InviteAsk>(signInFor).code;
+            out["key"] = std::get<InviteAsk>(signInFor).key;
+        }
+        return out;
+    }
+
+    // Only ever what toJson wrote: the box lets nothing else through.
+    static std::optional<PendingSignIn> of(const std::optional<std::string>& text)
+    {
+        const auto json = text ? readJsonBody(*text) : std::nullopt;
+        if (!json || !json->is_object())
+            return std::nullopt;
+        const auto textOf = [&json](const char* name) { return json->value(name, std::string()); };
+        PendingSignIn pending { textOf("state"), textOf("nonce"), textOf("verifier"), json->value("expires", std::int64_t { 0 }), {} };
+        if (json->contains("invite"))
+            pending.signInFor = InviteAsk { textOf("invite"), textOf("key") };
+        else
+            pending.signInFor = AuthorisationAsk { textOf("client"), textOf("redirect"), textOf("challenge"), textOf("petState") };
+        return pending;
+    }
+};
 
 }
 
 OpenIdSignIn::OpenIdSignIn(const ServerContext& context, OpenIdProvider& provider)
     : m_context(context)
     , m_provider(provider)
+    , m_box(context.signer.derivedKey("sign-in cookie"))
 {
 }
 
@@ -50,32 +91,21 @@ Result<Response> OpenIdSignIn::handOver(const SignInFor& signInFor, const Reques
 {
     if (!m_context.limits.take(request.clientAddress, Limited::signInStart, m_context.nowMs()))
         return Result<Response>::failed(limitedCode, tooMany);
-    const std::string state = randomToken(32);
-    const std::string browserKey = randomToken(32);
-    OpenIdLogin login { sha256Hex(browserKey), randomToken(32), randomToken(32) };
-    if (const auto* ask = std::get_if<AuthorisationAsk>(&signInFor)) {
-        login.clientId = ask->clientId;
-        login.redirectUri = ask->redirectUri;
-        login.challenge = ask->challenge;
-        login.petState = ask->state;
-    } else {
-        login.inviteCode = std::get<InviteAsk>(signInFor).code;
-        login.inviteKey = std::get<InviteAsk>(signInFor).key;
-    }
-    login.expiresMs = m_context.nowMs() + loginLifetimeMs;
+    const PendingSignIn pending { randomToken(32), randomToken(32), randomToken(32), m_context.nowMs() + signInLifetimeMs,
+        signInFor };
     const auto url = m_provider.authorizationUrl(
-        { redirectUri(), state, login.nonce, base64Url(sha256(login.verifier)) });
+        { redirectUri(), pending.state, pending.nonce, base64Url(sha256(pending.verifier)) });
     if (!url) {
         std::fprintf(stderr, "pemmo-server: the sign-in provider cannot be reached: %s\n", url.failure().message.c_str());
         return Result<Response>::failed("provider", "The sign-in provider cannot be reached; try again in a while.");
     }
-    m_context.database.write([&](SqlConnection& sql) { tables::insertOpenIdLogin(sql, sha256Hex(state), login); });
     Response response = Response::redirect(*url);
     // Lax: the provider's redirect back is a top-level navigation, which still carries it.
     const bool isSecure = m_context.origin.origin.rfind("https://", 0) == 0;
     response.headers.emplace_back("Set-Cookie",
-        std::string(browserCookie) + "=" + browserKey + "; Path=" + callbackPath + "; Max-Age="
-            + std::to_string(loginLifetimeMs / 1000) + "; HttpOnly; SameSite=Lax" + (isSecure ? "; Secure" : ""));
+        std::string(browserCookie) + "=" + m_box.seal(pending.toJson().dump()) + "; Path=" + callbackPath
+            + "; Max-Age=" + std::to_string(signInLifetimeMs / 1000) + "; HttpOnly; SameSite=Lax"
+            + (isSecure ? "; Secure" : ""));
     return response;
 }
 
@@ -89,23 +119,18 @@ Finished OpenIdSignIn::finish(const Request& request) const
     const std::string code = request.queryValue("code");
     if (state.empty() || code.empty())
         return refused("This address is where the sign-in comes back to; start the sign-in from Pemmo.");
-    // The sign-in goes whatever the outcome: a state is tried once.
-    const auto login = m_context.database.write(
-        [&](SqlConnection& sql) { return tables::takeOpenIdLogin(sql, sha256Hex(state), m_context.nowMs()); });
-    const std::string browserKey = cookieValue(request, browserCookie);
-    if (!login || browserKey.empty() || sha256Hex(browserKey) != login->browserHash)
-        return refused("This sign-in is unknown, used, expired or was begun in another browser; start it again from Pemmo.");
-    const auto claims = m_provider.redeem(code, login->verifier, redirectUri(), login->nonce, m_context.nowMs() / 1000);
+    const auto pending = PendingSignIn::of(m_box.open(cookieValue(request, browserCookie)));
+    if (!pending || pending->state != state || pending->expiresMs < m_context.nowMs())
+        return refused("This sign-in is unknown, expired or was begun in another browser; start it again from Pemmo.");
+    // The provider takes a code once, and its ID token must carry this sign-in's nonce.
+    const auto claims = m_provider.redeem(code, pending->verifier, redirectUri(), pending->nonce, m_context.nowMs() / 1000);
     if (!claims) {
         std::fprintf(stderr, "pemmo-server: sign-in refused: %s\n", claims.failure().message.c_str());
         return Finished::failed("provider", "The sign-in provider's answer could not be used.");
     }
     const Account account = m_context.database.write(
         [&](SqlConnection& sql) { return tables::openIdAccount(sql, *claims, m_context.nowMs()); });
-    if (!login->inviteCode.empty())
-        return std::pair(SignInFor(InviteAsk { login->inviteCode, login->inviteKey }), account);
-    return std::pair(SignInFor(AuthorisationAsk { login->clientId, login->redirectUri, login->challenge, login->petState }),
-        account);
+    return std::pair(pending->signInFor, account);
 }
 
 }

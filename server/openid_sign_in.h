@@ -3,6 +3,7 @@
 #include "server/http_message.h"
 #include "server/identity_routes.h"
 #include "server/invite_page.h"
+#include "server/sealed_box.h"
 #include "toolkit/result.h"
 
 #include <utility>
@@ -19,8 +20,9 @@ struct ServerContext;
 using SignInFor = std::variant<AuthorisationAsk, InviteAsk>;
 
 // The server's pages handing over to the operator's OpenID Connect provider and taking
-// the browser back: what the sign-in is for is kept meanwhile, under a random state, with
-// a nonce, a PKCE verifier and a cookie binding it to the browser that left.
+// the browser back. What the sign-in is for, its random state, its nonce and its PKCE
+// verifier travel meanwhile in a cookie of the browser that left, sealed: a sign-in under
+// way costs the server no storage, and only that browser can finish it.
 class OpenIdSignIn {
 public:
     static constexpr const char* callbackPath = "/oidc/callback";
@@ -43,6 +45,7 @@ private:
 
     const ServerContext& m_context;
     OpenIdProvider& m_provider;
+    const SealedBox m_box;
 };
 
 }

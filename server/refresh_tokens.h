@@ -7,30 +7,53 @@ namespace pemmo::server {
 
 class SqlConnection;
 
-// Refresh tokens, kept by their hashes. Each use hands out a new token and retires the
-// one used; tokens descended from one sign-in form a family. A retired token used again
-// (a stolen copy, or the thief's after the owner's) revokes its whole family, so a stolen
-// token works at most once. A token unused for `idleLimitMs` expires; sign-out revokes.
+// Refresh tokens, kept by their hashes. Each use hands out the token's successor and
+// retires the one used; tokens descended from one sign-in form a family, whose id opens
+// each of its tokens ("<family>.<secret>"). A token of a family that is neither its live
+// token nor one retired moments ago is a stolen copy, or the thief's after the owner's:
+// its use revokes the whole family, so a stolen token works at most once, and no retired
+// token need be kept to tell. A token unused for `idleLimitMs` expires; sign-out revokes.
 namespace refresh {
 
 inline constexpr std::int64_t idleLimitMs = 60 * 86'400'000LL;
 // Two parts of one program that refresh at the same moment both present the same token:
-// a retired token used again this soon after its retirement is taken as that, not a theft.
+// a retired token used again this soon after its retirement is taken as that, not a
+// theft, and answered with the same successor, so no second line of tokens starts.
 inline constexpr std::int64_t reuseGraceMs = 30'000;
+
+// Tokens unused past the idle limit go ($1: the oldest last use kept), by their index.
+inline constexpr const char* expireStatement = "DELETE FROM refresh_grants WHERE last_used_ms < $1";
+// A family's tokens retired before the grace ($2) go once their successor is used.
+inline constexpr const char* dropRetiredStatement = "DELETE FROM refresh_grants WHERE family = $1 AND retired_ms < $2";
 
 enum class Outcome { rotated, unknown, expired, reused };
 
 struct Rotation {
     Outcome outcome = Outcome::unknown;
     std::string uid;
+    // The token handed out in place of the one used, when rotated.
+    std::string next;
 };
 
-// Inside the caller's write transaction.
-void issue(SqlConnection& sql, const std::string& tokenHash, const std::string& uid, std::int64_t nowMs);
-// Retires the token and issues `nextHash` in its family when the token may be used.
-[[nodiscard]] Rotation rotate(SqlConnection& sql, const std::string& tokenHash, const std::string& nextHash,
-    std::int64_t nowMs);
-void revokeFamilyOf(SqlConnection& sql, const std::string& tokenHash);
+// Issues and rotates tokens inside the caller's write transaction. A successor is drawn
+// from its predecessor with a key only the server holds, so the same token always has the
+// same successor and nobody else can tell what it is.
+class RefreshTokens {
+public:
+    explicit RefreshTokens(std::string successorKey);
+
+    // The first token of a new family for the account.
+    [[nodiscard]] std::string issue(SqlConnection& sql, const std::string& uid, std::int64_t nowMs) const;
+    // Retires the token and hands out its successor, when the token may be used.
+    [[nodiscard]] Rotation rotate(SqlConnection& sql, const std::string& token, std::int64_t nowMs) const;
+    // Sign-out: every token of the token's family goes.
+    static void revokeFamilyOf(SqlConnection& sql, const std::string& token);
+
+private:
+    [[nodiscard]] std::string successorOf(const std::string& family, const std::string& token) const;
+
+    std::string m_successorKey;
+};
 
 }
 

@@ -81,6 +81,16 @@ std::string sha256(std::string_view bytes)
     return std::string(reinterpret_cast<const char*>(digest.data()), length);
 }
 
+std::string hmacSha256(std::string_view key, std::string_view bytes)
+{
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest {};
+    std::size_t length = 0;
+    if (!EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, key.data(), key.size(),
+            reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest.data(), digest.size(), &length))
+        throw std::runtime_error("hmac failed");
+    return std::string(reinterpret_cast<const char*>(digest.data()), length);
+}
+
 std::string sha256Hex(std::string_view bytes)
 {
     static constexpr char digits[] = "0123456789abcdef";
@@ -139,6 +149,15 @@ std::string TokenSigner::sign(const nlohmann::ordered_json& claims) const
             != 1)
         throw std::runtime_error("cannot sign a token");
     return input + "." + base64Url(std::string_view(reinterpret_cast<const char*>(signature.data()), length));
+}
+
+std::string TokenSigner::derivedKey(std::string_view purpose) const
+{
+    std::array<unsigned char, 32> raw {};
+    std::size_t length = raw.size();
+    if (EVP_PKEY_get_raw_private_key(m_key->pkey.get(), raw.data(), &length) != 1)
+        throw std::runtime_error("cannot read the signing key");
+    return hmacSha256(std::string_view(reinterpret_cast<const char*>(raw.data()), length), purpose);
 }
 
 std::optional<nlohmann::json> TokenSigner::verify(std::string_view token, std::string_view audience,

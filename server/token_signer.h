@@ -16,6 +16,7 @@ namespace pemmo::server {
 [[nodiscard]] std::string sha256(std::string_view bytes);
 // Lower-case hexadecimal of the SHA-256 digest: how codes and refresh tokens are stored.
 [[nodiscard]] std::string sha256Hex(std::string_view bytes);
+[[nodiscard]] std::string hmacSha256(std::string_view key, std::string_view bytes);
 // `bytes` from the operating system's secure random source, base64url without padding.
 [[nodiscard]] std::string randomToken(int bytes);
 
@@ -30,6 +31,9 @@ public:
     TokenSigner& operator=(const TokenSigner&) = delete;
 
     [[nodiscard]] std::string sign(const nlohmann::ordered_json& claims) const;
+    // 32 secret bytes for one purpose ("sign-in cookie"), drawn from the signing key, so
+    // every server that shares the key file shares them and nobody else has them.
+    [[nodiscard]] std::string derivedKey(std::string_view purpose) const;
     // The issuer every token of this server names.
     static constexpr std::string_view issuer = "pemmo-server";
 

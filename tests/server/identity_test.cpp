@@ -5,6 +5,9 @@
 #include <QCryptographicHash>
 #include <QUrl>
 #include <QUrlQuery>
+#include <mutex>
+#include <set>
+#include <thread>
 
 namespace pemmo::test {
 namespace {
@@ -15,6 +18,8 @@ using nlohmann::json;
 
 class Identity : public ServerTest {
 protected:
+    static constexpr const char* petRedirect = "http://127.0.0.1:9/oauthredirect";
+
     httplib::Client http() const
     {
         httplib::Client client(m_server->baseText());
@@ -23,9 +28,10 @@ protected:
     }
 
     // Picks the account on the sign-in page; the code from the redirect, "" when there is none.
-    std::string codeFor(const std::string& challenge, const std::string& redirect = "http://127.0.0.1:9/cb")
+    std::string codeFor(const std::string& challenge, const std::string& redirect = petRedirect,
+        const std::string& clientId = "pemmo-desktop")
     {
-        const auto reply = pick(httplib::Params { { "client_id", "c" }, { "redirect_uri", redirect }, { "response_type", "code" },
+        const auto reply = pick(httplib::Params { { "client_id", clientId }, { "redirect_uri", redirect }, { "response_type", "code" },
             { "code_challenge", challenge }, { "code_challenge_method", "S256" }, { "state", "s1" } },
             "erin@example.test");
         if (!reply || reply->status != 302)
@@ -48,8 +54,8 @@ protected:
     int exchange(const std::string& code, const std::string& verifier)
     {
         const auto reply = http().Post("/token",
-            httplib::Params { { "client_id", "c" }, { "code", code }, { "code_verifier", verifier },
-                { "grant_type", "authorization_code" }, { "redirect_uri", "http://127.0.0.1:9/cb" } });
+            httplib::Params { { "client_id", "pemmo-desktop" }, { "code", code }, { "code_verifier", verifier },
+                { "grant_type", "authorization_code" }, { "redirect_uri", petRedirect } });
         return reply ? reply->status : 0;
     }
 };
@@ -74,13 +80,29 @@ TEST_P(Identity, CodeNeedsItsVerifierAndServesOnce)
     EXPECT_EQ(exchange(second, verifier), 400) << "a code serves once";
 }
 
-TEST_P(Identity, RefusesRedirectsOffThisComputerAndPlainChallenges)
+TEST_P(Identity, GivesCodesOnlyToThePetsOwnRedirectsAndRefusesPlainChallenges)
 {
     const std::string challenge = challengeOf(std::string(43, 'v'));
-    EXPECT_EQ(codeFor(challenge, "https://elsewhere.example/cb"), "");
-    EXPECT_EQ(codeFor(challenge, "http://127.0.0.1.example/cb"), "");
-    EXPECT_NE(codeFor(challenge, "org.pemmo.app:/oauthredirect"), "");
-    const auto plain = http().Get("/o/oauth2/v2/auth?client_id=c&redirect_uri=http://127.0.0.1/&response_type=code"
+    const struct {
+        const char* client;
+        const char* redirect;
+        bool isGiven;
+    } cases[] = {
+        { "pemmo-desktop", "http://127.0.0.1:9/oauthredirect", true },
+        { "pemmo-desktop", "http://[::1]:49152/oauthredirect", true },
+        { "pemmo-desktop", "pemmo-desktop:/oauthredirect", true },
+        { "pemmo-desktop", "https://elsewhere.example/oauthredirect", false },
+        { "pemmo-desktop", "http://127.0.0.1.example/oauthredirect", false },
+        { "pemmo-desktop", "http://localhost:9/oauthredirect", false },
+        { "pemmo-desktop", "http://127.0.0.1:9/elsewhere", false },
+        { "pemmo-desktop", "org.pemmo.app:/oauthredirect", false },
+        { "another-program", "http://127.0.0.1:9/oauthredirect", false },
+        { "another-program", "another-program:/oauthredirect", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(codeFor(challenge, c.redirect, c.client).empty(), !c.isGiven) << c.client << " " << c.redirect;
+    const auto plain = http().Get("/o/oauth2/v2/auth?client_id=pemmo-desktop&response_type=code"
+                                  "&redirect_uri=http://127.0.0.1/oauthredirect"
                                   "&code_challenge_method=plain&code_challenge=" + challenge);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->status, 400);
@@ -109,6 +131,24 @@ TEST_P(Identity, SignInRefreshAndLookUp)
     const auto revoked = http().Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", next } });
     EXPECT_EQ(revoked->status, 400);
 
+    // Parts of one program that refresh at once get one successor between them.
+    const ServerAccount other = signIn("gus@example.test");
+    std::vector<std::thread> refreshing;
+    std::mutex mutex;
+    std::set<std::string> successors;
+    for (int i = 0; i < 20; ++i) {
+        refreshing.emplace_back([&] {
+            const auto reply = http().Post("/v1/token",
+                httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", other.refreshToken } });
+            const std::lock_guard lock(mutex);
+            successors.insert(reply && reply->status == 200 ? json::parse(reply->body)["refresh_token"].get<std::string>() : "failed");
+        });
+    }
+    for (auto& thread : refreshing)
+        thread.join();
+    EXPECT_EQ(successors.size(), 1u) << *successors.begin();
+    EXPECT_EQ(successors.count("failed"), 0u);
+
     const auto bad = http().Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", "nope" } });
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->status, 400);
@@ -124,7 +164,7 @@ TEST_P(Identity, SignInRefreshAndLookUp)
 TEST_P(Identity, SignInPageListsAccountsEscaped)
 {
     const std::string challenge = challengeOf(std::string(43, 'v'));
-    const httplib::Params ask { { "client_id", "c" }, { "redirect_uri", "http://127.0.0.1:9/" }, { "response_type", "code" },
+    const httplib::Params ask { { "client_id", "pemmo-desktop" }, { "redirect_uri", petRedirect }, { "response_type", "code" },
         { "code_challenge", challenge }, { "code_challenge_method", "S256" } };
     EXPECT_EQ(pick(ask, "gina@example.test", "<script>x</script>")->status, 302);
     httplib::Params forged = ask;
@@ -133,10 +173,12 @@ TEST_P(Identity, SignInPageListsAccountsEscaped)
     forged.emplace("form_token", std::string(43, 'f'));
     EXPECT_EQ(http().Post("/o/oauth2/v2/auth", httplib::Headers { { "Cookie", "pemmo_form=" + std::string(43, 'g') } }, forged)->status,
         403) << "a token that is not the browser's";
-    const auto page = http().Get("/o/oauth2/v2/auth?client_id=c&redirect_uri=http://127.0.0.1:9/&response_type=code"
-                                 "&code_challenge_method=S256&code_challenge=" + challenge);
+    const auto page = http().Get("/o/oauth2/v2/auth?" + httplib::detail::params_to_query_str(ask));
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("<b>Pemmo</b>, the desktop pet on this computer, asks"), std::string::npos)
+        << "the page names who asks before a code leaves";
+    EXPECT_EQ(page->get_header_value("Cache-Control"), "no-store") << "no cache keeps the e-mails it lists";
     EXPECT_NE(page->body.find("gina@example.test"), std::string::npos);
     EXPECT_EQ(page->body.find("<script>"), std::string::npos);
     EXPECT_NE(page->body.find("&lt;script&gt;"), std::string::npos);
@@ -148,25 +190,47 @@ TEST(RefreshTokens, RotateExpireAndRevokeTheWholeFamilyOnReuse)
 {
     QTemporaryDir dir;
     Database database([&](SqlUse use) { return openSqlite(dir.filePath("t.db").toStdString(), use); }, 1, 1);
-    const auto rotate = [&](const std::string& used, const std::string& next, std::int64_t nowMs) {
-        return database.write([&](SqlConnection& sql) { return refresh::rotate(sql, used, next, nowMs); }).outcome;
+    const refresh::RefreshTokens tokens(std::string(32, 'k'));
+    const auto issue = [&](const std::string& uid, std::int64_t nowMs) {
+        return database.write([&](SqlConnection& sql) { return tokens.issue(sql, uid, nowMs); });
+    };
+    const auto rotate = [&](const std::string& used, std::int64_t nowMs) {
+        return database.write([&](SqlConnection& sql) { return tokens.rotate(sql, used, nowMs); });
+    };
+    const auto rowsOf = [&](const std::string& uid) {
+        return database.read([&](SqlConnection& sql) {
+            return std::stoll(*sql.query("SELECT COUNT(*) FROM refresh_grants WHERE uid = $1", { uid }).front().at(0));
+        });
     };
     constexpr std::int64_t day = 86'400'000;
-    database.write([](SqlConnection& sql) { refresh::issue(sql, "t1", "ann", 0); });
-    EXPECT_EQ(rotate("t1", "t2", 1000), refresh::Outcome::rotated);
-    EXPECT_EQ(rotate("t1", "t2b", 1000 + refresh::reuseGraceMs / 2), refresh::Outcome::rotated)
-        << "two parts of one program refreshing at once";
-    EXPECT_EQ(rotate("t2", "t3", 10 * day), refresh::Outcome::rotated);
-    EXPECT_EQ(rotate("t1", "t4", 10 * day), refresh::Outcome::reused) << "a retired token used again";
-    EXPECT_EQ(rotate("t3", "t5", 10 * day), refresh::Outcome::unknown) << "the whole family is revoked";
-    EXPECT_EQ(rotate("t2b", "t6", 10 * day), refresh::Outcome::unknown);
+    const std::string t1 = issue("ann", 0);
+    const auto t2 = rotate(t1, 1000);
+    ASSERT_EQ(t2.outcome, refresh::Outcome::rotated);
+    EXPECT_NE(t2.next, t1);
+    const auto twice = rotate(t1, 1000 + refresh::reuseGraceMs / 2);
+    EXPECT_EQ(twice.outcome, refresh::Outcome::rotated) << "two parts of one program refreshing at once";
+    EXPECT_EQ(twice.next, t2.next) << "both get the same successor";
+    const auto t3 = rotate(t2.next, 10 * day);
+    ASSERT_EQ(t3.outcome, refresh::Outcome::rotated);
+    EXPECT_EQ(rowsOf("ann"), 2) << "the live token and the one retired now";
+    EXPECT_EQ(rotate(t1, 10 * day).outcome, refresh::Outcome::reused) << "a token retired long ago, known by its family";
+    EXPECT_EQ(rotate(t3.next, 10 * day).outcome, refresh::Outcome::unknown) << "the whole family is revoked";
+    EXPECT_EQ(rowsOf("ann"), 0);
 
-    database.write([](SqlConnection& sql) { refresh::issue(sql, "u1", "bo", 0); });
-    EXPECT_EQ(rotate("u1", "u2", refresh::idleLimitMs + 1), refresh::Outcome::expired) << "unused for 60 days";
-    database.write([](SqlConnection& sql) { refresh::issue(sql, "v1", "cy", 0); });
-    EXPECT_EQ(rotate("v1", "v2", 1), refresh::Outcome::rotated);
-    database.write([](SqlConnection& sql) { refresh::revokeFamilyOf(sql, "v1"); });
-    EXPECT_EQ(rotate("v2", "v3", 2), refresh::Outcome::unknown) << "sign-out revokes every descendant";
+    std::string hourly = issue("dee", 0);
+    for (int hour = 1; hour <= 100; ++hour)
+        hourly = rotate(hourly, hour * 3'600'000LL).next;
+    EXPECT_EQ(rowsOf("dee"), 2) << "a device that refreshes every hour keeps two rows, not one an hour";
+
+    const std::string u1 = issue("bo", 0);
+    EXPECT_EQ(rotate(u1, refresh::idleLimitMs + 1).outcome, refresh::Outcome::expired) << "unused for 60 days";
+    const std::string v1 = issue("cy", 0);
+    const auto v2 = rotate(v1, 1);
+    ASSERT_EQ(v2.outcome, refresh::Outcome::rotated);
+    database.write([&](SqlConnection& sql) { refresh::RefreshTokens::revokeFamilyOf(sql, v1); });
+    EXPECT_EQ(rotate(v2.next, 2).outcome, refresh::Outcome::unknown) << "sign-out revokes every descendant";
+    EXPECT_EQ(rotate("made.up", 3).outcome, refresh::Outcome::unknown);
+    EXPECT_EQ(rotate("", 3).outcome, refresh::Outcome::unknown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Identity, testing::Values(Backend::sqlite, Backend::postgres), backendName);

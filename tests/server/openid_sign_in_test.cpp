@@ -53,13 +53,6 @@ protected:
         return client;
     }
 
-    // The redirect to the provider for a sign-in begun on the server's page.
-    httplib::Result begin()
-    {
-        return http().Get("/o/oauth2/v2/auth?client_id=c&redirect_uri=http://127.0.0.1:9/&response_type=code"
-                          "&code_challenge_method=S256&code_challenge=" + std::string(43, 'c'));
-    }
-
     OpenIdProviderProcess m_provider;
     QTemporaryDir m_secrets;
     const std::string m_secret = "a-secret-only-the-provider-and-the-server-know";
@@ -91,35 +84,43 @@ TEST_P(OpenIdSignIn, AccountsAreThePersonAtTheProviderNotTheirEmail)
         << "the account's token opens its own documents";
 }
 
-TEST_P(OpenIdSignIn, TheWayBackTakesOnlyItsOwnBrowserOnce)
+TEST_P(OpenIdSignIn, TheWayBackTakesOnlyItsOwnBrowser)
 {
-    const auto handed = begin();
-    ASSERT_TRUE(handed);
-    ASSERT_EQ(handed->status, 302);
-    const QUrl provider(QString::fromStdString(handed->get_header_value("Location")));
+    const SignInStart started = startSignInAtProvider(m_server->baseText());
+    ASSERT_EQ(started.status, 302);
+    const QUrl provider(QString::fromStdString(started.providerUrl));
     EXPECT_TRUE(provider.toString().startsWith(QString::fromStdString(m_provider.issuer())));
     const QUrlQuery asked(provider);
     const std::string state = asked.queryItemValue("state").toStdString();
     EXPECT_EQ(asked.queryItemValue("code_challenge_method"), "S256");
     EXPECT_FALSE(asked.queryItemValue("nonce").isEmpty());
     EXPECT_EQ(asked.queryItemValue("redirect_uri", QUrl::FullyDecoded).toStdString(), m_server->baseText() + "/oidc/callback");
-    const std::string cookie = handed->get_header_value("Set-Cookie");
-    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+    EXPECT_NE(started.setCookie.find("HttpOnly"), std::string::npos);
 
-    const std::string back = "/oidc/callback?code=x&state=" + state;
-    const auto otherBrowser = http().Get(back);
-    ASSERT_TRUE(otherBrowser);
-    EXPECT_EQ(otherBrowser->status, 400) << "without the cookie of the browser that left";
-    const auto replayed = http().Get(back, httplib::Headers { { "Cookie", cookie.substr(0, cookie.find(';')) } });
-    ASSERT_TRUE(replayed);
-    EXPECT_EQ(replayed->status, 400) << "a state is tried once";
+    std::string changed = started.cookie;
+    changed[changed.size() / 2] = changed[changed.size() / 2] == 'A' ? 'B' : 'A';
+    const struct {
+        const char* what;
+        std::string cookie;
+        int status;
+    } cases[] = {
+        { "without the cookie of the browser that left", "", 400 },
+        { "with another sign-in's cookie", startSignInAtProvider(m_server->baseText()).cookie, 400 },
+        { "with a cookie the browser changed", changed, 400 },
+        { "with its own cookie and a code the provider never gave", started.cookie, 502 },
+    };
+    for (const auto& c : cases) {
+        const auto back = http().Get("/oidc/callback?code=x&state=" + state, httplib::Headers { { "Cookie", c.cookie } });
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->status, c.status) << c.what;
+    }
     EXPECT_EQ(http().Get("/oidc/callback?error=access_denied&state=" + state)->status, 400);
 }
 
 TEST_P(OpenIdSignIn, TheDevelopmentPageStaysOff)
 {
     const auto picked = http().Post("/o/oauth2/v2/auth",
-        httplib::Params { { "client_id", "c" }, { "redirect_uri", "http://127.0.0.1:9/" }, { "response_type", "code" },
+        httplib::Params { { "client_id", "pemmo-desktop" }, { "redirect_uri", "http://127.0.0.1:9/oauthredirect" }, { "response_type", "code" },
             { "code_challenge", std::string(43, 'c') }, { "code_challenge_method", "S256" }, { "email", "eve@example.test" } });
     ASSERT_TRUE(picked);
     EXPECT_EQ(picked->status, 403);

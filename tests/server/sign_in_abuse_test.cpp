@@ -3,12 +3,14 @@
 #include "tests/server/store_client.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/openid_provider_process.h"
+
+#include <sqlite3.h>
 
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
 #include <fstream>
-#include <regex>
 
 namespace pemmo::test {
 namespace {
@@ -53,42 +55,11 @@ QStringList withProvider(const std::string& issuer, const QString& secretFile)
         "--openid-client-secret-file", secretFile };
 }
 
-// A sign-in started as a browser starts it, up to the redirect to the provider: the state
-// it carries and the cookie the server set.
-struct Started {
-    int status = 0;
-    std::string state;
-    std::string cookie;
-};
-
-Started startSignIn(const std::string& base)
+// The browser back from the provider with a code of its own making.
+std::string callbackRequest(const SignInStart& started)
 {
-    httplib::Client client(base);
-    client.set_read_timeout(20);
-    const std::string ask = "/o/oauth2/v2/auth?client_id=pemmo-desktop&response_type=code&code_challenge_method=S256"
-                            "&redirect_uri=http%3A%2F%2F127.0.0.1%3A9%2Foauthredirect&code_challenge="
-        + std::string(43, 'c');
-    auto reply = client.Get(ask);
-    // The page that names the program asks once more before the browser leaves.
-    static const std::regex field(R"re(<input type=hidden name=([a-z_]+) value="([^"]*)")re");
-    if (reply && reply->status == 200) {
-        std::string form;
-        for (auto at = std::sregex_iterator(reply->body.begin(), reply->body.end(), field); at != std::sregex_iterator(); ++at)
-            form += (form.empty() ? "" : "&") + (*at)[1].str() + "=" + QUrl::toPercentEncoding(QString::fromStdString((*at)[2].str())).toStdString();
-        const std::string cookie = reply->get_header_value("Set-Cookie");
-        reply = client.Post("/o/oauth2/v2/auth", httplib::Headers { { "Cookie", cookie.substr(0, cookie.find(';')) } }, form,
-            "application/x-www-form-urlencoded");
-    }
-    if (!reply || reply->status != 302)
-        return { reply ? reply->status : 0, {}, {} };
-    const QUrlQuery query(QUrl(QString::fromStdString(reply->get_header_value("Location"))));
-    const std::string cookie = reply->get_header_value("Set-Cookie");
-    return { 302, query.queryItemValue("state").toStdString(), cookie.substr(0, cookie.find(';')) };
-}
-
-std::string callbackRequest(const Started& started)
-{
-    return "GET /oidc/callback?code=made-up&state=" + started.state + " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: "
+    const std::string state = QUrlQuery(QUrl(QString::fromStdString(started.providerUrl))).queryItemValue("state").toStdString();
+    return "GET /oidc/callback?code=made-up&state=" + state + " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: "
         + started.cookie + "\r\n\r\n";
 }
 
@@ -117,9 +88,9 @@ TEST_F(SignInAbuse, ASilentProviderHoldsUpNoWrite)
     PemmoServer server({}, m_data, withProvider(m_provider.issuer(), m_dir.filePath("secret")));
     ASSERT_TRUE(server.isRunning()) << server.errors();
 
-    std::vector<Started> started;
+    std::vector<SignInStart> started;
     for (int i = 0; i < 16; ++i) {
-        started.push_back(startSignIn(server.baseText()));
+        started.push_back(startSignInAtProvider(server.baseText()));
         ASSERT_EQ(started.back().status, 302) << server.errors();
     }
     // All come back at once and wait on the provider, which lets none go before its time
@@ -138,10 +109,35 @@ TEST_F(SignInAbuse, ASilentProviderHoldsUpNoWrite)
     m_provider.stop();
 }
 
-TEST_F(SignInAbuse, StartsAndReturnsAreLimitedPerAddress)
+// Rows in every table of a server's SQLite file.
+long long rowsIn(const QString& dataFolder)
+{
+    sqlite3* db = nullptr;
+    long long rows = 0;
+    if (sqlite3_open_v2((dataFolder + "/pemmo.db").toStdString().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        std::vector<std::string> tables;
+        sqlite3_exec(db, "SELECT name FROM sqlite_master WHERE type = 'table'", [](void* out, int, char** values, char**) {
+            static_cast<std::vector<std::string>*>(out)->push_back(values[0]);
+            return 0;
+        }, &tables, nullptr);
+        for (const auto& table : tables) {
+            sqlite3_exec(db, ("SELECT COUNT(*) FROM " + table).c_str(), [](void* out, int, char** values, char**) {
+                *static_cast<long long*>(out) += std::atoll(values[0]);
+                return 0;
+            }, &rows, nullptr);
+        }
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// Anonymous sign-ins, started and brought back as fast as one address can: each costs the
+// database nothing, and the address soon gets no more.
+TEST_F(SignInAbuse, StartsAndReturnsAreLimitedPerAddressAndStoreNothing)
 {
     PemmoServer server({}, m_data, withProvider(m_provider.issuer(), m_dir.filePath("secret")));
     ASSERT_TRUE(server.isRunning()) << server.errors();
+    const long long rowsBefore = rowsIn(m_data);
     httplib::Client client(server.baseText());
     const struct {
         const char* what;
@@ -149,7 +145,7 @@ TEST_F(SignInAbuse, StartsAndReturnsAreLimitedPerAddress)
         int allowed;
         int then;
     } cases[] = {
-        { "sign-ins started", [&] { return startSignIn(server.baseText()).status; }, 302, 429 },
+        { "sign-ins started", [&] { return startSignInAtProvider(server.baseText()).status; }, 302, 429 },
         { "returns from the provider", [&] { return client.Get("/oidc/callback?code=x&state=y")->status; }, 400, 429 },
     };
     for (const auto& c : cases) {
@@ -157,6 +153,7 @@ TEST_F(SignInAbuse, StartsAndReturnsAreLimitedPerAddress)
             ASSERT_EQ(c.ask(), c.allowed) << c.what << " " << i;
         EXPECT_EQ(c.ask(), c.then) << c.what;
     }
+    EXPECT_EQ(rowsIn(m_data), rowsBefore) << "a sign-in under way is kept by its browser";
     m_provider.stop();
 }
 

@@ -52,8 +52,8 @@ private:
     std::map<std::string, std::map<std::string, std::string>> m_cookies;
 };
 
-// The provider's interaction page's form: where it posts, and what it asks ("login" or "consent").
-std::optional<std::pair<std::string, std::string>> formOf(const std::string& page)
+// The provider's interaction page's form, which asks for a "login" or a "consent".
+std::optional<PostedForm> providerFormOf(const std::string& page, const std::string& login)
 {
     static const std::regex action(R"re(<form[^>]*action="([^"]+)")re");
     static const std::regex prompt(R"re(name="prompt" value="([a-z]+)")re");
@@ -61,7 +61,23 @@ std::optional<std::pair<std::string, std::string>> formOf(const std::string& pag
     std::smatch promptMatch;
     if (!std::regex_search(page, actionMatch, action) || !std::regex_search(page, promptMatch, prompt))
         return std::nullopt;
-    return std::pair(actionMatch[1].str(), promptMatch[1].str());
+    const std::string asked = promptMatch[1].str();
+    return PostedForm { actionMatch[1].str(), asked == "login"
+            ? "prompt=login&login=" + QUrl::toPercentEncoding(QString::fromStdString(login)).toStdString() + "&password=any"
+            : "prompt=" + asked };
+}
+
+std::string htmlUnescaped(std::string text)
+{
+    // "&amp;" last, so what it leaves is not read again.
+    static constexpr std::pair<std::string_view, std::string_view> entities[] = {
+        { "&quot;", "\"" }, { "&#39;", "'" }, { "&lt;", "<" }, { "&gt;", ">" }, { "&amp;", "&" },
+    };
+    for (const auto& [escaped, plain] : entities) {
+        for (auto at = text.find(escaped); at != std::string::npos; at = text.find(escaped, at + plain.size()))
+            text.replace(at, escaped.size(), plain);
+    }
+    return text;
 }
 
 }
@@ -153,13 +169,14 @@ public:
                 url = next;
                 continue;
             }
-            const auto form = reply->status == 200 ? formOf(reply->body) : std::nullopt;
+            // The provider's pages, and the server's page that names the program and goes on.
+            std::optional<PostedForm> form;
+            if (reply->status == 200)
+                form = origin == m_provider ? providerFormOf(reply->body, m_login) : serverFormOf(reply->body);
             if (!form)
                 return { {}, reply->status, reply->body };
-            url = form->first.rfind("http", 0) == 0 ? form->first : origin + form->first;
-            post = form->second == "login"
-                ? "prompt=login&login=" + QUrl::toPercentEncoding(QString::fromStdString(m_login)).toStdString() + "&password=any"
-                : "prompt=" + form->second;
+            url = form->action.empty() ? url : form->action.rfind("http", 0) == 0 ? form->action : origin + form->action;
+            post = form->body;
         }
         return {};
     }
@@ -199,23 +216,56 @@ std::optional<std::string> signInThroughProvider(const std::string& startUrl, co
     return end.leftFor.empty() ? std::nullopt : std::optional(end.leftFor);
 }
 
+std::optional<PostedForm> serverFormOf(const std::string& page)
+{
+    static const std::regex form(R"re(<form method=post(?: action="([^"]+)")?>)re");
+    static const std::regex field(R"re(<input type=hidden name=([a-z_]+) value=(?:"([^"]*)"|([^\s">]*)))re");
+    std::smatch found;
+    if (!std::regex_search(page, found, form))
+        return std::nullopt;
+    PostedForm posted { found[1].str(), {} };
+    const std::string rest = found.suffix().str();
+    const std::string inside = rest.substr(0, rest.find("</form>"));
+    for (auto at = std::sregex_iterator(inside.begin(), inside.end(), field); at != std::sregex_iterator(); ++at) {
+        const std::string value = (*at)[2].matched ? (*at)[2].str() : (*at)[3].str();
+        posted.body += (posted.body.empty() ? "" : "&") + (*at)[1].str() + "="
+            + QUrl::toPercentEncoding(QString::fromStdString(htmlUnescaped(value))).toStdString();
+    }
+    return posted;
+}
+
+SignInStart startSignInAtProvider(const std::string& baseText)
+{
+    httplib::Client client(baseText);
+    client.set_read_timeout(20);
+    const std::string ask = "/o/oauth2/v2/auth?client_id=pemmo-desktop&response_type=code&code_challenge_method=S256"
+                            "&redirect_uri=http%3A%2F%2F127.0.0.1%3A9%2Foauthredirect&code_challenge="
+        + std::string(43, 'c');
+    const auto page = client.Get(ask);
+    const auto form = page && page->status == 200 ? serverFormOf(page->body) : std::nullopt;
+    if (!form)
+        return { page ? page->status : 0, {}, {}, {} };
+    const std::string formCookie = page->get_header_value("Set-Cookie");
+    const auto handed = client.Post(ask, httplib::Headers { { "Cookie", formCookie.substr(0, formCookie.find(';')) } },
+        form->body, "application/x-www-form-urlencoded");
+    if (!handed || handed->status != 302)
+        return { handed ? handed->status : 0, {}, {}, {} };
+    const std::string setCookie = handed->get_header_value("Set-Cookie");
+    return { 302, handed->get_header_value("Location"), setCookie, setCookie.substr(0, setCookie.find(';')) };
+}
+
 WalkEnd helloThroughProvider(const std::string& inviteUrl, const std::string& login, const std::string& issuer,
     int proxyPort)
 {
-    static const std::regex action(R"re(<form method=post action="([^"]+)")re");
-    static const std::regex field(R"re(<input type=hidden name=([a-z_]+) value="([^"]*)")re");
     BrowserWalk walk(inviteUrl, issuer, login, proxyPort);
     const auto [origin, target] = split(inviteUrl);
     const auto shown = walk.fetch(origin, target, std::nullopt);
     if (!shown)
         return {};
-    std::smatch posted;
-    if (shown->status != 200 || !std::regex_search(shown->body, posted, action))
+    const auto form = shown->status == 200 ? serverFormOf(shown->body) : std::nullopt;
+    if (!form)
         return { {}, shown->status, shown->body };
-    std::string form;
-    for (auto at = std::sregex_iterator(shown->body.begin(), shown->body.end(), field); at != std::sregex_iterator(); ++at)
-        form += (form.empty() ? "" : "&") + (*at)[1].str() + "=" + (*at)[2].str();
-    return walk.from(origin + posted[1].str(), form);
+    return walk.from(form->action.empty() ? inviteUrl : origin + form->action, form->body);
 }
 
 }

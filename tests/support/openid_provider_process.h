@@ -45,6 +45,26 @@ private:
 [[nodiscard]] std::optional<std::string> signInThroughProvider(const std::string& startUrl, const std::string& login,
     const std::string& issuer, int proxyPort = 0);
 
+// A form a browser posts: where to (empty: the page's own address), and its body.
+struct PostedForm {
+    std::string action;
+    std::string body;
+};
+// The first form of one of pemmo-server's pages, with its hidden fields as they stand.
+[[nodiscard]] std::optional<PostedForm> serverFormOf(const std::string& page);
+
+// A sign-in begun in a browser from the program's sign-in address, through the server's
+// page that names the program, up to the redirect to the provider: the status of the last
+// answer, the provider's address it sends the browser to, and the cookie it sets there
+// ("Set-Cookie" whole, and its "name=value").
+struct SignInStart {
+    int status = 0;
+    std::string providerUrl;
+    std::string setCookie;
+    std::string cookie;
+};
+[[nodiscard]] SignInStart startSignInAtProvider(const std::string& baseText);
+
 // Where a browser's walk ended: the address outside the two servers a redirect sent it
 // to, or the status and text of the last page (status 0 when a server could not be reached).
 struct WalkEnd {

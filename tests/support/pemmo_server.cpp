@@ -267,14 +267,16 @@ std::optional<std::pair<std::string, std::string>> newVerifier()
     return std::pair(verifier, base64Url(reinterpret_cast<const unsigned char*>(digest.data()), digest.size()));
 }
 
-const std::string programRedirect = "http://127.0.0.1:9/done";
+// The pet's own: its client id, and its loopback redirect at the port its host listens on.
+const std::string programClient = "pemmo-desktop";
+const std::string programRedirect = "http://127.0.0.1:9/oauthredirect";
 
 // The code of the redirect to the program exchanged, and the sign-in token for the account.
 std::optional<ServerAccount> finishSignIn(httplib::Client& client, const std::string& location, const std::string& verifier)
 {
     const std::string code = QUrlQuery(QUrl(QString::fromStdString(location))).queryItemValue("code", QUrl::FullyDecoded).toStdString();
     const auto exchanged = client.Post("/token",
-        httplib::Params { { "client_id", "pemmo-test" }, { "code", code }, { "code_verifier", verifier },
+        httplib::Params { { "client_id", programClient }, { "code", code }, { "code_verifier", verifier },
             { "grant_type", "authorization_code" }, { "redirect_uri", programRedirect } });
     if (!exchanged || exchanged->status != 200)
         return std::nullopt;
@@ -323,7 +325,7 @@ std::optional<ServerAccount> signInOnServer(const std::string& baseText, const s
         return std::nullopt;
     httplib::Client client = clientOf(baseText);
     httplib::Params page {
-        { "client_id", "pemmo-test" },
+        { "client_id", programClient },
         { "redirect_uri", programRedirect },
         { "response_type", "code" },
         { "code_challenge", pkce->second },
@@ -344,7 +346,7 @@ std::optional<ServerAccount> signInThroughOpenId(const std::string& baseText, co
     const auto pkce = newVerifier();
     if (!pkce)
         return std::nullopt;
-    const std::string start = baseText + "/o/oauth2/v2/auth?client_id=pemmo-test&response_type=code"
+    const std::string start = baseText + "/o/oauth2/v2/auth?client_id=" + programClient + "&response_type=code"
         "&code_challenge_method=S256&state=s1&code_challenge=" + pkce->second + "&redirect_uri="
         + QUrl::toPercentEncoding(QString::fromStdString(programRedirect)).toStdString();
     const auto location = signInThroughProvider(start, login, issuer);
