@@ -147,14 +147,9 @@ private:
         const auto& segments = path.segments;
         if (segments.size() != 4 || segments[0] != "users" || segments[2] != "inbox" || segments[1] == caller)
             return;
-        switch (inbox::roomFor(sql, segments[1], caller)) {
-        case inbox::Room::taken:
-            break;
-        case inbox::Room::full:
-            throw Refusal { 429, "that inbox is full" };
-        case inbox::Room::strangerWaiting:
-            throw Refusal { 429, "your notes are still waiting in that inbox" };
-        }
+        const inbox::Room room = inbox::roomFor(sql, m_context.limits, segments[1], caller, m_context.nowMs());
+        if (room != inbox::Room::taken)
+            throw Refusal { 429, inbox::refusalOf(room) };
         if (!inbox::isFriendOf(sql, segments[1], caller)
             && !m_context.limits.take(caller, Limited::strangerNote, m_context.nowMs()))
             throw Refusal { 429, "too many notes to people who have not added you; wait a while" };

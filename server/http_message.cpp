@@ -71,7 +71,8 @@ Response Response::json(int status, const nlohmann::ordered_json& body)
 
 Response Response::html(int status, std::string body)
 {
-    return { status, "text/html; charset=utf-8", std::move(body), {} };
+    // No other site may show a page in a frame, to make its buttons be pressed unseen.
+    return { status, "text/html; charset=utf-8", std::move(body), { { "Content-Security-Policy", "frame-ancestors 'none'" } } };
 }
 
 Response Response::redirect(const std::string& location)

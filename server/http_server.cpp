@@ -79,48 +79,53 @@ Request requestOf(const http::request<http::string_body>& message)
     return request;
 }
 
-// How many connections each client holds, and everyone together. Places keep the counts
-// alive: at shutdown the listener can go before the connections that still hold them.
-class ConnectionCounts : public std::enable_shared_from_this<ConnectionCounts> {
+// Amounts held by each client and by everyone together (connections, bytes of bodies),
+// each kept under its ceiling. A hold gives its amount back when its last copy goes, and
+// keeps the tally alive: at shutdown the listener can go before the connections that
+// still hold theirs.
+class Tally : public std::enable_shared_from_this<Tally> {
 public:
-    ConnectionCounts(std::size_t maxPerClient, std::size_t maxOpen)
+    Tally(std::size_t maxPerClient, std::size_t maxInAll)
         : m_maxPerClient(maxPerClient)
-        , m_maxOpen(maxOpen)
+        , m_maxInAll(maxInAll)
     {
     }
 
-    // A place among all connections until its last copy goes; nothing at the ceiling.
-    std::shared_ptr<void> open()
+    // Counted among everyone's; nothing, taking nothing, past the ceiling.
+    std::shared_ptr<void> inAll(std::size_t amount)
     {
         {
             const std::lock_guard lock(m_mutex);
-            if (m_open >= m_maxOpen)
+            if (amount > m_maxInAll - m_inAll)
                 return nullptr;
-            ++m_open;
+            m_inAll += amount;
         }
-        return heldUntilGone([](ConnectionCounts& counts) { --counts.m_open; });
+        return heldUntilGone([amount](Tally& tally) { tally.m_inAll -= amount; });
     }
 
-    // A place among the client's connections; nothing when it holds its share already.
-    std::shared_ptr<void> charge(const std::string& client)
+    // Counted among the client's; nothing, taking nothing, past its ceiling.
+    std::shared_ptr<void> forClient(const std::string& client, std::size_t amount)
     {
         {
             const std::lock_guard lock(m_mutex);
-            std::size_t& count = m_perClient[client];
-            if (count >= m_maxPerClient)
+            std::size_t& held = m_perClient[client];
+            if (amount > m_maxPerClient - held) {
+                if (held == 0)
+                    m_perClient.erase(client);
                 return nullptr;
-            ++count;
+            }
+            held += amount;
         }
-        return heldUntilGone([client](ConnectionCounts& counts) {
-            const auto found = counts.m_perClient.find(client);
-            if (found != counts.m_perClient.end() && --found->second == 0)
-                counts.m_perClient.erase(found);
+        return heldUntilGone([client, amount](Tally& tally) {
+            const auto found = tally.m_perClient.find(client);
+            if (found != tally.m_perClient.end() && (found->second -= amount) == 0)
+                tally.m_perClient.erase(found);
         });
     }
 
 private:
-    // The deleter runs with a null pointer: the place is its deleter.
-    std::shared_ptr<void> heldUntilGone(std::function<void(ConnectionCounts&)> release)
+    // The deleter runs with a null pointer: the hold is its deleter.
+    std::shared_ptr<void> heldUntilGone(std::function<void(Tally&)> release)
     {
         return std::shared_ptr<void>(static_cast<void*>(this), [self = shared_from_this(), release = std::move(release)](void*) {
             const std::lock_guard lock(self->m_mutex);
@@ -129,9 +134,9 @@ private:
     }
 
     const std::size_t m_maxPerClient;
-    const std::size_t m_maxOpen;
+    const std::size_t m_maxInAll;
     std::mutex m_mutex;
-    std::size_t m_open = 0;
+    std::size_t m_inAll = 0;
     std::unordered_map<std::string, std::size_t> m_perClient;
 };
 
@@ -150,7 +155,8 @@ struct Served {
     ConnectionLimits limits;
     RequestWorkers workers;
     const TrustedProxies& proxies;
-    std::shared_ptr<ConnectionCounts> counts;
+    std::shared_ptr<Tally> connections;
+    std::shared_ptr<Tally> bodyBytes;
 };
 
 // A reply that never ends, once its head is out: texts go out as HTTP chunks, in order,
@@ -378,12 +384,29 @@ private:
     {
         if (client == m_hold.chargedTo)
             return true;
-        auto charge = m_served->counts->charge(client);
+        auto charge = m_served->connections->forClient(client, 1);
         if (!charge)
             return false;
         m_hold.charge = std::move(charge);
         m_hold.chargedTo = client;
         return true;
+    }
+
+    // Room for a body about to be read, held until its request is answered: nothing when
+    // there is room, else the answer for a client, or everyone, with too much in flight.
+    std::optional<Response> holdBody(std::uint64_t bytes)
+    {
+        const auto amount = static_cast<std::size_t>(bytes);
+        m_bodyHold.client = m_served->bodyBytes->forClient(m_head.clientAddress, amount);
+        if (!m_bodyHold.client) {
+            Response response = errorResponse(429, "too many large requests from your address at once; try again shortly");
+            response.headers.emplace_back("Retry-After", "1");
+            return response;
+        }
+        m_bodyHold.all = m_served->bodyBytes->inAll(amount);
+        if (!m_bodyHold.all)
+            return busyResponse();
+        return std::nullopt;
     }
 
     // Whether the error ends the connection without a word.
@@ -406,7 +429,16 @@ private:
             send(errorResponse(ec == http::error::header_limit ? 431 : 400, "the request is not readable HTTP"), false);
             return;
         }
-        m_head = requestOf(m_parser->get());
+        // Two of these would let this server and a proxy in front of it read one request
+        // as different ones (RFC 9112 3.2, 6.3).
+        const auto& message = m_parser->get();
+        for (const auto field : { http::field::host, http::field::content_length, http::field::transfer_encoding }) {
+            if (message.count(field) > 1) {
+                send(errorResponse(400, "the request repeats a header that must come once"), false);
+                return;
+            }
+        }
+        m_head = requestOf(message);
         m_head.fromLoopback = m_fromLoopback;
         m_head.clientAddress = m_served->proxies.clientOf(m_peer, m_head.header("x-forwarded-for"));
         if (!chargeTo(m_head.clientAddress)) {
@@ -417,6 +449,8 @@ private:
         const auto length = m_parser->content_length();
         if (!m_choice.early && length && *length > m_choice.plan.maxBodyBytes)
             m_choice.early = errorResponse(413, "the request is too large");
+        if (!m_choice.early && !m_parser->is_done())
+            m_choice.early = holdBody(length.value_or(m_choice.plan.maxBodyBytes));
         if (m_choice.early) {
             // The body, if any, is never read: the connection ends after the reply.
             const bool bodyLeft = !m_parser->is_done();
@@ -498,6 +532,9 @@ private:
 
     void finish(Response response, bool keepAlive)
     {
+        m_head.body.clear();
+        m_head.body.shrink_to_fit();
+        m_bodyHold = {};
         if (response.stream) {
             openStream(std::move(response));
             return;
@@ -510,6 +547,7 @@ private:
     {
         std::string head = "HTTP/1.1 " + std::to_string(response.status) + " OK\r\nServer: pemmo-server\r\nContent-Type: "
             + response.contentType + "\r\nCache-Control: no-store\r\n";
+        addEveryReplysHeaders(response);
         for (const auto& [name, value] : response.headers)
             head += name + ": " + value + "\r\n";
         head += "Transfer-Encoding: chunked\r\n\r\n";
@@ -524,6 +562,18 @@ private:
         }
     }
 
+    // No browser guesses another type than a reply names; and where the client came over
+    // HTTPS (to this server, or to a trusted proxy that says so in X-Forwarded-Proto), it
+    // is told to come only over HTTPS from then on.
+    void addEveryReplysHeaders(Response& response) const
+    {
+        response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+        const bool overHttps = isTls
+            || (m_served->proxies.isProxy(m_peer) && m_head.header("x-forwarded-proto") == "https");
+        if (overHttps)
+            response.headers.emplace_back("Strict-Transport-Security", "max-age=31536000");
+    }
+
     void send(Response response, bool keepAlive)
     {
         auto reply = std::make_shared<http::response<http::string_body>>();
@@ -531,6 +581,7 @@ private:
         reply->result(static_cast<unsigned>(response.status));
         reply->set(http::field::server, "pemmo-server");
         reply->set(http::field::content_type, response.contentType);
+        addEveryReplysHeaders(response);
         for (const auto& [name, value] : response.headers)
             reply->set(name, value);
         reply->body() = std::move(response.body);
@@ -584,6 +635,11 @@ private:
     const Router& m_router;
     const ConnectionLimits& m_limits;
     ConnectionHold m_hold;
+    // The room its body in flight holds, among its client's and everyone's.
+    struct {
+        std::shared_ptr<void> client;
+        std::shared_ptr<void> all;
+    } m_bodyHold;
     const asio::ip::address m_peer;
     const bool m_fromLoopback;
     Request m_head;
@@ -641,12 +697,12 @@ private:
         if (ec)
             return;
         ConnectionHold hold;
-        hold.place = m_served->counts->open();
+        hold.place = m_served->connections->inAll(1);
         if (!hold.place)
             return;
         if (!m_served->proxies.isProxy(peer.address())) {
             hold.chargedTo = clientKey(peer.address());
-            hold.charge = m_served->counts->charge(hold.chargedTo);
+            hold.charge = m_served->connections->forClient(hold.chargedTo, 1);
             if (!hold.charge)
                 return;
         }
@@ -675,7 +731,8 @@ HttpServer::HttpServer(asio::io_context& io, const tcp::endpoint& endpoint, cons
     RequestWorkers workers, const TrustedProxies& proxies, ConnectionLimits limits, const TlsCertificates* tls)
     : m_listener(std::make_shared<Listener>(io, endpoint,
           std::make_shared<const Served>(Served { router, limits, workers, proxies,
-              std::make_shared<ConnectionCounts>(limits.maxPerClient, limits.maxOpen) }),
+              std::make_shared<Tally>(limits.maxPerClient, limits.maxOpen),
+              std::make_shared<Tally>(limits.maxBodyBytesPerClient, limits.maxBodyBytesInFlight) }),
           tls))
 {
 }

@@ -24,6 +24,11 @@ struct ConnectionLimits {
     // Connections of everyone together: past it new ones are closed as they come, so the
     // process keeps descriptors and memory for what it holds.
     std::size_t maxOpen = 100'000;
+    // Bytes of request bodies in flight (promised by their heads, read, and held until
+    // answered) of one client, and of everyone: past them a request is refused from its
+    // head, 429 for the client, 503 for everyone, so bodies cannot take the memory.
+    std::size_t maxBodyBytesPerClient = 24 * 1024 * 1024;
+    std::size_t maxBodyBytesInFlight = 256 * 1024 * 1024;
 };
 
 class TlsCertificates;

@@ -86,9 +86,10 @@ Response sendHello(const ServerContext& context, const InviteOwner& owner, const
     const std::int64_t now = context.nowMs();
     if (!context.limits.take(opener.uid, Limited::inviteHello, now))
         return message(429, "That is a lot of hellos; try again in a while.");
-    const bool sent = context.database.write([&](SqlConnection& sql) {
-        if (inbox::roomFor(sql, owner.uid, opener.uid) != inbox::Room::taken)
-            return false;
+    const inbox::Room room = context.database.write([&](SqlConnection& sql) {
+        const inbox::Room found = inbox::roomFor(sql, context.limits, owner.uid, opener.uid, now);
+        if (found != inbox::Room::taken)
+            return found;
         const auto profile = tables::document(sql, "profiles/" + opener.uid);
         const auto shown = profile ? ordered_json::parse(profile->fields) : ordered_json::object();
         const std::string name = stringField(shown, "name").empty() ? opener.name : stringField(shown, "name");
@@ -101,10 +102,13 @@ Response sendHello(const ServerContext& context, const InviteOwner& owner, const
             { "at", { { "integerValue", std::to_string(now) } } },
         };
         const std::string notes = "users/" + owner.uid + "/inbox";
-        return tables::insertDocument(sql, { notes + "/" + newDocumentId(), note.dump(), now * 1000, now * 1000 }, notes);
+        (void)tables::insertDocument(sql, { notes + "/" + newDocumentId(), note.dump(), now * 1000, now * 1000 }, notes);
+        return found;
     });
-    if (!sent)
+    if (room == inbox::Room::strangerWaiting)
         return message(429, "Your hello is waiting for " + owner.name + " already.");
+    if (room != inbox::Room::taken)
+        return message(429, "Your hello cannot reach " + owner.name + " just now: " + inbox::refusalOf(room) + ".");
     context.hub.publish(owner.uid);
     return message(200, "Hello sent to " + owner.name + ". Their Pemmo will add you and ask to be friends back.");
 }
@@ -123,11 +127,12 @@ public:
         if (request.path.rfind("/f/", 0) != 0)
             return std::nullopt;
         // The key in the link is what opens the page: without a whole one, and for a code
-        // nobody has, the answer is the same, and both are limited per address and code.
+        // nobody has, the answer is the same, and both are limited per visitor, and per
+        // visitor and code (never per code alone, which anyone could use up for everyone).
         const std::string code = request.path.substr(3);
         const std::int64_t now = m_context.nowMs();
         if (!m_context.limits.take(request.clientAddress, Limited::inviteAddress, now)
-            || (isCode(code) && !m_context.limits.take(code, Limited::inviteCode, now)))
+            || (isCode(code) && !m_context.limits.take(request.clientAddress + " " + code, Limited::inviteCode, now)))
             return message(429, "That is a lot of invite pages; try again in a while.");
         const std::string key = request.method == "POST" ? formValueOf(request.body, "k") : request.queryValue("k");
         if (!isCode(code) || !isKey(key))

@@ -126,18 +126,27 @@ std::string openIdSecret(const ServerOptions& options)
     return secret;
 }
 
-// SIGHUP reads the certificate and key again: a renewed certificate is served to new
-// connections without a restart.
-void waitForHangUp(asio::signal_set& hangUps, TlsCertificates& tls)
+// SIGHUP reads again what may change while the server runs, and never ends it: the
+// certificate and key (a renewal is served to new connections without a restart), and
+// the sign-in provider's discovery document and keys, fetched again on next need.
+void waitForHangUp(asio::signal_set& hangUps, TlsCertificates* tls, OpenIdProvider* openId)
 {
-    hangUps.async_wait([&hangUps, &tls](const boost::system::error_code& ec, int) {
+    hangUps.async_wait([&hangUps, tls, openId](const boost::system::error_code& ec, int) {
         if (ec)
             return;
-        if (const auto failed = tls.reload())
-            std::fprintf(stderr, "pemmo-server: kept the certificate before: %s\n", failed->message.c_str());
-        else
-            std::fprintf(stderr, "pemmo-server: certificate and key read again\n");
-        waitForHangUp(hangUps, tls);
+        if (tls) {
+            if (const auto failed = tls->reload())
+                std::fprintf(stderr, "pemmo-server: kept the certificate before: %s\n", failed->message.c_str());
+            else
+                std::fprintf(stderr, "pemmo-server: certificate and key read again\n");
+        }
+        if (openId) {
+            openId->forget();
+            std::fprintf(stderr, "pemmo-server: the sign-in provider's addresses and keys are asked for again\n");
+        }
+        if (!tls && !openId)
+            std::fprintf(stderr, "pemmo-server: SIGHUP: nothing to read again (no certificate, no sign-in provider)\n");
+        waitForHangUp(hangUps, tls, openId);
     });
 }
 
@@ -237,12 +246,9 @@ int run(const ServerOptions& options, const std::string& marksToken)
         relay->start();
         hub.setRelay(relay);
     }
-    // Before it says it listens, so a SIGHUP from then on reads the certificate again.
-    asio::signal_set hangUps(io);
-    if (tls) {
-        hangUps.add(SIGHUP);
-        waitForHangUp(hangUps, *tls);
-    }
+    // Before it says it listens, so a SIGHUP from then on is handled.
+    asio::signal_set hangUps(io, SIGHUP);
+    waitForHangUp(hangUps, tls.get(), openId.get());
     const TrustedProxies trusted(options.trustedProxies);
     HttpServer server(io, { listenAddress, options.port }, router, { &readers, &writers, &outside }, trusted, connectionLimits,
         tls.get());

@@ -197,6 +197,15 @@ Result<IdClaims> OpenIdProvider::redeem(const std::string& code, const std::stri
     return claims;
 }
 
+void OpenIdProvider::forget()
+{
+    const std::lock_guard lock(m_mutex);
+    m_endpoints.reset();
+    m_keys.reset();
+    m_missesInARow = 0;
+    m_leftAloneUntilMs = 0;
+}
+
 void OpenIdProvider::fillFromUserInfo(IdClaims& claims, const Endpoints& where, const std::string& accessToken)
 {
     if (where.userInfo.empty() || accessToken.empty())

@@ -52,6 +52,9 @@ public:
     // ID token in the reply checked: signature, issuer, audience, expiry and nonce.
     [[nodiscard]] Result<IdClaims> redeem(const std::string& code, const std::string& verifier,
         const std::string& redirectUri, const std::string& nonce, std::int64_t nowS);
+    // Forgets the discovery document and the keys, and any pause: both are fetched again
+    // on next need.
+    void forget();
 
 private:
     struct Endpoints {

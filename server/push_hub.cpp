@@ -12,8 +12,13 @@ void PushHub::subscribe(const std::string& uid, const std::shared_ptr<StreamSink
         const std::lock_guard lock(m_mutex);
         id = m_nextId++;
         auto& entries = m_streams[uid];
-        if (entries.size() >= maxStreamsPerUser)
+        // Unlisted at once, not when its close completes: streams opened together must
+        // not all close the same one.
+        if (entries.size() >= maxStreamsPerUser) {
             oldest = entries.front().sink.lock();
+            entries.erase(entries.begin());
+            --m_open;
+        }
         entries.push_back({ id, sink });
         ++m_open;
     }

@@ -20,6 +20,7 @@ enum class Limited {
     inviteCode,
     signInStart,
     signInReturn,
+    newcomerNote,
     count
 };
 
@@ -28,7 +29,8 @@ struct RateLimit {
     std::int64_t windowMs = 0; // in which a full burst comes back
 };
 
-// The limits, per caller: a caller past one gets 429 until enough time has passed.
+// The limits, per caller (a user, or a client address: see trusted_proxies.h): a caller
+// past one gets 429 until enough time has passed.
 inline constexpr std::array<RateLimit, static_cast<std::size_t>(Limited::count)> rateLimits { {
     { 60, 60'000 },      // nudge: a note to every friend of a group, then one a second
     { 120, 3'600'000 },  // leagueAdd: a report after every note and game
@@ -37,9 +39,10 @@ inline constexpr std::array<RateLimit, static_cast<std::size_t>(Limited::count)>
     { 20, 3'600'000 },   // strangerNote: notes to people who have not added the sender
     { 30, 3'600'000 },   // mark: error reports of one user (or one address without a user)
     { 30, 3'600'000 },   // inviteAddress: invite pages shown or sent from one address
-    { 20, 3'600'000 },   // inviteCode: invite pages of one code
+    { 20, 3'600'000 },   // inviteCode: invite pages of one code shown to one address
     { 20, 600'000 },     // signInStart: sign-ins handed to the provider from one address
     { 20, 600'000 },     // signInReturn: browsers back from the provider to one address
+    { 20, 3'600'000 },   // newcomerNote: notes into one inbox from strangers' accounts made today
 } };
 
 // Token buckets per caller and kind of ask, in this process's memory. With several

@@ -13,9 +13,14 @@ Result<std::shared_ptr<ssl::context>> contextOf(const std::filesystem::path& cer
     const std::filesystem::path& keyFile)
 {
     auto context = std::make_shared<ssl::context>(ssl::context::tls_server);
-    // TLS 1.2 and later, and OpenSSL's default ciphers for them.
+    // TLS 1.2 and later; in TLS 1.2 only suites with forward secrecy and authenticated
+    // encryption (TLS 1.3 has no others).
     context->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3
         | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+    if (SSL_CTX_set_cipher_list(context->native_handle(), "ECDHE+AESGCM:ECDHE+CHACHA20") != 1) {
+        ERR_clear_error();
+        return Result<std::shared_ptr<ssl::context>>::failed("tls", "OpenSSL offers no forward-secret AEAD suite");
+    }
     boost::system::error_code ec;
     if (context->use_certificate_chain_file(certFile.string(), ec); ec)
         return Result<std::shared_ptr<ssl::context>>::failed("tls", "cannot use the certificate " + certFile.string() + ": " + ec.message());

@@ -1,5 +1,8 @@
+#include "server/push_hub.h"
 #include "tests/server/push_stream_client.h"
 #include "tests/server/store_client.h"
+
+#include <sqlite3.h>
 
 #include <chrono>
 
@@ -24,6 +27,34 @@ public:
 private:
     StoreClient m_store;
 };
+
+// A stream whose close, as on a busy network thread, completes only later.
+class SlowClosingSink final : public server::StreamSink {
+public:
+    void send(std::string) override { }
+    void close() override { isClosing = true; }
+    void whenClosed(std::function<void()> closed) override { m_closed = std::move(closed); }
+
+    bool isClosing = false;
+
+private:
+    std::function<void()> m_closed;
+};
+
+TEST(PushHub, KeepsEightStreamsOfAUserOpenedAllAtOnce)
+{
+    server::PushHub hub;
+    std::vector<std::shared_ptr<SlowClosingSink>> sinks;
+    for (int i = 0; i < 20; ++i) {
+        sinks.push_back(std::make_shared<SlowClosingSink>());
+        hub.subscribe("ann", sinks.back());
+    }
+    const auto open = std::count_if(sinks.begin(), sinks.end(), [](const auto& sink) { return !sink->isClosing; });
+    EXPECT_EQ(open, 8);
+    EXPECT_EQ(hub.openStreams(), 8u);
+    EXPECT_TRUE(std::all_of(sinks.end() - 8, sinks.end(), [](const auto& sink) { return !sink->isClosing; }))
+        << "the newest stay";
+}
 
 class BackendService : public ServerTest {
 protected:
@@ -165,6 +196,48 @@ TEST_P(BackendService, NotesIntoAnotherInboxAreCheckedAndCapped)
     EXPECT_EQ(written, 200) << "an inbox holds 200 notes";
 }
 
+// Many accounts made to write to one person: strangers fill only their share of the
+// inbox, so a friend's note still goes in, and new accounts get few notes in at all.
+TEST(Inboxes, KeepRoomForFriendsAndTakeFewNotesFromNewAccounts)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    PemmoServer server;
+    ASSERT_TRUE(server.isRunning()) << server.errors();
+    const auto account = [&](const std::string& email) { return signInOnServer(server.baseText(), email).value_or(ServerAccount {}); };
+    const auto ann = account("ann@example.test");
+    const auto bo = account("bo@example.test");
+    const auto cy = account("cy@example.test");
+    std::vector<ServerAccount> strangers;
+    for (int i = 0; i < 100; ++i)
+        strangers.push_back(account("s" + std::to_string(i) + "@example.test"));
+    ASSERT_EQ(StoreClient(server.baseText(), ann.idToken).patch("users/" + ann.uid + "/friends/" + bo.uid, fieldsBody({})).status, 200);
+    // Every account so far is a day old and more.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((server.dataFolder().toStdString() + "/pemmo.db").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE accounts SET created_ms = 0", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    std::vector<ServerAccount> newcomers;
+    for (int i = 0; i < 21; ++i)
+        newcomers.push_back(account("n" + std::to_string(i) + "@example.test"));
+
+    const auto note = [&](const ServerAccount& from, const ServerAccount& to, const char* kind) {
+        return StoreClient(server.baseText(), from.idToken)
+            .post("users/" + to.uid + "/inbox",
+                fieldsBody({ { "from", text(from.uid) }, { "kind", text(kind) }, { "at", { { "integerValue", "1" } } } }))
+            .status;
+    };
+    int fromStrangers = 0;
+    for (const auto& stranger : strangers)
+        fromStrangers += (note(stranger, ann, "hello") == 200) + (note(stranger, ann, "hello") == 200);
+    EXPECT_EQ(fromStrangers, 100) << "strangers fill half of an inbox";
+    EXPECT_EQ(note(bo, ann, "heart"), 200) << "a friend's note still goes in";
+    int fromNewcomers = 0;
+    for (const auto& newcomer : newcomers)
+        fromNewcomers += note(newcomer, cy, "hello") == 200;
+    EXPECT_EQ(fromNewcomers, 20) << "new accounts' notes into one inbox, in an hour";
+}
+
 TEST_P(BackendService, TheInvitePageSaysHelloToTheOwnerInTheOpenersName)
 {
     const auto ann = signIn("ann@example.test");
@@ -233,6 +306,14 @@ TEST(BackendOnTheInternet, TheInvitePageAnswersOtherComputersAndOnlyItsOwnHostNa
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->status, 200) << shown->body;
     EXPECT_NE(shown->body.find("ABCDEF"), std::string::npos);
+    // No other site may frame the page, no browser guesses another type, and HTTPS is kept
+    // to once the proxy says the visitor came over it.
+    EXPECT_EQ(shown->get_header_value("Content-Security-Policy"), "frame-ancestors 'none'");
+    EXPECT_EQ(shown->get_header_value("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(shown->get_header_value("Strict-Transport-Security"), "");
+    const auto overHttps = proxy.Get("/f/ABCDEF?k=abcdefghjkmn",
+        httplib::Headers { { "Host", "pets.example" }, { "X-Forwarded-For", "198.51.100.9" }, { "X-Forwarded-Proto", "https" } });
+    EXPECT_EQ(overHttps->get_header_value("Strict-Transport-Security"), "max-age=31536000");
     const auto rebound = proxy.Get("/f/ABCDEF?k=abcdefghjkmn", httplib::Headers { { "Host", "attacker.example" } });
     EXPECT_EQ(rebound->status, 421) << "a name that is not the server's";
     const auto signInPage = proxy.Get("/o/oauth2/v2/auth?client_id=c", fromAfar);
@@ -240,6 +321,14 @@ TEST(BackendOnTheInternet, TheInvitePageAnswersOtherComputersAndOnlyItsOwnHostNa
     const auto hello = proxy.Post("/f/ABCDEF", fromAfar, "k=abcdefghjkmn&email=eve%40example.test",
         "application/x-www-form-urlencoded");
     EXPECT_EQ(hello->status, 403) << "nobody signs in by e-mail alone";
+
+    // A visitor who has had a code's page 20 times this hour gets no more, and nobody else
+    // is held back by it.
+    for (int asked = 2; asked < 20; ++asked)
+        ASSERT_EQ(proxy.Get("/f/ABCDEF?k=abcdefghjkmn", fromAfar)->status, 200) << asked;
+    EXPECT_EQ(proxy.Get("/f/ABCDEF?k=abcdefghjkmn", fromAfar)->status, 429);
+    const httplib::Headers fromAnotherVisitor { { "Host", "pets.example" }, { "X-Forwarded-For", "198.51.100.8" } };
+    EXPECT_EQ(proxy.Get("/f/ABCDEF?k=abcdefghjkmn", fromAnotherVisitor)->status, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BackendService, testing::Values(Backend::sqlite, Backend::postgres), backendName);

@@ -88,6 +88,25 @@ TEST_P(ServerLimits, RefusesFromTheHeadBeforeAnyBodyIsSent)
     }
 }
 
+TEST_P(ServerLimits, RefusesHeadsThatRepeatAHeaderThatMustComeOnce)
+{
+    const struct {
+        const char* what;
+        const char* head;
+    } cases[] = {
+        { "two Host headers", "GET /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: elsewhere.example\r\n\r\n" },
+        { "the same Host twice", "GET /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: 127.0.0.1\r\n\r\n" },
+        { "two Content-Length headers",
+            "POST /v1/marks HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\n{}" },
+        { "two Transfer-Encoding headers", "POST /v1/marks HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n"
+                                           "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n" },
+    };
+    for (const auto& c : cases) {
+        RawConnection connection(m_server->port(), c.head);
+        EXPECT_TRUE(connection.waitFor("HTTP/1.1 400")) << c.what << ": " << connection.received();
+    }
+}
+
 TEST_P(ServerLimits, AReadIsServedWhileWritesWaitForALock)
 {
     const auto ann = signIn("ann@example.test");
@@ -113,6 +132,28 @@ TEST_P(ServerLimits, AReadIsServedWhileWritesWaitForALock)
     }
     lock.release();
     EXPECT_EQ(store.patch("users/" + ann.uid + "/devices/w", fieldsBody({})).status, 200);
+}
+
+TEST_P(ServerLimits, OneClientHoldsFewLargeBodiesInFlight)
+{
+    const auto ann = signIn("ann@example.test");
+    // Backups of 8 MiB whose bodies come slowly, each held by the server until answered.
+    const std::string commit = "POST " + StoreClient::root() + ":commit HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer "
+        + ann.idToken + "\r\nContent-Type: application/json\r\nContent-Length: 8388608\r\n\r\n{\"writes\": [";
+    // Three fit the client's share; whichever head the server reads last is refused.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 4; ++i)
+        slow.push_back(std::make_unique<RawConnection>(m_server->port(), commit));
+    const auto isRefused = [](const auto& connection) { return connection->received().rfind("HTTP/1.1 429", 0) == 0; };
+    for (int round = 0; round < 100 && std::none_of(slow.begin(), slow.end(), isRefused); ++round) {
+        for (const auto& connection : slow)
+            (void)connection->waitFor("HTTP/1.1", 50);
+    }
+    EXPECT_EQ(std::count_if(slow.begin(), slow.end(), isRefused), 1);
+    for (const auto& connection : slow)
+        EXPECT_TRUE(isRefused(connection) || connection->received().empty()) << "a body within the client's share is still being read";
+    RawConnection elsewhere(m_server->port(), commit, "127.0.0.2");
+    EXPECT_FALSE(elsewhere.waitFor("HTTP/1.1", 500)) << "another client's body is read: " << elsewhere.received();
 }
 
 TEST_P(ServerLimits, OneAddressCannotTakeEveryConnection)

@@ -7,6 +7,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,26 +23,34 @@ namespace asio = boost::asio;
 namespace http = boost::beast::http;
 using tcp = asio::ip::tcp;
 
+enum class KeyKind { ec, rsa };
+
 // A self-signed certificate for 127.0.0.1 and its key, made by the openssl program;
 // false when it cannot run.
-bool makeCertificate(const QString& cert, const QString& key)
+bool makeCertificate(const QString& cert, const QString& key, KeyKind kind = KeyKind::ec)
 {
+    const QStringList newKey = kind == KeyKind::ec ? QStringList { "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256" }
+                                                   : QStringList { "-newkey", "rsa:2048" };
     QProcess openssl;
-    openssl.start("openssl", { "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-days",
-                                 "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key,
-                                 "-out", cert });
+    openssl.start("openssl", QStringList { "req", "-x509" } + newKey + QStringList { "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                                 "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert });
     return openssl.waitForFinished(30'000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
 }
 
 // One HTTPS connection to 127.0.0.1 that trusts only the certificate in `trusted` and
-// checks the server's name against it, as a careful client does.
+// checks the server's name against it, as a careful client does; with a TLS 1.2 suite
+// named, it offers only that one.
 class TlsConnection {
 public:
-    TlsConnection(int port, const QString& trusted)
+    TlsConnection(int port, const QString& trusted, const char* onlySuite = nullptr)
         : m_context(asio::ssl::context::tls_client)
         , m_stream(m_io, m_context)
     {
         m_context.load_verify_file(trusted.toStdString());
+        if (onlySuite) {
+            SSL_set_max_proto_version(m_stream.native_handle(), TLS1_2_VERSION);
+            SSL_set_cipher_list(m_stream.native_handle(), onlySuite);
+        }
         m_stream.set_verify_mode(asio::ssl::verify_peer);
         m_stream.set_verify_callback(asio::ssl::host_name_verification("127.0.0.1"));
         boost::system::error_code ec;
@@ -62,17 +71,20 @@ public:
         request.keep_alive(true);
         boost::system::error_code ec;
         http::write(m_stream, request, ec);
-        http::response<http::string_body> response;
+        m_last = {};
         if (!ec)
-            http::read(m_stream, m_buffer, response, ec);
-        return ec ? 0 : response.result_int();
+            http::read(m_stream, m_buffer, m_last, ec);
+        return ec ? 0 : m_last.result_int();
     }
+    // A header of the last answer.
+    std::string header(const char* name) const { return std::string(m_last[name]); }
 
 private:
     asio::io_context m_io;
     asio::ssl::context m_context;
     asio::ssl::stream<tcp::socket> m_stream;
     boost::beast::flat_buffer m_buffer;
+    http::response<http::string_body> m_last;
     bool m_isTrusted = false;
 };
 
@@ -125,6 +137,55 @@ TEST_F(ServerTls, ServesItsCertificateAndTakesARenewedOneOnHangUp)
     ASSERT_EQ(::kill(static_cast<pid_t>(server.processId()), SIGHUP), 0);
     ASSERT_TRUE(waitForLog(server, log, "kept the certificate before")) << log;
     EXPECT_TRUE(TlsConnection(server.port(), cert).isTrusted()) << "a key that cannot be used changes nothing";
+}
+
+// In TLS 1.2 only suites with forward secrecy and authenticated encryption are taken, with
+// either kind of key; every answer over HTTPS asks the browser to keep to it.
+TEST_F(ServerTls, OffersOnlyForwardSecretAeadSuitesAndAsksToStayOnHttps)
+{
+    const QString rsaCert = dir.filePath("rsa.crt");
+    const QString rsaKey = dir.filePath("rsa.key");
+    ASSERT_TRUE(makeCertificate(rsaCert, rsaKey, KeyKind::rsa));
+    PemmoServer ec({}, {}, { "--tls-cert", cert, "--tls-key", key });
+    PemmoServer rsa({}, {}, { "--tls-cert", rsaCert, "--tls-key", rsaKey });
+    ASSERT_TRUE(ec.isRunning() && rsa.isRunning()) << ec.errors() << rsa.errors();
+    const struct {
+        PemmoServer& server;
+        const QString& trusted;
+        const char* suite;
+        bool isTaken;
+    } cases[] = {
+        { ec, cert, "ECDHE-ECDSA-AES128-GCM-SHA256", true },
+        { ec, cert, "ECDHE-ECDSA-CHACHA20-POLY1305", true },
+        { ec, cert, "ECDHE-ECDSA-AES128-SHA", false },
+        { ec, cert, "ECDHE-ECDSA-AES256-SHA384", false },
+        { rsa, rsaCert, "ECDHE-RSA-AES256-GCM-SHA384", true },
+        { rsa, rsaCert, "AES128-GCM-SHA256", false },
+        { rsa, rsaCert, "AES128-SHA", false },
+        { rsa, rsaCert, "ECDHE-RSA-AES128-SHA", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TlsConnection(c.server.port(), c.trusted, c.suite).isTrusted(), c.isTaken) << c.suite;
+
+    TlsConnection connection(ec.port(), cert);
+    ASSERT_EQ(connection.get("/v1/none"), 404);
+    EXPECT_EQ(connection.header("Strict-Transport-Security"), "max-age=31536000");
+    EXPECT_EQ(connection.header("X-Content-Type-Options"), "nosniff");
+}
+
+// A hang-up, as an operator's reload sends it, is answered in every mode and ends nothing.
+TEST(ServerHangUp, ReadsAgainWhatItCanAndGoesOn)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    PemmoServer server;
+    ASSERT_TRUE(server.isRunning()) << server.errors();
+    ASSERT_EQ(::kill(static_cast<pid_t>(server.processId()), SIGHUP), 0);
+    std::string log;
+    EXPECT_TRUE(waitForLog(server, log, "SIGHUP: nothing to read again")) << log;
+    httplib::Client client(server.baseText());
+    const auto answered = client.Get("/v1/none");
+    ASSERT_TRUE(answered) << "the server ended on SIGHUP";
+    EXPECT_EQ(answered->status, 404);
 }
 
 TEST_F(ServerTls, RefusesToStartWithoutAUsableCertificate)
