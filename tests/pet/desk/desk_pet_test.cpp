@@ -208,6 +208,33 @@ TEST_F(DeskPetTest, ATravellingPetStepsAtTheDisplayRate)
     EXPECT_EQ(pet.pace(), Pace::ticker);
 }
 
+// Paused, the pet stands as it is: a travel under way waits, nothing is painted again and
+// no hot rect goes out, however long its timers run; unpaused, it goes on.
+TEST_F(DeskPetTest, APausedPetStandsStillUntilItIsUnpaused)
+{
+    DeskPet& pet = startPet();
+    pet.roam().put(500, 300);
+    runFrames(500);
+    EyeConfig config = pet.model().config;
+    config.paused = true;
+    pet.setConfig(config);
+    pet.roam().travelTo(900, 300);
+    test::spinEvents(20);
+    const double x = pet.roam().x();
+    const std::int64_t repaints = pet.repaints();
+    const std::size_t hot = hotRects().size();
+    runFrames(6000);
+    test::spinEvents(20);
+    EXPECT_EQ(pet.roam().x(), x);
+    EXPECT_EQ(pet.repaints(), repaints);
+    EXPECT_EQ(hotRects().size(), hot);
+
+    config.paused = false;
+    pet.setConfig(config);
+    runFrames(500);
+    EXPECT_GT(pet.roam().x(), x);
+}
+
 // A speech bubble is painted with every frame while it pops in and fades, and once it
 // stands as it will until it fades, only when something else changed.
 TEST_F(DeskPetTest, ASettledSpeechBubbleIsNotPaintedAgainEveryFrame)
