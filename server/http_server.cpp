@@ -34,6 +34,11 @@ namespace {
 
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
+// Beast reads as much as the connection's buffer has room for, and the buffer of a head
+// has room for a few hundred bytes: a body is read with this much room instead, given
+// back once it is read, so a large backup is not read in thousands of small pieces.
+constexpr std::size_t bodyReadBytes = 64 * 1024;
+
 // The socket under a connection's stream, plain or TLS.
 tcp::socket& socketOf(tcp::socket& socket)
 {
@@ -463,6 +468,7 @@ private:
             return;
         }
         m_parser->body_limit(m_choice.plan.maxBodyBytes);
+        m_buffer.reserve(std::min<std::uint64_t>(length.value_or(bodyReadBytes), bodyReadBytes));
         http::async_read(m_stream, m_buffer, *m_parser,
             [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
     }
@@ -487,6 +493,7 @@ private:
 
     void onRequest()
     {
+        m_buffer.shrink_to_fit();
         m_head.body = std::move(m_parser->get().body());
         const bool keepAlive = m_parser->get().keep_alive();
         WorkPool* pool = nullptr;

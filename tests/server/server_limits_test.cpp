@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -132,6 +133,39 @@ TEST_P(ServerLimits, AReadIsServedWhileWritesWaitForALock)
     }
     lock.release();
     EXPECT_EQ(store.patch("users/" + ann.uid + "/devices/w", fieldsBody({})).status, 200);
+}
+
+TEST_P(ServerLimits, TheLargestBackupIsStoredWhileOthersKeepReading)
+{
+    const auto ann = signIn("ann@example.test");
+    StoreClient store = client(ann);
+    const std::string device = "users/" + ann.uid + "/devices/d";
+    ASSERT_EQ(store.patch(device, fieldsBody({ { "platform", text("linux") } })).status, 200);
+    // Readers on connections of their own keep the server's network threads busy.
+    std::atomic<bool> backedUp = false;
+    std::atomic<int> failedReads = 0;
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 8; ++r) {
+        readers.emplace_back([&] {
+            StoreClient reader = client(ann);
+            while (!backedUp)
+                failedReads += reader.get(device).status != 200;
+        });
+    }
+    // The largest backup the server takes: eight pets of nearly 1 MiB each, nearly 8 MiB.
+    const std::string temper(1'000'000, 't');
+    json writes = json::array();
+    for (int p = 0; p < 8; ++p) {
+        writes.push_back({ { "update", { { "name", StoreClient::name(device + "/pets/p" + std::to_string(p)) },
+                                           { "fields", { { "temper", text(temper) } } } } } });
+    }
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(store.commit(writes).status, 200) << "round " << round;
+    backedUp = true;
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(failedReads, 0);
+    EXPECT_EQ(store.get(device + "/pets/p7").body["fields"]["temper"]["stringValue"], temper);
 }
 
 TEST_P(ServerLimits, OneClientHoldsFewLargeBodiesInFlight)
