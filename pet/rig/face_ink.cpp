@@ -36,6 +36,29 @@ Argb lineFor(Argb face)
     return argbFromHsl(hsl.withLightness(hsl.lightness * lineLightness).withSaturation(std::clamp(saturation, 0.0, 1.0)));
 }
 
+// A keyline is a thin line: it stands out from the dark desktop as a mark does.
+constexpr double keylineContrast = markContrast;
+
+// The face's colour lightened until it stands out from the dark desktop by
+// `keylineContrast`; 0 where the body stands out by itself, even on its shaded side.
+Argb keylineFor(Argb face, Argb shade)
+{
+    if (contrastRatio(shade, darkDesk) >= edgeContrast)
+        return 0;
+    const Hsl hsl = hslFromArgb(face);
+    // Luminance grows with lightness: close in on the least lightness that suffices.
+    double dark = hsl.lightness;
+    double light = 1.0;
+    for (int i = 0; i < 12; ++i) {
+        const double middle = (dark + light) / 2;
+        if (contrastRatio(argbFromHsl(hsl.withLightness(middle)), darkDesk) >= keylineContrast)
+            light = middle;
+        else
+            dark = middle;
+    }
+    return withAlpha(argbFromHsl(hsl.withLightness(light)), alphaOf(face));
+}
+
 }
 
 double contrastRatio(Argb a, Argb b)
@@ -49,10 +72,21 @@ BodyTones bodyTones(Argb face)
 {
     const Hsl hsl = hslFromArgb(face);
     const Argb light = argbFromHsl(hsl.withLightness(hsl.lightness + (1 - hsl.lightness) * lightLift));
+    const Argb shade = withAlpha(withLightness(face, 1 - shadeDrop, 1.1), alphaOf(face));
     return { .light = withAlpha(light, alphaOf(face)),
         .base = face,
-        .shade = withAlpha(withLightness(face, 1 - shadeDrop, 1.1), alphaOf(face)),
-        .line = withAlpha(lineFor(face), alphaOf(face)) };
+        .shade = shade,
+        .line = withAlpha(lineFor(face), alphaOf(face)),
+        .keyline = keylineFor(face, shade) };
+}
+
+Argb keylineOf(const EyeConfig& config, const EyeStyleSpec& spec)
+{
+    const Argb own = bodyTones(faceOf(config)).keyline;
+    const auto rim = static_cast<Argb>(config.rimColor);
+    if (own != 0 && spec.rimGlow > 0 && alphaOf(rim) == 0xFF && contrastRatio(rim, darkDesk) >= keylineContrast)
+        return rim;
+    return own;
 }
 
 Argb faceOf(const EyeConfig& config)

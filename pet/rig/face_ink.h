@@ -17,20 +17,34 @@ inline constexpr double markContrast = 3.0;
 inline constexpr Argb darkInk = 0xFF101010;
 inline constexpr Argb lightInk = 0xFFF0F0F0;
 
+// The desktops a pet must show on: a dark one and a light one. A body's edge stands out
+// from each by at least `edgeContrast` (its mass carries it at less than a mark drawn on
+// the face needs): a body too dark for the dark one gets a light keyline round its line.
+inline constexpr Argb darkDesk = 0xFF1E2127;
+inline constexpr Argb lightDesk = 0xFFECEEF1;
+inline constexpr double edgeContrast = 2.0;
+
 // The contrast ratio of two colours (WCAG 2.0: (L1 + 0.05) / (L2 + 0.05), the lighter
 // over the darker), 1 to 21; alpha plays no part.
 [[nodiscard]] double contrastRatio(Argb a, Argb b);
 
-// A plain body's colours lit from the upper left, and its line: the body colour darkened.
+// A plain body's colours lit from the upper left, and its line: the body colour darkened;
+// outside the line, a body too dark for a dark desktop has a keyline of its colour
+// lightened (0 for none).
 struct BodyTones {
     Argb light = 0;
     Argb base = 0;
     Argb shade = 0;
     Argb line = 0;
+    Argb keyline = 0;
 
     bool operator==(const BodyTones&) const = default;
 };
 [[nodiscard]] BodyTones bodyTones(Argb face);
+
+// The keyline of a style's plain body: a glowing style's own rim colour where that stands
+// out from a dark desktop, else the body's own (none for a body that stands out itself).
+[[nodiscard]] Argb keylineOf(const EyeConfig& config, const EyeStyleSpec& spec);
 
 // The face colour the marks are drawn on: the settings' face colour, or the background
 // when it is 0.

@@ -1,5 +1,6 @@
 #include "pet/rig/head_part.h"
 
+#include "pet/rig/face_ink.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/body_outline.h"
 #include "pet/style/eye_style_specs.h"
@@ -31,7 +32,7 @@ void HeadPart::paint(const PartContext& context) const
         BodyDetails::fuzzyOutlineInto(m_outline, centre, frame.bodyRadius);
     else
         BodyOutline::pathInto(m_outline, centre, context.spec.bodyShape, frame.bodyRadius, phase);
-    m_body.paint(context.canvas, m_outline, face, centre, frame.bodyRadius);
+    m_body.paint(context.canvas, m_outline, face, centre, frame.bodyRadius, face_ink::keylineOf(config, context.spec));
     m_details.paintOver(context.canvas, detail, body, m_outline);
 }
 

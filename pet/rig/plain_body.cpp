@@ -66,7 +66,14 @@ void PlainBody::paintLimbs(Canvas& canvas, std::span<const QPainterPath> shapes,
         return;
     const Shading& shading = shadingFor(face, centre, radius);
     if (line == Line::body) {
-        // Twice as wide as the body's line: the fills cover its inner half.
+        // Twice as wide as the body's line and keyline: the fills cover their inner halves.
+        const Argb keyline = shading.tones.keyline;
+        if (keyline != 0) {
+            const Paint key = Paint::stroke(keyline, 2 * (lineShare + keylineShare) * radius, StrokeCap::round,
+                StrokeJoin::round);
+            for (const QPainterPath& shape : shapes)
+                canvas.drawPath(shape, key);
+        }
         const Paint ink = Paint::stroke(shading.tones.line, 2 * lineShare * radius, StrokeCap::round, StrokeJoin::round);
         for (const QPainterPath& shape : shapes)
             canvas.drawPath(shape, ink);
@@ -83,11 +90,19 @@ Paint PlainBody::skin(Argb face, QPointF centre, double radius) const
     return Paint { .color = withAlpha(0xFF000000, alphaOf(face)), .shader = &*shadingFor(face, centre, radius).light };
 }
 
-void PlainBody::paint(Canvas& canvas, const QPainterPath& outline, Argb face, QPointF centre, double radius) const
+void PlainBody::paint(Canvas& canvas, const QPainterPath& outline, Argb face, QPointF centre, double radius,
+    Argb keyline) const
 {
     if (!(radius > 0) || !std::isfinite(radius) || alphaOf(face) == 0)
         return;
     const Shading& shading = shadingFor(face, centre, radius);
+    if (keyline == 0)
+        keyline = shading.tones.keyline;
+    // Under the fill, which covers its inner half; the line covers the next.
+    if (keyline != 0) {
+        canvas.drawPath(outline,
+            Paint::stroke(keyline, lineShare * radius + 2 * keylineShare * radius, StrokeCap::round, StrokeJoin::round));
+    }
     // The colour's alpha fades the gradient as a plain fill would be faded.
     canvas.drawPath(outline, Paint { .color = withAlpha(0xFF000000, alphaOf(face)), .shader = &*shading.light });
     {

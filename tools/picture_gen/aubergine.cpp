@@ -1,6 +1,7 @@
 // The aubergines: a glossy purple body under a green cap of sepals and a curved stalk: a
 // long one, narrow at the top, with a small drooping cap; and a round one under a wide cap
-// that spreads over its shoulders, with small hands and feet.
+// that spreads over its shoulders, with small hands and feet. The skin is keylined in
+// lilac, to show on a dark desktop.
 
 #include "paint_kit.h"
 #include "picture_book.h"
@@ -21,7 +22,10 @@ using aubergine::middle;
 
 constexpr art::Palette skin { .light = 0xFFC89AE8, .base = 0xFF6E3B8C, .shade = 0xFF3A1A52, .line = 0xFF1E0A2E };
 constexpr art::Palette calyx { .light = 0xFFA8E07A, .base = 0xFF4E9A3A, .shade = 0xFF2A5E1E, .line = 0xFF0E2A0A };
+// A light lilac rim outside the line: the dark skin alone would not show on a dark desktop.
+constexpr Argb keyline = 0xFF9A70BC;
 constexpr double lineWidth = 7;
+constexpr double keylineWidth = lineWidth / 2 + 5;
 constexpr art::Shading glossy { .core = 0.6, .rim = 0.3, .sheen = 0.8, .depth = 0.14 };
 
 const QPainterPath& longShape()
@@ -42,6 +46,7 @@ const QPainterPath& roundShape()
 
 void paintBody(Canvas& canvas, const QPainterPath& shape)
 {
+    art::inkBehind(canvas, shape, keyline, keylineWidth);
     art::fillShaded(canvas, shape, skin, glossy);
     {
         // A long glint down the lit side.
@@ -88,7 +93,9 @@ void paintCap(Canvas& canvas, const Cap& cap)
 
 void paintHand(Canvas& canvas)
 {
-    art::paintShape(canvas, art::capsule({ 104, 404 }, { 48, 446 }, 22, 26), skin, lineWidth, glossy);
+    const QPainterPath hand = art::capsule({ 104, 404 }, { 48, 446 }, 22, 26);
+    art::inkBehind(canvas, hand, keyline, keylineWidth);
+    art::paintShape(canvas, hand, skin, lineWidth, glossy);
 }
 
 void paintFoot(Canvas& canvas)

@@ -1,5 +1,5 @@
 // The bumblebees: a round yellow body with dark bands, antennae with round tips, clear
-// wings, and short dark arms and legs.
+// wings, and short arms and legs: a warm mid brown, so they show on a dark desktop.
 
 #include "paint_kit.h"
 #include "picture_book.h"
@@ -17,7 +17,7 @@ using bumble::middle;
 
 constexpr art::Palette fuzz { .light = 0xFFFFF3A0, .base = 0xFFFFCC2E, .shade = 0xFFE0961A, .line = 0xFF2A1C0A };
 constexpr art::Palette honey { .light = 0xFFFFE6A0, .base = 0xFFF6B02A, .shade = 0xFFC87A14, .line = 0xFF2A1C0A };
-constexpr art::Palette dark { .light = 0xFF6A5A4A, .base = 0xFF2E2218, .shade = 0xFF140E0A, .line = 0xFF140E0A };
+constexpr art::Palette limb { .light = 0xFFC8A884, .base = 0xFF8E6C4C, .shade = 0xFF6E5038, .line = 0xFF2A1C0A };
 constexpr art::Palette glass { .light = 0xD9FFFFFF, .base = 0xA6DDEEFF, .shade = 0x99A6C6EE, .line = 0xFF2A1C0A };
 constexpr Argb band = 0xFF2E2218;
 constexpr double lineWidth = 7;
@@ -44,9 +44,10 @@ void paintBody(Canvas& canvas, const art::Palette& palette)
 
 void paintAntenna(Canvas& canvas)
 {
-    const std::array<QPointF, 3> stalk { { { 250, 192 }, { 236, 112 }, { 198, 60 } } };
-    art::strokeLine(canvas, art::smoothOpen(stalk), dark.base, 10);
-    art::paintShape(canvas, art::oval({ 196, 56 }, 18, 18), dark, lineWidth * 0.6);
+    const std::array<QPointF, 3> stalk { { { 250, 188 }, { 236, 112 }, { 198, 60 } } };
+    art::strokeLine(canvas, art::smoothOpen(stalk), limb.line, 10 + lineWidth * 0.6);
+    art::strokeLine(canvas, art::smoothOpen(stalk), limb.base, 10);
+    art::paintShape(canvas, art::oval({ 196, 56 }, 18, 18), limb, lineWidth * 0.6);
 }
 
 QPainterPath wingShape()
@@ -66,13 +67,13 @@ void paintWing(Canvas& canvas)
 
 void paintArm(Canvas& canvas)
 {
-    art::paintShape(canvas, art::capsule({ 140, 370 }, { 100, 420 }, 16, 18), dark, lineWidth * 0.6);
+    art::paintShape(canvas, art::capsule({ 140, 370 }, { 100, 420 }, 16, 18), limb, lineWidth * 0.6);
 }
 
 void paintLeg(Canvas& canvas)
 {
     art::paintShape(canvas, art::capsule({ 222, 450 }, { 214, 496 }, 14, 14).united(art::oval({ 208, 504 }, 24, 14)),
-        dark, lineWidth * 0.6);
+        limb, lineWidth * 0.6);
 }
 
 // The round bee of one picture: honey-coloured, bigger wings, no arms or legs showing.

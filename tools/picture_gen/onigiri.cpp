@@ -1,5 +1,6 @@
-// The onigiri: a rounded triangle of rice, grains showing at its edge, wrapped at the bottom
-// in a band of nori; one sprinkled with sesame, one on two little legs.
+// The onigiri: a rounded triangle of rice, grains showing at its edge, wrapped low in a band
+// of nori with rice showing below it, so the ball keeps its light edge all round on a dark
+// desktop; one sprinkled with sesame, one on two little legs of rice.
 
 #include "paint_kit.h"
 #include "picture_book.h"
@@ -36,10 +37,10 @@ void paintRiceDetails(Canvas& canvas, bool sesame)
         canvas.drawOval(QRectF(-10, -5, 20, 10), Paint::stroke(0x40A89C80, 2.5));
     }
     QPainterPath band;
-    band.addRoundedRect(QRectF(170, 418, 180, 90), 10, 10);
+    band.addRoundedRect(QRectF(170, 418, 180, 44), 10, 10);
     art::fillShaded(canvas, band, nori, art::flatShading);
     if (sesame) {
-        for (const QPointF& s : { QPointF(236, 444), QPointF(268, 462), QPointF(300, 440), QPointF(214, 474) }) {
+        for (const QPointF& s : { QPointF(236, 430), QPointF(268, 446), QPointF(300, 426), QPointF(214, 452) }) {
             const CanvasSave turned(canvas);
             canvas.translate(s);
             canvas.rotate(0.5);
@@ -63,7 +64,7 @@ void paintBall(Canvas& canvas, bool sesame)
 void paintLeg(Canvas& canvas)
 {
     art::paintShape(canvas, art::capsule({ 226, 470 }, { 222, 518 }, 12, 11).united(art::oval({ 214, 528 }, 22, 12)),
-        nori, lineWidth * 0.7, art::flatShading);
+        rice, lineWidth * 0.7);
 }
 
 }

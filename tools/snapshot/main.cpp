@@ -14,6 +14,7 @@
 #include "pet/desk/painting/desk_scene.h"
 #include "pet/desk/painting/desk_snapshot.h"
 #include "pet/panels/clip_maker.h"
+#include "pet/rig/face_ink.h"
 #include "pet/rig/textures.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style.h"
@@ -73,8 +74,8 @@ struct Backdrop {
 };
 constexpr std::array<Backdrop, 4> backdrops { {
     { "none", 0x00000000 },
-    { "dark", 0xFF1E2127 },
-    { "light", 0xFFECEEF1 },
+    { "dark", face_ink::darkDesk },
+    { "light", face_ink::lightDesk },
     { "grey", 0xFF555A63 },
 } };
 

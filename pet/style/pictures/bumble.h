@@ -7,7 +7,7 @@
 namespace pemmo {
 
 // The bumblebee: a round striped body, two antennae that bend with the ear channels, wings
-// that whirr on their own, short dark arms and legs.
+// that whirr on their own, short warm brown arms and legs that show on a dark desktop.
 namespace bumble {
 
 inline constexpr int width = 560;
@@ -100,18 +100,18 @@ inline constexpr std::array<TexturePart, 8> pieces { {
     arm("assets/textures/parts/bumble2_armr.png", true),
 } };
 
-// The plain bee's short dark mittens grow from its round sides below the wings, where the
-// other bee's arms are, and its round dark feet from under it. The edge is the body's
+// The plain bee's short brown mittens grow from its round sides below the wings, where the
+// other bee's arms are, and its round brown feet from under it. The edge is the body's
 // left outline there.
 inline constexpr std::array<QPointF, 5> wholeEdge { {
     { 108, 340 }, { 112, 360 }, { 118, 380 }, { 128, 400 }, { 142, 420 } } };
-inline constexpr LimbTones darkTones { .palm = 0xFF6A5640,
-    .back = 0xFF3A2A1A,
-    .shadow = 0xFF0A0604,
-    .light = 0xFFA89A84,
-    .line = 0xFF140C04 };
-inline constexpr HandSpec wholeHands = edgeHand({ 126, 370 }, wholeEdge, middle, 70, 7, darkTones);
-inline constexpr HandSpec wholeFeet = underFoot({ 222, 450 }, middle, 56, 7, darkTones);
+inline constexpr LimbTones brownTones { .palm = 0xFFA8865F,
+    .back = 0xFF8E6C4C,
+    .shadow = 0xFF6E5038,
+    .light = 0xFFC8A884,
+    .line = 0xFF2A1C0A };
+inline constexpr HandSpec wholeHands = edgeHand({ 126, 370 }, wholeEdge, middle, 70, 7, brownTones);
+inline constexpr HandSpec wholeFeet = underFoot({ 222, 450 }, middle, 56, 7, brownTones);
 
 }
 
