@@ -73,12 +73,12 @@ QString LoginItem::execArgument(const QString& argument)
 
 bool LoginItem::isEnabled() const
 {
-    QFile file(entryPath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const Result<QByteArray> entry = m_reader.read(entryPath());
+    if (!entry)
         return false;
     bool inEntry = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    for (const QByteArray& raw : entry->split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(QLatin1Char('['))) {
             inEntry = line == QLatin1String(entryGroup);
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/regular_file.h"
 #include "toolkit/result.h"
 
 #include <QString>
@@ -8,7 +9,8 @@ namespace pemmo {
 
 // Starting the pet at login: an XDG autostart entry in the user's configuration
 // folder. The entry counts as on while its file is there and not marked Hidden; it
-// is switched off by marking it Hidden, which also overrides a system-wide entry.
+// is switched off by marking it Hidden, which also overrides a system-wide entry. Only a
+// regular file of an entry's size is read: anything else in its place counts as off.
 class LoginItem {
 public:
     // The program the entry starts, named in it by its absolute path.
@@ -27,6 +29,7 @@ public:
 
 private:
     QString m_program;
+    OutsideFileReader m_reader { "Host", 64 * 1024 };
 };
 
 }

@@ -2,6 +2,7 @@
 
 #include "toolkit/module_keyring.h"
 #include "toolkit/private_files.h"
+#include "toolkit/regular_file.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -22,10 +23,10 @@ public:
 
     std::optional<std::string> read(const std::string& name) override
     {
-        QFile file(pathOf(name));
-        if (!file.open(QIODevice::ReadOnly))
+        const Result<QByteArray> secret = m_reader.read(pathOf(name));
+        if (!secret)
             return std::nullopt;
-        return file.readAll().toStdString();
+        return secret->toStdString();
     }
 
     bool write(const std::string& name, const std::string& secret) override
@@ -52,6 +53,8 @@ private:
     }
 
     QString m_folder;
+    // A token is a few kilobytes at most.
+    OutsideFileReader m_reader { "secrets", 64 * 1024 };
 };
 
 // The keyring, and the secret's file where the keyring does not take it. A secret once

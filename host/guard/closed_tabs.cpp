@@ -76,6 +76,7 @@ QString monthDayFormat(const QLocale& locale)
 
 ClosedTabs::ClosedTabs(QString path)
     : m_path(std::move(path))
+    , m_reader("shoo", largestFileBytes)
 {
 }
 
@@ -121,15 +122,10 @@ void ClosedTabs::clear()
 
 ClosedTabs::Read ClosedTabs::readLocked(std::vector<ClosedTab>& tabs) const
 {
-    QFile file(m_path);
-    if (!file.exists())
-        return Read::missing;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("shoo: cannot read %s", qUtf8Printable(m_path));
-        return Read::missing;
-    }
-    const QByteArray bytes = file.readAll();
-    const Result<Json> json = jsonread::parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const Result<QByteArray> bytes = m_reader.read(m_path);
+    if (!bytes)
+        return bytes.failure().code == "missing" ? Read::missing : Read::notAList;
+    const Result<Json> json = jsonread::parse(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
     if (!json || !json->is_array())
         return Read::notAList;
     std::size_t damaged = 0;

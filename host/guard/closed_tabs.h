@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/regular_file.h"
+
 #include <QDateTime>
 #include <QString>
 #include <cstddef>
@@ -25,7 +27,8 @@ struct ClosedTab {
 };
 
 // The closed tabs, newest first, in one JSON file that is always replaced whole. A
-// damaged entry costs only itself; a file that is no list at all is moved aside
+// damaged entry costs only itself; a file that is no list at all, or no file the list
+// could be (a pipe, a device, a file of more than `largestFileBytes`), is moved aside
 // before a new list replaces it. Reading, adding and clearing may come from any
 // thread: each change reads and writes the file under one lock.
 class ClosedTabs {
@@ -35,6 +38,8 @@ public:
     // "closed-tabs.json" in the program's data folder.
     static QString defaultPath();
     static constexpr std::size_t maxTabs = 200;
+    // Far more than the list of `maxTabs` addresses and titles takes.
+    static constexpr qint64 largestFileBytes = 8 * 1024 * 1024;
     // Where a file that is no list goes.
     static QString damagedPath(const QString& path);
 
@@ -57,6 +62,7 @@ private:
     void saveLocked(const std::vector<ClosedTab>& tabs) const;
 
     QString m_path;
+    OutsideFileReader m_reader;
     mutable std::mutex m_mutex;
 };
 

@@ -3,6 +3,7 @@
 #include "pet/ui/labels.h"
 
 #include "toolkit/app_folders.h"
+#include "toolkit/file_in_folder.h"
 #include "toolkit/private_files.h"
 
 #include <QDir>
@@ -63,13 +64,12 @@ QString GifCache::pathOf(std::string_view key) const
 std::optional<QByteArray> GifCache::read(std::string_view key) const
 {
     const QString path = pathOf(key);
-    const QFileInfo info(path);
-    if (!isClipName(info.fileName()) || info.isSymLink() || !info.isFile())
+    if (!isClipName(QFileInfo(path).fileName()))
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    Result<QByteArray> clip = readFileInFolder(m_folder, path, largestClipBytes);
+    if (!clip)
         return std::nullopt;
-    return file.readAll();
+    return std::move(clip).value();
 }
 
 bool GifCache::prune(std::string_view versionPart) const

@@ -18,6 +18,9 @@ public:
     static constexpr int keptClips = 39;
     // The clip being shared; never a clip's name, so pruning leaves it alone.
     static constexpr char sharedName[] = "shared.gif";
+    // A file in a clip's place that is larger than this is no clip of ours (nor one the
+    // host would take to share).
+    static constexpr qint64 largestClipBytes = qint64(32) << 20;
 
     explicit GifCache(QString folder);
     // "gifs" in the program's data folder.
@@ -27,7 +30,8 @@ public:
     [[nodiscard]] static bool isClipName(const QString& name);
 
     [[nodiscard]] const QString& folder() const { return m_folder; }
-    // The cached clip of that key; none when there is no such plain file or it cannot be read.
+    // The cached clip of that key; none when there is no such plain file of the folder
+    // itself (a link, a pipe, a device), it is too large, or it cannot be read.
     [[nodiscard]] std::optional<QByteArray> read(std::string_view key) const;
     // Makes the folder and deletes the clips of other versions and all but the newest
     // 39; false when caching cannot be used this time (no folder, a clip not deletable).

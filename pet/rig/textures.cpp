@@ -2,22 +2,24 @@
 
 #include "toolkit/asset_bundle.h"
 #include "toolkit/clock.h"
+#include "toolkit/regular_file.h"
 
 #include <QBuffer>
 #include <QDebug>
-#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 namespace pemmo {
 
 namespace {
+
+// A picture file of the user's: a large photograph is well below this.
+constexpr qint64 largestPictureBytes = qint64(64) << 20;
 
 std::unique_ptr<Textures>& installedTextures()
 {
@@ -190,15 +192,18 @@ std::optional<std::string> Textures::read(Source source, const std::string& path
         return putBytes(path, *bytes);
     }
     case Source::file: {
-        // Only a regular file: a folder, a device or a pipe named in the settings is
-        // never opened (a pipe would block the loop, a device might never end).
-        std::error_code failure;
-        const std::filesystem::path file(path);
-        if (!file.is_absolute())
+        // Only a regular file of a picture's size: a folder, a device or a pipe named in
+        // the settings is never read (a pipe would block the loop, a device might never end).
+        if (!QFileInfo(QString::fromStdString(path)).isAbsolute())
             return std::string("not an absolute path");
-        if (!std::filesystem::is_regular_file(file, failure))
-            return std::string("not a regular file");
-        QImageReader reader(QString::fromStdString(path));
+        // Each refusal is said with the path below, as any picture that fails.
+        const Result<QByteArray> bytes = readRegularFile(QString::fromStdString(path), largestPictureBytes);
+        if (!bytes)
+            return bytes.failure().message;
+        QBuffer buffer;
+        buffer.setData(*bytes);
+        // The name's suffix is tried first, then what the bytes look like.
+        QImageReader reader(&buffer, QFileInfo(QString::fromStdString(path)).suffix().toLatin1());
         QImage image;
         QSize own;
         if (auto error = decode(reader, QSizeF(ownSize, ownSize), image, own))

@@ -2,6 +2,7 @@
 
 #include "toolkit/app_folders.h"
 #include "toolkit/private_files.h"
+#include "toolkit/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,12 +40,17 @@ std::optional<Line> entryOf(const QString& line)
     return Line { trimmed.left(equals).trimmed(), value.trimmed() };
 }
 
-QStringList linesOf(const QString& path)
+// A settings file holds a few addresses and names: far less than this.
+constexpr qint64 largestFileBytes = 64 * 1024;
+
+// The file's lines; none when it is there but cannot be read (a pipe, a device, a huge file).
+std::optional<QStringList> linesOf(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const OutsideFileReader reader("ServiceAddresses", largestFileBytes);
+    const Result<QByteArray> bytes = reader.read(path);
+    if (!bytes)
+        return bytes.failure().code == "missing" ? std::optional(QStringList {}) : std::nullopt;
+    QStringList lines = QString::fromUtf8(*bytes).split(QLatin1Char('\n'));
     // The file's last newline makes no line of its own.
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
@@ -61,7 +67,7 @@ QString lineFor(const ServiceKey& key, const QString& value)
 ServiceSettings ServiceSettings::read(const QString& path)
 {
     ServiceSettings settings;
-    for (const QString& line : linesOf(path)) {
+    for (const QString& line : linesOf(path).value_or(QStringList {})) {
         if (const std::optional<Line> entry = entryOf(line))
             settings.m_file[entry->name] = entry->value;
     }
@@ -100,8 +106,11 @@ QUrl ServiceSettings::address(const ServiceKey& key, const QUrl& fallback) const
 
 bool ServiceSettings::write(const QString& path, const std::vector<std::pair<ServiceKey, QString>>& entries)
 {
-    const QStringList before = linesOf(path);
-    QStringList lines = before;
+    // What cannot be read is not written over either.
+    const std::optional<QStringList> before = linesOf(path);
+    if (!before)
+        return false;
+    QStringList lines = *before;
     for (const auto& [key, value] : entries) {
         if (value.isEmpty())
             continue;
@@ -117,7 +126,7 @@ bool ServiceSettings::write(const QString& path, const std::vector<std::pair<Ser
         if (!found)
             lines << lineFor(key, value);
     }
-    if (lines == before)
+    if (lines == *before)
         return true;
     // An API key may be among the entries: the file is the user's alone.
     return writePrivately(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());

@@ -34,7 +34,8 @@ inline constexpr ServiceKey web { "web", "PEMMO_WEB_URL" };
 // replaced by its environment variable where that is set.
 class ServiceSettings {
 public:
-    // A missing or unreadable file reads as empty.
+    // A missing or unreadable file reads as empty, and so does anything but a regular
+    // file of a settings file's size (a pipe, a device, a huge file), said in the log.
     [[nodiscard]] static ServiceSettings read(const QString& path);
     // services.conf in $XDG_CONFIG_HOME/pemmo (in $PEMMO_HOME when that is set).
     [[nodiscard]] static QString standardPath();
@@ -47,7 +48,8 @@ public:
     [[nodiscard]] QUrl address(const ServiceKey& key, const QUrl& fallback = {}) const;
 
     // Sets the entries in the file, keeping its other lines as they are; the file is
-    // left untouched when it already says the same. False when it could not be written.
+    // left untouched when it already says the same. False when it could not be written,
+    // or when what is there cannot be read (it is then left as it is).
     [[nodiscard]] static bool write(const QString& path, const std::vector<std::pair<ServiceKey, QString>>& entries);
 
 private:

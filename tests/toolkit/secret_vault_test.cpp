@@ -2,6 +2,7 @@
 #include "tests/support/event_loop.h"
 #include "tests/support/own_display.h"
 #include "tests/support/private_session_bus.h"
+#include "toolkit/secret_vault.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace pemmo {
 namespace {
@@ -79,6 +82,21 @@ TEST(SecretVault, ADismissedKeyringPromptKeepsTheSecretInItsFile)
     keyring.waitForFinished(promptTimeoutMs);
     EXPECT_EQ(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
         QFile::Permissions());
+}
+
+TEST(SecretVault, ASecretsFileReplacedByAPipeOrADeviceIsNotRead)
+{
+    const QTemporaryDir dir;
+    const std::unique_ptr<SecretVault> vault = SecretVault::inFiles(dir.path());
+    ASSERT_TRUE(vault->write("cloud.refresh", "token"));
+    EXPECT_EQ(vault->read("cloud.refresh"), "token");
+    const QString path = QString::fromStdString(vault->place("cloud.refresh"));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_EQ(vault->read("cloud.refresh"), std::nullopt);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link("/dev/zero", path));
+    EXPECT_EQ(vault->read("cloud.refresh"), std::nullopt);
 }
 
 }

@@ -1,10 +1,14 @@
 #include "host/guard/closed_tabs.h"
 #include "tests/host/host_rig.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/log_capture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace pemmo {
@@ -101,6 +105,31 @@ TEST_F(ClosedTabsTest, AFileThatIsNoListIsKeptAsideBeforeANewListReplacesIt)
     QFile aside(ClosedTabs::damagedPath(path));
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), "[{\"at\": broken");
+}
+
+TEST_F(ClosedTabsTest, WhatIsNoFileTheListCouldBeIsNotReadAndMovedAsideOnAdding)
+{
+    const std::function<bool()> makes[] = {
+        [&] { return mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+        [&] { return QFile::link("/dev/zero", path); },
+        [&] {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.resize(ClosedTabs::largestFileBytes + 1);
+        },
+    };
+    for (const auto& make : makes) {
+        QFile::remove(path);
+        ASSERT_TRUE(make());
+        const ClosedTabs kept { path };
+        const test::LogCapture log;
+        EXPECT_TRUE(kept.load().empty());
+        EXPECT_TRUE(kept.load().empty());
+        EXPECT_EQ(log.countContaining(QFile::encodeName(path).toStdString()), 1u) << "said once";
+        tabs.add(tab(1));
+        EXPECT_EQ(kept.load(), std::vector<ClosedTab> { tab(1) });
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        EXPECT_TRUE(QFileInfo::exists(ClosedTabs::damagedPath(path)));
+    }
 }
 
 TEST_F(ClosedTabsTest, AddsAndClearsFromTwoThreadsLoseNothing)

@@ -5,9 +5,14 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_env.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
 
 namespace pemmo {
 namespace {
@@ -105,6 +110,42 @@ TEST(ServiceSettings, WritingKeepsTheUsersLinesAndTouchesNothingWhenTheFileAgree
     writeFile(path, mine);
     ASSERT_TRUE(used.writeTo(path));
     EXPECT_EQ(readFile(path), mine);
+}
+
+TEST(ServiceSettings, WhatIsNoSettingsFileIsNeitherReadNorWrittenOver)
+{
+    const QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& path)> make;
+    };
+    const Case cases[] = {
+        { "a pipe", [](const QString& path) { return mkfifo(QFile::encodeName(path).constData(), 0600) == 0; } },
+        { "a link to an endless device", [](const QString& path) { return QFile::link("/dev/zero", path); } },
+        { "a folder", [](const QString& path) { return QDir().mkpath(path); } },
+        { "a file larger than settings are",
+            [](const QString& path) {
+                QFile file(path);
+                return file.open(QIODevice::WriteOnly) && file.write("weather = https://weather.example.org\n" + QByteArray(64 * 1024, '#'));
+            } },
+    };
+    const ScopedEnv weather("PEMMO_WEATHER_URL", {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + ".conf");
+        ASSERT_TRUE(c.make(path));
+        const QFileInfo before(path);
+        {
+            const test::LogCapture log;
+            EXPECT_TRUE(ServiceSettings::read(path).text(servicekey::weather).isEmpty());
+            EXPECT_EQ(log.countContaining(QFile::encodeName(path).toStdString()), 1u);
+        }
+        EXPECT_FALSE(ServiceSettings::write(path, { { servicekey::weather, "https://mine.example.org" } }));
+        const QFileInfo after(path);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.isFile(), before.isFile());
+        EXPECT_EQ(after.size(), before.size());
+    }
 }
 
 }
