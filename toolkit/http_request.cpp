@@ -39,6 +39,19 @@ void finish(const std::shared_ptr<Exchange>& exchange, Result<HttpReply> outcome
         done(std::move(outcome));
 }
 
+QNetworkRequest::RedirectPolicy redirectPolicyOf(Redirects redirects)
+{
+    switch (redirects) {
+    case Redirects::follow:
+        return QNetworkRequest::NoLessSafeRedirectPolicy;
+    case Redirects::sameHost:
+        return QNetworkRequest::SameOriginRedirectPolicy;
+    case Redirects::answer:
+        return QNetworkRequest::ManualRedirectPolicy;
+    }
+    return QNetworkRequest::ManualRedirectPolicy;
+}
+
 void startTimer(QObject* owner, int ms, std::function<void()> onTimeout)
 {
     if (ms <= 0)
@@ -68,8 +81,7 @@ void sendHttp(HttpRequest request, QObject* context, HttpDone done)
     QNetworkRequest outgoing(request.url);
     for (const auto& [name, value] : request.headers)
         outgoing.setRawHeader(name, value);
-    if (request.redirects == Redirects::answer)
-        outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, redirectPolicyOf(request.redirects));
     // The custom form does not report when the request has gone out, so the common
     // verbs take their own calls.
     QNetworkReply* reply = nullptr;

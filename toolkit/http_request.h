@@ -27,8 +27,9 @@ struct HttpLimits {
     bool operator==(const HttpLimits&) const = default;
 };
 
-// Whether a redirect is followed (only to an address no less safe) or given as the reply.
-enum class Redirects : std::uint8_t { follow, answer };
+// Whether a redirect is followed (only to an address no less safe), followed only on the
+// same scheme, host and port, or given as the reply.
+enum class Redirects : std::uint8_t { follow, sameHost, answer };
 
 struct HttpRequest {
     QByteArray method = "GET";

@@ -46,6 +46,9 @@ void getJson(const QUrl& url, std::function<void(std::optional<QByteArray>)> don
     request.url = url;
     request.headers = { { "accept", "application/json" } };
     request.limits = weatherLimits;
+    // Nothing a weather or place service answers sends the pet to another host (a cloud
+    // machine's link-local metadata address, a service of the user's network).
+    request.redirects = Redirects::sameHost;
     sendHttp(std::move(request), nullptr, [url, done = std::move(done)](Result<HttpReply> reply) {
         if (!reply) {
             qDebug().noquote() << "WeatherService:" << url.path() << "failed:" << QString::fromStdString(reply.failure().message);

@@ -202,5 +202,34 @@ TEST_F(WeatherServiceTest, SearchFailuresAreToldFromNoPlaces)
     }
 }
 
+// A service that sends the pet elsewhere (in the field: to a cloud machine's link-local
+// metadata address) is not followed off its host; on its own host it is.
+TEST_F(WeatherServiceTest, RedirectsAreFollowedOnTheServicesOwnHostOnly)
+{
+    constexpr auto places = R"({"results":[{"name":"Oslo","latitude":59.91,"longitude":10.75,"country":"Norway"}]})";
+    for (const std::string host : { "localhost", "127.0.0.1" }) {
+        SCOPED_TRACE(host);
+        const int port = m_server.port();
+        m_server.setScript([host, port, places](const test::ReceivedRequest& request) {
+            if (request.path == "/weather")
+                return ScriptedReply::json(sunny);
+            if (request.path == "/places")
+                return ScriptedReply::json(places);
+            ScriptedReply moved;
+            moved.status = 302;
+            moved.headers = { { "Location",
+                "http://" + host + ":" + std::to_string(port) + (request.path == "/v1/forecast" ? "/weather" : "/places") } };
+            return moved;
+        });
+        const bool sameHost = host == "127.0.0.1";
+        EXPECT_EQ(refresh().has_value(), sameHost);
+        EXPECT_EQ(search("Oslo").has_value(), sameHost);
+    }
+    std::size_t movedTo = 0;
+    for (const test::ReceivedRequest& request : m_server.requests())
+        movedTo += request.path == "/weather" || request.path == "/places" ? 1 : 0;
+    EXPECT_EQ(movedTo, 2u) << "only the redirects on the service's own host are followed";
+}
+
 }
 }
