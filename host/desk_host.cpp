@@ -215,7 +215,7 @@ void DeskHost::startServices()
     // The toggle is listened for before the pet takes its bus name: the bus handles one
     // connection's requests in order, so whoever sees the name owned knows a toggle sent
     // now is heard.
-    m_toggle = std::make_unique<ToggleListener>();
+    m_toggle = std::make_unique<ToggleListener>(SystemClock::instance());
     connect(m_toggle.get(), &ToggleListener::toggled, this, &DeskHost::toggleHidden);
     (void)m_toggle->listen(QDBusConnection::sessionBus());
 
@@ -223,7 +223,7 @@ void DeskHost::startServices()
     m_doNotDisturb = desktopDoNotDisturb(QDBusConnection::sessionBus());
     m_focusFilter = std::make_unique<FocusFilter>(
         FocusFilter::Setting { [this] { return m_settings->focusQuiet(); }, [this](bool on) { m_settings->setFocusQuiet(on); } },
-        m_doNotDisturb.get());
+        m_doNotDisturb.get(), SystemClock::instance());
     m_focusFilter->offer(QDBusConnection::sessionBus());
     statusItem().show();
     (void)m_extensions->listen(ExtensionBrowsers::socketPath(appDataFolder()));

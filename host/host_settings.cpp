@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace pemmo {
 
@@ -12,9 +14,31 @@ HostSettings::HostSettings(std::unique_ptr<PrefsStore> store)
     : m_store(std::move(store))
 {
     Q_ASSERT(m_store);
+    for (auto [timer, ms] : { std::pair { &m_quiet, quietMs }, std::pair { &m_latest, latestMs } }) {
+        timer->setSingleShot(true);
+        timer->setInterval(ms);
+        QObject::connect(timer, &QTimer::timeout, timer, [this] { flush(); });
+    }
 }
 
-HostSettings::~HostSettings() = default;
+HostSettings::~HostSettings()
+{
+    flush();
+}
+
+void HostSettings::flush()
+{
+    m_quiet.stop();
+    m_latest.stop();
+    std::vector<PrefsStore::Write> writes;
+    for (const auto& [key, on] : m_unwritten) {
+        if (m_store->getBool(key) != on)
+            writes.emplace_back(key, PrefValue { on });
+    }
+    m_unwritten.clear();
+    if (!writes.empty() && !m_store->putAll(writes))
+        qWarning("Host: could not keep %zu settings", writes.size());
+}
 
 QString HostSettings::defaultPath()
 {
@@ -40,13 +64,17 @@ std::unique_ptr<HostSettings> HostSettings::inMemory()
 
 bool HostSettings::readBool(const char* key, bool fallback) const
 {
+    if (const auto unwritten = m_unwritten.find(key); unwritten != m_unwritten.end())
+        return unwritten->second;
     return m_store->getBool(key).value_or(fallback);
 }
 
 void HostSettings::writeBool(const char* key, bool on)
 {
-    if (!m_store->put(key, PrefValue { on }))
-        qWarning("Host: could not keep the setting %s", key);
+    m_unwritten[key] = on;
+    m_quiet.start();
+    if (!m_latest.isActive())
+        m_latest.start();
 }
 
 bool HostSettings::hidden() const

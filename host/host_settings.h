@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -11,11 +13,14 @@ class PrefsStore;
 
 // The host's own settings, in a store of their own beside the pet's preferences.
 // Every read is typed: a missing value, or one stored as another kind (a text
-// "true" included), reads as that setting's default.
+// "true" included), reads as that setting's default. A switch is read as set at once
+// but written a moment later, with the switches set meanwhile: a burst of changes (a
+// program on the session bus flipping one) costs one write to the disk, not one each.
 class HostSettings {
 public:
-    // Keeps the settings in the store; writes go to it at once.
+    // Keeps the settings in the store.
     explicit HostSettings(std::unique_ptr<PrefsStore> store);
+    // Writes what is not written yet.
     ~HostSettings();
     HostSettings(const HostSettings&) = delete;
     HostSettings& operator=(const HostSettings&) = delete;
@@ -66,11 +71,21 @@ public:
 
     PrefsStore& store() { return *m_store; }
 
+    // Writes the switches set but not yet written, in one transaction.
+    void flush();
+    // A switch is written once no other was set for `quietMs`, and at the latest `latestMs`
+    // after the first unwritten one.
+    static constexpr int quietMs = 300;
+    static constexpr int latestMs = 2000;
+
 private:
     bool readBool(const char* key, bool fallback) const;
     void writeBool(const char* key, bool on);
 
     std::unique_ptr<PrefsStore> m_store;
+    std::map<std::string, bool, std::less<>> m_unwritten;
+    QTimer m_quiet;
+    QTimer m_latest;
 };
 
 }

@@ -1,12 +1,15 @@
 #include "host/toggle_listener.h"
 
 #include "host/desk_bus_names.h"
+#include "toolkit/clock.h"
 
+#include <utility>
 
 namespace pemmo {
 
-ToggleListener::ToggleListener(QObject* parent)
+ToggleListener::ToggleListener(const Clock& clock, QObject* parent)
     : QObject(parent)
+    , m_clock(clock)
 {
 }
 
@@ -23,6 +26,12 @@ bool ToggleListener::listen(QDBusConnection bus)
 
 void ToggleListener::onToggle()
 {
+    if (!m_toggles.take(m_clock.monotonicMs())) {
+        if (!std::exchange(m_saidSpent, true))
+            qWarning("Host: the pet is shown and hidden more often than a hand can; the rest is let go for a while");
+        return;
+    }
+    m_saidSpent = false;
     emit toggled();
 }
 

@@ -2,12 +2,16 @@
 
 #include "host/desk_bus_names.h"
 #include "host/senses/do_not_disturb.h"
+#include "toolkit/clock.h"
+
+#include <utility>
 
 namespace pemmo {
 
-FocusFilter::FocusFilter(Setting focusQuiet, DoNotDisturb* doNotDisturb, QObject* parent)
+FocusFilter::FocusFilter(Setting focusQuiet, DoNotDisturb* doNotDisturb, const Clock& clock, QObject* parent)
     : QObject(parent)
     , m_focusQuiet(std::move(focusQuiet))
+    , m_clock(clock)
 {
     new FocusFilterAdaptor(*this);
     if (!doNotDisturb)
@@ -42,6 +46,20 @@ void FocusFilter::setFocusSleep(bool sleep)
         m_focusQuiet.write(sleep);
 }
 
+bool FocusFilter::admitsBusCall()
+{
+    if (m_busCalls.take(m_clock.monotonicMs())) {
+        m_saidSpent = false;
+        return true;
+    }
+    if (!std::exchange(m_saidSpent, true))
+        qWarning("Focus: SetFocusSleep is called more often than any focus mode does; calls are refused for a while");
+    // The bus hands the call's context to the object it reached, whose adaptor this is.
+    if (calledFromDBus())
+        sendErrorReply(QDBusError::LimitsExceeded, QStringLiteral("SetFocusSleep is called too often; try again in a second"));
+    return false;
+}
+
 QString FocusFilter::display() const
 {
     const bool sleeps = m_focusQuiet.read && m_focusQuiet.read();
@@ -61,7 +79,8 @@ QString FocusFilterAdaptor::display() const
 
 void FocusFilterAdaptor::SetFocusSleep(bool sleep)
 {
-    m_filter.setFocusSleep(sleep);
+    if (m_filter.admitsBusCall())
+        m_filter.setFocusSleep(sleep);
 }
 
 }

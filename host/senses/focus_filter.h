@@ -1,20 +1,26 @@
 #pragma once
 
+#include "host/call_budget.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <functional>
 
 namespace pemmo {
 
+class Clock;
 class DoNotDisturb;
 
 // Lets the desktop's quiet time put the pet to sleep. The pet sleeps while the
 // desktop's do-not-disturb is on, and anything on the session bus (a desktop's focus
 // mode, a user's script) may say so itself with SetFocusSleep(bool) on the pet's bus
 // name; the last word holds. The choice is only written to the host setting
-// `deskFocusQuiet`, which the quiet state and the status menu read.
-class FocusFilter : public QObject {
+// `deskFocusQuiet`, which the quiet state and the status menu read. Callers on the bus
+// share a budget of calls: beyond it a call is refused, so no program can keep the pet
+// busy with them.
+class FocusFilter : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
     struct Setting {
@@ -22,8 +28,9 @@ public:
         std::function<void(bool)> write;
     };
 
-    // `doNotDisturb` may be null where the desktop has no switch we know; it is borrowed.
-    FocusFilter(Setting focusQuiet, DoNotDisturb* doNotDisturb, QObject* parent = nullptr);
+    // `doNotDisturb` may be null where the desktop has no switch we know; it and the
+    // clock are borrowed.
+    FocusFilter(Setting focusQuiet, DoNotDisturb* doNotDisturb, const Clock& clock, QObject* parent = nullptr);
 
     // Offers SetFocusSleep on the bus under the pet's name; false (with a log line) when
     // the name or the object is taken, as by a second running pet.
@@ -31,11 +38,22 @@ public:
 
     // Writes the choice.
     void setFocusSleep(bool sleep);
+    // Takes the call from the bus being answered out of the budget; when it is spent,
+    // answers the caller with an error instead and is false (said once a burst).
+    [[nodiscard]] bool admitsBusCall();
     // How the choice shows: "Pet sleeps" or "Pet stays awake".
     QString display() const;
 
+    // A focus mode sets the choice when it starts and ends: a few calls at once, and one
+    // a second after, are more than any needs.
+    static constexpr int busBurst = 8;
+    static constexpr std::int64_t busRefillMs = 1000;
+
 private:
     Setting m_focusQuiet;
+    const Clock& m_clock;
+    CallBudget m_busCalls { busBurst, busRefillMs };
+    bool m_saidSpent = false;
 };
 
 // The D-Bus face of the focus filter.

@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)settings.crashReports();
     // What was read can be written back and read again.
     settings.setQuiet(!settings.quiet());
+    settings.flush();
     fuzz::require(settings.store().reload(), "the store reads back after a write");
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "host/host_settings.h"
 
 #include "toolkit/app_folders.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/wal_commits.h"
 #include "toolkit/prefs_store.h"
 
 #include <QTemporaryDir>
@@ -85,6 +87,30 @@ TEST(HostSettings, KeptInTheirOwnFileOfTheDataFolder)
     EXPECT_FALSE(reopened->crashReports());
     EXPECT_TRUE(reopened->hideInCalls());
     qunsetenv("PEMMO_HOME");
+}
+
+// A program on the session bus may flip a switch hundreds of times a second: each change
+// is read at once, and the burst costs one write to the disk, of the last value.
+TEST(HostSettings, ABurstOfChangesIsWrittenOnceWithTheLastValue)
+{
+    QTemporaryDir home;
+    const QString path = home.filePath("host.sqlite");
+    Result<std::unique_ptr<PrefsStore>> store = PrefsStore::open(path);
+    ASSERT_TRUE(store);
+    HostSettings settings(std::move(store).value());
+    const int before = test::walCommits(path);
+    for (int i = 0; i < 500; ++i) {
+        settings.setFocusQuiet(i % 2 == 0);
+        ASSERT_EQ(settings.focusQuiet(), i % 2 == 0);
+    }
+    settings.setHidden(true);
+    EXPECT_EQ(test::walCommits(path), before) << "nothing is written during the burst";
+    EXPECT_TRUE(test::waitUntil([&] { return test::walCommits(path) > before; }, 10 * HostSettings::latestMs));
+    test::spinEvents(HostSettings::quietMs * 2);
+    EXPECT_EQ(test::walCommits(path), before + 1);
+    const std::unique_ptr<PrefsStore> reopened = PrefsStore::open(path).value();
+    EXPECT_EQ(reopened->getBool(HostSettings::focusQuietKey), false);
+    EXPECT_EQ(reopened->getBool(HostSettings::hiddenKey), true);
 }
 
 TEST(HostSettings, CalendarFilesAreAFolderOfTheProgramsUntilTheUserNamesOthers)

@@ -4,6 +4,7 @@
 #include "host/desk_bus_names.h"
 
 #include "tests/support/event_loop.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/private_session_bus.h"
 
 #include <QDBusConnection>
@@ -125,23 +126,39 @@ TEST(Relauncher, EndsThisPetOnlyOnceTheNewOneStartedAndTheNewOneWaitsForIt)
     EXPECT_EQ(SingleInstance(folder.path()).takeOver(100), SingleInstance::Claim::first);
 }
 
-TEST(ToggleListener, TheWidgetsSignalOnTheSessionBusTogglesThePet)
+TEST(ToggleListener, TheWidgetsSignalOnTheSessionBusTogglesThePetAtTheFastestAHandCan)
 {
     // A bus of its own, so no other test's toggles are heard here or there.
     test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
     if (!session.isRunning())
         GTEST_SKIP() << "no session bus: " << session.why().toStdString();
     QDBusConnection bus = session.connect(QStringLiteral("toggle-test"));
-    ToggleListener listener;
+    test::FakeClock clock(1'000'000);
+    ToggleListener listener(clock);
     ASSERT_TRUE(listener.listen(bus));
     QSignalSpy toggled(&listener, &ToggleListener::toggled);
-    bus.send(QDBusMessage::createSignal(QString::fromLatin1(deskBus::deskPath), QString::fromLatin1(deskBus::deskInterface),
-        QString::fromLatin1(deskBus::toggleSignal)));
+    const auto send = [&](const char* name) {
+        bus.send(QDBusMessage::createSignal(
+            QString::fromLatin1(deskBus::deskPath), QString::fromLatin1(deskBus::deskInterface), QString::fromLatin1(name)));
+    };
+    send(deskBus::toggleSignal);
     EXPECT_TRUE(test::waitUntil([&] { return toggled.count() == 1; }));
-    bus.send(QDBusMessage::createSignal(QString::fromLatin1(deskBus::deskPath), QString::fromLatin1(deskBus::deskInterface),
-        QStringLiteral("somethingElse")));
+    send("somethingElse");
     test::spinEvents(50);
     EXPECT_EQ(toggled.count(), 1);
+
+    // A flood: a few at once, then one for each second that passes.
+    for (int i = 0; i < 200; ++i)
+        send(deskBus::toggleSignal);
+    EXPECT_TRUE(test::waitUntil([&] { return toggled.count() == ToggleListener::burst; }));
+    test::spinEvents(200);
+    EXPECT_EQ(toggled.count(), ToggleListener::burst);
+    clock.advance(ToggleListener::refillMs);
+    for (int i = 0; i < 20; ++i)
+        send(deskBus::toggleSignal);
+    EXPECT_TRUE(test::waitUntil([&] { return toggled.count() == ToggleListener::burst + 1; }));
+    test::spinEvents(200);
+    EXPECT_EQ(toggled.count(), ToggleListener::burst + 1);
 }
 
 }

@@ -5,9 +5,14 @@
 
 #include "host/desk_bus_names.h"
 #include "host/senses/do_not_disturb.h"
+#include "host/host_settings.h"
 #include "host/senses/focus_filter.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/private_session_bus.h"
+#include "tests/support/wal_commits.h"
+#include "toolkit/clock.h"
+#include "toolkit/prefs_store.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
@@ -15,6 +20,8 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace pemmo {
@@ -59,7 +66,7 @@ TEST(FocusFilterTest, TheDesktopsQuietTimeAndTheBusMethodSetTheFocusSleep)
     bool focusQuiet = false;
     FakeDoNotDisturb desktop;
     desktop.on = true;
-    FocusFilter filter({ [&] { return focusQuiet; }, [&](bool on) { focusQuiet = on; } }, &desktop);
+    FocusFilter filter({ [&] { return focusQuiet; }, [&](bool on) { focusQuiet = on; } }, &desktop, SystemClock::instance());
     EXPECT_TRUE(focusQuiet) << "the desktop's state at start";
     ASSERT_TRUE(filter.offer(petBus));
 
@@ -93,8 +100,55 @@ TEST(FocusFilterTest, TheDesktopsQuietTimeAndTheBusMethodSetTheFocusSleep)
     }
 
     // A second pet cannot take the name; the first keeps answering.
-    FocusFilter second({ [] { return false; }, [](bool) {} }, nullptr);
+    FocusFilter second({ [] { return false; }, [](bool) {} }, nullptr, SystemClock::instance());
     EXPECT_FALSE(second.offer(connectionTo(session, QStringLiteral("focus-second-pet"))));
+}
+
+// Any program on the bus may call as fast as it can: beyond a focus mode's few calls the
+// pet refuses them, and those it takes cost the disk one write for the lot.
+TEST(FocusFilterTest, AFloodOfCallsIsRefusedBeyondABudgetAndWrittenOnce)
+{
+    test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
+    if (!session.isRunning())
+        GTEST_SKIP() << "no session bus: " << session.why().toStdString();
+    const QTemporaryDir home;
+    const QString path = home.filePath(QStringLiteral("host.sqlite"));
+    HostSettings settings(PrefsStore::open(path).value());
+    test::FakeClock clock(1'000'000);
+    FocusFilter filter({ [&] { return settings.focusQuiet(); }, [&](bool on) { settings.setFocusQuiet(on); } }, nullptr, clock);
+    ASSERT_TRUE(filter.offer(session.connect(QStringLiteral("flood-pet"))));
+    QDBusConnection client = session.connect(QStringLiteral("flood-client"));
+    const int commitsBefore = test::walCommits(path);
+
+    std::vector<QDBusPendingCall> calls;
+    for (int i = 0; i < 500; ++i) {
+        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(deskBus::service), QString::fromLatin1(deskBus::path),
+            QString::fromLatin1(deskBus::focusInterface), QString::fromLatin1(deskBus::setFocusSleepMethod));
+        call.setArguments({ i % 2 == 0 });
+        calls.push_back(client.asyncCall(call));
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return std::all_of(calls.begin(), calls.end(), [](const auto& call) { return call.isFinished(); }); }, 60000));
+    std::optional<bool> lastTaken;
+    int refused = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].isError()) {
+            EXPECT_EQ(calls[i].error().type(), QDBusError::LimitsExceeded);
+            ++refused;
+        } else {
+            lastTaken = i % 2 == 0;
+        }
+    }
+    EXPECT_EQ(refused, 500 - FocusFilter::busBurst);
+    ASSERT_TRUE(lastTaken);
+    EXPECT_EQ(settings.focusQuiet(), *lastTaken);
+    ASSERT_TRUE(test::waitUntil([&] { return test::walCommits(path) > commitsBefore; }, 10 * HostSettings::latestMs));
+    EXPECT_EQ(test::walCommits(path), commitsBefore + 1);
+
+    // A second later the bus is heard again.
+    clock.advance(FocusFilter::busRefillMs);
+    const QDBusMessage reply = callPet(client, QString::fromLatin1(deskBus::focusInterface), QString::fromLatin1(deskBus::setFocusSleepMethod), { !*lastTaken });
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(settings.focusQuiet(), !*lastTaken);
 }
 
 TEST(GnomeDoNotDisturbTest, BannersOffIsDoNotDisturb)
