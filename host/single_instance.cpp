@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QTimer>
 #include <unistd.h>
+#include <utility>
 
 namespace pemmo {
 
@@ -168,10 +169,24 @@ void SingleInstance::acceptConnections()
             socket->deleteLater();
             continue;
         }
+        if (m_connections >= maxConnections) {
+            if (!std::exchange(m_saidFull, true))
+                qWarning("Host: %zu later starts are connected; more are turned away", m_connections);
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_connections;
         // The messenger owns the socket and ends with it.
         auto* messenger = new SocketMessenger(this);
+        messenger->limitFrames(maxFrameBytes);
+        messenger->closeWhenSilentFor(silentMs);
         messenger->attach(socket);
-        connect(messenger, &SocketMessenger::disconnected, messenger, &QObject::deleteLater);
+        connect(messenger, &SocketMessenger::disconnected, this, [this, messenger] {
+            --m_connections;
+            m_saidFull = false;
+            messenger->deleteLater();
+        });
         const MethodChannel channel(instanceChannel, *messenger);
         channel.setMethodCallHandler([this](const MethodCall& call, const MethodResponder& responder) {
             if (call.method != commandLineMethod) {

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 class QLocalServer;
@@ -53,6 +55,12 @@ public:
     static constexpr int takeOverWaitMs = 30000;
     // Set in the environment of a pet started in place of this one.
     static constexpr const char* takeOverVariable = "PEMMO_TAKE_OVER";
+    // A later instance sends its command line and hangs up; so a frame longer than this,
+    // more connections than this at once and one silent for this long are no instance's,
+    // and nobody can make the pet hold their partial frames.
+    static constexpr std::uint32_t maxFrameBytes = 64 * 1024;
+    static constexpr std::size_t maxConnections = 4;
+    static constexpr int silentMs = 10'000;
 
 signals:
     // A later instance's arguments.
@@ -68,6 +76,9 @@ private:
     QString m_folder;
     std::unique_ptr<FolderLock> m_lock;
     QLocalServer* m_server = nullptr;
+    std::size_t m_connections = 0;
+    // Turning connections away was said, and is not said again until one goes.
+    bool m_saidFull = false;
 };
 
 }

@@ -20,6 +20,11 @@ QByteArray disconnectedReply()
 SocketMessenger::SocketMessenger(QObject* parent)
     : QObject(parent)
 {
+    m_silence.setSingleShot(true);
+    connect(&m_silence, &QTimer::timeout, this, [this] {
+        qInfo("Engine: the peer said nothing for %d ms; closing the connection", m_silentMs);
+        goAway();
+    });
 }
 
 SocketMessenger::~SocketMessenger()
@@ -29,6 +34,11 @@ SocketMessenger::~SocketMessenger()
         disconnect(m_socket, nullptr, this, nullptr);
         m_socket->abort();
     }
+}
+
+void SocketMessenger::closeWhenSilentFor(int ms)
+{
+    m_silentMs = ms;
 }
 
 void SocketMessenger::attach(QLocalSocket* socket)
@@ -57,6 +67,8 @@ void SocketMessenger::attach(QLocalSocket* socket)
         socket->write(m_unsent);
         m_unsent.clear();
     }
+    if (m_silentMs > 0)
+        m_silence.start(m_silentMs);
     // Bytes that came before the attach are read later too, once the caller has set its handlers.
     QMetaObject::invokeMethod(this, &SocketMessenger::readFrames, Qt::QueuedConnection);
 }
@@ -118,7 +130,12 @@ void SocketMessenger::readFrames()
 {
     if (m_state != State::connected || !m_socket)
         return;
-    m_reader.append(m_socket->readAll());
+    const QByteArray bytes = m_socket->readAll();
+    if (bytes.isEmpty())
+        return;
+    if (m_silentMs > 0)
+        m_silence.start(m_silentMs);
+    m_reader.append(bytes);
     const QPointer<SocketMessenger> self(this);
     for (;;) {
         Result<std::optional<Frame>> next = m_reader.next();
@@ -191,6 +208,7 @@ void SocketMessenger::goAway()
     if (m_state == State::gone)
         return;
     m_state = State::gone;
+    m_silence.stop();
     m_unsent.clear();
     if (m_socket) {
         QLocalSocket* const socket = m_socket;

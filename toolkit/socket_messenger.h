@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <map>
 
 class QLocalSocket;
@@ -25,6 +26,9 @@ public:
     // A peer that sends a frame longer than this (at most frame::maxLength) is gone; for
     // peers whose messages are small. Before the attach.
     void limitFrames(std::uint32_t maxLength) { m_reader = FrameReader(maxLength); }
+    // A peer that sends nothing for this long is gone too; for peers that keep talking
+    // or soon hang up. Before the attach.
+    void closeWhenSilentFor(int ms);
     // Marks the peer gone without a socket, as when a child process ends before connecting.
     void detach();
     // Ends the link from this side, first handing the peer what is already written.
@@ -55,6 +59,9 @@ private:
     State m_state = State::waiting;
     QPointer<QLocalSocket> m_socket;
     FrameReader m_reader;
+    // 0: the peer may be silent for as long as it likes.
+    int m_silentMs = 0;
+    QTimer m_silence;
     QByteArray m_unsent;
     std::uint32_t m_lastCallId = 0;
     std::map<std::uint32_t, BinaryReply> m_pending;

@@ -70,6 +70,10 @@ void BrowserRelay::lostPet()
 
 void BrowserRelay::onCall(const MethodCall& call, const MethodResponder& responder)
 {
+    if (call.method == browserRelay::ping) {
+        responder.success();
+        return;
+    }
     Json message { { "id", ++m_lastId } };
     if (call.method == browserRelay::activeTab) {
         message["op"] = browserRelay::activeOp;

@@ -7,7 +7,8 @@
 // extension: one local socket per browser, carrying channel calls. The relay greets
 // the pet with "hello" {"pid": the browser's process, "family": "chromium" or
 // "firefox"}; the pet asks "activeTab" (answer {"url", "title"}, or null when the
-// browser has no window) and "closeTab" {"url"} (answer {"closed", "title"}).
+// browser has no window), "closeTab" {"url"} (answer {"closed", "title"}) and, now and
+// then, "ping" (answer null: the relay is there).
 namespace pemmo::browserRelay {
 
 inline constexpr const char* channel = "pemmo/browser";
@@ -17,6 +18,7 @@ inline constexpr const char* socketRole = "browser";
 inline constexpr const char* hello = "hello";
 inline constexpr const char* activeTab = "activeTab";
 inline constexpr const char* closeTab = "closeTab";
+inline constexpr const char* ping = "ping";
 
 // Between the relay and the extension, as JSON: {"id", "op", "url"?} one way, {"id",
 // "url"?, "title"?, "closed"?} the other.
@@ -32,5 +34,8 @@ inline constexpr std::uint32_t maxFrameBytes = 256 * 1024;
 // One relay runs per browser process that has the extension; more connections than
 // this at once are refused, so nobody can make the pet hold their partial frames.
 inline constexpr std::size_t maxRelays = 16;
+// A connection that says nothing for this long is closed, so connections that only sit
+// there cannot hold the relays' places. The pet pings each relay well within it.
+inline constexpr int silentMs = 30'000;
 
 }

@@ -40,9 +40,13 @@ struct ExtensionBrowsers::Relay {
     std::optional<BrowserFamily> family;
 };
 
-ExtensionBrowsers::ExtensionBrowsers(QObject* parent)
+ExtensionBrowsers::ExtensionBrowsers(int silentMs, QObject* parent)
     : QObject(parent)
+    , m_silentMs(silentMs)
 {
+    // A relay answers a ping at once: three chances before its time is up.
+    m_pings.setInterval(silentMs / 3);
+    connect(&m_pings, &QTimer::timeout, this, &ExtensionBrowsers::pingRelays);
 }
 
 ExtensionBrowsers::~ExtensionBrowsers()
@@ -95,6 +99,7 @@ void ExtensionBrowsers::acceptConnections()
         Relay* const added = relay.get();
         relay->messenger = new SocketMessenger(this);
         relay->messenger->limitFrames(browserRelay::maxFrameBytes);
+        relay->messenger->closeWhenSilentFor(m_silentMs);
         relay->messenger->attach(socket);
         relay->channel = std::make_unique<MethodChannel>(browserRelay::channel, *relay->messenger);
         relay->channel->setMethodCallHandler([this, added](const MethodCall& call, const MethodResponder& responder) {
@@ -120,7 +125,20 @@ void ExtensionBrowsers::acceptConnections()
             emit relaysChanged();
         });
         m_relays.push_back(std::move(relay));
+        if (!m_pings.isActive())
+            m_pings.start();
     }
+}
+
+void ExtensionBrowsers::pingRelays()
+{
+    if (m_relays.empty()) {
+        m_pings.stop();
+        return;
+    }
+    // The answer itself does not matter: any word from the relay keeps its connection.
+    for (const std::unique_ptr<Relay>& relay : m_relays)
+        relay->channel->invokeMethod(browserRelay::ping, {}, [](const MethodReply&) {});
 }
 
 ExtensionBrowsers::Relay* ExtensionBrowsers::relayFor(const FrontBrowser& browser)

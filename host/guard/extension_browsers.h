@@ -1,9 +1,11 @@
 #pragma once
 
+#include "host/guard/browser_relay_protocol.h"
 #include "host/guard/browser_scripting.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <list>
 #include <memory>
 
@@ -17,11 +19,13 @@ class SocketMessenger;
 // Browsers that run our extension: each one's relay program connects to the pet's
 // local socket and says which browser process it serves. A request goes to the relay
 // of the front browser's process (to its family's one relay only when the window names
-// no process); with none, the browser is unreachable. Only this user's processes are let in.
+// no process); with none, the browser is unreachable. Only this user's processes are let
+// in, and only while they answer: each connection is pinged now and then, and one that
+// says nothing for `silentMs` is closed.
 class ExtensionBrowsers final : public QObject, public BrowserScripting {
     Q_OBJECT
 public:
-    explicit ExtensionBrowsers(QObject* parent = nullptr);
+    explicit ExtensionBrowsers(int silentMs = browserRelay::silentMs, QObject* parent = nullptr);
     ~ExtensionBrowsers() override;
 
     // Listens at the path (any socket left there is replaced); false with one log line when it cannot.
@@ -45,9 +49,12 @@ private:
     struct Relay;
 
     void acceptConnections();
+    void pingRelays();
     [[nodiscard]] Relay* relayFor(const FrontBrowser& browser);
 
+    int m_silentMs;
     QLocalServer* m_server = nullptr;
+    QTimer m_pings;
     std::list<std::unique_ptr<Relay>> m_relays;
     // Turning relays away was said, and is not said again until one goes.
     bool m_saidFull = false;

@@ -11,8 +11,11 @@
 #include <QDBusMessage>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace pemmo {
@@ -40,6 +43,42 @@ TEST(SingleInstance, ALaterStartHandsItsCommandLineToThePetOfTheFolder)
     SingleInstance elsewhere(other.path());
     EXPECT_EQ(elsewhere.claim({}), SingleInstance::Claim::first);
     EXPECT_NE(elsewhere.serverPath(), first.serverPath());
+}
+
+// Later starts send a short command line and hang up: connections beyond a few, and a
+// frame longer than a command line, are turned away, so nobody makes the pet hold megabytes.
+TEST(SingleInstance, ConnectionsAndTheirFramesAreCapped)
+{
+    QTemporaryDir folder;
+    SingleInstance first(folder.path());
+    ASSERT_EQ(first.claim({}), SingleInstance::Claim::first);
+    std::vector<std::unique_ptr<QLocalSocket>> sockets;
+    for (int i = 0; i < 40; ++i) {
+        sockets.push_back(std::make_unique<QLocalSocket>());
+        sockets.back()->connectToServer(first.serverPath());
+        ASSERT_TRUE(sockets.back()->waitForConnected(5000));
+    }
+    const auto connected = [&] {
+        return std::count_if(sockets.begin(), sockets.end(), [](const auto& socket) { return socket->state() == QLocalSocket::ConnectedState; });
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return connected() == std::ptrdiff_t(SingleInstance::maxConnections); }));
+    test::spinEvents(100);
+    EXPECT_EQ(connected(), std::ptrdiff_t(SingleInstance::maxConnections));
+
+    // A frame that says it is a megabyte long, of which only the head ever comes.
+    QByteArray head(4, '\0');
+    const std::uint32_t length = 1024 * 1024;
+    std::memcpy(head.data(), &length, sizeof length);
+    QLocalSocket& kept = **std::find_if(sockets.begin(), sockets.end(), [](const auto& socket) { return socket->state() == QLocalSocket::ConnectedState; });
+    kept.write(head + QByteArray(64, 'x'));
+    EXPECT_TRUE(test::waitUntil([&] { return kept.state() == QLocalSocket::UnconnectedState; }));
+
+    // Once the others hang up, a later start is heard again.
+    QSignalSpy received(&first, &SingleInstance::commandLineReceived);
+    sockets.clear();
+    SingleInstance later(folder.path());
+    EXPECT_EQ(later.claim({ QStringLiteral("--toggle") }), SingleInstance::Claim::handedOver);
+    EXPECT_TRUE(test::waitUntil([&] { return received.count() == 1; }));
 }
 
 TEST(SingleInstance, TheFolderIsFreeAgainWhenItsPetEndsOrLetsGo)

@@ -69,6 +69,8 @@ private:
     QByteArray m_buffer;
 };
 
+constexpr const char* chromiumCaller = "chrome-extension://bamklkpeclefgfildpndlbjnogmfjbjm/";
+
 class ExtensionBrowsersTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(browsers.listen(ExtensionBrowsers::socketPath(home.path()))); }
@@ -80,7 +82,6 @@ protected:
 
     QTemporaryDir home;
     ExtensionBrowsers browsers;
-    static constexpr const char* chromiumCaller = "chrome-extension://bamklkpeclefgfildpndlbjnogmfjbjm/";
 };
 
 TEST_F(ExtensionBrowsersTest, ReadsAndClosesTheActiveTabThroughTheRelay)
@@ -177,6 +178,30 @@ TEST_F(ExtensionBrowsersTest, ABrokenStreamEndsTheRelayAndTheBrowserIsUnreachabl
     browsers.readTab(front(BrowserFamily::firefox), [&](const TabRead& r) { after = r; });
     ASSERT_TRUE(test::waitUntil([&] { return after.has_value(); }));
     EXPECT_EQ(after->reach, ScriptReach::unreachable);
+}
+
+// Connections that only sit there are closed in time, so they cannot hold the relays'
+// places for good; a relay, which answers the pet's pings, stays.
+TEST(ExtensionBrowsersSilence, ConnectionsThatSayNothingAreClosedAndRelaysStay)
+{
+    const QTemporaryDir home;
+    constexpr int silentMs = 3000;
+    ExtensionBrowsers browsers(silentMs);
+    ASSERT_TRUE(browsers.listen(ExtensionBrowsers::socketPath(home.path())));
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (std::size_t i = 0; i < browserRelay::maxRelays; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(ExtensionBrowsers::socketPath(home.path()));
+        ASSERT_TRUE(idle.back()->waitForConnected(5000));
+    }
+    // Turned away while the idle connections hold every place, the relay tries again
+    // and gets in once they are closed.
+    ScriptedBrowser browser(home.path(), QString::fromLatin1(chromiumCaller));
+    ASSERT_TRUE(test::waitUntil([&] { return browsers.relayCount() == 1; }, 30000));
+    for (const std::unique_ptr<QLocalSocket>& socket : idle)
+        EXPECT_TRUE(test::waitUntil([&] { return socket->state() == QLocalSocket::UnconnectedState; }, 5000));
+    test::spinEvents(2 * silentMs);
+    EXPECT_EQ(browsers.relayCount(), 1u);
 }
 
 }
