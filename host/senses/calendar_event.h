@@ -33,6 +33,9 @@ public:
     // The occurrences that overlap [fromMs, toMs]; none when the source cannot be read,
     // which is not the same as a readable calendar with nothing in it.
     virtual std::optional<std::vector<CalendarEvent>> eventsBetween(std::int64_t fromMs, std::int64_t toMs) = 0;
+    // Ends a read under way, on another thread, as soon as it can, and every later one
+    // at once: the pet is ending. Called from any thread.
+    virtual void cancel() { }
 };
 
 }

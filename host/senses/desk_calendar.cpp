@@ -22,6 +22,9 @@ DeskCalendar::DeskCalendar(
 
 DeskCalendar::~DeskCalendar()
 {
+    // A read under way ends at once, so no calendar holds up the pet's end.
+    for (CalendarSource* source : m_sources)
+        source->cancel();
     m_thread.quit();
     m_thread.wait();
 }

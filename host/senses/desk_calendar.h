@@ -11,7 +11,8 @@ namespace pemmo {
 
 // The next meeting from the user's calendars, when the user has turned meetings on.
 // The calendars are read on a thread of their own, so a slow calendar server or a
-// calendar of endless repeats never holds the pet's frames; every answer comes later,
+// calendar of endless repeats never holds the pet's frames (and by sources that end a
+// read at once when cancelled, so none holds the pet's end); every answer comes later,
 // on the thread that asked. One read runs at a time: questions that come meanwhile
 // wait for the next read, which answers them all. Nothing is cached: every read asks
 // the settings and the calendars afresh.
@@ -24,7 +25,7 @@ public:
     // own thread only.
     DeskCalendar(std::function<bool()> meetingsOn, std::vector<CalendarSource*> sources, std::function<void()> readSettings = {},
         QObject* parent = nullptr);
-    // Waits for a read under way to end.
+    // Cancels the sources, then waits for a read under way to end.
     ~DeskCalendar() override;
 
     // At least one calendar can be read.

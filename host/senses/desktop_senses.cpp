@@ -8,7 +8,11 @@ DesktopSenses::DesktopSenses(SenseSettings settings)
     : m_settings(std::move(settings))
     , m_audio(SystemClock::instance())
     , m_battery(QDBusConnection::systemBus(), m_sysfsBattery)
-    , m_files([this] { return calendarFiles(); }, [this] { return m_desktopCalendars.ownAddresses(); })
+    , m_desktopCalendars(CalendarProgram::ownProgram("pemmo-desktop-calendar"), {}, SystemClock::instance(),
+          // A desktop without the server is asked again after a while, not every minute.
+          { .restAfterUnreadableMs = 5 * 60 * 1000 }, [this](const CalendarRead& read) { m_ownAddresses = read.ownAddresses; })
+    , m_files(CalendarProgram::ownProgram("pemmo-calendar-files"), [this] { return calendarFilesArguments(); },
+          SystemClock::instance(), {})
     , m_calendar(m_settings.meetingsOn, { &m_desktopCalendars, &m_files },
           [this] {
               QStringList files = m_settings.calendarFiles ? m_settings.calendarFiles() : QStringList {};
@@ -19,10 +23,19 @@ DesktopSenses::DesktopSenses(SenseSettings settings)
 {
 }
 
-QStringList DesktopSenses::calendarFiles() const
+std::optional<QStringList> DesktopSenses::calendarFilesArguments() const
 {
-    const std::lock_guard lock(m_filesMutex);
-    return m_calendarFiles;
+    QStringList files;
+    {
+        const std::lock_guard lock(m_filesMutex);
+        files = m_calendarFiles;
+    }
+    if (files.isEmpty())
+        return std::nullopt;
+    QStringList arguments;
+    for (const QString& address : m_ownAddresses)
+        arguments << QStringLiteral("--me") << address;
+    return arguments << QStringLiteral("--") << files;
 }
 
 }

@@ -2,10 +2,9 @@
 
 #include "host/senses/battery_source.h"
 #include "host/senses/camera_use.h"
+#include "host/senses/calendar_program.h"
 #include "host/senses/desk_calendar.h"
-#include "host/senses/module_calendar_files.h"
 #include "host/senses/idle_time.h"
-#include "host/senses/module_calendar.h"
 #include "host/senses/pulse_audio_activity.h"
 #include "host/senses/system_desk_senses.h"
 
@@ -26,7 +25,7 @@ struct SenseSettings {
 // The senses of this computer: the sound server, the process table, the power daemon or
 // the kernel's power supplies, the X display, and the desktop's calendars with the
 // iCalendar files the user named (whose own attendee entries are known by the mail
-// identities the desktop's calendar server keeps).
+// identities the desktop's calendar server keeps), each read by a program of its own.
 class DesktopSenses {
 public:
     explicit DesktopSenses(SenseSettings settings);
@@ -37,8 +36,9 @@ public:
     DeskCalendar& calendar() { return m_calendar; }
 
 private:
-    // The files named when the calendar last read the settings: read there, used on the calendar's thread.
-    QStringList calendarFiles() const;
+    // What the files' program takes: the user's addresses and the files named when the
+    // calendar last read the settings; none when no file is named. On the calendar's thread.
+    std::optional<QStringList> calendarFilesArguments() const;
 
     SenseSettings m_settings;
     mutable std::mutex m_filesMutex;
@@ -48,8 +48,10 @@ private:
     SysfsBattery m_sysfsBattery;
     UPowerBattery m_battery;
     X11IdleTime m_idle;
-    ModuleCalendar m_desktopCalendars;
-    ModuleCalendarFiles m_files;
+    // The user's addresses the desktop's calendars last told; on the calendar's thread.
+    QStringList m_ownAddresses;
+    CalendarProgram m_desktopCalendars;
+    CalendarProgram m_files;
     DeskCalendar m_calendar;
     SystemDeskSenses m_senses;
 };

@@ -159,9 +159,3 @@ std::optional<std::vector<CalendarEvent>> EdsCalendar::eventsBetween(std::int64_
 }
 
 }
-
-// The module's entry point (desktop_calendar.h).
-extern "C" Q_DECL_EXPORT pemmo::DesktopCalendar* pemmoMakeDesktopCalendar()
-{
-    return std::make_unique<pemmo::EdsCalendar>().release();
-}

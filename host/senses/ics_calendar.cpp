@@ -1,10 +1,10 @@
 #include "host/senses/ics_calendar.h"
 
 #include "host/senses/ical_reading.h"
+#include "toolkit/regular_file.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <memory>
@@ -197,11 +197,12 @@ std::optional<std::vector<CalendarEvent>> IcsCalendar::eventsBetween(std::int64_
     const QStringList ownAddresses = m_ownAddresses ? m_ownAddresses() : QStringList {};
     std::optional<std::vector<CalendarEvent>> all;
     int budget = mostWorkPerQuestion;
+    const OutsideFileReader reader("Calendar", largestFileBytes);
     for (const QString& path : files) {
-        QFile file(path);
-        if (file.size() > largestFileBytes || !file.open(QIODevice::ReadOnly))
+        const Result<QByteArray> text = reader.read(path);
+        if (!text)
             continue;
-        const std::optional<std::vector<CalendarEvent>> events = parse(file.readAll(), fromMs, toMs, ownAddresses, budget);
+        const std::optional<std::vector<CalendarEvent>> events = parse(*text, fromMs, toMs, ownAddresses, budget);
         if (!events)
             continue;
         if (!all)

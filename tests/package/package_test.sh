@@ -56,8 +56,8 @@ holds "$pet_deb" usr/bin/pemmo usr/bin/pemmo-widget usr/bin/pemmo-snapshot \
     $man/pemmo.1.gz $man/pemmo-widget.1.gz $man/pemmo-snapshot.1.gz \
     usr/share/doc/pemmo/copyright usr/share/doc/pemmo/changelog.gz \
     usr/share/metainfo/com.tarnwelly.pet.metainfo.xml usr/share/icons/hicolor/scalable/apps/pemmo.svg \
-    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-desktop-calendar.so" \
-    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-calendar-files.so" \
+    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-desktop-calendar" \
+    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-calendar-files" \
     "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-keyring.so" \
     "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-gif.so" \
     "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-web-socket.so" \
@@ -137,7 +137,8 @@ pet=
 ! grep -q "no such asset" "$work/pet.log" || { cat "$work/pet.log"; fail "the installed pet missed assets"; }
 
 # With meetings on, the pet reads the desktop's calendars as it starts, through the
-# installed module. No session bus here, so no calendar server is started for it.
+# installed program, which says that there is no calendar server: no session bus here,
+# so none is started for it.
 mkdir "$work/meetings"
 python3 -c 'import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
@@ -147,14 +148,13 @@ db.commit()' "$work/meetings/host.sqlite"
 PEMMO_HOME=$work/meetings DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus QT_QPA_PLATFORM=xcb \
     "$usr/bin/pemmo" >"$work/meetings.log" 2>&1 &
 pet=$!
-module="$usr/lib/.*/pemmo/pemmo-desktop-calendar.so"
 for _ in $(seq 300); do
-    grep -q "$module" "/proc/$pet/maps" 2>/dev/null && break
+    grep -q "no Evolution Data Server" "$work/meetings.log" && break
     kill -0 "$pet" 2>/dev/null || break
     sleep 0.1
 done
-grep -q "$module" "/proc/$pet/maps" 2>/dev/null \
-    || { cat "$work/meetings.log"; fail "the installed pet did not load its calendar module"; }
+grep -q "no Evolution Data Server" "$work/meetings.log" \
+    || { cat "$work/meetings.log"; fail "the installed pet did not start its calendar program"; }
 kill -TERM "$pet"
 wait "$pet" || true
 pet=

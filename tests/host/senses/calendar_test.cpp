@@ -1,19 +1,20 @@
 #include "host/senses/calendar_event.h"
+#include "host/senses/calendar_program.h"
 #include "host/senses/desk_calendar.h"
 #include "host/senses/ics_calendar.h"
-#include "host/senses/module_calendar_files.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/fake_clock.h"
-#include "tests/support/loaded_libraries.h"
 #include "tests/support/log_capture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <condition_variable>
 #include <mutex>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace pemmo {
 namespace {
@@ -262,6 +263,19 @@ TEST(IcsCalendarTest, EndlessRepeatsCostOneQuestionsBudgetAtMost)
     EXPECT_TRUE(countedEvents->empty());
 }
 
+// The files' program with the files named and the user's address.
+CalendarProgram filesProgram(const QStringList& paths, const Clock& clock, CalendarProgram::Limits limits = {})
+{
+    return CalendarProgram(
+        CalendarProgram::ownProgram("pemmo-calendar-files"),
+        [paths]() -> std::optional<QStringList> {
+            if (paths.isEmpty())
+                return std::nullopt;
+            return QStringList { QStringLiteral("--me"), QStringLiteral("me@example.org"), QStringLiteral("--") } + paths;
+        },
+        clock, limits);
+}
+
 TEST(IcsCalendarTest, ReadsNamedFilesAndFoldersAndSkipsWhatDoesNotParse)
 {
     const test::TimeZoneGuard zone("UTC");
@@ -276,38 +290,83 @@ TEST(IcsCalendarTest, ReadsNamedFilesAndFoldersAndSkipsWhatDoesNotParse)
     write(QStringLiteral("broken.ics"), "this is no calendar");
     // A time without a zone is local.
     write(QStringLiteral("floating.ics"), "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:f\nDTSTART:20240305T100400\nEND:VEVENT\nEND:VCALENDAR\n");
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.ics"))).constData(), 0600), 0);
 
-    QStringList paths;
-    // Read through the module, as the pet reads them; it is loaded once files are named.
-    ModuleCalendarFiles calendar([&] { return paths; }, [] { return QStringList { QStringLiteral("me@example.org") }; });
-    const bool loadedBefore = test::isLoaded(QString::fromLatin1(calendarFilesModule));
-    EXPECT_FALSE(calendar.eventsBetween(now, now + meetingWindowMs));
-    if (!loadedBefore) {
-        EXPECT_FALSE(test::isLoaded(QString::fromLatin1(calendarFilesModule))) << "loaded with no file to read";
-    }
-    paths = { dir.filePath(QStringLiteral("broken.ics")), dir.filePath(QStringLiteral("missing.ics")) };
-    EXPECT_FALSE(calendar.eventsBetween(now, now + meetingWindowMs));
-    paths = { dir.filePath(QStringLiteral("broken.ics")), dir.filePath(QStringLiteral("folder")) };
-    const auto fromFolder = calendar.eventsBetween(now, now + meetingWindowMs);
+    // Read by the files' program, as the pet reads them.
+    const test::FakeClock clock(now);
+    const auto read = [&](const QStringList& names) {
+        QStringList paths;
+        for (const QString& name : names)
+            paths << dir.filePath(name);
+        return filesProgram(paths, clock).eventsBetween(now, now + meetingWindowMs);
+    };
+    EXPECT_FALSE(read({}));
+    EXPECT_FALSE(read({ QStringLiteral("broken.ics"), QStringLiteral("missing.ics"), QStringLiteral("pipe.ics") }));
+    const auto fromFolder = read({ QStringLiteral("broken.ics"), QStringLiteral("folder") });
     ASSERT_TRUE(fromFolder);
     EXPECT_EQ(nextMeetingStartMs(*fromFolder, now), now + 8 * minute);
-    paths.push_back(dir.filePath(QStringLiteral("floating.ics")));
-    EXPECT_EQ(nextMeetingStartMs(*calendar.eventsBetween(now, now + meetingWindowMs), now), now + 4 * minute);
+    const auto withFloating = read({ QStringLiteral("broken.ics"), QStringLiteral("folder"), QStringLiteral("floating.ics") });
+    ASSERT_TRUE(withFloating);
+    EXPECT_EQ(nextMeetingStartMs(*withFloating, now), now + 4 * minute);
 }
 
-TEST(IcsCalendarTest, AMissingModuleReadsNoFileAndSaysSoOnce)
+TEST(CalendarProgramTest, AProgramThatCannotStartReadsNothingAndSaysSoOnce)
 {
     const test::LogCapture log;
+    test::FakeClock clock(now);
+    CalendarProgram calendar(QStringLiteral("/nonexistent/pemmo-calendar-files"), [] { return QStringList {}; }, clock,
+        { .restAfterFailureMs = 0 });
+    EXPECT_FALSE(calendar.eventsBetween(now, now + meetingWindowMs));
+    EXPECT_FALSE(calendar.eventsBetween(now, now + meetingWindowMs));
+    EXPECT_EQ(log.countContaining("/nonexistent/pemmo-calendar-files cannot be started"), 1u);
+}
+
+// Calendars made to keep a reader busy for good: every second of every day, a date that
+// never comes, a zone that changes every second. Each read ends within its time, the
+// calendar then rests, and a read under way never holds the pet's end.
+TEST(CalendarProgramTest, HostileCalendarsAreEndedInTimeAndNeverHoldTheEnd)
+{
+    QByteArray everyValue = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:every\nDTSTART:20240101T000000Z\nRRULE:FREQ=YEARLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYHOUR=";
+    for (int i = 0; i < 24; ++i)
+        everyValue += QByteArray::number(i) + (i < 23 ? "," : ";BYMINUTE=");
+    for (int i = 0; i < 60; ++i)
+        everyValue += QByteArray::number(i) + (i < 59 ? "," : ";BYSECOND=");
+    for (int i = 0; i < 60; ++i)
+        everyValue += QByteArray::number(i) + (i < 59 ? "," : "\nEND:VEVENT\nEND:VCALENDAR\n");
+    const QByteArray neverComes = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:never\nDTSTART:20240101T000000Z\n"
+                                  "RRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30;COUNT=3\nEND:VEVENT\nEND:VCALENDAR\n";
+    const QByteArray flippingZone = "BEGIN:VCALENDAR\nBEGIN:VTIMEZONE\nTZID:Flip\n"
+                                    "BEGIN:STANDARD\nDTSTART:20000101T000000\nRRULE:FREQ=SECONDLY;INTERVAL=2\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0000\nEND:STANDARD\n"
+                                    "BEGIN:DAYLIGHT\nDTSTART:20000101T000001\nRRULE:FREQ=SECONDLY;INTERVAL=2\nTZOFFSETFROM:+0000\nTZOFFSETTO:+0100\nEND:DAYLIGHT\n"
+                                    "END:VTIMEZONE\nBEGIN:VEVENT\nUID:x\nDTSTART;TZID=Flip:20240305T101000\nRRULE:FREQ=DAILY\nEND:VEVENT\nEND:VCALENDAR\n";
     QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("work.ics")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(calendarText);
-    file.close();
-    ModuleCalendarFiles calendar([&] { return QStringList { file.fileName() }; }, {}, QStringLiteral("pemmo-no-such-module.so"));
-    EXPECT_FALSE(calendar.eventsBetween(now, now + meetingWindowMs));
-    EXPECT_FALSE(calendar.eventsBetween(now, now + meetingWindowMs));
-    EXPECT_EQ(log.countStartingWith("Module pemmo-no-such-module.so is not available"), 1u);
-    EXPECT_EQ(log.countContaining("calendar files cannot be read without their module"), 1u);
+    test::FakeClock clock(now);
+    constexpr int mostTimeMs = 2000;
+    for (const QByteArray& text : { everyValue, neverComes, flippingZone }) {
+        QFile file(dir.filePath(QStringLiteral("hostile.ics")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        CalendarProgram calendar = filesProgram({ file.fileName() }, clock, { .mostTimeMs = mostTimeMs });
+        QElapsedTimer took;
+        took.start();
+        (void)calendar.eventsBetween(now, now + meetingWindowMs);
+        // Ten times the time: a loaded machine is slow, an endless read never ends.
+        EXPECT_LT(took.elapsed(), 10 * mostTimeMs) << text.left(120).toStdString();
+    }
+
+    // The never-ending read, ended by the pet's end.
+    CalendarProgram endless = filesProgram({ dir.filePath(QStringLiteral("hostile.ics")) }, clock, { .mostTimeMs = 3'600'000 });
+    std::optional<DeskCalendar> desk;
+    desk.emplace([] { return true; }, std::vector<CalendarSource*> { &endless });
+    bool answered = false;
+    desk->nextStartMs(now, [&](std::int64_t) { answered = true; });
+    test::spinEvents(500);
+    QElapsedTimer ending;
+    ending.start();
+    desk.reset();
+    EXPECT_LT(ending.elapsed(), 5000) << "the pet's end is held by its calendar";
+    EXPECT_FALSE(answered);
 }
 
 }

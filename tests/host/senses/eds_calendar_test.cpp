@@ -3,9 +3,9 @@
 #include <gio/gio.h>
 #pragma pop_macro("signals")
 
-#include "host/senses/module_calendar.h"
+#include "host/senses/calendar_program.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/loaded_libraries.h"
-#include "tests/support/log_capture.h"
 #include "tests/support/private_session_bus.h"
 
 #include <QDir>
@@ -53,6 +53,14 @@ END:VEVENT
 END:VCALENDAR
 )";
 
+// The desktop's calendars, read by their program as the pet reads them.
+struct DesktopProgram {
+    test::FakeClock clock { now };
+    std::optional<CalendarRead> last;
+    CalendarProgram calendar { CalendarProgram::ownProgram("pemmo-desktop-calendar"), {}, clock, {},
+        [this](const CalendarRead& read) { last = read; } };
+};
+
 TEST(EdsCalendarTest, ReadsTheDesktopsCalendarsOverTheBus)
 {
     if (!QFileInfo::exists(QStringLiteral("/usr/share/dbus-1/services/org.gnome.evolution.dataserver.Sources5.service")))
@@ -85,50 +93,29 @@ TEST(EdsCalendarTest, ReadsTheDesktopsCalendarsOverTheBus)
         GTEST_SKIP() << bus.why().toStdString();
 
     surviveTheBusGoing();
-    // Read through the module, as the pet reads it.
-    ModuleCalendar calendar;
-    const std::optional<std::vector<CalendarEvent>> events = calendar.eventsBetween(now, now + meetingWindowMs);
+    DesktopProgram desktop;
+    const std::optional<std::vector<CalendarEvent>> events = desktop.calendar.eventsBetween(now, now + meetingWindowMs);
     ASSERT_TRUE(events) << "the server's calendars could not be read";
     // The weekly sync repeats today at 10:12; the user declined the one at 10:05.
-    EXPECT_TRUE(calendar.ownAddresses().contains(QStringLiteral("me@example.org")));
+    ASSERT_TRUE(desktop.last);
+    EXPECT_TRUE(desktop.last->ownAddresses.contains(QStringLiteral("me@example.org")));
     EXPECT_EQ(nextMeetingStartMs(*events, now), now + 12 * minute);
     const auto weekly = std::count_if(events->begin(), events->end(), [](const CalendarEvent& e) { return e.startMs == now + 12 * minute; });
     EXPECT_EQ(weekly, 1);
 }
 
-TEST(EdsCalendarTest, NoServerIsNoCalendar)
+// No server, no calendar; and the server's client libraries stay out of the pet.
+TEST(EdsCalendarTest, NoServerIsNoCalendarAndThePetNeverLoadsTheServersLibraries)
 {
     const QByteArray old = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pemmo-test/bus");
-    ModuleCalendar calendar;
-    EXPECT_FALSE(calendar.eventsBetween(now, now + meetingWindowMs));
-    EXPECT_TRUE(calendar.ownAddresses().isEmpty());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", old);
-}
-
-TEST(EdsCalendarTest, TheServersLibrariesLoadAtTheFirstQuestion)
-{
-    const QByteArray old = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pemmo-test/bus");
-    if (test::isLoaded(QString::fromLatin1(desktopCalendarModule)))
-        GTEST_SKIP() << "an earlier test of this run loaded the module";
-    ModuleCalendar calendar;
+    DesktopProgram desktop;
+    EXPECT_FALSE(desktop.calendar.eventsBetween(now, now + meetingWindowMs));
+    ASSERT_TRUE(desktop.last) << "the program answered";
+    EXPECT_FALSE(desktop.last->readable);
+    EXPECT_TRUE(desktop.last->ownAddresses.isEmpty());
     EXPECT_FALSE(test::isLoaded(QStringLiteral("libecal")));
-    EXPECT_TRUE(calendar.ownAddresses().isEmpty());
-    EXPECT_TRUE(test::isLoaded(QString::fromLatin1(desktopCalendarModule)));
-    EXPECT_TRUE(test::isLoaded(QStringLiteral("libecal")));
     qputenv("DBUS_SESSION_BUS_ADDRESS", old);
-}
-
-TEST(EdsCalendarTest, AMissingModuleIsNoCalendarAndSaysSoOnce)
-{
-    const test::LogCapture log;
-    ModuleCalendar calendar(QStringLiteral("pemmo-no-such-module.so"));
-    EXPECT_FALSE(calendar.eventsBetween(now, now + meetingWindowMs));
-    EXPECT_TRUE(calendar.ownAddresses().isEmpty());
-    EXPECT_FALSE(calendar.eventsBetween(now, now + meetingWindowMs));
-    EXPECT_EQ(log.countStartingWith("Module pemmo-no-such-module.so is not available"), 1u);
-    EXPECT_EQ(log.countContaining("cannot be read without their module"), 1u);
 }
 
 }
