@@ -162,6 +162,7 @@ public:
         : m_thread([this, base, user] {
             httplib::Client client(base);
             client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
             client.set_read_timeout(30);
             const std::string path = "/v1/" + PemmoServer::documentsRoot() + "/users/" + user.uid + "/devices/d";
             const httplib::Headers headers { { "Authorization", "Bearer " + user.idToken } };
@@ -201,15 +202,18 @@ std::string sourceOf(int loop)
     return "127.0." + std::to_string(1 + loop / 250) + "." + std::to_string(2 + loop % 250);
 }
 
-std::uintmax_t databaseBytes(const QString& dataFolder)
+// The size of the database file, or of its write-ahead log, in bytes.
+std::uintmax_t fileBytes(const QString& dataFolder, const char* file)
 {
-    std::uintmax_t bytes = 0;
-    for (const char* file : { "/pemmo.db", "/pemmo.db-wal" }) {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size((dataFolder + file).toStdString(), ec);
-        bytes += ec ? 0 : size;
-    }
-    return bytes;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size((dataFolder + file).toStdString(), ec);
+    return ec ? 0 : size;
+}
+
+// How much a file grew since `from`, in MB.
+double grownMb(std::uintmax_t from, std::uintmax_t now)
+{
+    return double(now - std::min(from, now)) / 1e6;
 }
 
 // A provider of the bench's own: its discovery answers at once, its token endpoint as asked.
@@ -256,7 +260,8 @@ void measure(const char* what, std::optional<int> tokenDelayMs, int loops, std::
         std::this_thread::sleep_for(std::chrono::seconds(3));
         std::printf("%-34s alone:       %s\n", what, alone.finish().c_str());
     }
-    const auto grownFrom = databaseBytes(data);
+    const auto fileFrom = fileBytes(data, "/pemmo.db");
+    const auto logFrom = fileBytes(data, "/pemmo.db-wal");
     Tally starts;
     Tally callbacks;
     std::atomic<bool> stop = false;
@@ -281,8 +286,10 @@ void measure(const char* what, std::optional<int> tokenDelayMs, int loops, std::
     for (auto& thread : anonymous)
         thread.join();
     std::printf("%-34s under load:  %s\n", what, written.c_str());
-    std::printf("%-34s starts: %s; returns: %s; the database grew %.1f MB\n", what, starts.text().c_str(),
-        callbacks.text().c_str(), double(databaseBytes(data) - std::min(grownFrom, databaseBytes(data))) / 1e6);
+    // The user's writes alone grow the log up to its checkpoint, a few MB.
+    std::printf("%-34s starts: %s; returns: %s; the database file grew %.1f MB, its log %.1f MB\n", what,
+        starts.text().c_str(), callbacks.text().c_str(), grownMb(fileFrom, fileBytes(data, "/pemmo.db")),
+        grownMb(logFrom, fileBytes(data, "/pemmo.db-wal")));
 }
 
 }
