@@ -248,8 +248,9 @@ int main(int argc, char** argv)
     std::printf("open streams: %d (failed %d) in %.1f s; server memory:%s\n", totals.open.load(), totals.failed.load(),
         std::chrono::duration<double>(Clock::now() - openStart).count(), residentMemory(server.processId()).c_str());
 
-    // Note k goes from user (k + 1) to user k, both taken round the users, at its own
-    // moment of the schedule; a receiver gets a note every users/rate seconds.
+    // Note k goes to user k from the user k/users + 1 after it, both taken round the
+    // users, at its own moment of the schedule: a receiver gets a note every users/rate
+    // seconds, each round from another stranger, since one stranger has few notes waiting.
     const std::string root = "/v1/" + PemmoServer::documentsRoot();
     const auto start = Clock::now() + std::chrono::milliseconds(100);
     std::atomic<int> sendFailures = 0;
@@ -263,7 +264,7 @@ int main(int argc, char** argv)
             for (int k = t; k < notes; k += senderThreads) {
                 std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<std::int64_t>(k) * 1'000'000 / rate));
                 const auto& to = accounts[static_cast<std::size_t>(k % users)];
-                const auto& from = accounts[static_cast<std::size_t>((k + 1) % users)];
+                const auto& from = accounts[static_cast<std::size_t>((k + k / users + 1) % users)];
                 const httplib::Headers headers { { "Authorization", "Bearer " + from.idToken } };
                 Receiver& receiver = receivers[static_cast<std::size_t>(k % users)];
                 {
