@@ -30,7 +30,7 @@ public:
     using SqlError::SqlError;
 };
 
-// How long one transaction may take, and wait for a lock, before it is given up.
+// How long one statement may take, and wait for a lock, before it is given up.
 inline constexpr int statementLimitMs = 10'000;
 inline constexpr int lockWaitLimitMs = 5'000;
 

@@ -43,7 +43,9 @@ public:
             throw SqlError("cannot open " + file + ": " + message);
         }
         sqlite3_busy_timeout(m_db, lockWaitLimitMs);
-        // A statement past the transaction's time limit is interrupted.
+        // A statement past its time limit is interrupted, as on PostgreSQL. The limit is a
+        // statement's, not a transaction's: a backup of the largest size spends seconds on
+        // its JSON between statements on a busy computer, and must not fail every try.
         sqlite3_progress_handler(m_db, 10'000, &SqliteConnection::pastDeadline, this);
         if (use == SqlUse::writes)
             exec("PRAGMA journal_mode=WAL", {});
@@ -67,24 +69,11 @@ public:
         return sqlite3_changes64(m_db);
     }
 
-    void beginWrite() override
-    {
-        startClock();
-        exec("BEGIN IMMEDIATE", {});
-    }
-    void beginRead() override
-    {
-        startClock();
-        exec("BEGIN", {});
-    }
-    void commit() override
-    {
-        exec("COMMIT", {});
-        m_deadline = std::chrono::steady_clock::time_point::max();
-    }
+    void beginWrite() override { exec("BEGIN IMMEDIATE", {}); }
+    void beginRead() override { exec("BEGIN", {}); }
+    void commit() override { exec("COMMIT", {}); }
     void rollback() override
     {
-        m_deadline = std::chrono::steady_clock::time_point::max();
         if (!sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -93,11 +82,6 @@ public:
     bool reconnect() override { return true; }
 
 private:
-    void startClock()
-    {
-        m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(statementLimitMs);
-    }
-
     static int pastDeadline(void* self)
     {
         return std::chrono::steady_clock::now() > static_cast<SqliteConnection*>(self)->m_deadline ? 1 : 0;
@@ -117,6 +101,7 @@ private:
     void run(const std::string& sql, const std::vector<SqlValue>& params, std::vector<SqlRow>* rows)
     {
         sqlite3_stmt* statement = nullptr;
+        m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(statementLimitMs);
         const std::string text = sqliteText(sql);
         if (sqlite3_prepare_v2(m_db, text.c_str(), static_cast<int>(text.size()), &statement, nullptr) != SQLITE_OK)
             std::rethrow_exception(lastError());

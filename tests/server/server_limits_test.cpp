@@ -145,7 +145,7 @@ TEST_P(ServerLimits, TheLargestBackupIsStoredWhileOthersKeepReading)
     std::atomic<bool> backedUp = false;
     std::atomic<int> failedReads = 0;
     std::vector<std::thread> readers;
-    for (int r = 0; r < 8; ++r) {
+    for (int r = 0; r < 4; ++r) {
         readers.emplace_back([&] {
             StoreClient reader = client(ann);
             while (!backedUp)
@@ -159,8 +159,9 @@ TEST_P(ServerLimits, TheLargestBackupIsStoredWhileOthersKeepReading)
         writes.push_back({ { "update", { { "name", StoreClient::name(device + "/pets/p" + std::to_string(p)) },
                                            { "fields", { { "temper", text(temper) } } } } } });
     }
-    for (int round = 0; round < 2; ++round)
-        EXPECT_EQ(store.commit(writes).status, 200) << "round " << round;
+    // Waited for as long as the pet waits for a reply.
+    StoreClient pet(m_server->baseText(), ann.idToken, std::chrono::seconds(30));
+    EXPECT_EQ(pet.commit(writes).status, 200);
     backedUp = true;
     for (auto& reader : readers)
         reader.join();

@@ -6,6 +6,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -28,12 +29,12 @@ struct StoreReply {
 // Speaks to a running pemmo-server's document store as one signed-in user.
 class StoreClient {
 public:
-    StoreClient(const std::string& base, std::string token)
+    StoreClient(const std::string& base, std::string token, std::chrono::seconds replyWait = std::chrono::seconds(10))
         : m_client(base)
         , m_token(std::move(token))
     {
         m_client.set_connection_timeout(5);
-        m_client.set_read_timeout(10);
+        m_client.set_read_timeout(replyWait);
     }
 
     static std::string root() { return "/v1/" + PemmoServer::documentsRoot(); }
