@@ -1,0 +1,247 @@
+#include "toolkit/x11_render_pictures.h"
+
+#include "toolkit/x11_connection.h"
+
+#include <QImage>
+#include <QSysInfo>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <xcb/render.h>
+#include <xcb/xcb.h>
+
+namespace pemmo {
+
+struct X11RenderPictures::Made { };
+
+namespace {
+
+// The standard 32-bit format: alpha, red, green and blue in a word from the top byte down,
+// as a premultiplied QImage keeps a pixel.
+bool isArgb32(const xcb_render_pictforminfo_t& format)
+{
+    const xcb_render_directformat_t& d = format.direct;
+    return format.type == XCB_RENDER_PICT_TYPE_DIRECT && format.depth == 32 && d.alpha_shift == 24
+        && d.alpha_mask == 0xff && d.red_shift == 16 && d.red_mask == 0xff && d.green_shift == 8 && d.green_mask == 0xff
+        && d.blue_shift == 0 && d.blue_mask == 0xff;
+}
+
+// The picture format of a visual, 0 when the server names none.
+std::uint32_t formatOfVisual(xcb_connection_t* connection, xcb_visualid_t visual)
+{
+    xcb_render_query_pict_formats_reply_t* reply
+        = xcb_render_query_pict_formats_reply(connection, xcb_render_query_pict_formats(connection), nullptr);
+    if (!reply)
+        return 0;
+    std::uint32_t found = 0;
+    for (auto screen = xcb_render_query_pict_formats_screens_iterator(reply); screen.rem && found == 0;
+         xcb_render_pictscreen_next(&screen)) {
+        for (auto depth = xcb_render_pictscreen_depths_iterator(screen.data); depth.rem && found == 0;
+             xcb_render_pictdepth_next(&depth)) {
+            for (auto visuals = xcb_render_pictdepth_visuals_iterator(depth.data); visuals.rem; xcb_render_pictvisual_next(&visuals)) {
+                if (visuals.data->visual == visual) {
+                    found = visuals.data->format;
+                    break;
+                }
+            }
+        }
+    }
+    std::free(reply);
+    return found;
+}
+
+std::uint32_t argbFormat(xcb_connection_t* connection)
+{
+    xcb_render_query_pict_formats_reply_t* reply
+        = xcb_render_query_pict_formats_reply(connection, xcb_render_query_pict_formats(connection), nullptr);
+    if (!reply)
+        return 0;
+    std::uint32_t found = 0;
+    for (auto format = xcb_render_query_pict_formats_formats_iterator(reply); format.rem; xcb_render_pictforminfo_next(&format)) {
+        if (isArgb32(*format.data)) {
+            found = format.data->id;
+            break;
+        }
+    }
+    std::free(reply);
+    return found;
+}
+
+// Whether pixmaps of depth 32 keep a pixel in a word in the client's byte order, as QImage does.
+bool takesPictureWords(xcb_connection_t* connection)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    if (setup->image_byte_order != (littleEndian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST))
+        return false;
+    for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem; xcb_format_next(&format)) {
+        if (format.data->depth == 32)
+            return format.data->bits_per_pixel == 32;
+    }
+    return false;
+}
+
+std::int16_t coordinate(int value)
+{
+    return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
+}
+
+std::uint16_t extent(int value)
+{
+    return static_cast<std::uint16_t>(std::clamp(value, 0, 65535));
+}
+
+}
+
+std::unique_ptr<X11RenderPictures> X11RenderPictures::open()
+{
+    if (qEnvironmentVariableIsSet(drawnVariable))
+        return nullptr;
+    xcb_connection_t* connection = qtX11Connection();
+    if (!connection || !takesPictureWords(connection))
+        return nullptr;
+    const xcb_query_extension_reply_t* render = xcb_get_extension_data(connection, &xcb_render_id);
+    if (!render || !render->present)
+        return nullptr;
+    const std::uint32_t argb = argbFormat(connection);
+    if (argb == 0)
+        return nullptr;
+    return std::make_unique<X11RenderPictures>(Made {}, connection, argb);
+}
+
+X11RenderPictures::X11RenderPictures(const Made&, xcb_connection_t* connection, std::uint32_t argbFormat)
+    : m_connection(connection)
+    , m_argb(argbFormat)
+{
+    // The request's own header takes 24 bytes of the longest request the server takes.
+    const std::size_t longest = std::size_t { xcb_get_maximum_request_length(connection) } * 4;
+    m_requestBytes = longest > 24 ? longest - 24 : 0;
+}
+
+X11RenderPictures::~X11RenderPictures()
+{
+    // Whatever the connection's end left of them goes with it.
+    if (xcb_connection_has_error(m_connection) != 0)
+        return;
+    if (m_windowPicture != 0)
+        xcb_render_free_picture(m_connection, m_windowPicture);
+    if (m_scratch != 0)
+        xcb_render_free_picture(m_connection, m_scratch);
+    if (m_scratchPixmap != 0)
+        xcb_free_pixmap(m_connection, m_scratchPixmap);
+    if (m_context != 0)
+        xcb_free_gc(m_connection, m_context);
+}
+
+bool X11RenderPictures::aimAt(std::uint32_t window)
+{
+    if (window == m_window && m_windowPicture != 0)
+        return true;
+    if (m_windowPicture != 0)
+        xcb_render_free_picture(m_connection, m_windowPicture);
+    m_windowPicture = 0;
+    m_window = window;
+    xcb_get_window_attributes_reply_t* attributes
+        = xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+    const std::uint32_t format = attributes ? formatOfVisual(m_connection, attributes->visual) : 0;
+    std::free(attributes);
+    if (format == 0)
+        return false;
+    m_windowPicture = xcb_generate_id(m_connection);
+    xcb_render_create_picture(m_connection, m_windowPicture, window, format, 0, nullptr);
+    return true;
+}
+
+KeptPictures::Id X11RenderPictures::keep(const QImage& image)
+{
+    if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied || image.width() > 32767
+        || image.height() > 32767)
+        return none;
+    growScratch(QSize(1, 1));
+    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+    xcb_create_pixmap(m_connection, 32, pixmap, x11RootWindow(m_connection), extent(image.width()), extent(image.height()));
+    upload(image, pixmap);
+    const Id picture = xcb_generate_id(m_connection);
+    xcb_render_create_picture(m_connection, picture, pixmap, m_argb, 0, nullptr);
+    // The picture holds the pixmap for as long as it lives.
+    xcb_free_pixmap(m_connection, pixmap);
+    return picture;
+}
+
+void X11RenderPictures::drop(Id id)
+{
+    if (id != none)
+        xcb_render_free_picture(m_connection, id);
+}
+
+void X11RenderPictures::compose(const QRect& box, std::span<const Laid> laid)
+{
+    if (box.isEmpty() || m_windowPicture == 0)
+        return;
+    growScratch(box.size());
+    const xcb_rectangle_t all { 0, 0, extent(box.width()), extent(box.height()) };
+    const xcb_render_color_t clear { 0, 0, 0, 0 };
+    xcb_render_fill_rectangles(m_connection, XCB_RENDER_PICT_OP_SRC, m_scratch, clear, 1, &all);
+    for (const Laid& picture : laid) {
+        const QRect within = picture.pixels & box;
+        if (picture.id == none || within.isEmpty())
+            continue;
+        const QPoint from = within.topLeft() - picture.pixels.topLeft();
+        const QPoint to = within.topLeft() - box.topLeft();
+        xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_OVER, picture.id, XCB_NONE, m_scratch, coordinate(from.x()),
+            coordinate(from.y()), 0, 0, coordinate(to.x()), coordinate(to.y()), extent(within.width()),
+            extent(within.height()));
+    }
+    xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_SRC, m_scratch, XCB_NONE, m_windowPicture, 0, 0, 0, 0,
+        coordinate(box.x()), coordinate(box.y()), extent(box.width()), extent(box.height()));
+}
+
+void X11RenderPictures::growScratch(QSize size)
+{
+    if (m_scratch != 0 && m_scratchSize.width() >= size.width() && m_scratchSize.height() >= size.height())
+        return;
+    const QSize grown = m_scratch != 0 ? m_scratchSize.expandedTo(size) : size;
+    if (m_scratch != 0) {
+        xcb_render_free_picture(m_connection, m_scratch);
+        xcb_free_pixmap(m_connection, m_scratchPixmap);
+    }
+    m_scratchPixmap = xcb_generate_id(m_connection);
+    xcb_create_pixmap(m_connection, 32, m_scratchPixmap, x11RootWindow(m_connection), extent(grown.width()),
+        extent(grown.height()));
+    m_scratch = xcb_generate_id(m_connection);
+    xcb_render_create_picture(m_connection, m_scratch, m_scratchPixmap, m_argb, 0, nullptr);
+    m_scratchSize = grown;
+    if (m_context == 0) {
+        m_context = xcb_generate_id(m_connection);
+        const std::uint32_t noExposures = 0;
+        xcb_create_gc(m_connection, m_context, m_scratchPixmap, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    }
+}
+
+void X11RenderPictures::upload(const QImage& image, std::uint32_t pixmap)
+{
+    const auto width = static_cast<std::size_t>(image.width());
+    const std::size_t rowBytes = width * 4;
+    const int rowsPerRequest = static_cast<int>(std::min<std::size_t>(m_requestBytes / rowBytes, 0xffff));
+    if (rowsPerRequest <= 0)
+        return;
+    const bool inPlace = static_cast<std::size_t>(image.bytesPerLine()) == rowBytes;
+    std::vector<std::uint8_t> rows;
+    for (int top = 0; top < image.height(); top += rowsPerRequest) {
+        const int count = std::min(rowsPerRequest, image.height() - top);
+        const std::uint8_t* data = image.constScanLine(top);
+        if (!inPlace) {
+            rows.resize(rowBytes * static_cast<std::size_t>(count));
+            for (int y = 0; y < count; ++y)
+                std::memcpy(rows.data() + rowBytes * static_cast<std::size_t>(y), image.constScanLine(top + y), rowBytes);
+            data = rows.data();
+        }
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, m_context, extent(image.width()), extent(count), 0,
+            coordinate(top), 0, 32, static_cast<std::uint32_t>(rowBytes * static_cast<std::size_t>(count)), data);
+    }
+}
+
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "toolkit/kept_pictures.h"
+
+#include <QSize>
+
+#include <cstdint>
+#include <memory>
+
+struct xcb_connection_t;
+
+namespace pemmo {
+
+// Pictures kept on the X server as RENDER pictures of 32-bit premultiplied ARGB, composed
+// there onto one window: a repaint of an area clears a scratch picture of its size, lays
+// the pictures over it and lays the result onto the window in one request, so that nothing
+// in between shows. Requests are only queued: the caller flushes the connection.
+class X11RenderPictures final : public KeptPictures {
+public:
+    // On Qt's X connection, when the server has RENDER and keeps pictures in the byte order
+    // of the client's; none otherwise, and none when the environment variable
+    // PEMMO_DESK_DRAWN is set (the desk then draws as it must without RENDER).
+    [[nodiscard]] static std::unique_ptr<X11RenderPictures> open();
+    // The variable that keeps RENDER unused, for trying the desk without it.
+    static constexpr const char* drawnVariable = "PEMMO_DESK_DRAWN";
+
+    struct Made;
+    X11RenderPictures(const Made&, xcb_connection_t* connection, std::uint32_t argbFormat);
+    X11RenderPictures(const X11RenderPictures&) = delete;
+    X11RenderPictures& operator=(const X11RenderPictures&) = delete;
+    ~X11RenderPictures() override;
+
+    // Composes onto `window` from now on; false when its visual has no picture format.
+    bool aimAt(std::uint32_t window);
+    [[nodiscard]] std::uint32_t window() const { return m_window; }
+
+    [[nodiscard]] Id keep(const QImage& image) override;
+    void drop(Id id) override;
+    void compose(const QRect& box, std::span<const Laid> laid) override;
+
+private:
+    // The scratch picture at least as large as `size`.
+    void growScratch(QSize size);
+    // Sends `image` into the pixmap `pixmap` of depth 32, in as many requests as it takes.
+    void upload(const QImage& image, std::uint32_t pixmap);
+
+    xcb_connection_t* m_connection;
+    std::uint32_t m_argb;
+    std::uint32_t m_window = 0;
+    std::uint32_t m_windowPicture = 0;
+    std::uint32_t m_scratchPixmap = 0;
+    std::uint32_t m_scratch = 0;
+    QSize m_scratchSize;
+    // Draws on pixmaps of depth 32, made on the first.
+    std::uint32_t m_context = 0;
+    std::size_t m_requestBytes = 0;
+};
+
+}
