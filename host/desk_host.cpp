@@ -186,16 +186,18 @@ bool DeskHost::start(const EntryPoints& entryPoints, StartAs startAs)
         return false;
     }
     m_window.setRootView(*view);
+    // The desk's view shows only the box of the stage it draws on.
+    auto* desk = qobject_cast<DeskApp*>(*view);
+    if (desk)
+        desk->setStageWindow(&m_window);
 
-    // Until the pet places the window, it covers the first screen and lets every click through.
+    // Until the pet places the window, it stands on the first screen and lets every click
+    // through.
     m_stage->fitScreens(DeskStage::Tell::no);
     m_window.orderFront();
     m_visibility->start();
-    auto* desk = qobject_cast<DeskApp*>(*view);
-    if (desk) {
-        m_shape = std::make_unique<DeskShape>(m_window, [desk] { return desk->coverage(); });
-        connect(desk, &DeskApp::coverageChanged, m_shape.get(), &DeskShape::coverageChanged);
-    }
+    if (desk)
+        m_shape = std::make_unique<DeskShape>(m_window, [desk](bool shaped) { desk->setShaped(shaped); });
     m_screenWatch = std::make_unique<ScreenWatch>();
     connect(m_screenWatch.get(), &ScreenWatch::changed, this, [this] { m_stage->fitScreens(DeskStage::Tell::yes); });
     // What the pet's first frame does not need comes after it: the session bus, the tray

@@ -1,43 +1,35 @@
 #include "host/desk_shape.h"
 
-#include "host/x11_bounding_shape.h"
+#include "toolkit/x11_bounding_shape.h"
+#include "toolkit/x11_connection.h"
 
 #include <QWindow>
 
 namespace pemmo {
 
-DeskShape::DeskShape(QWidget& window, std::function<QRegion()> coverage, QObject* parent)
+DeskShape::DeskShape(QWidget& window, std::function<void(bool shaped)> shape, QObject* parent)
     : QObject(parent)
     , m_window(&window)
-    , m_coverage(std::move(coverage))
+    , m_shape(std::move(shape))
 {
     connect(&m_watch, &CompositorWatch::compositingChanged, this, &DeskShape::apply);
     apply();
 }
 
-void DeskShape::coverageChanged()
-{
-    if (!m_watch.isCompositing())
-        apply();
-}
-
 void DeskShape::apply()
 {
-    QWindow* window = m_window ? m_window->windowHandle() : nullptr;
-    if (!window)
-        return;
-    if (m_watch.isCompositing()) {
-        if (m_shaped && clearX11BoundingShape(*window))
-            m_shaped = false;
-        return;
+    const bool shaped = !m_watch.isCompositing();
+    if (!shaped) {
+        // The window shows whole again before the view stops shaping it.
+        QWindow* window = m_window ? m_window->windowHandle() : nullptr;
+        xcb_connection_t* connection = qtX11Connection();
+        if (window && connection) {
+            clearX11BoundingShape(connection, static_cast<std::uint32_t>(window->winId()));
+            xcb_flush(connection);
+        }
     }
-    const QRegion region = m_coverage ? m_coverage() : QRegion();
-    if (m_shaped && region == m_applied)
-        return;
-    if (setX11BoundingRegion(*window, region)) {
-        m_applied = region;
-        m_shaped = true;
-    }
+    if (m_shape)
+        m_shape(shaped);
 }
 
 }

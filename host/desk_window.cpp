@@ -2,11 +2,11 @@
 
 #include "host/x11_input_shape.h"
 #include "toolkit/pixel_rect.h"
+#include "toolkit/x11_connection.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMouseEvent>
-#include <QVBoxLayout>
 #include <QWindow>
 
 namespace pemmo {
@@ -22,8 +22,6 @@ DeskWindow::DeskWindow(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Pemmo"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
 }
 
 void DeskWindow::setRootView(QWidget* view)
@@ -31,7 +29,7 @@ void DeskWindow::setRootView(QWidget* view)
     m_rootView = view;
     setAttribute(Qt::WA_PaintOnScreen, view->testAttribute(Qt::WA_PaintOnScreen));
     view->setParent(this);
-    layout()->addWidget(view);
+    fitRootView();
     view->show();
 }
 
@@ -57,10 +55,68 @@ QRectF DeskWindow::clickableRect() const
 
 void DeskWindow::setFrame(const QRect& screenRect)
 {
+    const bool moved = screenRect != m_stage;
+    m_stage = screenRect;
+    if (m_stageChanged) {
+        // The window stays clear where it is until the view shows a box of the stage.
+        if (!m_shown)
+            setGeometry(QRect(screenRect.topLeft(), QSize(1, 1)));
+        fitRootView();
+        if (moved)
+            m_stageChanged();
+        return;
+    }
     if (screenRect == geometry())
         return;
     setGeometry(screenRect);
     applyInputShape();
+}
+
+void DeskWindow::setStageListener(std::function<void()> changed)
+{
+    m_stageChanged = std::move(changed);
+    fitRootView();
+}
+
+void DeskWindow::fitRootView()
+{
+    if (!m_rootView)
+        return;
+    // A view that shows a box of the stage is as large as the stage, its top-left at the
+    // window's, however the window is sized: its own window (when it has one) is never sized
+    // again, so nothing of it is lost or waits for Qt to size it while the window grows.
+    m_rootView->setGeometry(m_stageChanged ? QRect(QPoint(0, 0), m_stage.size()) : rect());
+}
+
+void DeskWindow::showBox(const QRect& box)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QRect shown(QPoint(qRound(m_stage.x() * ratio), qRound(m_stage.y() * ratio)) + box.topLeft(), box.size());
+    if (shown.isEmpty() || shown == m_shown)
+        return;
+    m_shown = shown;
+    xcb_connection_t* connection = qtX11Connection();
+    QWindow* window = windowHandle();
+    if (!connection || !window || !window->handle()) {
+        setGeometry(frame());
+        return;
+    }
+    // Straight to the server, with the frame's pixels: Qt's own way would send the size
+    // hints again and flush on its own. Qt learns of the new frame from the server.
+    const std::uint32_t values[] = { static_cast<std::uint32_t>(shown.x()), static_cast<std::uint32_t>(shown.y()),
+        static_cast<std::uint32_t>(shown.width()), static_cast<std::uint32_t>(shown.height()) };
+    xcb_configure_window(connection, static_cast<xcb_window_t>(window->winId()),
+        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    applyInputShape(X11Send::queued);
+}
+
+QRect DeskWindow::frame() const
+{
+    if (!m_shown)
+        return geometry();
+    const qreal ratio = devicePixelRatioF();
+    return QRectF(m_shown->x() / ratio, m_shown->y() / ratio, m_shown->width() / ratio, m_shown->height() / ratio)
+        .toAlignedRect();
 }
 
 void DeskWindow::orderFront()
@@ -77,7 +133,7 @@ void DeskWindow::mapWithoutShadow()
     // window as large as the screen that dims the whole desktop (xcompmgr -c does so when
     // it sees the window early). A change of size once mapped makes it look again, so the
     // window is mapped a pixel narrower and given its frame right after.
-    const QRect frame = geometry();
+    const QRect frame = this->frame();
     if (frame.width() > 1)
         setGeometry(frame.adjusted(0, 0, -1, 0));
     show();
@@ -105,6 +161,7 @@ void DeskWindow::showEvent(QShowEvent* event)
     if (QWindow* window = windowHandle())
         markX11DeskWindow(*window);
     QWidget::showEvent(event);
+    m_inputKnown = false;
     applyInputShape();
 }
 
@@ -117,19 +174,27 @@ void DeskWindow::moveEvent(QMoveEvent* event)
 void DeskWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (!m_stageChanged)
+        fitRootView();
     applyInputShape();
 }
 
-void DeskWindow::applyInputShape()
+void DeskWindow::applyInputShape(X11Send send)
 {
     QWindow* window = windowHandle();
     if (!window)
         return;
     // Only the window's own area can take clicks, however far the pet's rectangle reaches.
-    const QRectF local = clickableRect().translated(-geometry().topLeft()).intersected(QRectF(rect()));
+    const QRect frame = this->frame();
+    const QRectF local = clickableRect().translated(-frame.topLeft()).intersected(QRectF(QPointF(0, 0), frame.size()));
     // Rounded outwards so a fractional edge still takes the click.
     const QRect shape = coveringPixels(local);
-    setX11InputRect(*window, shape);
+    if (m_inputKnown && shape == m_inputApplied)
+        return;
+    if (setX11InputRect(*window, shape, send)) {
+        m_inputApplied = shape;
+        m_inputKnown = true;
+    }
 }
 
 }

@@ -1,14 +1,21 @@
 #pragma once
 
+#include "host/x11_input_shape.h"
+#include "toolkit/stage_window.h"
+
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
 
+#include <optional>
+
 namespace pemmo {
 
 // The transparent, frameless, always-on-top window the pet lives in. It lets
-// clicks through everywhere except over the pet's hot rectangle, grown by 2 points.
-class DeskWindow : public QWidget {
+// clicks through everywhere except over the pet's hot rectangle, grown by 2 points. Its
+// frame is the stage the pet is shown on (a screen); a root view that shows a box of the
+// stage (see StageWindow) has the window cover only that box, moved and sized with it.
+class DeskWindow : public QWidget, public StageWindow {
     Q_OBJECT
 public:
     explicit DeskWindow(QWidget* parent = nullptr);
@@ -24,8 +31,13 @@ public:
     // The area that takes clicks, in global screen coordinates.
     QRectF clickableRect() const;
 
-    // Moves and sizes the window, in global screen coordinates.
+    // Sets the stage, in global screen coordinates: the window's frame, unless a root view
+    // shows a box of it.
     void setFrame(const QRect& screenRect);
+
+    [[nodiscard]] QRect stage() const override { return m_stage; }
+    void setStageListener(std::function<void()> changed) override;
+    void showBox(const QRect& box) override;
 
     // Shows the window above the others, whichever program is in front.
     void orderFront();
@@ -43,11 +55,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void applyInputShape();
+    // The input shape for the window's frame as it is now, or as a box just asked for.
+    void applyInputShape(X11Send send = X11Send::now);
     void mapWithoutShadow();
+    // Sizes the root view to the window, or to the stage when it shows boxes of it.
+    void fitRootView();
+    // The window's frame in screen points: the box shown, else Qt's geometry.
+    [[nodiscard]] QRect frame() const;
 
     QRectF m_hotRect;
     QPointer<QWidget> m_rootView;
+    QRect m_stage;
+    std::function<void()> m_stageChanged;
+    // The box a root view shows, device pixels of the screen; none before it shows one.
+    std::optional<QRect> m_shown;
+    QRect m_inputApplied;
+    bool m_inputKnown = false;
 };
 
 }

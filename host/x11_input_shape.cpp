@@ -9,7 +9,7 @@
 
 namespace pemmo {
 
-bool setX11InputRect(QWindow& window, const QRect& rect)
+bool setX11InputRect(QWindow& window, const QRect& rect, X11Send send)
 {
     xcb_connection_t* connection = qtX11Connection();
     if (!connection)
@@ -30,7 +30,8 @@ bool setX11InputRect(QWindow& window, const QRect& rect)
         };
         xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 1, &shape);
     }
-    xcb_flush(connection);
+    if (send == X11Send::now)
+        xcb_flush(connection);
     return true;
 }
 

@@ -292,9 +292,14 @@ bool DeskApp::adoptStyleId(const std::string& id)
     return false;
 }
 
-QRegion DeskApp::coverage() const
+void DeskApp::setStageWindow(StageWindow* window)
 {
-    return m_pet ? m_view->coverage() : QRegion();
+    m_view->setStageWindow(window);
+}
+
+void DeskApp::setShaped(bool shaped)
+{
+    m_view->setShaped(shaped);
 }
 
 // A new pet (another style, or the custom pet's own id once its document is known)
@@ -320,7 +325,6 @@ void DeskApp::buildPet()
     pet->setAmbient(m_ambient.get());
     if (m_cloud)
         pet->setFriends(m_cloud.get(), m_social.get());
-    connect(pet.get(), &DeskPet::coverageChanged, this, &DeskApp::coverageChanged);
     pet->start();
     m_view->showPet(pet.get());
     m_pet = std::move(pet);

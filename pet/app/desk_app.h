@@ -2,7 +2,6 @@
 
 #include "pet/style/eye_style.h"
 
-#include <QRegion>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -18,6 +17,7 @@ class SecretVault;
 class Social;
 class SocialServices;
 class SessionEvents;
+class StageWindow;
 class DeskChannel;
 class DeskPet;
 class DeskView;
@@ -58,8 +58,10 @@ public:
     bool adoptStyleId(const std::string& id);
     // The pet of the current style; replaced on a style change.
     DeskPet* pet() const { return m_pet.get(); }
-    // The window area the pet covers (see DeskPet::coverage).
-    QRegion coverage() const;
+    // The window the pet is shown through (see DeskView::setStageWindow), and whether only
+    // what it covers shows (see DeskView::setShaped).
+    void setStageWindow(StageWindow* window);
+    void setShaped(bool shaped);
 
     static constexpr std::string_view musicDefaultKey = "deskMusicDefault";
 
@@ -68,8 +70,6 @@ signals:
     // The pet's first frame is on screen: what it did not need may start.
     void firstFrame();
     void petRebuilt();
-    // The pet's covered area changed.
-    void coverageChanged();
 
 private:
     void afterSettings();

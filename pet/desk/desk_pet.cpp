@@ -5,9 +5,11 @@
 #include "pet/cloud/cloud.h"
 #include "pet/custom/custom_store.h"
 #include "pet/desk/desk_pet_friends.h"
+#include "pet/desk/desk_piece_steps.h"
 #include "pet/desk/menus/menu_face.h"
 #include "pet/desk/menus/menu_reports.h"
 #include "pet/desk/painting/desk_picture.h"
+#include "pet/desk/painting/desk_pictures.h"
 #include "pet/desk/painting/saying_painter.h"
 #include "pet/mind/diary.h"
 #include "pet/mind/pet_names.h"
@@ -1085,7 +1087,6 @@ void DeskPet::repaintArea(const RepaintGate::Decision& due)
     }
     m_wholePaint = true;
     m_faceAlonePaint = false;
-    emit coverageChanged();
 }
 
 void DeskPet::requestRepaint()
@@ -1095,7 +1096,6 @@ void DeskPet::requestRepaint()
     const QRect area = coveringPixels(DeskScene::bounds(frame));
     emit repaintNeeded(area | m_painted);
     m_painted = area;
-    emit coverageChanged();
 }
 
 void DeskPet::paint(Canvas& canvas)
@@ -1114,6 +1114,18 @@ QRect DeskPet::paintOn(DeskPicture& picture, Canvas& canvas, const QRect& area)
             canvas.end();
         },
         reach());
+}
+
+void DeskPet::layPictures(DeskPictures& pictures, double pixelRatio)
+{
+    const DeskSceneFrame frame = sceneFrame();
+    pictures.lay(m_scene, frame, pixelRatio, deskPieceSteps(m_scene, frame, pixelRatio));
+}
+
+QPointF DeskPet::petTopLeft() const
+{
+    const DeskRect window = m_stage.window();
+    return { m_roam.x() - window.x, m_roam.y() - window.y };
 }
 
 QRect DeskPet::reach() const
@@ -1196,6 +1208,7 @@ void DeskPet::picturesArrived()
         m_picturesArriving = false;
         measureOutline();
         m_extent = DeskScene::measureExtent(m_model->config, m_stage.size());
+        m_scene.picturesChanged();
         requestRepaint();
     });
 }

@@ -47,6 +47,7 @@ class AmbientController;
 class Clock;
 class Cloud;
 class DeskPicture;
+class DeskPictures;
 class DeskChannel;
 class EyesModel;
 class FriendsMenu;
@@ -142,6 +143,10 @@ public:
     QRect paintOn(DeskPicture& picture, Canvas& canvas, const QRect& area);
     // Window points that hold all that `paint` draws now.
     [[nodiscard]] QRect reach() const;
+    // Lays the desk scene out in `pictures` at `pixelRatio` device pixels a point.
+    void layPictures(DeskPictures& pictures, double pixelRatio);
+    // Where the pet's square's top-left stands, window points.
+    [[nodiscard]] QPointF petTopLeft() const;
 
     // The pet's id: its style id, or "custom:" and its document's pet id.
     [[nodiscard]] const std::string& petId() const { return m_keeper.petKey(); }
@@ -175,8 +180,6 @@ public:
 signals:
     // This window area (points) must be painted again.
     void repaintNeeded(const QRect& area);
-    // The covered area changed (see `coverage`).
-    void coverageChanged();
 
 private:
     // Start-up.

@@ -1,8 +1,12 @@
 #include "pet/desk/desk_view.h"
 
 #include "pet/desk/desk_pet.h"
+#include "pet/desk/painting/desk_pictures.h"
+#include "toolkit/picture_frame.h"
 #include "toolkit/pool_painting.h"
-#include "toolkit/x11_window_picture.h"
+#include "toolkit/stage_window.h"
+#include "toolkit/x11_render_pictures.h"
+#include "toolkit/x11_shown_window.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -12,26 +16,52 @@
 #include <QStyleHints>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace pemmo {
+
+namespace {
+
+QRect devicePixelsOf(const QRect& points, double ratio)
+{
+    return PoolPainting::devicePixels(points, ratio);
+}
+
+}
 
 DeskView::DeskView(const Clock& clock, QWidget* parent)
     : QWidget(parent)
     , m_clock(clock)
     , m_picture(clock)
+    , m_fit(clock)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
-    if (X11WindowPicture::isAvailable()) {
+    if (X11ShownWindow::isAvailable()) {
         m_onScreen = true;
         setAttribute(Qt::WA_NativeWindow);
         setAttribute(Qt::WA_PaintOnScreen);
+        m_kept = X11RenderPictures::open();
+        if (m_kept) {
+            m_pictures = std::make_unique<DeskPictures>(*m_kept);
+            m_frame = std::make_unique<PictureFrame>(*m_kept);
+        } else if (qEnvironmentVariableIsSet(X11RenderPictures::drawnVariable)) {
+            qInfo("desk: %s is set: the pet is painted on the client and its pixels sent", X11RenderPictures::drawnVariable);
+        } else {
+            qInfo("desk: the X server keeps no pictures for the pet (no RENDER extension): it is painted on the client and "
+                  "its pixels sent");
+        }
     }
     m_tapTimer.setSingleShot(true);
     m_tapTimer.setInterval(tapDownMs);
     connect(&m_tapTimer, &QTimer::timeout, this, &DeskView::tapDown);
 }
 
-DeskView::~DeskView() = default;
+DeskView::~DeskView()
+{
+    // The pictures are given up on the connection before the connection's own owner goes.
+    m_pictures.reset();
+}
 
 QPaintEngine* DeskView::paintEngine() const
 {
@@ -51,52 +81,83 @@ void DeskView::showPet(DeskPet* pet)
     m_pet = pet;
     if (!pet) {
         m_picture = DeskPicture(m_clock);
+        if (m_pictures)
+            m_pictures->forget();
+        m_laid.clear();
+        // Cleared only where the window still stands: a view whose window is being torn
+        // down must not have it made again.
+        if (m_frame && m_window && internalWinId() == m_window->id()) {
+            m_frame->show(m_laid, QRect(QPoint(0, 0), m_box.size()));
+            m_window->flush();
+        }
         update();
         return;
     }
     connect(pet, &DeskPet::repaintNeeded, this, &DeskView::render);
-    pet->setViewSize(QSizeF(size()));
+    pet->setViewSize(QSizeF(stageSize()));
     tellDisplay();
-    render(rect());
+    render(QRect(QPoint(0, 0), stageSize()));
 }
 
-QRegion DeskView::coverage()
+void DeskView::setStageWindow(StageWindow* window)
 {
-    return m_picture.covered();
+    m_stage = window;
+    if (window)
+        window->setStageListener([this] { stageChanged(); });
+    stageChanged();
 }
 
-void DeskView::render(const QRect& area)
+void DeskView::stageChanged()
 {
+    // The box is shown anew on the new stage, even where it lies in the same place of it.
+    m_fit.reset();
+    m_box = QRect();
     if (!m_pet)
         return;
-    // A new size or pixel ratio starts a blank picture: all of it is painted.
-    const bool fresh = m_picture.setView(size(), devicePixelRatioF());
-    const QRect changed = m_pet->paintOn(m_picture, m_canvas, fresh ? rect() : area);
-    if (!changed.isEmpty())
-        update(changed);
+    m_pet->setViewSize(QSizeF(stageSize()));
+    // A stage of the same size elsewhere asks the pet for nothing, but the window must move.
+    render(QRect(QPoint(0, 0), stageSize()));
 }
 
-void DeskView::paintEvent(QPaintEvent* event)
+void DeskView::setShaped(bool shaped)
 {
-    if (m_onScreen) {
-        showOnWindow(event->region());
-    } else {
-        QPainter painter(this);
-        for (const QRect& area : event->region())
-            m_picture.show(painter, area);
-    }
-    if (m_pet && !m_hasShownPet) {
-        m_hasShownPet = true;
-        emit petShown();
-    }
+    if (shaped == m_shaped)
+        return;
+    m_shaped = shaped;
+    // Unshaped, the window was shown whole again by whoever saw the compositing manager.
+    m_shape.reset();
+    if (m_frame)
+        m_frame->forget();
+    if (m_pet)
+        render(QRect(QPoint(0, 0), stageSize()));
 }
 
-void DeskView::showOnWindow(const QRegion& areas)
+QSize DeskView::stageSize() const
 {
-    // Qt makes the window anew when the view moves to another window.
-    const auto window = static_cast<std::uint32_t>(winId());
-    if (!m_window || m_window->window() != window)
-        m_window = X11WindowPicture::forWindow(window);
+    if (m_stage && !m_stage->stage().isEmpty())
+        return m_stage->stage().size();
+    return size();
+}
+
+ShownWindow* DeskView::shownWindow()
+{
+    if (!m_onScreen)
+        return nullptr;
+    // Qt makes the window anew when the view moves to another window. Painting on screen,
+    // the view has a window of its own, at its top-level's top-left.
+    const auto id = static_cast<std::uint32_t>(winId());
+    if (m_window && m_window->id() == id)
+        return m_window.get();
+    m_window = X11ShownWindow::forWindow(id, static_cast<std::uint32_t>(QWidget::window()->winId()));
+    m_shape.reset();
+    if (m_frame)
+        m_frame->forget();
+    if (m_kept && !(m_window && m_kept->aimAt(id))) {
+        qWarning("desk: the window takes no kept pictures; the pet is painted on the client");
+        m_frame.reset();
+        m_pictures.reset();
+        m_kept.reset();
+    }
     if (!m_window) {
         qWarning("desk: the window does not take the picture's pixels as they are; Qt paints it");
         m_onScreen = false;
@@ -104,25 +165,164 @@ void DeskView::showOnWindow(const QRegion& areas)
         for (QWidget* widget = this; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget())
             widget->setAttribute(Qt::WA_PaintOnScreen, false);
         update();
+    }
+    return m_window.get();
+}
+
+void DeskView::render(const QRect& area)
+{
+    if (!m_pet)
+        return;
+    // Looking at the window may find it takes no kept pictures.
+    ShownWindow* shown = shownWindow();
+    if (shown && m_pictures)
+        renderComposed();
+    else
+        renderDrawn(area);
+}
+
+bool DeskView::place(const QRect& box)
+{
+    if (box == m_box)
+        return false;
+    m_box = box;
+    if (m_stage)
+        m_stage->showBox(box);
+    return true;
+}
+
+void DeskView::renderComposed()
+{
+    const double ratio = devicePixelRatioF();
+    m_pet->layPictures(*m_pictures, ratio);
+    holdIfShaped();
+    const QRect stage(QPoint(0, 0), devicePixelsOf(QRect(QPoint(0, 0), stageSize()), ratio).size());
+    const bool moved = place(m_stage ? m_fit.fit(m_pictures->bounds(), m_pictures->petAt()) : stage);
+    m_laid.clear();
+    for (const KeptPictures::Laid& laid : m_pictures->laid())
+        m_laid.push_back({ laid.id, laid.pixels.translated(-m_box.topLeft()) });
+    const QRect window(QPoint(0, 0), m_box.size());
+    if (moved || !std::ranges::equal(m_laid, m_frame->shown())) {
+        reshape(m_shaped ? shapeFor(m_pictures->covered()) : std::nullopt);
+        m_frame->show(m_laid, window);
+    }
+    finishFrame();
+}
+
+void DeskView::renderDrawn(const QRect& area)
+{
+    const double ratio = devicePixelRatioF();
+    const QSize stage = stageSize();
+    // A new size or pixel ratio starts a blank picture: all of it is painted.
+    const bool fresh = m_picture.setView(stage, ratio);
+    const QRect changed = m_pet->paintOn(m_picture, m_canvas, fresh ? QRect(QPoint(0, 0), stage) : area);
+    const QRect stagePixels(QPoint(0, 0), devicePixelsOf(QRect(QPoint(0, 0), stage), ratio).size());
+    const QPointF pet = m_pet->petTopLeft() * ratio;
+    if (!m_onScreen || !m_window) {
+        const bool moved = place(m_stage ? m_fit.fit(m_picture.inked(), pet.toPoint()) : stagePixels) || fresh;
+        if (moved)
+            update();
+        else if (!changed.isEmpty())
+            update(changed.translated(-(QPointF(m_box.topLeft()) / ratio).toPoint()));
         return;
     }
+    holdIfShaped();
+    const bool moved = place(m_stage ? m_fit.fit(m_picture.inked(), pet.toPoint()) : stagePixels) || fresh;
+    const QRect whole(QPoint(0, 0), m_box.size());
+    reshape(m_shaped ? shapeFor(m_picture.covered()) : std::nullopt);
+    sendDrawn(moved ? QRegion(whole) : QRegion(devicePixelsOf(changed, ratio).translated(-m_box.topLeft())) & whole);
+    finishFrame();
+}
+
+void DeskView::sendDrawn(const QRegion& areas)
+{
     const QRect& extent = m_picture.extent();
     for (const QRect& area : areas) {
-        const QRect pixels = PoolPainting::devicePixels(area, devicePixelRatioF());
+        const QRect pixels = area.translated(m_box.topLeft());
         const QRect drawn = pixels & extent;
         // Beyond the picture the window is clear: the server clears an exposed area, but
         // not what it had there before the window's first frame.
         for (const QRect& bare : QRegion(pixels).subtracted(QRegion(drawn)))
-            m_window->clear(bare);
+            m_window->clear(bare.translated(-m_box.topLeft()));
         if (!drawn.isEmpty())
-            m_window->show(m_picture.picture(), drawn.translated(-extent.topLeft()), drawn.topLeft());
+            m_window->show(m_picture.picture(), drawn.translated(-extent.topLeft()), drawn.topLeft() - m_box.topLeft());
     }
+}
+
+std::optional<QRegion> DeskView::shapeFor(const QRegion& covered) const
+{
+    if (!m_shaped)
+        return std::nullopt;
+    return covered.translated(-m_box.topLeft()) & QRect(QPoint(0, 0), m_box.size());
+}
+
+void DeskView::holdIfShaped()
+{
+    // Without a compositing manager the display's other clients wait while the window moves,
+    // takes its new shape and its new pixels: no look at the screen finds one without the
+    // others.
+    if (m_shaped)
+        m_window->hold();
+}
+
+void DeskView::reshape(const std::optional<QRegion>& shape)
+{
+    // Before the pixels: what is drawn outside a window's shape is not kept, and would show
+    // clear once the shape takes it in.
+    if (shape == m_shape)
+        return;
+    m_window->shape(shape);
+    m_shape = shape;
+}
+
+void DeskView::finishFrame()
+{
+    m_window->flush();
+    shownOnce();
+}
+
+void DeskView::shownOnce()
+{
+    if (m_pet && !m_hasShownPet && isVisible()) {
+        m_hasShownPet = true;
+        emit petShown();
+    }
+}
+
+QImage DeskView::shown() const
+{
+    const QImage stage = m_picture.window();
+    return stage.copy(m_box.isEmpty() ? stage.rect() : m_box);
+}
+
+void DeskView::paintEvent(QPaintEvent* event)
+{
+    const double ratio = devicePixelRatioF();
+    if (m_onScreen && shownWindow()) {
+        QRegion pixels;
+        for (const QRect& area : event->region())
+            pixels += devicePixelsOf(area, ratio);
+        if (m_frame)
+            m_frame->redraw(pixels);
+        else
+            sendDrawn(pixels & QRect(QPoint(0, 0), m_box.size()));
+        m_window->flush();
+    } else {
+        QPainter painter(this);
+        const QPointF box = QPointF(m_box.topLeft()) / ratio;
+        painter.translate(-box);
+        for (const QRect& area : event->region())
+            m_picture.show(painter, area.translated(box.toPoint()));
+    }
+    if (m_pet && !m_box.isEmpty())
+        shownOnce();
 }
 
 void DeskView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_pet)
+    // On a stage window the view is as large as the box it shows, not the stage.
+    if (m_pet && !m_stage)
         m_pet->setViewSize(QSizeF(size()));
 }
 
@@ -130,6 +330,14 @@ void DeskView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     tellDisplay();
+}
+
+QPointF DeskView::stagePoint(const QMouseEvent& event) const
+{
+    // Where the screen puts it: the window may have moved since the event was made.
+    if (m_stage && !m_stage->stage().isEmpty())
+        return event.globalPosition() - QPointF(m_stage->stage().topLeft());
+    return event.position();
 }
 
 namespace {
@@ -155,7 +363,8 @@ void DeskView::mousePressEvent(QMouseEvent* event)
         return;
     }
     if (event->button() == Qt::LeftButton) {
-        m_press = Press { .at = event->position(), .stampMs = stampOf(*event), .onBubble = m_pet->popsDreamBubble(event->position()) };
+        const QPointF at = stagePoint(*event);
+        m_press = Press { .at = at, .stampMs = stampOf(*event), .onBubble = m_pet->popsDreamBubble(at) };
         if (!m_press->onBubble)
             m_tapTimer.start();
     }
@@ -166,17 +375,17 @@ void DeskView::mouseMoveEvent(QMouseEvent* event)
     if (!m_pet || !m_press || m_press->onBubble || !(event->buttons() & Qt::LeftButton))
         return;
     if (m_press->dragging) {
-        m_pet->panUpdate(event->position(), stampOf(*event));
+        m_pet->panUpdate(stagePoint(*event), stampOf(*event));
         return;
     }
-    const QPointF moved = event->position() - m_press->at;
+    const QPointF moved = stagePoint(*event) - m_press->at;
     if (moved.manhattanLength() <= QGuiApplication::styleHints()->startDragDistance())
         return;
     // The drag holds the pet where the press took it, and then catches up with the pointer.
     m_tapTimer.stop();
     m_press->dragging = true;
     m_pet->panStart(m_press->at, m_press->stampMs);
-    m_pet->panUpdate(event->position(), stampOf(*event));
+    m_pet->panUpdate(stagePoint(*event), stampOf(*event));
 }
 
 void DeskView::mouseReleaseEvent(QMouseEvent* event)
@@ -190,7 +399,7 @@ void DeskView::mouseReleaseEvent(QMouseEvent* event)
     if (!m_pet)
         return;
     if (press.onBubble) {
-        const QPointF moved = event->position() - press.at;
+        const QPointF moved = stagePoint(*event) - press.at;
         if (moved.manhattanLength() <= QGuiApplication::styleHints()->startDragDistance())
             m_pet->popDreamBubble();
         return;

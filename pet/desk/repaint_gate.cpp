@@ -28,32 +28,41 @@ RepaintGate::RepaintGate()
 
 // The points a channel moves the drawing by per unit: an offset moves an eye by its radius
 // r, a level sweeps its height of two radii, a scale grows the pet by half its size.
-void RepaintGate::fit(double size, double eyeRadius)
+RepaintGate::Limits RepaintGate::limitsFor(double size, double eyeRadius)
 {
     const double r = eyeRadius > 0 ? eyeRadius : 1.0;
     const double scale = std::max(finest, channelPoints / (size > 0 ? size / 2 : 1.0));
+    Limits limits;
     for (std::size_t i = 0; i < channelCount; ++i) {
         switch (kindOf(static_cast<Channel>(i))) {
         case ChannelKind::offset:
-            m_channelLimits[i] = std::max(finest, channelPoints / r);
+            limits.channels[i] = std::max(finest, channelPoints / r);
             break;
         case ChannelKind::level:
         case ChannelKind::motif:
-            m_channelLimits[i] = std::max(finest, channelPoints / (2 * r));
+            limits.channels[i] = std::max(finest, channelPoints / (2 * r));
             break;
         case ChannelKind::scale:
         case ChannelKind::toggle:
         case ChannelKind::wardrobe:
-            m_channelLimits[i] = scale;
+            limits.channels[i] = scale;
             break;
         }
     }
     // The stretch and its axis are weighed together (see `decide`), both as the stretch, which
     // moves the body's outline, half the pet's size from its centre, by as much: weighed by
     // the eyes' radius, a squash settling back left the outline it had a few points away.
-    m_channelLimits[indexOf(Channel::bodyStretch)] = scale;
-    m_channelLimits[indexOf(Channel::bodyStretchAxis)] = scale;
-    m_pupilLimit = std::max(finest, channelPoints / r);
+    limits.channels[indexOf(Channel::bodyStretch)] = scale;
+    limits.channels[indexOf(Channel::bodyStretchAxis)] = scale;
+    limits.pupil = std::max(finest, channelPoints / r);
+    return limits;
+}
+
+void RepaintGate::fit(double size, double eyeRadius)
+{
+    const Limits limits = limitsFor(size, eyeRadius);
+    m_channelLimits = limits.channels;
+    m_pupilLimit = limits.pupil;
     m_face.limit([&](std::size_t i) { return i < channelCount ? m_channelLimits[i] : m_pupilLimit; });
     m_size = size > 0 && std::isfinite(size) ? size : 0;
     limitPlace();

@@ -55,6 +55,15 @@ public:
         [[nodiscard]] bool faceAlone() const { return face && spriteArea.isEmpty(); }
     };
 
+    // The thresholds of each channel and of the pupils (eye units): changes that move the
+    // drawing by about `channelPoints`.
+    struct Limits {
+        std::array<double, channelCount> channels {};
+        double pupil = 0;
+    };
+    // Those of a pet of this size and eye radius, points.
+    [[nodiscard]] static Limits limitsFor(double size, double eyeRadius);
+
     RepaintGate();
 
     // Thresholds for a pet of this size and eye radius, points.

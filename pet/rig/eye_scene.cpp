@@ -9,6 +9,7 @@
 #include <QRectF>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pemmo {
 
@@ -18,6 +19,9 @@ const Rig& rigFor(EyeStyle style)
 {
     return procedural::rigFor(styleSpec(style));
 }
+
+// A friend slid in less than this far is not drawn.
+constexpr double visitorShows = 0.01;
 
 // The friend turns its head and waves toward the pet.
 void poseVisitor(EyeDrive& drive, bool onLeft)
@@ -41,6 +45,30 @@ void EyeScene::look(Canvas& canvas, QSizeF size, const EyeSceneParams& params, R
     rigFor(params.config.style).look(canvas, size, params, out);
 }
 
+int EyeScene::pieces(Canvas& canvas, QSizeF size, const EyeSceneParams& params, const PieceSteps& steps,
+    std::span<RigPiece, maxPieces> out)
+{
+    int count = rigFor(params.config.style).pieces(canvas, size, params, steps, out.first<Rig::maxPieces>());
+    const double amount = std::clamp(params.visitorAmount, 0.0, 1.0);
+    if (params.visitor == nullptr || !(amount > visitorShows) || size.isEmpty())
+        return count;
+    // The friend slides in: it is drawn anew at each step of its box's place.
+    const QRectF box = visitorBox(size, amount, params.visitorOnLeft);
+    PieceKey key(steps);
+    key.add(canvas.transform()).add(box.topLeft() * std::sqrt(std::abs(canvas.transform().determinant())), steps.pixel);
+    key.add(static_cast<std::uint64_t>(params.visitorOnLeft));
+    out[static_cast<std::size_t>(count++)] = { visitorPart, -1, key.value(), canvas.transform().mapRect(box) };
+    return count;
+}
+
+void EyeScene::paintPiece(Canvas& canvas, QSizeF size, const EyeSceneParams& params, const RigPiece& piece)
+{
+    if (piece.part == visitorPart)
+        paintVisitor(canvas, size, params);
+    else
+        rigFor(params.config.style).paintPiece(canvas, size, params, piece);
+}
+
 QRectF EyeScene::visitorBox(QSizeF size, double amount, bool onLeft)
 {
     const double a = std::clamp(amount, 0.0, 1.0);
@@ -57,7 +85,7 @@ QRectF EyeScene::visitorBox(QSizeF size, double amount, bool onLeft)
 void EyeScene::paintVisitor(Canvas& canvas, QSizeF size, const EyeSceneParams& params)
 {
     const double a = std::clamp(params.visitorAmount, 0.0, 1.0);
-    if (params.visitor == nullptr || !(a > 0.01) || size.isEmpty())
+    if (params.visitor == nullptr || !(a > visitorShows) || size.isEmpty())
         return;
     const bool onLeft = params.visitorOnLeft;
     const QRectF box = visitorBox(size, a, onLeft);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pet/rig/eye_scene_params.h"
+#include "pet/rig/rig.h"
 
 #include <QRectF>
 #include <QSizeF>
@@ -17,6 +18,14 @@ public:
     static void paint(Canvas& canvas, QSizeF size, const EyeSceneParams& params);
     // Where the sprites of the settings' rig would land in that paint (see Rig::look).
     static void look(Canvas& canvas, QSizeF size, const EyeSceneParams& params, RigLook& out);
+
+    // The pieces of that paint (see Rig::pieces), a visiting friend last, as the piece of
+    // part `visitorPart`: its key leaves out who visits.
+    static constexpr std::int16_t visitorPart = -1;
+    static constexpr int maxPieces = Rig::maxPieces + 1;
+    [[nodiscard]] static int pieces(Canvas& canvas, QSizeF size, const EyeSceneParams& params, const PieceSteps& steps,
+        std::span<RigPiece, maxPieces> out);
+    static void paintPiece(Canvas& canvas, QSizeF size, const EyeSceneParams& params, const RigPiece& piece);
 
     // The friend's box, in the scene's pixels, for a visit of `amount` 0..1.
     [[nodiscard]] static QRectF visitorBox(QSizeF size, double amount, bool onLeft);

@@ -341,4 +341,84 @@ void Rig::look(Canvas& canvas, QSizeF size, const EyeSceneParams& params, RigLoo
     out.face = told & ~untold & ~capability::bodyChannels();
 }
 
+namespace {
+
+bool isEye(PartKind kind)
+{
+    return kind == PartKind::eyeLeft || kind == PartKind::eyeRight;
+}
+
+bool isWeather(PartKind kind)
+{
+    return kind == PartKind::weatherBehind || kind == PartKind::weatherFront;
+}
+
+// The key of a part drawn whole: where it lies and turns, the face's layout, the channels
+// it reads and the rest pose's motifs (a mouth starts from the resting one); an eye's gaze
+// and the scene's offset it follows; the weather's effect and strength, and its moment
+// while something falls; the moment for a part that changes with it by itself.
+std::uint64_t wholeKey(const Part& part, std::size_t index, const PartContext& context, const PieceSteps& steps,
+    double unitPx)
+{
+    PieceKey key(steps);
+    key.add(static_cast<std::uint64_t>(index)).add(context.canvas.transform()).add(context.frame, unitPx);
+    key.add(context.pose, part.renderer->channels()).add(context.basePose.motifSum());
+    const Scene& scene = context.scene;
+    if (isEye(part.kind))
+        key.add(context.gazeLeft, steps.pupil).add(context.gazeRight, steps.pupil).add(scene.offset, steps.pupil);
+    if (isWeather(part.kind)) {
+        constexpr double amountStep = 0.01;
+        key.add(static_cast<std::uint64_t>(scene.effect)).add(scene.intensity, amountStep).add(scene.ambientEnergy, amountStep);
+        if (scene.effect != AmbientEffect::none)
+            key.add(scene.time, 0.0);
+    }
+    if (index < steps.timed.size() && steps.timed.test(index))
+        key.add(scene.time, 0.0);
+    return key.value();
+}
+
+}
+
+int Rig::pieces(Canvas& canvas, QSizeF size, const EyeSceneParams& params, const PieceSteps& steps,
+    std::span<RigPiece, maxPieces> out) const
+{
+    int count = 0;
+    // Device pixels per unit of the scene, where the face is laid out.
+    const double unitPx = std::sqrt(std::abs(canvas.transform().determinant()));
+    const double bendStep = steps.reachPx > 0 ? steps.pixel / steps.reachPx : 0.0;
+    Sprites sprites;
+    walk(m_parts, canvas, size, params, [&](const Part& part, const PartContext& context) {
+        const auto index = static_cast<std::size_t>(&part - m_parts.data());
+        const QTransform toDevice = context.canvas.transform();
+        const int spriteCount = part.renderer->sprites(context, sprites);
+        for (int i = 0; i < spriteCount && count < maxPieces; ++i) {
+            const PartSprite& sprite = sprites[static_cast<std::size_t>(i)];
+            const QTransform placed = sprite.place * toDevice;
+            PieceKey key(steps);
+            key.add(static_cast<std::uint64_t>(index)).add(static_cast<std::uint64_t>(i)).add(sprite.key).add(placed);
+            key.add(sprite.bend, bendStep);
+            out[static_cast<std::size_t>(count++)] = { static_cast<std::int16_t>(index), static_cast<std::int16_t>(i),
+                key.value(), areaOf(sprite, placed) };
+        }
+        if (spriteCount > 0 || count >= maxPieces)
+            return;
+        const std::optional<QRectF> reach = part.renderer->reach(context);
+        out[static_cast<std::size_t>(count++)] = { static_cast<std::int16_t>(index), -1,
+            wholeKey(part, index, context, steps, unitPx), reach ? toldArea(*reach, toDevice) : QRectF() };
+    });
+    return count;
+}
+
+void Rig::paintPiece(Canvas& canvas, QSizeF size, const EyeSceneParams& params, const RigPiece& piece) const
+{
+    walk(m_parts, canvas, size, params, [&](const Part& part, const PartContext& context) {
+        if (&part - m_parts.data() != piece.part)
+            return;
+        if (piece.sprite >= 0)
+            part.renderer->paintSprite(context, piece.sprite);
+        else
+            part.renderer->paint(context);
+    });
+}
+
 }

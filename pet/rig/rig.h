@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pet/rig/part.h"
+#include "pet/rig/piece_key.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace pemmo {
@@ -51,6 +53,19 @@ struct RigLook {
     bool eyesTell = true;
 };
 
+// One piece of a rig's drawing, drawn alone and kept as a picture: a part, or one sprite of
+// a part made of sprites. Two frames with the same key draw the piece alike, within the
+// steps the key was taken in: it folds in the piece's device transform and all else its
+// drawing reads.
+struct RigPiece {
+    std::int16_t part = 0;
+    // The sprite's index; none (-1) for the whole part.
+    std::int16_t sprite = -1;
+    std::uint64_t key = 0;
+    // Device pixels the piece may draw on, where it tells; empty where it cannot.
+    QRectF area;
+};
+
 // One frame of a pet as a drawing: an ordered list of parts, each painted by its renderer
 // in the canvas layer it asks for. Later parts cover earlier ones. Immutable.
 class Rig {
@@ -71,6 +86,15 @@ public:
     // Fills `out` with the sprites a paint of the same frame on `canvas` would lay down,
     // painting nothing.
     void look(Canvas& canvas, QSizeF size, const EyeSceneParams& params, RigLook& out) const;
+
+    // The most pieces a frame's drawing is made of.
+    static constexpr int maxPieces = 64;
+    // Writes the pieces a paint of the same frame on `canvas` is made of, in painting order,
+    // to the front of `out`, painting nothing; their number. The background is no piece.
+    [[nodiscard]] int pieces(Canvas& canvas, QSizeF size, const EyeSceneParams& params, const PieceSteps& steps,
+        std::span<RigPiece, maxPieces> out) const;
+    // Paints one piece of that frame alone, as `paint` paints it among the others.
+    void paintPiece(Canvas& canvas, QSizeF size, const EyeSceneParams& params, const RigPiece& piece) const;
 
 private:
     std::vector<Part> m_parts;

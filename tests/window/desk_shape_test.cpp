@@ -1,5 +1,6 @@
 #include "host/desk_shape.h"
 #include "tests/support/event_loop.h"
+#include "toolkit/x11_bounding_shape.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -31,7 +32,7 @@ QRect boundingExtents(QWindow& window)
     return extents;
 }
 
-// Without a compositing manager only the covered area of the translucent window shows;
+// Without a compositing manager the view shapes the translucent window to what it covers;
 // with one, the whole window composites. A manager that starts or stops is followed.
 TEST(DeskShape, FollowsTheCompositingManager)
 {
@@ -46,8 +47,15 @@ TEST(DeskShape, FollowsTheCompositingManager)
     window.setGeometry(0, 0, 300, 200);
     window.show();
     ASSERT_TRUE(test::waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    // The view's part: it shapes the window while it is told to.
     const QRegion covered(QRect(10, 20, 50, 40));
-    DeskShape shape(window, [&] { return covered; });
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    DeskShape shape(window, [&](bool shaped) {
+        if (!shaped)
+            return;
+        setX11BoundingRegion(x11->connection(), static_cast<std::uint32_t>(window.winId()), covered);
+        xcb_flush(x11->connection());
+    });
     if (shape.isCompositing())
         GTEST_SKIP() << "another compositing manager runs on this display";
     EXPECT_TRUE(shape.isShaped());

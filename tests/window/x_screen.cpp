@@ -51,13 +51,19 @@ void XScreen::paintDesktop(QRgb colour)
 
 QImage XScreen::grab() const
 {
+    return grab(QRect(0, 0, m_screen->width_in_pixels, m_screen->height_in_pixels));
+}
+
+QImage XScreen::grab(const QRect& area) const
+{
     const auto reply = owned(xcb_get_image_reply(m_connection,
-        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, 0, 0, m_screen->width_in_pixels,
-            m_screen->height_in_pixels, ~0U),
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, static_cast<std::int16_t>(area.x()),
+            static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
+            static_cast<std::uint16_t>(area.height()), ~0U),
         nullptr));
     if (!reply)
         return {};
-    QImage image(m_screen->width_in_pixels, m_screen->height_in_pixels, QImage::Format_RGB32);
+    QImage image(area.size(), QImage::Format_RGB32);
     if (xcb_get_image_data_length(reply.get()) != image.sizeInBytes())
         return {};
     std::memcpy(image.bits(), xcb_get_image_data(reply.get()), image.sizeInBytes());

@@ -26,8 +26,9 @@ public:
     // Paints the desktop in one colour, also as the background picture a compositing
     // manager looks for.
     void paintDesktop(QRgb colour);
-    // What the screen shows now; null when it could not be read.
+    // What the screen shows now, all of it or an area; null when it could not be read.
     [[nodiscard]] QImage grab() const;
+    [[nodiscard]] QImage grab(const QRect& area) const;
     // Whether a compositing manager runs.
     [[nodiscard]] bool isComposited() const;
     // The bounds of the area where the window takes clicks, in screen coordinates;

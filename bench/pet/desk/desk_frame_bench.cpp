@@ -9,6 +9,10 @@
 // elsewhere is painted apart), the share whose pixels changed, the pixels of an average
 // changed area, and the process's CPU time a frame, every thread's (steadier than real time
 // on a busy machine).
+// "composed" is the same pet shown through pictures kept where the window is shown (here a
+// stand-in that keeps nothing, as the X server's part of the work is not the client's):
+// "rest" and "moving" as above, "fresh" a still pet whose every piece is drawn anew each
+// frame, as at its first frame or while it spins.
 // DeskStep is the step alone of a still pet, awake or dozing, stepped when its pacer asks:
 // "quiet_us" is the CPU time of a step that painted nothing (this thread's), "quiet" the
 // share of such steps, "own_us" the CPU time of any step less that of its paints, and
@@ -18,6 +22,7 @@
 #include "bench/support/pictures_arrived.h"
 #include "pet/desk/desk_pet.h"
 #include "pet/desk/painting/desk_picture.h"
+#include "pet/desk/painting/desk_pictures.h"
 #include "pet/face/eyes_model.h"
 #include "pet/host_link/desk_channel.h"
 #include "pet/style/eye_style.h"
@@ -25,6 +30,7 @@
 #include "toolkit/clock.h"
 #include "toolkit/linked_messengers.h"
 #include "toolkit/method_channel.h"
+#include "toolkit/picture_frame.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -58,11 +64,26 @@ private:
     std::int64_t m_us = 0;
 };
 
+// Kept pictures that keep nothing: the X server's part of a composed frame.
+class NoPictures final : public KeptPictures {
+public:
+    Id keep(const QImage&) override { return ++m_next; }
+    void drop(Id) override { }
+    void compose(const QRect&, std::span<const Laid>) override { }
+
+private:
+    Id m_next = none;
+};
+
+// How the desk window shows the pet: painted on the client, or composed from kept pictures.
+enum class Shown : std::uint8_t { drawn, composed };
+
 // A desk pet with a host that answers every call, and the desk window's way of painting.
 class Desk {
 public:
-    explicit Desk(EyeStyle style)
-        : m_host(hostChannel::desk, m_link.host())
+    explicit Desk(EyeStyle style, Shown shown = Shown::drawn)
+        : m_shown(shown)
+        , m_host(hostChannel::desk, m_link.host())
         , m_channel(m_link.engine())
     {
         m_host.setMethodCallHandler([](const MethodCall&, const MethodResponder& responder) { responder.success(); });
@@ -105,13 +126,28 @@ public:
     {
         ++m_paints;
         const double before = threadCpuUs();
-        const QRect changed = m_pet->paintOn(m_picture, m_canvas, area);
+        double pixels = 0;
+        if (m_shown == Shown::composed) {
+            if (m_fresh)
+                m_pictures.forget();
+            m_pet->layPictures(m_pictures, 1.0);
+            for (const QRect& changed : m_frame.show(m_pictures.laid(), QRect(QPoint(0, 0), view)))
+                pixels += static_cast<double>(changed.width()) * changed.height();
+        } else {
+            const QRect changed = m_pet->paintOn(m_picture, m_canvas, area);
+            pixels = static_cast<double>(changed.width()) * changed.height();
+        }
         m_paintUs += threadCpuUs() - before;
-        if (changed.isEmpty())
+        if (pixels == 0)
             return;
         ++m_changes;
-        m_changedPixels += static_cast<double>(changed.width()) * changed.height();
+        m_changedPixels += pixels;
     }
+
+    // Every piece is drawn anew at each paint.
+    void drawFresh() { m_fresh = true; }
+    // Pictures of pieces drawn so far.
+    std::int64_t piecesDrawn() const { return m_pictures.drawn(); }
 
     DeskPet& pet() { return *m_pet; }
     std::int64_t nowMs() const { return m_clock.monotonicMs(); }
@@ -128,6 +164,8 @@ public:
     double ownUs() const { return m_ownUs; }
 
 private:
+    Shown m_shown;
+    bool m_fresh = false;
     FrameClock m_clock;
     LinkedMessengers m_link;
     MethodChannel m_host;
@@ -135,6 +173,9 @@ private:
     std::unique_ptr<DeskPet> m_pet;
     DeskPicture m_picture;
     Canvas m_canvas;
+    NoPictures m_kept;
+    DeskPictures m_pictures { m_kept };
+    PictureFrame m_frame { m_kept };
     int m_framesPainted = 0;
     int m_paints = 0;
     int m_changes = 0;
@@ -149,6 +190,7 @@ private:
 struct Counts {
     explicit Counts(const Desk& desk)
         : frames(desk.framesPainted())
+        , pieces(desk.piecesDrawn())
         , paints(desk.paints())
         , changes(desk.changes())
         , pixels(desk.changedPixels())
@@ -163,6 +205,7 @@ struct Counts {
         return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
     }
     int frames;
+    std::int64_t pieces;
     int paints;
     int changes;
     double pixels;
@@ -177,6 +220,7 @@ void report(benchmark::State& state, const Desk& desk, const Counts& before)
     state.counters["changed"] = (desk.changes() - before.changes) / frames;
     state.counters["px"] = (desk.changedPixels() - before.pixels) / std::max(1, desk.changes() - before.changes);
     state.counters["cpu_us"] = (Counts::processCpuUs() - before.cpuUs) / frames;
+    state.counters["drawn"] = static_cast<double>(desk.piecesDrawn() - before.pieces) / frames;
 }
 
 // Lets the pictures a first frame asked for arrive.
@@ -189,10 +233,12 @@ void settle(Desk& desk)
     QCoreApplication::processEvents();
 }
 
-void restFrame(benchmark::State& state, EyeStyle style)
+void restFrame(benchmark::State& state, EyeStyle style, Shown shown, bool fresh)
 {
-    Desk desk(style);
+    Desk desk(style, shown);
     settle(desk);
+    if (fresh)
+        desk.drawFresh();
     const Counts before(desk);
     for (auto _ : state) {
         desk.frame(restStepUs);
@@ -227,9 +273,9 @@ void restStep(benchmark::State& state, EyeStyle style, bool dozing)
     state.counters["steps_s"] = iterations / (static_cast<double>(desk.nowUs() - startUs) / 1e6);
 }
 
-void movingFrame(benchmark::State& state, EyeStyle style)
+void movingFrame(benchmark::State& state, EyeStyle style, Shown shown)
 {
-    Desk desk(style);
+    Desk desk(style, shown);
     settle(desk);
     const Counts before(desk);
     bool right = true;
@@ -302,8 +348,21 @@ bool registerStyles()
         if (style == EyeStyle::custom)
             continue;
         const std::string id(styleId(style));
-        benchmark::RegisterBenchmark(("DeskFrame/rest/" + id).c_str(), restFrame, style)->Unit(benchmark::kMicrosecond)->UseRealTime();
-        benchmark::RegisterBenchmark(("DeskFrame/moving/" + id).c_str(), movingFrame, style)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskFrame/rest/" + id).c_str(), restFrame, style, Shown::drawn, false)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskFrame/moving/" + id).c_str(), movingFrame, style, Shown::drawn)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskFrame/composed/rest/" + id).c_str(), restFrame, style, Shown::composed, false)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskFrame/composed/fresh/" + id).c_str(), restFrame, style, Shown::composed, true)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskFrame/composed/moving/" + id).c_str(), movingFrame, style, Shown::composed)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("DeskStep/rest/" + id).c_str(), restStep, style, false)->Unit(benchmark::kMicrosecond)->UseRealTime();
         benchmark::RegisterBenchmark(("DeskStep/asleep/" + id).c_str(), restStep, style, true)->Unit(benchmark::kMicrosecond)->UseRealTime();
     }

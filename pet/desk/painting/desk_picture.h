@@ -53,6 +53,8 @@ public:
     // one of them crossed the half.
     [[nodiscard]] const QRegion& covered();
 
+    // Holds every pixel that is not transparent, device pixels of the window.
+    [[nodiscard]] const QRect& inked() const { return m_inked; }
     // The kept part of the window (device pixels) and its picture; the rest is clear.
     [[nodiscard]] const QRect& extent() const { return m_extent; }
     [[nodiscard]] const QImage& picture() const { return m_picture; }

@@ -9,6 +9,8 @@
 #include "pet/face/eyes_model.h"
 #include "pet/rig/eye_scene.h"
 #include "pet/rig/rig.h"
+#include "pet/rig/rig_selection.h"
+#include "pet/style/eye_style_specs.h"
 #include "pet/rig/pose_figures.h"
 #include "pet/rig/procedural/keepsake_drawing.h"
 #include "pet/rig/procedural/wish_part.h"
@@ -94,6 +96,8 @@ void DeskScene::configChanged()
     m_layer.forget();
     m_underlay.forget();
     m_moves.reset();
+    m_timed.reset();
+    ++m_drawings;
 }
 
 bool DeskScene::movesByItself(const EyeConfig& config, double size)
@@ -252,17 +256,8 @@ void DeskScene::paint(Canvas& canvas, const DeskSceneFrame& frame)
     // Window points: desk points less the window's top-left.
     canvas.translate(-frame.windowTopLeft);
 
-    if (!putsBack) {
-        paintTraces(canvas, frame);
-        if (frame.visitor)
-            frame.visitor->paint(canvas, QPointF(0, 0));
-        const CanvasSave stage(canvas);
-        canvas.translate(frame.origin);
-        if (!isWishing(model))
-            m_saying.paint(canvas, m_glyphs, model.saying() ? &*model.saying() : nullptr, frame.anchor);
-        paintWish(canvas, frame);
-        m_dream.paint(canvas, m_glyphs, model.bubbles().dream() ? &*model.bubbles().dream() : nullptr, frame.anchor);
-    }
+    if (!putsBack)
+        paintBehindIn(canvas, frame);
 
     {
         const std::optional<EyeConfig> visitor = model.visitor();
@@ -296,10 +291,105 @@ void DeskScene::paint(Canvas& canvas, const DeskSceneFrame& frame)
     paintNote(canvas, frame);
 }
 
+void DeskScene::paintBehind(Canvas& canvas, const DeskSceneFrame& frame)
+{
+    if (!frame.model)
+        return;
+    const CanvasSave saved(canvas);
+    canvas.translate(-frame.windowTopLeft);
+    paintBehindIn(canvas, frame);
+}
+
+bool DeskScene::drawsBehind(const DeskSceneFrame& frame)
+{
+    if (!frame.model)
+        return false;
+    const EyesModel& model = *frame.model;
+    return frame.tracesShow || frame.toy || frame.leash || frame.visitor || model.saying() || isWishing(model)
+        || model.bubbles().dream();
+}
+
+void DeskScene::paintBehindIn(Canvas& canvas, const DeskSceneFrame& frame)
+{
+    const EyesModel& model = *frame.model;
+    paintTraces(canvas, frame);
+    if (frame.visitor)
+        frame.visitor->paint(canvas, QPointF(0, 0));
+    const CanvasSave stage(canvas);
+    canvas.translate(frame.origin);
+    if (!isWishing(model))
+        m_saying.paint(canvas, m_glyphs, model.saying() ? &*model.saying() : nullptr, frame.anchor);
+    paintWish(canvas, frame);
+    m_dream.paint(canvas, m_glyphs, model.bubbles().dream() ? &*model.bubbles().dream() : nullptr, frame.anchor);
+}
+
+int DeskScene::petPieces(const DeskSceneFrame& frame, double pixelRatio, const PieceSteps& steps,
+    std::span<RigPiece, EyeScene::maxPieces> out)
+{
+    if (!frame.model)
+        return 0;
+    const std::optional<EyeConfig> visitor = frame.model->visitor();
+    m_lookCanvas.beginTransformsOnly(QTransform::fromScale(pixelRatio, pixelRatio));
+    turnPet(m_lookCanvas, frame);
+    const int count = EyeScene::pieces(m_lookCanvas, QSizeF(frame.size, frame.size),
+        paramsOf(pictureOf(frame, visitor)), steps, out);
+    m_lookCanvas.end();
+    return count;
+}
+
+void DeskScene::paintPetPiece(Canvas& canvas, const DeskSceneFrame& frame, double pixelRatio, const RigPiece& piece)
+{
+    if (!frame.model)
+        return;
+    const std::optional<EyeConfig> visitor = frame.model->visitor();
+    const CanvasSave saved(canvas);
+    canvas.scale(pixelRatio, pixelRatio);
+    turnPet(canvas, frame);
+    EyeScene::paintPiece(canvas, QSizeF(frame.size, frame.size), paramsOf(pictureOf(frame, visitor)), piece);
+}
+
+const std::bitset<PieceSteps::maxParts>& DeskScene::timedParts(const EyeConfig& config, double size)
+{
+    if (m_timed && m_timedSize == size)
+        return *m_timed;
+    m_timedSize = size;
+    m_timed.emplace();
+    if (!movesByItself(config, size))
+        return *m_timed;
+    const int side = static_cast<int>(std::ceil(extentCanvas * size));
+    // The same two moments as `movesByItself`.
+    constexpr double later = 0.3719;
+    const Rig& rig = procedural::rigFor(styleSpec(config.style));
+    const auto draw = [&](double time, std::size_t part) {
+        EyeDrive drive;
+        drive.reset(0.0);
+        drive.time = time;
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Canvas canvas(painter);
+        canvas.translate((side - size) / 2, (side - size) / 2);
+        const RigPiece piece { .part = static_cast<std::int16_t>(part) };
+        rig.paintPiece(canvas, QSizeF(size, size), paramsOf(PetPicture { .config = config, .drive = drive }), piece);
+        canvas.end();
+        return image;
+    };
+    const std::size_t parts = std::min(rig.parts().size(), m_timed->size());
+    for (std::size_t part = 0; part < parts; ++part)
+        m_timed->set(part, draw(0.0, part) != draw(later, part));
+    return *m_timed;
+}
+
 void DeskScene::enterPet(Canvas& canvas, const DeskSceneFrame& frame)
 {
-    const double half = frame.size / 2;
     canvas.translate(frame.petTopLeft);
+    turnPet(canvas, frame);
+}
+
+void DeskScene::turnPet(Canvas& canvas, const DeskSceneFrame& frame)
+{
+    const double half = frame.size / 2;
     if (frame.tiltDeg != 0) {
         canvas.translate(half, half);
         canvas.rotate(frame.tiltDeg * std::numbers::pi / 180);

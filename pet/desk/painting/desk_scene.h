@@ -6,6 +6,7 @@
 #include "pet/desk/friends/note_painter.h"
 #include "pet/desk/motion/pet_size.h"
 #include "pet/desk/painting/saying_painter.h"
+#include "pet/rig/eye_scene.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/face_underlay.h"
 #include "pet/rig/part_reach.h"
@@ -16,7 +17,9 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <bitset>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace pemmo {
@@ -129,6 +132,29 @@ public:
     void paint(Canvas& canvas, const DeskSceneFrame& frame);
     // The pet's settings changed: whether its drawing moves by itself is measured again.
     void configChanged();
+    // Pictures the pet's drawing uses arrived: it draws differently from now on.
+    void picturesChanged() { ++m_drawings; }
+    // Counts the changes of how the pet draws (settings, pictures): a picture of the pet
+    // drawn before the last change may differ from one drawn now.
+    [[nodiscard]] std::uint64_t drawings() const { return m_drawings; }
+
+    // The pieces of the frame's pet (see EyeScene::pieces) at `pixelRatio` device pixels a
+    // point, with the top-left of its square at the origin: it turns about its centre there,
+    // and is drawn alike wherever it stands.
+    [[nodiscard]] int petPieces(const DeskSceneFrame& frame, double pixelRatio, const PieceSteps& steps,
+        std::span<RigPiece, EyeScene::maxPieces> out);
+    // Paints one of them on `canvas`, whose units are those device pixels.
+    void paintPetPiece(Canvas& canvas, const DeskSceneFrame& frame, double pixelRatio, const RigPiece& piece);
+    // What lies behind the pet (traces, a visiting friend, the bubbles) and in front of it
+    // (a friend's note), in window points.
+    void paintBehind(Canvas& canvas, const DeskSceneFrame& frame);
+    void paintFront(Canvas& canvas, const DeskSceneFrame& frame) { paintNote(canvas, frame); }
+    // Whether the frame may draw anything behind the pet, or in front of it.
+    [[nodiscard]] static bool drawsBehind(const DeskSceneFrame& frame);
+    [[nodiscard]] static bool drawsInFront(const DeskSceneFrame& frame) { return frame.noteCard || frame.friendSay; }
+    // The parts (by index in the style's rig) whose drawing changes with time by itself at
+    // rest, for a pet of these settings and size: drawn alone at two moments apart, once.
+    [[nodiscard]] const std::bitset<PieceSteps::maxParts>& timedParts(const EyeConfig& config, double size);
     // Where the pet's sprites land in this frame, in window points; paints nothing.
     void look(const DeskSceneFrame& frame, RigLook& out);
     // Whether the drawing of a pet of these settings changes with time by itself besides
@@ -148,8 +174,12 @@ public:
 private:
     // Moves the canvas from window points to the pet's square, turned by its tilt.
     static void enterPet(Canvas& canvas, const DeskSceneFrame& frame);
+    // Turns the canvas at the pet's square's top-left by the pet's tilt about its centre.
+    static void turnPet(Canvas& canvas, const DeskSceneFrame& frame);
     [[nodiscard]] static EyeSceneParams paramsOf(const PetPicture& picture);
     [[nodiscard]] static PetPicture pictureOf(const DeskSceneFrame& frame, const std::optional<EyeConfig>& visitor);
+    // `paintBehind` on a canvas in desk points.
+    void paintBehindIn(Canvas& canvas, const DeskSceneFrame& frame);
     void paintTraces(Canvas& canvas, const DeskSceneFrame& frame);
     void paintWish(Canvas& canvas, const DeskSceneFrame& frame);
     void paintNote(Canvas& canvas, const DeskSceneFrame& frame);
@@ -173,6 +203,10 @@ private:
     // What `movesByItself` found, and for what size; none since the settings changed.
     std::optional<bool> m_moves;
     double m_movesSize = 0;
+    // What `timedParts` found, and for what size; none since the settings changed.
+    std::optional<std::bitset<PieceSteps::maxParts>> m_timed;
+    double m_timedSize = 0;
+    std::uint64_t m_drawings = 0;
 };
 
 }

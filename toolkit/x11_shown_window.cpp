@@ -1,8 +1,8 @@
-#include "toolkit/x11_window_picture.h"
+#include "toolkit/x11_shown_window.h"
 
+#include "toolkit/x11_bounding_shape.h"
 #include "toolkit/x11_connection.h"
 
-#include <QImage>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 
 namespace pemmo {
 
-struct X11WindowPicture::Made { };
+struct X11ShownWindow::Made { };
 
 namespace {
 
@@ -43,12 +43,12 @@ bool takesPictureRows(xcb_connection_t* connection, std::uint8_t depth, xcb_visu
 
 }
 
-bool X11WindowPicture::isAvailable()
+bool X11ShownWindow::isAvailable()
 {
     return qtX11Connection() != nullptr;
 }
 
-std::unique_ptr<X11WindowPicture> X11WindowPicture::forWindow(std::uint32_t window)
+std::unique_ptr<X11ShownWindow> X11ShownWindow::forWindow(std::uint32_t window, std::uint32_t topLevel)
 {
     xcb_connection_t* connection = qtX11Connection();
     if (!connection || window == XCB_WINDOW_NONE)
@@ -64,16 +64,18 @@ std::unique_ptr<X11WindowPicture> X11WindowPicture::forWindow(std::uint32_t wind
     std::free(attributes);
     if (!suits)
         return nullptr;
-    return std::make_unique<X11WindowPicture>(Made {}, connection, window, depth);
+    return std::make_unique<X11ShownWindow>(Made {}, connection, window, topLevel, depth);
 }
 
-X11WindowPicture::X11WindowPicture(const Made&, xcb_connection_t* connection, std::uint32_t window, std::uint8_t depth)
+X11ShownWindow::X11ShownWindow(const Made&, xcb_connection_t* connection, std::uint32_t window, std::uint32_t topLevel,
+    std::uint8_t depth)
     : m_connection(connection)
     , m_window(window)
+    , m_topLevel(topLevel)
     , m_depth(depth)
 {
-    // What the picture has not reached yet (a new window, a larger one) is clear, not
-    // whatever the server had there.
+    // What is not drawn yet (a new window, a larger one) is clear, not whatever the server
+    // had there.
     const std::uint32_t clear = 0;
     xcb_change_window_attributes(connection, window, XCB_CW_BACK_PIXEL, &clear);
     m_context = xcb_generate_id(connection);
@@ -84,15 +86,18 @@ X11WindowPicture::X11WindowPicture(const Made&, xcb_connection_t* connection, st
     m_requestBytes = longest > 24 ? longest - 24 : 0;
 }
 
-X11WindowPicture::~X11WindowPicture()
+X11ShownWindow::~X11ShownWindow()
 {
     // The window may be gone with its connection's last events: the context is the
     // connection's, and goes with it otherwise.
-    if (m_context != 0 && xcb_connection_has_error(m_connection) == 0)
-        xcb_free_gc(m_connection, m_context);
+    if (xcb_connection_has_error(m_connection) != 0)
+        return;
+    if (m_holding)
+        xcb_ungrab_server(m_connection);
+    xcb_free_gc(m_connection, m_context);
 }
 
-void X11WindowPicture::show(const QImage& picture, const QRect& pixels, QPoint at)
+void X11ShownWindow::show(const QImage& picture, const QRect& pixels, QPoint at)
 {
     const QRect area = pixels & picture.rect();
     if (area.isEmpty() || picture.depth() != 32)
@@ -121,15 +126,38 @@ void X11WindowPicture::show(const QImage& picture, const QRect& pixels, QPoint a
             static_cast<std::int16_t>(at.y() + top - pixels.y()), 0, m_depth,
             static_cast<std::uint32_t>(rowBytes * static_cast<std::size_t>(rows)), data);
     }
-    xcb_flush(m_connection);
 }
 
-void X11WindowPicture::clear(const QRect& pixels)
+void X11ShownWindow::clear(const QRect& pixels)
 {
     if (pixels.isEmpty())
         return;
     xcb_clear_area(m_connection, 0, m_window, static_cast<std::int16_t>(pixels.x()), static_cast<std::int16_t>(pixels.y()),
         static_cast<std::uint16_t>(pixels.width()), static_cast<std::uint16_t>(pixels.height()));
+}
+
+void X11ShownWindow::shape(const std::optional<QRegion>& region)
+{
+    if (region)
+        setX11BoundingRegion(m_connection, m_topLevel, *region);
+    else
+        clearX11BoundingShape(m_connection, m_topLevel);
+}
+
+void X11ShownWindow::hold()
+{
+    if (m_holding)
+        return;
+    m_holding = true;
+    xcb_grab_server(m_connection);
+}
+
+void X11ShownWindow::flush()
+{
+    if (m_holding) {
+        m_holding = false;
+        xcb_ungrab_server(m_connection);
+    }
     xcb_flush(m_connection);
 }
 

@@ -1,0 +1,283 @@
+#include "pet/desk/painting/desk_pictures.h"
+
+#include "pet/desk/painting/desk_scene.h"
+#include "pet/face/eyes_model.h"
+#include "toolkit/inked_bounds.h"
+#include "toolkit/opaque_region.h"
+#include "toolkit/pixel_rect.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pemmo {
+
+namespace {
+
+// Room around where a piece may draw, device pixels, for edges that round outward.
+constexpr int edgePx = 2;
+// No piece or layer is drawn larger than this on either side.
+constexpr int largestPx = 4096;
+// New pieces are drawn in goes of at most this many rows of pixels.
+constexpr int scratchRows = 1024;
+
+// Part of `picture` as a picture of its own, sharing its pixels.
+QImage within(const QImage& picture, const QRect& area)
+{
+    return QImage(picture.constBits() + static_cast<qsizetype>(area.y()) * picture.bytesPerLine()
+            + static_cast<qsizetype>(area.x()) * 4,
+        area.width(), area.height(), picture.bytesPerLine(), picture.format());
+}
+
+// The device pixels that cover `points`.
+QRect devicePixels(const QRectF& points, double pixelRatio)
+{
+    return coveringPixels(QRectF(points.topLeft() * pixelRatio, points.size() * pixelRatio));
+}
+
+bool fits(const QRect& area)
+{
+    return !area.isEmpty() && area.width() <= largestPx && area.height() <= largestPx;
+}
+
+}
+
+DeskPictures::DeskPictures(KeptPictures& kept)
+    : m_kept(kept)
+{
+    m_laid.reserve(slotCount);
+    m_drawing.reserve(EyeScene::maxPieces);
+}
+
+DeskPictures::~DeskPictures()
+{
+    forget();
+}
+
+void DeskPictures::forget()
+{
+    for (const auto& [key, appearance] : m_appearances) {
+        if (appearance.id != KeptPictures::none)
+            m_kept.drop(appearance.id);
+    }
+    m_appearances.clear();
+    m_bytes = 0;
+    for (Layer* layer : { &m_behind, &m_front }) {
+        if (layer->id != KeptPictures::none)
+            m_kept.drop(layer->id);
+        *layer = Layer {};
+    }
+    m_laid.clear();
+    m_covered.clear();
+    m_coveredAt.clear();
+    m_bounds = QRect();
+}
+
+void DeskPictures::begin(DeskScene& scene, const DeskSceneFrame& frame, double pixelRatio, const PieceSteps& steps)
+{
+    if (&scene == m_scene && scene.drawings() == m_drawings && frame.size == m_size && pixelRatio == m_ratio
+        && steps == m_steps)
+        return;
+    forget();
+    m_scene = &scene;
+    m_drawings = scene.drawings();
+    m_size = frame.size;
+    m_ratio = pixelRatio;
+    m_steps = steps;
+}
+
+void DeskPictures::lay(DeskScene& scene, const DeskSceneFrame& frame, double pixelRatio, const PieceSteps& steps)
+{
+    m_laid.clear();
+    m_bounds = QRect();
+    if (!frame.model)
+        return;
+    begin(scene, frame, pixelRatio, steps);
+    ++m_frame;
+    const QPointF petPixels = (frame.petTopLeft - frame.windowTopLeft) * pixelRatio;
+    m_petAt = QPoint(static_cast<int>(std::lround(petPixels.x())), static_cast<int>(std::lround(petPixels.y())));
+    DeskSceneFrame placed = frame;
+    placed.petTopLeft = QPointF(m_petAt) / pixelRatio + frame.windowTopLeft;
+    const int count = scene.petPieces(placed, pixelRatio, m_steps, m_pieces);
+
+    m_drawing.clear();
+    // Where a piece that cannot tell may draw: the pet's reach, from its top-left.
+    const QRect reach = devicePixels(DeskScene::petBounds(placed).translated(placed.windowTopLeft - placed.petTopLeft), pixelRatio);
+    for (int i = 0; i < count; ++i) {
+        const RigPiece& piece = m_pieces[static_cast<std::size_t>(i)];
+        if (m_appearances.contains(piece.key))
+            continue;
+        const QRect area = piece.area.isEmpty() ? reach : coveringPixels(piece.area).adjusted(-edgePx, -edgePx, edgePx, edgePx);
+        m_drawing.push_back({ piece, area, QRect() });
+    }
+    const QRect sceneArea = devicePixels(DeskScene::bounds(placed), pixelRatio);
+    drawPieces(scene, placed, pixelRatio);
+    drawLayer(m_behind, scene.drawsBehind(placed), sceneArea, pixelRatio,
+        [&](Canvas& canvas) { scene.paintBehind(canvas, placed); });
+    drawLayer(m_front, scene.drawsInFront(placed), sceneArea, pixelRatio,
+        [&](Canvas& canvas) { scene.paintFront(canvas, placed); });
+
+    m_covered.clear();
+    m_coveredAt.clear();
+    const auto put = [&](KeptPictures::Id id, const QRect& pixels, const QRegion* covered, QPoint at) {
+        m_laid.push_back({ id, pixels.translated(at) });
+        if (id == KeptPictures::none)
+            return;
+        m_bounds |= pixels.translated(at);
+        m_covered.push_back(covered);
+        m_coveredAt.push_back(at);
+    };
+    put(m_behind.id, m_behind.pixels, &m_behind.covered, QPoint());
+    for (int i = 0; i < count; ++i) {
+        Appearance& appearance = m_appearances[m_pieces[static_cast<std::size_t>(i)].key];
+        appearance.laidAt = m_frame;
+        put(appearance.id, appearance.pixels, &appearance.covered, m_petAt);
+    }
+    put(m_front.id, m_front.pixels, &m_front.covered, QPoint());
+    keepWithin(keptBytes);
+}
+
+void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, double pixelRatio)
+{
+    for (Drawing& drawing : m_drawing) {
+        if (!fits(drawing.scratch))
+            drawing.scratch = QRect();
+    }
+    // Drawn one under another in one picture, on one pool thread in one go: the raster
+    // engine then shares no blend out over the pool, and a frame of new appearances costs
+    // one hand-over. A first frame's many pieces go in a few goes, to keep the picture small.
+    for (std::size_t first = 0; first < m_drawing.size();) {
+        int width = 0;
+        int height = 0;
+        std::size_t end = first;
+        while (end < m_drawing.size() && (end == first || height + m_drawing[end].scratch.height() <= scratchRows)) {
+            width = std::max(width, m_drawing[end].scratch.width());
+            height += m_drawing[end].scratch.height();
+            ++end;
+        }
+        const std::span<Drawing> batch(m_drawing.begin() + static_cast<std::ptrdiff_t>(first), m_drawing.begin() + static_cast<std::ptrdiff_t>(end));
+        first = end;
+        if (m_scratch.width() < width || m_scratch.height() < height)
+            m_scratch = QImage(std::max(width, m_scratch.width()), std::max(height, m_scratch.height()),
+                QImage::Format_ARGB32_Premultiplied);
+        m_thread.run([&] {
+            QPainter painter(&m_scratch);
+            int top = 0;
+            for (Drawing& drawing : batch) {
+                const QRect at(QPoint(0, top), drawing.scratch.size());
+                top += at.height();
+                if (at.isEmpty())
+                    continue;
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillRect(at, Qt::transparent);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setClipRect(at);
+                painter.translate(at.topLeft() - drawing.scratch.topLeft());
+                m_canvas.begin(painter);
+                scene.paintPetPiece(m_canvas, frame, pixelRatio, drawing.piece);
+                m_canvas.end();
+                painter.restore();
+                drawing.inked = inkedBounds(within(m_scratch, at)).value_or(QRect()).translated(at.topLeft());
+            }
+        });
+        int top = 0;
+        for (const Drawing& drawing : batch) {
+            const QPoint at = drawing.scratch.topLeft() - QPoint(0, top);
+            top += drawing.scratch.height();
+            m_appearances[drawing.piece.key] = keepPicture(m_scratch, drawing.inked, at);
+        }
+    }
+}
+
+DeskPictures::Appearance DeskPictures::keepPicture(const QImage& scratch, const QRect& inked, QPoint at)
+{
+    ++m_drawnCount;
+    if (inked.isEmpty())
+        return {};
+    const QImage picture = within(scratch, inked);
+    Appearance appearance { .id = m_kept.keep(picture),
+        .pixels = inked.translated(at),
+        .covered = opaqueRegion(picture, inked.topLeft() + at),
+        .laidAt = m_frame,
+        .bytes = std::int64_t { inked.width() } * inked.height() * 4 };
+    if (appearance.id == KeptPictures::none)
+        return {};
+    m_bytes += appearance.bytes;
+    return appearance;
+}
+
+template<typename Paint>
+void DeskPictures::drawLayer(Layer& layer, bool shows, const QRect& area, double pixelRatio, Paint&& paint)
+{
+    QImage drawn;
+    QRect pixels;
+    if (shows && fits(area)) {
+        if (m_scratch.width() < area.width() || m_scratch.height() < area.height())
+            m_scratch = QImage(std::max(area.width(), m_scratch.width()), std::max(area.height(), m_scratch.height()),
+                QImage::Format_ARGB32_Premultiplied);
+        m_thread.run([&] {
+            QPainter painter(&m_scratch);
+            const QRect at(QPoint(0, 0), area.size());
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(at, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setClipRect(at);
+            painter.translate(-area.topLeft());
+            painter.scale(pixelRatio, pixelRatio);
+            m_canvas.begin(painter);
+            paint(m_canvas);
+            m_canvas.end();
+        });
+        if (const std::optional<QRect> inked = inkedBounds(within(m_scratch, QRect(QPoint(0, 0), area.size())))) {
+            drawn = within(m_scratch, *inked);
+            pixels = inked->translated(area.topLeft());
+        }
+    }
+    if (pixels == layer.pixels && drawn == layer.picture)
+        return;
+    if (layer.id != KeptPictures::none)
+        m_kept.drop(layer.id);
+    layer = Layer {};
+    if (drawn.isNull())
+        return;
+    layer.picture = drawn.copy();
+    layer.id = m_kept.keep(layer.picture);
+    layer.pixels = pixels;
+    layer.covered = opaqueRegion(layer.picture, pixels.topLeft());
+}
+
+void DeskPictures::keepWithin(std::int64_t bytes)
+{
+    if (m_bytes <= bytes && m_appearances.size() <= keptAppearances)
+        return;
+    // The least recently laid go first, down to three quarters of the room, so that the
+    // next pictures find room without another round; those of this frame stay.
+    std::vector<std::pair<std::int64_t, std::uint64_t>> byAge;
+    byAge.reserve(m_appearances.size());
+    for (const auto& [key, appearance] : m_appearances)
+        byAge.emplace_back(appearance.laidAt, key);
+    std::sort(byAge.begin(), byAge.end());
+    for (const auto& [laidAt, key] : byAge) {
+        if ((m_bytes <= bytes * 3 / 4 && m_appearances.size() <= keptAppearances * 3 / 4) || laidAt == m_frame)
+            break;
+        const auto it = m_appearances.find(key);
+        if (it->second.id != KeptPictures::none)
+            m_kept.drop(it->second.id);
+        m_bytes -= it->second.bytes;
+        m_appearances.erase(it);
+    }
+}
+
+QRegion DeskPictures::covered() const
+{
+    QRegion region;
+    for (std::size_t i = 0; i < m_covered.size(); ++i)
+        region += m_covered[i]->translated(m_coveredAt[i]);
+    return region;
+}
+
+}

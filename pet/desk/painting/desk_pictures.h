@@ -1,0 +1,129 @@
+#pragma once
+
+#include "pet/rig/eye_scene.h"
+#include "pet/rig/piece_key.h"
+#include "toolkit/canvas.h"
+#include "toolkit/kept_pictures.h"
+#include "toolkit/kept_pool_thread.h"
+
+#include <QImage>
+#include <QRegion>
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+namespace pemmo {
+
+class DeskScene;
+struct DeskSceneFrame;
+
+// The desk scene as pictures kept where the window is shown. Each piece of the pet (a part,
+// or one sprite of a part) is drawn once for each of its appearances, kept and laid down
+// from then on, so a frame whose pet only moves, sways or breathes among appearances made
+// before draws and sends nothing; what lies behind the pet (traces, a friend, the bubbles)
+// and in front of it (a friend's note) is drawn as one picture each, sent again only when
+// its pixels change. The pet stands on whole device pixels, where it is drawn alike.
+// Pictures are kept while they are laid, the least recently laid given up beyond
+// `keptBytes`. Painting only; on the thread that owns it.
+class DeskPictures {
+public:
+    // The most bytes of pixels kept, and the most appearances (some draw nothing).
+    static constexpr std::int64_t keptBytes = std::int64_t { 8 } << 20;
+    static constexpr std::size_t keptAppearances = 4096;
+    // A piece's appearance is kept for changes that move its drawing by at most this many
+    // device pixels.
+    static constexpr double stepPx = 0.125;
+    // The slots of a frame: what lies behind, the pet's pieces, what lies in front.
+    static constexpr std::size_t slotCount = EyeScene::maxPieces + 2;
+
+    explicit DeskPictures(KeptPictures& kept);
+    ~DeskPictures();
+    DeskPictures(const DeskPictures&) = delete;
+    DeskPictures& operator=(const DeskPictures&) = delete;
+
+    // Lays the frame out at `pixelRatio` device pixels a point, drawing and keeping what it
+    // shows for the first time; a piece's picture stands for its drawing within `steps`. A
+    // scene that draws otherwise than before (another pet, new settings or pictures, another
+    // size or steps) starts anew.
+    void lay(DeskScene& scene, const DeskSceneFrame& frame, double pixelRatio, const PieceSteps& steps);
+    // The pictures laid, in window device pixels, one slot each; the same number of slots
+    // from frame to frame while the pet's parts stay.
+    [[nodiscard]] std::span<const KeptPictures::Laid> laid() const { return m_laid; }
+    // The window device pixels all the laid pictures cover.
+    [[nodiscard]] const QRect& bounds() const { return m_bounds; }
+    // Where the pet's square's top-left stands, window device pixels.
+    [[nodiscard]] QPoint petAt() const { return m_petAt; }
+    // The window device pixels at least half opaque in some laid picture.
+    [[nodiscard]] QRegion covered() const;
+    // Gives up every kept picture.
+    void forget();
+
+    // The steps within which a piece's picture stands for its drawing, as of the last frame.
+    [[nodiscard]] const PieceSteps& steps() const { return m_steps; }
+    // Pictures drawn and kept so far, and the bytes kept now.
+    [[nodiscard]] std::int64_t drawn() const { return m_drawnCount; }
+    [[nodiscard]] std::int64_t bytes() const { return m_bytes; }
+
+private:
+    // One appearance of a piece, kept: where it lies from the pet's top-left and what of it
+    // is at least half opaque (device pixels), when it was last laid.
+    struct Appearance {
+        KeptPictures::Id id = KeptPictures::none;
+        QRect pixels;
+        QRegion covered;
+        std::int64_t laidAt = 0;
+        std::int64_t bytes = 0;
+    };
+    // A picture drawn on the client and kept while its pixels stay.
+    struct Layer {
+        KeptPictures::Id id = KeptPictures::none;
+        QRect pixels;
+        QImage picture;
+        QRegion covered;
+    };
+    // A piece to draw, and what came of it.
+    struct Drawing {
+        RigPiece piece;
+        QRect scratch;
+        QRect inked;
+    };
+
+    void begin(DeskScene& scene, const DeskSceneFrame& frame, double pixelRatio, const PieceSteps& steps);
+    void drawPieces(DeskScene& scene, const DeskSceneFrame& frame, double pixelRatio);
+    // Draws `paint` (window points) over `area` (window device pixels) into the layer, sent
+    // again when its pixels changed; `paint` draws nothing, the layer lies empty.
+    template<typename Paint>
+    void drawLayer(Layer& layer, bool shows, const QRect& area, double pixelRatio, Paint&& paint);
+    void keepWithin(std::int64_t bytes);
+    [[nodiscard]] Appearance keepPicture(const QImage& scratch, const QRect& inked, QPoint at);
+
+    KeptPictures& m_kept;
+    std::unordered_map<std::uint64_t, Appearance> m_appearances;
+    std::int64_t m_bytes = 0;
+    std::int64_t m_frame = 0;
+    std::int64_t m_drawnCount = 0;
+    // What the pictures kept were drawn for.
+    const DeskScene* m_scene = nullptr;
+    std::uint64_t m_drawings = 0;
+    double m_size = 0;
+    double m_ratio = 0;
+    PieceSteps m_steps;
+
+    std::array<RigPiece, EyeScene::maxPieces> m_pieces {};
+    std::vector<Drawing> m_drawing;
+    std::vector<KeptPictures::Laid> m_laid;
+    std::vector<const QRegion*> m_covered;
+    std::vector<QPoint> m_coveredAt;
+    QRect m_bounds;
+    QPoint m_petAt;
+    Layer m_behind;
+    Layer m_front;
+    QImage m_scratch;
+    Canvas m_canvas;
+    KeptPoolThread m_thread;
+};
+
+}

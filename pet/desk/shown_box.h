@@ -1,0 +1,42 @@
+#pragma once
+
+#include "toolkit/clock.h"
+
+#include <QPoint>
+#include <QRect>
+
+#include <cstdint>
+#include <optional>
+
+namespace pemmo {
+
+// The box of the stage the desk window covers, device pixels: it holds all that is drawn
+// with room around it, and moves along with the pet, so that a pet on its way keeps its
+// place in the window and the window merely moves. It slides or grows at once when what
+// is drawn leaves it, and shrinks once it has been far larger than needed for a while.
+class ShownBox {
+public:
+    // A box more than twice as large as needed is made smaller once it stayed so this long:
+    // a bubble or speed lines that come and go find the room they had.
+    static constexpr std::int64_t shrinkAfterMs = 8000;
+
+    explicit ShownBox(const Clock& clock)
+        : m_clock(&clock)
+    {
+    }
+
+    // The box for what is drawn now (`drawn`, nothing when empty) and the pet's top-left.
+    const QRect& fit(const QRect& drawn, QPoint pet);
+    [[nodiscard]] const QRect& box() const { return m_box; }
+    // Forgets the box: the next is fitted anew.
+    void reset() { m_box = QRect(); }
+
+private:
+    const Clock* m_clock;
+    QRect m_box;
+    QPoint m_pet;
+    // Since when the box has been far larger than it must be (monotonic ms), while it is.
+    std::optional<std::int64_t> m_tooLargeSinceMs;
+};
+
+}

@@ -1,0 +1,169 @@
+#include "pet/desk/painting/desk_pictures.h"
+
+#include "pet/desk/desk_piece_steps.h"
+#include "pet/desk/painting/desk_scene.h"
+#include "pet/desk/painting/desk_snapshot.h"
+#include "pet/desk/pet_stage.h"
+#include "pet/rig/capability.h"
+#include "tests/pet/rig/style_pictures.h"
+#include "tests/support/composed_pictures.h"
+#include "tests/support/face_fixture.h"
+#include "tests/support/picture_difference.h"
+#include "toolkit/picture_frame.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace pemmo {
+namespace {
+
+// A standard pet on a small window of its own, shown through kept pictures composed on the
+// client, and drawn directly for a look at the same frame.
+class DeskPicturesTest : public look::StylePicturesTest {
+protected:
+    static constexpr double petSize = 75;
+    static constexpr QSize view { 240, 220 };
+
+    struct Desk {
+        explicit Desk(EyeStyle style, double pixelRatio)
+            : face(test::FaceSetup { .config = EyeConfig {}.withStyle(style) })
+            , ratio(pixelRatio)
+            , kept(view * pixelRatio)
+            , pictures(kept)
+            , shown(kept)
+        {
+            const EyeConfig& config = face.model.config;
+            frame.view = QSizeF(view);
+            frame.petTopLeft = QPointF(80, 70);
+            frame.size = petSize;
+            frame.reach = pet_stage::deskReach(config, petSize);
+            frame.extent = DeskScene::measureExtent(config, petSize);
+            frame.model = &face.model;
+        }
+
+        void pose(std::string_view name)
+        {
+            EyeDrive& drive = face.model.drive();
+            drive.reset(0.0);
+            desk_snapshot::applyPose(drive, name);
+        }
+
+        // The frame composed from the pet's pieces, and drawn directly where they stand.
+        QImage composed()
+        {
+            pictures.lay(scene, frame, ratio, deskPieceSteps(scene, frame, ratio));
+            shown.show(pictures.laid(), QRect(QPoint(0, 0), view * ratio));
+            return kept.window();
+        }
+        QImage drawn()
+        {
+            DeskSceneFrame placed = frame;
+            placed.petTopLeft = QPointF(pictures.petAt()) / ratio;
+            QImage image(view * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(ratio, ratio);
+            Canvas canvas(painter);
+            scene.paint(canvas, placed);
+            canvas.end();
+            return image;
+        }
+
+        test::LiveFace face;
+        double ratio;
+        test::ComposedPictures kept;
+        DeskPictures pictures;
+        PictureFrame shown;
+        DeskScene scene;
+        DeskSceneFrame frame;
+    };
+};
+
+// Moves every channel the pet's parts read to one end of the step it is in, on its side of
+// nothing: the pieces drawn at the one end stand in for the other. (What every part reads,
+// the body's scale, stretch, tilt and offsets, moves it as a whole, weighed where it lands.)
+void toStepEnd(Pose& pose, const PieceSteps& steps, bool upper)
+{
+    const ChannelSet body = capability::bodyChannels();
+    for (const Channel channel : allChannels) {
+        const double step = steps.channels[indexOf(channel)];
+        const ChannelKind kind = kindOf(channel);
+        if (!(step > 0) || kind == ChannelKind::toggle || kind == ChannelKind::wardrobe || body.test(indexOf(channel)))
+            continue;
+        const double side = pose[channel] < 0 ? -1 : 1;
+        const double whole = std::abs(std::round(pose[channel] / step));
+        const double end = upper ? whole + 0.49 : (whole == 0 ? 0.01 : whole - 0.49);
+        pose.set(channel, side * end * step);
+    }
+}
+
+// Every style in several poses, moved by less than a step or turned, where pictures of the
+// pieces drawn before stand in: laid over one another they look as the pet drawn in one go.
+TEST_F(DeskPicturesTest, APetComposedFromItsPiecesLooksAsOneDrawnDirectly)
+{
+    for (const EyeStyle style : look::offered()) {
+        if (style == EyeStyle::custom)
+            continue;
+        look::loadPictures(style);
+        for (const double ratio : { 1.0, 2.0 }) {
+            Desk desk(style, ratio);
+            for (const std::string_view pose : { "rest", "blink", "wave", "wave up a step", "left", "smile", "turned" }) {
+                const bool edge = pose == "wave up a step";
+                desk.pose(edge || pose == "turned" ? "wave" : pose);
+                if (edge) {
+                    // Drawn at one end of each channel's step, shown at the other.
+                    toStepEnd(desk.face.model.drive().pose, desk.pictures.steps(), false);
+                    (void)desk.composed();
+                    desk.pose("wave");
+                    toStepEnd(desk.face.model.drive().pose, desk.pictures.steps(), true);
+                    desk.frame.petTopLeft += QPointF(0.2, -0.15);
+                }
+                desk.frame.tiltDeg = pose == "turned" ? 12 : 0;
+                const std::int64_t drawnBefore = desk.pictures.drawn();
+                const QImage composed = desk.composed();
+                const std::string where = std::string(styleId(style)) + " " + std::string(pose) + " x" + std::to_string(int(ratio));
+                // A third of the pieces at least show from pictures drawn at the step's other end
+                // (a sprite's place is weighed where it lands, as the body's motion is).
+                if (edge) {
+                    EXPECT_LE(3 * (desk.pictures.drawn() - drawnBefore), 2 * std::ssize(desk.pictures.laid())) << where;
+                }
+                const test::PictureDifference off = test::pictureDifference(composed, desk.drawn());
+                EXPECT_LE(off.mean, test::PictureDifference::composedMean) << where;
+                EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << where;
+            }
+        }
+    }
+}
+
+// A pet that only moves among appearances it showed before draws and keeps nothing new, and
+// its window is composed again only where a piece changed.
+TEST_F(DeskPicturesTest, AppearancesShownBeforeAreNeitherDrawnNorKeptAgain)
+{
+    look::loadPictures(EyeStyle::marmalade4);
+    Desk desk(EyeStyle::marmalade4, 1.0);
+    for (const std::string_view pose : { "rest", "wave" }) {
+        desk.pose(pose);
+        (void)desk.composed();
+    }
+    const std::int64_t drawn = desk.pictures.drawn();
+    const int kept = desk.kept.kept;
+    for (const std::string_view pose : { "rest", "wave", "rest" }) {
+        desk.pose(pose);
+        (void)desk.composed();
+    }
+    EXPECT_EQ(desk.pictures.drawn(), drawn);
+    EXPECT_EQ(desk.kept.kept, kept);
+
+    // Moved by whole pixels, it is the same pictures laid elsewhere.
+    desk.frame.petTopLeft += QPointF(7, -3);
+    const QImage moved = desk.composed();
+    EXPECT_EQ(desk.pictures.drawn(), drawn);
+    EXPECT_LE(test::pictureDifference(moved, desk.drawn()).mean, test::PictureDifference::composedMean);
+}
+
+}
+}

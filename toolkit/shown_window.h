@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+
+#include <cstdint>
+#include <optional>
+
+namespace pemmo {
+
+// The native window a view shows its drawing through, past Qt's painting, at the top-left of
+// its top-level window: pixels sent from the client, the top-level's shape where it cannot
+// be composited, and the display's other clients held off while one frame's requests are
+// carried out. Requests are queued and reach the display together at `flush`.
+class ShownWindow {
+public:
+    virtual ~ShownWindow() = default;
+
+    // The native window.
+    [[nodiscard]] virtual std::uint32_t id() const = 0;
+    // Sends `pixels` (within the picture) of `picture`, premultiplied ARGB, to the window's
+    // device pixels from `at` on.
+    virtual void show(const QImage& picture, const QRect& pixels, QPoint at) = 0;
+    // Makes `pixels` (device pixels) of the window clear.
+    virtual void clear(const QRect& pixels) = 0;
+    // Shows only `region` (device pixels) of the top-level window; all of it for none.
+    virtual void shape(const std::optional<QRegion>& region) = 0;
+    // What is queued from here until `flush` is carried out with the display's other
+    // clients held off: nobody sees the window between its requests.
+    virtual void hold() = 0;
+    // Sends what is queued, and ends a hold.
+    virtual void flush() = 0;
+};
+
+}
