@@ -351,7 +351,9 @@ void EyesModel::advance(double dt)
 
 double EyesModel::dueInS() const
 {
-    double due = std::min(m_life.dueInS(mood()), m_body.fidget.dueInS());
+    const bool asleep = mood() == EyeMood::asleep;
+    double due = std::min({ m_life.dueInS(mood()), m_body.fidget.dueInS(), m_speech.dueInS(),
+        m_bubbles.dueInS(asleep, m_engine->dreaming()) });
     if (config.gesturesEnabled || !m_engine->isIdle())
         due = std::min(due, m_engine->dueInS());
     // The mood may turn when one of its hours passes (a dream ends, a roused pet tires).

@@ -98,10 +98,9 @@ public:
     // One frame of dt seconds; a frame time that is no number or negative counts as none.
     void advance(double dt);
     // Seconds until the face's own life next changes what it shows of its own accord: a
-    // blink, a glance, a gesture starting or ending, a fidget, an hour its mood may turn
-    // at. Its steady motions (breath, sway) and its chances rolled frame by frame (a snot
-    // bubble, a line to say) are not told: the owner weighs the motions as they are drawn,
-    // and the chances are the same however long the frames.
+    // blink, a glance, a gesture starting or ending, a fidget, a line said or gone, a sleep
+    // bubble come, under way or gone, an hour its mood may turn at. Its steady motions
+    // (breath, sway, a bubble's swell) are not told: the owner weighs them as they are drawn.
     [[nodiscard]] double dueInS() const;
     void trigger(EyeGesture gesture);
     // Catches the model's clock up with the wall clock and follows a change of pet.

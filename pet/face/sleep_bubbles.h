@@ -22,6 +22,10 @@ public:
     bool stepSnot(double dt, bool asleep, std::optional<DreamKind> dreaming, EyeDrive& drive);
     // One frame of the thought cloud; a new dream routine may bring one.
     void stepDream(double dt, std::optional<DreamKind> dreaming, const std::optional<Routine>& routine);
+    // Seconds until the bubbles next change of their own accord: a snot bubble comes,
+    // begins to swell, bursts or is gone; a cloud begins to fade in or is gone. Their steady
+    // motions between are not told (see EyesModel::dueInS).
+    [[nodiscard]] double dueInS(bool asleep, std::optional<DreamKind> dreaming) const;
     // The user pops the snot bubble: the face the pet wakes with, none when no whole
     // bubble is there. bond 0..1.
     std::optional<EyeGesture> popSnot(double bond);
@@ -33,6 +37,9 @@ public:
 
 private:
     Random m_random;
+    // What is left of the chance of a snot bubble, in mean waits between bubbles: one comes
+    // when it runs out, so it comes at a time known in advance, however long the frames.
+    double m_snotChanceLeft = 0;
     std::optional<SnotBubble> m_snot;
     std::optional<DreamBubble> m_dream;
     // The dream routine for which a cloud was last considered.

@@ -28,6 +28,14 @@ bool Speech::stepDue(double dt)
     return m_waitS <= 0;
 }
 
+double Speech::dueInS() const
+{
+    if (!m_saying)
+        return std::max(m_waitS, 0.0);
+    const double fadeAt = chatter::lineFadeAt(static_cast<int>(m_saying->glyphs.size()));
+    return std::max((m_saying->age < fadeAt ? fadeAt : m_saying->life()) - m_saying->age, 0.0);
+}
+
 bool Speech::reacts(std::int64_t nowMs, double strength, double roll)
 {
     if (!chatter::reactionSpeaks(nowMs - m_lastLineMs, strength, roll))

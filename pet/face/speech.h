@@ -29,6 +29,9 @@ public:
 
     [[nodiscard]] const std::optional<Saying>& saying() const { return m_saying; }
     [[nodiscard]] double waitS() const { return m_waitS; }
+    // Seconds until what is said next changes of its own accord: the line on show begins
+    // to fade out or is gone, or else a musing is due.
+    [[nodiscard]] double dueInS() const;
     [[nodiscard]] std::int64_t lastLineMs() const { return m_lastLineMs; }
 
 private:

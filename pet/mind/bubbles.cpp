@@ -15,7 +15,6 @@ constexpr double twoPi = 2 * std::numbers::pi;
 constexpr std::string_view thoughtGlyph = "💭";
 constexpr std::string_view sleepGlyph = "💤";
 // Seconds of the fades.
-constexpr double fadeIn = 0.7;
 constexpr double fadeOut = 0.9;
 constexpr double cloudPop = 0.45;
 constexpr double snotPop = 0.4;
@@ -67,7 +66,7 @@ double DreamBubble::alpha() const
 {
     if (poppedAt)
         return 0;
-    const double in = bubbles::ease((age - appearAt) / fadeIn);
+    const double in = bubbles::ease((age - appearAt) / fadeInS);
     return endedAt ? in * (1 - bubbles::ease((age - *endedAt) / fadeOut)) : in;
 }
 

@@ -18,6 +18,9 @@ namespace pemmo {
 
 // The thought cloud showing a dream as two or three emoji.
 struct DreamBubble {
+    // Seconds the cloud takes to fade in.
+    static constexpr double fadeInS = 0.7;
+
     DreamKind kind = DreamKind::happy;
     std::vector<std::string> glyphs;
     double appearAt = 0; // seconds of age before it fades in

@@ -9,6 +9,9 @@ namespace pemmo {
 
 namespace {
 
+// Seconds a line takes to fade out.
+constexpr double lineFadeS = 0.45;
+
 // The lines of each topic, in pick order.
 constexpr std::array<std::string_view, 5> helloLines { "👋 😊", "👀 ✨ 😄", "🙌 🥳", "👋 💕", "😮 👋 😁" };
 constexpr std::array<std::string_view, 5> morningLines { "☀️ 👋 😊", "🥱 ☕", "🌅 ✨ 🙂", "😪 ➡️ 😃", "🐓 ❗ 😆" };
@@ -207,7 +210,12 @@ std::vector<std::string> glyphsOf(std::string_view text)
 
 double lineLife(int glyphs)
 {
-    return (glyphs - 1) * 0.32 + 2.8 + 0.45;
+    return lineFadeAt(glyphs) + lineFadeS;
+}
+
+double lineFadeAt(int glyphs)
+{
+    return (glyphs - 1) * 0.32 + 2.8;
 }
 
 double bubbleAlpha(int glyphs, double age)
@@ -215,7 +223,7 @@ double bubbleAlpha(int glyphs, double age)
     const double life = lineLife(glyphs);
     if (!(age >= 0) || age >= life)
         return 0;
-    return std::min(clampTo(age / 0.15, 0.0, 1.0), clampTo((life - age) / 0.45, 0.0, 1.0));
+    return std::min(clampTo(age / 0.15, 0.0, 1.0), clampTo((life - age) / lineFadeS, 0.0, 1.0));
 }
 
 std::span<const std::string_view> linesOf(Topic topic)

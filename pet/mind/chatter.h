@@ -128,6 +128,8 @@ inline constexpr std::string_view anyFriend = "👯";
 std::vector<std::string> glyphsOf(std::string_view text);
 // Seconds a line of n glyphs is on show.
 double lineLife(int glyphs);
+// The age at which a line of n glyphs begins to fade out.
+double lineFadeAt(int glyphs);
 // Fades in over 0.15 s and out over the last 0.45 s; 0 outside the line's life.
 double bubbleAlpha(int glyphs, double age);
 

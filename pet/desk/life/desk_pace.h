@@ -23,11 +23,11 @@ namespace desk_pace {
 inline constexpr double awakeHz = 18;
 inline constexpr double asleepHz = 5;
 // The longest a still pet sleeps between steps. Its face tells when its next blink, glance,
-// gesture or fidget is due and the drawing when it moves a point; what tells nothing (a
-// line the pet may say, the mind's hours, a chance rolled frame by frame) shows at the
-// next step, this long after at most.
+// gesture, fidget, line or sleep bubble is due and the drawing when it moves a point; what
+// tells nothing (the mind's slow drift, the hours of the night and the calendar) shows at
+// the next step, this long after at most.
 inline constexpr double awakeLongestS = 1.0;
-inline constexpr double asleepLongestS = 2.0;
+inline constexpr double asleepLongestS = 30.0;
 // The longest wait while something moves: the motion is stepped at least this often.
 inline constexpr double movingLongestS = 0.05;
 // The display rate assumed when the screen does not tell its own.

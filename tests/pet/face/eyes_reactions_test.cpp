@@ -3,6 +3,8 @@
 #include "pet/ambient/power.h"
 #include "pet/core/eye_drive.h"
 #include "pet/face/eyes_model.h"
+#include "pet/mind/bubbles.h"
+#include "pet/mind/chatter.h"
 #include "pet/mind/pet_profile.h"
 #include "pet/rig/capability.h"
 #include "tests/support/face_fixture.h"
@@ -290,6 +292,52 @@ TEST(EyesReactions, SleepBubblesAndDreamTalk)
     Face awake;
     awake.model.sayDream(DreamKind::happy);
     EXPECT_TRUE(awake.model.saying());
+}
+
+// A sleeping pet's face tells in advance when its bubbles and lines change, so that the
+// desk, which steps a still pet only when a change is due, shows each at its moment: a snot
+// bubble that comes, bursts or is gone; a cloud that fades in or is gone; a line said,
+// fading or gone. Each such change falls in a frame that began with it due.
+TEST(EyesReactions, ASleepingFaceTellsWhenItsBubblesAndLinesChange)
+{
+    Face face(3);
+    face.model.ambient.quiet = true;
+    const auto seen = [&] {
+        const std::optional<SnotBubble>& snot = face.model.bubbles().snot();
+        const std::optional<DreamBubble>& dream = face.model.bubbles().dream();
+        const std::optional<Saying>& saying = face.model.saying();
+        return std::array {
+            snot.has_value(),
+            snot && snot->poppedAt,
+            dream.has_value(),
+            dream && dream->alpha() > 0,
+            saying.has_value(),
+            saying && chatter::bubbleAlpha(static_cast<int>(saying->glyphs.size()), saying->age) < 1,
+        };
+    };
+    constexpr double frameS = 0.05;
+    std::array<int, 6> changes {};
+    for (double t = 0; t < 40 * 60; t += frameS) {
+        if (t > 20 * 60 && !face.model.engine().dreaming())
+            face.model.dreamNow();
+        const auto before = seen();
+        const double dueS = face.model.dueInS();
+        face.frame(frameS);
+        const auto after = seen();
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (after[i] == before[i])
+                continue;
+            ++changes[i];
+            // A cloud comes unseen, to fade in later; a line settles after fading in and
+            // popping its glyphs, which the desk paints at every frame until they settle.
+            if (i == 2 || (i == 5 && before[i]))
+                continue;
+            EXPECT_LE(dueS, frameS + 1e-9) << "change " << i << " at " << t << " s was not due";
+        }
+    }
+    EXPECT_GE(changes[0], 4) << "no snot bubbles came and went";
+    EXPECT_GE(changes[3], 2) << "no cloud came";
+    EXPECT_GE(changes[4], 2) << "nothing was said";
 }
 
 TEST(EyesReactions, DreamingAndWaking)
