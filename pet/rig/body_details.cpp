@@ -1,11 +1,14 @@
 #include "pet/rig/body_details.h"
 
+#include "pet/rig/argb_mix.h"
 #include "pet/rig/face_frame.h"
 #include "pet/rig/plain_body.h"
+#include "pet/rig/unit_hash.h"
 #include "toolkit/canvas.h"
 
 #include <cmath>
 #include <numbers>
+#include <span>
 
 namespace pemmo {
 
@@ -29,26 +32,27 @@ constexpr Curve lanternRibs[] = { { { -0.46, -0.84 }, { -0.9, 0.0 }, { -0.42, 0.
     { { 0.46, -0.84 }, { 0.9, 0.0 }, { 0.42, 0.86 } } };
 constexpr double glowReach = 1.6;
 
-// Graphite lines, from the middle toward the side turned from the light.
-constexpr double hatchFirst = 0.18;
-constexpr double hatchStep = 0.085;
-constexpr double hatchWidth = 0.02;
-constexpr double hatchAlpha = 0.42;
+// A seed's rim runs round its lower part this far in, and its scar sits at the point.
+constexpr double rimInset = 0.88;
 
-// Strokes of paint: lighter ones on the lit side, darker ones on the far side.
-constexpr Curve litStrokes[] = {
-    { { -0.7, -0.2 }, { -0.4, -0.65 }, { 0.1, -0.75 } },
-    { { -0.78, 0.18 }, { -0.58, -0.3 }, { -0.16, -0.46 } },
-    { { -0.3, -0.86 }, { 0.1, -0.96 }, { 0.45, -0.8 } },
+// A nut's cap: its lip and crown, a darker, greyer brown than the nut, scaled in rows.
+constexpr double capLip = -0.56;
+constexpr double capCrown = -1.02;
+constexpr double capHalf = 0.68;
+constexpr double capGrey = 0.35;
+
+// A slime's puddle, and the bubbles caught in it.
+constexpr QRectF puddle { -1.1, 0.56, 2.2, 0.28 };
+struct Bubble {
+    QPointF centre;
+    double radius;
 };
-constexpr Curve shadeStrokes[] = {
-    { { 0.76, 0.08 }, { 0.62, 0.6 }, { 0.1, 0.82 } },
-    { { 0.46, 0.34 }, { 0.2, 0.7 }, { -0.3, 0.8 } },
-    { { 0.86, -0.32 }, { 0.88, 0.2 }, { 0.66, 0.52 } },
-    { { -0.62, 0.54 }, { -0.2, 0.9 }, { 0.22, 0.9 } },
-};
-constexpr double brushWidth = 0.17;
-constexpr double brushAlpha = 0.3;
+constexpr Bubble bubbles[] = { { { 0.44, 0.3 }, 0.075 }, { { 0.6, 0.06 }, 0.045 }, { { -0.5, 0.36 }, 0.055 } };
+
+// Dust: motes drifting about the ball, and loose fibres standing off its edge.
+constexpr Bubble motes[] = { { { -1.14, -0.56 }, 0.04 }, { { 1.16, -0.22 }, 0.03 }, { { 1.04, 0.66 }, 0.045 },
+    { { -1.02, 0.74 }, 0.028 } };
+constexpr int fibres = 7;
 
 // A leaf from `root` to `tip`, `width` across at its widest.
 void leafInto(QPainterPath& out, QPointF root, QPointF tip, double width)
@@ -64,37 +68,25 @@ void leafInto(QPainterPath& out, QPointF root, QPointF tip, double width)
     out.closeSubpath();
 }
 
-// A stalk from `from` to `to`, `width` wide in `colour`, outlined `line` wide.
-void paintStalk(Canvas& canvas, QPointF from, QPointF to, Argb colour, double width, double line)
+// A stalk from `from` to `to`, `width` wide in `colour`, outlined `line` wide in `ink`.
+void paintStalk(Canvas& canvas, QPointF from, QPointF to, Argb colour, double width, double line, Argb ink = leafLine)
 {
-    canvas.drawLine(from, to, Paint::stroke(leafLine, width + line, StrokeCap::round));
+    canvas.drawLine(from, to, Paint::stroke(ink, width + line, StrokeCap::round));
     canvas.drawLine(from, to, Paint::stroke(colour, width, StrokeCap::round));
 }
 
+QPointF polar(double angle)
+{
+    return { std::sin(angle), -std::cos(angle) };
 }
 
-void BodyDetails::fuzzyOutlineInto(QPainterPath& out, QPointF centre, double radius)
-{
-    // Tufts every few degrees: the points alternate between the full radius and a little
-    // within it, joined by a smooth closed curve through them (Catmull-Rom).
-    constexpr int points = 56;
-    const auto at = [&](int i) {
-        const int k = ((i % points) + points) % points;
-        const double angle = 2 * std::numbers::pi * k / points;
-        const double r = radius * (k % 2 == 0 ? 1.0 : 1 - fuzzDip);
-        return centre + QPointF(std::sin(angle), -std::cos(angle)) * r;
-    };
-    out.clear();
-    out.moveTo(at(0));
-    for (int i = 0; i < points; ++i)
-        out.cubicTo(at(i) + (at(i + 1) - at(i - 1)) / 6.0, at(i + 1) - (at(i + 2) - at(i)) / 6.0, at(i + 1));
-    out.closeSubpath();
 }
 
 void BodyDetails::paintBehind(Canvas& canvas, BodyDetail detail, const Body& body, const FaceFrame& frame,
     const PlainBody& skin) const
 {
     const double r = body.radius;
+    const auto at = [&body, r](QPointF p) { return body.centre + p * r; };
     switch (detail) {
     case BodyDetail::lantern: {
         const QPointF c = body.centre;
@@ -119,18 +111,36 @@ void BodyDetails::paintBehind(Canvas& canvas, BodyDetail detail, const Body& bod
         skin.paintLimbs(canvas, m_shapes, body.face, body.centre, r);
         return;
     }
+    case BodyDetail::slime:
+        m_shapes[0].clear();
+        m_shapes[0].addEllipse(QRectF(at(puddle.topLeft()), at(puddle.bottomRight())));
+        skin.paintLimbs(canvas, std::span(m_shapes).first(1), body.face, body.centre, r);
+        return;
+    case BodyDetail::dust:
+        for (const Bubble& mote : motes) {
+            canvas.drawCircle(at(mote.centre), mote.radius * r, Paint::fill(body.tones.light));
+            canvas.drawCircle(at(mote.centre), mote.radius * r,
+                Paint::stroke(body.tones.line, PlainBody::lineShare * r / 2));
+        }
+        return;
     case BodyDetail::none:
     case BodyDetail::hatching:
     case BodyDetail::brushwork:
+    case BodyDetail::inkLine:
     case BodyDetail::leaf:
     case BodyDetail::sprouts:
-    case BodyDetail::fuzz:
+    case BodyDetail::inkDrop:
+    case BodyDetail::seed:
+    case BodyDetail::nut:
+    case BodyDetail::screen:
         return;
     }
 }
 
-void BodyDetails::paintOver(Canvas& canvas, BodyDetail detail, const Body& body, const QPainterPath& outline) const
+void BodyDetails::paintOver(Canvas& canvas, BodyDetail detail, const Body& body, const QPainterPath& outline,
+    const PlainBody& skin) const
 {
+    const BodyFinish::Body finish { .centre = body.centre, .radius = body.radius, .tones = body.tones };
     switch (detail) {
     case BodyDetail::leaf:
         paintLeaf(canvas, body);
@@ -142,14 +152,32 @@ void BodyDetails::paintOver(Canvas& canvas, BodyDetail detail, const Body& body,
         paintLanternFrame(canvas, body, outline);
         return;
     case BodyDetail::hatching:
-        paintHatching(canvas, body, outline);
+        m_finish.paintHatching(canvas, finish, outline);
         return;
     case BodyDetail::brushwork:
-        paintBrushwork(canvas, body, outline);
+        m_finish.paintBrushwork(canvas, finish, outline);
+        return;
+    case BodyDetail::inkLine:
+        m_finish.paintInkLine(canvas, finish, outline, face_ink::darkInk);
+        return;
+    case BodyDetail::screen:
+        m_finish.paintScreen(canvas, finish, body.accent);
+        return;
+    case BodyDetail::seed:
+        paintSeedRim(canvas, body);
+        return;
+    case BodyDetail::nut:
+        paintNutCap(canvas, body, skin);
+        return;
+    case BodyDetail::slime:
+        paintSlimeGloss(canvas, body);
+        return;
+    case BodyDetail::dust:
+        paintDustFibres(canvas, body);
         return;
     case BodyDetail::none:
-    case BodyDetail::fuzz:
     case BodyDetail::frogEyes:
+    case BodyDetail::inkDrop:
         return;
     }
 }
@@ -206,42 +234,81 @@ void BodyDetails::paintLanternFrame(Canvas& canvas, const Body& body, const QPai
     }
 }
 
-void BodyDetails::paintHatching(Canvas& canvas, const Body& body, const QPainterPath& outline) const
+void BodyDetails::paintSeedRim(Canvas& canvas, const Body& body) const
 {
     const double r = body.radius;
-    const CanvasSave saved(canvas);
-    canvas.clipPath(outline);
-    // Lines running up to the right, laid from the middle toward the lower right.
-    const QPointF along(std::numbers::sqrt2 / 2, -std::numbers::sqrt2 / 2);
-    const QPointF toward(std::numbers::sqrt2 / 2, std::numbers::sqrt2 / 2);
+    const auto at = [&body, r](double x, double y) { return body.centre + QPointF(x, y) * r; };
+    // The rim round the lower part of the seed, below the eyes, ending at its sides.
     m_path.clear();
-    for (double offset = hatchFirst; offset < 1.0; offset += hatchStep) {
-        const QPointF middle = body.centre + toward * (offset * r);
-        m_path.moveTo(middle - along * (1.2 * r));
-        m_path.lineTo(middle + along * (1.2 * r));
-    }
-    canvas.drawPath(m_path, Paint::stroke(withOpacity(body.tones.line, hatchAlpha), hatchWidth * r));
-    // A second, lighter line a little off the first, as a sketch has.
-    canvas.translate(QPointF(0.025, -0.02) * r);
-    canvas.drawPath(outline, Paint::stroke(withOpacity(body.tones.line, 0.35), 0.02 * r, StrokeCap::round));
+    m_path.moveTo(at(-0.74 * rimInset, 0.0));
+    m_path.cubicTo(at(-0.74 * rimInset, 0.42), at(-0.3, 0.74), at(0, 0.98 * rimInset));
+    m_path.cubicTo(at(0.3, 0.74), at(0.74 * rimInset, 0.42), at(0.74 * rimInset, 0.0));
+    canvas.drawPath(m_path, Paint::stroke(withOpacity(body.tones.light, 0.9), 0.07 * r, StrokeCap::round));
+    canvas.drawPath(m_path, Paint::stroke(withOpacity(body.tones.line, 0.45), 0.025 * r, StrokeCap::round));
+    // The scar where it hung, at its point.
+    canvas.drawLine(at(0, 0.84), at(0, 0.97), Paint::stroke(body.tones.line, 0.04 * r, StrokeCap::round));
 }
 
-void BodyDetails::paintBrushwork(Canvas& canvas, const Body& body, const QPainterPath& outline) const
+void BodyDetails::paintNutCap(Canvas& canvas, const Body& body, const PlainBody& skin) const
+{
+    const double r = body.radius;
+    const auto at = [&body, r](double x, double y) { return body.centre + QPointF(x, y) * r; };
+    const Argb cap = mixArgb(body.tones.shade, 0xFF807060, capGrey);
+    // The stalk, then the cap lit as a body of its own colour over its root.
+    paintStalk(canvas, at(0, -0.96), at(0.1, -1.2), cap, 0.08 * r, PlainBody::lineShare * r, body.tones.line);
+    QPainterPath& shape = m_shapes[0];
+    shape.clear();
+    shape.moveTo(at(-capHalf, capLip));
+    shape.cubicTo(at(-capHalf - 0.04, -0.86), at(-0.38, capCrown), at(0, capCrown));
+    shape.cubicTo(at(0.38, capCrown), at(capHalf + 0.04, -0.86), at(capHalf, capLip));
+    shape.quadTo(at(0, capLip + 0.06), at(-capHalf, capLip));
+    shape.closeSubpath();
+    skin.paintLimbs(canvas, std::span(m_shapes).first(1), cap, body.centre, r);
+    // Rows of scales: short arcs, each row a little narrower toward the crown.
+    const CanvasSave saved(canvas);
+    canvas.clipPath(shape);
+    m_path.clear();
+    for (int row = 0; row < 3; ++row) {
+        const double y = capLip - 0.02 - 0.13 * row;
+        const double half = capHalf - 0.1 * row;
+        for (double x = -half + 0.07 * (row % 2); x < half; x += 0.14) {
+            m_path.moveTo(at(x, y));
+            m_path.quadTo(at(x + 0.07, y + 0.07), at(x + 0.14, y));
+        }
+    }
+    canvas.drawPath(m_path, Paint::stroke(withOpacity(body.tones.line, 0.6), 0.025 * r, StrokeCap::round));
+}
+
+void BodyDetails::paintSlimeGloss(Canvas& canvas, const Body& body) const
 {
     const double r = body.radius;
     const auto at = [&body, r](QPointF p) { return body.centre + p * r; };
-    const CanvasSave saved(canvas);
-    canvas.clipPath(outline);
-    const auto paintStrokes = [&](std::span<const Curve> strokes, Argb colour) {
-        m_path.clear();
-        for (const Curve& stroke : strokes) {
-            m_path.moveTo(at(stroke.from));
-            m_path.quadTo(at(stroke.bend), at(stroke.to));
-        }
-        canvas.drawPath(m_path, Paint::stroke(withOpacity(colour, brushAlpha), brushWidth * r, StrokeCap::round));
-    };
-    paintStrokes(litStrokes, body.tones.light);
-    paintStrokes(shadeStrokes, body.tones.shade);
+    for (const Bubble& bubble : bubbles) {
+        canvas.drawCircle(at(bubble.centre), bubble.radius * r, Paint::fill(withOpacity(body.tones.light, 0.6)));
+        canvas.drawCircle(at(bubble.centre), bubble.radius * r,
+            Paint::stroke(withOpacity(body.tones.line, 0.35), 0.015 * r));
+        canvas.drawCircle(at(bubble.centre + QPointF(-0.35, -0.35) * bubble.radius), 0.3 * bubble.radius * r,
+            Paint::fill(withOpacity(0xFFFFFFFF, 0.85)));
+    }
+    // A long wet shine along the dome's lit side.
+    m_path.clear();
+    m_path.moveTo(at(polar(-1.25) * 0.66));
+    m_path.quadTo(at(polar(-0.9) * 0.78), at(polar(-0.45) * 0.68));
+    canvas.drawPath(m_path, Paint::stroke(withOpacity(0xFFFFFFFF, 0.6), 0.06 * r, StrokeCap::round));
+}
+
+void BodyDetails::paintDustFibres(Canvas& canvas, const Body& body) const
+{
+    const double r = body.radius;
+    const auto at = [&body, r](QPointF p) { return body.centre + p * r; };
+    m_path.clear();
+    for (int i = 0; i < fibres; ++i) {
+        const double angle = 2 * std::numbers::pi * (i + 0.5 * unitHash(41 * i)) / fibres;
+        const double curl = 0.35 * signedHash(43 * i);
+        m_path.moveTo(at(polar(angle) * 0.8));
+        m_path.quadTo(at(polar(angle + curl * 0.3) * 1.0), at(polar(angle + curl) * (1.04 + 0.1 * unitHash(47 * i))));
+    }
+    canvas.drawPath(m_path, Paint::stroke(body.tones.line, 0.022 * r, StrokeCap::round));
 }
 
 }

@@ -1,10 +1,9 @@
 #include "pet/rig/eye_fit.h"
 
-#include "pet/rig/body_details.h"
+#include "pet/rig/body_outlines.h"
 #include "pet/rig/face_features.h"
 #include "pet/rig/plain_body.h"
 #include "pet/settings/eye_config.h"
-#include "pet/style/body_outline.h"
 #include "pet/style/eye_style_specs.h"
 
 #include <QPointF>
@@ -85,8 +84,6 @@ bool fits(const EyeStyleSpec& spec, std::span<const QPointF> eye, double spacing
 {
     const double body = bodyRadius(spacing);
     const double room = (PlainBody::lineShare / 2 + margin) * body;
-    // A downy edge dips inward between its tufts.
-    const double edge = spec.detail == BodyDetail::fuzz ? 1 - BodyDetails::fuzzDip : 1.0;
     for (const double side : { -1.0, 1.0 }) {
         const double turn = side * spec.eyeAngle;
         for (const QPointF& point : eye) {
@@ -97,7 +94,7 @@ bool fits(const EyeStyleSpec& spec, std::span<const QPointF> eye, double spacing
             const QPointF p(s * (side * spacing + spec.eyeSize * turned.x()), s * spec.eyeSize * turned.y() - bodyDrop);
             const double distance = std::hypot(p.x(), p.y());
             const double angle = std::atan2(p.x(), -p.y());
-            if (distance > edge * BodyOutline::radius(spec.bodyShape, angle) * body - room)
+            if (distance > body_outlines::innerRadius(spec, angle) * body - room)
                 return false;
         }
     }

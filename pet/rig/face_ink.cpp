@@ -84,7 +84,9 @@ Argb keylineOf(const EyeConfig& config, const EyeStyleSpec& spec)
 {
     const Argb own = bodyTones(faceOf(config)).keyline;
     const auto rim = static_cast<Argb>(config.rimColor);
-    if (own != 0 && spec.rimGlow > 0 && alphaOf(rim) == 0xFF && contrastRatio(rim, darkDesk) >= keylineContrast)
+    // A screen glows, not the case round it.
+    const bool glows = spec.rimGlow > 0 && spec.detail != BodyDetail::screen;
+    if (own != 0 && glows && alphaOf(rim) == 0xFF && contrastRatio(rim, darkDesk) >= keylineContrast)
         return rim;
     return own;
 }

@@ -1,8 +1,8 @@
 #include "pet/rig/head_part.h"
 
+#include "pet/rig/body_outlines.h"
 #include "pet/rig/face_ink.h"
 #include "pet/settings/eye_config.h"
-#include "pet/style/body_outline.h"
 #include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
 
@@ -26,14 +26,12 @@ void HeadPart::paint(const PartContext& context) const
     const BodyDetails::Body body { .centre = centre,
         .radius = frame.bodyRadius,
         .face = face,
-        .tones = m_body.tones(face, centre, frame.bodyRadius) };
+        .tones = m_body.tones(face, centre, frame.bodyRadius),
+        .accent = static_cast<Argb>(config.rimColor) };
     m_details.paintBehind(context.canvas, detail, body, frame, m_body);
-    if (detail == BodyDetail::fuzz)
-        BodyDetails::fuzzyOutlineInto(m_outline, centre, frame.bodyRadius);
-    else
-        BodyOutline::pathInto(m_outline, centre, context.spec.bodyShape, frame.bodyRadius, phase);
+    body_outlines::pathInto(m_outline, context.spec, centre, frame.bodyRadius, phase);
     m_body.paint(context.canvas, m_outline, face, centre, frame.bodyRadius, face_ink::keylineOf(config, context.spec));
-    m_details.paintOver(context.canvas, detail, body, m_outline);
+    m_details.paintOver(context.canvas, detail, body, m_outline, m_body);
 }
 
 }

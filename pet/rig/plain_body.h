@@ -63,8 +63,9 @@ private:
 
     Shading& shadingFor(Argb face, QPointF centre, double radius) const;
 
-    // Two bodies of different colours (a pet and its visitor) each keep their own.
-    mutable std::array<Shading, 2> m_shadings;
+    // Bodies of different colours (a pet and its visitor, a nut and its cap) each keep
+    // their own.
+    mutable std::array<Shading, 4> m_shadings;
     mutable std::size_t m_next = 0;
     Gradient m_sheen;
 };

@@ -47,10 +47,29 @@ enum class BrowStyle : std::uint8_t { none, arched, slim, bold, straight };
 // Pupil form of flat eyes.
 enum class FlatPupil : std::uint8_t { dot, circle, cat, acorn };
 // What a plain body carries beyond its outline, line and light: the cue of its look.
-// hatching: graphite shading; brushwork: strokes of paint; leaf: a stalk and a leaf on
-// top; sprouts: two seed leaves on top; lantern: a cap, a handle, a base and a warm glow;
-// fuzz: a downy edge; frogEyes: bumps on top of the head that the eyes sit in.
-enum class BodyDetail : std::uint8_t { none, hatching, brushwork, leaf, sprouts, lantern, fuzz, frogEyes };
+// hatching: sketched graphite shading; brushwork: strokes of paint; inkLine: a heavy
+// black line; leaf: a stalk and a leaf on top; sprouts: two seed leaves on top; lantern:
+// a cap, a handle, a base and a warm glow; dust: a tufted edge, loose fibres and motes;
+// frogEyes: bumps on top of the head that the eyes sit in; inkDrop: an ink drop's
+// pointed top; seed: a seed pointed below, with a rim; nut: a nut under a scaled cap on a
+// stalk; slime: a dome spread on a puddle, with bubbles; screen: an old monitor's case
+// round a glowing screen.
+enum class BodyDetail : std::uint8_t {
+    none,
+    hatching,
+    brushwork,
+    inkLine,
+    leaf,
+    sprouts,
+    lantern,
+    dust,
+    frogEyes,
+    inkDrop,
+    seed,
+    nut,
+    slime,
+    screen,
+};
 
 // How the desk pet gets about; callers pick by position, so the order is fixed.
 enum class MotionStyle : std::uint8_t { walk, hop, glide, floating };

@@ -155,7 +155,7 @@ TEST(RigSelectionTest, TheCustomShapeTakesTheHeadSlotOverATexture)
 TEST(RigSelectionTest, PlainStylesShareTheStandardRigs)
 {
     EXPECT_EQ(&procedural::rigFor(styleSpec(EyeStyle::googly)), &layeredRig());
-    EXPECT_EQ(&procedural::rigFor(styleSpec(EyeStyle::inkdot)), &beadRig());
+    EXPECT_EQ(&procedural::rigFor(styleSpec(EyeStyle::pip)), &beadRig());
     EXPECT_EQ(&procedural::rigFor(styleSpec(EyeStyle::lantern)), &flatRig());
     // The eye kind picks the base even of a special rig.
     const Rig flatTailed = procedural::buildSpecialRig(styleSpec(EyeStyle::slink));
@@ -234,8 +234,8 @@ TEST(CapabilityTest, StylesShowWhatTheirRigsRead)
         { EyeStyle::frogling, Channel::legLeft, true },
         { EyeStyle::slink, Channel::tail, true },
         { EyeStyle::slink, Channel::earRight, true },
-        { EyeStyle::inkdot, Channel::irisScale, false },
-        { EyeStyle::inkdot, Channel::eyeHood, false },
+        { EyeStyle::pip, Channel::irisScale, false },
+        { EyeStyle::pip, Channel::eyeHood, false },
         { EyeStyle::lantern, Channel::eyeHood, true },
         { EyeStyle::lantern, Channel::irisScale, false },
         { EyeStyle::tangerine, Channel::emote, true },
