@@ -109,8 +109,8 @@ inline constexpr EyeStyleSpec valentine2 = spec({ .face = 0xFFE8304E, .line = 0x
 inline constexpr EyeStyleSpec valentine3 = spec({ .face = 0xFFF78FB3, .line = 0xFF5A1A30, .iris = 0xFF8A3A5A,
                                                     .eyeSize = 0.85 },
     valentine::pink, valentine::pinkLimbs);
-// Big button eyes and rosy cheeks on the heart.
-inline constexpr EyeStyleSpec valentine4 = spec({ .motion = hop, .face = 0xFFFA7898, .line = 0xFF39101C,
+// Big button eyes and rosy cheeks on the heart in candy peach, where the cheeks show.
+inline constexpr EyeStyleSpec valentine4 = spec({ .motion = hop, .face = 0xFFFFDCC6, .line = 0xFF4A2418,
                                                     .iris = 0xFF2A1418, .eyes = EyeKind::bead, .eyeSize = 0.92,
                                                     .highlights = 1, .restBlush = 1.0, .faceSize = 0.8 },
     valentine::buttoned);

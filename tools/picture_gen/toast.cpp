@@ -1,5 +1,5 @@
 // The toasts: a slice of bread in its crust, golden with a pat of butter, or painted pale
-// with a smear of strawberry jam.
+// with a smear of strawberry jam and a bite out of its corner.
 
 #include "paint_kit.h"
 #include "picture_book.h"
@@ -33,11 +33,18 @@ QPainterPath sliceShape(double inset)
         .simplified();
 }
 
-void paintSlice(Canvas& canvas, const art::Palette& bread)
+// Three teeth-marks' worth out of the upper right corner: the crumb shows to the edge there.
+QPainterPath biteShape()
 {
-    const QPainterPath outer = sliceShape(0);
+    return art::oval({ 452, 164 }, 50, 50).united(art::oval({ 414, 116 }, 36, 36)).united(art::oval({ 474, 226 }, 32, 32));
+}
+
+void paintSlice(Canvas& canvas, const art::Palette& bread, bool bitten = false)
+{
+    const QPainterPath bite = bitten ? biteShape() : QPainterPath();
+    const QPainterPath outer = sliceShape(0).subtracted(bite);
     art::fillShaded(canvas, outer, crust);
-    const QPainterPath inner = sliceShape(24);
+    const QPainterPath inner = sliceShape(24).subtracted(bite);
     art::fillShaded(canvas, inner, bread, { .core = 0.35, .rim = 0.3, .sheen = 0.2, .depth = 0.12 });
     {
         // Crumb: small pores across the bread.
@@ -65,9 +72,10 @@ void paintGolden(Canvas& canvas)
 
 void paintJam(Canvas& canvas)
 {
-    paintSlice(canvas, pale);
+    paintSlice(canvas, pale, true);
     const std::array<QPointF, 7> smear { { { 150, 200 }, { 230, 160 }, { 330, 168 }, { 392, 214 }, { 366, 246 }, { 262, 226 }, { 160, 244 } } };
-    art::paintShape(canvas, art::smoothClosed(smear), jam, lineWidth * 0.5, { .core = 0.4, .rim = 0.3, .sheen = 0.7, .depth = 0.2 });
+    art::paintShape(canvas, art::smoothClosed(smear).subtracted(biteShape()), jam, lineWidth * 0.5,
+        { .core = 0.4, .rim = 0.3, .sheen = 0.7, .depth = 0.2 });
 }
 
 }

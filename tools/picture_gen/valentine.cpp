@@ -1,5 +1,6 @@
 // The valentine hearts: a glossy heart with thin arms ending in round hands and thin legs
-// ending in little shoes, in red or in pink; the family picture is the heart on its feet.
+// ending in little shoes: a slim red one, and a plump pink one set in a paper lace edge;
+// the family picture is the heart on its feet.
 
 #include "paint_kit.h"
 #include "picture_book.h"
@@ -21,15 +22,22 @@ constexpr art::Palette redLimb { .light = 0xFFE0506A, .base = 0xFFB81E3A, .shade
 constexpr art::Palette pinkFur { .light = 0xFFFFD6E2, .base = 0xFFF78FB3, .shade = 0xFFD0587E, .line = 0xFF5A1A30 };
 constexpr art::Palette pinkLimb { .light = 0xFFF6A0BC, .base = 0xFFE06A92, .shade = 0xFFB04470, .line = 0xFF5A1A30 };
 constexpr art::Palette rose { .light = 0xFFFFB8C8, .base = 0xFFFA7898, .shade = 0xFFF44F80, .line = 0xFF39101C };
+constexpr art::Palette lace { .light = 0xFFFFFFFF, .base = 0xFFFFF1F5, .shade = 0xFFF0CFDA, .line = 0xFF5A1A30 };
 constexpr double lineWidth = 7;
+// The lace edge: scallops of this radius round the heart, each pierced in its middle.
+constexpr int scallops = 28;
+constexpr double scallopRadius = 21;
+constexpr double holeRadius = 4.5;
 
 struct Look {
     art::Palette body;
     art::Palette limb;
+    // The plump heart in its lace, or the slim one.
+    bool lace = false;
 };
 
 const Look redLook { redFur, redLimb };
-const Look pinkLook { pinkFur, pinkLimb };
+const Look pinkLook { pinkFur, pinkLimb, true };
 
 QPainterPath heartShape()
 {
@@ -44,9 +52,38 @@ QPainterPath heartShape()
     return path;
 }
 
-void paintHeart(Canvas& canvas, const art::Palette& palette)
+// Rounder lobes over a shallower cleft and a blunter point.
+QPainterPath plumpHeartShape()
 {
-    art::paintShape(canvas, heartShape(), palette, lineWidth, { .core = 0.6, .rim = 0.3, .sheen = 0.55, .depth = 0.14 });
+    QPainterPath path({ 270, 168 });
+    path.cubicTo({ 240, 96 }, { 150, 70 }, { 92, 104 });
+    path.cubicTo({ 30, 142 }, { 34, 240 }, { 84, 306 });
+    path.cubicTo({ 130, 368 }, { 214, 424 }, { 270, 448 });
+    path.cubicTo({ 326, 424 }, { 410, 368 }, { 456, 306 });
+    path.cubicTo({ 506, 240 }, { 510, 142 }, { 448, 104 });
+    path.cubicTo({ 390, 70 }, { 300, 96 }, { 270, 168 });
+    path.closeSubpath();
+    return path;
+}
+
+// Paper lace round `heart`: scallops along its outline, each with a hole in it.
+void paintLace(Canvas& canvas, const QPainterPath& heart)
+{
+    QPainterPath edge = heart;
+    for (int i = 0; i < scallops; ++i)
+        edge = edge.united(art::oval(heart.pointAtPercent(static_cast<double>(i) / scallops), scallopRadius, scallopRadius));
+    art::paintShape(canvas, edge, lace, lineWidth * 0.8, art::flatShading);
+    for (int i = 0; i < scallops; ++i) {
+        canvas.drawCircle(heart.pointAtPercent((i + 0.5) / scallops), holeRadius, Paint::fill(pinkFur.shade));
+    }
+}
+
+void paintHeart(Canvas& canvas, const art::Palette& palette, bool inLace = false)
+{
+    const QPainterPath shape = inLace ? plumpHeartShape() : heartShape();
+    if (inLace)
+        paintLace(canvas, shape);
+    art::paintShape(canvas, shape, palette, lineWidth, { .core = 0.6, .rim = 0.3, .sheen = 0.55, .depth = 0.14 });
     // Two glossy glints on the left lobe.
     const CanvasSave saved(canvas);
     canvas.translate(138, 130);
@@ -69,7 +106,7 @@ void paintLeg(Canvas& canvas, const Look& look)
 
 void addHeart(PictureBook& book, const TextureSpec& body, std::span<const TexturePart, 4> limbs, const Look& look)
 {
-    addBody(book, body, [&look](Canvas& c) { paintHeart(c, look.body); });
+    addBody(book, body, [&look](Canvas& c) { paintHeart(c, look.body, look.lace); });
     const Painting leg = [&look](Canvas& c) { paintLeg(c, look); };
     const Painting arm = [&look](Canvas& c) { paintArm(c, look); };
     addPiece(book, limbs[0], leg);

@@ -1,6 +1,7 @@
 #include "pet/rig/procedural/valentine_body.h"
 
 #include "pet/core/pose.h"
+#include "pet/style/eye_style_specs.h"
 #include "pet/rig/procedural/themed_geometry.h"
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
@@ -13,7 +14,6 @@ namespace pemmo {
 
 namespace {
 
-constexpr Argb outlineColour = 0xFF39101C;
 constexpr double outlineWidth = 4.2;
 constexpr int tubeSamples = 37;
 constexpr int capPoints = 12;
@@ -45,22 +45,60 @@ constexpr std::array<std::string_view, 6> footCommands {
     "M -9 -8", "C -8 1 -9 12 -11 16", "C -24 17 -24 29 -13 31", "C -3 33 8 29 9 20", "C 12 9 10 -1 9 -8", "Z",
 };
 
-constexpr std::array<GradientStop, 3> pinkStops { { { 0, 0xFFFFA1B5 }, { 0.55, 0xFFFA7898 }, { 1, 0xFFF44F80 } } };
+// The heart's colours: lit, own and shaded, its shade's fill and its line.
+struct HeartColours {
+    std::array<GradientStop, 3> stops;
+    Argb shade = 0;
+    Argb outline = 0;
+};
+
+// Its own rosy pink; and the pale candy peach of the button-eyed heart, on which rosy
+// cheeks show.
+constexpr HeartColours rosy { { { { 0, 0xFFFFA1B5 }, { 0.55, 0xFFFA7898 }, { 1, 0xFFF44F80 } } }, 0xFFF45180, 0xFF39101C };
+constexpr HeartColours candy { { { { 0, 0xFFFFF5EE }, { 0.55, ValentineGeometry::candyFace }, { 1, 0xFFF7BFA2 } } },
+    0xFFF2B496, 0xFF4A2418 };
 
 struct Paints {
     Gradient body;
     Gradient arm;
     Gradient foot;
+    Argb outline = 0;
 };
 
-const Paints& paints()
+Paints paintsFor(const HeartColours& colours)
 {
-    static const Paints p {
-        .body = Gradient::linear({ 80, 40 }, { 205, 223 }, pinkStops),
-        .arm = Gradient::linear({ -25, -10 }, { 20, 40 }, pinkStops),
-        .foot = Gradient::linear({ -10, 0 }, { 10, 30 }, pinkStops),
+    return {
+        .body = Gradient::linear({ 80, 40 }, { 205, 223 }, colours.stops),
+        .arm = Gradient::linear({ -25, -10 }, { 20, 40 }, colours.stops),
+        .foot = Gradient::linear({ -10, 0 }, { 10, 30 }, colours.stops),
+        .outline = colours.outline,
     };
-    return p;
+}
+
+// The heart of a style whose face colour is `face`.
+const HeartColours& coloursOf(Argb face)
+{
+    return face == ValentineGeometry::candyFace ? candy : rosy;
+}
+
+const Paints& paints(const HeartColours& colours)
+{
+    static const Paints ofRosy = paintsFor(rosy);
+    static const Paints ofCandy = paintsFor(candy);
+    return &colours == &candy ? ofCandy : ofRosy;
+}
+
+template <const HeartColours& colours>
+void drawHeart(Canvas& canvas)
+{
+    const Paints& own = paints(colours);
+    canvas.drawPath(ValentineGeometry::body(), Paint { .shader = &own.body });
+    // Cut to the heart once, rather than clipped to it every frame.
+    static const QPainterPath shade = themed::within(ValentineGeometry::shade(), ValentineGeometry::body());
+    static const QPainterPath highlights = themed::within(ValentineGeometry::highlights(), ValentineGeometry::body());
+    canvas.drawPath(shade, Paint::fill(colours.shade));
+    canvas.drawPath(highlights, Paint::fill(0x99FFE9EF));
+    canvas.drawPath(ValentineGeometry::body(), themed::outline(colours.outline, outlineWidth));
 }
 
 // The point at distance `w` to the left of heading `h` (y down: left is (-sin h, cos h)).
@@ -75,11 +113,12 @@ QPointF onCircle(QPointF c, double radius, double angle)
 }
 
 // Both arms on the grid: whole, or only their front parts.
-void drawArms(Canvas& canvas, const Pose& pose, bool front, QPainterPath& scratch)
+void drawArms(const PartContext& context, bool front, QPainterPath& scratch)
 {
+    const Paints& heart = paints(coloursOf(context.spec.palette.face));
     for (const bool left : { true, false }) {
-        const double v = themed::channelValue(pose, left ? Channel::armLeft : Channel::armRight);
-        ValentineGeometry::drawHand(canvas, left, v, front, scratch);
+        const double v = themed::channelValue(context.pose, left ? Channel::armLeft : Channel::armRight);
+        ValentineGeometry::drawHand(context.canvas, left, v, front, { heart.arm, heart.outline }, scratch);
     }
 }
 
@@ -198,7 +237,8 @@ void ValentineGeometry::tube(double armValue, double from, double to, bool round
     out.closeSubpath();
 }
 
-void ValentineGeometry::drawHand(Canvas& canvas, bool left, double armValue, bool front, QPainterPath& scratch)
+void ValentineGeometry::drawHand(Canvas& canvas, bool left, double armValue, bool front, const Tube& look,
+    QPainterPath& scratch)
 {
     const CanvasSave saved(canvas);
     canvas.translate(root(left, armValue));
@@ -207,8 +247,8 @@ void ValentineGeometry::drawHand(Canvas& canvas, bool left, double armValue, boo
         tube(armValue, frontDistance(armValue), armLength, false, scratch);
     else
         tube(armValue, 0, armLength, true, scratch);
-    canvas.drawPath(scratch, Paint { .shader = &paints().arm });
-    canvas.drawPath(scratch, themed::outline(outlineColour, outlineWidth));
+    canvas.drawPath(scratch, Paint { .shader = &look.fill });
+    canvas.drawPath(scratch, themed::outline(look.outline, outlineWidth));
 }
 
 void ValentineGeometry::enter(Canvas& canvas, const QRectF& rect, const TextureSpec& texture)
@@ -227,6 +267,7 @@ void ValentineLegs::draw(const PartContext& context, const QRectF& rect, const T
     Canvas& canvas = context.canvas;
     const CanvasSave saved(canvas);
     ValentineGeometry::enter(canvas, rect, texture);
+    const Paints& heart = paints(coloursOf(context.spec.palette.face));
     for (const bool left : { true, false }) {
         const double v = themed::channelValue(context.pose, left ? Channel::legLeft : Channel::legRight);
         const CanvasSave side(canvas);
@@ -235,9 +276,9 @@ void ValentineLegs::draw(const PartContext& context, const QRectF& rect, const T
         canvas.rotate(0.55 * clampTo(v, -1.0, 1.0));
         canvas.scale(1.12);
         canvas.scale(left ? 1 : -1, 1);
-        canvas.drawPath(ValentineGeometry::foot(), Paint { .shader = &paints().foot });
+        canvas.drawPath(ValentineGeometry::foot(), Paint { .shader = &heart.foot });
         canvas.drawOval(QRectF(-15, 19, 11, 4), Paint::fill(0x88FFE9EF));
-        canvas.drawPath(ValentineGeometry::foot(), themed::outline(outlineColour, outlineWidth));
+        canvas.drawPath(ValentineGeometry::foot(), themed::outline(heart.outline, outlineWidth));
     }
 }
 
@@ -251,17 +292,8 @@ void ValentineBody::draw(const PartContext& context, const QRectF& rect, const T
     Canvas& canvas = context.canvas;
     const CanvasSave saved(canvas);
     ValentineGeometry::enter(canvas, rect, texture);
-    drawArms(canvas, context.pose, false, m_arm);
-    m_still.paint(canvas, heartBounds, [](Canvas& c) {
-        c.drawPath(ValentineGeometry::body(), Paint { .shader = &paints().body });
-        // Cut to the heart once, rather than clipped to it every frame.
-        static const QPainterPath shade = themed::within(ValentineGeometry::shade(), ValentineGeometry::body());
-        static const QPainterPath highlights
-            = themed::within(ValentineGeometry::highlights(), ValentineGeometry::body());
-        c.drawPath(shade, Paint::fill(0xFFF45180));
-        c.drawPath(highlights, Paint::fill(0x99FFE9EF));
-        c.drawPath(ValentineGeometry::body(), themed::outline(outlineColour, outlineWidth));
-    });
+    drawArms(context, false, m_arm);
+    m_still.paint(canvas, heartBounds, &coloursOf(context.spec.palette.face) == &candy ? &drawHeart<candy> : &drawHeart<rosy>);
 }
 
 ChannelSet ValentineHands::channels()
@@ -274,7 +306,7 @@ void ValentineHands::draw(const PartContext& context, const QRectF& rect, const 
     Canvas& canvas = context.canvas;
     const CanvasSave saved(canvas);
     ValentineGeometry::enter(canvas, rect, texture);
-    drawArms(canvas, context.pose, true, m_arm);
+    drawArms(context, true, m_arm);
 }
 
 }

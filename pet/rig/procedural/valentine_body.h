@@ -8,8 +8,11 @@
 namespace pemmo {
 
 // The pink heart: its outlines on its picture's grid, and the tube arms that bend along
-// two circular arcs as the arm channels rise.
+// two circular arcs as the arm channels rise. It is painted rosy pink, or pale candy peach
+// for a style of that face colour.
 struct ValentineGeometry {
+    static constexpr Argb candyFace = 0xFFFFDCC6;
+
     [[nodiscard]] static const QPainterPath& body();
     [[nodiscard]] static const QPainterPath& shade();
     [[nodiscard]] static const QPainterPath& highlights();
@@ -38,8 +41,14 @@ struct ValentineGeometry {
     // left open there, so a stroke draws no cut across it.
     static void tube(double armValue, double from, double to, bool roundBase, QPainterPath& out);
 
+    // How an arm's tube is painted.
+    struct Tube {
+        const Gradient& fill;
+        Argb outline = 0;
+    };
     // Draws one arm in its frame on the grid: the whole tube, or only its front part.
-    static void drawHand(Canvas& canvas, bool left, double armValue, bool front, QPainterPath& scratch);
+    static void drawHand(Canvas& canvas, bool left, double armValue, bool front, const Tube& look,
+        QPainterPath& scratch);
 
     static void enter(Canvas& canvas, const QRectF& rect, const TextureSpec& texture);
 };

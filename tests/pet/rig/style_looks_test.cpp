@@ -1,5 +1,7 @@
 #include "tests/pet/rig/style_pictures.h"
 
+#include "toolkit/inked_bounds.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -123,6 +125,101 @@ TEST_F(StylePicturesTest, VectorHandsAndFeetGrowOutOfTheirBodies)
     }
     EXPECT_GT(hands, 0);
     EXPECT_GT(feet, 0);
+}
+
+// The share of the pixels either picture inks that both ink, whatever their colours.
+double coveredByBoth(const QImage& a, const QImage& b)
+{
+    int either = 0;
+    int both = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const bool p = look::inked(a.pixel(x, y));
+            const bool q = look::inked(b.pixel(x, y));
+            either += p || q ? 1 : 0;
+            both += p && q ? 1 : 0;
+        }
+    }
+    return either == 0 ? 1.0 : static_cast<double>(both) / either;
+}
+
+// The picture cut to `bounds` and scaled, shape kept, into the middle of a square.
+QImage framedTo(const QImage& picture, const QRect& bounds, int side)
+{
+    QImage out(side, side, QImage::Format_ARGB32);
+    out.fill(Qt::transparent);
+    const QImage cut = picture.copy(bounds).scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&out);
+    painter.drawImage((side - cut.width()) / 2, (side - cut.height()) / 2, cut);
+    return out;
+}
+
+// A style's drawing without its colours, at one size: what its body covers (its limbs
+// aside: one pet on legs is still the other's body), and where its eyes and its mouth and
+// cheeks lie on that body.
+struct Drawing {
+    QImage body;
+    QImage eyes;
+    QImage marks;
+};
+
+Drawing drawingOf(EyeStyle style)
+{
+    constexpr int side = 64;
+    const look::Parts body = look::allBut({ PartKind::legs, PartKind::arms, PartKind::feet, PartKind::hands,
+        PartKind::tail, PartKind::ears });
+    const QImage whole = look::paint(style, "rest", body);
+    const QRect bounds = inkedBounds(whole, 128).value_or(QRect(0, 0, 1, 1));
+    return { framedTo(whole, bounds, side), framedTo(look::paint(style, "rest", look::eyes()), bounds, side),
+        framedTo(look::paint(style, "rest", look::only({ PartKind::mouth, PartKind::blush })), bounds, side) };
+}
+
+// Whether a style draws a body of its own, rather than the round face every eye style
+// shares (whose look is its eyes) or the user's own shape.
+bool hasABodyOfItsOwn(EyeStyle style)
+{
+    switch (styleCategory(style)) {
+    case EyeStyleCategory::drawn:
+    case EyeStyleCategory::mascot:
+    case EyeStyleCategory::flat:
+        return style != EyeStyle::custom;
+    case EyeStyleCategory::eyes:
+    case EyeStyleCategory::classic:
+    case EyeStyleCategory::anime:
+    case EyeStyleCategory::retro:
+    case EyeStyleCategory::worlds:
+    case EyeStyleCategory::painterly:
+        return false;
+    }
+    return false;
+}
+
+// No two pets with bodies of their own are one drawing in other colours: their bodies,
+// scaled to one size, part in outline, or their faces lie otherwise on them.
+TEST_F(StylePicturesTest, NoTwoBodiesAreOneDrawingRecoloured)
+{
+    constexpr double sameBody = 0.96;
+    constexpr double sameEyes = 0.9;
+    constexpr double sameMarks = 0.85;
+    std::vector<EyeStyle> styles;
+    std::vector<Drawing> drawings;
+    for (const EyeStyle style : look::offered()) {
+        if (!hasABodyOfItsOwn(style))
+            continue;
+        look::loadPictures(style);
+        styles.push_back(style);
+        drawings.push_back(drawingOf(style));
+    }
+    ASSERT_FALSE(styles.empty());
+    for (std::size_t i = 0; i < styles.size(); ++i) {
+        for (std::size_t j = i + 1; j < styles.size(); ++j) {
+            const Drawing& a = drawings[i];
+            const Drawing& b = drawings[j];
+            const bool same = coveredByBoth(a.body, b.body) >= sameBody && coveredByBoth(a.eyes, b.eyes) >= sameEyes
+                && coveredByBoth(a.marks, b.marks) >= sameMarks;
+            EXPECT_FALSE(same) << styleId(styles[i]) << " and " << styleId(styles[j]) << " are one drawing";
+        }
+    }
 }
 
 }
