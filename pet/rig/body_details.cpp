@@ -15,12 +15,6 @@ namespace pemmo {
 namespace {
 
 // Points, lengths and widths below are in body radii from the body's centre, y down.
-struct Curve {
-    QPointF from;
-    QPointF bend;
-    QPointF to;
-};
-
 constexpr Argb leafGreen = 0xFF5FA83A;
 constexpr Argb sproutGreen = 0xFF7CCB52;
 constexpr Argb leafLine = 0xFF1E3A0E;

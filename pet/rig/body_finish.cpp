@@ -15,12 +15,6 @@ namespace pemmo {
 namespace {
 
 // Points, lengths and widths below are in body radii from the body's centre, y down.
-struct Curve {
-    QPointF from;
-    QPointF bend;
-    QPointF to;
-};
-
 // Hatching: strokes up to the right, laid from just off the middle toward the lower right
 // at this spacing, each turned, shortened and weighted by hand; the far ones crossed.
 constexpr double hatchFirst = 0.05;

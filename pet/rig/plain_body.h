@@ -15,6 +15,14 @@ namespace pemmo {
 
 class Canvas;
 
+// A quadratic stroke of a body's finish or details, in body radii from the body's
+// centre, y down.
+struct Curve {
+    QPointF from;
+    QPointF bend;
+    QPointF to;
+};
+
 // Paints a plain body as the painted pictures are: its colour lit from the upper left,
 // a soft sheen on the lit side and a line of the body colour darkened, as heavy for its
 // width as the pictures' lines; a body too dark for a dark desktop has a light keyline
