@@ -121,6 +121,7 @@ public:
     }
 
     std::int64_t nowMs() const override { return m_pet.m_clock.nowMs(); }
+    std::int64_t monotonicMs() const override { return m_pet.m_clock.monotonicMs(); }
     double random() override { return m_pet.m_random.nextDouble(); }
     Roam& roam() override { return m_pet.m_roam; }
     bool held() const override { return m_pet.m_touch.isHeld(); }

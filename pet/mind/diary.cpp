@@ -1,5 +1,6 @@
 #include "pet/mind/diary.h"
 
+#include "pet/core/clock_slack.h"
 #include "pet/core/moment.h"
 #include "pet/mind/finds.h"
 #include "pet/mind/growth.h"
@@ -194,6 +195,24 @@ bool DiaryLog::add(std::string_view entry, std::int64_t ms)
     if (m_entries.size() > maxEntries)
         m_entries.erase(m_entries.begin(), m_entries.end() - static_cast<std::ptrdiff_t>(maxEntries));
     return true;
+}
+
+bool DiaryLog::takeBackFuture(std::int64_t nowMs, std::int64_t ageDays)
+{
+    const std::size_t before = m_entries.size();
+    std::erase_if(m_entries, [ageDays](const DiaryEntry& entry) {
+        const auto fields = splitAt(entry.text, ':');
+        const std::optional<std::int64_t> days = fields.size() == 2 && fields[0] == milestoneKind ? parseWholeInt(fields[1]) : std::nullopt;
+        return days && *days > ageDays;
+    });
+    bool changed = m_entries.size() != before;
+    for (DiaryEntry& entry : m_entries) {
+        if (entry.ms > nowMs + clockSlackMs) {
+            entry.ms = nowMs;
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 namespace diary {

@@ -32,6 +32,10 @@ public:
     // changed, for an entry that would not read back as itself: one holding ",",
     // "|" or a second ":", or a find entry whose id is no find.
     bool add(std::string_view entry, std::int64_t ms);
+    // Takes back what a clock that was ahead wrote: milestones beyond the age the pet has
+    // lived (`ageDays`) go, and times beyond now and the clock's slack become now.
+    // Whether anything changed.
+    bool takeBackFuture(std::int64_t nowMs, std::int64_t ageDays);
 
     const std::vector<DiaryEntry>& entries() const { return m_entries; }
     bool operator==(const DiaryLog&) const = default;

@@ -1,5 +1,6 @@
 #include "pet/mind/finds.h"
 
+#include "pet/core/clock_slack.h"
 #include "pet/mind/habit_text.h"
 #include "toolkit/numbers.h"
 
@@ -314,6 +315,22 @@ std::optional<std::string> Finds::revisit(std::int64_t nowMs, std::int64_t lastR
     const auto count = static_cast<std::int64_t>(old.size());
     const auto index = clampTo(static_cast<std::int64_t>(std::floor(pick * static_cast<double>(count))), std::int64_t { 0 }, count - 1);
     return *old[static_cast<std::size_t>(index)];
+}
+
+bool Finds::takeBackFuture(std::int64_t nowMs)
+{
+    bool changed = false;
+    const auto takeBack = [&](std::int64_t& ms) {
+        if (ms > nowMs + clockSlackMs) {
+            ms = nowMs;
+            changed = true;
+        }
+    };
+    for (FindAt& item : m_recent)
+        takeBack(item.ms);
+    for (FindTally& entry : m_tally)
+        takeBack(entry.firstMs);
+    return changed;
 }
 
 }

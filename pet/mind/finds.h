@@ -153,6 +153,9 @@ public:
     // A past find to go back to, at most one per 20 hours and only finds at least a
     // day old; r in [0, 1].
     std::optional<std::string> revisit(std::int64_t nowMs, std::int64_t lastRevisitMs, double r) const;
+    // Times beyond now and the clock's slack, made while the clock was ahead, become now;
+    // whether any did.
+    bool takeBackFuture(std::int64_t nowMs);
 
     const std::vector<FindAt>& recent() const { return m_recent; }
     const std::vector<FindTally>& tally() const { return m_tally; }

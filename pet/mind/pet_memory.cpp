@@ -1,5 +1,7 @@
 #include "pet/mind/pet_memory.h"
 
+#include "pet/core/clock_slack.h"
+
 #include "toolkit/json_read.h"
 #include "toolkit/local_day.h"
 #include "toolkit/numbers.h"
@@ -282,8 +284,29 @@ void PetMemory::note(Moment moment, std::int64_t t, std::int64_t value)
         lastAt.emplace_back(index, t);
 }
 
+void PetMemory::takeBackFuture(std::int64_t t)
+{
+    const std::int64_t horizon = t + clockSlackMs;
+    // A moment's last time in the future would keep it from being remembered again until then.
+    for (auto* table : { &firstAt, &lastAt }) {
+        for (auto& [moment, ms] : *table)
+            ms = ms > horizon ? t : ms;
+    }
+    for (MemoryNote& n : notes)
+        n.atMs = n.atMs > horizon ? t : n.atMs;
+    if (seenAt > horizon) {
+        // A stretch that ended ahead of the clock ended by t at the latest.
+        if (chosenAt == 0)
+            livedMs = std::max<std::int64_t>(0, livedMs - (seenAt - t));
+        seenAt = t;
+    }
+    if (chosenAt > horizon)
+        chosenAt = t;
+}
+
 void PetMemory::chosen(std::int64_t t)
 {
+    takeBackFuture(t);
     const auto stretchTo = [this](std::int64_t end) {
         return chosenAt != 0 && end - chosenAt > 0 ? end - chosenAt : 0;
     };
@@ -305,10 +328,15 @@ void PetMemory::released(std::int64_t t)
     seenAt = t;
 }
 
-std::int64_t PetMemory::ageDaysAt(std::int64_t ms) const
+std::int64_t PetMemory::ageMsAt(std::int64_t ms) const
 {
     const std::int64_t running = chosenAt != 0 ? std::max<std::int64_t>(0, std::max(ms, seenAt) - chosenAt) : 0;
-    return (livedMs + running) / msPerDay;
+    return livedMs + running;
+}
+
+std::int64_t PetMemory::ageDaysAt(std::int64_t ms) const
+{
+    return ageMsAt(ms) / msPerDay;
 }
 
 Feelings PetMemory::feelings(std::int64_t ms, const Soul& soul, double bond) const

@@ -59,6 +59,10 @@ struct PetMemory {
     // the memory the same way but is not logged.
     void apply(const MemoryOp& op, const Soul& soul, double bond, bool remote = false);
     Feelings feelings(std::int64_t ms, const Soul& soul, double bond) const;
+    // The pet is chosen at t. Stamps that lie beyond t and the clock's slack (the chosen
+    // stretch, the moments' first and last times, the notes) were made while the clock was
+    // ahead: they are taken back to t, and the lived time they claimed with them. The log
+    // keeps its times: other devices have read it so.
     void chosen(std::int64_t t);
     void released(std::int64_t t);
 
@@ -67,7 +71,8 @@ struct PetMemory {
     // The last time of a moment, 0 when never.
     std::int64_t lastTimeOf(Moment moment) const;
     std::int64_t firstTimeOf(Moment moment) const;
-    // Lived age in whole days at ms, counting the running chosen stretch.
+    // Lived age at ms, counting the running chosen stretch: in ms, and in whole days.
+    std::int64_t ageMsAt(std::int64_t ms) const;
     std::int64_t ageDaysAt(std::int64_t ms) const;
 
     static std::int64_t localDay(std::int64_t ms);
@@ -82,6 +87,7 @@ struct PetMemory {
     [[nodiscard]] static std::optional<PetMemory> decode(std::string_view text);
 
 private:
+    void takeBackFuture(std::int64_t t);
     void advance(std::int64_t t, const Soul& soul, double bond);
     void feel(Moment moment, std::int64_t t, const Soul& soul, double bond, double strength);
     void record(Moment moment, std::int64_t t);

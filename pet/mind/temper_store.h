@@ -96,6 +96,8 @@ public:
     bool mayAsk(std::int64_t ms) const;
 
     std::int64_t ageDays(std::int64_t ms) const;
+    // The lived age at ms, in ms.
+    std::int64_t ageMs(std::int64_t ms) const { return m_memory.ageMsAt(ms); }
     std::string_view relationship() const;
     // The phrase for how the pet stands with the user, from a temper and its feelings.
     static std::string_view relationshipOf(const Temper& temper);

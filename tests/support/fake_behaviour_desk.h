@@ -56,6 +56,7 @@ public:
 
     // ---- BehaviourDesk ----
     std::int64_t nowMs() const override { return clock.nowMs(); }
+    std::int64_t monotonicMs() const override { return clock.monotonicMs(); }
     double random() override
     {
         ++draws;

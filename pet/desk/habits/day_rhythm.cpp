@@ -308,11 +308,16 @@ void DayRhythm::milestone()
     TemperStore* mind = m_life.mind;
     EyesModel& model = m_life.model;
     BehaviourDesk& acts = m_life.desk;
-    if (!mind || !acts.mayDoOwnThing() || model.desk.dozing || model.mood() == EyeMood::asleep || acts.onErrand()
-        || acts.friendVisiting() || !model.engine().isIdle())
+    if (!mind || !mind->isLoaded())
         return;
     const std::int64_t now = m_life.now();
-    const std::int64_t age = mind->ageDays(now);
+    m_lived.see(now, acts.monotonicMs(), mind->ageMs(now));
+    const std::int64_t age = m_lived.vouchedAgeMs() / msPerDay;
+    if (m_lived.isSteady() && m_life.habits().takeBackFuture(now, age))
+        acts.keep();
+    if (!acts.mayDoOwnThing() || model.desk.dozing || model.mood() == EyeMood::asleep || acts.onErrand()
+        || acts.friendVisiting() || !model.engine().isIdle())
+        return;
     std::vector<std::int64_t>& done = m_life.habits().milestones;
     const std::optional<std::int64_t> due = growth::milestoneDue(age, std::set<std::int64_t>(done.begin(), done.end()));
     if (!due)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pet/desk/life/lived_clock.h"
 #include "pet/desk/life/welcome.h"
 
 #include <cstdint>
@@ -42,6 +43,8 @@ public:
     bool stretchBreak();
     void breakTime();
     void waitForYou();
+    // Celebrates the milestone of the age the pet can vouch for; once the clock has held
+    // steady, first takes back what a clock that was ahead wrote.
     void milestone();
     bool festivalHello();
     // Learns the user's day from an input after a gap.
@@ -85,6 +88,8 @@ private:
     int m_welcomes = 0;
     std::optional<Sulk> m_sulk;
     std::int64_t m_waitedDay = 0;
+    // The age milestones may be marked up to, whatever the wall clock says.
+    LivedClock m_lived;
     std::int64_t m_breakDay = 0;
     std::int64_t m_touchedMs = 0;
     std::int64_t m_touchHourMs = 0;

@@ -35,6 +35,8 @@ public:
 
     // ---- What the desk knows ----
     [[nodiscard]] virtual std::int64_t nowMs() const = 0;
+    // The clock that never jumps, ms from an arbitrary start.
+    [[nodiscard]] virtual std::int64_t monotonicMs() const = 0;
     // One fresh uniform number in [0, 1) from the desk's one random source.
     virtual double random() = 0;
     [[nodiscard]] virtual Roam& roam() = 0;

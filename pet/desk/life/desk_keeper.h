@@ -58,6 +58,12 @@ struct KeptHabits {
     // Learned minutes of the day of waking and of going to bed.
     std::optional<double> wakeMin;
     std::optional<double> bedMin;
+
+    // Takes back what a clock that was ahead wrote: milestones beyond the age the pet has
+    // lived (`ageDays`), with their diary lines, and times beyond now and the clock's slack
+    // (finds, the diary, the revisit time, the workday), which become now. Whether
+    // anything changed.
+    bool takeBackFuture(std::int64_t nowMs, std::int64_t ageDays);
 };
 
 // The leash's anchor names; anything else is not taken.

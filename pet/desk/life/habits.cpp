@@ -1,5 +1,6 @@
 #include "pet/desk/life/habits.h"
 
+#include "pet/core/clock_slack.h"
 #include "pet/core/moment.h"
 #include "pet/mind/finds.h"
 #include "pet/mind/habit_text.h"
@@ -374,6 +375,22 @@ void Workday::input(std::int64_t atMs, std::int64_t gapMs)
         m_stretchDone = false;
     }
     m_lastInput = atMs;
+}
+
+bool Workday::takeBackFuture(std::int64_t nowMs)
+{
+    const std::int64_t horizon = nowMs + clockSlackMs;
+    bool changed = false;
+    if (m_welcomeDay > localDayOf(horizon)) {
+        m_welcomeDay = localDayOf(nowMs);
+        changed = true;
+    }
+    if (m_stretchStart > horizon || m_lastInput > horizon) {
+        m_stretchStart = 0;
+        m_lastInput = 0;
+        changed = true;
+    }
+    return changed;
 }
 
 bool Workday::stretchDue(std::int64_t nowMs) const

@@ -152,6 +152,9 @@ public:
     void input(std::int64_t atMs, std::int64_t gapMs);
     bool stretchDue(std::int64_t nowMs) const;
     void stretched() { m_stretchDone = true; }
+    // Times beyond now and the clock's slack, made while the clock was ahead, are taken
+    // back: the welcome day becomes today, a stretch starts afresh. Whether any was.
+    bool takeBackFuture(std::int64_t nowMs);
 
     // The greeting after an absence of `gapMs` (Welcome::pick with the day's first greeting
     // in mind); a greeting given from 05:00 uses up the day's first.

@@ -187,6 +187,43 @@ TEST(PetMemory, ChosenStretchAgeAndGrowth)
     EXPECT_EQ(memory.feelings(baseMs + 50 * dayMs, calmSoul, 0.0).stage, LifeStage::young);
 }
 
+// A clock that was ahead for a while, then right again: the time it claimed was never
+// lived, and the stamps it left would hold the age up and keep moments from being
+// remembered until then. Within the clock's slack nothing is taken back.
+TEST(PetMemory, StampsAheadOfTheClockAreTakenBackOnceItIsRight)
+{
+    constexpr std::int64_t tenYears = 3650 * dayMs;
+    constexpr std::int64_t hour = dayMs / 24;
+    struct Case {
+        const char* name;
+        std::int64_t aheadBy;
+        bool released;
+        // When the clock is right again, after the start.
+        std::int64_t rightAfter;
+        std::int64_t ageDays;
+        // Where the stretch was last seen and the moment last happened afterwards.
+        std::int64_t seenAfter;
+    };
+    const Case cases[] = {
+        { "ten years ahead while chosen", tenYears, false, 2 * dayMs, 2, 2 * dayMs },
+        { "ten years ahead when released", tenYears, true, 2 * dayMs, 2, 2 * dayMs },
+        { "an hour ahead", hour, false, hour / 2, 0, hour },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PetMemory memory;
+        memory.chosen(baseMs);
+        memory.apply(op(Moment::stroke, baseMs + c.aheadBy), calmSoul, 0.0);
+        memory.chosen(baseMs + c.aheadBy);
+        if (c.released)
+            memory.released(baseMs + c.aheadBy);
+        memory.chosen(baseMs + c.rightAfter);
+        EXPECT_EQ(memory.ageDaysAt(baseMs + c.rightAfter), c.ageDays);
+        EXPECT_EQ(memory.seenAt, baseMs + c.seenAfter);
+        EXPECT_EQ(memory.lastTimeOf(Moment::stroke), baseMs + c.seenAfter);
+    }
+}
+
 TEST(PetMemory, EncodesVersionOneInKeyOrderAndReadsBack)
 {
     const test::TimeZoneGuard zone("UTC");

@@ -1,9 +1,15 @@
 #include "pet/desk/habits/day_rhythm.h"
 
+#include "pet/core/clock_slack.h"
+#include "pet/desk/life/desk_keeper.h"
+#include "pet/desk/life/lived_clock.h"
+#include "pet/mind/diary.h"
+#include "pet/mind/growth.h"
 #include "tests/support/desk_pet_fixture.h"
 #include "tests/support/mind_fixtures.h"
 #include "toolkit/local_day.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace pemmo {
@@ -163,6 +169,82 @@ TEST_F(DayRhythmTest, MilestonesCelebrateTheHighestReachedOnce)
     m_timers.advance(1400);
     EXPECT_EQ(saying(), "🎂 🎉🎉🎉 🥰");
 }
+
+// The computer's clock set wrong for a while, then right again.
+struct WrongClock {
+    const char* name;
+    std::int64_t wrongByMs = 0;
+    // The pet was started again under the wrong clock, which it cannot tell from a long
+    // absence: the milestones it then marks are taken back once the clock is right.
+    bool restarted = false;
+    std::vector<std::int64_t> markedWhileWrong;
+};
+
+class WrongClockTest : public DayRhythmTest, public testing::WithParamInterface<WrongClock> { };
+
+// Whatever the wall clock says, no milestone is marked beyond the age the pet has lived;
+// once the clock has held steady, what it stamped ahead of it is taken back: the finds,
+// the diary, the revisit time, the workday and the pet's own age.
+TEST_P(WrongClockTest, MarksNothingThePetHasNotLivedAndTakesBackWhatItStampedAhead)
+{
+    const WrongClock& wrong = GetParam();
+    TemperStore::activate(TemperStore::identity("googly"));
+    DeskPet* pet = &startQuietly();
+    pet->rhythm().milestone();
+    TemperStore::instance().flush();
+    m_clock.advance(60'000);
+    m_clock.setWrongBy(wrong.wrongByMs);
+    if (wrong.restarted)
+        pet = &startQuietly();
+    // The pet found something while the clock was wrong.
+
+    // What the pet stamps while the clock is wrong: a find, with its diary line.
+    const std::int64_t wrongNow = m_clock.nowMs();
+    tell(deskNotice::fromPanel, PanelMessage { "huntFind", ValueMap { { "find", "acorn" } } }.toValue());
+    TemperStore::instance().flush();
+    pet->rhythm().milestone();
+    const KeptHabits& habits = pet->habits();
+    EXPECT_EQ(habits.milestones, wrong.markedWhileWrong);
+
+    // The clock is right again, and stays so.
+    m_clock.setWrongBy(0);
+    for (std::int64_t polled = 0; polled <= LivedClock::steadyMs; polled += 60'000) {
+        m_clock.advance(60'000);
+        TemperStore::instance().flush();
+        pet->rhythm().milestone();
+    }
+    const std::int64_t now = m_clock.nowMs();
+    EXPECT_EQ(TemperStore::instance().ageDays(now), 0);
+    EXPECT_TRUE(habits.milestones.empty());
+    const bool takenBack = wrong.wrongByMs > clockSlackMs;
+    const auto stamped = [&](std::int64_t ms) { return takenBack ? ms <= now : ms == wrongNow; };
+    ASSERT_FALSE(habits.finds.recent().empty());
+    EXPECT_TRUE(stamped(habits.finds.recent().back().ms));
+    EXPECT_TRUE(stamped(habits.finds.tally().back().firstMs));
+    for (const DiaryEntry& entry : habits.diary.entries()) {
+        EXPECT_EQ(entry.text.find("milestone:"), std::string::npos) << entry.text;
+        EXPECT_TRUE(stamped(entry.ms)) << entry.text;
+    }
+    const std::string petKey = TemperStore::identity("googly");
+    EXPECT_EQ(m_prefs.store().getText(deskKey::milestones + (":" + petKey)).value_or(""), "");
+    EXPECT_EQ(m_prefs.store().getText(deskKey::diary + (":" + petKey)), habits.diary.encode());
+}
+
+std::vector<std::int64_t> marksUpTo(std::int64_t days)
+{
+    return growth::milestonesUpTo(days);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClockOffsets, WrongClockTest,
+    testing::Values(WrongClock { "an hour ahead", test::hourMs }, WrongClock { "forty days ahead", 40 * test::dayMs },
+        WrongClock { "ten years ahead", 3650 * test::dayMs },
+        WrongClock { "ten years ahead from a start", 3650 * test::dayMs, true, marksUpTo(3650) },
+        WrongClock { "an hour behind", -test::hourMs }),
+    [](const testing::TestParamInfo<WrongClock>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 }
 }

@@ -1,6 +1,8 @@
 #include "pet/desk/life/desk_keeper.h"
 
+#include "pet/mind/diary.h"
 #include "tests/support/temp_engine_prefs.h"
+#include "toolkit/local_day.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,39 @@ TEST_F(DeskKeeperTest, ACustomPetTakesOverTheRecordsKeptUnderTheStyleOnce)
     other.takeOver("custom");
     EXPECT_TRUE(other.read().habits.milestones.empty());
     EXPECT_FALSE(store().contains("deskMilestones:custom:id-b"));
+}
+
+// What a clock that was ahead wrote, taken back once it is right: the marks beyond the
+// lived age go with their diary lines, and what is stamped beyond the clock's slack
+// becomes now; what lies within it stays.
+TEST(KeptHabits, TakingBackFutureStampsAndMarksBeyondTheLivedAge)
+{
+    constexpr std::int64_t now = 1'700'000'000'000;
+    constexpr std::int64_t dayMs = 86'400'000;
+    const std::int64_t ahead = now + 40 * dayMs;
+    const std::int64_t within = now + dayMs / 2;
+    KeptHabits habits;
+    ASSERT_TRUE(habits.finds.add("acorn", ahead));
+    ASSERT_TRUE(habits.finds.add("pebble", within));
+    ASSERT_TRUE(habits.diary.add(diary::milestoneEntry(7), now - 30 * dayMs));
+    ASSERT_TRUE(habits.diary.add(diary::milestoneEntry(100), ahead));
+    ASSERT_TRUE(habits.diary.add(diary::findEntry("acorn"), ahead));
+    habits.revisitAt = ahead;
+    habits.milestones = { 7, 30, 100 };
+    (void)habits.workday.welcome(2 * 3'600'000, ahead, 0, 0.5, 0);
+    const KeptHabits before = habits;
+
+    EXPECT_TRUE(habits.takeBackFuture(now, 40));
+    EXPECT_EQ(habits.milestones, (std::vector<std::int64_t> { 7, 30 }));
+    EXPECT_EQ(habits.diary.entries(),
+        (std::vector<DiaryEntry> { { diary::milestoneEntry(7), now - 30 * dayMs }, { diary::findEntry("acorn"), now } }));
+    EXPECT_EQ(habits.finds.recent(), (std::vector<FindAt> { { "acorn", now }, { "pebble", within } }));
+    EXPECT_EQ(habits.finds.tally()[0].firstMs, now);
+    EXPECT_EQ(habits.revisitAt, now);
+    EXPECT_EQ(habits.workday.welcomeDay(), localDayOf(now));
+    EXPECT_FALSE(habits.takeBackFuture(now, 40)) << "nothing is left to take back";
+    KeptHabits untouched = before;
+    EXPECT_FALSE(untouched.takeBackFuture(ahead, 200));
 }
 
 }
