@@ -25,8 +25,9 @@ using Member = std::variant<std::int64_t EyeConfig::*, double EyeConfig::*, bool
     std::string EyeConfig::*, EyeStyle EyeConfig::*, EyePersonality EyeConfig::*, AudioReading EyeConfig::*>;
 
 // The span a stored number must lie in to be read; outside it the setting reads as its
-// default. Generous: whatever a settings screen would offer, nothing that hides the face
-// or swamps the screen. Colours and the values only carried for other devices take any
+// default. What a settings screen offers, no more: a value a restore or a sync brings
+// from beyond it could shrink the pet to a speck, part its eyes from its body or push it
+// out of its window. Colours and the values only carried for other devices take any
 // number that fits.
 struct Span {
     double min = -std::numeric_limits<double>::max();
@@ -34,9 +35,10 @@ struct Span {
 };
 
 constexpr Span anyNumber {};
-constexpr Span faceScale { 0.1, 4.0 };
-constexpr Span eyeSpacing { 0.0, 4.0 };
-constexpr Span faceOffset { -1.0, 1.0 };
+constexpr Span faceScale { 0.5, 2.0 };
+constexpr Span eyeSpacing { 0.75, 2.0 };
+constexpr Span faceOffset { -0.5, 0.5 };
+constexpr Span backgroundPan { -1.0, 1.0 };
 constexpr Span proportion { 0.0, 4.0 };
 constexpr Span blinkSeconds { 0.1, 60.0 };
 constexpr Span timeMs { 0.0, static_cast<double>(latestStoredMs) };
@@ -64,8 +66,8 @@ const std::array<Setting, EyeConfig::settingCount> settings { {
     { "backgroundImage", &EyeConfig::backgroundImage },
     { "backgroundMode", &EyeConfig::backgroundMode, Span { 0, 8 } },
     { "backgroundZoom", &EyeConfig::backgroundZoom, Span { 0, 100 } },
-    { "backgroundPanX", &EyeConfig::backgroundPanX, faceOffset },
-    { "backgroundPanY", &EyeConfig::backgroundPanY, faceOffset },
+    { "backgroundPanX", &EyeConfig::backgroundPanX, backgroundPan },
+    { "backgroundPanY", &EyeConfig::backgroundPanY, backgroundPan },
     { "wallpaperVividness", &EyeConfig::wallpaperVividness },
     { "topBar", &EyeConfig::topBar },
     { "wallpaperCharacter", &EyeConfig::wallpaperCharacter },

@@ -152,7 +152,9 @@ TEST(EyeConfigTest, FromPrefsReadsTypesAndFallsBackOnBadValues)
         // Out of a setting's span reads as its default: no face too large or too small to see.
         { "huge face", { { "widgetEyeScale", 1e308 } }, [](const EyeConfig& c) { return c.widgetEyeScale == 1.0; } },
         { "vanishing face", { { "widgetEyeScale", 5e-324 } }, [](const EyeConfig& c) { return c.widgetEyeScale == 1.0; } },
-        { "largest face", { { "widgetEyeScale", 4 } }, [](const EyeConfig& c) { return c.widgetEyeScale == 4.0; } },
+        { "largest face", { { "widgetEyeScale", 2 } }, [](const EyeConfig& c) { return c.widgetEyeScale == 2.0; } },
+        { "a speck of a face", { { "widgetEyeScale", 0.1 } }, [](const EyeConfig& c) { return c.widgetEyeScale == 1.0; } },
+        { "eyes on one spot", { { "widgetEyeSpacing", 0.01 } }, [](const EyeConfig& c) { return c.widgetEyeSpacing == 1.25; } },
         { "eyes a screen apart", { { "widgetEyeSpacing", 1e308 } }, [](const EyeConfig& c) { return c.widgetEyeSpacing == 1.25; } },
         { "face off its surface", { { "widgetOffsetY", -3.0 } }, [](const EyeConfig& c) { return c.widgetOffsetY == 0.0; } },
         { "pupils past the eyes", { { "pupilScale", 1e9 } }, [](const EyeConfig& c) { return c.pupilScale == 0.26; } },
