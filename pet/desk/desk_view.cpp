@@ -44,6 +44,7 @@ DeskView::DeskView(const Clock& clock, QWidget* parent)
         m_kept = X11RenderPictures::open();
         if (m_kept) {
             m_pictures = std::make_unique<DeskPictures>(*m_kept);
+            m_pictures->keepCovered(m_shaped);
             m_frame = std::make_unique<PictureFrame>(*m_kept);
         } else if (qEnvironmentVariableIsSet(X11RenderPictures::drawnVariable)) {
             qInfo("desk: %s is set: the pet is painted on the client and its pixels sent", X11RenderPictures::drawnVariable);
@@ -124,6 +125,8 @@ void DeskView::setShaped(bool shaped)
     if (shaped == m_shaped)
         return;
     m_shaped = shaped;
+    if (m_pictures)
+        m_pictures->keepCovered(shaped);
     // Unshaped, the window was shown whole again by whoever saw the compositing manager.
     m_shape.reset();
     if (m_frame)

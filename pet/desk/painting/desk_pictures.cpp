@@ -22,6 +22,12 @@ constexpr int largestPx = 4096;
 // New pieces are drawn in goes of at most this many rows of pixels.
 constexpr int scratchRows = 1024;
 
+// The bytes of a picture of this size.
+qsizetype bytesOf(int width, int height)
+{
+    return qsizetype { width } * height * 4;
+}
+
 // Part of `picture` as a picture of its own, sharing its pixels.
 QImage within(const QImage& picture, const QRect& area)
 {
@@ -136,6 +142,24 @@ void DeskPictures::lay(DeskScene& scene, const DeskSceneFrame& frame, double pix
     }
     put(m_front.id, m_front.pixels, &m_front.covered, QPoint());
     keepWithin(keptBytes);
+    // A first frame's or a large layer's picture is not kept for the small ones that follow.
+    if (m_scratch.sizeInBytes() > scratchBytes)
+        m_scratch = QImage();
+}
+
+void DeskPictures::keepCovered(bool keep)
+{
+    if (keep == m_keepsCovered)
+        return;
+    m_keepsCovered = keep;
+    if (keep) {
+        forget();
+        return;
+    }
+    for (auto& [key, appearance] : m_appearances)
+        appearance.covered = QRegion();
+    m_behind.covered = QRegion();
+    m_front.covered = QRegion();
 }
 
 void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, double pixelRatio)
@@ -151,7 +175,11 @@ void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, dou
         int width = 0;
         int height = 0;
         std::size_t end = first;
-        while (end < m_drawing.size() && (end == first || height + m_drawing[end].scratch.height() <= scratchRows)) {
+        const auto fitsBatch = [&](const QRect& next) {
+            return height + next.height() <= scratchRows
+                && bytesOf(std::max(width, next.width()), height + next.height()) <= scratchBytes;
+        };
+        while (end < m_drawing.size() && (end == first || fitsBatch(m_drawing[end].scratch))) {
             width = std::max(width, m_drawing[end].scratch.width());
             height += m_drawing[end].scratch.height();
             ++end;
@@ -200,7 +228,7 @@ DeskPictures::Appearance DeskPictures::keepPicture(const QImage& scratch, const 
     const QImage picture = within(scratch, inked);
     Appearance appearance { .id = m_kept.keep(picture),
         .pixels = inked.translated(at),
-        .covered = opaqueRegion(picture, inked.topLeft() + at),
+        .covered = m_keepsCovered ? opaqueRegion(picture, inked.topLeft() + at) : QRegion(),
         .laidAt = m_frame,
         .bytes = std::int64_t { inked.width() } * inked.height() * 4 };
     if (appearance.id == KeptPictures::none)
@@ -247,7 +275,8 @@ void DeskPictures::drawLayer(Layer& layer, bool shows, const QRect& area, double
     layer.picture = drawn.copy();
     layer.id = m_kept.keep(layer.picture);
     layer.pixels = pixels;
-    layer.covered = opaqueRegion(layer.picture, pixels.topLeft());
+    if (m_keepsCovered)
+        layer.covered = opaqueRegion(layer.picture, pixels.topLeft());
 }
 
 void DeskPictures::keepWithin(std::int64_t bytes)

@@ -33,6 +33,9 @@ public:
     // The most bytes of pixels kept, and the most appearances (some draw nothing).
     static constexpr std::int64_t keptBytes = std::int64_t { 8 } << 20;
     static constexpr std::size_t keptAppearances = 4096;
+    // New pieces are drawn together on a picture of at most this many bytes, kept from frame
+    // to frame; one too large for it gets a picture of its own, given up once drawn.
+    static constexpr qsizetype scratchBytes = qsizetype { 512 } << 10;
     // A piece's appearance is kept for changes that move its drawing by at most this many
     // device pixels.
     static constexpr double stepPx = 0.125;
@@ -56,7 +59,10 @@ public:
     [[nodiscard]] const QRect& bounds() const { return m_bounds; }
     // Where the pet's square's top-left stands, window device pixels.
     [[nodiscard]] QPoint petAt() const { return m_petAt; }
-    // The window device pixels at least half opaque in some laid picture.
+    // Whether what of each picture is at least half opaque is kept, as a window shaped to
+    // the pet needs (on by default); turned on, every picture is drawn again to find it.
+    void keepCovered(bool keep);
+    // The window device pixels at least half opaque in some laid picture, while kept.
     [[nodiscard]] QRegion covered() const;
     // Gives up every kept picture.
     void forget();
@@ -66,6 +72,8 @@ public:
     // Pictures drawn and kept so far, and the bytes kept now.
     [[nodiscard]] std::int64_t drawn() const { return m_drawnCount; }
     [[nodiscard]] std::int64_t bytes() const { return m_bytes; }
+    // The bytes of the picture new pieces are drawn on, kept for the next frame.
+    [[nodiscard]] qsizetype scratchKept() const { return m_scratch.sizeInBytes(); }
 
 private:
     // One appearance of a piece, kept: where it lies from the pet's top-left and what of it
@@ -122,6 +130,7 @@ private:
     Layer m_behind;
     Layer m_front;
     QImage m_scratch;
+    bool m_keepsCovered = true;
     Canvas m_canvas;
     KeptPoolThread m_thread;
 };

@@ -165,5 +165,47 @@ TEST_F(DeskPicturesTest, AppearancesShownBeforeAreNeitherDrawnNorKeptAgain)
     EXPECT_LE(test::pictureDifference(moved, desk.drawn()).mean, test::PictureDifference::composedMean);
 }
 
+// What of the pictures is opaque is kept only for a window shaped to the pet: asked for
+// later, every piece is drawn again to find it, and it is what the frame shows opaque.
+TEST_F(DeskPicturesTest, TheOpaquePixelsAreKeptOnlyForAShapedWindow)
+{
+    look::loadPictures(EyeStyle::marmalade4);
+    Desk desk(EyeStyle::marmalade4, 1.0);
+    desk.pose("rest");
+    desk.pictures.keepCovered(false);
+    (void)desk.composed();
+    EXPECT_TRUE(desk.pictures.covered().isEmpty());
+
+    const std::int64_t drawn = desk.pictures.drawn();
+    desk.pictures.keepCovered(true);
+    const QImage composed = desk.composed();
+    EXPECT_GT(desk.pictures.drawn(), drawn);
+    const QRegion covered = desk.pictures.covered();
+    ASSERT_FALSE(covered.isEmpty());
+    int wrong = 0;
+    int opaque = 0;
+    for (int y = 0; y < composed.height(); ++y) {
+        for (int x = 0; x < composed.width(); ++x) {
+            const bool shows = qAlpha(composed.pixel(x, y)) >= 128;
+            opaque += shows ? 1 : 0;
+            wrong += shows != covered.contains(QPoint(x, y)) ? 1 : 0;
+        }
+    }
+    // Pieces laid over one another blend their edges: a few edge pixels may fall either way.
+    EXPECT_LT(wrong * 50, opaque) << wrong << " of " << opaque;
+}
+
+// The picture new pieces are drawn on stays small from frame to frame, however many pieces
+// a first frame draws at twice the pixels.
+TEST_F(DeskPicturesTest, ThePictureNewPiecesAreDrawnOnStaysSmall)
+{
+    look::loadPictures(EyeStyle::marmalade4);
+    Desk desk(EyeStyle::marmalade4, 2.0);
+    desk.pose("wave");
+    const QImage composed = desk.composed();
+    EXPECT_LE(desk.pictures.scratchKept(), DeskPictures::scratchBytes);
+    EXPECT_LE(test::pictureDifference(composed, desk.drawn()).mean, test::PictureDifference::composedMean);
+}
+
 }
 }
