@@ -19,7 +19,7 @@ namespace pemmo {
 namespace {
 
 constexpr std::array<FlatPupilForm, flatPupilCount> pupilForms { {
-    { .halfWidth = 7.6, .halfHeight = 9.7, .inward = 40, .down = 7 }, // dot
+    { .halfWidth = 10.5, .halfHeight = 13.4, .inward = 40, .down = 7 }, // dot
     { .halfWidth = 37, .halfHeight = 37, .inward = 25, .down = 6 }, // circle
     { .halfWidth = 14.2, .halfHeight = 53.3, .inward = 25, .down = 2 }, // cat
     { .halfWidth = 34.5, .halfHeight = 72, .inward = 12, .down = 6 }, // acorn

@@ -516,7 +516,7 @@ constexpr std::array<SpecRow, eyeStyleCount> rows { {
     { EyeStyle::inkdot,
         { .eyeKind = Kind::flat,
             .motionStyle = Motion::hop,
-            .flatPupil = FlatPupil::dot,
+            .flatPupil = FlatPupil::circle,
             .bodyShape = Body::drop,
             .palette = bodyPalette(0xFF26304A, 0xFF0B0F1C),
             .detail = BodyDetail::inkDrop } },

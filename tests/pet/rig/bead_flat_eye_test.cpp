@@ -99,7 +99,7 @@ TEST(FlatPupilTest, FormsAndTheAcornTaper)
         FlatPupil pupil;
         double halfWidth, halfHeight, inward, down;
     };
-    for (const Case c : { Case { FlatPupil::dot, 7.6, 9.7, 40, 7 }, { FlatPupil::circle, 37, 37, 25, 6 },
+    for (const Case c : { Case { FlatPupil::dot, 10.5, 13.4, 40, 7 }, { FlatPupil::circle, 37, 37, 25, 6 },
              { FlatPupil::cat, 14.2, 53.3, 25, 2 }, { FlatPupil::acorn, 34.5, 72, 12, 6 } }) {
         EXPECT_EQ(flatPupilForm(c.pupil), (FlatPupilForm { c.halfWidth, c.halfHeight, c.inward, c.down }));
         if (c.pupil != FlatPupil::acorn) {

@@ -68,17 +68,11 @@ struct Framing {
     double scale = 0.12;
 };
 
-// The pet of `style` in the named pose, with the parts `parts` keeps, wearing `wearing`. The first paint of
+// The pet of `style` as `drive` poses it, with the parts `parts` keeps. The first paint of
 // a textured style asks for its pictures: call `loadPictures` first.
-inline QImage paint(EyeStyle style, std::string_view pose, const Parts& parts, Framing framing = {},
-    FaceProp wearing = FaceProp::none)
+inline QImage paint(EyeStyle style, const EyeDrive& drive, const Parts& parts, Framing framing = {})
 {
     const EyeConfig config = EyeConfig {}.withStyle(style);
-    EyeDrive drive;
-    drive.reset(0.0);
-    desk_snapshot::applyPose(drive, pose);
-    if (wearing != FaceProp::none)
-        drive.pose.wardrobe().add(static_cast<std::int32_t>(wearing), 1.0);
     std::vector<Part> kept;
     for (const Part& part : procedural::rigFor(styleSpec(style)).parts()) {
         if (parts.keeps(part.kind))
@@ -96,6 +90,24 @@ inline QImage paint(EyeStyle style, std::string_view pose, const Parts& parts, F
     }
     painter.end();
     return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Sets `drive` to the named pose of the contact sheet, wearing `wearing`.
+inline void pose(EyeDrive& drive, std::string_view name, FaceProp wearing = FaceProp::none)
+{
+    drive.reset(0.0);
+    desk_snapshot::applyPose(drive, name);
+    if (wearing != FaceProp::none)
+        drive.pose.wardrobe().add(static_cast<std::int32_t>(wearing), 1.0);
+}
+
+// The pet of `style` in the named pose, with the parts `parts` keeps, wearing `wearing`.
+inline QImage paint(EyeStyle style, std::string_view name, const Parts& parts, Framing framing = {},
+    FaceProp wearing = FaceProp::none)
+{
+    EyeDrive drive;
+    pose(drive, name, wearing);
+    return paint(style, drive, parts, framing);
 }
 
 // Loads the style's pictures at their own size, as they are drawn at any size, and waits
