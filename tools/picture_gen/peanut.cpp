@@ -18,7 +18,7 @@ using peanut::middle;
 constexpr art::Palette shell { .light = 0xFFF8E2B8, .base = 0xFFDDB47A, .shade = 0xFFAE7C42, .line = 0xFF5A3A18 };
 // The armed peanut is roasted a shade darker.
 constexpr art::Palette roasted { .light = 0xFFE2B47C, .base = 0xFFB47A40, .shade = 0xFF83521F, .line = 0xFF46280C };
-constexpr art::Palette stick { .light = 0xFF9A7048, .base = 0xFF6A4628, .shade = 0xFF3E2612, .line = 0xFF2A180A };
+constexpr art::Palette stick { .light = 0xFFD2AA78, .base = 0xFFA67A4C, .shade = 0xFF7A5530, .line = 0xFF2A180A };
 constexpr art::Palette glove { .light = 0xFFFFFFFF, .base = 0xFFF6F2EC, .shade = 0xFFCFC4B4, .line = 0xFF2A180A };
 constexpr double lineWidth = 7;
 
@@ -52,14 +52,14 @@ void paintShell(Canvas& canvas, const art::Palette& shell)
 
 void paintArm(Canvas& canvas)
 {
-    art::paintShape(canvas, art::capsule({ 124, 340 }, { 70, 398 }, 9, 8), stick, lineWidth * 0.6);
+    art::paintShape(canvas, art::capsule({ 124, 340 }, { 70, 398 }, 12, 11), stick, lineWidth * 0.6);
     art::paintShape(canvas, art::oval({ 66, 404 }, 20, 20), glove, lineWidth * 0.8);
 }
 
 // An arm raised up and out, its open hand spread.
 void paintWavingHand(Canvas& canvas)
 {
-    art::paintShape(canvas, art::capsule({ 396, 332 }, { 460, 240 }, 9, 8), stick, lineWidth * 0.6);
+    art::paintShape(canvas, art::capsule({ 396, 332 }, { 460, 240 }, 12, 11), stick, lineWidth * 0.6);
     const QPointF palm(466, 228);
     for (const auto& [dx, dy] : std::array<std::pair<double, double>, 4> { { { -22, -14 }, { -8, -26 }, { 8, -27 }, { 22, -18 } } })
         art::paintShape(canvas, art::capsule(palm, palm + QPointF(dx, dy), 8, 8), glove, lineWidth * 0.6);
