@@ -18,7 +18,7 @@ using valentine::heart;
 using valentine::middle;
 
 constexpr art::Palette redFur { .light = 0xFFFF8FA2, .base = 0xFFE8304E, .shade = 0xFFA8102E, .line = 0xFF4A0A18 };
-constexpr art::Palette redLimb { .light = 0xFFE0506A, .base = 0xFFB81E3A, .shade = 0xFF7E0C22, .line = 0xFF4A0A18 };
+constexpr art::Palette redLimb { .light = 0xFFF57890, .base = 0xFFDA3452, .shade = 0xFFA01A36, .line = 0xFF4A0A18 };
 constexpr art::Palette pinkFur { .light = 0xFFFFD6E2, .base = 0xFFF78FB3, .shade = 0xFFD0587E, .line = 0xFF5A1A30 };
 constexpr art::Palette pinkLimb { .light = 0xFFF6A0BC, .base = 0xFFE06A92, .shade = 0xFFB04470, .line = 0xFF5A1A30 };
 constexpr art::Palette rose { .light = 0xFFFFB8C8, .base = 0xFFFA7898, .shade = 0xFFF44F80, .line = 0xFF39101C };
