@@ -8,6 +8,7 @@
 
 #include <QPointF>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -101,6 +102,17 @@ bool fits(const EyeStyleSpec& spec, std::span<const QPointF> eye, double spacing
     return true;
 }
 
+}
+
+Extent extent(const EyeStyleSpec& spec, const EyeConfig& config)
+{
+    Extent out;
+    for (const QPointF& point : eyePoints(spec, reachOf(spec, config))) {
+        out.above = std::max(out.above, -point.y());
+        out.below = std::max(out.below, point.y());
+        out.across = std::max(out.across, std::abs(point.x()));
+    }
+    return out;
 }
 
 double scale(const EyeStyleSpec& spec, const EyeConfig& config, double spacing)

@@ -24,6 +24,16 @@ inline constexpr double bodyDrop = 0.62;
 // is laid out as the plain round body that stands in for it, and scales with its eyes.
 [[nodiscard]] double scale(const EyeStyleSpec& spec, const EyeConfig& config, double spacing);
 
+// How far from its centre an eye of the style may draw, in eye radii: its outline as it
+// travels with the gaze, its lashes and a styled brow.
+struct Extent {
+    double above = 0.0;
+    double below = 0.0;
+    // Either side.
+    double across = 0.0;
+};
+[[nodiscard]] Extent extent(const EyeStyleSpec& spec, const EyeConfig& config);
+
 }
 
 }

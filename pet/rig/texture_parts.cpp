@@ -1,6 +1,9 @@
 #include "pet/rig/texture_parts.h"
 
+#include "pet/core/pose.h"
+#include "pet/rig/procedural/worn_props.h"
 #include "pet/rig/textures.h"
+#include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
 
 #include <algorithm>
@@ -97,6 +100,8 @@ ChannelSet TexturePartsPart::channels() const
     for (const TexturePart& piece : m_pieces) {
         if (const auto channel = channelAt(piece.channel))
             read.set(indexOf(*channel));
+        if (piece.headwear)
+            read.set(indexOf(Channel::props));
     }
     return read;
 }
@@ -104,6 +109,11 @@ ChannelSet TexturePartsPart::channels() const
 int TexturePartsPart::cellsFor(const TexturePart& piece)
 {
     return piece.asset.find("boo2_hand") != std::string_view::npos ? fineMeshCells : meshCells;
+}
+
+bool TexturePartsPart::takenOff(const PartContext& context, const TexturePart& piece)
+{
+    return piece.headwear && context.spec.crownProps && wornOnHead(context.pose.wardrobe());
 }
 
 void TexturePartsPart::paint(const PartContext& context) const
@@ -129,8 +139,9 @@ int TexturePartsPart::sprites(const PartContext& context, std::span<PartSprite, 
     for (std::size_t i = 0; i < m_pieces.size(); ++i) {
         const TexturePart& piece = m_pieces[i];
         PartSprite& sprite = out[i];
-        const QImage* picture
-            = Textures::instance().get(piece.asset, shownSize(context.canvas, rigidTarget(piece, fitted).size()));
+        const QImage* picture = takenOff(context, piece)
+            ? nullptr
+            : Textures::instance().get(piece.asset, shownSize(context.canvas, rigidTarget(piece, fitted).size()));
         if (!picture || picture->isNull()) {
             sprite = PartSprite {};
             continue;
@@ -178,6 +189,8 @@ QRectF TexturePartsPart::spriteBounds(const PartContext& context, int index, con
 
 void TexturePartsPart::paintPiece(const PartContext& context, const QRectF& fitted, const TexturePart& piece) const
 {
+    if (takenOff(context, piece))
+        return;
     Canvas& canvas = context.canvas;
     const QImage* picture = Textures::instance().get(piece.asset, shownSize(canvas, rigidTarget(piece, fitted).size()));
     if (!picture || picture->isNull())

@@ -57,6 +57,8 @@ public:
     [[nodiscard]] static int cellsFor(const TexturePart& piece);
 
 private:
+    // Headwear is taken off while a prop is worn on the head.
+    [[nodiscard]] static bool takenOff(const PartContext& context, const TexturePart& piece);
     void paintPiece(const PartContext& context, const QRectF& fitted, const TexturePart& piece) const;
     // Where a rigid piece's picture lies, relative to its hinge, canvas units.
     [[nodiscard]] QRectF rigidTarget(const TexturePart& piece, const QRectF& fitted) const;

@@ -570,7 +570,6 @@ constexpr std::array<SpecRow, eyeStyleCount> rows { {
             .mouthShape = Mouth::smirk,
             // Its ears move, so the body is the head without ears of its own.
             .bodyShape = Body::skull,
-            .crownHeight = 0.95,
             .palette = { .sclera = 0xFFE8D44D,
                 .iris = 0xFFE8D44D,
                 .pupil = 0xFF0A0A0A,
@@ -626,7 +625,6 @@ constexpr std::array<SpecRow, eyeStyleCount> rows { {
             .mouthShape = Mouth::smile,
             .bodyShape = Body::skull,
             .restBlush = 0.2,
-            .crownHeight = 0.9,
             .palette = bodyPalette(0xFF6B4632, 0xFF120904) } },
     { EyeStyle::spectre,
         { .eyeKind = Kind::flat,

@@ -172,9 +172,8 @@ struct EyeStyleSpec {
     double mouthScale = 1.0;
     // Eye radii.
     double outlineWidth = 0.04;
-    // Face units above the head centre, and sideways, of crown-anchored props.
-    double crownHeight = 0.78;
-    double crownShift = 0.0;
+    // Crown-anchored props are drawn at all; where they rest is the body's own (the
+    // picture's crown anchor, a plain body's outline).
     bool crownProps = true;
     // Multiple of the outline width.
     double liner = 0.0;

@@ -124,7 +124,7 @@ inline constexpr EyeStyleSpec twinkle2 = spec({ .motion = floating, .face = 0xFF
 // Low, sleepy eyes under a nightcap.
 inline constexpr EyeStyleSpec twinkle3 = spec({ .motion = floating, .face = 0xFFFFF0A0, .line = 0xFF4A3A1E,
                                                   .iris = 0xFF4A64C8, .eyeAspect = 0.62, .restBlush = 0.35 },
-    twinkle::sleepy);
+    twinkle::sleepy, twinkle::sleepyPieces);
 
 inline constexpr EyeStyleSpec dino = spec({ .face = 0xFF6CC04A, .line = 0xFF1F4A18, .iris = 0xFF5A3A1A,
                                               .eyeSize = 0.85, .faceSize = 0.8 },
@@ -236,7 +236,7 @@ inline constexpr EyeStyleSpec cactus2 = spec({ .motion = hop, .face = 0xFF5DAE4A
     cactus::tall, cactus::pieces);
 inline constexpr EyeStyleSpec cactus = spec({ .motion = hop, .face = 0xFF5DAE4A, .line = 0xFF0E2A0E, .iris = 0xFF3A2A1A,
                                                 .lift = 0.8 },
-    cactus::round);
+    cactus::round, cactus::roundPieces);
 
 inline constexpr EyeStyleSpec saucer = spec({ .motion = glide, .face = 0xFFA6E8F2, .line = 0xFF1A2A3A,
                                                 .iris = 0xFF2A5A8A, .eyeSize = 0.75, .lift = 0.8 },

@@ -40,6 +40,7 @@ std::size_t TextureSpec::hash() const
     combine(seed, blush.right);
     combine(seed, std::hash<double> {}(blush.radius));
     combine(seed, crown);
+    combine(seed, std::hash<double> {}(sides));
     return seed;
 }
 

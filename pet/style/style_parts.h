@@ -53,6 +53,9 @@ struct TextureSpec {
     // Where a crown's base sits: the middle of the head's top, below any ears, tuft or cap,
     // so worn props fit the picture's own head. (0, 0): the style's crown height holds.
     QPointF crown;
+    // How far either side of the crown the head's edge lies at the eyes' height, where a
+    // headset's cups sit. 0: beside the eyes.
+    double sides = 0.0;
 
     // Whiskers do not take part: two specs that place the picture alike are equal.
     bool operator==(const TextureSpec& other) const
@@ -60,7 +63,7 @@ struct TextureSpec {
         return asset == other.asset && droplet == other.droplet && star == other.star && cloud == other.cloud
             && valentine == other.valentine && boo == other.boo && width == other.width && height == other.height
             && eyeLeft == other.eyeLeft && eyeRight == other.eyeRight && mouth == other.mouth && blush == other.blush
-            && crown == other.crown;
+            && crown == other.crown && sides == other.sides;
     }
     // Combines the fields that equality compares.
     [[nodiscard]] std::size_t hash() const;
@@ -95,6 +98,8 @@ struct TexturePart {
     double excitementGain = 0.0;
     double spin = 0.0;
     QPointF spinCentre;
+    // Worn on the head (a nightcap, a flower, a star): taken off while a prop is worn there.
+    bool headwear = false;
 
     bool operator==(const TexturePart&) const = default;
 

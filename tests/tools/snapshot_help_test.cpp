@@ -1,8 +1,10 @@
 #include "pet/style/eye_style.h"
 #include "tests/build_paths.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -36,6 +38,30 @@ TEST(SnapshotHelp, ListsEveryStyleIdWithItsLabel)
         catalogue[std::string(styleId(style))] = std::string(styleLabel(style));
     }
     EXPECT_EQ(listed, catalogue);
+}
+
+// --wear puts a prop on the pet in the picture; a name that is no worn prop is refused.
+TEST(SnapshotWear, DrawsThePropAndRefusesWhatIsNoProp)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto snap = [&](const QStringList& wear, const QString& out) {
+        QProcess snapshot;
+        snapshot.start(QStringLiteral(PEMMO_SNAPSHOT),
+            QStringList { QStringLiteral("--style"), QStringLiteral("minimal"), QStringLiteral("--size"),
+                QStringLiteral("120"), QStringLiteral("--out"), dir.filePath(out) }
+                + wear);
+        EXPECT_TRUE(snapshot.waitForFinished(30000));
+        return snapshot.exitCode();
+    };
+    ASSERT_EQ(snap({}, QStringLiteral("bare.png")), 0);
+    ASSERT_EQ(snap({ QStringLiteral("--wear"), QStringLiteral("crown") }, QStringLiteral("crowned.png")), 0);
+    const QImage bare(dir.filePath(QStringLiteral("bare.png")));
+    const QImage crowned(dir.filePath(QStringLiteral("crowned.png")));
+    ASSERT_EQ(bare.size(), crowned.size());
+    EXPECT_NE(bare, crowned);
+    for (const char* name : { "none", "hat", "" })
+        EXPECT_EQ(snap({ QStringLiteral("--wear"), QString::fromUtf8(name) }, QStringLiteral("refused.png")), 2) << name;
 }
 
 }

@@ -106,7 +106,6 @@ void paintRound(Canvas& canvas)
     constexpr std::array<double, 5> ribs { 130, 196, 260, 324, 390 };
     paintRibsAndSpines(canvas, body, ribs, QRectF(130, 250, 260, 150));
     paintPot(canvas, 436, 280, 220, 584);
-    paintFlower(canvas, { 260, 140 }, 24);
 }
 
 }
@@ -115,6 +114,7 @@ PictureBook cactusPictures()
 {
     PictureBook book;
     addBody(book, cactus::round, paintRound);
+    addPiece(book, cactus::roundPieces[0], [](Canvas& c) { paintFlower(c, { middle, 140 }, 24); });
     addBody(book, cactus::tall, paintTall);
     addPiece(book, cactus::pieces[0], paintArm);
     addPiece(book, cactus::pieces[1], [](Canvas& c) {

@@ -73,7 +73,6 @@ void paintNightcap(Canvas& canvas)
 void paintSleepy(Canvas& canvas)
 {
     paintStar(canvas, lemon);
-    paintNightcap(canvas);
 }
 
 }
@@ -84,6 +83,7 @@ PictureBook twinklePictures()
     addBody(book, twinkle::star, paintFamily);
     addBody(book, twinkle::painted, paintPainted);
     addBody(book, twinkle::sleepy, paintSleepy);
+    addPiece(book, twinkle::sleepyPieces[0], paintNightcap);
     return book;
 }
 

@@ -1,16 +1,20 @@
 // Paints a style's pet as the desk does, on a transparent image with a neutral drive, and
 // writes it as PNG: for looking at the pet without a desktop, and for image-based checks.
 //
-// Usage: pemmo-snapshot --style ID [--size PX] [--time S] [--pose NAME] [--backdrop NAME] [--out FILE.png]
-//        pemmo-snapshot --all DIR [--size PX] [--time S] [--pose NAME] [--backdrop NAME]
-//        pemmo-snapshot --sheet FILE.png [--size PX] [--time S] [--styles ID,ID,...] [--backdrop NAME]
+// Usage: pemmo-snapshot --style ID [--size PX] [--time S] [--pose NAME] [--wear PROP] [--backdrop NAME]
+//                       [--out FILE.png]
+//        pemmo-snapshot --all DIR [--size PX] [--time S] [--pose NAME] [--wear PROP] [--backdrop NAME]
+//        pemmo-snapshot --sheet FILE.png [--size PX] [--time S] [--styles ID,ID,...] [--wear PROP]
+//                       [--backdrop NAME]
 // Poses: rest, blink (half shut), shut, left, right, squint, smile, wave (arms up, a leg,
 // the ears, the tail and the whiskers moved). The sheet shows every style (or the listed
 // ones) in each pose, one style a row. Each picture is a thumbnail: the pet fills its frame,
 // at one scale for all the poses of a style, so the poses of a row compare. The backdrop
-// is a desktop to look at the pet on: none (transparent), dark, light or grey.
+// is a desktop to look at the pet on: none (transparent), dark, light or grey. The pet can
+// wear a prop in every picture (a crown, a headset, shades, ...), fully on.
 
 #include "pet/core/eye_drive.h"
+#include "pet/core/face_prop.h"
 #include "pet/desk/painting/desk_scene.h"
 #include "pet/desk/painting/desk_snapshot.h"
 #include "pet/panels/clip_maker.h"
@@ -49,6 +53,8 @@ struct Options {
     std::string out;
     std::string sheet;
     std::string pose = "rest";
+    // The prop worn in every picture.
+    FaceProp wear = FaceProp::none;
     // Empty: transparent pictures, a grey sheet.
     std::string backdrop;
     // Ids of the styles a sheet shows; empty for all.
@@ -63,9 +69,11 @@ constexpr int maxSize = 4096;
 constexpr int pictureWaitMs = 5000;
 
 constexpr const char* usageLines =
-    "usage: pemmo-snapshot --style ID [--size PX] [--time S] [--pose NAME] [--backdrop NAME] [--out FILE.png]\n"
-    "       pemmo-snapshot --all DIR [--size PX] [--time S] [--pose NAME] [--backdrop NAME]\n"
-    "       pemmo-snapshot --sheet FILE.png [--size PX] [--time S] [--styles ID,ID,...] [--backdrop NAME]\n";
+    "usage: pemmo-snapshot --style ID [--size PX] [--time S] [--pose NAME] [--wear PROP] [--backdrop NAME]\n"
+    "                      [--out FILE.png]\n"
+    "       pemmo-snapshot --all DIR [--size PX] [--time S] [--pose NAME] [--wear PROP] [--backdrop NAME]\n"
+    "       pemmo-snapshot --sheet FILE.png [--size PX] [--time S] [--styles ID,ID,...] [--wear PROP]\n"
+    "                      [--backdrop NAME]\n";
 
 // Desktops to look at a pet on: a dark and a light one, and the sheet's neutral grey.
 struct Backdrop {
@@ -88,6 +96,17 @@ std::optional<QRgb> backdropNamed(const std::string& name)
     return std::nullopt;
 }
 
+// The props --wear takes, by the names the wardrobe keeps them under.
+std::string propList()
+{
+    std::string list;
+    for (int i = 1; i < facePropCount; ++i) {
+        list += i > 1 ? ", " : "";
+        list += enumName(static_cast<FaceProp>(i));
+    }
+    return list;
+}
+
 void usage(const std::string& problem)
 {
     std::fprintf(stderr, "pemmo-snapshot: %s\n%sposes: rest blink shut left right squint smile wave\n(--help for more)\n",
@@ -104,6 +123,7 @@ void help()
                 "  --size PX         width and height of each picture, %d to %d (240)\n"
                 "  --time S          seconds into the pet's life, for the parts that move (0)\n"
                 "  --pose NAME       rest, blink, shut, left, right, squint, smile or wave (rest)\n"
+                "  --wear PROP       a prop the pet wears: %s\n"
                 "  --backdrop NAME   none, dark, light or grey behind the pet (none; grey for a sheet)\n"
                 "  --out FILE.png    where --style writes (ID.png)\n"
                 "  --help, -h        this text\n"
@@ -111,7 +131,7 @@ void help()
                 "The pictures come from $PEMMO_ASSETS when set, else from the build tree or from\n"
                 "share/pemmo beside the program's folder.\n\n"
                 "Styles:\n",
-        usageLines, minSize, maxSize);
+        usageLines, minSize, maxSize, propList().c_str());
     for (int i = 0; i < eyeStyleCount; ++i) {
         const auto style = static_cast<EyeStyle>(i);
         const std::string_view id = styleId(style);
@@ -128,7 +148,7 @@ Result<Options> parse(const QStringList& args)
         const QString& flag = args[i];
         const bool known = QStringList { QStringLiteral("--style"), QStringLiteral("--all"), QStringLiteral("--sheet"),
             QStringLiteral("--styles"), QStringLiteral("--pose"), QStringLiteral("--out"), QStringLiteral("--size"),
-            QStringLiteral("--time"), QStringLiteral("--backdrop") }.contains(flag);
+            QStringLiteral("--time"), QStringLiteral("--backdrop"), QStringLiteral("--wear") }.contains(flag);
         if (!known)
             return refused(QStringLiteral("unknown option ") + flag);
         if (i + 1 >= args.size())
@@ -146,6 +166,10 @@ Result<Options> parse(const QStringList& args)
                 options.styles.push_back(id.toStdString());
         } else if (flag == QLatin1String("--pose")) {
             options.pose = value.toStdString();
+        } else if (flag == QLatin1String("--wear")) {
+            const std::optional<FaceProp> prop = enumNamed<FaceProp>(value.toStdString());
+            ok = prop && *prop != FaceProp::none;
+            options.wear = prop.value_or(FaceProp::none);
         } else if (flag == QLatin1String("--backdrop")) {
             options.backdrop = value.toStdString();
             ok = backdropNamed(options.backdrop).has_value();
@@ -177,12 +201,14 @@ std::optional<EyeStyle> styleNamed(const std::string& id)
     return std::nullopt;
 }
 
-// A neutral drive at the options' time, in the pose.
+// A neutral drive at the options' time, in the pose, wearing the options' prop.
 void pose(EyeDrive& drive, const Options& options, const std::string& name)
 {
     drive.reset(0.0);
     drive.time = options.time;
     desk_snapshot::applyPose(drive, name);
+    if (options.wear != FaceProp::none)
+        drive.pose.wardrobe().add(static_cast<std::int32_t>(options.wear), 1.0);
 }
 
 // The pet in a square of `side` whose top-left lies at `topLeft`, on a transparent picture.

@@ -120,17 +120,22 @@ void headset(Canvas& canvas, const PropFrame& f, double m)
     const double u = f.unit;
     const double q = 1 - m;
     const double ink = 0.13 * u;
-    const double x = f.head.x() + u * f.crownShift;
-    const double reach = f.spacing + 1.35 * u;
+    const double x = f.top.crown.x();
+    const double reach = f.top.sides;
     const double cupHeight = 0.85 * u;
-    const double cupY = f.head.y() + 0.1 * u + 2.4 * q * u;
-    const double top = f.head.y() - u * f.crownHeight + 2.4 * q * u - 0.35 * u;
+    const double cupY = f.top.eyeY + 0.1 * u + 2.4 * q * u;
+    // The band rests on the head's top: its middle, half way along, lies there.
+    const double top = f.top.crown.y() + 2.4 * q * u - 0.35 * u;
+    const double bandEnd = cupY - 0.35 * cupHeight;
+    const double pull = (top - 0.25 * bandEnd) / 0.75;
     QPainterPath& band = cleared(scratchShape);
-    band.moveTo(x - reach, cupY - 0.35 * cupHeight);
-    band.cubicTo(x - reach, top, x + reach, top, x + reach, cupY - 0.35 * cupHeight);
+    band.moveTo(x - reach, bandEnd);
+    band.cubicTo(x - reach, pull, x + reach, pull, x + reach, bandEnd);
     inkLine(canvas, band, 0.2 * u, ink);
     const MouthMount& mouth = f.mouth;
-    const QPointF mic(mouth.anchor.x() - 1.1 * mouth.size, mouth.anchor.y() + 2.4 * q * u);
+    // Beside the mouth, and low enough that the boom's bend passes under the eyes.
+    const double micY = std::max(mouth.anchor.y(), f.top.belowEyes + 0.45 * u);
+    const QPointF mic(mouth.anchor.x() - 1.1 * mouth.size, micY + 2.4 * q * u);
     QPainterPath& boom = cleared(scratchShape);
     boom.moveTo(x - reach, cupY + 0.2 * cupHeight);
     boom.quadTo(x - reach, mic.y(), mic.x(), mic.y());
@@ -285,21 +290,6 @@ ChannelSet PropsPart::channels() const
     return set;
 }
 
-namespace {
-
-// Where crown props sit, in face units beside (x) and above (y) the head centre: on a body
-// picture's own crown anchor where it marks one, else at the style's crown shift and height.
-QPointF crownMount(const FaceFrame& frame, const EyeStyleSpec& spec)
-{
-    const TextureSpec* texture = spec.texture;
-    if (texture == nullptr || texture->crown.isNull() || frame.unit <= 0)
-        return { spec.crownShift, spec.crownHeight };
-    const QPointF at = texture->map(frame.fit(*texture), texture->crown) - frame.headCentre();
-    return { at.x() / frame.unit, -at.y() / frame.unit };
-}
-
-}
-
 void PropsPart::paint(const PartContext& context) const
 {
     if (context.pose.wardrobe().count() <= 0)
@@ -308,13 +298,11 @@ void PropsPart::paint(const PartContext& context) const
     const EyeStyleSpec& spec = context.spec;
     const GroundSpot first = firstGroundSpot(propBodyRect(frame, spec), frame.unit, frame.size);
     const WornProps worn = wornProps(context.pose.wardrobe(), first, frame.surface, spec.crownProps);
-    const QPointF crown = crownMount(frame, spec);
     const PropFrame f {
         .head = frame.headCentre(),
         .unit = frame.unit,
         .spacing = frame.eyeSpacing,
-        .crownHeight = crown.y(),
-        .crownShift = crown.x(),
+        .top = head_top::of(frame, spec, context.config),
         .mouth = mouthMount(frame, spec, context.config, context.pose),
     };
     for (int i = 0; i < worn.count; ++i)

@@ -59,19 +59,31 @@ WornProps wornProps(const Wardrobe& wardrobe, const GroundSpot& first, EyeSurfac
     return worn;
 }
 
+bool wornOnHead(const Wardrobe& wardrobe)
+{
+    const int count = clampTo(wardrobe.count(), 0, Wardrobe::capacity);
+    for (int i = 0; i < count; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const std::optional<FaceProp> prop = facePropAt(wardrobe.props()[at]);
+        if (prop && propAnchor(*prop) == PropAnchor::crown && wardrobe.amounts()[at] > 0.01)
+            return true;
+    }
+    return false;
+}
+
 namespace props {
 
 QPointF crownBase(const PropFrame& f, double m)
 {
-    const double u = f.unit;
-    return { f.head.x() + u * f.crownShift, f.head.y() - u * f.crownHeight + 3 * (1 - m) * u };
+    const QPointF rest = f.top.crown;
+    return { rest.x(), rest.y() + 3 * (1 - m) * f.unit };
 }
 
 QPointF hatBase(const PropFrame& f, double m)
 {
     const double u = f.unit;
-    return { f.head.x() + u * f.crownShift,
-        f.head.y() - u * (f.crownHeight + 0.13) + 3.2 * (1 - m) * u - 0.1 * u * std::sin(std::numbers::pi * m) };
+    const QPointF rest = f.top.crown;
+    return { rest.x(), rest.y() - 0.13 * u + 3.2 * (1 - m) * u - 0.1 * u * std::sin(std::numbers::pi * m) };
 }
 
 double hatTurn(double m)

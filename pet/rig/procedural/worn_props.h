@@ -2,6 +2,7 @@
 
 #include "pet/core/face_prop.h"
 #include "pet/core/pose.h"
+#include "pet/rig/procedural/head_top.h"
 #include "pet/rig/procedural/keepsake_drawing.h"
 #include "pet/settings/eye_config.h"
 
@@ -60,14 +61,16 @@ struct WornProps {
 [[nodiscard]] WornProps wornProps(const Wardrobe& wardrobe, const GroundSpot& first, EyeSurface surface,
     bool crownProps);
 
+// Whether the wardrobe puts a prop on the head (its amount above 0.01).
+[[nodiscard]] bool wornOnHead(const Wardrobe& wardrobe);
+
 // The frame's numbers that place the drawings.
 struct PropFrame {
     QPointF head;
     double unit = 0.0;
     double spacing = 0.0;
-    // Face units above the head centre, and sideways, of crown props.
-    double crownHeight = 0.78;
-    double crownShift = 0.0;
+    // Where crown props and a headset rest.
+    HeadTop top;
     MouthMount mouth;
 
     bool operator==(const PropFrame&) const = default;

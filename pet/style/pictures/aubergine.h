@@ -13,9 +13,9 @@ namespace aubergine {
 inline constexpr double middle = 260;
 // Crowns sit on the caps.
 inline constexpr TextureSpec whole
-    = crowned(facePicture("assets/textures/aubergine.png", 520, 620, middle, 360), { middle, 150 });
+    = crowned(facePicture("assets/textures/aubergine.png", 520, 620, middle, 360), { middle, 150 }, 174);
 inline constexpr TextureSpec bare
-    = crowned(facePicture("assets/textures/parts/aubergine2_body.png", 520, 620, middle, 360), { middle, 160 });
+    = crowned(facePicture("assets/textures/parts/aubergine2_body.png", 520, 620, middle, 360), { middle, 160 }, 192);
 
 inline constexpr TexturePart handl {
     .asset = "assets/textures/parts/aubergine2_handl.png",

@@ -21,6 +21,7 @@ inline constexpr TextureSpec ghost {
     .mouth = { 138, 148 },
     .blush = { .left = { 84, 146 }, .right = { 192, 146 }, .radius = 12 },
     .crown = { 140, 40 },
+    .sides = 87,
 };
 
 // The shy ghost: the same ghost with wide rosy cheeks.
@@ -43,6 +44,7 @@ inline constexpr TextureSpec painted {
     .mouth = { 280, 292 },
     .blush = { .left = { 176, 286 }, .right = { 384, 286 }, .radius = 24 },
     .crown = { middle, 94 },
+    .sides = 171,
 };
 
 inline constexpr QRectF handBounds { 22, 262, 182, 110 };

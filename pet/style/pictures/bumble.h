@@ -16,7 +16,7 @@ inline constexpr double middle = 280;
 
 constexpr TextureSpec bodyPicture(std::string_view asset)
 {
-    return crowned(facePicture(asset, width, height, middle, 300), { middle, 166 });
+    return crowned(facePicture(asset, width, height, middle, 300), { middle, 166 }, 172);
 }
 
 inline constexpr TextureSpec whole = bodyPicture("assets/textures/bumble.png");

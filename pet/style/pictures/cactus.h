@@ -15,13 +15,13 @@ inline constexpr int width = 520;
 inline constexpr int height = 600;
 inline constexpr double middle = 260;
 
-constexpr TextureSpec potted(std::string_view asset, double eyeY, double crownY)
+constexpr TextureSpec potted(std::string_view asset, double eyeY, double crownY, double sides)
 {
-    return crowned(facePicture(asset, width, height, middle, eyeY), { middle, crownY });
+    return crowned(facePicture(asset, width, height, middle, eyeY), { middle, crownY }, sides);
 }
 
-inline constexpr TextureSpec round = potted("assets/textures/cactus.png", 300, 124);
-inline constexpr TextureSpec tall = potted("assets/textures/parts/cactus2_body.png", 250, 108);
+inline constexpr TextureSpec round = potted("assets/textures/cactus.png", 300, 124, 182);
+inline constexpr TextureSpec tall = potted("assets/textures/parts/cactus2_body.png", 250, 108, 130);
 
 inline constexpr QRectF armBounds { 24, 168, 132, 212 };
 inline constexpr QPointF armPivot { 136, 336 };
@@ -52,7 +52,17 @@ inline constexpr std::array<TexturePart, 3> pieces { {
         .sway = 0.12,
         .swayRate = 0.45,
         .front = true,
-        .excitementGain = 1.5 },
+        .excitementGain = 1.5,
+        .headwear = true },
+} };
+
+// The round cactus's flower sits still on its top.
+inline constexpr std::array<TexturePart, 1> roundPieces { {
+    { .asset = "assets/textures/parts/cactus_flower.png",
+        .bounds = { 196, 76, 128, 128 },
+        .pivot = { middle, 160 },
+        .front = true,
+        .headwear = true },
 } };
 
 }

@@ -26,6 +26,8 @@ constexpr TextureSpec chickPicture(std::string_view asset)
         .blush = blush,
         // Below the tuft.
         .crown = { side / 2.0, 124 },
+        // The head, inside the wings.
+        .sides = 171,
     };
 }
 

@@ -35,7 +35,8 @@ inline constexpr std::array<TexturePart, 3> pieces { {
         .sway = 0.07,
         .swayRate = 0.3,
         .front = true,
-        .excitementGain = 1.0 },
+        .excitementGain = 1.0,
+        .headwear = true },
 } };
 
 }

@@ -16,7 +16,7 @@ inline constexpr double middle = 280;
 
 constexpr TextureSpec bodyPicture(std::string_view asset)
 {
-    return crowned(facePicture(asset, side, side, middle, 300), { middle, 154 });
+    return crowned(facePicture(asset, side, side, middle, 300), { middle, 154 }, 170);
 }
 
 inline constexpr TextureSpec whole = bodyPicture("assets/textures/dino.png");

@@ -22,6 +22,7 @@ inline constexpr TextureSpec curled {
     .blush = { .left = { 196, 526 }, .right = { 604, 526 }, .radius = 40 },
     // On the drop's top, where the curl rises.
     .crown = { 400, 226 },
+    .sides = 316,
 };
 
 inline constexpr TextureSpec glossy {
@@ -34,6 +35,7 @@ inline constexpr TextureSpec glossy {
     .blush = { .left = { 112, 374 }, .right = { 328, 374 }, .radius = 22 },
     // Over the drop's point, where it is as wide as a crown.
     .crown = { 220, 104 },
+    .sides = 152,
 };
 
 

@@ -11,9 +11,9 @@ namespace gem {
 
 inline constexpr double middle = 260;
 inline constexpr TextureSpec faceted
-    = crowned(facePicture("assets/textures/gem.png", 520, 520, middle, 280), { middle, 108 });
+    = crowned(facePicture("assets/textures/gem.png", 520, 520, middle, 280), { middle, 108 }, 200);
 inline constexpr TextureSpec painted
-    = crowned(facePicture("assets/textures/parts/gem2_body.png", 520, 520, middle, 280), { middle, 92 });
+    = crowned(facePicture("assets/textures/parts/gem2_body.png", 520, 520, middle, 280), { middle, 92 }, 213);
 
 // Mittens grow from the gems' sides in their own tones: from the cushion's straight facet
 // (x 59 from y 220 to 360), and from the rose cut's round side, whose left outline is the

@@ -15,13 +15,13 @@ inline constexpr int width = 520;
 inline constexpr int height = 600;
 inline constexpr double middle = 260;
 
-constexpr TextureSpec leafPicture(std::string_view asset)
+constexpr TextureSpec leafPicture(std::string_view asset, double sides)
 {
-    return crowned(facePicture(asset, width, height, middle, 320), { middle, 104 });
+    return crowned(facePicture(asset, width, height, middle, 320), { middle, 104 }, sides);
 }
 
-inline constexpr TextureSpec whole = leafPicture("assets/textures/leaf.png");
-inline constexpr TextureSpec bare = leafPicture("assets/textures/parts/leaf2_body.png");
+inline constexpr TextureSpec whole = leafPicture("assets/textures/leaf.png", 172);
+inline constexpr TextureSpec bare = leafPicture("assets/textures/parts/leaf2_body.png", 166);
 
 inline constexpr QRectF handBounds { 26, 352, 116, 128 };
 inline constexpr QPointF handPivot { 110, 384 };

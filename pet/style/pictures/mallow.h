@@ -12,9 +12,9 @@ namespace mallow {
 
 inline constexpr double middle = 260;
 inline constexpr TextureSpec whole
-    = crowned(facePicture("assets/textures/mallow.png", 520, 560, middle, 300), { middle, 150 });
+    = crowned(facePicture("assets/textures/mallow.png", 520, 560, middle, 300), { middle, 150 }, 170);
 inline constexpr TextureSpec bare
-    = crowned(facePicture("assets/textures/parts/mallow2_body.png", 520, 560, middle, 300), { middle, 150 });
+    = crowned(facePicture("assets/textures/parts/mallow2_body.png", 520, 560, middle, 300), { middle, 150 }, 170);
 
 inline constexpr TexturePart handl {
     .asset = "assets/textures/parts/mallow2_handl.png",

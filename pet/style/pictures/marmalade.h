@@ -43,6 +43,7 @@ constexpr TextureSpec bodyPicture(std::string_view asset)
         .whiskers = whiskers,
         // Between the ears.
         .crown = { (eyeLeft.x() + eyeRight.x()) / 2, 170 },
+        .sides = 177,
     };
 }
 

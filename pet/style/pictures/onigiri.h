@@ -17,9 +17,9 @@ inline constexpr double mouthDrop = 48;
 // A crown sits just under the rounded tip.
 inline constexpr QPointF crown { middle, 160 };
 inline constexpr TextureSpec whole
-    = crowned(facePicture("assets/textures/onigiri.png", 520, 560, middle, 340, mouthDrop), crown);
+    = crowned(facePicture("assets/textures/onigiri.png", 520, 560, middle, 340, mouthDrop), crown, 130);
 inline constexpr TextureSpec bare
-    = crowned(facePicture("assets/textures/parts/onigiri2_body.png", 520, 560, middle, 340, mouthDrop), crown);
+    = crowned(facePicture("assets/textures/parts/onigiri2_body.png", 520, 560, middle, 340, mouthDrop), crown, 130);
 
 inline constexpr TexturePart legl {
     .asset = "assets/textures/parts/onigiri2_legl.png",

@@ -13,7 +13,7 @@ namespace peanut {
 inline constexpr double middle = 260;
 constexpr TextureSpec shell(std::string_view asset)
 {
-    return crowned(facePicture(asset, 520, 600, middle, 250), { middle, 108 });
+    return crowned(facePicture(asset, 520, 600, middle, 250), { middle, 108 }, 152);
 }
 
 inline constexpr TextureSpec whole = shell("assets/textures/peanut.png");

@@ -32,10 +32,13 @@ constexpr TextureSpec facePicture(std::string_view asset, int width, int height,
     };
 }
 
-// The picture `spec` with a crown's base at `crown`, the middle of the head's top.
-constexpr TextureSpec crowned(TextureSpec spec, QPointF crown)
+// The picture `spec` with a crown's base at `crown`, the middle of the head's top, and the
+// head's edge `sides` either side of it at the eyes' height (0 to leave a headset's cups
+// beside the eyes).
+constexpr TextureSpec crowned(TextureSpec spec, QPointF crown, double sides = 0)
 {
     spec.crown = crown;
+    spec.sides = sides;
     return spec;
 }
 

@@ -15,9 +15,10 @@ inline constexpr double middle = 260;
 // The face lies on the bottom tier, low enough that the tier is wide round the eyes even
 // where a squint draws them along their top.
 // A crown tops the tree, on the top tier where it is as wide as the crown.
-inline constexpr TextureSpec whole = crowned(facePicture("assets/textures/pine.png", 520, 640, middle, 440), { middle, 118 });
+inline constexpr TextureSpec whole
+    = crowned(facePicture("assets/textures/pine.png", 520, 640, middle, 440), { middle, 118 }, 152);
 inline constexpr TextureSpec bare
-    = crowned(facePicture("assets/textures/parts/pine2_body.png", 520, 640, middle, 440), { middle, 118 });
+    = crowned(facePicture("assets/textures/parts/pine2_body.png", 520, 640, middle, 440), { middle, 118 }, 152);
 
 inline constexpr TexturePart handl {
     .asset = "assets/textures/parts/pine2_handl.png",
@@ -54,7 +55,8 @@ inline constexpr std::array<TexturePart, 5> pieces { {
         .front = true,
         .excitementGain = 1.2,
         .spin = 1.0,
-        .spinCentre = { middle, 72 } },
+        .spinCentre = { middle, 72 },
+        .headwear = true },
 } };
 
 }

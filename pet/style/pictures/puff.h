@@ -26,6 +26,8 @@ constexpr TextureSpec cloudPicture(std::string_view asset, bool drawnByVectors)
         .mouth = { 273, 318 },
         .blush = { .left = { 165, 305 }, .right = { 381, 305 }, .radius = 24 },
         .crown = { 273, 98 },
+        // The narrower side: the cloud billows further to the right.
+        .sides = 200,
     };
 }
 

@@ -16,9 +16,9 @@ inline constexpr double mouthDrop = 44;
 // A crown sits on the dome's top.
 inline constexpr QPointF crown { middle, 198 };
 inline constexpr TextureSpec whole
-    = crowned(facePicture("assets/textures/saucer.png", 560, 520, middle, 292, mouthDrop), crown);
+    = crowned(facePicture("assets/textures/saucer.png", 560, 520, middle, 292, mouthDrop), crown, 152);
 inline constexpr TextureSpec bare
-    = crowned(facePicture("assets/textures/parts/saucer2_body.png", 560, 520, middle, 292, mouthDrop), crown);
+    = crowned(facePicture("assets/textures/parts/saucer2_body.png", 560, 520, middle, 292, mouthDrop), crown, 152);
 
 inline constexpr TexturePart footl {
     .asset = "assets/textures/parts/saucer2_footl.png",

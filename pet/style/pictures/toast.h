@@ -10,9 +10,9 @@ namespace toast {
 
 inline constexpr double middle = 260;
 inline constexpr TextureSpec golden
-    = crowned(facePicture("assets/textures/toast.png", 520, 540, middle, 310), { middle, 128 });
+    = crowned(facePicture("assets/textures/toast.png", 520, 540, middle, 310), { middle, 128 }, 175);
 inline constexpr TextureSpec painted
-    = crowned(facePicture("assets/textures/parts/toast2_body.png", 520, 540, middle, 310), { middle, 128 });
+    = crowned(facePicture("assets/textures/parts/toast2_body.png", 520, 540, middle, 310), { middle, 128 }, 175);
 
 // Mittens from the crust's straight sides and round feet under it, in the bread's tones.
 inline constexpr LimbTones goldenTones { .palm = 0xFFF8DCA0,

@@ -2,6 +2,8 @@
 
 #include "pet/style/pictures/picture_rows.h"
 
+#include <array>
+
 namespace pemmo {
 
 // The twinkle star. The first is drawn by the star body's own vectors, on the grid its
@@ -31,6 +33,15 @@ constexpr TextureSpec starPicture(std::string_view asset, bool drawnByVectors)
 inline constexpr TextureSpec star = starPicture("assets/textures/twinkle.png", true);
 inline constexpr TextureSpec painted = starPicture("assets/textures/parts/twinkle2_body.png", false);
 inline constexpr TextureSpec sleepy = starPicture("assets/textures/parts/twinkle3_body.png", false);
+
+// The sleepy star's nightcap over its top point, its tip drooping to the right.
+inline constexpr std::array<TexturePart, 1> sleepyPieces { {
+    { .asset = "assets/textures/parts/twinkle3_nightcap.png",
+        .bounds = { 168, 4, 284, 166 },
+        .pivot = { 270, 134 },
+        .front = true,
+        .headwear = true },
+} };
 
 }
 

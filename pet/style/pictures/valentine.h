@@ -22,6 +22,7 @@ inline constexpr TextureSpec heart {
     .blush = { .left = { 80, 142 }, .right = { 210, 142 }, .radius = 14 },
     // In the cleft between the lobes.
     .crown = { 143, 62 },
+    .sides = 118,
 };
 
 // The button-eyed heart: the same heart with wide rosy cheeks.
@@ -37,7 +38,7 @@ inline constexpr double middle = 270;
 
 constexpr TextureSpec paintedHeart(std::string_view asset)
 {
-    return crowned(facePicture(asset, width, height, middle, 220), { middle, 138 });
+    return crowned(facePicture(asset, width, height, middle, 220), { middle, 138 }, 214);
 }
 
 inline constexpr TextureSpec red = paintedHeart("assets/textures/parts/valentine2_body.png");

@@ -133,7 +133,6 @@ TEST(EyeStyleTest, OpeningRowsMatchTheirPublishedValues)
     EXPECT_DOUBLE_EQ(googly.outlineWidth, 0.04);
     EXPECT_EQ(googly.highlights, 2);
     EXPECT_DOUBLE_EQ(googly.scleraShade, 0.08);
-    EXPECT_DOUBLE_EQ(googly.crownHeight, 0.78);
     EXPECT_EQ(googly.palette, googlyPalette);
 
     const EyeStyleSpec& minimal = styleSpec(EyeStyle::minimal);
@@ -196,7 +195,7 @@ TEST(EyeStyleTest, EverySpecRowIsCompleteAndInRange)
         EXPECT_EQ(spec.custom, style == EyeStyle::custom);
 
         for (double v : { spec.bodyWaveRate, spec.bobAmount, spec.bobRate, spec.restBlush, spec.liner,
-                 spec.irisRing, spec.highlightSize, spec.rimGlow, spec.lashLength, spec.winged, spec.crownHeight })
+                 spec.irisRing, spec.highlightSize, spec.rimGlow, spec.lashLength, spec.winged })
             EXPECT_TRUE(finiteNonNegative(v)) << v;
         for (double v : { spec.faceSize, spec.eyeAspect, spec.eyeSize, spec.mouthScale, spec.irisSize }) {
             EXPECT_TRUE(std::isfinite(v));
@@ -211,7 +210,6 @@ TEST(EyeStyleTest, EverySpecRowIsCompleteAndInRange)
         EXPECT_TRUE(spec.pixels >= 0 && spec.pixels <= 32);
         EXPECT_TRUE(spec.lashCount >= 0 && spec.lashCount <= 12);
         EXPECT_EQ(spec.lashCount > 0, spec.lashLength > 0);
-        EXPECT_TRUE(std::isfinite(spec.crownShift));
         // A face may sit below the middle of its frame, never far from it.
         EXPECT_TRUE(std::isfinite(spec.lift) && std::abs(spec.lift) < 3) << spec.lift;
         for (const GestureDuration& entry : spec.gestureDurations)

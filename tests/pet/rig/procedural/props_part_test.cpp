@@ -44,7 +44,9 @@ TEST_F(PropsPartTest, DrawsNothingWhenNothingShows)
     EXPECT_TRUE(inkedBounds(wear(FaceProp::bow, 1)));
 }
 
-// The plain frame: head centre (120, 120), unit 20, spacing 25; the mouth at (120, 151).
+// The plain frame: head centre (120, 120), unit 20, spacing 25; the mouth at (120, 151); the
+// round body's top at y 73, 59.4 about (120, 132.4), where the hats rest, and its sides at
+// the eyes' height, where the headset's cups sit.
 TEST_F(PropsPartTest, EachPropSitsWhereItBelongs)
 {
     struct Case {
@@ -54,11 +56,11 @@ TEST_F(PropsPartTest, EachPropSitsWhereItBelongs)
         Argb colour;
     };
     const Case cases[] = {
-        { FaceProp::crown, { 90, 75, 60, 33 }, { 108, 101 }, 0xFFFFC83D },
-        { FaceProp::partyHat, { 95, 60, 55, 50 }, { 120.3, 97.8 }, 0xFFFF4545 },
-        { FaceProp::santaHat, { 95, 55, 55, 55 }, { 121, 85 }, 0xFFD8323C },
+        { FaceProp::crown, { 90, 50, 60, 33 }, { 108, 73 }, 0xFFFFC83D },
+        { FaceProp::partyHat, { 95, 30, 55, 52 }, { 120.3, 69.4 }, 0xFFFF4545 },
+        { FaceProp::santaHat, { 95, 28, 55, 55 }, { 121, 57 }, 0xFFD8323C },
         { FaceProp::shades, { 70, 100, 101, 41 }, { 140, 120 }, 0xFF191C24 },
-        { FaceProp::headset, { 60, 80, 121, 80 }, { 173.2, 122 }, 0xFF7C8CF8 },
+        { FaceProp::headset, { 50, 60, 140, 100 }, { 178.5, 122 }, 0xFF7C8CF8 },
         { FaceProp::bow, { 100, 155, 40, 30 }, { 128, 170 }, 0xFFE8496A },
         { FaceProp::snotBubble, { 125, 118, 42, 42 }, { 145.8, 139 }, 0x70C8ECFF },
         { FaceProp::toy, { 160, 170, 20, 24 }, { 170, 183 }, 0xFF6FA8FF },

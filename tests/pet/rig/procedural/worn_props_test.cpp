@@ -120,7 +120,7 @@ TEST(MouthMountTest, BlowsOnlyWhileTheMouthShowsTheBlowMouth)
 
 TEST(PropPlacementTest, HeadPropsSinkIntoPlaceAsTheyAreWorn)
 {
-    const PropFrame f { .head = { 100, 100 }, .unit = 10, .spacing = 12, .crownHeight = 0.78, .crownShift = 0.5 };
+    const PropFrame f { .head = { 100, 100 }, .unit = 10, .spacing = 12, .top = { .crown = { 105, 92.2 } } };
     struct Case {
         double m;
         QPointF crown;

@@ -1,0 +1,78 @@
+#include "tests/pet/rig/style_pictures.h"
+
+#include "toolkit/inked_bounds.h"
+
+#include <string>
+
+// Where the props worn on the head rest on every style the user can pick: on the head's
+// top, never over the eyes.
+namespace pemmo {
+namespace {
+
+using look::StylePicturesTest;
+
+// The pixels inked in both pictures, `a` grown by `margin` pixels.
+int overlap(const QImage& a, const QImage& b, int margin)
+{
+    int both = 0;
+    for (int y = 0; y < b.height(); ++y) {
+        for (int x = 0; x < b.width(); ++x) {
+            if (!look::inked(b.pixel(x, y)))
+                continue;
+            bool near = false;
+            for (int dy = -margin; dy <= margin && !near; ++dy) {
+                for (int dx = -margin; dx <= margin && !near; ++dx) {
+                    const int px = x + dx;
+                    const int py = y + dy;
+                    near = px >= 0 && py >= 0 && px < a.width() && py < a.height() && look::inked(a.pixel(px, py));
+                }
+            }
+            both += near ? 1 : 0;
+        }
+    }
+    return both;
+}
+
+TEST_F(StylePicturesTest, PropsWornOnTheHeadLeaveTheEyesAlone)
+{
+    constexpr FaceProp worn[] = { FaceProp::crown, FaceProp::headset, FaceProp::partyHat, FaceProp::santaHat };
+    for (const EyeStyle style : look::offered()) {
+        if (!styleSpec(style).crownProps)
+            continue;
+        look::loadPictures(style);
+        for (const std::string_view pose : desk_snapshot::poseNames) {
+            const QImage eyes = look::paint(style, pose, look::eyes());
+            for (const FaceProp prop : worn) {
+                const QImage props = look::paint(style, pose, look::only({ PartKind::props }), {}, prop);
+                EXPECT_EQ(overlap(eyes, props, 1), 0)
+                    << styleId(style) << " " << pose << ": " << enumName(prop) << " over the eyes";
+            }
+        }
+    }
+}
+
+// A crown rests on the head: its base lies on the body, not in the air above it.
+TEST_F(StylePicturesTest, ACrownRestsOnTheHeadsTop)
+{
+    // The base's ink, and a body's antialiased edge.
+    constexpr int reach = 3;
+    for (const EyeStyle style : look::offered()) {
+        if (!styleSpec(style).crownProps)
+            continue;
+        look::loadPictures(style);
+        const QImage body = look::paint(style, "rest", look::body());
+        const QImage crown = look::paint(style, "rest", look::only({ PartKind::props }), {}, FaceProp::crown);
+        const std::optional<QRect> bounds = inkedBounds(crown);
+        ASSERT_TRUE(bounds) << styleId(style);
+        const int base = bounds->bottom();
+        bool resting = false;
+        for (int x = bounds->left(); x <= bounds->right() && !resting; ++x) {
+            for (int y = base - reach; y <= base + reach && !resting; ++y)
+                resting = y >= 0 && y < body.height() && look::inked(body.pixel(x, y));
+        }
+        EXPECT_TRUE(resting) << styleId(style) << ": the crown's base at " << base << " floats";
+    }
+}
+
+}
+}
