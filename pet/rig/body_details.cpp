@@ -1,11 +1,15 @@
 #include "pet/rig/body_details.h"
 
 #include "pet/rig/argb_mix.h"
+#include "pet/rig/eye_fit.h"
 #include "pet/rig/face_frame.h"
 #include "pet/rig/plain_body.h"
 #include "pet/rig/unit_hash.h"
 #include "toolkit/canvas.h"
 
+#include <QPolygonF>
+
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -76,8 +80,7 @@ QPointF polar(double angle)
 
 }
 
-void BodyDetails::paintBehind(Canvas& canvas, BodyDetail detail, const Body& body, const FaceFrame& frame,
-    const PlainBody& skin) const
+void BodyDetails::paintBehind(Canvas& canvas, BodyDetail detail, const Body& body, const PlainBody& skin) const
 {
     const double r = body.radius;
     const auto at = [&body, r](QPointF p) { return body.centre + p * r; };
@@ -96,15 +99,6 @@ void BodyDetails::paintBehind(Canvas& canvas, BodyDetail detail, const Body& bod
         canvas.drawCircle(c, glowReach * r, Paint { .color = 0xFF000000, .shader = &*m_glow });
         return;
     }
-    case BodyDetail::frogEyes: {
-        const double bump = bumpRadius * frame.eyeRadius;
-        for (std::size_t i = 0; i < m_shapes.size(); ++i) {
-            m_shapes[i].clear();
-            m_shapes[i].addEllipse(frame.eyeCentre(i == 0), bump, bump);
-        }
-        skin.paintLimbs(canvas, m_shapes, body.face, body.centre, r);
-        return;
-    }
     case BodyDetail::slime:
         m_shapes[0].clear();
         m_shapes[0].addEllipse(QRectF(at(puddle.topLeft()), at(puddle.bottomRight())));
@@ -118,6 +112,7 @@ void BodyDetails::paintBehind(Canvas& canvas, BodyDetail detail, const Body& bod
         }
         return;
     case BodyDetail::none:
+    case BodyDetail::frogEyes:
     case BodyDetail::hatching:
     case BodyDetail::brushwork:
     case BodyDetail::inkLine:
@@ -129,6 +124,25 @@ void BodyDetails::paintBehind(Canvas& canvas, BodyDetail detail, const Body& bod
     case BodyDetail::screen:
         return;
     }
+}
+
+void BodyDetails::addEyeBumps(QPainterPath& outline, const FaceFrame& frame) const
+{
+    const double bump = bumpRadius * frame.eyeRadius;
+    const QPointF left = frame.eyeCentre(true);
+    const QPointF right = frame.eyeCentre(false);
+    m_path.clear();
+    m_path.addEllipse(left, bump, bump);
+    m_path.addEllipse(right, bump, bump);
+    // Between the bumps, down to the body's middle: where they meet above the body they
+    // would leave a gap under their notch.
+    const double half = (right.x() - left.x()) / 2;
+    const QPointF notch((left.x() + right.x()) / 2, left.y() - std::sqrt(std::max(0.0, bump * bump - half * half)));
+    const QPointF middle = frame.headCentre() + QPointF(0, eye_fit::bodyDrop * frame.unit);
+    m_path.addPolygon(QPolygonF({ left, notch, right, middle }));
+    m_path.closeSubpath();
+    m_path.setFillRule(Qt::WindingFill);
+    outline = outline.united(m_path);
 }
 
 void BodyDetails::paintOver(Canvas& canvas, BodyDetail detail, const Body& body, const QPainterPath& outline,

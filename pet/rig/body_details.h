@@ -34,15 +34,16 @@ public:
         Argb accent = 0;
     };
 
-    // Drawn before the body: a lantern's glow, a frog's eye bumps (the body covers their
-    // lower halves, so they rise out of it), a slime's puddle, motes of dust.
-    void paintBehind(Canvas& canvas, BodyDetail detail, const Body& body, const FaceFrame& frame,
-        const PlainBody& skin) const;
+    // Drawn before the body: a lantern's glow, a slime's puddle, motes of dust.
+    void paintBehind(Canvas& canvas, BodyDetail detail, const Body& body, const PlainBody& skin) const;
     // Drawn over the body, under the face: leaves, a lantern's frame, a cap, hatching,
     // brushwork, a screen.
     void paintOver(Canvas& canvas, BodyDetail detail, const Body& body, const QPainterPath& outline,
         const PlainBody& skin) const;
 
+    // Joins a frog's eye bumps, round each eye, to its body's outline: one shape with one
+    // line, so the eyes sit in the bumps with no line across them.
+    void addEyeBumps(QPainterPath& outline, const FaceFrame& frame) const;
     // How much larger than its eye's reach a frog's eye bump is, in eye radii.
     static constexpr double bumpRadius = 1.5;
 

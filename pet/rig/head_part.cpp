@@ -28,8 +28,10 @@ void HeadPart::paint(const PartContext& context) const
         .face = face,
         .tones = m_body.tones(face, centre, frame.bodyRadius),
         .accent = static_cast<Argb>(config.rimColor) };
-    m_details.paintBehind(context.canvas, detail, body, frame, m_body);
+    m_details.paintBehind(context.canvas, detail, body, m_body);
     body_outlines::pathInto(m_outline, context.spec, centre, frame.bodyRadius, phase);
+    if (detail == BodyDetail::frogEyes)
+        m_details.addEyeBumps(m_outline, frame);
     m_body.paint(context.canvas, m_outline, face, centre, frame.bodyRadius, face_ink::keylineOf(config, context.spec));
     m_details.paintOver(context.canvas, detail, body, m_outline, m_body);
 }

@@ -6,6 +6,7 @@
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -35,7 +36,8 @@ EarsPart::Ear EarsPart::place(const BodyCircle& body, Side side, double raise)
     };
     const QPointF inner = onSkull(baseInner);
     const QPointF outer = onSkull(baseOuter);
-    const double lean = restLean - raise;
+    // Flopped further, the tip sank behind the skull and the ear read as folded.
+    const double lean = std::min(restLean - raise, floppiest);
     const QPointF tip = (inner + outer) / 2 + QPointF(s * tipReach * r * std::sin(lean), -tipReach * r * std::cos(lean));
     return { inner, tip, outer };
 }

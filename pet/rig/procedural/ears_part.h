@@ -25,6 +25,8 @@ public:
     // Radians the tip leans outward from straight up at rest; a channel value this large
     // stands the ear straight up.
     static constexpr double restLean = 0.62;
+    // The furthest the tip leans outward, radians from straight up.
+    static constexpr double floppiest = 0.8;
 
     struct Ear {
         QPointF inner;
@@ -34,7 +36,8 @@ public:
         bool operator==(const Ear&) const = default;
     };
 
-    // `raise` is the ear's channel: positive stands it up, negative flops it outward.
+    // `raise` is the ear's channel: positive stands it up, negative flops it outward, as far
+    // as `floppiest`.
     [[nodiscard]] static Ear place(const BodyCircle& body, Side side, double raise);
 
     [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }

@@ -25,6 +25,12 @@ constexpr QRectF outlinedBounds { -6, -4, 456, 422 };
 constexpr QRectF goldBounds { 0, 2, 446, 408 };
 // The square about the shoulder inside which the arm's outline keeps off the face.
 constexpr double shoulderSquare = 132;
+// The right hand's shoulder at rest, in the notch under the side point, and fully raised,
+// near the point's tip on its lower edge, with the hand's turn there: raised any higher or
+// turned further, the hand sank into the point, its outline arcs left inside the body.
+constexpr QPointF restShoulder { 342, 282 };
+constexpr QPointF raisedShoulder { 400, 232 };
+constexpr double raisedTurn = 0.5;
 
 constexpr std::array<std::string_view, 19> bodyCommands {
     "M 133 116", "C 155 82 188 31 209 15", "C 223 4 237 8 247 19", "C 270 40 297 87 311 115",
@@ -203,13 +209,13 @@ double StarGeometry::handFlap(bool left, double armValue, double time)
 double StarGeometry::handAngle(double armValue, double time)
 {
     const double v = finiteOr(armValue, 0.0);
-    return 0.9 * themed::raiseOf(v) + (v < 0 ? 0.6 * v : 0.0) + 0.06 * std::sin(1.8 * time);
+    return raisedTurn * themed::raiseOf(v) + (v < 0 ? 0.6 * v : 0.0) + 0.06 * std::sin(1.8 * time);
 }
 
 QPointF StarGeometry::shoulderFor(bool left, double armValue)
 {
     const double r = themed::raiseOf(armValue);
-    const QPointF right(342 + (368 - 342) * r, 282 + (228 - 282) * r);
+    const QPointF right = restShoulder + (raisedShoulder - restShoulder) * r;
     return left ? QPointF(435 - right.x(), right.y()) : right;
 }
 

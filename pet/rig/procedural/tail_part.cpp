@@ -19,8 +19,26 @@ TailPart::Tail TailPart::place(const TailSpec& spec, const BodyCircle& body, dou
     const double theta = spec.rootAngle * std::numbers::pi;
     const QPointF root = body.centre + r * spec.rootDistance * QPointF(std::cos(theta), std::sin(theta));
     const double length = r * spec.length;
-    const double direction = spec.restAngle - wag;
-    const QPointF tip = root + length * QPointF(std::cos(direction), std::sin(direction));
+    const auto tipAt = [&](double turn) {
+        const double direction = spec.restAngle - turn;
+        return root + length * QPointF(std::cos(direction), std::sin(direction));
+    };
+    const auto shows = [&](double turn) {
+        const QPointF d = tipAt(turn) - body.centre;
+        return std::hypot(d.x(), d.y()) >= tipClearance * r;
+    };
+    // The tail turns no further than its tip still stands clear of the body: swung behind
+    // it, only a dark slab of its curve showed past the body's edge.
+    double turn = wag;
+    if (shows(0) && !shows(wag)) {
+        double clear = 0.0;
+        for (int i = 0; i < turnHalvings; ++i) {
+            const double mid = (clear + turn) / 2;
+            (shows(mid) ? clear : turn) = mid;
+        }
+        turn = clear;
+    }
+    const QPointF tip = tipAt(turn);
     // Beyond a unit either way the tail still turns but bows no further.
     const double bow = length * spec.curl * (1 + bowGain * clampTo(wag, -1.0, 1.0));
     const double k = length > 0 ? bow / length : 0.0;

@@ -19,6 +19,9 @@ public:
     // How much more the tail bows per unit of the channel (taken within -1..1).
     static constexpr double bowGain = 0.45;
     static constexpr int tubeSegments = 12;
+    // Body radii from the body's centre the tip's centre keeps at least.
+    static constexpr double tipClearance = 1.2;
+    static constexpr int turnHalvings = 16;
 
     // The tail's curve: from the root, pulled toward the bow point, to the tip's centre.
     struct Tail {
@@ -29,7 +32,8 @@ public:
         bool operator==(const Tail&) const = default;
     };
 
-    // `wag` is the tail channel: radians the tail turns from its rest direction.
+    // `wag` is the tail channel: radians the tail turns from its rest direction, short of
+    // where its tip would swing in behind the body.
     [[nodiscard]] static Tail place(const TailSpec& spec, const BodyCircle& body, double wag);
 
     [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }

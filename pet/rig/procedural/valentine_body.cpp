@@ -18,6 +18,8 @@ constexpr double outlineWidth = 4.2;
 constexpr int tubeSamples = 37;
 constexpr int capPoints = 12;
 constexpr double halfArm = ValentineGeometry::armLength / 2;
+// How far a fully bent arm swings up about its root, radians per unit of bend.
+constexpr double raisedSwing = 1.3;
 // The heart with its outline, on its grid.
 constexpr QRectF heartBounds { 8, 20, 260, 215 };
 
@@ -162,10 +164,12 @@ double ValentineGeometry::heading(double armValue, double s)
 {
     const double b = bend(armValue);
     const double m = tipMotion(armValue);
-    const double k = 0.24 * b / 0.95 - 0.12 + 0.32 * m;
+    // The whole arm swings up about its root, keeping its curl: a fist that uncurled as it
+    // rose became a flat strap twice its length.
+    const double k = 0.24 * b / 0.95 - 0.12 + 0.32 * m + raisedSwing * b;
     const double h0 = k + 3.1;
-    const double h42 = 2.4 * b + 1.1 + k;
-    const double h84 = 5.8 * b - 1.1 + 0.55 * m + k;
+    const double h42 = 1.1 + k;
+    const double h84 = -1.1 + 0.55 * m + k;
     if (s <= halfArm)
         return h0 + (h42 - h0) * s / halfArm;
     return h42 + (h84 - h42) * (s - halfArm) / halfArm;

@@ -7,9 +7,9 @@
 
 namespace pemmo {
 
-// The pink heart: its outlines on its picture's grid, and the tube arms that bend along
-// two circular arcs as the arm channels rise. It is painted rosy pink, or pale candy peach
-// for a style of that face colour.
+// The pink heart: its outlines on its picture's grid, and the tube arms curled along two
+// circular arcs into fists, which swing up as the arm channels rise. It is painted rosy
+// pink, or pale candy peach for a style of that face colour.
 struct ValentineGeometry {
     static constexpr Argb candyFace = 0xFFFFDCC6;
 

@@ -24,7 +24,9 @@ inline constexpr TexturePart handl {
     .sway = 0.05,
     .swayRate = 0.5,
     .channel = channelNumber(Channel::armLeft),
-    .gain = 0.9,
+    // Fully raised, the hand points up and out past the body's side; turned further, it
+    // went behind the body and showed as a dark stub.
+    .gain = 0.55,
     .bendAxis = { -56, 42 },
     .excitementGain = 1.0,
 };

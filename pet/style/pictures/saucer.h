@@ -11,8 +11,8 @@ namespace pemmo {
 namespace saucer {
 
 inline constexpr double middle = 280;
-// The mouth sits on the dome, clear of the disc's rim below it.
-inline constexpr double mouthDrop = 44;
+// The mouth sits on the dome, clear of the disc's rim below it however wide it grins.
+inline constexpr double mouthDrop = 36;
 // A crown sits on the dome's top.
 inline constexpr QPointF crown { middle, 198 };
 inline constexpr TextureSpec whole

@@ -96,6 +96,9 @@ TEST(EarsPartTest, EarsSitOnTheSkullAndStandWithTheirChannel)
     const EarsPart::Ear up = EarsPart::place(body, Side::left, 0.62);
     EXPECT_NEAR(up.tip.x(), (up.inner.x() + up.outer.x()) / 2, 1e-9);
     EXPECT_LT(EarsPart::place(body, Side::left, -0.5).tip.x(), EarsPart::place(body, Side::left, 0).tip.x());
+    // It flops no further than 0.8 rad from straight up: further, its tip sank behind the
+    // skull and the ear looked folded.
+    EXPECT_EQ(EarsPart::place(body, Side::left, -3), EarsPart::place(body, Side::left, 0.62 - 0.8));
 }
 
 TEST(TailPartTest, TailTurnsWithItsChannelAndBowsUpToOneUnit)
@@ -109,13 +112,15 @@ TEST(TailPartTest, TailTurnsWithItsChannelAndBowsUpToOneUnit)
         { 0, 0, 0.2 },
         { 0.5, -0.5, 0.2 * 1.225 },
         { 1, -1, 0.2 * 1.45 },
-        { 2, -2, 0.2 * 1.45 },
+        // Two turns its tip to within 1.2 radii of the body's centre: it stops there, at
+        // (50 + 50 cos d)^2 + (50 sin d)^2 = 60^2.
+        { 2, -std::acos(-0.28), 0.2 * 1.45 },
         { -1, 1, 0.2 * 0.55 },
     };
     for (const Case& c : cases) {
         const TailPart::Tail placed = TailPart::place(tail, body, c.wag);
         expectNear(placed.root, QPointF(150, 100));
-        EXPECT_NEAR(directionOf(placed.root, placed.tip), c.direction, 1e-9) << c.wag;
+        EXPECT_NEAR(directionOf(placed.root, placed.tip), c.direction, 1e-4) << c.wag;
         EXPECT_NEAR(std::hypot(placed.tip.x() - 150, placed.tip.y() - 100), 50, 1e-9);
         EXPECT_NEAR(bowOf(placed.root, placed.bow, placed.tip), c.bow * 50, 1e-9) << c.wag;
     }
@@ -230,6 +235,22 @@ TEST(LimbRootsTest, EveryStyleRootsItsLimbsInsideItsBody)
             const TailPart::Tail placed = TailPart::place(*spec.tail, body, 0);
             EXPECT_TRUE(inside(spec, placed.root, placed.bow, body.radius * spec.tail->thickness / 2))
                 << styleId(style) << " tail";
+        }
+    }
+}
+
+// A tail lies behind the body: swung in behind it, only a dark slab of its curve showed.
+TEST(LimbRootsTest, SwungTailsKeepTheirTipsClearOfTheBody)
+{
+    for (int i = 0; i < eyeStyleCount; ++i) {
+        const auto style = static_cast<EyeStyle>(i);
+        const TailSpec* tail = styleSpec(style).tail;
+        if (tail == nullptr)
+            continue;
+        for (double wag = -2; wag <= 2; wag += 0.25) {
+            const QPointF tip = TailPart::place(*tail, body, wag).tip;
+            EXPECT_GE(std::hypot(tip.x() - body.centre.x(), tip.y() - body.centre.y()), 1.19 * body.radius)
+                << styleId(style) << " wag " << wag;
         }
     }
 }

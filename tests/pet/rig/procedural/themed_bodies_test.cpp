@@ -5,8 +5,10 @@
 #include "pet/rig/procedural/star_body.h"
 #include "pet/rig/procedural/valentine_body.h"
 
+#include <QTransform>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -83,15 +85,15 @@ TEST(CloudBodyTest, LegsTurnAndLift)
 TEST(StarBodyTest, HandsFlapTurnAndRise)
 {
     expectPoint(StarGeometry::shoulderFor(false, 0), { 342, 282 });
-    expectPoint(StarGeometry::shoulderFor(false, 2.3), { 368, 228 });
-    expectPoint(StarGeometry::shoulderFor(true, 2.3), { 67, 228 });
-    expectPoint(StarGeometry::shoulderFor(true, 1.15), { 435 - 355, 255 });
+    expectPoint(StarGeometry::shoulderFor(false, 2.3), { 400, 232 });
+    expectPoint(StarGeometry::shoulderFor(true, 2.3), { 35, 232 });
+    expectPoint(StarGeometry::shoulderFor(true, 1.15), { 435 - 371, 257 });
     for (const double t : { 0.0, 0.4, 2.2 }) {
         const double sway = 0.06 * std::sin(1.8 * t);
         EXPECT_NEAR(StarGeometry::handAngle(0, t), sway, 1e-12);
-        EXPECT_NEAR(StarGeometry::handAngle(2.3, t), 0.9 + sway, 1e-12);
+        EXPECT_NEAR(StarGeometry::handAngle(2.3, t), 0.5 + sway, 1e-12);
         EXPECT_NEAR(StarGeometry::handAngle(-1, t), -0.6 + sway, 1e-12);
-        EXPECT_NEAR(StarHandsPart::posedHand(false, 2.3, t).angle, -0.9 - sway, 1e-12);
+        EXPECT_NEAR(StarHandsPart::posedHand(false, 2.3, t).angle, -0.5 - sway, 1e-12);
         // The idle flap does not fade when raised.
         EXPECT_NEAR(StarGeometry::handFlap(true, 0, t), 7 * std::sin(3.6 * t), 1e-12);
         EXPECT_NEAR(StarGeometry::handFlap(false, 2.3, t), 6 * std::sin(3.6 * t + 1.1) + 6 * std::sin(11 * t) - 5, 1e-12);
@@ -105,6 +107,35 @@ TEST(StarBodyTest, HandsFlapTurnAndRise)
         expectPoint(left.elementAt(i), { 435 - right.elementAt(i).x, right.elementAt(i).y });
     // The tip (the third segment's end) is moved by the flap.
     expectPoint(right.elementAt(9), { 431, 260 });
+}
+
+// A hand raised to wave stands out beside its side point: sunk into the point, it showed
+// as a shape inside the body with arcs of its outline across the gold.
+TEST(StarBodyTest, ARaisedHandStandsClearOfTheSidePoint)
+{
+    for (const bool left : { true, false }) {
+        const StarHandsPart::Posed posed = StarHandsPart::posedHand(left, 2.3, 0);
+        QPainterPath hand;
+        StarGeometry::hand(left, posed.flap, hand);
+        QTransform placed;
+        placed.translate(posed.shoulder.x(), posed.shoulder.y());
+        placed.rotateRadians(posed.angle);
+        placed.translate(-posed.pivot.x(), -posed.pivot.y());
+        const QPainterPath shown = placed.map(hand);
+        const QRectF bounds = shown.boundingRect();
+        int inHand = 0;
+        int onBody = 0;
+        for (double y = bounds.top(); y < bounds.bottom(); y += 2) {
+            for (double x = bounds.left(); x < bounds.right(); x += 2) {
+                if (!shown.contains(QPointF(x, y)))
+                    continue;
+                ++inHand;
+                onBody += StarGeometry::body().contains(QPointF(x, y)) ? 1 : 0;
+            }
+        }
+        ASSERT_GT(inHand, 0);
+        EXPECT_LT(static_cast<double>(onBody) / inHand, 0.4) << (left ? "left" : "right");
+    }
 }
 
 TEST(StarBodyTest, LegFootFollowsTheLegValue)
@@ -163,7 +194,7 @@ TEST(ValentineBodyTest, RestingArmHangsWithAnUpturnedHand)
     EXPECT_NEAR(ValentineGeometry::heading(0, 0), 2.98, 1e-12);
     EXPECT_NEAR(ValentineGeometry::heading(0, 42), 0.98, 1e-12);
     EXPECT_NEAR(ValentineGeometry::heading(0, 84), -1.22, 1e-12);
-    EXPECT_NEAR(ValentineGeometry::heading(1.8, 84), 5.8 * 0.95 - 1.1 + 0.12, 1e-12);
+    EXPECT_NEAR(ValentineGeometry::heading(1.8, 84), -1.1 + 0.12 + 1.3 * 0.95, 1e-12);
     EXPECT_NEAR(ValentineGeometry::halfWidth(0), 12.6, 1e-12);
     EXPECT_NEAR(ValentineGeometry::halfWidth(84), 15, 1e-12);
     expectPoint(ValentineGeometry::root(true, 0), { 58, 154 });
@@ -178,6 +209,31 @@ TEST(ValentineBodyTest, RestingArmHangsWithAnUpturnedHand)
     EXPECT_LT(mid.x(), -10);
     EXPECT_GT(mid.y(), 20);
     EXPECT_LT(ValentineGeometry::centre(0, 84).y(), mid.y());
+}
+
+// A raised arm keeps its curled fist and its length: uncurled, it reached twice as far as
+// at rest, a long flat strap.
+TEST(ValentineBodyTest, ARaisedArmKeepsItsFist)
+{
+    const auto reach = [](double arm) {
+        double farthest = 0;
+        for (double s = 0; s <= ValentineGeometry::armLength; s += 2) {
+            const QPointF at = ValentineGeometry::centre(arm, s);
+            farthest = std::max(farthest, std::hypot(at.x(), at.y()));
+        }
+        return farthest;
+    };
+    const auto tipReach = [](double arm) {
+        const QPointF tip = ValentineGeometry::centre(arm, ValentineGeometry::armLength);
+        return std::hypot(tip.x(), tip.y());
+    };
+    for (const double arm : { 1.2, 2.3, 3.0 }) {
+        EXPECT_LT(reach(arm), 1.15 * reach(0)) << arm;
+        // The fist still curls back toward the root.
+        EXPECT_LT(tipReach(arm), 1.2 * tipReach(0)) << arm;
+    }
+    // And it rises: the fist sits higher than at rest.
+    EXPECT_LT(ValentineGeometry::centre(2.3, 70).y(), ValentineGeometry::centre(0, 70).y() - 20);
 }
 
 TEST(ValentineBodyTest, OnlyTheRearTubeHasARoundBase)

@@ -218,24 +218,29 @@ TEST(StarShoulderTest, RingsFadeOutAndKeepOffTheFace)
         return qAlpha(image.pixel(static_cast<int>(p.x()), static_cast<int>(p.y())));
     };
     const StarHandsPart::Posed posed = StarHandsPart::posedHand(false, 2.3, 0.0);
-    ASSERT_EQ(posed.shoulder, QPointF(368, 228));
+    const QPointF shoulder = posed.shoulder;
     QPainterPath hand;
     StarGeometry::hand(false, posed.flap, hand);
-    const QTransform placed = QTransform().translate(368, 228).rotateRadians(posed.angle).translate(-posed.pivot.x(), -posed.pivot.y());
+    const QTransform placed = QTransform()
+                                  .translate(shoulder.x(), shoulder.y())
+                                  .rotateRadians(posed.angle)
+                                  .translate(-posed.pivot.x(), -posed.pivot.y());
     struct Case {
         QPointF at;
         int alpha;
     };
-    // Into the body, away from the arm: full within 30 of the shoulder, a third at 60.
+    // Into the side point, away from the arm and the face: full within 30 of the shoulder,
+    // a third at 60.
+    const QPointF inward(-0.8, -0.6);
     const Case cases[] = {
-        { { 368 - 0.6 * 60, 228 + 0.8 * 60 }, 77 },
-        { { 368 - 0.6 * 48, 228 + 0.8 * 48 }, 148 },
-        // Inside the right cheek's keep-out, 30 from the shoulder: nothing.
+        { shoulder + 60 * inward, 77 },
+        { shoulder + 48 * inward, 148 },
+        // Inside the right cheek's keep-out, within the rings' reach: nothing.
         { { 340, 245 }, 0 },
-        // Where the right eye's keep-out overlaps the cheek's, 51 from the shoulder: nothing.
+        // Where the right eye's keep-out overlaps the cheek's, past the rings: nothing.
         { { 318, 236 }, 0 },
         // Beyond the last ring.
-        { { 368 - 0.6 * 75, 228 + 0.8 * 75 }, 0 },
+        { shoulder + 75 * inward, 0 },
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(StarGeometry::body().contains(c.at));
