@@ -81,7 +81,7 @@ void drawBeadBody(Canvas& canvas, const BeadCall& call, const EyeConfig& config,
     const QPointF c = call.centre;
     const QPointF g = call.gaze;
     const double r = call.radius;
-    const double cell = spec.pixels >= 1 ? 2 * r / spec.pixels : 0.0;
+    const PixelGrid grid { c, spec.pixels >= 1 ? 2 * r / spec.pixels : 0.0 };
     const double f = lidOf(call.close);
 
     const EyeMotifLook motif = eyeMotifLook(pose);
@@ -125,8 +125,9 @@ void drawBeadBody(Canvas& canvas, const BeadCall& call, const EyeConfig& config,
         const Argb plain = config.pupil();
         const std::optional<Argb> ink = m > 0.01 ? motifInk(motif.shape) : std::nullopt;
         const Argb colour = ink ? mixArgb(plain, *ink, m) : plain;
-        if (cell > 0) {
-            scratch.marks.blockyPath(canvas, outline, Paint::fill(colour), cell);
+        if (grid.isOn()) {
+            scratch.marks.pixelate(outline, grid);
+            canvas.drawPath(outline, Paint::fill(colour));
         } else {
             const double rim = 0.16 * w * m;
             if (ink && rim > 0.001) {
@@ -139,7 +140,7 @@ void drawBeadBody(Canvas& canvas, const BeadCall& call, const EyeConfig& config,
 
         if (spec.highlights >= 1) {
             const CanvasSave clipped(canvas);
-            if (cell <= 0)
+            if (!grid.isOn())
                 canvas.clipPath(outline);
             const double shrink = std::pow(1 - f, 1.2);
             const QPointF o = scene.offset;
@@ -148,8 +149,8 @@ void drawBeadBody(Canvas& canvas, const BeadCall& call, const EyeConfig& config,
             const auto glint = [&](QPointF at, double radius, double alpha) {
                 if (!(radius > 0))
                     return;
-                if (cell > 0)
-                    scratch.marks.blockyCircle(canvas, at, Paint::fill(light), radius, cell);
+                if (grid.isOn())
+                    scratch.marks.blockyCircle(canvas, at, Paint::fill(light), radius, grid);
                 else
                     scratch.marks.softGlint(canvas, at, light, 1.3 * radius, alpha);
             };
@@ -204,7 +205,7 @@ void BeadEyePart::paint(const PartContext& context) const
         .close = PoseFigures(context.pose).eyeClose(sideOf(m_left)),
         .gaze = gaze,
         .left = m_left,
-        .crease = face_ink::creaseOf(context.config, context.spec, context.frame),
+        .crease = face_ink::creaseOf(context.config, context.spec, context.frame, context.canvas),
     };
     if (!std::isfinite(call.radius) || !(call.radius > 0) || !std::isfinite(gaze.x()) || !std::isfinite(gaze.y()))
         return;

@@ -99,59 +99,58 @@ void EyeMarks::softCircle(Canvas& canvas, QPointF centre, Argb colour, double ra
     unitDisc(canvas, centre, outer, soft, alphaOf(colour) / 255.0);
 }
 
-void EyeMarks::blockyCircle(Canvas& canvas, QPointF centre, const Paint& paint, double radius, double cell)
+void EyeMarks::blockyCircle(Canvas& canvas, QPointF centre, const Paint& paint, double radius, const PixelGrid& grid)
 {
     if (!(radius > 0))
         return;
-    if (!(cell > 0) || 2.0 * radius / cell > maxCellsAcross) {
+    const double cell = grid.cell;
+    if (!grid.isOn() || 2.0 * radius / cell > maxCellsAcross) {
         canvas.drawCircle(centre, radius, paint);
         return;
     }
     m_cells.clear();
-    m_cells.setFillRule(Qt::WindingFill);
-    const auto lo = [cell](double v) { return static_cast<int>(std::floor(v / cell)); };
-    const auto hi = [cell](double v) { return static_cast<int>(std::ceil(v / cell)); };
+    const QPointF o = grid.origin;
+    const auto lo = [&](double v, double from) { return static_cast<int>(std::floor((v - from) / cell)); };
     const double r2 = radius * radius;
-    for (int row = lo(centre.y() - radius); row <= hi(centre.y() + radius); ++row) {
-        for (int col = lo(centre.x() - radius); col <= hi(centre.x() + radius); ++col) {
-            const double dx = (col + 0.5) * cell - centre.x();
-            const double dy = (row + 0.5) * cell - centre.y();
-            // The half-pixel overlap hides seams between cells.
+    for (int row = lo(centre.y() - radius, o.y()); row <= lo(centre.y() + radius, o.y()); ++row) {
+        for (int col = lo(centre.x() - radius, o.x()); col <= lo(centre.x() + radius, o.x()); ++col) {
+            const double dx = o.x() + (col + 0.5) * cell - centre.x();
+            const double dy = o.y() + (row + 0.5) * cell - centre.y();
             if (dx * dx + dy * dy <= r2)
-                m_cells.addRect(col * cell, row * cell, cell + 0.5, cell + 0.5);
+                m_cells.addRect(o.x() + col * cell, o.y() + row * cell, cell, cell);
         }
     }
-    canvas.drawPath(m_cells, paint);
+    // One outline round the cells: drawn apart, their antialiased edges would leave seams.
+    canvas.drawPath(m_cells.simplified(), paint);
 }
 
-void EyeMarks::blockyPath(Canvas& canvas, const QPainterPath& path, const Paint& paint, double cell)
+void EyeMarks::pixelate(QPainterPath& path, const PixelGrid& grid)
 {
     const QRectF bounds = path.boundingRect();
-    if (!(cell > 0) || std::max(bounds.width(), bounds.height()) / cell > maxCellsAcross) {
-        canvas.drawPath(path, paint);
+    const double cell = grid.cell;
+    if (!grid.isOn() || std::max(bounds.width(), bounds.height()) / cell > maxCellsAcross)
         return;
-    }
     m_cells.clear();
-    m_cells.setFillRule(Qt::WindingFill);
-    const int top = static_cast<int>(std::floor(bounds.top() / cell));
-    const int bottom = static_cast<int>(std::ceil(bounds.bottom() / cell));
-    const int left = static_cast<int>(std::floor(bounds.left() / cell));
-    const int right = static_cast<int>(std::ceil(bounds.right() / cell));
-    for (int row = top; row <= bottom; ++row) {
-        for (int col = left; col <= right; ++col) {
-            if (path.contains(QPointF((col + 0.5) * cell, (row + 0.5) * cell)))
-                m_cells.addRect(col * cell, row * cell, cell + 0.5, cell + 0.5);
+    const QPointF o = grid.origin;
+    const auto lo = [&](double v, double from) { return static_cast<int>(std::floor((v - from) / cell)); };
+    for (int row = lo(bounds.top(), o.y()); row <= lo(bounds.bottom(), o.y()); ++row) {
+        for (int col = lo(bounds.left(), o.x()); col <= lo(bounds.right(), o.x()); ++col) {
+            const QPointF corner(o.x() + col * cell, o.y() + row * cell);
+            if (path.contains(corner + QPointF(cell / 2, cell / 2)))
+                m_cells.addRect(corner.x(), corner.y(), cell, cell);
         }
     }
-    canvas.drawPath(m_cells, paint);
+    path = m_cells.simplified();
 }
 
-QRectF EyeMarks::snapRect(const QRectF& rect, double cell)
+QRectF EyeMarks::snapRect(const QRectF& rect, const PixelGrid& grid)
 {
-    if (!(cell > 0))
+    if (!grid.isOn())
         return rect;
-    const auto snap = [cell](double v) { return std::round(v / cell) * cell; };
-    return QRectF(QPointF(snap(rect.left()), snap(rect.top())), QPointF(snap(rect.right()), snap(rect.bottom())));
+    const auto snap = [&grid](double v, double from) { return from + std::round((v - from) / grid.cell) * grid.cell; };
+    const QPointF o = grid.origin;
+    return QRectF(QPointF(snap(rect.left(), o.x()), snap(rect.top(), o.y())),
+        QPointF(snap(rect.right(), o.x()), snap(rect.bottom(), o.y())));
 }
 
 void EyeMarks::hatchRect(Canvas& canvas, const QRectF& rect, Argb colour, int count, double angle, double alpha)

@@ -15,6 +15,15 @@ namespace pemmo {
 
 class Canvas;
 
+// Square cells of side `cell` laid out from `origin`, a corner where four cells meet; a cell
+// of 0 or less is no grid. Laid from an eye's centre, it cuts both eyes alike, mirrored.
+struct PixelGrid {
+    QPointF origin;
+    double cell = 0.0;
+
+    [[nodiscard]] bool isOn() const { return cell > 0; }
+};
+
 // The small marks the iris group and the eye overlays share: soft glints and discs, pixel
 // cells, hatching, and the star and heart outlines. It keeps its gradients (by colour) and
 // scratch paths, so drawing them every frame allocates nothing once warm.
@@ -27,13 +36,14 @@ public:
     // nothing across the feather F.
     void softCircle(Canvas& canvas, QPointF centre, Argb colour, double radius, double feather);
 
-    // A disc built of square cells of side `cell` on a grid aligned to the canvas origin:
-    // every cell whose centre lies within the radius. A cell of 0 or less draws a plain disc.
-    void blockyCircle(Canvas& canvas, QPointF centre, const Paint& paint, double radius, double cell);
-    // The cells whose centres the path contains.
-    void blockyPath(Canvas& canvas, const QPainterPath& path, const Paint& paint, double cell);
-    // The rectangle with each edge moved to the nearest multiple of the cell.
-    [[nodiscard]] static QRectF snapRect(const QRectF& rect, double cell);
+    // A disc built of the grid's cells: every cell whose centre lies within the radius. No
+    // grid draws a plain disc.
+    void blockyCircle(Canvas& canvas, QPointF centre, const Paint& paint, double radius, const PixelGrid& grid);
+    // Replaces the path by the outline of the grid's cells whose centres it contains; no
+    // grid leaves it as it is.
+    void pixelate(QPainterPath& path, const PixelGrid& grid);
+    // The rectangle with each edge moved to the nearest line of the grid.
+    [[nodiscard]] static QRectF snapRect(const QRectF& rect, const PixelGrid& grid);
 
     // Parallel lines across a rectangle: 2 `count` + 1 of them, at `angle` (radians), in the
     // colour at `alpha`; thinner lines for counts of 19 and more. Meant to be drawn under a

@@ -4,6 +4,7 @@
 #include "pet/rig/mouth_painter.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style_specs.h"
+#include "toolkit/canvas.h"
 #include "toolkit/hsl_color.h"
 
 #include <algorithm>
@@ -108,13 +109,20 @@ Argb marksOf(const EyeConfig& config, const EyeStyleSpec& spec)
     return MouthPainter::inkFor(static_cast<Argb>(config.rimColor), lineOf(config, spec), faceOf(config));
 }
 
-Crease creaseOf(const EyeConfig& config, const EyeStyleSpec& spec, const FaceFrame& frame)
+Crease creaseOf(const EyeConfig& config, const EyeStyleSpec& spec, const FaceFrame& frame, const Canvas& canvas)
 {
     // Face units of the pet's own size (before the style's size factor) a crease keeps at
     // least: 2 px on the desk, where a pet's unit is about 13 px.
     constexpr double creaseUnits = 0.16;
+    // Device pixels a crease keeps at least, where a small face or a tall pet shown small
+    // would thin it to a hairline: a little over two, so that its antialiased edges still
+    // read as two.
+    constexpr double creasePixels = 2.2;
     const double own = spec.faceSize > 0 ? frame.unit / spec.faceSize : frame.unit;
-    return { .ink = marksOf(config, spec), .minWidth = creaseUnits * own };
+    // Device pixels per canvas unit here: the transform's mean stretch.
+    const double pixelScale = std::sqrt(std::abs(canvas.transform().determinant()));
+    const double floor = pixelScale > 0 && std::isfinite(pixelScale) ? creasePixels / pixelScale : 0.0;
+    return { .ink = marksOf(config, spec), .minWidth = std::max(creaseUnits * own, floor) };
 }
 
 }

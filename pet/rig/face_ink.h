@@ -4,6 +4,7 @@
 
 namespace pemmo {
 
+class Canvas;
 struct EyeConfig;
 struct EyeStyleSpec;
 struct FaceFrame;
@@ -56,7 +57,8 @@ struct BodyTones {
 [[nodiscard]] Argb marksOf(const EyeConfig& config, const EyeStyleSpec& spec);
 
 // How a closed or squinting eye is drawn: a crease in the marks' ink, as heavy as the open
-// eye's outline and never thinner than `minWidth`.
+// eye's outline and never thinner than `minWidth`: a share of the pet's own size, and at
+// least two device pixels however small the pet is shown.
 struct Crease {
     Argb ink = darkInk;
     double minWidth = 0.0;
@@ -66,7 +68,9 @@ struct Crease {
     // The crease's width for an eye whose open outline is `outline` wide.
     [[nodiscard]] double widthOver(double outline) const { return outline > minWidth ? outline : minWidth; }
 };
-[[nodiscard]] Crease creaseOf(const EyeConfig& config, const EyeStyleSpec& spec, const FaceFrame& frame);
+// The crease of an eye drawn on `canvas` as it stands now.
+[[nodiscard]] Crease creaseOf(const EyeConfig& config, const EyeStyleSpec& spec, const FaceFrame& frame,
+    const Canvas& canvas);
 
 }
 

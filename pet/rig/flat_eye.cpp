@@ -208,7 +208,8 @@ void drawFlatEye(const PartContext& context, bool left, const FlatEyeLook& look,
         }
         canvas.drawPath(scratch.pupil, Paint::fill(look.pupilColour));
     }
-    drawFlatEyeLine(canvas, scratch.eye, face_ink::creaseOf(context.config, context.spec, frame), eyeColour,
+    drawFlatEyeLine(canvas, scratch.eye, face_ink::creaseOf(context.config, context.spec, frame, canvas),
+        eyeColour,
         face_ink::faceOf(context.config), m > 0.01 ? 0.0 : points.closing);
 }
 

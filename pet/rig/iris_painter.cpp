@@ -119,8 +119,9 @@ void IrisPainter::paint(Canvas& canvas, const IrisGroupFrame& frame, const EyeCo
     if (!std::isfinite(at.irisRadius) || !std::isfinite(at.pupilRadius))
         return;
     const double l = at.irisRadius;
+    const PixelGrid grid { frame.eyeCentre, frame.cell };
 
-    paintIris(canvas, at.centre, config, spec, pose, frame.time, l, frame.cell);
+    paintIris(canvas, at.centre, config, spec, pose, frame.time, l, grid);
 
     const double ring = spec.irisRing;
     if (ring > 0 && l > 0) {
@@ -128,7 +129,7 @@ void IrisPainter::paint(Canvas& canvas, const IrisGroupFrame& frame, const EyeCo
             Paint::stroke(withOpacity(mixArgb(config.iris(), black, 0.72), 0.85), l * ring));
     }
 
-    paintPupil(canvas, at.centre, config, spec, at.pupilRadius * (1.0 - at.heart), l, frame.cell);
+    paintPupil(canvas, at.centre, config, spec, at.pupilRadius * (1.0 - at.heart), l, grid);
 
     if (at.heart > 0) {
         EyeMarks::heartPathInto(m_shape, at.centre, std::max(0.66 * l, 0.42 * frame.eyeRadius) * at.heart);
@@ -137,7 +138,7 @@ void IrisPainter::paint(Canvas& canvas, const IrisGroupFrame& frame, const EyeCo
     }
 
     paintHighlights(canvas, frame.eyeCentre, at.centre, config, spec, frame.sceneOffset, frame.halfWidth,
-        frame.halfHeight, at.pupilRadius, l, frame.cell);
+        frame.halfHeight, at.pupilRadius, l, grid);
 
     m_overlay.paint(canvas, spec.overlay,
         { .eyeCentre = frame.eyeCentre,
@@ -150,7 +151,7 @@ void IrisPainter::paint(Canvas& canvas, const IrisGroupFrame& frame, const EyeCo
 }
 
 void IrisPainter::paintIris(Canvas& canvas, QPointF centre, const EyeConfig& config, const EyeStyleSpec& spec,
-    const Pose& pose, double time, double radius, double cell)
+    const Pose& pose, double time, double radius, const PixelGrid& grid)
 {
     if (!(radius > 0) || !std::isfinite(radius))
         return;
@@ -169,7 +170,7 @@ void IrisPainter::paintIris(Canvas& canvas, QPointF centre, const EyeConfig& con
         outlineClip.emplace(canvas);
         canvas.clipPath(m_outline);
     }
-    fillIris(canvas, centre, config, spec.irisFill, time, radius, cell);
+    fillIris(canvas, centre, config, spec.irisFill, time, radius, grid);
 }
 
 const Gradient& IrisPainter::shade(Shade which, IrisFill fill, Argb iris)
@@ -234,7 +235,7 @@ void IrisPainter::drawSeparateLines(Canvas& canvas, QPointF c, double a, double 
 }
 
 void IrisPainter::fillIris(Canvas& canvas, QPointF c, const EyeConfig& config, IrisFill fill, double time, double a,
-    double cell)
+    const PixelGrid& grid)
 {
     const Argb iris = config.iris();
     const Argb light = lightOf(iris);
@@ -300,7 +301,7 @@ void IrisPainter::fillIris(Canvas& canvas, QPointF c, const EyeConfig& config, I
         paintSwirl(canvas, c, config, time, a);
         return;
     case IrisFill::flat:
-        m_marks.blockyCircle(canvas, c, Paint::fill(iris), a, cell);
+        m_marks.blockyCircle(canvas, c, Paint::fill(iris), a, grid);
         return;
     case IrisFill::hatch:
         canvas.drawCircle(c, a, Paint::fill(light));
@@ -418,14 +419,14 @@ void IrisPainter::paintSwirl(Canvas& canvas, QPointF c, const EyeConfig& config,
 }
 
 void IrisPainter::paintPupil(Canvas& canvas, QPointF c, const EyeConfig& config, const EyeStyleSpec& spec, double a,
-    double irisRadius, double cell)
+    double irisRadius, const PixelGrid& grid)
 {
     if (!(a > 0) || !std::isfinite(a))
         return;
     const Paint paint = Paint::fill(config.pupil());
     switch (spec.pupilShape) {
     case PupilShape::circle:
-        m_marks.blockyCircle(canvas, c, paint, a, cell);
+        m_marks.blockyCircle(canvas, c, paint, a, grid);
         return;
     case PupilShape::slit: {
         const double height = std::max(2.4 * a, 1.9 * irisRadius);
@@ -433,7 +434,7 @@ void IrisPainter::paintPupil(Canvas& canvas, QPointF c, const EyeConfig& config,
         return;
     }
     case PupilShape::square:
-        canvas.drawRect(EyeMarks::snapRect(QRectF(c.x() - 0.9 * a, c.y() - 0.9 * a, 1.8 * a, 1.8 * a), cell), paint);
+        canvas.drawRect(EyeMarks::snapRect(QRectF(c.x() - 0.9 * a, c.y() - 0.9 * a, 1.8 * a, 1.8 * a), grid), paint);
         return;
     case PupilShape::star:
         m_marks.starPathInto(m_shape, c, 5, 1.5 * a, 0.6 * a);
@@ -477,7 +478,8 @@ void IrisPainter::paintPupil(Canvas& canvas, QPointF c, const EyeConfig& config,
 }
 
 void IrisPainter::paintHighlights(Canvas& canvas, QPointF eye, QPointF iris, const EyeConfig& config,
-    const EyeStyleSpec& spec, QPointF offset, double w, double v, double pupilRadius, double irisRadius, double cell)
+    const EyeStyleSpec& spec, QPointF offset, double w, double v, double pupilRadius, double irisRadius,
+    const PixelGrid& grid)
 {
     const int n = std::min(spec.highlights, maxHighlights);
     if (n <= 0)
@@ -491,8 +493,8 @@ void IrisPainter::paintHighlights(Canvas& canvas, QPointF eye, QPointF iris, con
     // the scene's offset, the main one with it and the second against it.
     const QPointF main = eye + QPointF(-0.3 * w + 0.5 * w * offset.x(), -0.34 * v + 0.5 * v * offset.y());
     const double r = 0.42 * p * g;
-    if (cell > 0)
-        m_marks.blockyCircle(canvas, main, Paint::fill(colour), r, cell);
+    if (grid.isOn())
+        m_marks.blockyCircle(canvas, main, Paint::fill(colour), r, grid);
     else
         m_marks.softGlint(canvas, main, colour, 1.3 * r, 0.98);
     if (n >= 2) {

@@ -68,13 +68,13 @@ public:
 
     // The iris of radius `radius` about `centre`, clipped to the style's (or motif's) outline.
     void paintIris(Canvas& canvas, QPointF centre, const EyeConfig& config, const EyeStyleSpec& spec, const Pose& pose,
-        double time, double radius, double cell);
+        double time, double radius, const PixelGrid& grid);
     void paintPupil(Canvas& canvas, QPointF centre, const EyeConfig& config, const EyeStyleSpec& spec, double radius,
-        double irisRadius, double cell);
+        double irisRadius, const PixelGrid& grid);
     // Glints on the eye (shifting with the scene offset) and marks riding on the iris.
     void paintHighlights(Canvas& canvas, QPointF eyeCentre, QPointF irisCentre, const EyeConfig& config,
         const EyeStyleSpec& spec, QPointF sceneOffset, double halfWidth, double halfHeight, double pupilRadius,
-        double irisRadius, double cell);
+        double irisRadius, const PixelGrid& grid);
 
     [[nodiscard]] EyeMarks& marks() { return m_marks; }
     [[nodiscard]] const SwirlPalettes& swirlPalettes() const { return m_swirl; }
@@ -89,7 +89,7 @@ private:
     };
 
     void fillIris(Canvas& canvas, QPointF centre, const EyeConfig& config, IrisFill fill, double time, double a,
-        double cell);
+        const PixelGrid& grid);
     void paintSwirl(Canvas& canvas, QPointF centre, const EyeConfig& config, double time, double a);
     // The disc of radius `a` about `centre` in a gradient built about the unit disc.
     void shadedDisc(Canvas& canvas, QPointF centre, double a, const Gradient& gradient, double alpha = 1.0);

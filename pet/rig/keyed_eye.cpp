@@ -2,6 +2,8 @@
 
 #include "pet/core/pose.h"
 #include "pet/rig/argb_mix.h"
+#include "pet/rig/eye_geometry.h"
+#include "pet/rig/face_ink.h"
 #include "pet/rig/flat_eye.h"
 #include "pet/rig/pose_figures.h"
 #include "pet/settings/eye_config.h"
@@ -146,6 +148,15 @@ void KeyedEyePart::paint(const PartContext& context) const
             canvas.drawPath(path,
                 Paint::stroke(colourOf(layer.stroke, context.config, layer.alpha), layer.strokeWidth * strokeScale, StrokeCap::butt,
                     StrokeJoin::round));
+    }
+    if (clipDepth >= 0)
+        canvas.restoreToCount(clipDepth);
+    // The white closed onto its lower lid is the shut eye's crease, as heavy as creases are.
+    const double shut = smoothstepBetween(0.35, 0.9, figures.eyeClose(side));
+    if (shut > 0.001 && haveClip) {
+        const face_ink::Crease crease = face_ink::creaseOf(context.config, style, context.frame, canvas);
+        const Argb ink = withOpacity(crease.ink, shut * alphaOf(crease.ink) / 255.0);
+        canvas.drawPath(m_clip, Paint::stroke(ink, crease.minWidth, StrokeCap::round, StrokeJoin::round));
     }
 }
 

@@ -28,6 +28,9 @@ constexpr Argb black = 0xFF000000;
 constexpr Argb white = 0xFFFFFFFF;
 constexpr int linerSamples = 72;
 constexpr int lashSamples = 96;
+// How far shut a plain body's covering lids start to turn into its skin: a blink still
+// shows the lids' own colour.
+constexpr double lidsTurnSkin = 0.6;
 
 Side sideOf(bool left)
 {
@@ -301,7 +304,7 @@ void LayeredEyePart::paint(const PartContext& context) const
         return;
     Canvas& canvas = context.canvas;
     const EyeStyleSpec& spec = context.spec;
-    const face_ink::Crease crease = face_ink::creaseOf(context.config, spec, context.frame);
+    const face_ink::Crease crease = face_ink::creaseOf(context.config, spec, context.frame, context.canvas);
     const PoseFigures figures(pose);
     const Side side = sideOf(m_left);
     const double k = figures.eyeCaret(side);
@@ -350,10 +353,12 @@ void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConf
     const double v = style == LidStyle::fold ? std::max(rawHeight * (1 - g), 0.055 * rawHeight) : rawHeight;
     if (!std::isfinite(w) || !std::isfinite(v) || !(w > 0) || !(v > 0))
         return;
-    const double cell = spec.pixels >= 1 ? 2 * r / spec.pixels : 0.0;
+    // Pixel cells laid from the eye's centre, so both eyes are cut alike.
+    const PixelGrid grid { c, spec.pixels >= 1 ? 2 * r / spec.pixels : 0.0 };
     const QPointF p = style == LidStyle::fold ? c + QPointF(0, 0.84 * rawHeight * g) : c;
     const double tilt = pose[Channel::eyeTilt];
-    const double hood = pose[Channel::eyeHood];
+    // Lids resting down lift off as the eye closes, so that they meet where shut lids do.
+    const double hood = std::max(pose[Channel::eyeHood], spec.restHood * (1 - cl));
 
     const int depth = canvas.saveCount();
     const double angle = (call.left ? -1.0 : 1.0) * spec.eyeAngle;
@@ -383,6 +388,7 @@ void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConf
     } else {
         eyePathInto(m_outline, p, spec.eyeShape, call.left, w, v);
     }
+    m_iris.marks().pixelate(m_outline, grid);
 
     const double overhang = r * (spec.outlineWidth + 3 * spec.rimGlow) + 3;
     const LidGeometry lidGeometry { .centre = c,
@@ -402,8 +408,11 @@ void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConf
             m_lids = m_lidShapes.upper.united(m_lidShapes.lower);
     }
     const QPainterPath* lids = hasLids ? &m_lids : nullptr;
+    // Lids shut over the whole eye hide all of it: drawn, its antialiased edge would show
+    // round the lids as a faint ring.
+    const bool hidden = hasLids && lidClose >= 1;
 
-    if (spec.rimGlow > 0) {
+    if (spec.rimGlow > 0 && !hidden) {
         const CanvasSave saved(canvas);
         clipOutsideLids(canvas, c, lids, w, v, m_scratch);
         m_glow.paint(canvas, m_outline,
@@ -411,12 +420,10 @@ void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConf
             r * spec.rimGlow, EyeGlow::Frame { c, QSizeF(w, v) });
     }
 
-    {
+    if (!hidden) {
         const CanvasSave saved(canvas);
         canvas.clipPath(hasLids ? m_outline.subtracted(m_lids) : m_outline);
-        if (cell > 0) {
-            m_iris.marks().blockyPath(canvas, m_outline, Paint::fill(config.sclera()), cell);
-        } else if (spec.scleraShade > 0) {
+        if (spec.scleraShade > 0 && !grid.isOn()) {
             const ShadeKey key { .centre = c, .radius = std::min(w, v), .sclera = config.sclera(), .shade = spec.scleraShade };
             const std::size_t eye = call.left ? 0 : 1;
             std::optional<Gradient>& shade = m_shades[eye];
@@ -442,7 +449,7 @@ void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConf
                 .halfWidth = w,
                 .halfHeight = v,
                 .gaze = call.gaze,
-                .cell = cell,
+                .cell = grid.cell,
                 .foldShrink = style == LidStyle::fold ? std::pow(1 - g, 1.2) : 1.0,
                 .pupilDrop = pupilDrop,
                 .time = call.time,
@@ -456,18 +463,26 @@ void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConf
         // lower: where they meet, the upper lid's edge is the shut eye's crease.
         const CanvasSave saved(canvas);
         canvas.clipPath(m_outline);
-        // A lid of a plain body's own colour is its skin, lit as the body is.
+        // A lid of a plain body's own colour is its skin, lit as the body is. A plain body's
+        // lids turn into its skin as they shut, so that a shut eye is a crease on the face and
+        // not a covered hole.
         const Argb lidColour = static_cast<Argb>(config.lidColor);
-        const bool skin = !spec.texture && !spec.custom && lidColour == face_ink::faceOf(config);
-        const Paint lid = skin ? m_skin.skin(lidColour, call.bodyCentre, call.bodyRadius) : Paint::fill(lidColour);
+        const Argb face = face_ink::faceOf(config);
+        const bool plain = !spec.texture && !spec.custom;
+        const double skinned = plain ? smoothstepBetween(lidsTurnSkin, 1.0, lidClose) : 0.0;
+        const bool skin = plain && lidColour == face;
+        const Paint bodySkin = plain ? m_skin.skin(face, call.bodyCentre, call.bodyRadius) : Paint {};
+        const Paint lid = skin ? bodySkin : Paint::fill(withOpacity(lidColour, 1 - skinned));
         const Paint edge = Paint::stroke(crease.ink, crease.widthOver(outlineWidth * std::max(1.0, spec.liner)),
             StrokeCap::round, StrokeJoin::round);
         for (const auto& [shape, line] : { std::pair { &m_lidShapes.lower, &m_lidShapes.lowerEdge },
                  std::pair { &m_lidShapes.upper, &m_lidShapes.upperEdge } }) {
             if (shape->isEmpty())
                 continue;
+            if (skinned > 0 && !skin)
+                canvas.drawPath(*shape, bodySkin);
             canvas.drawPath(*shape, lid);
-            m_lidShade.paint(canvas, *shape, c, w, v, lidColour);
+            m_lidShade.paint(canvas, *shape, c, w, v, lidColour, 1 - skinned);
             canvas.drawPath(*line, edge);
         }
     }
@@ -479,7 +494,8 @@ void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConf
         const CanvasSave saved(canvas);
         clipOutsideLids(canvas, c, lids, w, v, m_scratch);
         const Argb rim = static_cast<Argb>(config.rimColor);
-        canvas.drawPath(m_outline, Paint::stroke(rim, outlineWidth, StrokeCap::butt, StrokeJoin::round));
+        const StrokeJoin join = grid.isOn() ? StrokeJoin::miter : StrokeJoin::round;
+        canvas.drawPath(m_outline, Paint::stroke(rim, outlineWidth, StrokeCap::butt, join));
         if (spec.liner > 0) {
             drawLidLine(canvas, m_points, m_scratch, m_outline, c, rim, r * spec.outlineWidth * spec.liner,
                 spec.winged > 0 ? (call.left ? -1.0 : 1.0) : 0.0);

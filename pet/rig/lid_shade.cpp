@@ -5,6 +5,7 @@
 
 #include <QPainterPath>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -20,9 +21,9 @@ constexpr QPointF lit { -0.35, -0.8 };
 }
 
 void LidShade::paint(Canvas& canvas, const QPainterPath& lid, QPointF centre, double halfWidth, double halfHeight,
-    Argb colour) const
+    Argb colour, double strength) const
 {
-    if (lid.isEmpty() || !(halfWidth > 0) || !(halfHeight > 0))
+    if (lid.isEmpty() || !(halfWidth > 0) || !(halfHeight > 0) || !(strength > 0.001))
         return;
     const QPointF light(centre.x() + lit.x() * halfWidth, centre.y() + lit.y() * halfHeight);
     // Out to the eye's far lower corner, opposite the light.
@@ -38,7 +39,7 @@ void LidShade::paint(Canvas& canvas, const QPainterPath& lid, QPointF centre, do
         m_gradient = Gradient::radial(light, radius, stops);
         m_colour = colour;
     }
-    Paint paint = Paint::fill(white);
+    Paint paint = Paint::fill(withOpacity(white, std::min(strength, 1.0)));
     paint.shader = &*m_gradient;
     canvas.drawPath(lid, paint);
 }

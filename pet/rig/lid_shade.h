@@ -27,9 +27,9 @@ public:
     static constexpr double shadowDepth = 0.6;
 
     // Shades `lid`, already filled in `colour`, over the eye about `centre` with half sizes
-    // `halfWidth` and `halfHeight`.
+    // `halfWidth` and `halfHeight`, at `strength` (0..1) of its full sheen and shadow.
     void paint(Canvas& canvas, const QPainterPath& lid, QPointF centre, double halfWidth, double halfHeight,
-        Argb colour) const;
+        Argb colour, double strength = 1.0) const;
 
 private:
     mutable std::optional<Gradient> m_gradient;

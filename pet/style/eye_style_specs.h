@@ -202,6 +202,9 @@ struct EyeStyleSpec {
     BodyDetail detail = BodyDetail::none;
     // Face units the eyes sit above the face centre (a frog's, on top of its head).
     double eyeRise = 0.0;
+    // How far covering lids rest down over the eyes, in half heights of the eye: lidded
+    // eyes whose open part is a half-moon.
+    double restHood = 0.0;
 
     // How much slower gestures play for tall eyes: s = eyeAspect, x 1.74 when the lids
     // are drawn by the outline (fold, contour); 1 up to s = 1, then s^0.84.

@@ -24,12 +24,14 @@ TEST(EyeMarksTest, SnapRectMovesEdgesToTheGrid)
 {
     struct Case {
         QRectF rect;
-        double cell;
+        PixelGrid grid;
         QRectF expected;
     };
-    for (const Case& c : { Case { QRectF(102, 102, 36, 36), 10, QRectF(100, 100, 40, 40) },
-             { QRectF(-7, 14.9, 11, 2), 5, QRectF(-5, 15, 10, 0) }, { QRectF(1.2, 3.4, 5, 6), 0, QRectF(1.2, 3.4, 5, 6) } })
-        EXPECT_EQ(EyeMarks::snapRect(c.rect, c.cell), c.expected) << c.cell;
+    for (const Case& c : { Case { QRectF(102, 102, 36, 36), { {}, 10 }, QRectF(100, 100, 40, 40) },
+             { QRectF(-7, 14.9, 11, 2), { {}, 5 }, QRectF(-5, 15, 10, 0) },
+             { QRectF(102, 102, 36, 36), { { 3, -1 }, 10 }, QRectF(103, 99, 40, 40) },
+             { QRectF(1.2, 3.4, 5, 6), {}, QRectF(1.2, 3.4, 5, 6) } })
+        EXPECT_EQ(EyeMarks::snapRect(c.rect, c.grid), c.expected) << c.grid.cell;
 }
 
 TEST(EyeMarksTest, SoftGlintFadesFromItsAlphaToNothing)
@@ -53,7 +55,7 @@ TEST(EyeMarksTest, SoftCircleIsSolidToItsRadiusThenFeathers)
     EXPECT_EQ(at(image, 120 + 51, 120), sclera);
 }
 
-TEST(EyeMarksTest, BlockyPathFillsTheCellsWhoseCentresItContains)
+TEST(EyeMarksTest, PixelatingAPathKeepsTheCellsWhoseCentresItContains)
 {
     EyeMarks marks;
     QPainterPath triangle;
@@ -61,11 +63,39 @@ TEST(EyeMarksTest, BlockyPathFillsTheCellsWhoseCentresItContains)
     triangle.lineTo(160, 100);
     triangle.lineTo(100, 160);
     triangle.closeSubpath();
-    const QImage image = renderEye([&](Canvas& canvas) { marks.blockyPath(canvas, triangle, Paint::fill(black), 10); });
-    for (int row = 10; row < 16; ++row) {
-        for (int col = 10; col < 16; ++col) {
-            const QPointF middle((col + 0.5) * 10, (row + 0.5) * 10);
+    QPainterPath cells = triangle;
+    marks.pixelate(cells, { { 100, 100 }, 10 });
+    const QImage image = renderEye([&](Canvas& canvas) { canvas.drawPath(cells, Paint::fill(black)); });
+    for (int row = 0; row < 6; ++row) {
+        for (int col = 0; col < 6; ++col) {
+            const QPointF middle(100 + (col + 0.5) * 10, 100 + (row + 0.5) * 10);
             EXPECT_EQ(at(image, middle.x(), middle.y()) == black, triangle.contains(middle)) << col << "," << row;
+        }
+    }
+    // Cells drawn as one shape leave no seam between them.
+    EXPECT_EQ(at(image, 110, 105), black);
+    QPainterPath unchanged = triangle;
+    marks.pixelate(unchanged, {});
+    EXPECT_EQ(unchanged, triangle);
+}
+
+// Cut from each eye's own centre, a blocky disc comes out the same however the eye sits on
+// the canvas, and mirrored in itself.
+TEST(EyeMarksTest, ABlockyDiscIsCutAboutItsGridsOrigin)
+{
+    EyeMarks marks;
+    const auto disc = [&](QPointF centre) {
+        return renderEye([&](Canvas& canvas) {
+            marks.blockyCircle(canvas, centre, Paint::fill(black), 26, { centre, 8 });
+        });
+    };
+    const QImage here = disc({ 100, 100 });
+    const QImage there = disc({ 141, 123 });
+    for (int dy = -30; dy < 30; ++dy) {
+        for (int dx = -30; dx < 30; ++dx) {
+            const Argb pixel = at(here, 100 + dx, 100 + dy);
+            EXPECT_EQ(pixel, at(here, 99 - dx, 100 + dy)) << dx << "," << dy;
+            EXPECT_EQ(pixel, at(there, 141 + dx, 123 + dy)) << dx << "," << dy;
         }
     }
 }

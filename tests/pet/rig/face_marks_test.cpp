@@ -4,9 +4,12 @@
 #include "toolkit/inked_bounds.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 // Where the eyes and marks of every style sit, and whether they can be seen: checked on the
 // pictures of every style the user can pick, in every pose of the contact sheet.
@@ -112,39 +115,102 @@ TEST_F(StylePicturesTest, EveryFaceMarkStandsOutFromItsFace)
     }
 }
 
-// The shut eyes at the desk's size, 75 px a pet: how many pixels high their crease is
-// inked (at a contrast of 2 or more over the face), the middle value over its columns.
-double creaseHeight(EyeStyle style)
+// A shut eye as the contact sheet shows it, from a picture `with` the eyes and one `without`
+// them: for each column of the eyes, how wide the crease is, in pixels (each pixel's share
+// of the way from the face to the crease's ink, summed down the column), and how many
+// pixels the eyes change at all (by a twentieth of the strongest change); the middle of
+// each over the columns. The ink is the middle colour of the most changed pixels.
+struct ShutEye {
+    double width = 0;
+    double spread = 0;
+};
+
+ShutEye shutEye(const QImage& with, const QImage& without)
 {
-    // The desk draws a pet's face at 0.22 of its 75 px square; a picture twice that side
-    // keeps the whole pet.
-    const look::Framing desk { .side = 150, .scale = 0.11 };
-    const QImage shut = look::paint(style, "shut", look::allBut({}), desk);
-    const QImage bare = look::paint(style, "shut", look::allBut({ PartKind::eyeLeft, PartKind::eyeRight }), desk);
-    std::vector<int> columns;
-    for (int x = 0; x < shut.width(); ++x) {
-        int inkedRows = 0;
-        for (int y = 0; y < shut.height(); ++y) {
-            const QRgb a = shut.pixel(x, y);
-            const QRgb b = bare.pixel(x, y);
-            if (qAlpha(a) == 255 && qAlpha(b) == 255
-                && face_ink::contrastRatio(look::opaqueOf(a), look::opaqueOf(b)) >= 2.0)
-                ++inkedRows;
-        }
-        if (inkedRows > 0)
-            columns.push_back(inkedRows);
+    struct Pixel {
+        QRgb with;
+        QRgb without;
+        int change;
+    };
+    const auto pixelAt = [&](int x, int y) {
+        const QRgb a = with.pixel(x, y);
+        const QRgb b = without.pixel(x, y);
+        const bool opaque = qAlpha(a) == 255 && qAlpha(b) == 255;
+        const int change = std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        return Pixel { a, b, opaque ? change : 0 };
+    };
+    int strongest = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x)
+            strongest = std::max(strongest, pixelAt(x, y).change);
     }
-    if (columns.empty())
-        return 0;
-    std::sort(columns.begin(), columns.end());
-    return columns[columns.size() / 2];
+    if (strongest == 0)
+        return {};
+    std::array<std::vector<int>, 3> inks;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            const Pixel p = pixelAt(x, y);
+            if (2 * p.change >= strongest) {
+                inks[0].push_back(qRed(p.with));
+                inks[1].push_back(qGreen(p.with));
+                inks[2].push_back(qBlue(p.with));
+            }
+        }
+    }
+    std::array<double, 3> ink {};
+    for (std::size_t c = 0; c < inks.size(); ++c) {
+        std::sort(inks[c].begin(), inks[c].end());
+        ink[c] = inks[c][inks[c].size() / 2];
+    }
+    // How far the pixel has gone from the face toward the ink, 0 to 1.
+    const auto coverage = [&ink](const Pixel& p) {
+        const std::array<double, 3> toInk { ink[0] - qRed(p.without), ink[1] - qGreen(p.without), ink[2] - qBlue(p.without) };
+        const std::array<double, 3> moved { 1.0 * qRed(p.with) - qRed(p.without), 1.0 * qGreen(p.with) - qGreen(p.without),
+            1.0 * qBlue(p.with) - qBlue(p.without) };
+        const double full = toInk[0] * toInk[0] + toInk[1] * toInk[1] + toInk[2] * toInk[2];
+        const double along = moved[0] * toInk[0] + moved[1] * toInk[1] + moved[2] * toInk[2];
+        return full > 0 ? std::clamp(along / full, 0.0, 1.0) : 0.0;
+    };
+    std::vector<double> widths;
+    std::vector<double> spreads;
+    for (int x = 0; x < with.width(); ++x) {
+        double width = 0;
+        int spread = 0;
+        for (int y = 0; y < with.height(); ++y) {
+            const Pixel p = pixelAt(x, y);
+            if (p.change == 0)
+                continue;
+            spread += 20 * p.change >= strongest ? 1 : 0;
+            const double share = coverage(p);
+            width += share >= 0.15 ? share : 0.0;
+        }
+        if (width > 0) {
+            widths.push_back(width);
+            spreads.push_back(spread);
+        }
+    }
+    if (widths.empty())
+        return {};
+    std::sort(widths.begin(), widths.end());
+    std::sort(spreads.begin(), spreads.end());
+    return { widths[widths.size() / 2], spreads[spreads.size() / 2] };
 }
 
-TEST_F(StylePicturesTest, ShutEyesReadAsACreaseTwoPixelsHighOnTheDesk)
+// A closed eye reads as a crease at least two pixels wide at the size the desk shows a pet,
+// a contact sheet's 100 px, as at 240; and only as a crease: the open eye's disc left round
+// it read as a covered hole.
+TEST_F(StylePicturesTest, ShutEyesAreCreasesTwoPixelsWideAtDeskSize)
 {
     for (const EyeStyle style : look::offered()) {
         look::loadPictures(style);
-        EXPECT_GE(creaseHeight(style), 2) << styleId(style);
+        for (const int pixels : { 100, 240 }) {
+            const look::Framing sheet = look::sheetFraming(style, pixels);
+            const ShutEye eye = shutEye(look::paint(style, "shut", look::allBut({}), sheet),
+                look::paint(style, "shut", look::allBut({ PartKind::eyeLeft, PartKind::eyeRight }), sheet));
+            const std::string where = std::string(styleId(style)) + " at " + std::to_string(pixels) + " px";
+            EXPECT_GE(eye.width, 1.9) << where;
+            EXPECT_LE(eye.spread, 2 * eye.width + 3) << where << ": a disc round the crease";
+        }
     }
 }
 

@@ -138,8 +138,8 @@ TEST(IrisPainterTest, ZeroRadiiDrawNothingAndLeaveTheCanvasAsFound)
         int after = 0;
         const QImage image = renderEye([&](Canvas& canvas) {
             before = canvas.saveCount();
-            painter.paintIris(canvas, centre, config, spec, pose, 0, r, 0);
-            painter.paintPupil(canvas, centre, config, spec, r, 50, 0);
+            painter.paintIris(canvas, centre, config, spec, pose, 0, r, {});
+            painter.paintPupil(canvas, centre, config, spec, r, 50, {});
             after = canvas.saveCount();
         });
         EXPECT_EQ(image, blank) << r;
@@ -157,7 +157,7 @@ TEST(IrisPainterTest, EveryFillStaysInsideItsIris)
         spec.irisFill = static_cast<IrisFill>(f);
         const QImage image = renderEye([&](Canvas& canvas) {
             IrisPainter painter;
-            painter.paintIris(canvas, centre, config, spec, pose, 0.5, 50, 0);
+            painter.paintIris(canvas, centre, config, spec, pose, 0.5, 50, {});
         });
         int changedInside = 0;
         int changedOutside = 0;

@@ -154,8 +154,8 @@ TEST(LayeredEyeTest, FullCaretShowsOnlyTheStroke)
     painter.setRenderHint(QPainter::Antialiasing);
     {
         Canvas canvas(painter);
-        layered_eye::drawCaret(canvas, QPointF(80, 120), face_ink::creaseOf(face.config, face.spec, face.frame), true, 30,
-            1.0);
+        const face_ink::Crease crease = face_ink::creaseOf(face.config, face.spec, face.frame, canvas);
+        layered_eye::drawCaret(canvas, QPointF(80, 120), crease, true, 30, 1.0);
     }
     painter.end();
     EXPECT_EQ(eye, stroke);

@@ -15,6 +15,7 @@
 #include "tests/support/event_loop.h"
 #include "toolkit/asset_bundle.h"
 #include "toolkit/canvas.h"
+#include "toolkit/inked_bounds.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -108,6 +109,22 @@ inline QImage paint(EyeStyle style, std::string_view name, const Parts& parts, F
     EyeDrive drive;
     pose(drive, name, wearing);
     return paint(style, drive, parts, framing);
+}
+
+// How a contact sheet of `pixels` a picture frames the style's pet: all its poses filling
+// 0.94 of the picture, as pemmo-snapshot lays them out, here on a square twice that side
+// about the face so that nothing is cut off.
+inline Framing sheetFraming(EyeStyle style, int pixels)
+{
+    // A pet square of 100 in the middle of the probe.
+    constexpr Framing probe { .side = 400, .scale = 0.055 };
+    QRect inked;
+    for (const std::string_view name : desk_snapshot::poseNames) {
+        if (const std::optional<QRect> bounds = inkedBounds(paint(style, name, allBut({}), probe), 8))
+            inked |= *bounds;
+    }
+    const double k = inked.isEmpty() ? 1.0 : 0.94 * pixels / std::max(inked.width(), inked.height());
+    return { .side = 2 * pixels, .scale = probe.scale * probe.side * k / (2 * pixels) };
 }
 
 // Loads the style's pictures at their own size, as they are drawn at any size, and waits
