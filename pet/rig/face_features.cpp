@@ -8,6 +8,7 @@
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -192,8 +193,11 @@ std::array<QRectF, 2> BlushPart::cheeks(const FaceFrame& frame, const EyeStyleSp
     const QPointF head = frame.headCentre();
     const double u = frame.unit;
     const double sp = frame.eyeSpacing;
+    // Below the eyes' rims where large eyes reach down past the cheeks' usual height.
+    const double eyesBottom = -frame.eyeLift + spec.eyeAspect * frame.eyeRadius * (1 + spec.outlineWidth);
+    const double drop = std::max(1.12 * u, eyesBottom + 0.31 * u);
     const auto oval = [&](double s) {
-        const QPointF c(head.x() + s * (sp + 0.62 * u), head.y() + 1.12 * u);
+        const QPointF c(head.x() + s * (sp + 0.62 * u), head.y() + drop);
         return QRectF(c.x() - 0.46 * u, c.y() - 0.23 * u, 0.92 * u, 0.46 * u);
     };
     return { oval(-1), oval(1) };

@@ -214,6 +214,33 @@ TEST_F(StylePicturesTest, ShutEyesAreCreasesTwoPixelsWideAtDeskSize)
     }
 }
 
+// A style's cheeks at rest show on its face at desk size: no more than a little of them
+// lies under its eyes.
+TEST_F(StylePicturesTest, CheeksAtRestShowBesideTheEyes)
+{
+    for (const EyeStyle style : look::offered()) {
+        if (!(styleSpec(style).restBlush > 0))
+            continue;
+        look::loadPictures(style);
+        const look::Framing sheet = look::sheetFraming(style, 100);
+        const QImage cheeks = look::paint(style, "rest", look::only({ PartKind::blush }), sheet);
+        const QImage with = look::paint(style, "rest", look::allBut({}), sheet);
+        const QImage without = look::paint(style, "rest", look::allBut({ PartKind::blush }), sheet);
+        int drawn = 0;
+        int shown = 0;
+        for (int y = 0; y < cheeks.height(); ++y) {
+            for (int x = 0; x < cheeks.width(); ++x) {
+                if (qAlpha(cheeks.pixel(x, y)) < 16)
+                    continue;
+                ++drawn;
+                shown += with.pixel(x, y) != without.pixel(x, y) ? 1 : 0;
+            }
+        }
+        ASSERT_GT(drawn, 0) << styleId(style);
+        EXPECT_GE(shown, 0.8 * drawn) << styleId(style);
+    }
+}
+
 // Every painted picture marks where a crown sits on its head, and the crown sits there,
 // clear above the eyes, not on the forehead.
 TEST_F(StylePicturesTest, ACrownSitsOnThePicturesOwnHead)
