@@ -33,10 +33,11 @@ QPainterPath sliceShape(double inset)
         .simplified();
 }
 
-// Three teeth-marks' worth out of the upper right corner: the crumb shows to the edge there.
+// Three teeth-marks' worth out of the upper right corner, deep enough to read at desk
+// size: the crumb shows to the edge there.
 QPainterPath biteShape()
 {
-    return art::oval({ 452, 164 }, 50, 50).united(art::oval({ 414, 116 }, 36, 36)).united(art::oval({ 474, 226 }, 32, 32));
+    return art::oval({ 440, 158 }, 74, 74).united(art::oval({ 366, 104 }, 54, 54)).united(art::oval({ 470, 246 }, 48, 48));
 }
 
 void paintSlice(Canvas& canvas, const art::Palette& bread, bool bitten = false)
@@ -54,6 +55,12 @@ void paintSlice(Canvas& canvas, const art::Palette& bread, bool bitten = false)
         { 150, 250 }, { 372, 240 }, { 132, 420 }, { 392, 430 }, { 214, 468 }, { 320, 470 }, { 262, 170 }, { 196, 196 }, { 330, 190 } } };
         for (const QPointF& p : pores)
             canvas.drawOval(QRectF(p.x() - 5, p.y() - 3, 10, 6), Paint::fill(withAlpha(bread.shade, 120)));
+    }
+    if (bitten) {
+        // The bitten edge is bare crumb, a pale band along it catching the light.
+        const CanvasSave saved(canvas);
+        canvas.clipPath(outer);
+        art::strokeLine(canvas, bite, bread.light, 4 * lineWidth);
     }
     art::strokeLine(canvas, outer, crust.line, lineWidth);
 }

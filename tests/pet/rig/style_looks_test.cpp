@@ -222,5 +222,22 @@ TEST_F(StylePicturesTest, NoTwoBodiesAreOneDrawingRecoloured)
     }
 }
 
+// The bitten toast shows its bite at desk size: a notch out of the golden slice's outline
+// of a few hundred pixels at 100 px, not a nick.
+TEST_F(StylePicturesTest, TheBiteOutOfTheToastReadsAtDeskSize)
+{
+    look::loadPictures(EyeStyle::toast);
+    look::loadPictures(EyeStyle::toast2);
+    const look::Framing sheet = look::sheetFraming(EyeStyle::toast2, 100);
+    const QImage whole = look::paint(EyeStyle::toast, "rest", look::only({ PartKind::head }), sheet);
+    const QImage bitten = look::paint(EyeStyle::toast2, "rest", look::only({ PartKind::head }), sheet);
+    int bite = 0;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x)
+            bite += look::inked(whole.pixel(x, y)) && !look::inked(bitten.pixel(x, y)) ? 1 : 0;
+    }
+    EXPECT_GE(bite, 200);
+}
+
 }
 }
