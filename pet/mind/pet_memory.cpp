@@ -295,7 +295,7 @@ void PetMemory::takeBackFuture(std::int64_t t)
     for (MemoryNote& n : notes)
         n.atMs = n.atMs > horizon ? t : n.atMs;
     if (seenAt > horizon) {
-        // A stretch that ended ahead of the clock ended by t at the latest.
+        // A finished stretch that ended ahead of the clock ended by t at the latest.
         if (chosenAt == 0)
             livedMs = std::max<std::int64_t>(0, livedMs - (seenAt - t));
         seenAt = t;
@@ -306,13 +306,14 @@ void PetMemory::takeBackFuture(std::int64_t t)
 
 void PetMemory::chosen(std::int64_t t)
 {
-    takeBackFuture(t);
     const auto stretchTo = [this](std::int64_t end) {
         return chosenAt != 0 && end - chosenAt > 0 ? end - chosenAt : 0;
     };
     const LifeStage before = lifeStageOf((livedMs + stretchTo(seenAt)) / msPerDay);
+    // A stretch begins where the last one ended at the earliest: on a clock behind the
+    // last release the time between was counted already.
     if (chosenAt == 0)
-        chosenAt = t;
+        chosenAt = std::max(t, seenAt);
     seenAt = std::max(seenAt, t);
     const LifeStage after = lifeStageOf((livedMs + stretchTo(std::max(t, seenAt))) / msPerDay);
     if (after > before)

@@ -59,11 +59,14 @@ struct PetMemory {
     // the memory the same way but is not logged.
     void apply(const MemoryOp& op, const Soul& soul, double bond, bool remote = false);
     Feelings feelings(std::int64_t ms, const Soul& soul, double bond) const;
-    // The pet is chosen at t. Stamps that lie beyond t and the clock's slack (the chosen
-    // stretch, the moments' first and last times, the notes) were made while the clock was
-    // ahead: they are taken back to t, and the lived time they claimed with them. The log
-    // keeps its times: other devices have read it so.
+    // The pet is chosen at t.
     void chosen(std::int64_t t);
+    // The clock, at t, is known to be right. Stamps that lie beyond t and the clock's slack
+    // (the chosen stretch, the moments' first and last times, the notes) were made while
+    // it was ahead: they are taken back to t, and the lived time they claimed with them.
+    // Not done on a clock that may be behind, which would pull them back to a wrong time.
+    // The log keeps its times: other devices have read it so.
+    void takeBackFuture(std::int64_t t);
     void released(std::int64_t t);
 
     std::int64_t count(Moment moment, std::int64_t day) const;
@@ -87,7 +90,6 @@ struct PetMemory {
     [[nodiscard]] static std::optional<PetMemory> decode(std::string_view text);
 
 private:
-    void takeBackFuture(std::int64_t t);
     void advance(std::int64_t t, const Soul& soul, double bond);
     void feel(Moment moment, std::int64_t t, const Soul& soul, double bond, double strength);
     void record(Moment moment, std::int64_t t);

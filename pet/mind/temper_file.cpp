@@ -148,11 +148,12 @@ bool TemperFile::write(const ValueMap& map)
     std::stable_sort(ops.begin(), ops.end(), [](const MemoryOp& a, const MemoryOp& b) { return a.atMs < b.atMs; });
     const bool released = std::any_of(ops.begin(), ops.end(), [](const MemoryOp& op) { return op.moment == MemoryOp::releasedMoment; });
     const bool chosen = map["petChosen"].boolOr(false) && !released;
+    const bool clockRight = map["petClockRight"].boolOr(false);
 
     ValueMap out;
     out.reserve(map.size() + 2);
     for (const auto& [key, value] : map) {
-        if (key != "petId" && key != "petMemoryOps" && key != "petChosen")
+        if (key != "petId" && key != "petMemoryOps" && key != "petChosen" && key != "petClockRight")
             out.set(key, value);
     }
 
@@ -165,6 +166,8 @@ bool TemperFile::write(const ValueMap& map)
         const double bond = clampTo(finiteOr(map["temperBond"].numberOr(0.0), 0.0), 0.0, 1.0);
         for (const MemoryOp& op : ops)
             memory.apply(op, soul, bond);
+        if (clockRight)
+            memory.takeBackFuture(now);
         if (chosen)
             memory.chosen(now);
         memory.writes = std::max(memory.writes + 1, now);

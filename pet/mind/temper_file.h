@@ -37,7 +37,8 @@ public:
     // when the text is no object.
     [[nodiscard]] static ValueMap decodeRecord(std::string_view text);
     // Merges a writer map (temper entries, "petBrain", "petId", and optionally
-    // "petMemoryOps" and "petChosen") into the stored record. False when the store
+    // "petMemoryOps", "petChosen" and "petClockRight", see PetMemory::takeBackFuture) into
+    // the stored record. False when the store
     // refused the write; the stored record is then unchanged.
     [[nodiscard]] bool write(const ValueMap& map);
     // Stores the record with its "petTricks" text replaced.

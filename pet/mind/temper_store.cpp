@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace pemmo {
 
@@ -261,6 +262,8 @@ void TemperStore::write()
     if (!m_pending.empty())
         map.set("petMemoryOps", MemoryOp::encodeList(m_pending));
     map.set("petChosen", isChosen());
+    if (std::exchange(m_clockRight, false))
+        map.set("petClockRight", true);
     std::vector<MemoryOp> sent = std::move(m_pending);
     m_pending.clear();
 
@@ -365,6 +368,14 @@ void TemperStore::refreshFeelings(std::int64_t ms)
     Temper next = m_temper;
     next.feelings = m_memory.feelings(ms, m_soul, m_temper.bond);
     m_temper = next;
+}
+
+void TemperStore::takeBackFuture()
+{
+    if (!m_loaded)
+        return;
+    m_memory.takeBackFuture(now());
+    m_clockRight = true;
 }
 
 std::int64_t TemperStore::ageDays(std::int64_t ms) const

@@ -95,6 +95,10 @@ public:
     // Whether the pet may show another wish on the local day of ms.
     bool mayAsk(std::int64_t ms) const;
 
+    // The clock is known to be right now: what it stamped in the memory while it was
+    // ahead is taken back, here and in the stored record at the next write.
+    void takeBackFuture();
+
     std::int64_t ageDays(std::int64_t ms) const;
     // The lived age at ms, in ms.
     std::int64_t ageMs(std::int64_t ms) const { return m_memory.ageMsAt(ms); }
@@ -136,6 +140,7 @@ private:
     bool m_loadStarted = false;
     bool m_loaded = false;
     bool m_brainDirty = false;
+    bool m_clockRight = false;
     double m_activeSeconds = 0.0;
     bool m_touched = false;
     double m_sinceFlush = 0.0;

@@ -312,7 +312,9 @@ void DayRhythm::milestone()
         return;
     const std::int64_t now = m_life.now();
     m_lived.see(now, acts.monotonicMs(), mind->ageMs(now));
-    const std::int64_t age = m_lived.vouchedAgeMs() / msPerDay;
+    if (m_lived.isSteady())
+        mind->takeBackFuture();
+    const std::int64_t age = std::min(m_lived.vouchedAgeMs(), mind->ageMs(now)) / msPerDay;
     if (m_lived.isSteady() && m_life.habits().takeBackFuture(now, age))
         acts.keep();
     if (!acts.mayDoOwnThing() || model.desk.dozing || model.mood() == EyeMood::asleep || acts.onErrand()

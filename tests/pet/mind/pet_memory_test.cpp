@@ -185,6 +185,10 @@ TEST(PetMemory, ChosenStretchAgeAndGrowth)
     EXPECT_EQ(memory.chosenAt, 0);
     EXPECT_EQ(memory.ageDaysAt(baseMs + 50 * dayMs), 5);
     EXPECT_EQ(memory.feelings(baseMs + 50 * dayMs, calmSoul, 0.0).stage, LifeStage::young);
+
+    // Chosen again on a clock behind the release: the days up to it are not lived twice.
+    memory.chosen(baseMs + 2 * dayMs);
+    EXPECT_EQ(memory.ageDaysAt(baseMs + 6 * dayMs), 6);
 }
 
 // A clock that was ahead for a while, then right again: the time it claimed was never
@@ -217,6 +221,13 @@ TEST(PetMemory, StampsAheadOfTheClockAreTakenBackOnceItIsRight)
         memory.chosen(baseMs + c.aheadBy);
         if (c.released)
             memory.released(baseMs + c.aheadBy);
+        // Chosen again before the clock is known to be right: nothing is taken back yet,
+        // as the clock might be behind.
+        if (!c.released) {
+            memory.chosen(baseMs + c.rightAfter);
+            EXPECT_EQ(memory.seenAt, baseMs + c.aheadBy);
+        }
+        memory.takeBackFuture(baseMs + c.rightAfter);
         memory.chosen(baseMs + c.rightAfter);
         EXPECT_EQ(memory.ageDaysAt(baseMs + c.rightAfter), c.ageDays);
         EXPECT_EQ(memory.seenAt, baseMs + c.seenAfter);

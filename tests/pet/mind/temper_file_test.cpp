@@ -134,6 +134,26 @@ TEST_F(TemperFileTest, MemoryOnlyWhenThereIsSomethingToRemember)
     EXPECT_FALSE(m_file->read("cartoon").isEmpty());
 }
 
+// Only a writer that knows the clock is right takes back what the stored memory was
+// stamped with ahead of it; the flag itself is not stored.
+TEST_F(TemperFileTest, StampsAheadAreTakenBackOnlyWhenTheClockIsKnownRight)
+{
+    const std::int64_t ahead = baseMs + 3650 * test::dayMs;
+    m_clock.set(ahead);
+    ASSERT_TRUE(m_file->write(writerMap("pip", Temper {}, { { indexOf(Moment::stroke), ahead, 1.0 } }, true)));
+    m_clock.set(baseMs + test::hourMs);
+    ASSERT_TRUE(m_file->write(writerMap("pip", Temper {}, {}, true)));
+    EXPECT_EQ(storedMemory("pip").seenAt, ahead);
+
+    ValueMap right = writerMap("pip", Temper {}, {}, true);
+    right.set("petClockRight", true);
+    ASSERT_TRUE(m_file->write(right));
+    const PetMemory memory = storedMemory("pip");
+    EXPECT_EQ(memory.seenAt, baseMs + test::hourMs);
+    EXPECT_EQ(memory.lastTimeOf(Moment::stroke), baseMs + test::hourMs);
+    EXPECT_FALSE(m_file->read("pip").contains("petClockRight"));
+}
+
 TEST_F(TemperFileTest, ReleaseAmongTheOperationsKeepsThePetUnchosen)
 {
     ASSERT_TRUE(m_file->write(writerMap("pip", Temper {}, {}, true)));

@@ -13,8 +13,8 @@
 namespace pemmo {
 namespace {
 
-// Four times the desk's standard size, for a figure in whole pixels.
-constexpr int side = 300;
+// Twice the desk's standard size, for a figure in whole pixels.
+constexpr int side = 150;
 
 // The pet of one look as the desk draws it, with one stored setting at a value, as a
 // restore or a sync may bring it: the size of what is drawn.
@@ -26,7 +26,7 @@ QSize drawnWith(EyeStyle style, std::string_view key, double value)
     test::LiveFace face({ .seed = 3, .config = EyeConfig::fromPrefs(stored, test::faceStartMs).withStyle(style) });
     face.frames(2);
     // Room all round: the desk's window is as large as the pet reaches.
-    QImage image(3 * side, 3 * side, QImage::Format_ARGB32_Premultiplied);
+    static QImage image(3 * side, 3 * side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

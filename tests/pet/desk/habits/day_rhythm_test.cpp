@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(ClockOffsets, WrongClockTest,
     testing::Values(WrongClock { "an hour ahead", test::hourMs }, WrongClock { "forty days ahead", 40 * test::dayMs },
         WrongClock { "ten years ahead", 3650 * test::dayMs },
         WrongClock { "ten years ahead from a start", 3650 * test::dayMs, true, marksUpTo(3650) },
-        WrongClock { "an hour behind", -test::hourMs }),
+        WrongClock { "an hour behind", -test::hourMs }, WrongClock { "a year behind", -365 * test::dayMs }),
     [](const testing::TestParamInfo<WrongClock>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
