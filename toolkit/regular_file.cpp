@@ -82,8 +82,13 @@ Result<QByteArray> readOpenedFile(int fd, const QString& path, qint64 maxBytes)
 Result<QByteArray> OutsideFileReader::read(const QString& path) const
 {
     Result<QByteArray> bytes = readRegularFile(path, m_maxBytes);
-    if (!bytes && bytes.failure().code == refusedCode && !m_said.exchange(true))
-        qWarning("%s: %s; such a file is not read", m_topic, bytes.failure().message.c_str());
+    if (!bytes && bytes.failure().code == refusedCode) {
+        const std::lock_guard lock(m_mutex);
+        if (!m_said.contains(path)) {
+            m_said.insert(path);
+            qWarning("%s: %s; such a file is not read", m_topic, bytes.failure().message.c_str());
+        }
+    }
     return bytes;
 }
 

@@ -3,8 +3,9 @@
 #include "toolkit/result.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
-#include <atomic>
+#include <mutex>
 
 namespace pemmo {
 
@@ -35,8 +36,8 @@ private:
 };
 
 // One kind of such file as its reader sees them: a refused file is said in the log once
-// under the reader's topic ("Services: <path>: not a plain file; ..."), a missing one
-// not at all. Readers on several threads may share one.
+// per path under the reader's topic ("Services: <path>: not a plain file; ..."), however
+// often it is read, a missing one not at all. Readers on several threads may share one.
 class OutsideFileReader {
 public:
     OutsideFileReader(const char* topic, qint64 maxBytes)
@@ -52,7 +53,9 @@ public:
 private:
     const char* m_topic;
     qint64 m_maxBytes;
-    mutable std::atomic<bool> m_said = false;
+    mutable std::mutex m_mutex;
+    // The paths said; a reader reads a few.
+    mutable QSet<QString> m_said;
 };
 
 }

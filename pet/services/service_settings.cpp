@@ -46,7 +46,8 @@ constexpr qint64 largestFileBytes = 64 * 1024;
 // The file's lines; none when it is there but cannot be read (a pipe, a device, a huge file).
 std::optional<QStringList> linesOf(const QString& path)
 {
-    const OutsideFileReader reader("ServiceAddresses", largestFileBytes);
+    // The file is read by each service as it starts: what is wrong with it is said once.
+    static const OutsideFileReader reader("ServiceAddresses", largestFileBytes);
     const Result<QByteArray> bytes = reader.read(path);
     if (!bytes)
         return bytes.failure().code == "missing" ? std::optional(QStringList {}) : std::nullopt;

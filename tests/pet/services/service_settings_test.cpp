@@ -138,6 +138,7 @@ TEST(ServiceSettings, WhatIsNoSettingsFileIsNeitherReadNorWrittenOver)
         {
             const test::LogCapture log;
             EXPECT_TRUE(ServiceSettings::read(path).text(servicekey::weather).isEmpty());
+            EXPECT_TRUE(ServiceSettings::read(path).text(servicekey::weather).isEmpty());
             EXPECT_EQ(log.countContaining(QFile::encodeName(path).toStdString()), 1u);
         }
         EXPECT_FALSE(ServiceSettings::write(path, { { servicekey::weather, "https://mine.example.org" } }));
