@@ -24,6 +24,7 @@ PieceSteps deskPieceSteps(DeskScene& scene, const DeskSceneFrame& frame, double 
     steps.pixel = DeskPictures::stepPx;
     steps.reachPx = std::max({ frame.extent, frame.size / 2, 1.0 }) * pixelRatio;
     steps.timed = scene.timedParts(config, frame.size);
+    steps.shifted = scene.shiftedParts(config);
     return steps;
 }
 

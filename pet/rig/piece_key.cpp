@@ -3,6 +3,7 @@
 #include "pet/core/pose.h"
 #include "pet/rig/face_frame.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -18,13 +19,25 @@ PieceKey& PieceKey::add(double value, double step)
     return add(static_cast<std::uint64_t>(std::llround(value / step)) * 4 + sign);
 }
 
-PieceKey& PieceKey::add(const QTransform& toDevice)
+PieceKey& PieceKey::addLinear(const QTransform& toDevice)
 {
     const double turn = m_steps.reachPx > 0 ? m_steps.pixel / m_steps.reachPx : 0.0;
     add(toDevice.m11(), turn).add(toDevice.m12(), turn).add(toDevice.m21(), turn).add(toDevice.m22(), turn);
     // A perspective part never comes from the canvas; kept exactly all the same.
-    add(toDevice.m13(), 0.0).add(toDevice.m23(), 0.0);
-    return add(toDevice.dx(), m_steps.pixel).add(toDevice.dy(), m_steps.pixel);
+    return add(toDevice.m13(), 0.0).add(toDevice.m23(), 0.0);
+}
+
+PieceKey& PieceKey::addPhase(QPointF device)
+{
+    if (!(m_steps.pixel > 0) || !std::isfinite(device.x()) || !std::isfinite(device.y()))
+        return add(device, 0.0);
+    // A step that reaches the next pixel is the first step of it.
+    const auto steps = std::max<std::int64_t>(1, std::llround(1 / m_steps.pixel));
+    for (const double at : { device.x(), device.y() }) {
+        const std::int64_t step = std::llround((at - std::floor(at)) / m_steps.pixel) % steps;
+        add(static_cast<std::uint64_t>(step));
+    }
+    return *this;
 }
 
 PieceKey& PieceKey::add(const FaceFrame& frame, double pixelsPerUnit)

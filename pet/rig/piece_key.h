@@ -33,6 +33,9 @@ struct PieceSteps {
     // The parts (by index) whose drawing changes with the scene's clock by itself: their
     // pieces are keyed by the moment, and so drawn anew at every one.
     std::bitset<maxParts> timed;
+    // The parts (by index) whose drawing moves as a whole with the body's offset: their
+    // pieces are keyed by where they lie within a device pixel, not by the offset.
+    std::bitset<maxParts> shifted;
 
     bool operator==(const PieceSteps&) const = default;
 };
@@ -55,7 +58,12 @@ public:
     PieceKey& add(QPointF value, double step) { return add(value.x(), step).add(value.y(), step); }
     // A device transform: its linear part in steps that move the piece's far end by a step
     // of `pixel`, its translation in steps of `pixel`.
-    PieceKey& add(const QTransform& toDevice);
+    PieceKey& add(const QTransform& toDevice) { return addLinear(toDevice).add(QPointF(toDevice.dx(), toDevice.dy()), m_steps.pixel); }
+    // Only the linear part of a device transform, in those steps.
+    PieceKey& addLinear(const QTransform& toDevice);
+    // Where a device point lies within its pixel, in steps of `pixel`: a drawing moved by
+    // whole pixels is the same drawing.
+    PieceKey& addPhase(QPointF device);
     // The face's layout: its centre and offsets, device pixels at `pixelsPerUnit`.
     PieceKey& add(const FaceFrame& frame, double pixelsPerUnit);
     // The values of `channels` in their steps, their motifs, and the props worn when the

@@ -358,10 +358,18 @@ bool isWeather(PartKind kind)
 // and the scene's offset it follows; the weather's effect and strength, and its moment
 // while something falls; the moment for a part that changes with it by itself.
 std::uint64_t wholeKey(const Part& part, std::size_t index, const PartContext& context, const PieceSteps& steps,
-    double unitPx)
+    double unitPx, QPointF origin)
 {
     PieceKey key(steps);
-    key.add(static_cast<std::uint64_t>(index)).add(context.canvas.transform()).add(context.frame, unitPx);
+    key.add(static_cast<std::uint64_t>(index)).addLinear(context.canvas.transform()).addPhase(origin);
+    const FaceFrame& frame = context.frame;
+    if (index < steps.shifted.size() && steps.shifted.test(index)) {
+        // The body's offset is where the part lies; the features' own offset still counts.
+        const double step = unitPx > 0 ? steps.pixel / unitPx : 0.0;
+        key.add(frame.centre, step).add(frame.featureOffset - frame.bodyOffset, step);
+    } else {
+        key.add(frame, unitPx);
+    }
     key.add(context.pose, part.renderer->channels()).add(context.basePose.motifSum());
     const Scene& scene = context.scene;
     if (isEye(part.kind))
@@ -394,17 +402,21 @@ int Rig::pieces(Canvas& canvas, QSizeF size, const EyeSceneParams& params, const
         for (int i = 0; i < spriteCount && count < maxPieces; ++i) {
             const PartSprite& sprite = sprites[static_cast<std::size_t>(i)];
             const QTransform placed = sprite.place * toDevice;
+            const QPointF origin(placed.dx(), placed.dy());
             PieceKey key(steps);
-            key.add(static_cast<std::uint64_t>(index)).add(static_cast<std::uint64_t>(i)).add(sprite.key).add(placed);
-            key.add(sprite.bend, bendStep);
+            key.add(static_cast<std::uint64_t>(index)).add(static_cast<std::uint64_t>(i)).add(sprite.key);
+            key.addLinear(placed).addPhase(origin).add(sprite.bend, bendStep);
             out[static_cast<std::size_t>(count++)] = { static_cast<std::int16_t>(index), static_cast<std::int16_t>(i),
-                key.value(), areaOf(sprite, placed) };
+                key.value(), areaOf(sprite, placed), origin, true };
         }
         if (spriteCount > 0 || count >= maxPieces)
             return;
         const std::optional<QRectF> reach = part.renderer->reach(context);
+        const bool shifted = index < steps.shifted.size() && steps.shifted.test(index);
+        const QPointF origin = toDevice.map(shifted ? context.frame.bodyOffset : QPointF());
         out[static_cast<std::size_t>(count++)] = { static_cast<std::int16_t>(index), -1,
-            wholeKey(part, index, context, steps, unitPx), reach ? toldArea(*reach, toDevice) : QRectF() };
+            wholeKey(part, index, context, steps, unitPx, origin), reach ? toldArea(*reach, toDevice) : QRectF(), origin,
+            true };
     });
     return count;
 }

@@ -64,6 +64,11 @@ struct RigPiece {
     std::uint64_t key = 0;
     // Device pixels the piece may draw on, where it tells; empty where it cannot.
     QRectF area;
+    // Where the piece's drawing is laid from, device pixels. Where it `shifts`, its key
+    // holds only where that lies within a pixel: the picture drawn for the key elsewhere
+    // is the piece's drawing laid the whole pixels between the two places.
+    QPointF origin;
+    bool shifts = false;
 };
 
 // One frame of a pet as a drawing: an ordered list of parts, each painted by its renderer

@@ -136,9 +136,13 @@ void DeskPictures::lay(DeskScene& scene, const DeskSceneFrame& frame, double pix
     };
     put(m_behind.id, m_behind.pixels, &m_behind.covered, QPoint());
     for (int i = 0; i < count; ++i) {
-        Appearance& appearance = m_appearances[m_pieces[static_cast<std::size_t>(i)].key];
+        const RigPiece& piece = m_pieces[static_cast<std::size_t>(i)];
+        Appearance& appearance = m_appearances[piece.key];
         appearance.laidAt = m_frame;
-        put(appearance.id, appearance.pixels, &appearance.covered, m_petAt);
+        // A piece that shifts lies the whole pixels its place moved since it was drawn.
+        const QPointF moved = piece.shifts ? piece.origin - appearance.origin : QPointF();
+        put(appearance.id, appearance.pixels, &appearance.covered,
+            m_petAt + QPoint(static_cast<int>(std::lround(moved.x())), static_cast<int>(std::lround(moved.y()))));
     }
     put(m_front.id, m_front.pixels, &m_front.covered, QPoint());
     keepWithin(keptBytes);
@@ -215,7 +219,9 @@ void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, dou
         for (const Drawing& drawing : batch) {
             const QPoint at = drawing.scratch.topLeft() - QPoint(0, top);
             top += drawing.scratch.height();
-            m_appearances[drawing.piece.key] = keepPicture(m_scratch, drawing.inked, at);
+            Appearance& appearance = m_appearances[drawing.piece.key];
+            appearance = keepPicture(m_scratch, drawing.inked, at);
+            appearance.origin = drawing.piece.origin;
         }
     }
 }

@@ -82,6 +82,8 @@ private:
         KeptPictures::Id id = KeptPictures::none;
         QRect pixels;
         QRegion covered;
+        // Where the piece's drawing was laid from, device pixels from the pet's top-left.
+        QPointF origin;
         std::int64_t laidAt = 0;
         std::int64_t bytes = 0;
     };

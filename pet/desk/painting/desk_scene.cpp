@@ -8,6 +8,7 @@
 #include "pet/desk/painting/streaks.h"
 #include "pet/face/eyes_model.h"
 #include "pet/rig/eye_scene.h"
+#include "pet/rig/face_frame.h"
 #include "pet/rig/rig.h"
 #include "pet/rig/rig_selection.h"
 #include "pet/style/eye_style_specs.h"
@@ -48,9 +49,61 @@ constexpr double layerSlack = 2;
 // The wish bubble's reach around its centre, in bubble sizes (its pop overshoots a little).
 constexpr double wishReach = 1.4;
 
+// Two moments apart by no whole period of anything the pet does by itself.
+constexpr double laterMoment = 0.3719;
+// The pet size parts are measured at for moving with the body's offset, and the move.
+constexpr double shiftMeasureSize = 64;
+constexpr QPoint shiftMeasured(2, 3);
+
 QRectF around(QPointF centre, double half)
 {
     return { centre.x() - half, centre.y() - half, 2 * half, 2 * half };
+}
+
+// What `paint` draws of a pet of `size` on a clear picture `extentCanvas` sizes across, the
+// pet's square in its middle; none where that picture would be too large.
+template<typename Paint>
+QImage drawnAlone(double size, Paint&& paint)
+{
+    const int side = static_cast<int>(std::ceil(extentCanvas * size));
+    if (side <= 0 || side > 4096)
+        return {};
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Canvas canvas(painter);
+    canvas.translate((side - size) / 2, (side - size) / 2);
+    paint(canvas);
+    canvas.end();
+    return image;
+}
+
+// The drive of a pet at rest at `time`.
+void putAtRest(EyeDrive& drive, double time)
+{
+    drive.reset(0.0);
+    drive.time = time;
+}
+
+// Whether `moved` is `still` moved by `by`, but for a level's rounding.
+bool isMovedBy(const QImage& still, const QImage& moved, QPoint by)
+{
+    constexpr int rounding = 2;
+    for (int y = 0; y < moved.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(moved.constScanLine(y));
+        const int fromY = y - by.y();
+        const auto* from = fromY >= 0 && fromY < still.height() ? reinterpret_cast<const QRgb*>(still.constScanLine(fromY)) : nullptr;
+        for (int x = 0; x < moved.width(); ++x) {
+            const int fromX = x - by.x();
+            const QRgb was = from && fromX >= 0 && fromX < still.width() ? from[fromX] : 0;
+            const QRgb is = row[x];
+            if (std::abs(qAlpha(was) - qAlpha(is)) > rounding || std::abs(qRed(was) - qRed(is)) > rounding
+                || std::abs(qGreen(was) - qGreen(is)) > rounding || std::abs(qBlue(was) - qBlue(is)) > rounding)
+                return false;
+        }
+    }
+    return true;
 }
 
 }
@@ -97,6 +150,7 @@ void DeskScene::configChanged()
     m_underlay.forget();
     m_moves.reset();
     m_timed.reset();
+    m_shifted.reset();
     ++m_drawings;
 }
 
@@ -105,27 +159,15 @@ bool DeskScene::movesByItself(const EyeConfig& config, double size)
     if (m_moves && m_movesSize == size)
         return *m_moves;
     m_movesSize = size;
-    m_moves = false;
-    const int side = static_cast<int>(std::ceil(extentCanvas * size));
-    if (side <= 0 || side > 4096)
-        return false;
-    // Two moments apart by no whole period of anything the pet does by itself.
-    constexpr double later = 0.3719;
     const auto draw = [&](double time) {
         EyeDrive drive;
-        drive.reset(0.0);
-        drive.time = time;
-        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        Canvas canvas(painter);
-        canvas.translate((side - size) / 2, (side - size) / 2);
-        paintPet(canvas, size, PetPicture { .config = config, .drive = drive, .spriteParts = SpriteParts::left });
-        canvas.end();
-        return image;
+        putAtRest(drive, time);
+        return drawnAlone(size, [&](Canvas& canvas) {
+            paintPet(canvas, size, PetPicture { .config = config, .drive = drive, .spriteParts = SpriteParts::left });
+        });
     };
-    m_moves = draw(0.0) != draw(later);
+    const QImage now = draw(0.0);
+    m_moves = !now.isNull() && now != draw(laterMoment);
     return *m_moves;
 }
 
@@ -356,29 +398,49 @@ const std::bitset<PieceSteps::maxParts>& DeskScene::timedParts(const EyeConfig& 
     m_timed.emplace();
     if (!movesByItself(config, size))
         return *m_timed;
-    const int side = static_cast<int>(std::ceil(extentCanvas * size));
-    // The same two moments as `movesByItself`.
-    constexpr double later = 0.3719;
     const Rig& rig = procedural::rigFor(styleSpec(config.style));
-    const auto draw = [&](double time, std::size_t part) {
-        EyeDrive drive;
-        drive.reset(0.0);
-        drive.time = time;
-        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        Canvas canvas(painter);
-        canvas.translate((side - size) / 2, (side - size) / 2);
+    const std::size_t parts = std::min(rig.parts().size(), m_timed->size());
+    EyeDrive now;
+    putAtRest(now, 0.0);
+    EyeDrive later;
+    putAtRest(later, laterMoment);
+    for (std::size_t part = 0; part < parts; ++part)
+        m_timed->set(part, partAlone(config, size, now, part) != partAlone(config, size, later, part));
+    return *m_timed;
+}
+
+const std::bitset<PieceSteps::maxParts>& DeskScene::shiftedParts(const EyeConfig& config)
+{
+    if (m_shifted)
+        return *m_shifted;
+    m_shifted.emplace();
+    const EyeStyleSpec& spec = styleSpec(config.style);
+    const Rig& rig = procedural::rigFor(spec);
+    EyeDrive still;
+    putAtRest(still, 0.0);
+    const double unit = FaceFrame::of(QSizeF(shiftMeasureSize, shiftMeasureSize),
+        paramsOf(PetPicture { .config = config, .drive = still }), config, spec, still.pose)
+                            .unit;
+    if (!(unit > 0))
+        return *m_shifted;
+    EyeDrive moved;
+    putAtRest(moved, 0.0);
+    moved.setBodyOffset(still.bodyOffset() + QPointF(shiftMeasured) / unit);
+    const std::size_t parts = std::min(rig.parts().size(), m_shifted->size());
+    for (std::size_t part = 0; part < parts; ++part) {
+        m_shifted->set(part, isMovedBy(partAlone(config, shiftMeasureSize, still, part),
+                                 partAlone(config, shiftMeasureSize, moved, part), shiftMeasured));
+    }
+    return *m_shifted;
+}
+
+QImage DeskScene::partAlone(const EyeConfig& config, double size, const EyeDrive& drive, std::size_t part)
+{
+    const Rig& rig = procedural::rigFor(styleSpec(config.style));
+    return drawnAlone(size, [&](Canvas& canvas) {
         const RigPiece piece { .part = static_cast<std::int16_t>(part) };
         rig.paintPiece(canvas, QSizeF(size, size), paramsOf(PetPicture { .config = config, .drive = drive }), piece);
-        canvas.end();
-        return image;
-    };
-    const std::size_t parts = std::min(rig.parts().size(), m_timed->size());
-    for (std::size_t part = 0; part < parts; ++part)
-        m_timed->set(part, draw(0.0, part) != draw(later, part));
-    return *m_timed;
+    });
 }
 
 void DeskScene::enterPet(Canvas& canvas, const DeskSceneFrame& frame)

@@ -22,6 +22,8 @@
 #include <span>
 #include <string>
 
+class QImage;
+
 namespace pemmo {
 
 class Canvas;
@@ -155,6 +157,9 @@ public:
     // The parts (by index in the style's rig) whose drawing changes with time by itself at
     // rest, for a pet of these settings and size: drawn alone at two moments apart, once.
     [[nodiscard]] const std::bitset<PieceSteps::maxParts>& timedParts(const EyeConfig& config, double size);
+    // The parts (by index) whose drawing moves as a whole with the body's offset, for a pet
+    // of these settings: drawn alone at rest and with the body moved by whole pixels, once.
+    [[nodiscard]] const std::bitset<PieceSteps::maxParts>& shiftedParts(const EyeConfig& config);
     // Where the pet's sprites land in this frame, in window points; paints nothing.
     void look(const DeskSceneFrame& frame, RigLook& out);
     // Whether the drawing of a pet of these settings changes with time by itself besides
@@ -177,6 +182,9 @@ private:
     // Turns the canvas at the pet's square's top-left by the pet's tilt about its centre.
     static void turnPet(Canvas& canvas, const DeskSceneFrame& frame);
     [[nodiscard]] static EyeSceneParams paramsOf(const PetPicture& picture);
+    // Part `part` of a pet of these settings and size alone, drawn at `drive` as the
+    // measures above draw it.
+    [[nodiscard]] static QImage partAlone(const EyeConfig& config, double size, const EyeDrive& drive, std::size_t part);
     [[nodiscard]] static PetPicture pictureOf(const DeskSceneFrame& frame, const std::optional<EyeConfig>& visitor);
     // `paintBehind` on a canvas in desk points.
     void paintBehindIn(Canvas& canvas, const DeskSceneFrame& frame);
@@ -206,6 +214,8 @@ private:
     // What `timedParts` found, and for what size; none since the settings changed.
     std::optional<std::bitset<PieceSteps::maxParts>> m_timed;
     double m_timedSize = 0;
+    // What `shiftedParts` found; none since the settings changed.
+    std::optional<std::bitset<PieceSteps::maxParts>> m_shifted;
     std::uint64_t m_drawings = 0;
 };
 

@@ -5,6 +5,9 @@
 #include "pet/desk/painting/desk_snapshot.h"
 #include "pet/desk/pet_stage.h"
 #include "pet/rig/capability.h"
+#include "pet/rig/eye_scene_params.h"
+#include "pet/rig/face_frame.h"
+#include "pet/style/eye_style_specs.h"
 #include "tests/pet/rig/style_pictures.h"
 #include "tests/support/composed_pictures.h"
 #include "tests/support/face_fixture.h"
@@ -205,6 +208,37 @@ TEST_F(DeskPicturesTest, ThePictureNewPiecesAreDrawnOnStaysSmall)
     const QImage composed = desk.composed();
     EXPECT_LE(desk.pictures.scratchKept(), DeskPictures::scratchBytes);
     EXPECT_LE(test::pictureDifference(composed, desk.drawn()).mean, test::PictureDifference::composedMean);
+}
+
+// A pet whose body bobs draws each piece once for each place it takes within a pixel, not
+// once for each offset: moved by whole pixels, it is the same picture laid elsewhere.
+TEST_F(DeskPicturesTest, ABobbingBodyDrawsEachPieceOnceForEachPlaceWithinAPixel)
+{
+    look::loadPictures(EyeStyle::marmalade4);
+    Desk desk(EyeStyle::marmalade4, 1.0);
+    const EyeConfig& config = desk.face.model.config;
+    EyeDrive& drive = desk.face.model.drive();
+    desk.pose("rest");
+    const double unit = FaceFrame::of(QSizeF(petSize, petSize),
+        EyeSceneParams { .config = config, .drive = drive, .scale = DeskScene::faceScale }, config,
+        styleSpec(config.style), drive.pose)
+                            .unit;
+    ASSERT_GT(unit, 0);
+    (void)desk.composed();
+    const std::int64_t before = desk.pictures.drawn();
+    const auto pieces = std::ssize(desk.pictures.laid()) - 2;
+    // Three pixels down in sixteenths of a pixel; a place within a pixel is an eighth.
+    constexpr int sixteenths = 48;
+    QImage composed;
+    for (int k = 1; k <= sixteenths; ++k) {
+        desk.pose("rest");
+        drive.setBodyOffset(drive.bodyOffset() + QPointF(0, k / 16.0 / unit));
+        composed = desk.composed();
+    }
+    EXPECT_LE(desk.pictures.drawn() - before, 9 * pieces);
+    const test::PictureDifference off = test::pictureDifference(composed, desk.drawn());
+    EXPECT_LE(off.mean, test::PictureDifference::composedMean);
+    EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare);
 }
 
 }
