@@ -47,6 +47,19 @@ bool fits(const QRect& area)
     return !area.isEmpty() && area.width() <= largestPx && area.height() <= largestPx;
 }
 
+// Makes `scratch` hold a picture of this size: grown to hold the ones before it too while
+// that stays within `bound` bytes, so that pieces of other shapes in turn do not each make
+// a new one, and no larger than asked beyond it.
+void fitScratch(QImage& scratch, int width, int height, qsizetype bound)
+{
+    if (scratch.width() >= width && scratch.height() >= height)
+        return;
+    const int wider = std::max(width, scratch.width());
+    const int taller = std::max(height, scratch.height());
+    scratch = bytesOf(wider, taller) <= bound ? QImage(wider, taller, QImage::Format_ARGB32_Premultiplied)
+                                              : QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+}
+
 }
 
 DeskPictures::DeskPictures(KeptPictures& kept)
@@ -190,9 +203,7 @@ void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, dou
         }
         const std::span<Drawing> batch(m_drawing.begin() + static_cast<std::ptrdiff_t>(first), m_drawing.begin() + static_cast<std::ptrdiff_t>(end));
         first = end;
-        if (m_scratch.width() < width || m_scratch.height() < height)
-            m_scratch = QImage(std::max(width, m_scratch.width()), std::max(height, m_scratch.height()),
-                QImage::Format_ARGB32_Premultiplied);
+        fitScratch(m_scratch, width, height, scratchBytes);
         m_thread.run([&] {
             QPainter painter(&m_scratch);
             int top = 0;
@@ -249,9 +260,7 @@ void DeskPictures::drawLayer(Layer& layer, bool shows, const QRect& area, double
     QImage drawn;
     QRect pixels;
     if (shows && fits(area)) {
-        if (m_scratch.width() < area.width() || m_scratch.height() < area.height())
-            m_scratch = QImage(std::max(area.width(), m_scratch.width()), std::max(area.height(), m_scratch.height()),
-                QImage::Format_ARGB32_Premultiplied);
+        fitScratch(m_scratch, area.width(), area.height(), scratchBytes);
         m_thread.run([&] {
             QPainter painter(&m_scratch);
             const QRect at(QPoint(0, 0), area.size());
