@@ -160,19 +160,8 @@ void pathInto(QPainterPath& out, const EyeStyleSpec& spec, QPointF centre, doubl
         BodyOutline::pathInto(out, centre, spec.bodyShape, radiusPx, phase);
         return;
     }
-    out.clear();
-    out.setFillRule(Qt::WindingFill);
-    out.reserve(pathPoints + 2);
-    for (int i = 0; i < pathPoints; ++i) {
-        const double theta = i * 2 * pi / pathPoints;
-        const double r = radius(spec, theta, phase) * radiusPx;
-        const QPointF point(centre.x() + r * std::sin(theta), centre.y() - r * std::cos(theta));
-        if (i == 0)
-            out.moveTo(point);
-        else
-            out.lineTo(point);
-    }
-    out.closeSubpath();
+    BodyOutline::polarInto(
+        out, centre, radiusPx, pathPoints, [&spec, phase](double angle) { return radius(spec, angle, phase); });
 }
 
 }

@@ -102,23 +102,13 @@ double BodyOutline::radius(BodyShape shape, double angle, double phase)
 
 void BodyOutline::pathInto(QPainterPath& out, QPointF centre, BodyShape shape, double radiusPx, double phase)
 {
-    out.clear();
-    out.setFillRule(Qt::WindingFill);
     if (shape == BodyShape::circle) {
+        out.clear();
+        out.setFillRule(Qt::WindingFill);
         out.addEllipse(centre, radiusPx, radiusPx);
         return;
     }
-    out.reserve(pathPoints + 2);
-    for (int i = 0; i < pathPoints; ++i) {
-        const double theta = i * twoPi / pathPoints;
-        const double r = radius(shape, theta, phase) * radiusPx;
-        const QPointF point(centre.x() + r * std::sin(theta), centre.y() - r * std::cos(theta));
-        if (i == 0)
-            out.moveTo(point);
-        else
-            out.lineTo(point);
-    }
-    out.closeSubpath();
+    polarInto(out, centre, radiusPx, pathPoints, [shape, phase](double angle) { return radius(shape, angle, phase); });
 }
 
 QPainterPath BodyOutline::path(QPointF centre, BodyShape shape, double radiusPx, double phase)

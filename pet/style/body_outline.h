@@ -6,7 +6,9 @@
 #include <QPointF>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <string_view>
 
 namespace pemmo {
@@ -38,6 +40,27 @@ public:
     static QPainterPath path(QPointF centre, BodyShape shape, double radiusPx, double phase = 0.0);
     // The same, written into `out` (cleared first) so a caller can reuse its path.
     static void pathInto(QPainterPath& out, QPointF centre, BodyShape shape, double radiusPx, double phase = 0.0);
+
+    // A closed outline of `points` points about `centre`, from the top, clockwise, written
+    // into `out` (cleared first): `share(angle)` is its radius at each angle, a share of
+    // `radiusPx`.
+    template<typename Share>
+    static void polarInto(QPainterPath& out, QPointF centre, double radiusPx, int points, const Share& share)
+    {
+        out.clear();
+        out.setFillRule(Qt::WindingFill);
+        out.reserve(points + 2);
+        for (int i = 0; i < points; ++i) {
+            const double theta = i * 2 * std::numbers::pi / points;
+            const double r = share(theta) * radiusPx;
+            const QPointF point(centre.x() + r * std::sin(theta), centre.y() - r * std::cos(theta));
+            if (i == 0)
+                out.moveTo(point);
+            else
+                out.lineTo(point);
+        }
+        out.closeSubpath();
+    }
 
     // The unscaled radius (1 = the unit circle).
     static double rawRadius(BodyShape shape, double angle, double phase);
