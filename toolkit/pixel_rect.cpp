@@ -1,5 +1,6 @@
 #include "toolkit/pixel_rect.h"
 
+#include "toolkit/clock.h"
 #include "toolkit/numbers.h"
 
 #include <algorithm>
@@ -26,6 +27,23 @@ QSize grownFor(QSize have, QSize need)
 {
     const auto side = [](int had, int needed) { return needed > had ? std::max(needed, had + had / 2) : had; };
     return { side(std::max(0, have.width()), need.width()), side(std::max(0, have.height()), need.height()) };
+}
+
+qint64 areaOf(const QRect& rect)
+{
+    return rect.isEmpty() ? 0 : qint64 { rect.width() } * rect.height();
+}
+
+bool ShrinkDelay::due(const QRect& kept, const QRect& needed, const Clock& clock)
+{
+    if (areaOf(kept) <= 2 * areaOf(needed)) {
+        m_tooLargeSinceMs.reset();
+        return false;
+    }
+    const std::int64_t nowMs = clock.monotonicMs();
+    if (!m_tooLargeSinceMs)
+        m_tooLargeSinceMs = nowMs;
+    return nowMs - *m_tooLargeSinceMs >= afterMs;
 }
 
 }

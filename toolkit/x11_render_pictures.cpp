@@ -229,15 +229,14 @@ void X11RenderPictures::upload(const QImage& image, std::uint32_t pixmap)
     if (rowsPerRequest <= 0)
         return;
     const bool inPlace = static_cast<std::size_t>(image.bytesPerLine()) == rowBytes;
-    std::vector<std::uint8_t> rows;
     for (int top = 0; top < image.height(); top += rowsPerRequest) {
         const int count = std::min(rowsPerRequest, image.height() - top);
         const std::uint8_t* data = image.constScanLine(top);
         if (!inPlace) {
-            rows.resize(rowBytes * static_cast<std::size_t>(count));
+            m_rows.resize(rowBytes * static_cast<std::size_t>(count));
             for (int y = 0; y < count; ++y)
-                std::memcpy(rows.data() + rowBytes * static_cast<std::size_t>(y), image.constScanLine(top + y), rowBytes);
-            data = rows.data();
+                std::memcpy(m_rows.data() + rowBytes * static_cast<std::size_t>(y), image.constScanLine(top + y), rowBytes);
+            data = m_rows.data();
         }
         xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, m_context, extent(image.width()), extent(count), 0,
             coordinate(top), 0, 32, static_cast<std::uint32_t>(rowBytes * static_cast<std::size_t>(count)), data);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct xcb_connection_t;
 
@@ -32,7 +33,6 @@ public:
 
     // Composes onto `window` from now on; false when its visual has no picture format.
     bool aimAt(std::uint32_t window);
-    [[nodiscard]] std::uint32_t window() const { return m_window; }
 
     [[nodiscard]] Id keep(const QImage& image) override;
     void drop(Id id) override;
@@ -54,6 +54,9 @@ private:
     // Draws on pixmaps of depth 32, made on the first.
     std::uint32_t m_context = 0;
     std::size_t m_requestBytes = 0;
+    // Rows of a picture whose lines are longer than its pixels, gathered for a request;
+    // kept so that keeping a new piece allocates nothing once it has grown.
+    std::vector<std::uint8_t> m_rows;
 };
 
 }

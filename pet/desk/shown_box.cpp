@@ -11,11 +11,6 @@ namespace {
 // The least room left around what is drawn, device pixels.
 constexpr int leastRoomPx = 16;
 
-qint64 areaOf(const QRect& rect)
-{
-    return rect.isEmpty() ? 0 : qint64 { rect.width() } * rect.height();
-}
-
 // What is drawn with room around it: a quarter of its longer side, so that a sway, a
 // breath or a blink stays within.
 QRect roomy(const QRect& drawn)
@@ -44,21 +39,13 @@ const QRect& ShownBox::fit(const QRect& drawn, QPoint pet)
     }
     const QRect needed = roomy(drawn);
     if (!along.isEmpty() && along.contains(drawn)) {
-        bool shrinks = false;
-        if (areaOf(along) > 2 * areaOf(needed)) {
-            const std::int64_t nowMs = m_clock->monotonicMs();
-            if (!m_tooLargeSinceMs)
-                m_tooLargeSinceMs = nowMs;
-            shrinks = nowMs - *m_tooLargeSinceMs >= shrinkAfterMs;
-        } else {
-            m_tooLargeSinceMs.reset();
-        }
+        const bool shrinks = m_shrink.due(along, needed, *m_clock);
         m_box = shrinks ? needed : along;
         if (shrinks)
-            m_tooLargeSinceMs.reset();
+            m_shrink.reset();
         return m_box;
     }
-    m_tooLargeSinceMs.reset();
+    m_shrink.reset();
     if (!along.isEmpty() && along.width() >= needed.width() && along.height() >= needed.height()) {
         m_box = slidOver(along, needed);
         return m_box;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "toolkit/clock.h"
+#include "toolkit/pixel_rect.h"
 
 #include <QPoint>
 #include <QRect>
 
 #include <cstdint>
-#include <optional>
 
 namespace pemmo {
 
@@ -16,9 +16,8 @@ namespace pemmo {
 // is drawn leaves it, and shrinks once it has been far larger than needed for a while.
 class ShownBox {
 public:
-    // A box more than twice as large as needed is made smaller once it stayed so this long:
-    // a bubble or speed lines that come and go find the room they had.
-    static constexpr std::int64_t shrinkAfterMs = 8000;
+    // A box more than twice as large as needed is made smaller once it stayed so this long.
+    static constexpr std::int64_t shrinkAfterMs = ShrinkDelay::afterMs;
 
     explicit ShownBox(const Clock& clock)
         : m_clock(&clock)
@@ -35,8 +34,7 @@ private:
     const Clock* m_clock;
     QRect m_box;
     QPoint m_pet;
-    // Since when the box has been far larger than it must be (monotonic ms), while it is.
-    std::optional<std::int64_t> m_tooLargeSinceMs;
+    ShrinkDelay m_shrink;
 };
 
 }

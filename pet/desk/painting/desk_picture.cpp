@@ -2,6 +2,7 @@
 
 #include "toolkit/clear_picture.h"
 #include "toolkit/inked_bounds.h"
+#include "toolkit/opaque_region.h"
 #include "toolkit/pixel_copy.h"
 #include "toolkit/pixel_rect.h"
 #include "toolkit/pool_painting.h"
@@ -10,9 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
-#include <vector>
 
 namespace pemmo {
 
@@ -82,11 +81,6 @@ void shiftPixels(QImage& picture, const QRect& from, const QRect& to)
     }
 }
 
-qint64 areaOf(const QRect& rect)
-{
-    return rect.isEmpty() ? 0 : qint64 { rect.width() } * rect.height();
-}
-
 }
 
 bool DeskPicture::setView(QSize size, double pixelRatio)
@@ -102,7 +96,7 @@ bool DeskPicture::setView(QSize size, double pixelRatio)
     m_picture = QImage();
     m_extent = QRect();
     m_inked = QRect();
-    m_tooLargeSinceMs.reset();
+    m_shrink.reset();
     m_mask = QImage();
     m_maskStale = true;
     m_maskKept = false;
@@ -160,15 +154,7 @@ void DeskPicture::keep(const QRect& needed)
 {
     const int room = std::max(leastRoomPx, std::max(needed.width(), needed.height()) / 2);
     const QRect roomy = needed.adjusted(-room, -room, room, room) & m_window;
-    bool shrinks = false;
-    if (areaOf(m_extent) > 2 * areaOf(roomy)) {
-        const std::int64_t nowMs = m_clock->monotonicMs();
-        if (!m_tooLargeSinceMs)
-            m_tooLargeSinceMs = nowMs;
-        shrinks = nowMs - *m_tooLargeSinceMs >= shrinkAfterMs;
-    } else {
-        m_tooLargeSinceMs.reset();
-    }
+    const bool shrinks = m_shrink.due(m_extent, roomy, *m_clock);
     if (m_extent.contains(needed) && !shrinks)
         return;
     const QRect drawn = m_inked & m_extent;
@@ -184,7 +170,7 @@ void DeskPicture::keep(const QRect& needed)
         if (!drawn.isEmpty())
             copyPixels(m_picture, m_extent.topLeft(), next, placed.topLeft(), drawn);
         m_picture = std::move(next);
-        m_tooLargeSinceMs.reset();
+        m_shrink.reset();
     }
     m_extent = placed;
     // Built again over the new extent when next asked for.
@@ -251,36 +237,11 @@ const QRegion& DeskPicture::covered()
     }
     if (!crossed)
         return m_covered;
-    // The rows of the changed pixels anew, as runs: bands in order and runs left to right,
-    // a row with the same runs as the band above joining that band, as a region keeps them.
-    std::vector<QRect> runs;
-    std::size_t band = 0;
-    for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
-        const std::size_t row = runs.size();
-        const uchar* mask = m_mask.constScanLine(y - at.y());
-        for (int x = dirty.left() - at.x(); x <= dirty.right() - at.x(); ++x) {
-            if (mask[x] == 0)
-                continue;
-            const int first = x;
-            while (x <= dirty.right() - at.x() && mask[x] != 0)
-                ++x;
-            runs.emplace_back(first + at.x(), y, x - first, 1);
-        }
-        const bool same = row - band == runs.size() - row && row > band && runs[band].bottom() == y - 1
-            && std::equal(runs.begin() + static_cast<std::ptrdiff_t>(band), runs.begin() + static_cast<std::ptrdiff_t>(row),
-                runs.begin() + static_cast<std::ptrdiff_t>(row), [](const QRect& a, const QRect& b) {
-                    return a.left() == b.left() && a.right() == b.right();
-                });
-        if (same) {
-            for (std::size_t i = band; i < row; ++i)
-                runs[i].setBottom(y);
-            runs.resize(row);
-        } else if (runs.size() > row) {
-            band = row;
-        }
-    }
-    QRegion within;
-    within.setRects(runs.data(), static_cast<int>(runs.size()));
+    // The changed pixels' share anew, read in place from the picture.
+    const QImage changed(m_picture.constBits() + qsizetype { dirty.y() - at.y() } * m_picture.bytesPerLine()
+            + qsizetype { dirty.x() - at.x() } * 4,
+        dirty.width(), dirty.height(), m_picture.bytesPerLine(), m_picture.format());
+    const QRegion within = opaqueRegion(changed, dirty.topLeft());
     m_covered = m_covered.subtracted(QRegion(dirty)).united(within);
     return m_covered;
 }

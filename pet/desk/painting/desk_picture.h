@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/clock.h"
+#include "toolkit/pixel_rect.h"
 #include "toolkit/pool_painting.h"
 
 #include <QImage>
@@ -22,9 +23,8 @@ namespace pemmo {
 // part of the screen); all else is clear.
 class DeskPicture {
 public:
-    // A picture kept far larger than what is drawn is made smaller once it stayed so this
-    // long: a speech bubble or speed lines that come and go find the room they had.
-    static constexpr std::int64_t shrinkAfterMs = 8000;
+    // A picture kept far larger than what is drawn is made smaller once it stayed so this long.
+    static constexpr std::int64_t shrinkAfterMs = ShrinkDelay::afterMs;
 
     // `clock` tells how long the kept picture has been far too large.
     explicit DeskPicture(const Clock& clock = SystemClock::instance())
@@ -77,9 +77,7 @@ private:
 
     const Clock* m_clock;
     QImage m_picture;
-    // Since when the kept part has been far larger than what it must hold (the clock's
-    // monotonic ms), while it is.
-    std::optional<std::int64_t> m_tooLargeSinceMs;
+    ShrinkDelay m_shrink;
     // Where the picture lies in the window (device pixels).
     QRect m_extent;
     // The window's device pixels.

@@ -69,9 +69,8 @@ public:
 
     // The steps within which a piece's picture stands for its drawing, as of the last frame.
     [[nodiscard]] const PieceSteps& steps() const { return m_steps; }
-    // Pictures drawn and kept so far, and the bytes kept now.
+    // Pictures drawn and kept so far.
     [[nodiscard]] std::int64_t drawn() const { return m_drawnCount; }
-    [[nodiscard]] std::int64_t bytes() const { return m_bytes; }
     // The bytes of the picture new pieces are drawn on, kept for the next frame.
     [[nodiscard]] qsizetype scratchKept() const { return m_scratch.sizeInBytes(); }
 
