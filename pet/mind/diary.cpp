@@ -206,12 +206,8 @@ bool DiaryLog::takeBackFuture(std::int64_t nowMs, std::int64_t ageDays)
         return days && *days > ageDays;
     });
     bool changed = m_entries.size() != before;
-    for (DiaryEntry& entry : m_entries) {
-        if (entry.ms > nowMs + clockSlackMs) {
-            entry.ms = nowMs;
-            changed = true;
-        }
-    }
+    for (DiaryEntry& entry : m_entries)
+        changed = takeBack(entry.ms, nowMs) || changed;
     return changed;
 }
 

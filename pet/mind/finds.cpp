@@ -320,16 +320,10 @@ std::optional<std::string> Finds::revisit(std::int64_t nowMs, std::int64_t lastR
 bool Finds::takeBackFuture(std::int64_t nowMs)
 {
     bool changed = false;
-    const auto takeBack = [&](std::int64_t& ms) {
-        if (ms > nowMs + clockSlackMs) {
-            ms = nowMs;
-            changed = true;
-        }
-    };
     for (FindAt& item : m_recent)
-        takeBack(item.ms);
+        changed = takeBack(item.ms, nowMs) || changed;
     for (FindTally& entry : m_tally)
-        takeBack(entry.firstMs);
+        changed = takeBack(entry.firstMs, nowMs) || changed;
     return changed;
 }
 

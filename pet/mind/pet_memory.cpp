@@ -290,10 +290,10 @@ void PetMemory::takeBackFuture(std::int64_t t)
     // A moment's last time in the future would keep it from being remembered again until then.
     for (auto* table : { &firstAt, &lastAt }) {
         for (auto& [moment, ms] : *table)
-            ms = ms > horizon ? t : ms;
+            takeBack(ms, t);
     }
     for (MemoryNote& n : notes)
-        n.atMs = n.atMs > horizon ? t : n.atMs;
+        takeBack(n.atMs, t);
     if (seenAt > horizon) {
         // A finished stretch that ended ahead of the clock ended by t at the latest.
         if (chosenAt == 0)

@@ -100,9 +100,9 @@ void BodyDetails::paintBehind(Canvas& canvas, BodyDetail detail, const Body& bod
         return;
     }
     case BodyDetail::slime:
-        m_shapes[0].clear();
-        m_shapes[0].addEllipse(QRectF(at(puddle.topLeft()), at(puddle.bottomRight())));
-        skin.paintLimbs(canvas, std::span(m_shapes).first(1), body.face, body.centre, r);
+        m_shape.clear();
+        m_shape.addEllipse(QRectF(at(puddle.topLeft()), at(puddle.bottomRight())));
+        skin.paintLimbs(canvas, std::span(&m_shape, 1), body.face, body.centre, r);
         return;
     case BodyDetail::dust:
         for (const Bubble& mote : motes) {
@@ -264,14 +264,14 @@ void BodyDetails::paintNutCap(Canvas& canvas, const Body& body, const PlainBody&
     const Argb cap = mixArgb(body.tones.shade, 0xFF807060, capGrey);
     // The stalk, then the cap lit as a body of its own colour over its root.
     paintStalk(canvas, at(0, -0.96), at(0.1, -1.2), cap, 0.08 * r, PlainBody::lineShare * r, body.tones.line);
-    QPainterPath& shape = m_shapes[0];
+    QPainterPath& shape = m_shape;
     shape.clear();
     shape.moveTo(at(-capHalf, capLip));
     shape.cubicTo(at(-capHalf - 0.04, -0.86), at(-0.38, capCrown), at(0, capCrown));
     shape.cubicTo(at(0.38, capCrown), at(capHalf + 0.04, -0.86), at(capHalf, capLip));
     shape.quadTo(at(0, capLip + 0.06), at(-capHalf, capLip));
     shape.closeSubpath();
-    skin.paintLimbs(canvas, std::span(m_shapes).first(1), cap, body.centre, r);
+    skin.paintLimbs(canvas, std::span(&m_shape, 1), cap, body.centre, r);
     // Rows of scales: short arcs, each row a little narrower toward the crown.
     const CanvasSave saved(canvas);
     canvas.clipPath(shape);

@@ -8,7 +8,6 @@
 #include <QPainterPath>
 #include <QPointF>
 
-#include <array>
 #include <optional>
 
 namespace pemmo {
@@ -57,7 +56,7 @@ private:
     void paintDustFibres(Canvas& canvas, const Body& body) const;
 
     BodyFinish m_finish;
-    mutable std::array<QPainterPath, 2> m_shapes;
+    mutable QPainterPath m_shape;
     mutable QPainterPath m_path;
     mutable std::optional<Gradient> m_glow;
     mutable Argb m_glowColour = 0;

@@ -51,7 +51,8 @@ struct TextureSpec {
     BlushAnchors blush;
     std::span<const Stroke> whiskers;
     // Where a crown's base sits: the middle of the head's top, below any ears, tuft or cap,
-    // so worn props fit the picture's own head. (0, 0): the style's crown height holds.
+    // so worn props fit the picture's own head. (0, 0): the head's centre, lifted clear of
+    // the eyes.
     QPointF crown;
     // How far either side of the crown the head's edge lies at the eyes' height, where a
     // headset's cups sit. 0: beside the eyes.

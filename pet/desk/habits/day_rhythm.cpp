@@ -329,7 +329,7 @@ void DayRhythm::milestone()
         if (std::find(done.begin(), done.end(), days) == done.end())
             done.push_back(days);
     }
-    m_life.habits().diary.add("milestone:" + std::to_string(*due), now);
+    m_life.habits().diary.add(diary::milestoneEntry(*due), now);
     acts.keep();
     model.trigger(EyeGesture::party);
     acts.sound("milestone");

@@ -11,10 +11,7 @@ bool KeptHabits::takeBackFuture(std::int64_t nowMs, std::int64_t ageDays)
     bool changed = finds.takeBackFuture(nowMs);
     changed = diary.takeBackFuture(nowMs, ageDays) || changed;
     changed = workday.takeBackFuture(nowMs) || changed;
-    if (revisitAt > nowMs + clockSlackMs) {
-        revisitAt = nowMs;
-        changed = true;
-    }
+    changed = takeBack(revisitAt, nowMs) || changed;
     const std::size_t marked = milestones.size();
     std::erase_if(milestones, [ageDays](std::int64_t days) { return days > ageDays; });
     return milestones.size() != marked || changed;
