@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QTransform>
 
 #include <cstdint>
 #include <span>
@@ -18,11 +19,20 @@ public:
     using Id = std::uint32_t;
     static constexpr Id none = 0;
 
-    // A kept picture laid over `pixels` (window device pixels, the picture's own size).
+    // A kept picture laid over `pixels` (window device pixels): as it is, its own size; or,
+    // where it is `turned`, taken by `turn` from its own pixels to the window's and sampled
+    // bilinearly there (pixel centres, clear beyond its edges), within `pixels`.
     struct Laid {
         Id id = none;
         QRect pixels;
+        QTransform turn;
+        bool turned = false;
 
+        // The same picture laid `by` further.
+        [[nodiscard]] Laid moved(QPoint by) const
+        {
+            return { id, pixels.translated(by), turned ? turn * QTransform::fromTranslate(by.x(), by.y()) : turn, turned };
+        }
         bool operator==(const Laid&) const = default;
     };
 

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -94,6 +95,21 @@ std::uint16_t extent(int value)
     return static_cast<std::uint16_t>(std::clamp(value, 0, 65535));
 }
 
+xcb_render_fixed_t fixed(double value)
+{
+    constexpr double largest = 32767.0;
+    return static_cast<xcb_render_fixed_t>(std::lround(std::clamp(value, -largest, largest) * 65536.0));
+}
+
+// RENDER's transform takes a pixel of the picture laid on to the picture's own.
+xcb_render_transform_t renderTransform(const QTransform& t)
+{
+    return { fixed(t.m11()), fixed(t.m21()), fixed(t.dx()), fixed(t.m12()), fixed(t.m22()), fixed(t.dy()), fixed(t.m13()),
+        fixed(t.m23()), fixed(t.m33()) };
+}
+
+constexpr xcb_render_transform_t identity { 1 << 16, 0, 0, 0, 1 << 16, 0, 0, 0, 1 << 16 };
+
 }
 
 std::unique_ptr<X11RenderPictures> X11RenderPictures::open()
@@ -166,6 +182,10 @@ KeptPictures::Id X11RenderPictures::keep(const QImage& image)
     upload(image, pixmap);
     const Id picture = xcb_generate_id(m_connection);
     xcb_render_create_picture(m_connection, picture, pixmap, m_argb, 0, nullptr);
+    // Laid turned it is sampled between its pixels; laid as it is, at their centres, where
+    // the filter changes nothing.
+    static constexpr char bilinear[] = "bilinear";
+    xcb_render_set_picture_filter(m_connection, picture, sizeof bilinear - 1, bilinear, 0, nullptr);
     // The picture holds the pixmap for as long as it lives.
     xcb_free_pixmap(m_connection, pixmap);
     return picture;
@@ -189,11 +209,20 @@ void X11RenderPictures::compose(const QRect& box, std::span<const Laid> laid)
         const QRect within = picture.pixels & box;
         if (picture.id == none || within.isEmpty())
             continue;
-        const QPoint from = within.topLeft() - picture.pixels.topLeft();
         const QPoint to = within.topLeft() - box.topLeft();
+        // A turned picture is sampled where the window's pixels fall in it, for this request.
+        bool invertible = true;
+        const QTransform toPicture = picture.turned ? picture.turn.inverted(&invertible) : QTransform();
+        if (!invertible)
+            continue;
+        if (picture.turned)
+            xcb_render_set_picture_transform(m_connection, picture.id, renderTransform(toPicture));
+        const QPoint from = picture.turned ? within.topLeft() : within.topLeft() - picture.pixels.topLeft();
         xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_OVER, picture.id, XCB_NONE, m_scratch, coordinate(from.x()),
             coordinate(from.y()), 0, 0, coordinate(to.x()), coordinate(to.y()), extent(within.width()),
             extent(within.height()));
+        if (picture.turned)
+            xcb_render_set_picture_transform(m_connection, picture.id, identity);
     }
     xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_SRC, m_scratch, XCB_NONE, m_windowPicture, 0, 0, 0, 0,
         coordinate(box.x()), coordinate(box.y()), extent(box.width()), extent(box.height()));

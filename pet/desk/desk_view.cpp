@@ -203,7 +203,7 @@ void DeskView::renderComposed()
     const bool moved = place(m_stage ? m_fit.fit(m_pictures->bounds(), m_pictures->petAt()) : stage);
     m_laid.clear();
     for (const KeptPictures::Laid& laid : m_pictures->laid())
-        m_laid.push_back({ laid.id, laid.pixels.translated(-m_box.topLeft()) });
+        m_laid.push_back(laid.moved(-m_box.topLeft()));
     const QRect window(QPoint(0, 0), m_box.size());
     if (moved || !std::ranges::equal(m_laid, m_frame->shown())) {
         reshape(m_shaped ? shapeFor(m_pictures->covered()) : std::nullopt);

@@ -14,6 +14,8 @@
 #include <optional>
 #include <span>
 
+class QImage;
+
 namespace pemmo {
 
 class Canvas;
@@ -80,6 +82,10 @@ struct PartSprite {
     // its root, whose far end moves most.
     double bend = 0;
     double bendSlack = 0;
+    // Where the whole drawing is this picture laid over `bounds` (own units), sampled
+    // bilinearly and clipped by nothing, unbent: it may then be laid by any transform
+    // without being drawn again. None where the sprite draws otherwise.
+    const QImage* picture = nullptr;
 };
 
 // Folds the values a sprite's drawing depends on into its key.

@@ -403,6 +403,17 @@ int Rig::pieces(Canvas& canvas, QSizeF size, const EyeSceneParams& params, const
             const PartSprite& sprite = sprites[static_cast<std::size_t>(i)];
             const QTransform placed = sprite.place * toDevice;
             const QPointF origin(placed.dx(), placed.dy());
+            if (sprite.picture && sprite.bend == 0 && !sprite.picture->isNull()) {
+                const QImage& picture = *sprite.picture;
+                const QRectF& over = sprite.bounds;
+                const QTransform laid = QTransform(over.width() / picture.width(), 0, 0, over.height() / picture.height(),
+                                            over.left(), over.top())
+                    * placed;
+                out[static_cast<std::size_t>(count++)] = { static_cast<std::int16_t>(index), static_cast<std::int16_t>(i),
+                    SpriteKey().add(static_cast<std::uint64_t>(picture.cacheKey())).value(), areaOf(sprite, placed), origin,
+                    false, &picture, laid };
+                continue;
+            }
             PieceKey key(steps);
             key.add(static_cast<std::uint64_t>(index)).add(static_cast<std::uint64_t>(i)).add(sprite.key);
             key.addLinear(placed).addPhase(origin).add(sprite.bend, bendStep);

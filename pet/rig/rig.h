@@ -69,6 +69,11 @@ struct RigPiece {
     // is the piece's drawing laid the whole pixels between the two places.
     QPointF origin;
     bool shifts = false;
+    // Where the piece is one picture laid by a transform (PartSprite::picture), that
+    // picture and `laid`, from its pixels to device pixels; the key then names the picture
+    // alone, however it lies.
+    const QImage* picture = nullptr;
+    QTransform laid;
 };
 
 // One frame of a pet as a drawing: an ordered list of parts, each painted by its renderer

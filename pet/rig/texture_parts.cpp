@@ -68,7 +68,9 @@ int TextureHeadPart::sprites(const PartContext& context, std::span<PartSprite, m
         return 0;
     out[0] = PartSprite { .place = QTransform::fromTranslate(fitted.left(), fitted.top()),
         .bounds = QRectF(QPointF(0, 0), fitted.size()),
-        .key = SpriteKey().add(pictureKey(*picture)).add(fitted.width()).add(fitted.height()).value() };
+        .key = SpriteKey().add(pictureKey(*picture)).add(fitted.width()).add(fitted.height()).value(),
+        // A droplet's picture is cut across its top.
+        .picture = m_texture.droplet ? nullptr : picture };
     return 1;
 }
 
@@ -160,7 +162,7 @@ int TexturePartsPart::sprites(const PartContext& context, std::span<PartSprite, 
                 place.rotate(turns * 2 * std::numbers::pi * degPerRad);
                 place.translate(-centre.x(), -centre.y());
             }
-            sprite = PartSprite { .place = place, .bounds = rigidTarget(piece, fitted), .key = key.value() };
+            sprite = PartSprite { .place = place, .bounds = rigidTarget(piece, fitted), .key = key.value(), .picture = picture };
             continue;
         }
         // Roughly the unbent piece; the bent extent is measured only to draw its picture.

@@ -127,6 +127,11 @@ void DeskPictures::lay(DeskScene& scene, const DeskSceneFrame& frame, double pix
         const RigPiece& piece = m_pieces[static_cast<std::size_t>(i)];
         if (m_appearances.contains(piece.key))
             continue;
+        if (piece.picture) {
+            // Its picture is kept as it is, and laid by its transform wherever it lies.
+            m_appearances[piece.key] = keepPicture(*piece.picture, QRect(QPoint(0, 0), piece.picture->size()), QPoint());
+            continue;
+        }
         const QRect area = piece.area.isEmpty() ? reach : coveringPixels(piece.area).adjusted(-edgePx, -edgePx, edgePx, edgePx);
         m_drawing.push_back({ piece, area, QRect() });
     }
@@ -139,25 +144,36 @@ void DeskPictures::lay(DeskScene& scene, const DeskSceneFrame& frame, double pix
 
     m_covered.clear();
     m_coveredAt.clear();
-    const auto put = [&](KeptPictures::Id id, const QRect& pixels, const QRegion* covered, QPoint at) {
-        m_laid.push_back({ id, pixels.translated(at) });
-        if (id == KeptPictures::none)
+    const auto put = [&](const KeptPictures::Laid& laid, const QRegion* covered, const QTransform& at) {
+        m_laid.push_back(laid);
+        if (laid.id == KeptPictures::none)
             return;
-        m_bounds |= pixels.translated(at);
+        m_bounds |= laid.pixels;
         m_covered.push_back(covered);
         m_coveredAt.push_back(at);
     };
-    put(m_behind.id, m_behind.pixels, &m_behind.covered, QPoint());
+    const auto putAt = [&](KeptPictures::Id id, const QRect& pixels, const QRegion* covered, QPoint at) {
+        put({ id, pixels.translated(at) }, covered, QTransform::fromTranslate(at.x(), at.y()));
+    };
+    const QTransform petAt = QTransform::fromTranslate(m_petAt.x(), m_petAt.y());
+    putAt(m_behind.id, m_behind.pixels, &m_behind.covered, QPoint());
     for (int i = 0; i < count; ++i) {
         const RigPiece& piece = m_pieces[static_cast<std::size_t>(i)];
         Appearance& appearance = m_appearances[piece.key];
         appearance.laidAt = m_frame;
+        if (piece.picture) {
+            // Resampled, it reaches into the pixels around where it lands.
+            const QTransform turn = piece.laid * petAt;
+            const QRect pixels = coveringPixels(turn.mapRect(QRectF(appearance.pixels))).adjusted(-1, -1, 1, 1);
+            put({ appearance.id, pixels, turn, true }, &appearance.covered, turn);
+            continue;
+        }
         // A piece that shifts lies the whole pixels its place moved since it was drawn.
         const QPointF moved = piece.shifts ? piece.origin - appearance.origin : QPointF();
-        put(appearance.id, appearance.pixels, &appearance.covered,
+        putAt(appearance.id, appearance.pixels, &appearance.covered,
             m_petAt + QPoint(static_cast<int>(std::lround(moved.x())), static_cast<int>(std::lround(moved.y()))));
     }
-    put(m_front.id, m_front.pixels, &m_front.covered, QPoint());
+    putAt(m_front.id, m_front.pixels, &m_front.covered, QPoint());
     keepWithin(keptBytes);
     // A first frame's or a large layer's picture is not kept for the small ones that follow.
     if (m_scratch.sizeInBytes() > scratchBytes)
@@ -319,8 +335,12 @@ void DeskPictures::keepWithin(std::int64_t bytes)
 QRegion DeskPictures::covered() const
 {
     QRegion region;
-    for (std::size_t i = 0; i < m_covered.size(); ++i)
-        region += m_covered[i]->translated(m_coveredAt[i]);
+    for (std::size_t i = 0; i < m_covered.size(); ++i) {
+        const QTransform& at = m_coveredAt[i];
+        region += at.type() <= QTransform::TxTranslate
+            ? m_covered[i]->translated(static_cast<int>(std::lround(at.dx())), static_cast<int>(std::lround(at.dy())))
+            : at.map(*m_covered[i]);
+    }
     return region;
 }
 

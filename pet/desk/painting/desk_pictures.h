@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QRegion>
+#include <QTransform>
 
 #include <array>
 #include <cstdint>
@@ -125,7 +126,7 @@ private:
     std::vector<Drawing> m_drawing;
     std::vector<KeptPictures::Laid> m_laid;
     std::vector<const QRegion*> m_covered;
-    std::vector<QPoint> m_coveredAt;
+    std::vector<QTransform> m_coveredAt;
     QRect m_bounds;
     QPoint m_petAt;
     Layer m_behind;

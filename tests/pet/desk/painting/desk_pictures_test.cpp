@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -114,9 +115,11 @@ TEST_F(DeskPicturesTest, APetComposedFromItsPiecesLooksAsOneDrawnDirectly)
         look::loadPictures(style);
         for (const double ratio : { 1.0, 2.0 }) {
             Desk desk(style, ratio);
-            for (const std::string_view pose : { "rest", "blink", "wave", "wave up a step", "left", "smile", "turned" }) {
+            for (const std::string_view pose :
+                { "rest", "blink", "wave", "wave up a step", "left", "smile", "turned", "swayed" }) {
                 const bool edge = pose == "wave up a step";
-                desk.pose(edge || pose == "turned" ? "wave" : pose);
+                const bool swayed = pose == "swayed";
+                desk.pose(edge || pose == "turned" || swayed ? "wave" : pose);
                 if (edge) {
                     // Drawn at one end of each channel's step, shown at the other.
                     toStepEnd(desk.face.model.drive().pose, desk.pictures.steps(), false);
@@ -125,7 +128,10 @@ TEST_F(DeskPicturesTest, APetComposedFromItsPiecesLooksAsOneDrawnDirectly)
                     toStepEnd(desk.face.model.drive().pose, desk.pictures.steps(), true);
                     desk.frame.petTopLeft += QPointF(0.2, -0.15);
                 }
-                desk.frame.tiltDeg = pose == "turned" ? 12 : 0;
+                // Swayed a little and moved by part of a pixel, its sprites lie between pixels.
+                desk.frame.tiltDeg = pose == "turned" ? 12 : (swayed ? 0.5 : 0);
+                if (swayed)
+                    desk.frame.petTopLeft += QPointF(0.3, 0.4);
                 const std::int64_t drawnBefore = desk.pictures.drawn();
                 const QImage composed = desk.composed();
                 const std::string where = std::string(styleId(style)) + " " + std::string(pose) + " x" + std::to_string(int(ratio));
@@ -166,6 +172,18 @@ TEST_F(DeskPicturesTest, AppearancesShownBeforeAreNeitherDrawnNorKeptAgain)
     const QImage moved = desk.composed();
     EXPECT_EQ(desk.pictures.drawn(), drawn);
     EXPECT_LE(test::pictureDifference(moved, desk.drawn()).mean, test::PictureDifference::composedMean);
+
+    // Swayed and moved by part of a pixel, its rigid sprites are the same pictures laid
+    // turned, and only the rest is drawn anew.
+    desk.frame.tiltDeg = 0.5;
+    desk.frame.petTopLeft += QPointF(0.4, 0.3);
+    const QImage swayed = desk.composed();
+    const auto turned = std::ranges::count_if(desk.pictures.laid(), [](const KeptPictures::Laid& laid) { return laid.turned; });
+    EXPECT_GE(turned, 3);
+    EXPECT_LE(desk.pictures.drawn() - drawn, std::ssize(desk.pictures.laid()) - turned);
+    const test::PictureDifference off = test::pictureDifference(swayed, desk.drawn());
+    EXPECT_LE(off.mean, test::PictureDifference::composedMean);
+    EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare);
 }
 
 // What of the pictures is opaque is kept only for a window shaped to the pet: asked for
