@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace pemmo {
 
@@ -47,17 +48,21 @@ bool fits(const QRect& area)
     return !area.isEmpty() && area.width() <= largestPx && area.height() <= largestPx;
 }
 
-// Makes `scratch` hold a picture of this size: grown to hold the ones before it too while
-// that stays within `bound` bytes, so that pieces of other shapes in turn do not each make
-// a new one, and no larger than asked beyond it.
-void fitScratch(QImage& scratch, int width, int height, qsizetype bound)
+// Makes `scratch` a picture of at least this size. One that fits in `room` (made once, of
+// DeskPictures::scratchBytes) is laid on it, so pieces of changing shapes are drawn on the
+// same pixels frame after frame instead of each on a new picture; a larger one gets pixels
+// of its own.
+void fitScratch(QImage& scratch, std::unique_ptr<uchar[]>& room, int width, int height)
 {
     if (scratch.width() >= width && scratch.height() >= height)
         return;
-    const int wider = std::max(width, scratch.width());
-    const int taller = std::max(height, scratch.height());
-    scratch = bytesOf(wider, taller) <= bound ? QImage(wider, taller, QImage::Format_ARGB32_Premultiplied)
-                                              : QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (bytesOf(width, height) > DeskPictures::scratchBytes) {
+        scratch = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        return;
+    }
+    if (!room)
+        room = std::make_unique_for_overwrite<uchar[]>(DeskPictures::scratchBytes);
+    scratch = QImage(room.get(), width, height, width * 4, QImage::Format_ARGB32_Premultiplied);
 }
 
 }
@@ -219,7 +224,7 @@ void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, dou
         }
         const std::span<Drawing> batch(m_drawing.begin() + static_cast<std::ptrdiff_t>(first), m_drawing.begin() + static_cast<std::ptrdiff_t>(end));
         first = end;
-        fitScratch(m_scratch, width, height, scratchBytes);
+        fitScratch(m_scratch, m_scratchRoom, width, height);
         m_thread.run([&] {
             QPainter painter(&m_scratch);
             int top = 0;
@@ -276,7 +281,7 @@ void DeskPictures::drawLayer(Layer& layer, bool shows, const QRect& area, double
     QImage drawn;
     QRect pixels;
     if (shows && fits(area)) {
-        fitScratch(m_scratch, area.width(), area.height(), scratchBytes);
+        fitScratch(m_scratch, m_scratchRoom, area.width(), area.height());
         m_thread.run([&] {
             QPainter painter(&m_scratch);
             const QRect at(QPoint(0, 0), area.size());

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -74,6 +75,7 @@ public:
     [[nodiscard]] std::int64_t drawn() const { return m_drawnCount; }
     // The bytes of the picture new pieces are drawn on, kept for the next frame.
     [[nodiscard]] qsizetype scratchKept() const { return m_scratch.sizeInBytes(); }
+    [[nodiscard]] const uchar* scratchPixels() const { return m_scratch.constBits(); }
 
 private:
     // One appearance of a piece, kept: where it lies from the pet's top-left and what of it
@@ -131,6 +133,8 @@ private:
     QPoint m_petAt;
     Layer m_behind;
     Layer m_front;
+    // The pixels new pieces are drawn on, and `m_scratch` laid on them (or on its own).
+    std::unique_ptr<uchar[]> m_scratchRoom;
     QImage m_scratch;
     bool m_keepsCovered = true;
     Canvas m_canvas;

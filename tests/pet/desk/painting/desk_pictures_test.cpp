@@ -228,6 +228,28 @@ TEST_F(DeskPicturesTest, ThePictureNewPiecesAreDrawnOnStaysSmall)
     EXPECT_LE(test::pictureDifference(composed, desk.drawn()).mean, test::PictureDifference::composedMean);
 }
 
+// A living pet draws new pieces of changing shapes several times a second, turned and in
+// new poses: each go is drawn on the same pixels, not on a new picture of half a megabyte
+// taken from the system and given back each time.
+TEST_F(DeskPicturesTest, NewPiecesOfChangingShapesAreDrawnOnTheSamePixels)
+{
+    look::loadPictures(EyeStyle::marmalade4);
+    Desk desk(EyeStyle::marmalade4, 1.0);
+    desk.pose("rest");
+    (void)desk.composed();
+    const uchar* const pixels = desk.pictures.scratchPixels();
+    const std::int64_t drawnBefore = desk.pictures.drawn();
+    for (const double tiltDeg : { 0.0, 17.0, -31.0, 58.0 }) {
+        for (const std::string_view pose : desk_snapshot::poseNames) {
+            desk.pose(pose);
+            desk.frame.tiltDeg = tiltDeg;
+            (void)desk.composed();
+            EXPECT_EQ(desk.pictures.scratchPixels(), pixels) << pose << " turned " << tiltDeg;
+        }
+    }
+    EXPECT_GT(desk.pictures.drawn(), drawnBefore + 20);
+}
+
 // A pet whose body bobs draws each piece once for each place it takes within a pixel, not
 // once for each offset: moved by whole pixels, it is the same picture laid elsewhere.
 TEST_F(DeskPicturesTest, ABobbingBodyDrawsEachPieceOnceForEachPlaceWithinAPixel)
