@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include <xcb/render.h>
 #include <xcb/xcb.h>
@@ -30,45 +31,24 @@ bool isArgb32(const xcb_render_pictforminfo_t& format)
         && d.blue_shift == 0 && d.blue_mask == 0xff;
 }
 
-// The picture format of a visual, 0 when the server names none.
-std::uint32_t formatOfVisual(xcb_connection_t* connection, xcb_visualid_t visual)
+// The server's picture formats as far as the pictures need them: the 32-bit ARGB format and
+// the format of each visual.
+X11RenderPictures::Formats formatsOf(const xcb_render_query_pict_formats_reply_t& reply)
 {
-    xcb_render_query_pict_formats_reply_t* reply
-        = xcb_render_query_pict_formats_reply(connection, xcb_render_query_pict_formats(connection), nullptr);
-    if (!reply)
-        return 0;
-    std::uint32_t found = 0;
-    for (auto screen = xcb_render_query_pict_formats_screens_iterator(reply); screen.rem && found == 0;
-         xcb_render_pictscreen_next(&screen)) {
-        for (auto depth = xcb_render_pictscreen_depths_iterator(screen.data); depth.rem && found == 0;
-             xcb_render_pictdepth_next(&depth)) {
-            for (auto visuals = xcb_render_pictdepth_visuals_iterator(depth.data); visuals.rem; xcb_render_pictvisual_next(&visuals)) {
-                if (visuals.data->visual == visual) {
-                    found = visuals.data->format;
-                    break;
-                }
-            }
-        }
-    }
-    std::free(reply);
-    return found;
-}
-
-std::uint32_t argbFormat(xcb_connection_t* connection)
-{
-    xcb_render_query_pict_formats_reply_t* reply
-        = xcb_render_query_pict_formats_reply(connection, xcb_render_query_pict_formats(connection), nullptr);
-    if (!reply)
-        return 0;
-    std::uint32_t found = 0;
-    for (auto format = xcb_render_query_pict_formats_formats_iterator(reply); format.rem; xcb_render_pictforminfo_next(&format)) {
+    X11RenderPictures::Formats formats;
+    for (auto format = xcb_render_query_pict_formats_formats_iterator(&reply); format.rem; xcb_render_pictforminfo_next(&format)) {
         if (isArgb32(*format.data)) {
-            found = format.data->id;
+            formats.argb = format.data->id;
             break;
         }
     }
-    std::free(reply);
-    return found;
+    for (auto screen = xcb_render_query_pict_formats_screens_iterator(&reply); screen.rem; xcb_render_pictscreen_next(&screen)) {
+        for (auto depth = xcb_render_pictscreen_depths_iterator(screen.data); depth.rem; xcb_render_pictdepth_next(&depth)) {
+            for (auto visuals = xcb_render_pictdepth_visuals_iterator(depth.data); visuals.rem; xcb_render_pictvisual_next(&visuals))
+                formats.ofVisual.emplace_back(visuals.data->visual, visuals.data->format);
+        }
+    }
+    return formats;
 }
 
 // Whether pixmaps of depth 32 keep a pixel in a word in the client's byte order, as QImage does.
@@ -122,15 +102,13 @@ std::unique_ptr<X11RenderPictures> X11RenderPictures::open()
     const xcb_query_extension_reply_t* render = xcb_get_extension_data(connection, &xcb_render_id);
     if (!render || !render->present)
         return nullptr;
-    const std::uint32_t argb = argbFormat(connection);
-    if (argb == 0)
-        return nullptr;
-    return std::make_unique<X11RenderPictures>(Made {}, connection, argb);
+    // Asked now and read when the window is first composed onto: the start goes on meanwhile.
+    return std::make_unique<X11RenderPictures>(Made {}, connection, xcb_render_query_pict_formats(connection).sequence);
 }
 
-X11RenderPictures::X11RenderPictures(const Made&, xcb_connection_t* connection, std::uint32_t argbFormat)
+X11RenderPictures::X11RenderPictures(const Made&, xcb_connection_t* connection, unsigned int formatsAsked)
     : m_connection(connection)
-    , m_argb(argbFormat)
+    , m_formatsAsked(formatsAsked)
 {
     // The request's own header takes 24 bytes of the longest request the server takes.
     const std::size_t longest = std::size_t { xcb_get_maximum_request_length(connection) } * 4;
@@ -152,7 +130,19 @@ X11RenderPictures::~X11RenderPictures()
         xcb_free_gc(m_connection, m_context);
 }
 
-bool X11RenderPictures::aimAt(std::uint32_t window)
+const X11RenderPictures::Formats& X11RenderPictures::formats()
+{
+    if (m_formatsAsked) {
+        xcb_render_query_pict_formats_reply_t* reply
+            = xcb_render_query_pict_formats_reply(m_connection, { *std::exchange(m_formatsAsked, std::nullopt) }, nullptr);
+        if (reply)
+            m_formats = formatsOf(*reply);
+        std::free(reply);
+    }
+    return m_formats;
+}
+
+bool X11RenderPictures::aimAt(std::uint32_t window, std::uint32_t visual)
 {
     if (window == m_window && m_windowPicture != 0)
         return true;
@@ -160,11 +150,10 @@ bool X11RenderPictures::aimAt(std::uint32_t window)
         xcb_render_free_picture(m_connection, m_windowPicture);
     m_windowPicture = 0;
     m_window = window;
-    xcb_get_window_attributes_reply_t* attributes
-        = xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
-    const std::uint32_t format = attributes ? formatOfVisual(m_connection, attributes->visual) : 0;
-    std::free(attributes);
-    if (format == 0)
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ofVisual = formats().ofVisual;
+    const auto found = std::find_if(ofVisual.begin(), ofVisual.end(), [visual](const auto& pair) { return pair.first == visual; });
+    const std::uint32_t format = found != ofVisual.end() ? found->second : 0;
+    if (format == 0 || formats().argb == 0)
         return false;
     m_windowPicture = xcb_generate_id(m_connection);
     xcb_render_create_picture(m_connection, m_windowPicture, window, format, 0, nullptr);
@@ -174,14 +163,14 @@ bool X11RenderPictures::aimAt(std::uint32_t window)
 KeptPictures::Id X11RenderPictures::keep(const QImage& image)
 {
     if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied || image.width() > 32767
-        || image.height() > 32767)
+        || image.height() > 32767 || formats().argb == 0)
         return none;
     growScratch(QSize(1, 1));
     const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
     xcb_create_pixmap(m_connection, 32, pixmap, x11RootWindow(m_connection), extent(image.width()), extent(image.height()));
     upload(image, pixmap);
     const Id picture = xcb_generate_id(m_connection);
-    xcb_render_create_picture(m_connection, picture, pixmap, m_argb, 0, nullptr);
+    xcb_render_create_picture(m_connection, picture, pixmap, m_formats.argb, 0, nullptr);
     // Laid turned it is sampled between its pixels; laid as it is, at their centres, where
     // the filter changes nothing.
     static constexpr char bilinear[] = "bilinear";
@@ -241,7 +230,7 @@ void X11RenderPictures::growScratch(QSize size)
     xcb_create_pixmap(m_connection, 32, m_scratchPixmap, x11RootWindow(m_connection), extent(grown.width()),
         extent(grown.height()));
     m_scratch = xcb_generate_id(m_connection);
-    xcb_render_create_picture(m_connection, m_scratch, m_scratchPixmap, m_argb, 0, nullptr);
+    xcb_render_create_picture(m_connection, m_scratch, m_scratchPixmap, m_formats.argb, 0, nullptr);
     m_scratchSize = grown;
     if (m_context == 0) {
         m_context = xcb_generate_id(m_connection);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 struct xcb_connection_t;
@@ -25,27 +27,39 @@ public:
     // The variable that keeps RENDER unused, for trying the desk without it.
     static constexpr const char* drawnVariable = "PEMMO_DESK_DRAWN";
 
+    // The server's picture formats the pictures need: the 32-bit ARGB one (0 when there is
+    // none) and each visual's.
+    struct Formats {
+        std::uint32_t argb = 0;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> ofVisual;
+    };
+
     struct Made;
-    X11RenderPictures(const Made&, xcb_connection_t* connection, std::uint32_t argbFormat);
+    // `formatsAsked`: the request for the picture formats, sent, its reply not yet read.
+    X11RenderPictures(const Made&, xcb_connection_t* connection, unsigned int formatsAsked);
     X11RenderPictures(const X11RenderPictures&) = delete;
     X11RenderPictures& operator=(const X11RenderPictures&) = delete;
     ~X11RenderPictures() override;
 
-    // Composes onto `window` from now on; false when its visual has no picture format.
-    bool aimAt(std::uint32_t window);
+    // Composes onto `window`, of `visual`, from now on; false when the visual has no picture
+    // format or the server none for the pictures.
+    bool aimAt(std::uint32_t window, std::uint32_t visual);
 
     [[nodiscard]] Id keep(const QImage& image) override;
     void drop(Id id) override;
     void compose(const QRect& box, std::span<const Laid> laid) override;
 
 private:
+    // Read from the server at the first need.
+    const Formats& formats();
     // The scratch picture at least as large as `size`.
     void growScratch(QSize size);
     // Sends `image` into the pixmap `pixmap` of depth 32, in as many requests as it takes.
     void upload(const QImage& image, std::uint32_t pixmap);
 
     xcb_connection_t* m_connection;
-    std::uint32_t m_argb;
+    std::optional<unsigned int> m_formatsAsked;
+    Formats m_formats;
     std::uint32_t m_window = 0;
     std::uint32_t m_windowPicture = 0;
     std::uint32_t m_scratchPixmap = 0;

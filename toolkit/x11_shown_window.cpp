@@ -60,19 +60,21 @@ std::unique_ptr<X11ShownWindow> X11ShownWindow::forWindow(std::uint32_t window, 
     const bool suits = geometry && attributes && (geometry->depth == 32 || geometry->depth == 24)
         && takesPictureRows(connection, geometry->depth, attributes->visual);
     const std::uint8_t depth = geometry ? geometry->depth : 0;
+    const std::uint32_t visual = attributes ? attributes->visual : 0;
     std::free(geometry);
     std::free(attributes);
     if (!suits)
         return nullptr;
-    return std::make_unique<X11ShownWindow>(Made {}, connection, window, topLevel, depth);
+    return std::make_unique<X11ShownWindow>(Made {}, connection, window, topLevel, depth, visual);
 }
 
 X11ShownWindow::X11ShownWindow(const Made&, xcb_connection_t* connection, std::uint32_t window, std::uint32_t topLevel,
-    std::uint8_t depth)
+    std::uint8_t depth, std::uint32_t visual)
     : m_connection(connection)
     , m_window(window)
     , m_topLevel(topLevel)
     , m_depth(depth)
+    , m_visual(visual)
 {
     // What is not drawn yet (a new window, a larger one) is clear, not whatever the server
     // had there.

@@ -25,12 +25,13 @@ public:
     // Only `forWindow` makes one, once it checked the window.
     struct Made;
     X11ShownWindow(const Made&, xcb_connection_t* connection, std::uint32_t window, std::uint32_t topLevel,
-        std::uint8_t depth);
+        std::uint8_t depth, std::uint32_t visual);
     X11ShownWindow(const X11ShownWindow&) = delete;
     X11ShownWindow& operator=(const X11ShownWindow&) = delete;
     ~X11ShownWindow() override;
 
     [[nodiscard]] std::uint32_t id() const override { return m_window; }
+    [[nodiscard]] std::uint32_t visual() const { return m_visual; }
     void show(const QImage& picture, const QRect& pixels, QPoint at) override;
     void clear(const QRect& pixels) override;
     void shape(const std::optional<QRegion>& region) override;
@@ -43,6 +44,7 @@ private:
     std::uint32_t m_topLevel;
     std::uint32_t m_context = 0;
     std::uint8_t m_depth;
+    std::uint32_t m_visual;
     bool m_holding = false;
     // The most bytes of pixels one request may carry.
     std::size_t m_requestBytes = 0;

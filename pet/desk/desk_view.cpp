@@ -151,11 +151,13 @@ ShownWindow* DeskView::shownWindow()
     const auto id = static_cast<std::uint32_t>(winId());
     if (m_window && m_window->id() == id)
         return m_window.get();
-    m_window = X11ShownWindow::forWindow(id, static_cast<std::uint32_t>(QWidget::window()->winId()));
+    std::unique_ptr<X11ShownWindow> window = X11ShownWindow::forWindow(id, static_cast<std::uint32_t>(QWidget::window()->winId()));
+    const std::uint32_t visual = window ? window->visual() : 0;
+    m_window = std::move(window);
     m_shape.reset();
     if (m_frame)
         m_frame->forget();
-    if (m_kept && !(m_window && m_kept->aimAt(id))) {
+    if (m_kept && !(m_window && m_kept->aimAt(id, visual))) {
         qWarning("desk: the window takes no kept pictures; the pet is painted on the client");
         m_frame.reset();
         m_pictures.reset();

@@ -25,7 +25,12 @@ constexpr QSize windowSize { 120, 100 };
 
 // An unmanaged window of depth 32 at the screen's corner, shown; 0 when the screen has no
 // such visual.
-xcb_window_t argbWindow(xcb_connection_t* connection)
+struct ArgbWindow {
+    xcb_window_t id = 0;
+    xcb_visualid_t visual = 0;
+};
+
+ArgbWindow argbWindow(xcb_connection_t* connection)
 {
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     xcb_visualid_t visual = 0;
@@ -34,7 +39,7 @@ xcb_window_t argbWindow(xcb_connection_t* connection)
             visual = xcb_depth_visuals(depth.data)[0].visual_id;
     }
     if (visual == 0)
-        return 0;
+        return {};
     const xcb_colormap_t colormap = xcb_generate_id(connection);
     xcb_create_colormap(connection, XCB_COLORMAP_ALLOC_NONE, colormap, screen->root, visual);
     const xcb_window_t window = xcb_generate_id(connection);
@@ -44,7 +49,7 @@ xcb_window_t argbWindow(xcb_connection_t* connection)
         XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_COLORMAP, values);
     xcb_map_window(connection, window);
     xcb_free_colormap(connection, colormap);
-    return window;
+    return { window, visual };
 }
 
 // The window's pixels as the server keeps them; null when they could not be read.
@@ -116,10 +121,10 @@ TEST(X11RenderPicturesWindow, APictureLaidTurnedLooksAsTheTestsComposeIt)
     if (!server)
         GTEST_SKIP() << "the X server has no RENDER extension";
     xcb_connection_t* connection = qtX11Connection();
-    const xcb_window_t window = argbWindow(connection);
+    const auto [window, visual] = argbWindow(connection);
     if (window == 0)
         GTEST_SKIP() << "the screen has no visual of depth 32";
-    ASSERT_TRUE(server->aimAt(window));
+    ASSERT_TRUE(server->aimAt(window, visual));
     test::ComposedPictures client(windowSize);
 
     const QImage picture = limb();
