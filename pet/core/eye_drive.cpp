@@ -2,6 +2,20 @@
 
 namespace pemmo {
 
+void EyeDrive::copyFrom(const EyeDrive& other)
+{
+    pose.copyFrom(other.pose);
+    rest.copyFrom(other.rest);
+    offset = other.offset;
+    effect = other.effect;
+    time = other.time;
+    ambientIntensity = other.ambientIntensity;
+    ambientEnergy = other.ambientEnergy;
+    excitement = other.excitement;
+    phase = other.phase;
+    twirl = other.twirl;
+}
+
 void EyeDrive::reset(double restLid)
 {
     rest.clear();

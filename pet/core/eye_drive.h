@@ -38,6 +38,8 @@ public:
     // The current twirl turn of an excited pet.
     double twirl = 0.0;
 
+    // Becomes a copy of `other`, its poses and scalars.
+    void copyFrom(const EyeDrive& other);
     // Starts a frame: the rest pose cleared with both lids at `restLid`, the live pose a
     // copy of it, no offset.
     void reset(double restLid);

@@ -354,8 +354,8 @@ bool isWeather(PartKind kind)
 }
 
 // The key of a part drawn whole: where it lies and turns, the face's layout, the channels
-// it reads and the rest pose's motifs (a mouth starts from the resting one); an eye's gaze
-// and the scene's offset it follows; the weather's effect and strength, and its moment
+// it reads and the rest pose's motifs (a mouth starts from the resting one); an eye's own
+// pupil and the scene's offset it follows; the weather's effect and strength, and its moment
 // while something falls; the moment for a part that changes with it by itself.
 std::uint64_t wholeKey(const Part& part, std::size_t index, const PartContext& context, const PieceSteps& steps,
     double unitPx, QPointF origin)
@@ -372,8 +372,9 @@ std::uint64_t wholeKey(const Part& part, std::size_t index, const PartContext& c
     }
     key.add(context.pose, part.renderer->channels()).add(context.basePose.motifSum());
     const Scene& scene = context.scene;
+    // An eye follows its own pupil alone.
     if (isEye(part.kind))
-        key.add(context.gazeLeft, steps.pupil).add(context.gazeRight, steps.pupil).add(scene.offset, steps.pupil);
+        key.add(part.kind == PartKind::eyeLeft ? context.gazeLeft : context.gazeRight, steps.pupil).add(scene.offset, steps.pupil);
     if (isWeather(part.kind)) {
         constexpr double amountStep = 0.01;
         key.add(static_cast<std::uint64_t>(scene.effect)).add(scene.intensity, amountStep).add(scene.ambientEnergy, amountStep);

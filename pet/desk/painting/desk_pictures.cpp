@@ -258,6 +258,15 @@ void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, dou
     }
 }
 
+std::vector<RigPiece> DeskPictures::drawnLast() const
+{
+    std::vector<RigPiece> pieces;
+    pieces.reserve(m_drawing.size());
+    for (const Drawing& drawing : m_drawing)
+        pieces.push_back(drawing.piece);
+    return pieces;
+}
+
 DeskPictures::Appearance DeskPictures::keepPicture(const QImage& scratch, const QRect& inked, QPoint at)
 {
     ++m_drawnCount;

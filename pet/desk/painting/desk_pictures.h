@@ -73,6 +73,8 @@ public:
     [[nodiscard]] const PieceSteps& steps() const { return m_steps; }
     // Pictures drawn and kept so far.
     [[nodiscard]] std::int64_t drawn() const { return m_drawnCount; }
+    // The pieces the last frame drew anew, for measures.
+    [[nodiscard]] std::vector<RigPiece> drawnLast() const;
     // The bytes of the picture new pieces are drawn on, kept for the next frame.
     [[nodiscard]] qsizetype scratchKept() const { return m_scratch.sizeInBytes(); }
     [[nodiscard]] const uchar* scratchPixels() const { return m_scratch.constBits(); }

@@ -151,6 +151,7 @@ void DeskScene::configChanged()
     m_moves.reset();
     m_timed.reset();
     m_shifted.reset();
+    m_gridSize.reset();
     ++m_drawings;
 }
 
@@ -418,9 +419,7 @@ const std::bitset<PieceSteps::maxParts>& DeskScene::shiftedParts(const EyeConfig
     const Rig& rig = procedural::rigFor(spec);
     EyeDrive still;
     putAtRest(still, 0.0);
-    const double unit = FaceFrame::of(QSizeF(shiftMeasureSize, shiftMeasureSize),
-        paramsOf(PetPicture { .config = config, .drive = still }), config, spec, still.pose)
-                            .unit;
+    const double unit = restUnit(config, shiftMeasureSize);
     if (!(unit > 0))
         return *m_shifted;
     EyeDrive moved;
@@ -432,6 +431,14 @@ const std::bitset<PieceSteps::maxParts>& DeskScene::shiftedParts(const EyeConfig
                                  partAlone(config, shiftMeasureSize, moved, part), shiftMeasured));
     }
     return *m_shifted;
+}
+
+double DeskScene::restUnit(const EyeConfig& config, double size)
+{
+    const EyeDrive& rest = restDrive();
+    return FaceFrame::of(QSizeF(size, size), paramsOf(PetPicture { .config = config, .drive = rest }), config,
+        styleSpec(config.style), rest.pose)
+        .unit;
 }
 
 QImage DeskScene::partAlone(const EyeConfig& config, double size, const EyeDrive& drive, std::size_t part)
@@ -462,10 +469,15 @@ void DeskScene::turnPet(Canvas& canvas, const DeskSceneFrame& frame)
 PetPicture DeskScene::pictureOf(const DeskSceneFrame& frame, const std::optional<EyeConfig>& visitor)
 {
     const EyesModel& model = *frame.model;
+    if (m_gridSize != frame.size) {
+        m_grid.fit(restUnit(model.config, frame.size), frame.size);
+        m_gridSize = frame.size;
+    }
+    m_grid.snap(model.drive(), m_drawn);
     return PetPicture { .config = model.config,
-        .drive = model.drive(),
-        .gazeLeft = model.gaze().pupilLeft(),
-        .gazeRight = model.gaze().pupilRight(),
+        .drive = m_drawn,
+        .gazeLeft = m_grid.snapPupil(model.gaze().pupilLeft()),
+        .gazeRight = m_grid.snapPupil(model.gaze().pupilRight()),
         .visitor = visitor ? &*visitor : nullptr,
         .visitorAmount = model.visitorReach(),
         .visitorOnLeft = model.visit() ? model.visit()->fromLeft : true };

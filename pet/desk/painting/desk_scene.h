@@ -1,6 +1,8 @@
 #pragma once
 
 #include "pet/core/face_prop.h"
+#include "pet/core/eye_drive.h"
+#include "pet/desk/painting/face_grid.h"
 #include "pet/desk/painting/leash_painter.h"
 #include "pet/desk/painting/pet_layer.h"
 #include "pet/desk/friends/note_painter.h"
@@ -173,6 +175,8 @@ public:
     // The farthest a pet of these settings draws from its square's centre, points: measured
     // at rest and with its limbs, ears and tail stretched, with room for the moves between.
     [[nodiscard]] static double measureExtent(const EyeConfig& config, double size);
+    // The units, points, a pet of these settings and side lays its face out in at rest.
+    [[nodiscard]] static double restUnit(const EyeConfig& config, double size);
     // Whether the pose shows a wish, which then hides the speech bubble.
     [[nodiscard]] static bool isWishing(const EyesModel& model);
 
@@ -185,7 +189,8 @@ private:
     // Part `part` of a pet of these settings and size alone, drawn at `drive` as the
     // measures above draw it.
     [[nodiscard]] static QImage partAlone(const EyeConfig& config, double size, const EyeDrive& drive, std::size_t part);
-    [[nodiscard]] static PetPicture pictureOf(const DeskSceneFrame& frame, const std::optional<EyeConfig>& visitor);
+    // The frame's pet as drawn: its face in the steps of the face grid, fitted to it.
+    [[nodiscard]] PetPicture pictureOf(const DeskSceneFrame& frame, const std::optional<EyeConfig>& visitor);
     // `paintBehind` on a canvas in desk points.
     void paintBehindIn(Canvas& canvas, const DeskSceneFrame& frame);
     void paintTraces(Canvas& canvas, const DeskSceneFrame& frame);
@@ -216,6 +221,11 @@ private:
     double m_timedSize = 0;
     // What `shiftedParts` found; none since the settings changed.
     std::optional<std::bitset<PieceSteps::maxParts>> m_shifted;
+    // The face's steps, and for what size; none since the settings changed.
+    FaceGrid m_grid;
+    std::optional<double> m_gridSize;
+    // The frame's drive with its face in those steps.
+    EyeDrive m_drawn;
     std::uint64_t m_drawings = 0;
 };
 

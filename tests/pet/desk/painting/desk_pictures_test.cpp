@@ -3,6 +3,7 @@
 #include "pet/desk/desk_piece_steps.h"
 #include "pet/desk/painting/desk_scene.h"
 #include "pet/desk/painting/desk_snapshot.h"
+#include "pet/desk/painting/face_grid.h"
 #include "pet/desk/pet_stage.h"
 #include "pet/rig/capability.h"
 #include "pet/rig/eye_scene_params.h"
@@ -184,6 +185,81 @@ TEST_F(DeskPicturesTest, AppearancesShownBeforeAreNeitherDrawnNorKeptAgain)
     const test::PictureDifference off = test::pictureDifference(swayed, desk.drawn());
     EXPECT_LE(off.mean, test::PictureDifference::composedMean);
     EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare);
+}
+
+// A face that comes back to nearly where it was (a lid, the squash, the gaze, the body's
+// bob a little off) is the drawing it was: nothing is drawn anew, and the desk draws it so
+// too.
+TEST_F(DeskPicturesTest, AFaceNearlyWhereItWasIsDrawnAsItWas)
+{
+    for (const EyeStyle style : { EyeStyle::marmalade4, EyeStyle::googly, EyeStyle::chick2, EyeStyle::valentine }) {
+        look::loadPictures(style);
+        Desk desk(style, 1.0);
+        FaceGrid grid;
+        grid.fit(DeskScene::restUnit(desk.face.model.config, petSize), petSize);
+        constexpr auto nudged = std::to_array<Channel>(
+            { Channel::eyeCloseLeft, Channel::eyeCloseRight, Channel::eyeSquash, Channel::gazeX, Channel::bodyOffsetY });
+        for (const std::string_view pose : { "rest", "blink", "left" }) {
+            desk.pose(pose);
+            Pose& live = desk.face.model.drive().pose;
+            // On a step of the face, then off it by more than the steps a piece is kept in.
+            const auto put = [&](double share) {
+                for (const Channel channel : nudged) {
+                    const double step = grid.step(channel);
+                    ASSERT_GT(step, 0) << indexOf(channel);
+                    const double rest = kindOf(channel) == ChannelKind::scale ? 1.0 : 0.0;
+                    live.set(channel, rest + (std::round((live[channel] - rest) / step) + share) * step);
+                }
+            };
+            put(0);
+            (void)desk.composed();
+            const std::int64_t drawn = desk.pictures.drawn();
+            put(0.4);
+            const std::string where = std::string(styleId(style)) + " " + std::string(pose);
+            const QImage composed = desk.composed();
+            EXPECT_EQ(desk.pictures.drawn(), drawn) << where;
+            const test::PictureDifference off = test::pictureDifference(composed, desk.drawn());
+            EXPECT_LE(off.mean, test::PictureDifference::composedMean) << where;
+            EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << where;
+        }
+    }
+}
+
+// The desk's face in its steps looks as the face drawn at the values it has.
+TEST_F(DeskPicturesTest, TheFaceInItsStepsLooksAsTheFaceItStandsFor)
+{
+    for (const EyeStyle style : look::offered()) {
+        if (style == EyeStyle::custom)
+            continue;
+        look::loadPictures(style);
+        Desk desk(style, 1.0);
+        for (const std::string_view pose : { "rest", "blink", "left", "smile" }) {
+            desk.pose(pose);
+            Pose& live = desk.face.model.drive().pose;
+            // Between the face's steps.
+            live.add(Channel::eyeCloseLeft, 0.013);
+            live.add(Channel::eyeSquash, 0.011);
+            (void)desk.composed();
+            const EyesModel& model = desk.face.model;
+            QImage exact(view, QImage::Format_ARGB32_Premultiplied);
+            exact.fill(Qt::transparent);
+            QPainter painter(&exact);
+            painter.setRenderHint(QPainter::Antialiasing);
+            Canvas canvas(painter);
+            canvas.translate(QPointF(desk.pictures.petAt()));
+            DeskScene::paintPet(canvas, petSize,
+                PetPicture { .config = model.config,
+                    .drive = model.drive(),
+                    .gazeLeft = model.gaze().pupilLeft(),
+                    .gazeRight = model.gaze().pupilRight() });
+            canvas.end();
+            painter.end();
+            const test::PictureDifference off = test::pictureDifference(desk.drawn(), exact);
+            const std::string where = std::string(styleId(style)) + " " + std::string(pose);
+            EXPECT_LE(off.mean, test::PictureDifference::composedMean) << where;
+            EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << where;
+        }
+    }
 }
 
 // What of the pictures is opaque is kept only for a window shaped to the pet: asked for

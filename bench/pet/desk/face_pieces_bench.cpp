@@ -1,0 +1,212 @@
+// The pieces a still, awake desk pet draws anew as it lives, at its own size on a screen of
+// one device pixel a point, shown through pictures kept where the window is shown (a
+// stand-in that keeps nothing). The pet steps when its pacer asks and lays its pictures at
+// each step; the first seconds, while its appearances are first drawn, are left out.
+// Counters, per step: "face" the pieces drawn directly (eyes, mouth, brows, the body) drawn
+// anew, "eyes" the eyes among them, "sprites" the sprites drawn anew; "steps_s" the steps a
+// second of the pet's time. Each face piece drawn anew is also told by the values its key
+// reads that its part had not been drawn at before (a channel by its index, the pupils, its
+// place within a pixel), or "mixed" where it had been drawn at each, only not together.
+
+#include "bench/support/gui_bench.h"
+#include "pet/core/eye_drive.h"
+#include "pet/desk/desk_pet.h"
+#include "pet/desk/painting/desk_pictures.h"
+#include "pet/desk/painting/desk_scene.h"
+#include "pet/desk/painting/face_grid.h"
+#include "pet/desk/pet_stage.h"
+#include "pet/face/eyes_model.h"
+#include "pet/host_link/desk_channel.h"
+#include "pet/rig/capability.h"
+#include "pet/rig/rig_selection.h"
+#include "pet/style/eye_style_specs.h"
+#include "toolkit/clock.h"
+#include "toolkit/linked_messengers.h"
+#include "toolkit/method_channel.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace pemmo;
+
+constexpr QSize view(1280, 800);
+constexpr std::int64_t settleUs = 20'000'000;
+
+class FrameClock final : public Clock {
+public:
+    std::int64_t nowMs() const override { return 1'700'000'000'000 + m_us / 1000; }
+    std::int64_t monotonicMs() const override { return m_us / 1000; }
+    std::int64_t monotonicUs() const override { return m_us; }
+    void advance(std::int64_t us) { m_us += us; }
+
+private:
+    std::int64_t m_us = 0;
+};
+
+class NoPictures final : public KeptPictures {
+public:
+    Id keep(const QImage&) override { return ++m_next; }
+    void drop(Id) override { }
+    void compose(const QRect&, std::span<const Laid>) override { }
+
+private:
+    Id m_next = none;
+};
+
+// What one face piece's key reads, each value in its step: the channels, the pupils, and
+// where it lies within a pixel.
+using Fields = std::map<std::string, std::int64_t>;
+
+std::int64_t stepOf(double value, double step)
+{
+    return step > 0 ? std::llround(value / step) : std::llround(value * 1e6);
+}
+
+// The values as the desk draws them, the face in its grid.
+Fields fieldsOf(const Part& part, const EyesModel& model, const FaceGrid& grid, const PieceSteps& steps, QPointF origin)
+{
+    Fields fields;
+    EyeDrive drawn;
+    grid.snap(model.drive(), drawn);
+    const Pose& pose = drawn.pose;
+    // The body's channels place every part, read or not.
+    const ChannelSet read = part.renderer->channels() | capability::bodyChannels();
+    for (std::size_t i = 0; i < channelCount; ++i) {
+        if (read.test(i))
+            fields["channel " + std::to_string(i)] = stepOf(pose[static_cast<Channel>(i)], steps.channels[i]);
+    }
+    if (part.kind == PartKind::eyeLeft || part.kind == PartKind::eyeRight) {
+        const QPointF left = grid.snapPupil(model.gaze().pupilLeft());
+        const QPointF right = grid.snapPupil(model.gaze().pupilRight());
+        fields["pupil left"] = stepOf(left.x(), steps.pupil) * 10'000 + stepOf(left.y(), steps.pupil);
+        fields["pupil right"] = stepOf(right.x(), steps.pupil) * 10'000 + stepOf(right.y(), steps.pupil);
+    }
+    const double eighths = 1 / steps.pixel;
+    fields["place in pixel"] = std::llround((origin.x() - std::floor(origin.x())) * eighths) * 100
+        + std::llround((origin.y() - std::floor(origin.y())) * eighths);
+    return fields;
+}
+
+class Desk {
+public:
+    explicit Desk(EyeStyle style)
+        : m_host(hostChannel::desk, m_link.host())
+        , m_channel(m_link.engine())
+        , m_rig(procedural::rigFor(styleSpec(style)))
+    {
+        m_host.setMethodCallHandler([](const MethodCall&, const MethodResponder& responder) { responder.success(); });
+        m_pet = std::make_unique<DeskPet>(EyeConfig {}.withStyle(style),
+            DeskPetServices { .clock = m_clock, .host = m_channel, .seed = 5 });
+        m_pet->setViewSize(QSizeF(view));
+        m_pet->roam().put(400, 300);
+    }
+
+    // One step when the pacer asks, its pictures laid; the face pieces drawn anew told.
+    void step()
+    {
+        m_clock.advance(std::max<std::int64_t>(m_pet->nextStepUs() - m_clock.monotonicUs(), 1000));
+        m_pet->step();
+        m_pet->layPictures(m_pictures, 1.0);
+        QCoreApplication::processEvents();
+        for (const RigPiece& piece : m_pictures.drawnLast()) {
+            if (piece.sprite >= 0) {
+                ++sprites;
+                continue;
+            }
+            if (piece.part < 0 || static_cast<std::size_t>(piece.part) >= m_rig.parts().size())
+                continue;
+            const Part& part = m_rig.parts()[static_cast<std::size_t>(piece.part)];
+            ++face;
+            eyes += part.kind == PartKind::eyeLeft || part.kind == PartKind::eyeRight ? 1 : 0;
+            tell(piece, part);
+        }
+    }
+
+    std::int64_t nowUs() const { return m_clock.monotonicUs(); }
+
+    std::int64_t face = 0;
+    std::int64_t eyes = 0;
+    std::int64_t sprites = 0;
+    // Each face piece drawn anew, by what its part had not shown before.
+    std::map<std::string, std::int64_t> why;
+
+private:
+    void tell(const RigPiece& piece, const Part& part)
+    {
+        m_grid.fit(DeskScene::restUnit(m_pet->model().config, m_pet->stage().size()), m_pet->stage().size());
+        const Fields now = fieldsOf(part, m_pet->model(), m_grid, m_pictures.steps(), piece.origin);
+        auto& shown = m_shown[piece.part];
+        bool any = false;
+        for (const auto& [field, value] : now) {
+            if (!shown[field].contains(value)) {
+                ++why["part " + std::to_string(static_cast<int>(part.kind)) + " " + field];
+                any = true;
+            }
+        }
+        if (!any)
+            ++why["part " + std::to_string(static_cast<int>(part.kind)) + " mixed"];
+        for (const auto& [field, value] : now)
+            shown[field].insert(value);
+    }
+
+    FrameClock m_clock;
+    LinkedMessengers m_link;
+    MethodChannel m_host;
+    DeskChannel m_channel;
+    const Rig& m_rig;
+    std::unique_ptr<DeskPet> m_pet;
+    FaceGrid m_grid;
+    NoPictures m_kept;
+    DeskPictures m_pictures { m_kept };
+    std::map<int, std::map<std::string, std::set<std::int64_t>>> m_shown;
+};
+
+void restPieces(benchmark::State& state, EyeStyle style)
+{
+    Desk desk(style);
+    while (desk.nowUs() < settleUs)
+        desk.step();
+    desk.face = desk.eyes = desk.sprites = 0;
+    desk.why.clear();
+    const std::int64_t startUs = desk.nowUs();
+    for (auto _ : state)
+        desk.step();
+    const double steps = static_cast<double>(state.iterations());
+    state.counters["face"] = static_cast<double>(desk.face) / steps;
+    state.counters["eyes"] = static_cast<double>(desk.eyes) / steps;
+    state.counters["sprites"] = static_cast<double>(desk.sprites) / steps;
+    state.counters["steps_s"] = steps / (static_cast<double>(desk.nowUs() - startUs) / 1e6);
+    for (const auto& [field, count] : desk.why)
+        std::fprintf(stderr, "%s %s %.3f\n", std::string(styleId(style)).c_str(), field.c_str(), static_cast<double>(count) / steps);
+}
+
+bool registerStyles()
+{
+    for (const EyeStyle style : { EyeConfig {}.style, EyeStyle::googly, EyeStyle::chick2, EyeStyle::valentine }) {
+        const std::string id(styleId(style));
+        benchmark::RegisterBenchmark(("FacePieces/rest/" + id).c_str(), restPieces, style)
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(5000)
+            ->UseRealTime();
+    }
+    return true;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("PEMMO_AWAKE", "1");
+    return pemmo::bench::runWithGui(argc, argv, registerStyles);
+}
