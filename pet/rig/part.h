@@ -86,6 +86,10 @@ struct PartSprite {
     // bilinearly and clipped by nothing, unbent: it may then be laid by any transform
     // without being drawn again. None where the sprite draws otherwise.
     const QImage* picture = nullptr;
+    // Whether the part paints the drawing alone in its own units at any bend
+    // (PartRenderer::paintSpriteUnplaced): a picture of it drawn at one bend may then be
+    // laid by any transform, and turned to follow a bend within `bendSlack`.
+    bool unplaced = false;
 };
 
 // Folds the values a sprite's drawing depends on into its key.
@@ -148,6 +152,16 @@ public:
     {
         (void)index;
         paint(context);
+    }
+    // Paints sprite `index` of this frame alone, bent by `bend` in place of its own, with
+    // its own units taken to device pixels by `ownToDevice`; only for a sprite that says it
+    // can (PartSprite::unplaced).
+    virtual void paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const
+    {
+        (void)context;
+        (void)index;
+        (void)bend;
+        (void)ownToDevice;
     }
     // Where `paint` may draw this frame, canvas units of the part's layer, told without
     // drawing and never short of it; none (the default) where the part cannot tell. The

@@ -386,6 +386,52 @@ std::uint64_t wholeKey(const Part& part, std::size_t index, const PartContext& c
     return key.value();
 }
 
+// A bending sprite drawn alone in its own units at a bend in steps of its slack, and laid
+// turned by what is left of the bend: its pictures serve every bend of its sway once drawn.
+// The picture samples its own units more finely than the device does (`unplacedFineness`
+// times, rounded up to a quarter octave, so that a squash within it keeps them), so that the
+// one resampling laying it adds too little to tell; none where that picture would be larger
+// than `unplacedBytes`, which is then drawn where it lies.
+constexpr double unplacedFineness = 2.5;
+constexpr double unplacedBytes = 96 << 10;
+
+std::optional<RigPiece> unplacedPiece(const PartSprite& sprite, const QTransform& placed, const QTransform& drawnIn,
+    std::size_t index, int i)
+{
+    // Device pixels per own unit at the largest stretch.
+    const double sum = placed.m11() * placed.m11() + placed.m12() * placed.m12() + placed.m21() * placed.m21()
+        + placed.m22() * placed.m22();
+    const double det = placed.determinant();
+    const double stretch = std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
+    if (!(stretch > 0) || !(sprite.bendSlack > 0))
+        return std::nullopt;
+    const double octaves = std::ceil(std::log2(unplacedFineness * stretch) * 4) / 4;
+    const double scale = std::exp2(octaves);
+    // The steps are the slack rounded down to a quarter octave, so that they stay put while
+    // the slack changes with the body's squash.
+    const double step = std::exp2(std::floor(std::log2(sprite.bendSlack) * 4) / 4);
+    const double bend = std::round(sprite.bend / step) * step;
+    // Where the bent drawing may lie, own units: its bounds, and turned by the bend.
+    const QRectF own = sprite.bounds | QTransform().rotateRadians(bend).mapRect(sprite.bounds);
+    if (own.width() * own.height() * scale * scale * 4 > unplacedBytes)
+        return std::nullopt;
+    const QTransform ownToPicture = QTransform::fromTranslate(-own.left(), -own.top()) * QTransform::fromScale(scale, scale);
+    RigPiece piece { .part = static_cast<std::int16_t>(index), .sprite = static_cast<std::int16_t>(i) };
+    piece.key = SpriteKey()
+                    .add(static_cast<std::uint64_t>(index))
+                    .add(static_cast<std::uint64_t>(i))
+                    .add(sprite.key)
+                    .add(bend)
+                    .add(octaves)
+                    .value();
+    piece.area = QRectF(QPointF(0, 0), own.size() * scale);
+    piece.unplaced = true;
+    piece.bend = bend;
+    piece.ownToPicture = ownToPicture * drawnIn.inverted();
+    piece.laid = ownToPicture.inverted() * QTransform().rotateRadians(sprite.bend - bend) * placed;
+    return piece;
+}
+
 }
 
 int Rig::pieces(Canvas& canvas, QSizeF size, const EyeSceneParams& params, const PieceSteps& steps,
@@ -395,6 +441,7 @@ int Rig::pieces(Canvas& canvas, QSizeF size, const EyeSceneParams& params, const
     // Device pixels per unit of the scene, where the face is laid out.
     const double unitPx = std::sqrt(std::abs(canvas.transform().determinant()));
     const double bendStep = steps.reachPx > 0 ? steps.pixel / steps.reachPx : 0.0;
+    const QTransform drawnIn = canvas.transform();
     Sprites sprites;
     walk(m_parts, canvas, size, params, [&](const Part& part, const PartContext& context) {
         const auto index = static_cast<std::size_t>(&part - m_parts.data());
@@ -414,6 +461,12 @@ int Rig::pieces(Canvas& canvas, QSizeF size, const EyeSceneParams& params, const
                     SpriteKey().add(static_cast<std::uint64_t>(picture.cacheKey())).value(), areaOf(sprite, placed), origin,
                     false, &picture, laid };
                 continue;
+            }
+            if (sprite.unplaced) {
+                if (const std::optional<RigPiece> piece = unplacedPiece(sprite, placed, drawnIn, index, i)) {
+                    out[static_cast<std::size_t>(count++)] = *piece;
+                    continue;
+                }
             }
             PieceKey key(steps);
             key.add(static_cast<std::uint64_t>(index)).add(static_cast<std::uint64_t>(i)).add(sprite.key);
@@ -435,10 +488,13 @@ int Rig::pieces(Canvas& canvas, QSizeF size, const EyeSceneParams& params, const
 
 void Rig::paintPiece(Canvas& canvas, QSizeF size, const EyeSceneParams& params, const RigPiece& piece) const
 {
+    const QTransform drawnIn = canvas.transform();
     walk(m_parts, canvas, size, params, [&](const Part& part, const PartContext& context) {
         if (&part - m_parts.data() != piece.part)
             return;
-        if (piece.sprite >= 0)
+        if (piece.unplaced)
+            part.renderer->paintSpriteUnplaced(context, piece.sprite, piece.bend, piece.ownToPicture * drawnIn);
+        else if (piece.sprite >= 0)
             part.renderer->paintSprite(context, piece.sprite);
         else
             part.renderer->paint(context);

@@ -74,6 +74,15 @@ struct RigPiece {
     // alone, however it lies.
     const QImage* picture = nullptr;
     QTransform laid;
+    // Where the piece is a sprite drawn alone in its own units (PartSprite::unplaced): its
+    // picture is drawn at `bend` over `area` (the picture's own pixels), its own units taken
+    // there by `ownToPicture` from the units the rig is drawn in, and laid by `laid` too.
+    bool unplaced = false;
+    double bend = 0;
+    QTransform ownToPicture;
+
+    // Whether the piece's picture is laid by `laid`, resampled.
+    [[nodiscard]] bool laidByTransform() const { return picture != nullptr || unplaced; }
 };
 
 // One frame of a pet as a drawing: an ordered list of parts, each painted by its renderer

@@ -177,9 +177,31 @@ int TexturePartsPart::sprites(const PartContext& context, std::span<PartSprite, 
             .bounds = unbent.adjusted(-stray, -stray, stray, stray),
             .key = key.value(),
             .bend = angle,
-            .bendSlack = reach * pixels > 0 ? bendErrorPx / (bendErrorShare * reach * pixels) : 0.0 };
+            .bendSlack = reach * pixels > 0 ? bendErrorPx / (bendErrorShare * reach * pixels) : 0.0,
+            .unplaced = true };
     }
     return static_cast<int>(m_pieces.size());
+}
+
+void TexturePartsPart::paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_pieces.size())
+        return;
+    const TexturePart& piece = m_pieces[static_cast<std::size_t>(index)];
+    if (takenOff(context, piece))
+        return;
+    Canvas& canvas = context.canvas;
+    const QRectF fitted = context.frame.fit(m_texture);
+    // The picture the frame's own drawing takes, as its key names it.
+    const QImage* picture = Textures::instance().get(piece.asset, shownSize(canvas, rigidTarget(piece, fitted).size()));
+    if (!picture || picture->isNull())
+        return;
+    const CanvasSave saved(canvas);
+    canvas.concat(ownToDevice * canvas.transform().inverted());
+    if (piece.bendAxis.isNull() || bend == 0)
+        paintRigid(canvas, piece, *picture, fitted, 0, 0);
+    else
+        paintBent(canvas, piece, *picture, fitted, bend);
 }
 
 QRectF TexturePartsPart::spriteBounds(const PartContext& context, int index, const PartSprite& sprite) const

@@ -50,6 +50,7 @@ public:
     [[nodiscard]] int sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const override;
     [[nodiscard]] QRectF spriteBounds(const PartContext& context, int index, const PartSprite& sprite) const override;
     void paintSprite(const PartContext& context, int index) const override;
+    void paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const override;
 
     [[nodiscard]] const std::vector<TexturePart>& pieces() const { return m_pieces; }
 

@@ -12,7 +12,8 @@
 // "composed" is the same pet shown through pictures kept where the window is shown (here a
 // stand-in that keeps nothing, as the X server's part of the work is not the client's):
 // "rest" and "moving" as above, "fresh" a still pet whose every piece is drawn anew each
-// frame, as at its first frame or while it spins.
+// frame, as at its first frame or while it spins; "standard" is the default pet at the size
+// it starts at. "drawn" counts the pieces drawn a frame.
 // DeskStep is the step alone of a still pet, awake or dozing, stepped when its pacer asks:
 // "quiet_us" is the CPU time of a step that painted nothing (this thread's), "quiet" the
 // share of such steps, "own_us" the CPU time of any step less that of its paints, and
@@ -22,6 +23,7 @@
 #include "bench/support/pictures_arrived.h"
 #include "pet/desk/desk_pet.h"
 #include "pet/desk/painting/desk_picture.h"
+#include "pet/desk/motion/pet_size.h"
 #include "pet/desk/painting/desk_pictures.h"
 #include "pet/face/eyes_model.h"
 #include "pet/host_link/desk_channel.h"
@@ -81,7 +83,7 @@ enum class Shown : std::uint8_t { drawn, composed };
 // A desk pet with a host that answers every call, and the desk window's way of painting.
 class Desk {
 public:
-    explicit Desk(EyeStyle style, Shown shown = Shown::drawn)
+    explicit Desk(EyeStyle style, Shown shown = Shown::drawn, double size = petSize)
         : m_shown(shown)
         , m_host(hostChannel::desk, m_link.host())
         , m_channel(m_link.engine())
@@ -91,7 +93,7 @@ public:
             DeskPetServices { .clock = m_clock, .host = m_channel, .seed = 5 });
         m_picture.setView(view, 1.0);
         m_pet->setViewSize(QSizeF(view));
-        m_pet->resize(petSize);
+        m_pet->resize(size);
         m_pet->roam().put(400, 300);
         // Each area is painted as it is asked for, while the pet tells what the paint is
         // for (the whole pet, sprites or the face alone), as the desk window paints it.
@@ -233,9 +235,9 @@ void settle(Desk& desk)
     QCoreApplication::processEvents();
 }
 
-void restFrame(benchmark::State& state, EyeStyle style, Shown shown, bool fresh)
+void restFrame(benchmark::State& state, EyeStyle style, Shown shown, bool fresh, double size)
 {
-    Desk desk(style, shown);
+    Desk desk(style, shown, size);
     settle(desk);
     if (fresh)
         desk.drawFresh();
@@ -273,9 +275,9 @@ void restStep(benchmark::State& state, EyeStyle style, bool dozing)
     state.counters["steps_s"] = iterations / (static_cast<double>(desk.nowUs() - startUs) / 1e6);
 }
 
-void movingFrame(benchmark::State& state, EyeStyle style, Shown shown)
+void movingFrame(benchmark::State& state, EyeStyle style, Shown shown, double size)
 {
-    Desk desk(style, shown);
+    Desk desk(style, shown, size);
     settle(desk);
     const Counts before(desk);
     bool right = true;
@@ -344,23 +346,38 @@ bool registerStyles()
         benchmark::RegisterBenchmark(("DeskFrame/carried/" + id).c_str(), carriedFrame, style)->Unit(benchmark::kMicrosecond)->UseRealTime();
         benchmark::RegisterBenchmark(("DeskFrame/move/" + id).c_str(), moveFrame, style)->Unit(benchmark::kMicrosecond)->UseRealTime();
     }
+    // The default pet at the size it starts at, as it shows on a desk.
+    const EyeStyle standard = EyeConfig {}.style;
+    const std::string id = "standard/" + std::string(styleId(standard));
+    benchmark::RegisterBenchmark(("DeskFrame/composed/rest/" + id).c_str(), restFrame, standard, Shown::composed, false,
+        pet_size::standard)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("DeskFrame/composed/fresh/" + id).c_str(), restFrame, standard, Shown::composed, true,
+        pet_size::standard)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("DeskFrame/composed/moving/" + id).c_str(), movingFrame, standard, Shown::composed,
+        pet_size::standard)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     for (const EyeStyle style : visibleStyles()) {
         if (style == EyeStyle::custom)
             continue;
         const std::string id(styleId(style));
-        benchmark::RegisterBenchmark(("DeskFrame/rest/" + id).c_str(), restFrame, style, Shown::drawn, false)
+        benchmark::RegisterBenchmark(("DeskFrame/rest/" + id).c_str(), restFrame, style, Shown::drawn, false, petSize)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark(("DeskFrame/moving/" + id).c_str(), movingFrame, style, Shown::drawn)
+        benchmark::RegisterBenchmark(("DeskFrame/moving/" + id).c_str(), movingFrame, style, Shown::drawn, petSize)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark(("DeskFrame/composed/rest/" + id).c_str(), restFrame, style, Shown::composed, false)
+        benchmark::RegisterBenchmark(("DeskFrame/composed/rest/" + id).c_str(), restFrame, style, Shown::composed, false, petSize)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark(("DeskFrame/composed/fresh/" + id).c_str(), restFrame, style, Shown::composed, true)
+        benchmark::RegisterBenchmark(("DeskFrame/composed/fresh/" + id).c_str(), restFrame, style, Shown::composed, true, petSize)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark(("DeskFrame/composed/moving/" + id).c_str(), movingFrame, style, Shown::composed)
+        benchmark::RegisterBenchmark(("DeskFrame/composed/moving/" + id).c_str(), movingFrame, style, Shown::composed, petSize)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("DeskStep/rest/" + id).c_str(), restStep, style, false)->Unit(benchmark::kMicrosecond)->UseRealTime();

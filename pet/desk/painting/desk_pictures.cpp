@@ -166,11 +166,12 @@ void DeskPictures::lay(DeskScene& scene, const DeskSceneFrame& frame, double pix
         const RigPiece& piece = m_pieces[static_cast<std::size_t>(i)];
         Appearance& appearance = m_appearances[piece.key];
         appearance.laidAt = m_frame;
-        if (piece.picture) {
+        if (piece.laidByTransform()) {
             // Resampled, it reaches into the pixels around where it lands.
-            const QTransform turn = piece.laid * petAt;
-            const QRect pixels = coveringPixels(turn.mapRect(QRectF(appearance.pixels))).adjusted(-1, -1, 1, 1);
-            put({ appearance.id, pixels, turn, true }, &appearance.covered, turn);
+            const QTransform at = piece.laid * petAt;
+            const QRect pixels = coveringPixels(at.mapRect(QRectF(appearance.pixels))).adjusted(-1, -1, 1, 1);
+            const QPoint from = appearance.pixels.topLeft();
+            put({ appearance.id, pixels, QTransform::fromTranslate(from.x(), from.y()) * at, true }, &appearance.covered, at);
             continue;
         }
         // A piece that shifts lies the whole pixels its place moved since it was drawn.

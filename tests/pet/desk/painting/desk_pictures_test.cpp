@@ -174,13 +174,14 @@ TEST_F(DeskPicturesTest, AppearancesShownBeforeAreNeitherDrawnNorKeptAgain)
     EXPECT_EQ(desk.pictures.drawn(), drawn);
     EXPECT_LE(test::pictureDifference(moved, desk.drawn()).mean, test::PictureDifference::composedMean);
 
-    // Swayed and moved by part of a pixel, its rigid sprites are the same pictures laid
-    // turned, and only the rest is drawn anew.
+    // Swayed and moved by part of a pixel, its sprites are the same pictures laid turned (a
+    // bending one drawn at a bend near its own), and only the rest is drawn anew.
     desk.frame.tiltDeg = 0.5;
     desk.frame.petTopLeft += QPointF(0.4, 0.3);
     const QImage swayed = desk.composed();
     const auto turned = std::ranges::count_if(desk.pictures.laid(), [](const KeptPictures::Laid& laid) { return laid.turned; });
-    EXPECT_GE(turned, 3);
+    // The body and its eight pieces (the bending tail and paws among them), all laid turned.
+    EXPECT_EQ(turned, 9);
     EXPECT_LE(desk.pictures.drawn() - drawn, std::ssize(desk.pictures.laid()) - turned);
     const test::PictureDifference off = test::pictureDifference(swayed, desk.drawn());
     EXPECT_LE(off.mean, test::PictureDifference::composedMean);
