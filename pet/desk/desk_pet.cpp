@@ -51,6 +51,9 @@ constexpr double pi = std::numbers::pi;
 constexpr double maxMotionStepS = 0.05;
 constexpr double maxFaceStepS = 0.25;
 constexpr double maxFaceCatchUpS = desk_pace::asleepLongestS + maxFaceStepS;
+// How far ahead a sleeping pet's drawing is read for its next change: past it, a step comes
+// to look again.
+constexpr double lookAheadS = 10.0;
 // Speeds from which the motion itself keeps the scene changing, points per second.
 constexpr double busySpeed = 3000.0 / 13;
 // Seconds a sharp turn's traces keep fading.
@@ -796,7 +799,39 @@ void DeskPet::show()
     // A still pet sleeps until the gate or what is drawn beside the face expects a change,
     // or the face's own life is due to change it.
     const double longest = desk_pace::asleepLongestS;
-    m_pacer.wakeIn(lively ? 0.0 : std::min({ m_gate.dueInS(longest), m_aside.dueInS(longest), model.dueInS() }));
+    if (lively) {
+        m_pacer.wakeIn(0.0);
+        return;
+    }
+    const double drawnDue = m_pacer.pace() == Pace::asleep
+        ? dueAsleepInS()
+        : std::min(m_gate.dueInS(longest), m_aside.dueInS(longest));
+    m_pacer.wakeIn(std::min(drawnDue, model.dueInS()));
+}
+
+double DeskPet::dueAsleepInS()
+{
+    // What moves a sleeping pet is mostly its breath and the sway of its limbs, which follow
+    // from the time: the pet is looked at ahead, so that a step comes once they have moved
+    // by a threshold rather than when the speed they had guessed so, as a sway turns back.
+    const DeskSceneFrame looked = lookFrame();
+    m_model->poseAhead(-m_gate.stepS(), m_poseBack);
+    m_gate.driftInto(m_poseBack, m_drift);
+    const double fromS = static_cast<double>(desk_pace::periodUs(Pace::asleep, 0)) / 1e6;
+    const double gateDue = m_gate.dueAheadInS(
+        [&](double laterS) {
+            const Pose& pose = m_scene.lookAhead(looked, laterS, m_drift, m_lookAhead);
+            return RepaintGate::Ahead { .pose = pose, .look = m_lookAhead };
+        },
+        fromS, lookAheadS);
+    // The dream cloud bobs and the snot bubble swells as their age tells.
+    const double asideDue = firstAheadS(
+        [&](double laterS) {
+            asideInto(m_asideAhead, laterS);
+            return m_aside.beyondAt(m_asideAhead);
+        },
+        fromS, lookAheadS);
+    return std::min(gateDue, asideDue);
 }
 
 DeskSceneFrame DeskPet::lookFrame() const
@@ -844,29 +879,36 @@ bool DeskPet::turning() const
 
 bool DeskPet::asideMoved(double dt)
 {
-    const EyesModel& model = *m_model;
-    const double size = m_stage.size();
-    const double a = std::max(0.2 * size, 16.0);
-    const std::span<double> aside = m_aside.now();
-    std::fill(aside.begin(), aside.end(), 0.0);
-    // Fades and pops are weighed as amounts, the rest as points moved.
-    if (const std::optional<DreamBubble>& dream = model.bubbles().dream()) {
-        aside[0] = dream->alpha();
-        aside[1] = dream->rise() * a * 1.4;
-        aside[2] = std::sin(2 * pi * (dream->age / dream->bobPeriod + dream->phase)) * a * 0.08;
-        aside[3] = dream->popAmount();
-    }
-    if (const std::optional<SnotBubble>& snot = model.bubbles().snot()) {
-        aside[4] = snot->size() * size * 0.25;
-        aside[5] = snot->popAmount();
-    }
-    aside[6] = model.visitorReach() * size * 0.41;
+    asideInto(m_aside.now(), 0.0);
     m_aside.step(dt);
     for (std::size_t i = 0; i < asideValues; ++i) {
         if (m_aside.beyond(i))
             return true;
     }
     return false;
+}
+
+void DeskPet::asideInto(std::span<double> aside, double laterS)
+{
+    const EyesModel& model = *m_model;
+    const double size = m_stage.size();
+    const double a = std::max(0.2 * size, 16.0);
+    std::fill(aside.begin(), aside.end(), 0.0);
+    // Fades and pops are weighed as amounts, the rest as points moved.
+    if (const std::optional<DreamBubble>& dream = model.bubbles().dream()) {
+        m_dreamAhead = *dream;
+        m_dreamAhead.age += laterS;
+        aside[0] = m_dreamAhead.alpha();
+        aside[1] = m_dreamAhead.rise() * a * 1.4;
+        aside[2] = std::sin(2 * pi * (m_dreamAhead.age / m_dreamAhead.bobPeriod + m_dreamAhead.phase)) * a * 0.08;
+        aside[3] = m_dreamAhead.popAmount();
+    }
+    if (std::optional<SnotBubble> snot = model.bubbles().snot()) {
+        snot->age += laterS;
+        aside[4] = snot->size() * size * 0.25;
+        aside[5] = snot->popAmount();
+    }
+    aside[6] = model.visitorReach() * size * 0.41;
 }
 
 void DeskPet::listen()

@@ -23,6 +23,7 @@
 #include "pet/desk/habits/shoo_walk.h"
 #include "pet/desk/repaint_gate.h"
 #include "pet/desk/still.h"
+#include "pet/mind/bubbles.h"
 #include "pet/desk/painting/streaks.h"
 #include "pet/desk/life/watch.h"
 #include "pet/settings/eye_config.h"
@@ -38,6 +39,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace pemmo {
@@ -203,6 +205,9 @@ private:
     // Decides what the time lived since the last showing changed, has it painted, and
     // sets when the next step is due.
     void show();
+    // When a sleeping pet's next step is due as the repaint gate and what is drawn beside the
+    // face weigh it, seconds.
+    [[nodiscard]] double dueAsleepInS();
     // An act from outside the steps (the hand, a host message, a timer) lands at its
     // moment: the time since the last step is lived first, so that what the act starts (a
     // gesture, a boop, a look) is not already partly played, or over, when the next step
@@ -221,6 +226,8 @@ private:
     // Takes what is drawn beside the face as it stands after `dt` seconds; true when it moved
     // beyond its limit since it was painted.
     [[nodiscard]] bool asideMoved(double dt);
+    // What is drawn beside the face as it will stand `laterS` seconds on, into `aside`.
+    void asideInto(std::span<double> aside, double laterS);
     // The frame's pet alone, as far as where its sprites land needs.
     [[nodiscard]] DeskSceneFrame lookFrame() const;
     void listen();
@@ -306,6 +313,12 @@ private:
     KeptHabits m_habits;
     DeskScene m_scene;
     RigLook m_look;
+    // A sleeping pet looked at ahead: where its sprites will land, its pose a step before
+    // as its breath and sway put it, and how fast its channels move besides.
+    RigLook m_lookAhead;
+    Pose m_poseBack;
+    std::array<double, channelCount> m_drift {};
+    DreamBubble m_dreamAhead;
     RepaintGate m_gate;
     DeskPacer m_pacer;
     DeskWatch m_watch;
@@ -348,6 +361,7 @@ private:
     // far it moved since it was painted, and when it will have moved enough to paint again.
     static constexpr std::size_t asideValues = 7;
     Still m_aside { asideValues };
+    std::array<double, asideValues> m_asideAhead {};
     // The speech bubble was settled (see SayingPainter::settled) in the last whole paint.
     bool m_sayingPaintedSettled = false;
     bool m_doze = true;

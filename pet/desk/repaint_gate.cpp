@@ -121,6 +121,7 @@ RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, Q
         these[3] = sprite.last.y() - place.y();
     }
     m_look = look;
+    m_place = place;
     const double scale = asleep ? asleepScale : 1.0;
     m_face.setScale(scale);
     m_sprites.setScale(scale);
@@ -301,6 +302,62 @@ void RepaintGate::shownPlace()
     const std::size_t at = channelCount + pupilValues;
     m_face.show(at);
     m_face.show(at + 1);
+}
+
+void RepaintGate::driftInto(const Pose& back, std::span<double> out) const
+{
+    const std::span<const double> speeds = m_face.speeds();
+    const std::span<const double> now = m_face.now();
+    const double step = m_face.stepS();
+    std::fill(out.begin(), out.end(), 0.0);
+    if (!(step > 0))
+        return;
+    for (std::size_t i = 0; i < std::min({ out.size(), channelCount, speeds.size() }); ++i) {
+        const double drift = speeds[i] - (now[i] - back[static_cast<Channel>(i)]) / step;
+        out[i] = std::isfinite(drift) ? drift : 0.0;
+    }
+    out[indexOf(Channel::bodyStretch)] = 0;
+    out[indexOf(Channel::bodyStretchAxis)] = 0;
+}
+
+bool RepaintGate::beyond(const Ahead& ahead) const
+{
+    const RigLook& look = ahead.look;
+    if (look.count != m_shownCount)
+        return true;
+    const double scale = m_face.scale();
+    const std::span<const double> shownValues = m_face.shown();
+    const std::span<const double> valueLimits = m_face.limits();
+    const std::size_t stretchAt = indexOf(Channel::bodyStretch);
+    const std::size_t axisAt = indexOf(Channel::bodyStretchAxis);
+    for (std::size_t i = 0; i < channelCount; ++i) {
+        if (!std::isfinite(valueLimits[i]))
+            continue;
+        double value = ahead.pose[static_cast<Channel>(i)];
+        if (i == stretchAt || i == axisAt) {
+            const double stretch = ahead.pose[Channel::bodyStretch];
+            const double twice = 2 * ahead.pose[Channel::bodyStretchAxis];
+            value = i == stretchAt ? stretch * std::cos(twice) : stretch * std::sin(twice);
+        }
+        if (std::abs(value - shownValues[i]) > valueLimits[i] * scale)
+            return true;
+    }
+    const std::span<const double> shown = m_sprites.shown();
+    const std::span<const double> limits = m_sprites.limits();
+    const double spriteScale = m_sprites.scale();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(look.count); ++i) {
+        const RigLook::Sprite& sprite = look.sprites[i];
+        if (sprite.key != m_shown[i].key)
+            return true;
+        const std::array<double, cornerValues> corners { sprite.first.x() - m_place.x(), sprite.first.y() - m_place.y(),
+            sprite.last.x() - m_place.x(), sprite.last.y() - m_place.y() };
+        for (std::size_t c = 0; c < cornerValues; ++c) {
+            const std::size_t v = cornerValues * i + c;
+            if (std::abs(corners[c] - shown[v]) > limits[v] * spriteScale)
+                return true;
+        }
+    }
+    return false;
 }
 
 double RepaintGate::dueInS(double longest) const

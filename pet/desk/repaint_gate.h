@@ -8,6 +8,7 @@
 #include <QRectF>
 
 #include <array>
+#include <span>
 #include <cstdint>
 
 namespace pemmo {
@@ -85,8 +86,31 @@ public:
     // Seconds until the next change is expected, at most `longest`.
     [[nodiscard]] double dueInS(double longest) const;
 
+    // The pet as it will be: its pose and where its sprites land (window points).
+    struct Ahead {
+        const Pose& pose;
+        const RigLook& look;
+    };
+    // Seconds between the last two decisions.
+    [[nodiscard]] double stepS() const { return m_face.stepS(); }
+    // How fast each channel moved a second over the last step beyond what `back` explains,
+    // the pose a step before as its steady motions (breath, sway) put it: what else moves
+    // it (a lid falling, a gesture easing), into `out`. None for the body's stretch.
+    void driftInto(const Pose& back, std::span<double> out) const;
+    // Seconds until the next change is due, from `fromS` on and at most `longest`, for a
+    // pet that stands where it stood at the last decision: `ahead(s)` tells how it will be
+    // s seconds on (an Ahead). Its channels and sprites are weighed as they will be then,
+    // not guessed from how fast they moved, so that a sway wakes the pet when it has moved
+    // by a threshold and not as it turns back; the pupils and the place as `dueInS` does.
+    template<typename AheadAt>
+    [[nodiscard]] double dueAheadInS(AheadAt&& ahead, double fromS, double longest) const;
+
 private:
     static constexpr std::size_t pupilValues = 4;
+
+    // Whether the channels read by parts drawn directly or the sprites of `ahead` moved
+    // beyond their limit, or a sprite changed, since shown.
+    [[nodiscard]] bool beyond(const Ahead& ahead) const;
     // The pet's place (x, y) and turn, after the pupils.
     static constexpr std::size_t placeValues = 3;
     static constexpr std::size_t cornerValues = 4;
@@ -132,6 +156,15 @@ private:
     std::array<std::int32_t, channelCount> m_shownMotifs {};
     // The last weighing found the pet's place alone beyond its limit.
     bool m_placeAlone = false;
+    // Where the pet stood at the last decision, window points.
+    QPointF m_place;
 };
+
+template<typename AheadAt>
+double RepaintGate::dueAheadInS(AheadAt&& ahead, double fromS, double longest) const
+{
+    const double rest = std::min(m_face.dueInS(longest, channelCount), longest);
+    return firstAheadS([&](double laterS) { return beyond(ahead(laterS)); }, fromS, rest);
+}
 
 }

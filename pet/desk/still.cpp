@@ -66,6 +66,15 @@ bool Still::beyond(std::size_t i, double share) const
     return i < m_now.size() && std::abs(m_now[i] - m_shown[i]) > m_limits[i] * m_scale * share;
 }
 
+bool Still::beyondAt(std::span<const double> values) const
+{
+    for (std::size_t i = 0; i < std::min(values.size(), m_shown.size()); ++i) {
+        if (std::abs(values[i] - m_shown[i]) > m_limits[i] * m_scale)
+            return true;
+    }
+    return false;
+}
+
 void Still::show(std::size_t i)
 {
     if (i < m_now.size())
@@ -93,10 +102,10 @@ void Still::showAll(std::uint64_t key)
     std::copy(m_now.begin(), m_now.end(), m_shown.begin());
 }
 
-double Still::dueInS(double longest) const
+double Still::dueInS(double longest, std::size_t from) const
 {
     double due = longest;
-    for (std::size_t i = 0; i < m_now.size(); ++i) {
+    for (std::size_t i = from; i < m_now.size(); ++i) {
         const double v = m_speed[i];
         const double limit = m_limits[i] * m_scale;
         if ((v == 0 && m_speedBefore[i] == 0) || !std::isfinite(limit))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,8 @@ public:
     void step(double dt);
     [[nodiscard]] bool beyond(std::size_t i, double share = 1.0) const;
     void show(std::size_t i);
+    // Whether any of `values` (one a value) lies beyond its limit from what was shown.
+    [[nodiscard]] bool beyondAt(std::span<const double> values) const;
     // Whether `key` differs from the one last shown whole (always before the first).
     [[nodiscard]] bool keyChanged(std::uint64_t key) const { return m_first || key != m_lastKey; }
     // Every value and `key` shown, as after a repaint that `worth` allows.
@@ -36,8 +39,8 @@ public:
 
     // Seconds until some value is expected to pass its threshold away from what was shown,
     // from its speed and the change of its speed over the last frames; `longest` when
-    // nothing moves that soon.
-    [[nodiscard]] double dueInS(double longest) const;
+    // nothing moves that soon. Only the values from index `from` on are weighed.
+    [[nodiscard]] double dueInS(double longest, std::size_t from = 0) const;
 
     // Sets every threshold from f(index), in index order.
     template<typename F>
@@ -58,8 +61,13 @@ public:
     [[nodiscard]] double scale() const { return m_scale; }
 
     [[nodiscard]] std::span<double> now() { return m_now; }
+    [[nodiscard]] std::span<const double> now() const { return m_now; }
     [[nodiscard]] std::span<const double> shown() const { return m_shown; }
     [[nodiscard]] std::span<const double> limits() const { return m_limits; }
+    // How fast each value moved a second over the last frame.
+    [[nodiscard]] std::span<const double> speeds() const { return m_speed; }
+    // Seconds between the last two frames.
+    [[nodiscard]] double stepS() const { return m_step; }
     // Seconds since the last repaint.
     [[nodiscard]] double elapsed() const { return m_elapsed; }
 
@@ -78,5 +86,32 @@ private:
     double m_step = 0.0;
     bool m_first = true;
 };
+
+// The first time from `fromS` on, at most `longest`, at which `beyond(s)` holds, for a
+// `beyond` that tells whether something will have moved beyond its limit s seconds on:
+// searched in steps of a tenth of the time ahead (none below a tenth of a second), then
+// narrowed to a sixteenth of the step.
+template<typename Beyond>
+double firstAheadS(Beyond&& beyond, double fromS, double longest)
+{
+    constexpr double shortest = 0.1;
+    constexpr double share = 0.1;
+    constexpr int halvings = 4;
+    if (!(fromS < longest) || beyond(fromS))
+        return std::min(fromS, longest);
+    for (double before = fromS; before < longest;) {
+        double after = std::min(before + std::max(shortest, share * before), longest);
+        if (!beyond(after)) {
+            before = after;
+            continue;
+        }
+        for (int i = 0; i < halvings; ++i) {
+            const double middle = (before + after) / 2;
+            (beyond(middle) ? after : before) = middle;
+        }
+        return after;
+    }
+    return longest;
+}
 
 }

@@ -40,15 +40,35 @@ FidgetKind fidgetKindOf(double u)
 
 }
 
+namespace {
+
+// The breath's rise and fall at `clockS` seconds of its clock, -1..1.
+double breathAt(double clockS)
+{
+    return std::sin(0.24 * twoPi * clockS);
+}
+
+// The breath on the lids at `clockS`.
+double lidBreathLeft(double clockS)
+{
+    return 0.014 * std::sin(0.19 * twoPi * clockS);
+}
+
+double lidBreathRight(double clockS)
+{
+    return 0.014 * std::sin(0.23 * twoPi * clockS + 1.4);
+}
+
+}
+
 void Breath::step(double dt, EyeDrive& drive)
 {
     m_clockS += dt;
-    const double t = m_clockS * twoPi;
-    const double s = std::sin(0.24 * t);
+    const double s = breathAt(m_clockS);
     drive.setSquash(drive.squash() * (1 + 0.012 * s));
     drive.setBodyOffset(drive.bodyOffset() + QPointF(0, 0.008 * s));
-    drive.setLidLeft(drive.lidLeft() + 0.014 * std::sin(0.19 * t));
-    drive.setLidRight(drive.lidRight() + 0.014 * std::sin(0.23 * t + 1.4));
+    drive.setLidLeft(drive.lidLeft() + lidBreathLeft(m_clockS));
+    drive.setLidRight(drive.lidRight() + lidBreathRight(m_clockS));
     if (m_boop > 0.01) {
         drive.setLidLeft(drive.lidLeft() + 0.4 * m_boop);
         drive.setLidRight(drive.lidRight() + 0.4 * m_boop);
@@ -59,19 +79,47 @@ void Breath::step(double dt, EyeDrive& drive)
     drive.setLidRight(std::clamp(drive.lidRight(), 0.0, 1.0));
 }
 
-void Fidget::step(double dt, double excitement, bool asleep, bool idle, Random& random, Pose& pose)
+void Breath::ahead(double laterS, Pose& pose) const
 {
-    const double x = excitement;
-    m_clockS += dt * (1 + 1.5 * x);
-    const double t = m_clockS * twoPi;
-    const double e = (idle ? 1.0 : 0.4) * (asleep ? 0.35 : 1.0);
+    const double later = m_clockS + laterS;
+    const double s = breathAt(m_clockS);
+    const double then = breathAt(later);
+    const double lidLeft = pose[Channel::eyeCloseLeft];
+    const double lidRight = pose[Channel::eyeCloseRight];
+    pose.set(Channel::eyeSquash, pose[Channel::eyeSquash] / (1 + 0.012 * s) * (1 + 0.012 * then));
+    pose.add(Channel::bodyOffsetY, 0.008 * (then - s));
+    // A lid the step held at open or shut stays there.
+    if (lidLeft > 0 && lidLeft < 1)
+        pose.set(Channel::eyeCloseLeft, std::clamp(lidLeft + lidBreathLeft(later) - lidBreathLeft(m_clockS), 0.0, 1.0));
+    if (lidRight > 0 && lidRight < 1)
+        pose.set(Channel::eyeCloseRight, std::clamp(lidRight + lidBreathRight(later) - lidBreathRight(m_clockS), 0.0, 1.0));
+}
 
+void Fidget::sway(double clockS, double sign, Pose& pose) const
+{
+    const double x = m_excitement;
+    const double t = clockS * twoPi;
+    const double e = sign * m_strength;
     const double f = 0.07 * e * (1 + 0.4 * x);
     pose.add(Channel::armLeft, f * (0.6 * std::sin(0.13 * t + 0.3) + 0.4 * std::sin(0.29 * t + 1.9)));
     pose.add(Channel::armRight, f * (0.6 * std::sin(0.11 * t + 2.2) + 0.4 * std::sin(0.31 * t + 0.7)));
     pose.add(Channel::tail, 0.16 * e * (1 + 1.5 * x) * (0.6 * std::sin(0.17 * t + 1.1) + 0.4 * std::sin(0.07 * t)));
     pose.add(Channel::earLeft, 0.06 * e * (1 + x) * std::sin(0.19 * t + 0.5));
     pose.add(Channel::earRight, 0.06 * e * (1 + x) * std::sin(0.23 * t + 2.6));
+}
+
+void Fidget::ahead(double laterS, Pose& pose) const
+{
+    sway(m_clockS, -1, pose);
+    sway(m_clockS + laterS * (1 + 1.5 * m_excitement), 1, pose);
+}
+
+void Fidget::step(double dt, double excitement, bool asleep, bool idle, Random& random, Pose& pose)
+{
+    m_excitement = excitement;
+    m_clockS += dt * (1 + 1.5 * excitement);
+    m_strength = (idle ? 1.0 : 0.4) * (asleep ? 0.35 : 1.0);
+    sway(m_clockS, 1, pose);
 
     m_waitS -= dt;
     if (m_leftS <= 0 && m_waitS <= 0) {

@@ -21,6 +21,8 @@ public:
     [[nodiscard]] double boopAmount() const { return m_boop; }
     // Breathes into the drive, fades the pulse and keeps the lids in 0..1.
     void step(double dt, EyeDrive& drive);
+    // Moves a pose it breathed into on by `laterS` seconds of its breath (the pulse left as it is).
+    void ahead(double laterS, Pose& pose) const;
 
 private:
     double m_clockS = 0;
@@ -43,11 +45,19 @@ public:
     // Seconds until the next fidget is rolled for; the one under way and the sway move on
     // by themselves meanwhile.
     [[nodiscard]] double dueInS() const { return std::max({ 0.0, m_leftS, m_waitS }); }
+    // Moves a pose it swayed on by `laterS` seconds of its sway, as of the last step (a
+    // fidget under way left as it is).
+    void ahead(double laterS, Pose& pose) const;
 
 private:
     void play(double asleepDamp, Pose& pose) const;
+    // Adds the sway at `clockS` of its clock, `sign` times, to `pose`.
+    void sway(double clockS, double sign, Pose& pose) const;
 
     double m_clockS = 0;
+    // The last step's excitement and the sway's strength for it.
+    double m_excitement = 0;
+    double m_strength = 0;
     double m_waitS = 2.5;
     double m_leftS = 0;
     FidgetKind m_kind = FidgetKind::armLeft;

@@ -349,6 +349,13 @@ void EyesModel::advance(double dt)
     m_ease.apply(m_drive.pose, restart, dt);
 }
 
+void EyesModel::poseAhead(double laterS, Pose& out) const
+{
+    out.copyFrom(m_drive.pose);
+    m_body.breath.ahead(laterS, out);
+    m_body.fidget.ahead(laterS, out);
+}
+
 double EyesModel::dueInS() const
 {
     const bool asleep = mood() == EyeMood::asleep;

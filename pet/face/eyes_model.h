@@ -102,6 +102,9 @@ public:
     // bubble come, under way or gone, an hour its mood may turn at. Its steady motions
     // (breath, sway, a bubble's swell) are not told: the owner weighs them as they are drawn.
     [[nodiscard]] double dueInS() const;
+    // The pose `laterS` seconds on as its steady motions (breath, sway) will have moved it,
+    // all else as it is now, into `out`.
+    void poseAhead(double laterS, Pose& out) const;
     void trigger(EyeGesture gesture);
     // Catches the model's clock up with the wall clock and follows a change of pet.
     void syncPet();

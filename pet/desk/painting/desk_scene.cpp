@@ -184,6 +184,37 @@ void DeskScene::look(const DeskSceneFrame& frame, RigLook& out)
     m_lookCanvas.end();
 }
 
+const Pose& DeskScene::lookAhead(const DeskSceneFrame& frame, double laterS, std::span<const double> drift, RigLook& out)
+{
+    out.count = 0;
+    if (!frame.model)
+        return m_ahead.pose;
+    const EyeDrive& drive = frame.model->drive();
+    m_ahead.copyFrom(drive);
+    frame.model->poseAhead(laterS, m_ahead.pose);
+    m_ahead.time = drive.time + laterS;
+    m_ahead.phase = drive.phase + drive.excitement * laterS;
+    for (std::size_t i = 0; i < std::min(drift.size(), channelCount); ++i) {
+        if (std::isfinite(drift[i]) && drift[i] != 0)
+            m_ahead.pose.add(static_cast<Channel>(i), drift[i] * laterS);
+    }
+    // Drawn in the face's steps, as the pet now is.
+    const PetPicture now = pictureOf(frame, std::nullopt);
+    m_grid.snap(m_ahead, m_aheadDrawn);
+    const PetPicture ahead { .config = now.config,
+        .drive = m_aheadDrawn,
+        .gazeLeft = now.gazeLeft,
+        .gazeRight = now.gazeRight,
+        .visitorAmount = now.visitorAmount,
+        .visitorOnLeft = now.visitorOnLeft };
+    m_lookCanvas.beginTransformsOnly();
+    m_lookCanvas.translate(-frame.windowTopLeft);
+    enterPet(m_lookCanvas, frame);
+    EyeScene::look(m_lookCanvas, QSizeF(frame.size, frame.size), paramsOf(ahead), out);
+    m_lookCanvas.end();
+    return m_ahead.pose;
+}
+
 void DeskScene::paintPetAtRest(Canvas& canvas, double size, const EyeConfig& config)
 {
     paintPet(canvas, size, PetPicture { .config = config, .drive = restDrive() });

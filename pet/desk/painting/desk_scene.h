@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pet/core/eye_drive.h"
 #include "pet/core/face_prop.h"
 #include "pet/core/eye_drive.h"
 #include "pet/desk/painting/face_grid.h"
@@ -164,6 +165,10 @@ public:
     [[nodiscard]] const std::bitset<PieceSteps::maxParts>& shiftedParts(const EyeConfig& config);
     // Where the pet's sprites land in this frame, in window points; paints nothing.
     void look(const DeskSceneFrame& frame, RigLook& out);
+    // Where they will land `laterS` seconds on, and the pose then: the scene's time and the
+    // pose's steady motions moved on (see EyesModel::poseAhead), and each channel besides
+    // at its `drift` a second (one a channel; fewer leave the rest as they are).
+    const Pose& lookAhead(const DeskSceneFrame& frame, double laterS, std::span<const double> drift, RigLook& out);
     // Whether the drawing of a pet of these settings changes with time by itself besides
     // its sprites (a bob, a waving hem, stars turning in its eyes): drawn at rest at two
     // moments apart, once per settings and size.
@@ -213,6 +218,9 @@ private:
     FaceUnderlay m_underlay;
     // Follows the transforms of a paint without painting.
     Canvas m_lookCanvas;
+    // The drive a look ahead reads, and as it is drawn.
+    EyeDrive m_ahead;
+    EyeDrive m_aheadDrawn;
     // What `movesByItself` found, and for what size; none since the settings changed.
     std::optional<bool> m_moves;
     double m_movesSize = 0;

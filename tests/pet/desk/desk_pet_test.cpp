@@ -12,9 +12,11 @@
 #include "toolkit/inked_bounds.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <vector>
 
 namespace pemmo {
 namespace {
@@ -257,6 +259,64 @@ TEST_F(DeskPetTest, ASettledSpeechBubbleIsNotPaintedAgainEveryFrame)
     }
     EXPECT_GT(settledFrames, 30);
     EXPECT_LT(settledPaints, settledFrames / 2) << settledPaints << " of " << settledFrames;
+}
+
+// A sleeping pet is stepped when something it draws is due to have moved by its threshold
+// (its breath, the sway of a limb, a dream cloud's bob), as what it draws will be then tells,
+// not guessed from how fast it moved: over a long nap, on the pacer's own deadlines, at most
+// one step in ten paints nothing, or one in two seconds for a pet stepped less often than
+// that (the face's own times, a fidget rolled, come besides); and every pixel that changed
+// lies in an area painted again.
+TEST_F(DeskPetTest, ASleepingPetStepsWhenADrawnChangeIsDue)
+{
+    constexpr std::int64_t napUs = 60'000'000;
+    for (const EyeStyle style : { EyeStyle::marmalade4, EyeStyle::googly, EyeStyle::chick2, EyeStyle::valentine }) {
+        DeskPet& pet = startPet(style);
+        pet.roam().put(500, 300);
+        pet.model().desk.dozing = true;
+        pet.repace();
+        // Into the nap: the yawn, the lids falling.
+        runFrames(8000, 50);
+        ASSERT_EQ(pet.pace(), Pace::asleep) << styleId(style);
+        QRegion repainted;
+        int asked = 0;
+        QObject::connect(&pet, &DeskPet::repaintNeeded, [&](const QRect& area) {
+            repainted += area;
+            ++asked;
+        });
+        QImage before = painted();
+        std::vector<bool> changed(static_cast<std::size_t>(before.width() * before.height()));
+        int steps = 0;
+        int empty = 0;
+        const std::int64_t end = m_clock.monotonicUs() + napUs;
+        while (m_clock.monotonicUs() < end) {
+            const std::int64_t waitUs = std::max<std::int64_t>(pet.nextStepUs() - m_clock.monotonicUs(), 0);
+            m_timers.advance((waitUs + 999) / 1000);
+            const int askedBefore = asked;
+            pet.step();
+            ++steps;
+            empty += asked == askedBefore ? 1 : 0;
+            const QImage after = painted();
+            for (int y = 0; y < after.height(); ++y) {
+                const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+                const auto* is = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+                for (int x = 0; x < after.width(); ++x) {
+                    if (was[x] != is[x])
+                        changed[static_cast<std::size_t>(y * after.width() + x)] = true;
+                }
+            }
+            before = after;
+        }
+        EXPECT_LE(empty, std::max(steps / 10, static_cast<int>(napUs / 2'000'000)))
+            << styleId(style) << ": " << empty << " of " << steps << " steps painted nothing";
+        int missed = 0;
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x)
+                missed += changed[static_cast<std::size_t>(y * before.width() + x)] && !repainted.contains(QPoint(x, y)) ? 1 : 0;
+        }
+        EXPECT_EQ(missed, 0) << styleId(style) << ": pixels changed where nothing was painted again";
+        m_pet.reset();
+    }
 }
 
 TEST_F(DeskPetTest, AThrowLeavesTracesThatCostNothingOnceGone)
