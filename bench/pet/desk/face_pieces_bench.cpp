@@ -4,9 +4,10 @@
 // each step; the first seconds, while its appearances are first drawn, are left out.
 // Counters, per step: "face" the pieces drawn directly (eyes, mouth, brows, the body) drawn
 // anew, "eyes" the eyes among them, "sprites" the sprites drawn anew; "steps_s" the steps a
-// second of the pet's time. Each face piece drawn anew is also told by the values its key
-// reads that its part had not been drawn at before (a channel by its index, the pupils, its
-// place within a pixel), or "mixed" where it had been drawn at each, only not together.
+// second of the pet's time. Each face piece drawn anew is also told, on the error stream, by
+// the values its key reads (a channel by its index, the pupils, its place within a pixel) in
+// which it differs from the nearest appearance of its part drawn before, by part kind (the
+// times are mostly that telling's).
 
 #include "bench/support/gui_bench.h"
 #include "pet/core/eye_drive.h"
@@ -32,7 +33,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -86,11 +86,10 @@ Fields fieldsOf(const Part& part, const EyesModel& model, const FaceGrid& grid, 
         if (read.test(i))
             fields["channel " + std::to_string(i)] = stepOf(pose[static_cast<Channel>(i)], steps.channels[i]);
     }
+    // An eye follows its own pupil.
     if (part.kind == PartKind::eyeLeft || part.kind == PartKind::eyeRight) {
-        const QPointF left = grid.snapPupil(model.gaze().pupilLeft());
-        const QPointF right = grid.snapPupil(model.gaze().pupilRight());
-        fields["pupil left"] = stepOf(left.x(), steps.pupil) * 10'000 + stepOf(left.y(), steps.pupil);
-        fields["pupil right"] = stepOf(right.x(), steps.pupil) * 10'000 + stepOf(right.y(), steps.pupil);
+        const QPointF pupil = grid.snapPupil(part.kind == PartKind::eyeLeft ? model.gaze().pupilLeft() : model.gaze().pupilRight());
+        fields["pupil"] = stepOf(pupil.x(), steps.pupil) * 10'000 + stepOf(pupil.y(), steps.pupil);
     }
     const double eighths = 1 / steps.pixel;
     fields["place in pixel"] = std::llround((origin.x() - std::floor(origin.x())) * eighths) * 100
@@ -142,22 +141,32 @@ public:
     std::map<std::string, std::int64_t> why;
 
 private:
+    // Tells the fields in which the piece differs from the nearest appearance of its part
+    // drawn before (the fewest fields apart), or "first" for its part's first.
     void tell(const RigPiece& piece, const Part& part)
     {
-        m_grid.fit(DeskScene::restUnit(m_pet->model().config, m_pet->stage().size()), m_pet->stage().size());
+        m_grid.fit(DeskScene::restFace(m_pet->model().config, m_pet->stage().size()));
         const Fields now = fieldsOf(part, m_pet->model(), m_grid, m_pictures.steps(), piece.origin);
-        auto& shown = m_shown[piece.part];
-        bool any = false;
-        for (const auto& [field, value] : now) {
-            if (!shown[field].contains(value)) {
-                ++why["part " + std::to_string(static_cast<int>(part.kind)) + " " + field];
-                any = true;
+        std::vector<Fields>& drawn = m_drawn[piece.part];
+        const std::string kind = "part " + std::to_string(static_cast<int>(part.kind)) + " ";
+        const Fields* nearest = nullptr;
+        std::size_t fewest = 0;
+        for (const Fields& before : drawn) {
+            std::size_t apart = 0;
+            for (const auto& [field, value] : now)
+                apart += before.contains(field) && before.at(field) == value ? 0 : 1;
+            if (!nearest || apart < fewest) {
+                nearest = &before;
+                fewest = apart;
             }
         }
-        if (!any)
-            ++why["part " + std::to_string(static_cast<int>(part.kind)) + " mixed"];
-        for (const auto& [field, value] : now)
-            shown[field].insert(value);
+        if (!nearest)
+            ++why[kind + "first"];
+        for (const auto& [field, value] : now) {
+            if (nearest && (!nearest->contains(field) || nearest->at(field) != value))
+                ++why[kind + field];
+        }
+        drawn.push_back(now);
     }
 
     FrameClock m_clock;
@@ -169,7 +178,7 @@ private:
     FaceGrid m_grid;
     NoPictures m_kept;
     DeskPictures m_pictures { m_kept };
-    std::map<int, std::map<std::string, std::set<std::int64_t>>> m_shown;
+    std::map<int, std::vector<Fields>> m_drawn;
 };
 
 void restPieces(benchmark::State& state, EyeStyle style)

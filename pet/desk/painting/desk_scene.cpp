@@ -450,7 +450,7 @@ const std::bitset<PieceSteps::maxParts>& DeskScene::shiftedParts(const EyeConfig
     const Rig& rig = procedural::rigFor(spec);
     EyeDrive still;
     putAtRest(still, 0.0);
-    const double unit = restUnit(config, shiftMeasureSize);
+    const double unit = restFace(config, shiftMeasureSize).unit;
     if (!(unit > 0))
         return *m_shifted;
     EyeDrive moved;
@@ -464,12 +464,11 @@ const std::bitset<PieceSteps::maxParts>& DeskScene::shiftedParts(const EyeConfig
     return *m_shifted;
 }
 
-double DeskScene::restUnit(const EyeConfig& config, double size)
+FaceFrame DeskScene::restFace(const EyeConfig& config, double size)
 {
     const EyeDrive& rest = restDrive();
     return FaceFrame::of(QSizeF(size, size), paramsOf(PetPicture { .config = config, .drive = rest }), config,
-        styleSpec(config.style), rest.pose)
-        .unit;
+        styleSpec(config.style), rest.pose);
 }
 
 QImage DeskScene::partAlone(const EyeConfig& config, double size, const EyeDrive& drive, std::size_t part)
@@ -501,7 +500,7 @@ PetPicture DeskScene::pictureOf(const DeskSceneFrame& frame, const std::optional
 {
     const EyesModel& model = *frame.model;
     if (m_gridSize != frame.size) {
-        m_grid.fit(restUnit(model.config, frame.size), frame.size);
+        m_grid.fit(restFace(model.config, frame.size));
         m_gridSize = frame.size;
     }
     m_grid.snap(model.drive(), m_drawn);

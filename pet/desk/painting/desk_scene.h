@@ -11,6 +11,7 @@
 #include "pet/desk/painting/saying_painter.h"
 #include "pet/rig/eye_scene.h"
 #include "pet/rig/eye_scene_params.h"
+#include "pet/rig/face_frame.h"
 #include "pet/rig/face_underlay.h"
 #include "pet/rig/part_reach.h"
 #include "toolkit/canvas.h"
@@ -180,8 +181,8 @@ public:
     // The farthest a pet of these settings draws from its square's centre, points: measured
     // at rest and with its limbs, ears and tail stretched, with room for the moves between.
     [[nodiscard]] static double measureExtent(const EyeConfig& config, double size);
-    // The units, points, a pet of these settings and side lays its face out in at rest.
-    [[nodiscard]] static double restUnit(const EyeConfig& config, double size);
+    // How a pet of these settings and side lays its face out at rest, points.
+    [[nodiscard]] static FaceFrame restFace(const EyeConfig& config, double size);
     // Whether the pose shows a wish, which then hides the speech bubble.
     [[nodiscard]] static bool isWishing(const EyesModel& model);
 

@@ -1,24 +1,38 @@
 #include "pet/desk/painting/face_grid.h"
 
 #include "pet/core/eye_drive.h"
+#include "pet/rig/face_frame.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace pemmo {
 
 namespace {
 
-// What the face's parts draw from and how the features turn: nothing of the body's place,
-// scale, stretch or limbs.
-constexpr auto faceChannels = std::to_array<Channel>({ Channel::eyeCloseLeft, Channel::eyeCloseRight,
-    Channel::eyeTilt, Channel::eyeHood, Channel::eyeWidthLeft, Channel::eyeWidthRight, Channel::eyeHeightLeft,
-    Channel::eyeHeightRight, Channel::eyeSquash, Channel::eyeCaretLeft, Channel::eyeCaretRight, Channel::eyeMotif,
-    Channel::irisMotif, Channel::pupilScale, Channel::irisScale, Channel::gazeX, Channel::gazeY, Channel::gazeWeight,
-    Channel::browAmount, Channel::browAngle, Channel::mouthShape, Channel::blush, Channel::whiskerLift, Channel::headTilt });
-
-// Where the body and the features stand.
+// What the eyes draw from: amounts of none to all that move an edge across an eye, and
+// factors of its size.
+constexpr auto eyeAmounts = std::to_array<Channel>({ Channel::eyeCloseLeft, Channel::eyeCloseRight, Channel::eyeHood,
+    Channel::eyeCaretLeft, Channel::eyeCaretRight });
+constexpr auto eyeFactors = std::to_array<Channel>({ Channel::eyeWidthLeft, Channel::eyeWidthRight,
+    Channel::eyeHeightLeft, Channel::eyeHeightRight, Channel::eyeSquash, Channel::pupilScale, Channel::irisScale });
+// Amounts of the rest of the face, which reach about as far as its unit.
+constexpr auto faceAmounts = std::to_array<Channel>(
+    { Channel::eyeMotif, Channel::irisMotif, Channel::browAmount, Channel::mouthShape, Channel::blush, Channel::whiskerLift });
+// Gazes and turns, in units and radians at the unit's reach.
+constexpr auto faceOffsets = std::to_array<Channel>(
+    { Channel::eyeTilt, Channel::gazeX, Channel::gazeY, Channel::gazeWeight, Channel::browAngle, Channel::headTilt });
+// Where the body and the features stand, in units.
 constexpr auto placeChannels = std::to_array<Channel>({ Channel::bodyOffsetX, Channel::bodyOffsetY,
     Channel::featureOffsetX, Channel::featureOffsetY });
+
+// Steps of an amount that moves an edge across `reach` points. Both ends are kept exactly:
+// a lid shut all the way draws shut.
+double amountStep(double reach)
+{
+    return 1 / std::ceil(2 * reach / FaceGrid::stepPoints);
+}
 
 double onStep(double value, double step)
 {
@@ -29,31 +43,24 @@ double onStep(double value, double step)
 
 }
 
-void FaceGrid::fit(double unit, double size)
+void FaceGrid::fit(const FaceFrame& rest)
 {
     m_steps = {};
     m_pupil = 0;
-    if (!(unit > 0) || !(size > 0) || !std::isfinite(unit) || !std::isfinite(size))
+    const double unit = rest.unit;
+    // A lid moves its edge across an eye's height; an eye's size moves its edge at its
+    // radius, its lashes and glows twice as far at most.
+    const double eye = rest.eyeRadius;
+    if (!(unit > 0) || !std::isfinite(unit) || !(eye > 0) || !std::isfinite(eye))
         return;
-    for (const Channel channel : faceChannels) {
-        double step = 0;
-        switch (kindOf(channel)) {
-        case ChannelKind::offset:
-            // Gazes and turns, in units and radians at the eyes' reach.
-            step = stepPoints / unit;
-            break;
-        case ChannelKind::scale:
-            // Factors, weighed as far out as the pet reaches.
-            step = stepPoints / (size / 2);
-            break;
-        default:
-            // Amounts of none to all that move an edge across an eye. Both ends are kept
-            // exactly: a lid shut all the way draws shut.
-            step = 1 / std::ceil(2 * unit / stepPoints);
-            break;
-        }
-        m_steps[indexOf(channel)] = step;
-    }
+    for (const Channel channel : eyeAmounts)
+        m_steps[indexOf(channel)] = amountStep(eye);
+    for (const Channel channel : eyeFactors)
+        m_steps[indexOf(channel)] = stepPoints / std::min(2 * eye, rest.size.width() / 2);
+    for (const Channel channel : faceAmounts)
+        m_steps[indexOf(channel)] = amountStep(unit);
+    for (const Channel channel : faceOffsets)
+        m_steps[indexOf(channel)] = stepPoints / unit;
     for (const Channel channel : placeChannels)
         m_steps[indexOf(channel)] = placePoints / unit;
     m_pupil = stepPoints / unit;

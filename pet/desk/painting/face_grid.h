@@ -9,6 +9,7 @@
 namespace pemmo {
 
 class EyeDrive;
+struct FaceFrame;
 
 // The face as the desk shows it: its lids, squash, pupils and the like each in steps that
 // move the drawing by half a point, finer than the desk repaints for, and the body and the
@@ -21,8 +22,8 @@ public:
     static constexpr double stepPoints = 0.5;
     static constexpr double placePoints = 1;
 
-    // The steps for a pet of this side whose face is laid out in units of `unit` points.
-    void fit(double unit, double size);
+    // The steps for a pet whose face lies at rest as `rest` lays it out, points.
+    void fit(const FaceFrame& rest);
     // `drive` with the face's values in their steps, written to `out`.
     void snap(const EyeDrive& drive, EyeDrive& out) const;
     // A pupil's offset (eye radii) in its step.

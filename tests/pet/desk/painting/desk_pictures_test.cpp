@@ -197,7 +197,7 @@ TEST_F(DeskPicturesTest, AFaceNearlyWhereItWasIsDrawnAsItWas)
         look::loadPictures(style);
         Desk desk(style, 1.0);
         FaceGrid grid;
-        grid.fit(DeskScene::restUnit(desk.face.model.config, petSize), petSize);
+        grid.fit(DeskScene::restFace(desk.face.model.config, petSize));
         constexpr auto nudged = std::to_array<Channel>(
             { Channel::eyeCloseLeft, Channel::eyeCloseRight, Channel::eyeSquash, Channel::gazeX, Channel::bodyOffsetY });
         for (const std::string_view pose : { "rest", "blink", "left" }) {
@@ -240,6 +240,7 @@ TEST_F(DeskPicturesTest, TheFaceInItsStepsLooksAsTheFaceItStandsFor)
             // Between the face's steps.
             live.add(Channel::eyeCloseLeft, 0.013);
             live.add(Channel::eyeSquash, 0.011);
+            live.add(Channel::eyeWidthRight, 0.012);
             (void)desk.composed();
             const EyesModel& model = desk.face.model;
             QImage exact(view, QImage::Format_ARGB32_Premultiplied);
