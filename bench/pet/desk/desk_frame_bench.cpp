@@ -19,6 +19,7 @@
 // share of such steps, "own_us" the CPU time of any step less that of its paints, and
 // "steps_s" the steps a second of the pet's time.
 
+#include "bench/support/desk_stand_ins.h"
 #include "bench/support/gui_bench.h"
 #include "bench/support/pictures_arrived.h"
 #include "pet/desk/desk_pet.h"
@@ -48,34 +49,13 @@
 namespace {
 
 using namespace pemmo;
+using bench::FrameClock;
+using bench::NoPictures;
 
 constexpr double petSize = 240;
 constexpr QSize view(1280, 800);
 constexpr std::int64_t restStepUs = 33'333;
 constexpr std::int64_t movingStepUs = 16'667;
-
-// A clock the benchmark moves by whole frames.
-class FrameClock final : public Clock {
-public:
-    std::int64_t nowMs() const override { return 1'700'000'000'000 + m_us / 1000; }
-    std::int64_t monotonicMs() const override { return m_us / 1000; }
-    std::int64_t monotonicUs() const override { return m_us; }
-    void advance(std::int64_t us) { m_us += us; }
-
-private:
-    std::int64_t m_us = 0;
-};
-
-// Kept pictures that keep nothing: the X server's part of a composed frame.
-class NoPictures final : public KeptPictures {
-public:
-    Id keep(const QImage&) override { return ++m_next; }
-    void drop(Id) override { }
-    void compose(const QRect&, std::span<const Laid>) override { }
-
-private:
-    Id m_next = none;
-};
 
 // How the desk window shows the pet: painted on the client, or composed from kept pictures.
 enum class Shown : std::uint8_t { drawn, composed };

@@ -9,6 +9,7 @@
 // which it differs from the nearest appearance of its part drawn before, by part kind (the
 // times are mostly that telling's).
 
+#include "bench/support/desk_stand_ins.h"
 #include "bench/support/gui_bench.h"
 #include "pet/core/eye_drive.h"
 #include "pet/desk/desk_pet.h"
@@ -39,30 +40,11 @@
 namespace {
 
 using namespace pemmo;
+using bench::FrameClock;
+using bench::NoPictures;
 
 constexpr QSize view(1280, 800);
 constexpr std::int64_t settleUs = 20'000'000;
-
-class FrameClock final : public Clock {
-public:
-    std::int64_t nowMs() const override { return 1'700'000'000'000 + m_us / 1000; }
-    std::int64_t monotonicMs() const override { return m_us / 1000; }
-    std::int64_t monotonicUs() const override { return m_us; }
-    void advance(std::int64_t us) { m_us += us; }
-
-private:
-    std::int64_t m_us = 0;
-};
-
-class NoPictures final : public KeptPictures {
-public:
-    Id keep(const QImage&) override { return ++m_next; }
-    void drop(Id) override { }
-    void compose(const QRect&, std::span<const Laid>) override { }
-
-private:
-    Id m_next = none;
-};
 
 // What one face piece's key reads, each value in its step: the channels, the pupils, and
 // where it lies within a pixel.

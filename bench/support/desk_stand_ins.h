@@ -1,0 +1,34 @@
+#pragma once
+
+#include "toolkit/clock.h"
+#include "toolkit/kept_pictures.h"
+
+#include <cstdint>
+#include <span>
+
+namespace pemmo::bench {
+
+// A clock the benchmark moves by whole frames.
+class FrameClock final : public Clock {
+public:
+    std::int64_t nowMs() const override { return 1'700'000'000'000 + m_us / 1000; }
+    std::int64_t monotonicMs() const override { return m_us / 1000; }
+    std::int64_t monotonicUs() const override { return m_us; }
+    void advance(std::int64_t us) { m_us += us; }
+
+private:
+    std::int64_t m_us = 0;
+};
+
+// Kept pictures that keep nothing: the X server's part of a composed frame.
+class NoPictures final : public KeptPictures {
+public:
+    Id keep(const QImage&) override { return ++m_next; }
+    void drop(Id) override { }
+    void compose(const QRect&, std::span<const Laid>) override { }
+
+private:
+    Id m_next = none;
+};
+
+}
