@@ -1162,7 +1162,7 @@ QRect DeskPet::paintOn(DeskPicture& picture, Canvas& canvas, const QRect& area)
 void DeskPet::layPictures(DeskPictures& pictures, double pixelRatio)
 {
     const DeskSceneFrame frame = sceneFrame();
-    pictures.lay(m_scene, frame, pixelRatio, deskPieceSteps(m_scene, frame, pixelRatio));
+    pictures.lay(m_scene, frame, pixelRatio, deskPieceSteps(m_scene, frame, pixelRatio, m_gate.limits()));
 }
 
 QPointF DeskPet::petTopLeft() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pet/desk/repaint_gate.h"
 #include "pet/rig/piece_key.h"
 
 namespace pemmo {
@@ -12,5 +13,8 @@ struct DeskSceneFrame;
 // a point, these by a share of a device pixel (DeskPictures::stepPx), so that pictures laid
 // together look as the pet drawn in one go.
 [[nodiscard]] PieceSteps deskPieceSteps(DeskScene& scene, const DeskSceneFrame& frame, double pixelRatio);
+// The same from the gate's limits for the pet's size, as a gate fitted to it keeps them.
+[[nodiscard]] PieceSteps deskPieceSteps(
+    DeskScene& scene, const DeskSceneFrame& frame, double pixelRatio, const RepaintGate::Limits& limits);
 
 }

@@ -69,6 +69,8 @@ public:
 
     // Thresholds for a pet of this size and eye radius, points.
     void fit(double size, double eyeRadius);
+    // The thresholds it was fitted with.
+    [[nodiscard]] Limits limits() const { return { m_channelLimits, m_pupilLimit }; }
     // Device pixels per point: the pet's place and turn count once they move one.
     void setPixelRatio(double ratio);
     // One step's state: the pose, the pupils (eye units), where the sprites land (window

@@ -359,5 +359,18 @@ TEST_F(DeskPicturesTest, ABobbingBodyDrawsEachPieceOnceForEachPlaceWithinAPixel)
     EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare);
 }
 
+// The steps a frame is laid in come from the repaint gate's limits as it was fitted to the
+// pet, without working them out again at every frame: they are the same.
+TEST_F(DeskPicturesTest, TheStepsFromAFittedGateAreThoseOfThePet)
+{
+    for (const double ratio : { 1.0, 2.0 }) {
+        Desk desk(EyeStyle::marmalade4, ratio);
+        RepaintGate gate;
+        gate.fit(petSize, pet_stage::deskEyeRadius(desk.face.model.config, petSize));
+        EXPECT_EQ(deskPieceSteps(desk.scene, desk.frame, ratio, gate.limits()), deskPieceSteps(desk.scene, desk.frame, ratio))
+            << ratio;
+    }
+}
+
 }
 }
