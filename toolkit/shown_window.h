@@ -24,7 +24,8 @@ public:
     virtual void show(const QImage& picture, const QRect& pixels, QPoint at) = 0;
     // Makes `pixels` (device pixels) of the window clear.
     virtual void clear(const QRect& pixels) = 0;
-    // Shows only `region` (device pixels) of the top-level window; all of it for none.
+    // Shows only `region` (device pixels) of the top-level window; all of it for none. What
+    // the shape takes in is the caller's to draw, in the same frame: it brings no expose.
     virtual void shape(const std::optional<QRegion>& region) = 0;
     // What is queued from here until `flush` is carried out with the display's other
     // clients held off: nobody sees the window between its requests.

@@ -6,20 +6,21 @@
 
 namespace pemmo {
 
-void setX11BoundingRegion(xcb_connection_t* connection, std::uint32_t window, const QRegion& region)
+unsigned int setX11BoundingRegion(xcb_connection_t* connection, std::uint32_t window, const QRegion& region)
 {
     std::vector<xcb_rectangle_t> rects;
     rects.reserve(static_cast<std::size_t>(region.rectCount()));
     for (const QRect& r : region)
         rects.push_back({ static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
             static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height()) });
-    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
-        static_cast<std::uint32_t>(rects.size()), rects.data());
+    return xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+        static_cast<std::uint32_t>(rects.size()), rects.data())
+        .sequence;
 }
 
-void clearX11BoundingShape(xcb_connection_t* connection, std::uint32_t window)
+unsigned int clearX11BoundingShape(xcb_connection_t* connection, std::uint32_t window)
 {
-    xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, XCB_NONE);
+    return xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, XCB_NONE).sequence;
 }
 
 }

@@ -10,9 +10,9 @@ namespace pemmo {
 
 // Shows only `region` (device pixels of the window) of an X window: everything else shows
 // the windows below, even where the window would paint. An empty region shows nothing.
-// Queued; the caller flushes.
-void setX11BoundingRegion(xcb_connection_t* connection, std::uint32_t window, const QRegion& region);
-// The whole window shows again. Queued; the caller flushes.
-void clearX11BoundingShape(xcb_connection_t* connection, std::uint32_t window);
+// Queued; the caller flushes. Returns the request's sequence number.
+unsigned int setX11BoundingRegion(xcb_connection_t* connection, std::uint32_t window, const QRegion& region);
+// The whole window shows again. Queued; the caller flushes. Returns the request's sequence number.
+unsigned int clearX11BoundingShape(xcb_connection_t* connection, std::uint32_t window);
 
 }

@@ -3,6 +3,8 @@
 #include "toolkit/x11_bounding_shape.h"
 #include "toolkit/x11_connection.h"
 
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -86,10 +88,14 @@ X11ShownWindow::X11ShownWindow(const Made&, xcb_connection_t* connection, std::u
     // The request's own header takes 24 bytes of the longest request the server takes.
     const std::size_t longest = std::size_t { xcb_get_maximum_request_length(connection) } * 4;
     m_requestBytes = longest > 24 ? longest - 24 : 0;
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installNativeEventFilter(this);
 }
 
 X11ShownWindow::~X11ShownWindow()
 {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeNativeEventFilter(this);
     // The window may be gone with its connection's last events: the context is the
     // connection's, and goes with it otherwise.
     if (xcb_connection_has_error(m_connection) != 0)
@@ -140,10 +146,29 @@ void X11ShownWindow::clear(const QRect& pixels)
 
 void X11ShownWindow::shape(const std::optional<QRegion>& region)
 {
-    if (region)
-        setX11BoundingRegion(m_connection, m_topLevel, *region);
-    else
-        clearX11BoundingShape(m_connection, m_topLevel);
+    // An expose the server sends while it carries out a request bears that request's number.
+    const unsigned int sequence
+        = region ? setX11BoundingRegion(m_connection, m_topLevel, *region) : clearX11BoundingShape(m_connection, m_topLevel);
+    m_shaping[m_shapings++ % m_shaping.size()]
+        = Shaping { .sequence = static_cast<std::uint16_t>(sequence), .at = std::chrono::steady_clock::now() };
+}
+
+bool X11ShownWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (m_shapings == 0 || eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_EXPOSE)
+        return false;
+    const auto* expose = static_cast<const xcb_expose_event_t*>(message);
+    if (expose->window != m_window)
+        return false;
+    // The server answers within moments; the numbers wrap only after tens of thousands of requests.
+    constexpr auto answeredWithin = std::chrono::seconds(2);
+    const auto now = std::chrono::steady_clock::now();
+    return std::ranges::any_of(m_shaping, [&](const std::optional<Shaping>& shaping) {
+        return shaping && shaping->sequence == expose->sequence && now - shaping->at < answeredWithin;
+    });
 }
 
 void X11ShownWindow::hold()

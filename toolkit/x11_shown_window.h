@@ -2,8 +2,13 @@
 
 #include "toolkit/shown_window.h"
 
+#include <QAbstractNativeEventFilter>
+
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct xcb_connection_t;
@@ -13,7 +18,7 @@ namespace pemmo {
 // A native window on Qt's X connection shown past Qt's backing store: the window's pixels
 // are the view's, with no second window-sized copy to fill and flush, and no wait for the X
 // server before the next frame.
-class X11ShownWindow final : public ShownWindow {
+class X11ShownWindow final : public ShownWindow, public QAbstractNativeEventFilter {
 public:
     // For the native window `window` within the top-level `topLevel` (which may be itself);
     // nothing on another platform, or where the window's pixels are not laid out as a
@@ -38,6 +43,11 @@ public:
     void hold() override;
     void flush() override;
 
+    // Drops the exposes that the window's own change of shape brought: the frame that made
+    // it draws what it took in, and without a compositing manager each would have the
+    // window composed again a moment later.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
 private:
     xcb_connection_t* m_connection;
     std::uint32_t m_window;
@@ -46,6 +56,15 @@ private:
     std::uint8_t m_depth;
     std::uint32_t m_visual;
     bool m_holding = false;
+    // The last changes of shape, whose exposes may still be on their way (one a frame):
+    // their sequence numbers, and when they were made, so that one seen again once the
+    // numbers wrapped is not taken for them.
+    struct Shaping {
+        std::uint16_t sequence = 0;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::array<std::optional<Shaping>, 4> m_shaping {};
+    std::size_t m_shapings = 0;
     // The most bytes of pixels one request may carry.
     std::size_t m_requestBytes = 0;
     // The rows of an area narrower than the picture, laid side by side; kept from frame

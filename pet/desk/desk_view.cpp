@@ -208,8 +208,10 @@ void DeskView::renderComposed()
         m_laid.push_back(laid.moved(-m_box.topLeft()));
     const QRect window(QPoint(0, 0), m_box.size());
     if (moved || !std::ranges::equal(m_laid, m_frame->shown())) {
-        reshape(m_shaped ? shapeFor(m_pictures->covered()) : std::nullopt);
-        m_frame->show(m_laid, window);
+        const QRegion takenIn = reshape(m_shaped ? shapeFor(m_pictures->covered()) : std::nullopt);
+        const QRegion composed = m_frame->show(m_laid, window);
+        if (const QRegion rest = takenIn - composed; !rest.isEmpty())
+            m_frame->redraw(rest);
     }
     finishFrame();
 }
@@ -234,8 +236,9 @@ void DeskView::renderDrawn(const QRect& area)
     holdIfShaped();
     const bool moved = place(m_stage ? m_fit.fit(m_picture.inked(), pet.toPoint()) : stagePixels) || fresh;
     const QRect whole(QPoint(0, 0), m_box.size());
-    reshape(m_shaped ? shapeFor(m_picture.covered()) : std::nullopt);
-    sendDrawn(moved ? QRegion(whole) : QRegion(devicePixelsOf(changed, ratio).translated(-m_box.topLeft())) & whole);
+    const QRegion takenIn = reshape(m_shaped ? shapeFor(m_picture.covered()) : std::nullopt);
+    sendDrawn(moved ? QRegion(whole)
+                    : (QRegion(devicePixelsOf(changed, ratio).translated(-m_box.topLeft())) | takenIn) & whole);
     finishFrame();
 }
 
@@ -270,14 +273,17 @@ void DeskView::holdIfShaped()
         m_window->hold();
 }
 
-void DeskView::reshape(const std::optional<QRegion>& shape)
+QRegion DeskView::reshape(const std::optional<QRegion>& shape)
 {
     // Before the pixels: what is drawn outside a window's shape is not kept, and would show
     // clear once the shape takes it in.
     if (shape == m_shape)
-        return;
+        return {};
+    const QRect window(QPoint(0, 0), m_box.size());
+    const QRegion takenIn = shape.value_or(QRegion(window)) - m_shape.value_or(QRegion(window));
     m_window->shape(shape);
     m_shape = shape;
+    return takenIn;
 }
 
 void DeskView::finishFrame()

@@ -91,7 +91,9 @@ private:
     // shaped; none, else.
     [[nodiscard]] std::optional<QRegion> shapeFor(const QRegion& covered) const;
     void holdIfShaped();
-    void reshape(const std::optional<QRegion>& shape);
+    // Gives the window `shape` (window device pixels; none for all of it), and returns what
+    // it took in that the last did not show: the frame draws that, as no expose asks for it.
+    QRegion reshape(const std::optional<QRegion>& shape);
     void finishFrame();
     // The stage's size in points: the stage window's, else the view's own.
     [[nodiscard]] QSize stageSize() const;
