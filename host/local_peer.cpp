@@ -1,16 +1,17 @@
 #include "host/local_peer.h"
 
-#include <QLocalSocket>
+#include "toolkit/stream_socket.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace pemmo {
 
-bool peerIsThisUser(const QLocalSocket& socket)
+bool peerIsThisUser(const StreamSocket& socket)
 {
     ucred credentials {};
     socklen_t size = sizeof(credentials);
-    const auto descriptor = static_cast<int>(socket.socketDescriptor());
+    const int descriptor = socket.descriptor();
     if (getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
         return false;
     return credentials.uid == geteuid();

@@ -1,10 +1,10 @@
 #pragma once
 
-class QLocalSocket;
-
 namespace pemmo {
 
+class StreamSocket;
+
 // The process at the other end of a local socket runs as this user.
-[[nodiscard]] bool peerIsThisUser(const QLocalSocket& socket);
+[[nodiscard]] bool peerIsThisUser(const StreamSocket& socket);
 
 }

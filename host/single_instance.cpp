@@ -5,13 +5,12 @@
 #include "toolkit/method_channel.h"
 #include "toolkit/private_files.h"
 #include "toolkit/socket_messenger.h"
+#include "toolkit/stream_socket.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
 #include <unistd.h>
@@ -149,11 +148,9 @@ bool SingleInstance::listen()
 {
     const QString path = serverPath();
     // We hold the lock, so a socket left at the path is from a pet that ended badly.
-    QLocalServer::removeServer(path);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
-    if (!m_server->listen(path)) {
+    m_server = new StreamListener(this);
+    connect(m_server, &StreamListener::newConnection, this, &SingleInstance::acceptConnections);
+    if (!m_server->listenAt(path)) {
         qWarning("Host: cannot listen at %s: %s", qUtf8Printable(path), qUtf8Printable(m_server->errorString()));
         return false;
     }
@@ -162,7 +159,7 @@ bool SingleInstance::listen()
 
 void SingleInstance::acceptConnections()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+    while (StreamSocket* socket = m_server->nextPendingConnection()) {
         if (!peerIsThisUser(*socket)) {
             qWarning("Host: refused a connection from another user");
             socket->abort();
@@ -202,17 +199,14 @@ void SingleInstance::acceptConnections()
 bool SingleInstance::handOver(const QStringList& arguments)
 {
     const QString path = serverPath();
-    auto socket = std::make_unique<QLocalSocket>();
+    auto socket = std::make_unique<StreamSocket>();
     QElapsedTimer waited;
     waited.start();
     for (;;) {
         // Only a socket of our own user is spoken to.
         const QFileInfo info(path);
-        if (info.exists() && info.ownerId() == geteuid()) {
-            socket->connectToServer(path);
-            if (socket->waitForConnected(connectStepMs))
-                break;
-        }
+        if (info.exists() && info.ownerId() == geteuid() && socket->connectTo(path))
+            break;
         if (waited.elapsed() > connectRetryMs)
             return false;
         QThread::msleep(connectStepMs);

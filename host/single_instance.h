@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <memory>
 
-class QLocalServer;
-
 namespace pemmo {
+
+class StreamListener;
 
 
 // One pet per data folder. The first `pemmo` on a folder holds a lock file there and
@@ -75,7 +75,7 @@ private:
 
     QString m_folder;
     std::unique_ptr<FolderLock> m_lock;
-    QLocalServer* m_server = nullptr;
+    StreamListener* m_server = nullptr;
     std::size_t m_connections = 0;
     // Turning connections away was said, and is not said again until one goes.
     bool m_saidFull = false;

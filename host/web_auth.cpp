@@ -1,13 +1,12 @@
 #include "host/web_auth.h"
 
 #include "host/desktop_opener.h"
+#include "toolkit/stream_socket.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
@@ -88,7 +87,7 @@ QDialog* makePrompt(WebAuth& auth)
 
 struct WebAuth::Session {
     Done done;
-    QTcpServer* server = nullptr;
+    StreamListener* server = nullptr;
     QString path;
     std::optional<QString> state;
     QTimer timeLimit;
@@ -111,7 +110,7 @@ WebAuth::~WebAuth()
 
 quint16 WebAuth::port() const
 {
-    return m_session ? m_session->server->serverPort() : 0;
+    return m_session ? m_session->server->port() : 0;
 }
 
 void WebAuth::start(const QString& url, const QString& scheme, Done done)
@@ -134,8 +133,8 @@ void WebAuth::start(const QString& url, const QString& scheme, Done done)
 
     auto session = std::make_unique<Session>();
     session->done = std::move(done);
-    session->server = new QTcpServer(this);
-    if (!session->server->listen(QHostAddress::LocalHost, 0)) {
+    session->server = new StreamListener(this);
+    if (!session->server->listenOnLoopback()) {
         delete session->server;
         if (session->done)
             session->done(couldNotStart("cannot listen on 127.0.0.1"));
@@ -145,8 +144,8 @@ void WebAuth::start(const QString& url, const QString& scheme, Done done)
     if (query.hasQueryItem(QLatin1String(stateKey)))
         session->state = query.queryItemValue(QLatin1String(stateKey), QUrl::FullyDecoded);
     QUrl listening = redirect;
-    listening.setPort(session->server->serverPort());
-    connect(session->server, &QTcpServer::newConnection, this, &WebAuth::accept);
+    listening.setPort(session->server->port());
+    connect(session->server, &StreamListener::newConnection, this, &WebAuth::accept);
     session->timeLimit.setSingleShot(true);
     connect(&session->timeLimit, &QTimer::timeout, this, &WebAuth::cancel);
     session->timeLimit.start(m_timeLimitMs);
@@ -170,13 +169,13 @@ void WebAuth::accept()
 {
     if (!m_session)
         return;
-    while (QTcpSocket* socket = m_session->server->nextPendingConnection()) {
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    while (StreamSocket* socket = m_session->server->nextPendingConnection()) {
+        connect(socket, &StreamSocket::readyRead, this, [this, socket] { read(socket); });
+        connect(socket, &StreamSocket::disconnected, socket, &QObject::deleteLater);
     }
 }
 
-void WebAuth::read(QTcpSocket* socket)
+void WebAuth::read(StreamSocket* socket)
 {
     if (!m_session)
         return;
@@ -190,14 +189,14 @@ void WebAuth::read(QTcpSocket* socket)
     const QList<QByteArray> request = head.left(lineEnd).split(' ');
     const auto answer = [socket](const char* status, const QString& text) {
         socket->write(response(status, text));
-        socket->disconnectFromHost();
+        socket->disconnectFromPeer();
     };
     if (request.size() != 3 || request[0] != "GET") {
         answer("405 Method Not Allowed", QStringLiteral("Pemmo only waits for your sign-in here."));
         return;
     }
     QUrl visited(QStringLiteral("http://127.0.0.1"));
-    visited.setPort(m_session->server->serverPort());
+    visited.setPort(m_session->server->port());
     const QUrl target(QString::fromLatin1(request[1]), QUrl::StrictMode);
     visited.setPath(target.path(QUrl::FullyEncoded), QUrl::StrictMode);
     visited.setQuery(target.query(QUrl::FullyEncoded), QUrl::StrictMode);

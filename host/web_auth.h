@@ -12,12 +12,11 @@
 #include <optional>
 
 class QDialog;
-class QTcpServer;
-class QTcpSocket;
 
 namespace pemmo {
 
 class DesktopOpener;
+class StreamSocket;
 
 // Web sign-in in the user's browser with a loopback redirect (RFC 8252). The
 // authorization URL names its redirect as "http://127.0.0.1/<path>" (in its
@@ -57,7 +56,7 @@ private:
     struct Session;
 
     void accept();
-    void read(QTcpSocket* socket);
+    void read(StreamSocket* socket);
     void finish(const Result<std::optional<QString>>& outcome);
 
     DesktopOpener& m_opener;

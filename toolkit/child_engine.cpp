@@ -1,8 +1,9 @@
 #include "toolkit/child_engine.h"
 
+#include "toolkit/stream_socket.h"
+
 #include <QCoreApplication>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QDir>
 #include <QProcessEnvironment>
 #include <QUuid>
 
@@ -11,9 +12,9 @@ namespace pemmo {
 namespace {
 
 // Unique per child, so several children and several hosts never meet on one name.
-QString uniqueServerName()
+QString uniqueServerPath()
 {
-    return QStringLiteral("pemmo-engine-%1-%2")
+    return QDir::tempPath() + QStringLiteral("/pemmo-engine-%1-%2")
         .arg(QCoreApplication::applicationPid())
         .arg(QUuid::createUuid().toString(QUuid::Id128));
 }
@@ -56,12 +57,10 @@ bool ChildEngine::start()
 {
     if (m_server || m_finished)
         return false;
-    m_server = new QLocalServer(this);
+    m_server = new StreamListener(this);
     // Only this user may connect; the first connection is the child, any later one is refused.
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &ChildEngine::acceptConnection);
-    const QString serverName = uniqueServerName();
-    if (!m_server->listen(serverName)) {
+    connect(m_server, &StreamListener::newConnection, this, &ChildEngine::acceptConnection);
+    if (!m_server->listenAt(uniqueServerPath())) {
         qWarning("Engine: cannot listen for the %s engine: %s", entryPointName(m_entryPoint).data(),
             qPrintable(m_server->errorString()));
         m_finished = true;
@@ -73,7 +72,7 @@ bool ChildEngine::start()
     for (const std::string& argument : m_arguments)
         arguments << QString::fromStdString(argument);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(engineServerVariable), m_server->fullServerName());
+    environment.insert(QString::fromLatin1(engineServerVariable), m_server->path());
     m_process.setProcessEnvironment(environment);
     m_process.start(m_program, arguments);
     return true;
@@ -93,7 +92,7 @@ void ChildEngine::close(int graceMs)
 
 void ChildEngine::acceptConnection()
 {
-    while (QLocalSocket* const socket = m_server->nextPendingConnection()) {
+    while (StreamSocket* const socket = m_server->nextPendingConnection()) {
         if (m_messenger.isConnected() || m_messenger.isGone()) {
             socket->abort();
             socket->deleteLater();

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QTimer>
 
-class QLocalServer;
+namespace pemmo {
+class StreamListener;
+}
 
 namespace pemmo {
 
@@ -54,7 +56,7 @@ private:
     std::vector<std::string> m_arguments;
     QString m_program;
     QProcess m_process;
-    QLocalServer* m_server = nullptr;
+    StreamListener* m_server = nullptr;
     SocketMessenger m_messenger;
     QTimer m_graceTimer;
     bool m_finished = false;

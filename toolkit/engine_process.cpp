@@ -2,15 +2,14 @@
 
 #include "toolkit/child_engine.h"
 #include "toolkit/socket_messenger.h"
+#include "toolkit/stream_socket.h"
 
 #include <QApplication>
-#include <QLocalSocket>
 
 namespace pemmo {
 
 namespace {
 
-constexpr int connectTimeoutMs = 10000;
 // Exit codes of a child engine that could not run.
 constexpr int badCommandLineExit = 2;
 constexpr int noParentExit = 3;
@@ -24,10 +23,8 @@ int runChildEngine(
         qWarning("Engine: %s is not set; a child engine needs its parent", engineServerVariable);
         return noParentExit;
     }
-    auto socket = std::make_unique<QLocalSocket>();
-    // Blocking once, at startup, before there is a window to keep alive.
-    socket->connectToServer(serverName);
-    if (!socket->waitForConnected(connectTimeoutMs)) {
+    auto socket = std::make_unique<StreamSocket>();
+    if (!socket->connectTo(serverName)) {
         qWarning("Engine: cannot reach the parent at %s: %s", qPrintable(serverName), qPrintable(socket->errorString()));
         return noParentExit;
     }

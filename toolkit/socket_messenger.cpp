@@ -1,8 +1,7 @@
 #include "toolkit/socket_messenger.h"
 
 #include "toolkit/codec.h"
-
-#include <QLocalSocket>
+#include "toolkit/stream_socket.h"
 
 namespace pemmo {
 
@@ -41,7 +40,7 @@ void SocketMessenger::closeWhenSilentFor(int ms)
     m_silentMs = ms;
 }
 
-void SocketMessenger::attach(QLocalSocket* socket)
+void SocketMessenger::attach(StreamSocket* socket)
 {
     if (m_state != State::waiting) {
         qWarning("Engine: a second connection was refused");
@@ -52,14 +51,13 @@ void SocketMessenger::attach(QLocalSocket* socket)
     socket->setParent(this);
     m_socket = socket;
     m_state = State::connected;
-    connect(socket, &QLocalSocket::readyRead, this, &SocketMessenger::readFrames);
-    connect(socket, &QLocalSocket::disconnected, this, &SocketMessenger::goAway);
-    connect(socket, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError error) {
-        if (error != QLocalSocket::PeerClosedError && m_socket)
-            qWarning("Engine: %s", qPrintable(m_socket->errorString()));
+    connect(socket, &StreamSocket::readyRead, this, &SocketMessenger::readFrames);
+    connect(socket, &StreamSocket::disconnected, this, [this] {
+        if (m_socket && !m_socket->failure().isEmpty())
+            qWarning("Engine: %s", qPrintable(m_socket->failure()));
         goAway();
     });
-    if (socket->state() != QLocalSocket::ConnectedState) {
+    if (!socket->isConnected()) {
         goAway();
         return;
     }
@@ -211,7 +209,7 @@ void SocketMessenger::goAway()
     m_silence.stop();
     m_unsent.clear();
     if (m_socket) {
-        QLocalSocket* const socket = m_socket;
+        StreamSocket* const socket = m_socket;
         disconnect(socket, nullptr, this, nullptr);
         socket->abort();
         socket->deleteLater();

@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <map>
 
-class QLocalSocket;
-
 namespace pemmo {
+
+class StreamSocket;
 
 // A messenger to an engine in another process, over a local socket. Calls made before
 // the socket is attached wait for it; once the peer is gone (it closed, died, or sent a
@@ -22,7 +22,7 @@ public:
     ~SocketMessenger() override;
 
     // Takes the connected socket (it becomes this messenger's child). Only the first counts.
-    void attach(QLocalSocket* socket);
+    void attach(StreamSocket* socket);
     // A peer that sends a frame longer than this (at most frame::maxLength) is gone; for
     // peers whose messages are small. Before the attach.
     void limitFrames(std::uint32_t maxLength) { m_reader = FrameReader(maxLength); }
@@ -57,7 +57,7 @@ private:
     void goAway();
 
     State m_state = State::waiting;
-    QPointer<QLocalSocket> m_socket;
+    QPointer<StreamSocket> m_socket;
     FrameReader m_reader;
     // 0: the peer may be silent for as long as it likes.
     int m_silentMs = 0;

@@ -4,8 +4,8 @@
 #include "host/guard/browser_relay_protocol.h"
 #include "toolkit/json_read.h"
 #include "toolkit/socket_messenger.h"
+#include "toolkit/stream_socket.h"
 
-#include <QLocalSocket>
 
 namespace pemmo {
 
@@ -37,22 +37,19 @@ void BrowserRelay::start()
 
 void BrowserRelay::connectToPet()
 {
-    auto* socket = new QLocalSocket(this);
-    connect(socket, &QLocalSocket::connected, this, [this, socket] {
-        m_messenger = new SocketMessenger(this);
-        m_messenger->attach(socket);
-        connect(m_messenger, &SocketMessenger::disconnected, this, &BrowserRelay::lostPet);
-        m_channel = std::make_unique<MethodChannel>(browserRelay::channel, *m_messenger);
-        m_channel->setMethodCallHandler([this](const MethodCall& call, const MethodResponder& responder) { onCall(call, responder); });
-        m_channel->invokeMethod(browserRelay::hello, ValueMap { { "pid", m_browserPid }, { "family", m_family.toStdString() } });
-    });
-    connect(socket, &QLocalSocket::errorOccurred, this, [this, socket] {
-        if (m_messenger)
-            return;
-        socket->deleteLater();
+    auto* socket = new StreamSocket(this);
+    // A local connection is made or refused at once.
+    if (!socket->connectTo(m_petSocket)) {
+        delete socket;
         m_retry.start();
-    });
-    socket->connectToServer(m_petSocket);
+        return;
+    }
+    m_messenger = new SocketMessenger(this);
+    m_messenger->attach(socket);
+    connect(m_messenger, &SocketMessenger::disconnected, this, &BrowserRelay::lostPet);
+    m_channel = std::make_unique<MethodChannel>(browserRelay::channel, *m_messenger);
+    m_channel->setMethodCallHandler([this](const MethodCall& call, const MethodResponder& responder) { onCall(call, responder); });
+    m_channel->invokeMethod(browserRelay::hello, ValueMap { { "pid", m_browserPid }, { "family", m_family.toStdString() } });
 }
 
 void BrowserRelay::lostPet()

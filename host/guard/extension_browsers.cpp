@@ -7,9 +7,8 @@
 #include "toolkit/method_channel.h"
 #include "toolkit/post_later.h"
 #include "toolkit/socket_messenger.h"
+#include "toolkit/stream_socket.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -63,11 +62,9 @@ QString ExtensionBrowsers::socketPath(const QString& dataFolder)
 bool ExtensionBrowsers::listen(const QString& path)
 {
     // Only one pet per data folder runs, so a socket left at the path is a dead pet's.
-    QLocalServer::removeServer(path);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &ExtensionBrowsers::acceptConnections);
-    if (!m_server->listen(path)) {
+    m_server = new StreamListener(this);
+    connect(m_server, &StreamListener::newConnection, this, &ExtensionBrowsers::acceptConnections);
+    if (!m_server->listenAt(path)) {
         qWarning("shoo: browsers with the extension cannot reach the pet: %s", qUtf8Printable(m_server->errorString()));
         return false;
     }
@@ -81,7 +78,7 @@ std::size_t ExtensionBrowsers::relayCount() const
 
 void ExtensionBrowsers::acceptConnections()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+    while (StreamSocket* socket = m_server->nextPendingConnection()) {
         if (!peerIsThisUser(*socket)) {
             qWarning("shoo: a browser relay of another user is turned away");
             socket->abort();

@@ -9,12 +9,12 @@
 #include <list>
 #include <memory>
 
-class QLocalServer;
 
 namespace pemmo {
 
 class MethodChannel;
 class SocketMessenger;
+class StreamListener;
 
 // Browsers that run our extension: each one's relay program connects to the pet's
 // local socket and says which browser process it serves. A request goes to the relay
@@ -53,7 +53,7 @@ private:
     [[nodiscard]] Relay* relayFor(const FrontBrowser& browser);
 
     int m_silentMs;
-    QLocalServer* m_server = nullptr;
+    StreamListener* m_server = nullptr;
     QTimer m_pings;
     std::list<std::unique_ptr<Relay>> m_relays;
     // Turning relays away was said, and is not said again until one goes.

@@ -3,9 +3,9 @@
 #include "tests/support/event_loop.h"
 #include "tests/support/log_capture.h"
 #include "toolkit/socket_messenger.h"
+#include "toolkit/stream_socket.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QDir>
 #include <QUuid>
 #include <QtGlobal>
 #include <memory>
@@ -16,21 +16,17 @@ namespace pemmo::test {
 
 // Two connected local sockets in this process.
 struct SocketLink {
-    QLocalServer server;
-    std::unique_ptr<QLocalSocket> client = std::make_unique<QLocalSocket>();
-    QLocalSocket* accepted = nullptr;
+    StreamListener server;
+    std::unique_ptr<StreamSocket> client = std::make_unique<StreamSocket>();
+    StreamSocket* accepted = nullptr;
 
     // False when the link could not be made.
     bool open()
     {
-        const QString name = QStringLiteral("pemmo-test-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
-        if (!server.listen(name))
+        const QString path = QDir::tempPath() + QStringLiteral("/pemmo-test-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+        if (!server.listenAt(path) || !client->connectTo(path))
             return false;
-        client->connectToServer(server.fullServerName());
-        if (!waitUntil([this] { return server.hasPendingConnections(); }))
-            return false;
-        accepted = server.nextPendingConnection();
-        return accepted && client->waitForConnected(5000);
+        return waitUntil([this] { return (accepted = server.nextPendingConnection()) != nullptr; });
     }
 };
 

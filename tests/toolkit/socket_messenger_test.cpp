@@ -137,7 +137,7 @@ TEST(SocketMessenger, AMalformedFrameClosesTheConnection)
         ASSERT_TRUE(sockets.open());
         SocketMessenger server;
         server.attach(sockets.accepted);
-        QLocalSocket& raw = *sockets.client;
+        StreamSocket& raw = *sockets.client;
 
         // The server waits on a call the raw peer never answers.
         const MethodChannel serverSide("test/x", server);
@@ -150,7 +150,7 @@ TEST(SocketMessenger, AMalformedFrameClosesTheConnection)
         ASSERT_TRUE(waitUntil([&] { return pending.has_value(); })) << c.what;
         EXPECT_EQ(pending->code, "disconnected") << c.what;
         EXPECT_EQ(log.countStartingWith("Engine: "), 1u) << c.what;
-        EXPECT_TRUE(waitUntil([&] { return raw.state() == QLocalSocket::UnconnectedState; })) << c.what;
+        EXPECT_TRUE(waitUntil([&] { return !raw.isConnected(); })) << c.what;
     }
 }
 
