@@ -309,6 +309,12 @@ Opened openDatabase(const QString& path)
         return failedWith(db.get(), openCode, "open");
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), busyTimeoutMs);
+    // The store reads every value once and then only writes a few rows at a time: the
+    // connection's pool for small allocations and a page cache sized for large databases
+    // would keep more memory for the life of the pet than its settings take.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_LOOKASIDE, nullptr, 0, 0);
+    if (const int code = executeWhenFree(db.get(), "PRAGMA cache_size = -64"); code != SQLITE_OK)
+        return failedWith(db.get(), code, "cache size");
 
     // A store in memory has no file to share, so it needs no write-ahead log.
     std::string mode;
