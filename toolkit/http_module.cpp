@@ -61,7 +61,9 @@ void startTimer(QObject* owner, int ms, std::function<void()> onTimeout)
 
 }
 
-void sendHttp(HttpRequest request, QObject* context, HttpDone done)
+// What the pet's HTTP needs of Qt's network library, which a pet that reaches no web
+// service then never loads (toolkit/http_request.h).
+void sendOverNetwork(HttpRequest request, QObject* context, HttpDone done)
 {
     auto* owner = new QObject(context);
     auto exchange = std::make_shared<Exchange>();
@@ -149,4 +151,61 @@ void sendHttp(HttpRequest request, QObject* context, HttpDone done)
     });
 }
 
+// A reply read as it comes, on a manager of its own; both go later, so that the stream
+// may be dropped inside one of its own calls.
+class NetworkStream final : public HttpStream {
+public:
+    NetworkStream(const HttpRequest& request, HttpStreamCalls calls)
+        : m_owner(new QObject)
+    {
+        auto* manager = new QNetworkAccessManager(m_owner);
+        QNetworkRequest outgoing(request.url);
+        for (const auto& [name, value] : request.headers)
+            outgoing.setRawHeader(name, value);
+        // The stream stays open for as long as the server keeps it.
+        outgoing.setTransferTimeout(0);
+        QNetworkReply* reply = manager->sendCustomRequest(outgoing, request.method, request.body);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, m_owner, [reply, head = std::move(calls.head)] {
+            if (head)
+                head(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, m_owner, [reply, body = std::move(calls.body)] {
+            const QByteArray bytes = reply->readAll();
+            if (body)
+                body(bytes);
+        });
+        QObject::connect(reply, &QNetworkReply::finished, m_owner, [ended = std::move(calls.ended)] {
+            if (ended)
+                ended();
+        });
+    }
+
+    ~NetworkStream() override
+    {
+        // The reply's calls end here; the reply and its manager go once their signal is over.
+        for (QObject* child : m_owner->children())
+            child->disconnect(m_owner);
+        for (QNetworkReply* reply : m_owner->findChildren<QNetworkReply*>())
+            reply->abort();
+        m_owner->deleteLater();
+    }
+
+    NetworkStream(const NetworkStream&) = delete;
+    NetworkStream& operator=(const NetworkStream&) = delete;
+
+private:
+    QObject* m_owner;
+};
+
+}
+
+// The module's entry points (http_request.h).
+extern "C" Q_DECL_EXPORT void pemmoSendHttp(pemmo::HttpRequest request, QObject* context, pemmo::HttpDone done)
+{
+    pemmo::sendOverNetwork(std::move(request), context, std::move(done));
+}
+
+extern "C" Q_DECL_EXPORT pemmo::HttpStream* pemmoOpenHttpStream(const pemmo::HttpRequest& request, pemmo::HttpStreamCalls calls)
+{
+    return new pemmo::NetworkStream(request, std::move(calls));
 }

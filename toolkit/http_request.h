@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -57,7 +58,36 @@ using HttpDone = std::function<void(Result<HttpReply> reply)>;
 // ("unreachable" when nobody listens at the address, its host is unknown or no
 // connection was made in time; "timeout" when the reply is late; "network",
 // "tooLarge", "badUrl"), unless `context` (may be null) is
-// destroyed first; then the exchange is dropped and `done` never runs.
+// destroyed first; then the exchange is dropped and `done` never runs. The exchange is
+// made by the module below, loaded at the first request; without it every request fails
+// with "network", later, and the log says why.
 void sendHttp(HttpRequest request, QObject* context, HttpDone done);
+
+// What a reply read as it comes says: its status once the head is in, each piece of its
+// body, and its end, whatever way it ended (the head may not have come).
+struct HttpStreamCalls {
+    std::function<void(int status)> head;
+    std::function<void(const QByteArray& bytes)> body;
+    std::function<void()> ended;
+};
+
+// A request whose reply is read as it comes, for a stream the server keeps open (no time
+// limit: the caller keeps its own). Dropping it ends the exchange without a call.
+class HttpStream {
+public:
+    virtual ~HttpStream() = default;
+};
+
+// Opens the stream through the module below; nothing, and the log says why, without it.
+[[nodiscard]] std::unique_ptr<HttpStream> openHttpStream(const HttpRequest& request, HttpStreamCalls calls);
+
+// The module that speaks HTTP (Qt's network library and some ten libraries it brings,
+// which only the weather, the cloud and friends need), and its entry points: sendHttp
+// itself and openHttpStream's maker, whose stream the caller owns.
+inline constexpr char httpModule[] = "pemmo-http.so";
+inline constexpr char httpEntry[] = "pemmoSendHttp";
+inline constexpr char httpStreamEntry[] = "pemmoOpenHttpStream";
+using SendHttp = void (*)(HttpRequest request, QObject* context, HttpDone done);
+using OpenHttpStream = HttpStream* (*)(const HttpRequest& request, HttpStreamCalls calls);
 
 }

@@ -1,10 +1,9 @@
 #include "pet/cloud/push_stream.h"
 
 #include "pet/services/service_addresses.h"
+#include "toolkit/http_request.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QPointer>
 #include <algorithm>
 
 namespace pemmo {
@@ -26,18 +25,13 @@ PushStream::PushStream(QUrl backend, TokenSource token, QObject* parent)
     : QObject(parent)
     , m_backend(std::move(backend))
     , m_token(std::move(token))
-    , m_network(std::make_unique<QNetworkAccessManager>())
 {
     m_wait.setSingleShot(true);
     m_quiet.setSingleShot(true);
     m_head.setSingleShot(true);
     connect(&m_wait, &QTimer::timeout, this, &PushStream::connectOnce);
-    const auto lose = [this] {
-        if (m_reply)
-            m_reply->abort();
-    };
-    connect(&m_quiet, &QTimer::timeout, this, lose);
-    connect(&m_head, &QTimer::timeout, this, lose);
+    connect(&m_quiet, &QTimer::timeout, this, &PushStream::lose);
+    connect(&m_head, &QTimer::timeout, this, &PushStream::lose);
 }
 
 PushStream::~PushStream()
@@ -65,13 +59,15 @@ void PushStream::stop()
     m_wait.stop();
     m_quiet.stop();
     m_head.stop();
-    if (m_reply) {
-        QNetworkReply* reply = m_reply;
-        m_reply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    m_stream.reset();
+}
+
+void PushStream::lose()
+{
+    if (!m_stream)
+        return;
+    m_stream.reset();
+    ended(m_run, m_open);
 }
 
 void PushStream::connectOnce()
@@ -87,42 +83,43 @@ void PushStream::connectOnce()
             self->ended(run, false);
             return;
         }
-        QNetworkRequest request(serviceUrl(self->m_backend, QStringLiteral("/v1/push/live")));
-        request.setRawHeader("Authorization", "Bearer " + QByteArray::fromStdString(*token));
-        request.setRawHeader("Accept", "text/event-stream");
-        request.setTransferTimeout(0);
+        HttpRequest request;
+        request.url = serviceUrl(self->m_backend, QStringLiteral("/v1/push/live"));
+        request.headers = { { "Authorization", "Bearer " + QByteArray::fromStdString(*token) }, { "Accept", "text/event-stream" } };
         self->m_partial.clear();
-        QNetworkReply* reply = self->m_network->get(request);
-        self->m_reply = reply;
         self->m_head.start(headLimitMs);
-        connect(reply, &QNetworkReply::metaDataChanged, self.data(), [self, run, reply] {
-            if (self->m_run != run || self->m_open)
-                return;
+        HttpStreamCalls calls;
+        calls.head = [self, run](int status) {
             // Another status ends with its reply (or with the head's time limit).
-            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+            if (!self || self->m_run != run || self->m_open || status != 200)
                 return;
             self->m_head.stop();
             self->m_open = true;
             self->m_quiet.start(quietLimitMs);
             emit self->opened();
-        });
-        connect(reply, &QNetworkReply::readyRead, self.data(), [self, run] { self->takeLines(run); });
-        connect(reply, &QNetworkReply::finished, self.data(), [self, run, reply] {
-            reply->deleteLater();
-            if (self->m_run != run)
+        };
+        calls.body = [self, run](const QByteArray& bytes) {
+            if (self)
+                self->takeLines(run, bytes);
+        };
+        calls.ended = [self, run] {
+            if (!self || self->m_run != run)
                 return;
-            self->m_reply = nullptr;
+            self->m_stream.reset();
             self->ended(run, self->m_open);
-        });
+        };
+        self->m_stream = openHttpStream(request, std::move(calls));
+        if (!self->m_stream)
+            self->ended(run, false);
     });
 }
 
-void PushStream::takeLines(std::uint64_t run)
+void PushStream::takeLines(std::uint64_t run, const QByteArray& bytes)
 {
-    if (m_run != run || !m_reply || !m_open)
+    if (m_run != run || !m_stream || !m_open)
         return;
     m_quiet.start(quietLimitMs);
-    m_partial += m_reply->readAll();
+    m_partial += bytes;
     qsizetype newline = 0;
     while ((newline = m_partial.indexOf('\n')) >= 0) {
         const QByteArray line = m_partial.left(newline).trimmed();

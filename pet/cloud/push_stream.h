@@ -10,10 +10,9 @@
 #include <optional>
 #include <string>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 namespace pemmo {
+
+class HttpStream;
 
 // The wait before the next connection of the push stream: 5 s after a stream that was
 // open, otherwise the last wait doubled, at most 120 s.
@@ -52,12 +51,13 @@ signals:
 private:
     void connectOnce();
     void ended(std::uint64_t run, bool wasOpen);
-    void takeLines(std::uint64_t run);
+    void takeLines(std::uint64_t run, const QByteArray& bytes);
+    // Ends the stream as lost, as a reply cut off would.
+    void lose();
 
     QUrl m_backend;
     TokenSource m_token;
-    std::unique_ptr<QNetworkAccessManager> m_network;
-    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<HttpStream> m_stream;
     QTimer m_wait;
     QTimer m_quiet;
     QTimer m_head;
