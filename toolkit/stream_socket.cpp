@@ -26,6 +26,9 @@ namespace {
 
 // Bytes read from the socket in one go.
 constexpr qsizetype readChunk = 16 * 1024;
+// The most read in one wake-up: a peer that writes as fast as it is read would otherwise
+// hold the event loop, and grow what waits to be read, for as long as it keeps writing.
+constexpr qsizetype readPerWake = 256 * 1024;
 // Connections the system holds until they are taken.
 constexpr int backlog = SOMAXCONN;
 
@@ -189,8 +192,11 @@ void StreamSocket::receive()
         m_in.resize(at + readChunk);
         const ssize_t got = ::recv(m_descriptor, m_in.data() + at, readChunk, 0);
         m_in.resize(at + std::max<qsizetype>(got, 0));
-        if (got > 0)
+        if (got > 0) {
+            if (m_in.size() - before >= readPerWake)
+                break;
             continue;
+        }
         if (got == 0)
             ended = true;
         else if (errno == EINTR)

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace pemmo {
@@ -48,6 +50,38 @@ TEST(StreamSocket, CarriesBytesBothWaysAndHearsTheHangUpAfterTheLastOnes)
     EXPECT_TRUE(client.failure().isEmpty());
     EXPECT_EQ(client.write("more"), -1);
     EXPECT_EQ(hangUps, 1);
+}
+
+// A peer writing as fast as it is read is read a bounded amount at a time, so the event
+// loop goes on and a reader can refuse an oversize message before it is all held.
+TEST(StreamSocket, APeerWritingWithoutPauseIsReadInBoundedGoes)
+{
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    StreamSocket reader;
+    reader.adopt(ends[0]);
+    constexpr qsizetype total = 16 * 1024 * 1024;
+    std::thread writer([peer = ends[1]] {
+        const QByteArray chunk(64 * 1024, 'x');
+        for (qsizetype sent = 0; sent < total;) {
+            const ssize_t wrote = ::send(peer, chunk.constData(), static_cast<std::size_t>(chunk.size()), MSG_NOSIGNAL);
+            if (wrote <= 0)
+                break;
+            sent += wrote;
+        }
+        ::close(peer);
+    });
+    qsizetype heard = 0;
+    qsizetype largest = 0;
+    QObject::connect(&reader, &StreamSocket::readyRead, [&] {
+        largest = std::max(largest, reader.bytesAvailable());
+        heard += reader.readAll().size();
+    });
+    const bool whole = waitUntil([&] { return heard >= total; }, 30000);
+    reader.abort();
+    writer.join();
+    ASSERT_TRUE(whole);
+    EXPECT_LE(largest, 512 * 1024);
 }
 
 // A local socket is made for its owner alone, in place of one left at the path, and goes
