@@ -3,6 +3,8 @@
 #include "toolkit/clock.h"
 #include "toolkit/numbers.h"
 
+#include <QTransform>
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +34,15 @@ QSize grownFor(QSize have, QSize need)
 qint64 areaOf(const QRect& rect)
 {
     return rect.isEmpty() ? 0 : qint64 { rect.width() } * rect.height();
+}
+
+double largestStretch(const QTransform& transform)
+{
+    // sqrt((a + sqrt(a^2 - 4 det^2)) / 2), with a the sum of the linear part's squared entries.
+    const QTransform& t = transform;
+    const double sum = t.m11() * t.m11() + t.m12() * t.m12() + t.m21() * t.m21() + t.m22() * t.m22();
+    const double det = t.determinant();
+    return std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
 }
 
 bool ShrinkDelay::due(const QRect& kept, const QRect& needed, const Clock& clock)

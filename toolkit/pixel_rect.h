@@ -4,6 +4,8 @@
 #include <QRectF>
 #include <QSize>
 
+class QTransform;
+
 #include <cstdint>
 #include <optional>
 
@@ -21,6 +23,10 @@ namespace pemmo {
 
 // The pixels `rect` covers, 0 when it is empty.
 [[nodiscard]] qint64 areaOf(const QRect& rect);
+
+// How far `transform` stretches a unit length at most, whichever way it points: the
+// larger singular value of its linear part.
+[[nodiscard]] double largestStretch(const QTransform& transform);
 
 class Clock;
 

@@ -8,6 +8,8 @@
 #include <limits>
 #include <numbers>
 #include <span>
+#include <tuple>
+#include <utility>
 
 namespace pemmo {
 
@@ -15,6 +17,24 @@ namespace {
 
 // No threshold is finer than this.
 constexpr double finest = 0.0015;
+
+// A stretch along an axis is the same as along the opposite one, and no stretch has an
+// axis: weighed as one amount turned by twice the axis, an axis that flips half a turn or
+// turns a body that is not stretched changes nothing. The values weighed in place of the
+// stretch and of its axis.
+std::pair<double, double> stretchWeighed(const Pose& pose)
+{
+    const double stretch = pose[Channel::bodyStretch];
+    const double twice = 2 * pose[Channel::bodyStretchAxis];
+    return { stretch * std::cos(twice), stretch * std::sin(twice) };
+}
+
+// A sprite's first and last corners from the pet's place.
+std::array<double, 4> cornersFrom(const RigLook::Sprite& sprite, QPointF place)
+{
+    return { sprite.first.x() - place.x(), sprite.first.y() - place.y(), sprite.last.x() - place.x(),
+        sprite.last.y() - place.y() };
+}
 
 }
 
@@ -49,7 +69,7 @@ RepaintGate::Limits RepaintGate::limitsFor(double size, double eyeRadius)
             break;
         }
     }
-    // The stretch and its axis are weighed together (see `decide`), both as the stretch, which
+    // The stretch and its axis are weighed together (see `stretchWeighed`), both as the stretch, which
     // moves the body's outline, half the pet's size from its centre, by as much: weighed by
     // the eyes' radius, a squash settling back left the outline it had a few points away.
     limits.channels[indexOf(Channel::bodyStretch)] = scale;
@@ -94,13 +114,8 @@ RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, Q
     for (std::size_t i = 0; i < channelCount; ++i)
         m_face.limit(i, look.drawn.test(i) ? m_channelLimits[i] : std::numeric_limits<double>::infinity());
     pose.readInto(m_face.now());
-    // A stretch along an axis is the same as along the opposite one, and no stretch has an
-    // axis: weighed as one amount turned by twice the axis, an axis that flips half a turn
-    // or turns a body that is not stretched changes nothing.
-    const double stretch = pose[Channel::bodyStretch];
-    const double twice = 2 * pose[Channel::bodyStretchAxis];
-    m_face.now()[indexOf(Channel::bodyStretch)] = stretch * std::cos(twice);
-    m_face.now()[indexOf(Channel::bodyStretchAxis)] = stretch * std::sin(twice);
+    std::tie(m_face.now()[indexOf(Channel::bodyStretch)], m_face.now()[indexOf(Channel::bodyStretchAxis)])
+        = stretchWeighed(pose);
     const std::span<double> pupils = m_face.now().subspan(channelCount, pupilValues);
     pupils[0] = pupilLeft.x();
     pupils[1] = pupilLeft.y();
@@ -113,12 +128,8 @@ RepaintGate::Decision RepaintGate::decide(const Pose& pose, QPointF pupilLeft, Q
     const std::span<double> corners = m_sprites.now();
     std::fill(corners.begin(), corners.end(), 0.0);
     for (int i = 0; i < look.count; ++i) {
-        const RigLook::Sprite& sprite = look.sprites[static_cast<std::size_t>(i)];
-        const std::span<double> these = corners.subspan(cornerValues * static_cast<std::size_t>(i), cornerValues);
-        these[0] = sprite.first.x() - place.x();
-        these[1] = sprite.first.y() - place.y();
-        these[2] = sprite.last.x() - place.x();
-        these[3] = sprite.last.y() - place.y();
+        const std::array<double, cornerValues> these = cornersFrom(look.sprites[static_cast<std::size_t>(i)], place);
+        std::copy(these.begin(), these.end(), corners.begin() + cornerValues * static_cast<std::size_t>(i));
     }
     m_look = look;
     m_place = place;
@@ -330,15 +341,11 @@ bool RepaintGate::beyond(const Ahead& ahead) const
     const std::span<const double> valueLimits = m_face.limits();
     const std::size_t stretchAt = indexOf(Channel::bodyStretch);
     const std::size_t axisAt = indexOf(Channel::bodyStretchAxis);
+    const auto [stretch, axis] = stretchWeighed(ahead.pose);
     for (std::size_t i = 0; i < channelCount; ++i) {
         if (!std::isfinite(valueLimits[i]))
             continue;
-        double value = ahead.pose[static_cast<Channel>(i)];
-        if (i == stretchAt || i == axisAt) {
-            const double stretch = ahead.pose[Channel::bodyStretch];
-            const double twice = 2 * ahead.pose[Channel::bodyStretchAxis];
-            value = i == stretchAt ? stretch * std::cos(twice) : stretch * std::sin(twice);
-        }
+        const double value = i == stretchAt ? stretch : i == axisAt ? axis : ahead.pose[static_cast<Channel>(i)];
         if (std::abs(value - shownValues[i]) > valueLimits[i] * scale)
             return true;
     }
@@ -349,8 +356,7 @@ bool RepaintGate::beyond(const Ahead& ahead) const
         const RigLook::Sprite& sprite = look.sprites[i];
         if (sprite.key != m_shown[i].key)
             return true;
-        const std::array<double, cornerValues> corners { sprite.first.x() - m_place.x(), sprite.first.y() - m_place.y(),
-            sprite.last.x() - m_place.x(), sprite.last.y() - m_place.y() };
+        const std::array<double, cornerValues> corners = cornersFrom(sprite, m_place);
         for (std::size_t c = 0; c < cornerValues; ++c) {
             const std::size_t v = cornerValues * i + c;
             if (std::abs(corners[c] - shown[v]) > limits[v] * spriteScale)

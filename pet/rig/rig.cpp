@@ -9,6 +9,7 @@
 #include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
+#include "toolkit/pixel_rect.h"
 
 #include <algorithm>
 #include <array>
@@ -399,10 +400,7 @@ std::optional<RigPiece> unplacedPiece(const PartSprite& sprite, const QTransform
     std::size_t index, int i)
 {
     // Device pixels per own unit at the largest stretch.
-    const double sum = placed.m11() * placed.m11() + placed.m12() * placed.m12() + placed.m21() * placed.m21()
-        + placed.m22() * placed.m22();
-    const double det = placed.determinant();
-    const double stretch = std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
+    const double stretch = largestStretch(placed);
     if (!(stretch > 0) || !(sprite.bendSlack > 0))
         return std::nullopt;
     const double octaves = std::ceil(std::log2(unplacedFineness * stretch) * 4) / 4;

@@ -5,6 +5,7 @@
 #include "pet/rig/textures.h"
 #include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
+#include "toolkit/pixel_rect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,13 +37,7 @@ double deviceScale(const Canvas& canvas)
 // at the canvas's largest stretch, so that a squash or a turn never asks for too little.
 QSizeF shownSize(const Canvas& canvas, QSizeF target)
 {
-    const QTransform t = canvas.transform();
-    // The larger singular value of the linear part: sqrt((a + sqrt(a^2 - 4 det^2)) / 2),
-    // with a the sum of its squared entries.
-    const double sum = t.m11() * t.m11() + t.m12() * t.m12() + t.m21() * t.m21() + t.m22() * t.m22();
-    const double det = t.determinant();
-    const double stretch = std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
-    return target * stretch;
+    return target * largestStretch(canvas.transform());
 }
 
 std::uint64_t pictureKey(const QImage& picture)

@@ -2,7 +2,6 @@
 
 #include "pet/core/eye_drive.h"
 #include "pet/core/face_prop.h"
-#include "pet/core/eye_drive.h"
 #include "pet/desk/painting/face_grid.h"
 #include "pet/desk/painting/leash_painter.h"
 #include "pet/desk/painting/pet_layer.h"
