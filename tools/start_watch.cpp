@@ -1,13 +1,16 @@
 // Times a program's start on the X display: starts the command, then reports after how many
 // milliseconds its first window was mapped and after how many that window first showed a
-// drawing (pixels that are not all alike). For the measuring scripts; the display should
-// show nothing else that maps windows meanwhile.
+// drawing (pixels that are not all alike), and how much CPU time (all its threads) and how
+// many page faults the program had spent by then: those two do not grow with the machine's
+// load, as the times do. For the measuring scripts; the display should show nothing else
+// that maps windows meanwhile.
 //
 // Usage: start-watch [--timeout SECONDS] COMMAND [ARGUMENTS...]
-// Prints "mapped MS first-pixels MS pid PID" and leaves the program running.
+// Prints "mapped MS first-pixels MS pid PID cpu-ms MS faults N" and leaves the program running.
 
 #include <xcb/xcb.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -63,6 +70,51 @@ std::optional<bool> showsPixels(xcb_connection_t* connection, xcb_window_t windo
             return true;
     }
     return false;
+}
+
+// What a process has spent so far: CPU time on all its threads, from the scheduler's own
+// count (/proc/PID/task/TID/schedstat, nanoseconds, unlike the 10 ms ticks of
+// /proc/PID/stat), and page faults, minor and major (/proc/PID/stat counts its threads').
+struct Spent {
+    double cpuMs = -1;
+    long faults = -1;
+};
+
+Spent spentBy(pid_t pid)
+{
+    Spent spent;
+    const std::string folder = "/proc/" + std::to_string(pid);
+    if (DIR* tasks = opendir((folder + "/task").c_str())) {
+        spent.cpuMs = 0;
+        while (const dirent* task = readdir(tasks)) {
+            if (task->d_name[0] == '.')
+                continue;
+            std::ifstream schedstat(folder + "/task/" + task->d_name + "/schedstat");
+            double ns = 0;
+            if (schedstat >> ns)
+                spent.cpuMs += ns / 1e6;
+        }
+        closedir(tasks);
+    }
+    std::ifstream statFile(folder + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    // The fields after the command's name, which may hold spaces, from the state (field 3) on.
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos)
+        return spent;
+    std::istringstream fields(stat.substr(nameEnd + 2));
+    std::string field;
+    long minor = -1;
+    long major = -1;
+    for (int number = 3; number <= 12 && fields >> field; ++number) {
+        if (number == 10)
+            minor = std::atol(field.c_str());
+        else if (number == 12)
+            major = std::atol(field.c_str());
+    }
+    if (minor >= 0 && major >= 0)
+        spent.faults = minor + major;
+    return spent;
 }
 
 }
@@ -121,16 +173,19 @@ int main(int argc, char** argv)
         }
     }
     double pixelsMs = -1;
+    Spent spent;
     while (mapped && msSince(start) < timeoutS * 1000) {
         if (const std::optional<bool> shows = showsPixels(connection, *mapped); shows && *shows) {
             pixelsMs = msSince(start);
+            spent = spentBy(child);
             break;
         }
         // A whole-screen window's picture is megabytes: asked for more often, the X server
         // would be busy sending it rather than serving the program being timed.
         std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
     }
-    std::printf("mapped %.0f first-pixels %.0f pid %d\n", mappedMs, pixelsMs, static_cast<int>(child));
+    std::printf("mapped %.0f first-pixels %.0f pid %d cpu-ms %.1f faults %ld\n", mappedMs, pixelsMs,
+        static_cast<int>(child), spent.cpuMs, spent.faults);
     std::fflush(stdout);
     xcb_disconnect(connection);
     return mapped ? 0 : 1;
