@@ -12,8 +12,8 @@
 // "composed" is the same pet shown through pictures kept where the window is shown (here a
 // stand-in that keeps nothing, as the X server's part of the work is not the client's):
 // "rest" and "moving" as above, "fresh" a still pet whose every piece is drawn anew each
-// frame, as at its first frame or while it spins; "standard" is the default pet at the size
-// it starts at. "drawn" counts the pieces drawn a frame.
+// frame, as at its first frame or while it spins; "standard" is a pet at the size it starts
+// at. "drawn" counts the pieces drawn a frame.
 // DeskStep is the step alone of a still pet, awake or dozing, stepped when its pacer asks:
 // "quiet_us" is the CPU time of a step that painted nothing (this thread's), "quiet" the
 // share of such steps, "own_us" the CPU time of any step less that of its paints, and
@@ -326,21 +326,24 @@ bool registerStyles()
         benchmark::RegisterBenchmark(("DeskFrame/carried/" + id).c_str(), carriedFrame, style)->Unit(benchmark::kMicrosecond)->UseRealTime();
         benchmark::RegisterBenchmark(("DeskFrame/move/" + id).c_str(), moveFrame, style)->Unit(benchmark::kMicrosecond)->UseRealTime();
     }
-    // The default pet at the size it starts at, as it shows on a desk.
-    const EyeStyle standard = EyeConfig {}.style;
-    const std::string id = "standard/" + std::string(styleId(standard));
-    benchmark::RegisterBenchmark(("DeskFrame/composed/rest/" + id).c_str(), restFrame, standard, Shown::composed, false,
-        pet_size::standard)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark(("DeskFrame/composed/fresh/" + id).c_str(), restFrame, standard, Shown::composed, true,
-        pet_size::standard)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark(("DeskFrame/composed/moving/" + id).c_str(), movingFrame, standard, Shown::composed,
-        pet_size::standard)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime();
+    // The default pet and five others across the families (an eye style, a flat critter,
+    // two painted families and a vector body) at the size they start at, as they show on a desk.
+    for (const EyeStyle style : { EyeConfig {}.style, EyeStyle::googly, EyeStyle::frogling, EyeStyle::chick2,
+             EyeStyle::bumble2, EyeStyle::valentine }) {
+        const std::string id = "standard/" + std::string(styleId(style));
+        benchmark::RegisterBenchmark(("DeskFrame/composed/rest/" + id).c_str(), restFrame, style, Shown::composed, false,
+            pet_size::standard)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskFrame/composed/fresh/" + id).c_str(), restFrame, style, Shown::composed, true,
+            pet_size::standard)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskFrame/composed/moving/" + id).c_str(), movingFrame, style, Shown::composed,
+            pet_size::standard)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+    }
     for (const EyeStyle style : visibleStyles()) {
         if (style == EyeStyle::custom)
             continue;

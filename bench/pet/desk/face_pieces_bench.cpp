@@ -1,13 +1,15 @@
-// The pieces a still, awake desk pet draws anew as it lives, at its own size on a screen of
-// one device pixel a point, shown through pictures kept where the window is shown (a
-// stand-in that keeps nothing). The pet steps when its pacer asks and lays its pictures at
-// each step; the first seconds, while its appearances are first drawn, are left out.
+// The pieces a desk pet draws anew as it lives, at its own size on a screen of one device
+// pixel a point, shown through pictures kept where the window is shown (a stand-in that
+// keeps nothing). "rest" is a still, awake pet stepped when its pacer asks; "moving" one
+// travelling to and fro across the screen, stepped at 60 Hz; its pictures are laid at each
+// step, and the first seconds, while its appearances are first drawn, are left out.
 // Counters, per step: "face" the pieces drawn directly (eyes, mouth, brows, the body) drawn
-// anew, "eyes" the eyes among them, "sprites" the sprites drawn anew; "steps_s" the steps a
-// second of the pet's time. Each face piece drawn anew is also told, on the error stream, by
-// the values its key reads (a channel by its index, the pupils, its place within a pixel) in
-// which it differs from the nearest appearance of its part drawn before, by part kind (the
-// times are mostly that telling's).
+// anew, "eyes" the eyes among them, "sprites" the sprites drawn anew, "kindN" every piece
+// drawn anew of a part of kind N (PartKind by number); "steps_s" the steps a second of the
+// pet's time. Each face piece drawn anew is also told, on the error stream, by the values
+// its key reads (a channel by its index, the pupils, its place within a pixel) in which it
+// differs from the nearest appearance of its part drawn before, by part kind (the times
+// are mostly that telling's).
 
 #include "bench/support/desk_stand_ins.h"
 #include "bench/support/gui_bench.h"
@@ -93,21 +95,23 @@ public:
         m_pet->roam().put(400, 300);
     }
 
-    // One step when the pacer asks, its pictures laid; the face pieces drawn anew told.
-    void step()
+    // One step when the pacer asks (or after `everyUs`), its pictures laid; the face pieces
+    // drawn anew told.
+    void step(std::int64_t everyUs = 0)
     {
-        m_clock.advance(std::max<std::int64_t>(m_pet->nextStepUs() - m_clock.monotonicUs(), 1000));
+        m_clock.advance(everyUs > 0 ? everyUs : std::max<std::int64_t>(m_pet->nextStepUs() - m_clock.monotonicUs(), 1000));
         m_pet->step();
         m_pet->layPictures(m_pictures, 1.0);
         QCoreApplication::processEvents();
         for (const RigPiece& piece : m_pictures.drawnLast()) {
+            if (piece.part < 0 || static_cast<std::size_t>(piece.part) >= m_rig.parts().size())
+                continue;
+            const Part& part = m_rig.parts()[static_cast<std::size_t>(piece.part)];
+            ++byKind[static_cast<int>(part.kind)];
             if (piece.sprite >= 0) {
                 ++sprites;
                 continue;
             }
-            if (piece.part < 0 || static_cast<std::size_t>(piece.part) >= m_rig.parts().size())
-                continue;
-            const Part& part = m_rig.parts()[static_cast<std::size_t>(piece.part)];
             ++face;
             eyes += part.kind == PartKind::eyeLeft || part.kind == PartKind::eyeRight ? 1 : 0;
             tell(piece, part);
@@ -115,10 +119,13 @@ public:
     }
 
     std::int64_t nowUs() const { return m_clock.monotonicUs(); }
+    DeskPet& pet() { return *m_pet; }
 
     std::int64_t face = 0;
     std::int64_t eyes = 0;
     std::int64_t sprites = 0;
+    // The pieces drawn anew, by their part's kind.
+    std::map<int, std::int64_t> byKind;
     // Each face piece drawn anew, by what its part had not shown before.
     std::map<std::string, std::int64_t> why;
 
@@ -163,32 +170,68 @@ private:
     std::map<int, std::vector<Fields>> m_drawn;
 };
 
-void restPieces(benchmark::State& state, EyeStyle style)
+void report(benchmark::State& state, const Desk& desk, EyeStyle style, std::int64_t startUs)
 {
-    Desk desk(style);
-    while (desk.nowUs() < settleUs)
-        desk.step();
-    desk.face = desk.eyes = desk.sprites = 0;
-    desk.why.clear();
-    const std::int64_t startUs = desk.nowUs();
-    for (auto _ : state)
-        desk.step();
     const double steps = static_cast<double>(state.iterations());
     state.counters["face"] = static_cast<double>(desk.face) / steps;
     state.counters["eyes"] = static_cast<double>(desk.eyes) / steps;
     state.counters["sprites"] = static_cast<double>(desk.sprites) / steps;
     state.counters["steps_s"] = steps / (static_cast<double>(desk.nowUs() - startUs) / 1e6);
+    for (const auto& [kind, count] : desk.byKind)
+        state.counters["kind" + std::to_string(kind)] = static_cast<double>(count) / steps;
     for (const auto& [field, count] : desk.why)
         std::fprintf(stderr, "%s %s %.3f\n", std::string(styleId(style)).c_str(), field.c_str(), static_cast<double>(count) / steps);
 }
 
+void settle(Desk& desk)
+{
+    while (desk.nowUs() < settleUs)
+        desk.step();
+    desk.face = desk.eyes = desk.sprites = 0;
+    desk.why.clear();
+    desk.byKind.clear();
+}
+
+void restPieces(benchmark::State& state, EyeStyle style)
+{
+    Desk desk(style);
+    settle(desk);
+    const std::int64_t startUs = desk.nowUs();
+    for (auto _ : state)
+        desk.step();
+    report(state, desk, style, startUs);
+}
+
+// The pet travels to and fro across the screen, stepped at 60 Hz.
+void movingPieces(benchmark::State& state, EyeStyle style)
+{
+    constexpr std::int64_t movingStepUs = 16'667;
+    Desk desk(style);
+    settle(desk);
+    const std::int64_t startUs = desk.nowUs();
+    bool right = true;
+    for (auto _ : state) {
+        if (desk.pet().roam().motion() == RoamMotion::rest) {
+            desk.pet().roam().travelTo(right ? 900 : 100, 300, Route::line);
+            right = !right;
+        }
+        desk.step(movingStepUs);
+    }
+    report(state, desk, style, startUs);
+}
+
 bool registerStyles()
 {
-    for (const EyeStyle style : { EyeConfig {}.style, EyeStyle::googly, EyeStyle::chick2, EyeStyle::valentine }) {
+    for (const EyeStyle style : { EyeConfig {}.style, EyeStyle::googly, EyeStyle::frogling, EyeStyle::chick2,
+             EyeStyle::bumble2, EyeStyle::valentine }) {
         const std::string id(styleId(style));
         benchmark::RegisterBenchmark(("FacePieces/rest/" + id).c_str(), restPieces, style)
             ->Unit(benchmark::kMicrosecond)
             ->Iterations(5000)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("FacePieces/moving/" + id).c_str(), movingPieces, style)
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(2000)
             ->UseRealTime();
     }
     return true;
