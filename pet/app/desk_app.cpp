@@ -93,6 +93,8 @@ DeskApp::DeskApp(const Clock& clock, BinaryMessenger& host, QWidget* parent)
 
 DeskApp::~DeskApp()
 {
+    // Before the settings controller writes its last change, which must come after these.
+    ConfigStore::flushWrites();
     m_view->showPet(nullptr);
     m_pet.reset();
     if (m_social && Social::instance() == &m_social->social())
@@ -117,12 +119,15 @@ void DeskApp::flush()
     TemperStore& store = TemperStore::instance();
     if (store.isLoaded())
         store.flush();
+    ConfigStore::flushWrites();
 }
 
 // Every step waits for the one before it, as the services depend on each other; none
-// of them leaves the machine, so the pet shows at once.
+// of them leaves the machine, so the pet shows at once. The settings written meanwhile
+// (on a first start, every default) reach the disk once the first frame is shown.
 void DeskApp::start()
 {
+    ConfigStore::holdWrites();
     QPointer<DeskApp> self(this);
     m_controller->init([self] {
         if (self)
@@ -152,7 +157,7 @@ void DeskApp::afterBirthday()
         qInfo("desk: the pet keeps hours. It sleeps at night, from 23:00 until about 05:00 at first (it learns when "
               "your evenings end and your mornings begin); it is dreamy before and groggy after. A tap or a stroke "
               "wakes it for a few minutes, then it dozes off again until morning.");
-        prefs->put(musicKey, PrefValue(true));
+        ConfigStore::put(musicKey, Value(true));
         EyeConfig next = m_controller->config();
         next.reactToMusic = true;
         m_controller->update(next);
@@ -192,6 +197,7 @@ void DeskApp::firstFrameShown()
     if (m_firstFrameShown)
         return;
     m_firstFrameShown = true;
+    ConfigStore::flushWrites();
     emit firstFrame();
     // The ambient services (the weather among them) and the cloud may take long to
     // answer, and the pet's first frame needs none of them.

@@ -5,15 +5,23 @@
 #include "toolkit/post_later.h"
 #include "toolkit/prefs_store.h"
 
+#include <QtGlobal>
+
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <span>
+#include <utility>
 
 namespace pemmo {
 
 namespace {
 
 ConfigStore::BridgeState g_bridgeState = ConfigStore::BridgeState::unknown;
+bool g_holding = false;
+// The writes held back, in their order; a key may come more than once.
+std::vector<PrefsStore::Write> g_held;
 
 Failure noStore()
 {
@@ -53,9 +61,13 @@ std::optional<Failure> putInPrefs(const std::string& key, const Value& value)
     PrefsStore* store = EnginePrefs::store();
     if (!store)
         return noStore();
-    const Result<std::optional<PrefValue>> stored = storedForm(key, value);
+    Result<std::optional<PrefValue>> stored = storedForm(key, value);
     if (!stored)
         return stored.failure();
+    if (g_holding) {
+        g_held.emplace_back(key, std::move(stored).value());
+        return std::nullopt;
+    }
     if (!store->put(key, *stored))
         return Failure { "prefs", "could not write " + key };
     return std::nullopt;
@@ -79,6 +91,10 @@ ConfigStore::PutFailures putAllInPrefs(std::span<const ValueMap::Entry> entries)
             writes.emplace_back(key, std::move(stored).value());
         else
             failures.emplace_back(key, stored.failure());
+    }
+    if (g_holding) {
+        std::move(writes.begin(), writes.end(), std::back_inserter(g_held));
+        return failures;
     }
     if (!store->putAll(writes)) {
         for (const auto& [key, value] : writes)
@@ -110,7 +126,9 @@ Result<Value> getFromPrefs(const std::string& key)
     const PrefsStore* store = EnginePrefs::store();
     if (!store)
         return noStore();
-    const std::optional<PrefValue> stored = store->get(key);
+    // The latest held write of the key is what the store will hold.
+    const auto held = std::find_if(g_held.rbegin(), g_held.rend(), [&key](const auto& write) { return write.first == key; });
+    const std::optional<PrefValue> stored = held != g_held.rend() ? held->second : store->get(key);
     return stored ? toValue(*stored) : Value();
 }
 
@@ -208,6 +226,22 @@ void ConfigStore::get(const std::string& key, const Value& defaultValue, GetDone
     });
 }
 
+void ConfigStore::holdWrites()
+{
+    g_holding = true;
+}
+
+void ConfigStore::flushWrites()
+{
+    g_holding = false;
+    const std::vector<PrefsStore::Write> held = std::exchange(g_held, {});
+    if (held.empty())
+        return;
+    PrefsStore* store = EnginePrefs::store();
+    if (!store || !store->putAll(held))
+        qWarning("ConfigStore: could not write %zu settings held back at the start", held.size());
+}
+
 ConfigStore::BridgeState ConfigStore::bridgeState()
 {
     return g_bridgeState;
@@ -216,6 +250,8 @@ ConfigStore::BridgeState ConfigStore::bridgeState()
 void ConfigStore::reset()
 {
     g_bridgeState = BridgeState::unknown;
+    g_holding = false;
+    g_held.clear();
 }
 
 bool ConfigStore::meansBridgeMissing(const Failure& failure)

@@ -37,8 +37,16 @@ public:
     // store it answers null whatever the default, so callers treat null as missing.
     static void get(const std::string& key, const Value& defaultValue, GetDone done);
 
+    // From now on, what goes to the preferences store waits in memory, in its order, until
+    // flushWrites(); gets answer the waiting values meanwhile. A first start writes every
+    // setting's default, and its first frame need not wait for the disk.
+    static void holdWrites();
+    // Writes what waits, in its order, in one transaction, and writes at once from then on.
+    // It writes before it returns, so a stop that runs no more events loses nothing.
+    static void flushWrites();
+
     static BridgeState bridgeState();
-    // Back to an untried bridge; for tests.
+    // Back to an untried bridge, writing at once, with nothing waiting; for tests.
     static void reset();
 
     // A bridge failure that means no bridge is configured, rather than a real error.

@@ -15,6 +15,7 @@
 #include "tests/support/fake_desk_host.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_engine_prefs.h"
+#include "toolkit/prefs_store.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,50 @@ TEST_F(DeskAppTest, TheAmbientServicesAndTheCloudStartOnceThePetIsOnScreen)
     EXPECT_FALSE(*startedBeforeFirstFrame);
     EXPECT_TRUE(test::waitUntil([&] { return app->ambient() != nullptr && app->cloud() != nullptr; }));
     EXPECT_TRUE(app->hasShownFirstFrame());
+}
+
+// A first start writes every setting's default: the pet shows before they reach the disk,
+// and a stop that comes before its first frame loses none of them.
+TEST_F(DeskAppTest, AFirstStartsDefaultsAreWrittenAfterTheFirstFrameAndAtAStop)
+{
+    const auto onDisk = [](const PrefsStore& store, const std::string& key) {
+        const Result<std::unique_ptr<PrefsStore>> reopened = PrefsStore::open(store.path());
+        return reopened.isOk() ? (*reopened)->get(key) : std::nullopt;
+    };
+    const std::string music(DeskApp::musicDefaultKey);
+    {
+        const auto app = std::make_unique<DeskApp>(m_clock, m_host.engine());
+        app->resize(400, 300);
+        app->show();
+        auto* view = app->findChild<DeskView*>();
+        ASSERT_NE(view, nullptr);
+        std::optional<bool> storedAtFirstFrame;
+        QObject::connect(view, &DeskView::petShown, app.get(),
+            [&] { storedAtFirstFrame = onDisk(m_prefs.store(), "irisColor").has_value(); });
+        app->start();
+        ASSERT_TRUE(test::waitUntil([&] { return app->hasShownFirstFrame(); }));
+        ASSERT_TRUE(storedAtFirstFrame.has_value()) << "the pet was never painted";
+        EXPECT_FALSE(*storedAtFirstFrame);
+        EXPECT_TRUE(onDisk(m_prefs.store(), "irisColor").has_value());
+        EXPECT_EQ(onDisk(m_prefs.store(), music), PrefValue(true));
+    }
+
+    const test::TempEnginePrefs fresh;
+    ASSERT_TRUE(fresh.isReady());
+    auto app = std::make_unique<DeskApp>(m_clock, m_host.engine());
+    app->resize(400, 300);
+    app->show();
+    std::optional<bool> shownBeforeStop;
+    // Queued after the start, before the frame that start asked for has been shown.
+    QObject::connect(app.get(), &DeskApp::started, qApp, [&] {
+        shownBeforeStop = app->hasShownFirstFrame();
+        app.reset();
+    }, Qt::QueuedConnection);
+    app->start();
+    ASSERT_TRUE(test::waitUntil([&] { return app == nullptr; }));
+    EXPECT_EQ(shownBeforeStop, false);
+    EXPECT_TRUE(onDisk(fresh.store(), "irisColor").has_value());
+    EXPECT_EQ(onDisk(fresh.store(), music), PrefValue(true));
 }
 
 TEST_F(DeskAppTest, TheOwnersBirthdayIsKeptOnlyAsMonthAndDay)

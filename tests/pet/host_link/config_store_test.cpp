@@ -252,6 +252,54 @@ TEST_F(ConfigStoreTest, PutAllGoesThroughTheBridgeOneValueAMessage)
     WidgetBridge::reset();
 }
 
+TEST_F(ConfigStoreTest, HeldWritesWaitInTheirOrderAndReadAsWrittenUntilFlushed)
+{
+    ASSERT_EQ(put("petName", "Pip"), std::nullopt);
+    const int before = commits();
+    ConfigStore::holdWrites();
+    EXPECT_EQ(put("count", 1), std::nullopt);
+    EXPECT_TRUE(putAll({ { "count", 2 }, { "sounds", true }, { "petName", nullptr } }).empty());
+    EXPECT_EQ(put("sounds", false), std::nullopt);
+    // What could never be written still fails at once.
+    EXPECT_TRUE(put("scale", std::numeric_limits<double>::quiet_NaN()).has_value());
+
+    const PrefsStore& store = *EnginePrefs::store();
+    EXPECT_EQ(commits(), before);
+    EXPECT_FALSE(store.contains("count"));
+    EXPECT_EQ(store.getText("petName"), "Pip");
+    const std::pair<const char*, Value> held[] = { { "count", 2 }, { "sounds", false }, { "petName", Value() } };
+    for (const auto& [key, value] : held) {
+        const Result<Value> read = get(key);
+        ASSERT_TRUE(read.isOk()) << key;
+        EXPECT_EQ(*read, value) << key;
+    }
+
+    ConfigStore::flushWrites();
+    EXPECT_EQ(commits(), before + 1);
+    EXPECT_EQ(store.getInt("count"), 2);
+    EXPECT_EQ(store.getBool("sounds"), false);
+    EXPECT_FALSE(store.contains("petName"));
+    // From then on every write goes to the store at once.
+    EXPECT_EQ(put("count", 3), std::nullopt);
+    EXPECT_EQ(store.getInt("count"), 3);
+}
+
+// A stop may come with no event loop left to run: the flush writes before it returns.
+TEST_F(ConfigStoreTest, AFlushWritesTheHeldWritesToTheFileWithoutTheEventLoop)
+{
+    ASSERT_EQ(put("warm", 1), std::nullopt);
+    ConfigStore::holdWrites();
+    ConfigStore::put("count", 42);
+    ConfigStore::putAll({ { "sounds", true }, { "warm", nullptr } });
+    ConfigStore::flushWrites();
+
+    const Result<std::unique_ptr<PrefsStore>> onDisk = PrefsStore::open(m_prefs.store().path());
+    ASSERT_TRUE(onDisk.isOk());
+    EXPECT_EQ((*onDisk)->getInt("count"), 42);
+    EXPECT_EQ((*onDisk)->getBool("sounds"), true);
+    EXPECT_FALSE((*onDisk)->contains("warm"));
+}
+
 TEST_F(ConfigStoreTest, AnswersNeverArriveInsideTheCall)
 {
     ASSERT_EQ(put("warm", 1), std::nullopt);
