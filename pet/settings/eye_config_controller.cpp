@@ -86,7 +86,7 @@ void EyeConfigController::update(EyeConfig next, ForgetChoices forget)
     m_config = std::move(next);
     activatePetOf(m_config);
     emit changed();
-    m_tuning.remember(m_config, EnginePrefs::store());
+    m_tuning.remember(m_config);
     // A burst of changes is written once, after the last of them.
     m_dirty = true;
     m_writeTimer.start();

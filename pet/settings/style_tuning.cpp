@@ -1,5 +1,6 @@
 #include "pet/settings/style_tuning.h"
 
+#include "pet/host_link/config_store.h"
 #include "toolkit/json_read.h"
 #include "toolkit/prefs_store.h"
 
@@ -73,7 +74,7 @@ void StyleTuning::load(const PrefsStore* store)
         qWarning("StyleTuning: %d stored tuning entries were unreadable or out of range and are left out", dropped);
 }
 
-void StyleTuning::remember(const EyeConfig& config, PrefsStore* store)
+void StyleTuning::remember(const EyeConfig& config)
 {
     const std::string id(styleId(config.style));
     const Values now = valuesOf(config);
@@ -89,7 +90,7 @@ void StyleTuning::remember(const EyeConfig& config, PrefsStore* store)
             return;
     }
     m_byStyle[id] = now;
-    save(store);
+    save();
 }
 
 EyeConfig StyleTuning::restore(const EyeConfig& config, EyeStyle style) const
@@ -105,10 +106,8 @@ EyeConfig StyleTuning::restore(const EyeConfig& config, EyeStyle style) const
     return next;
 }
 
-void StyleTuning::save(PrefsStore* store) const
+void StyleTuning::save() const
 {
-    if (!store)
-        return;
     Json root = Json::object();
     for (const auto& [styleId, values] : m_byStyle) {
         Json entry = Json::object();
@@ -118,8 +117,10 @@ void StyleTuning::save(PrefsStore* store) const
         }
         root[styleId] = std::move(entry);
     }
-    if (!store->put(std::string(prefsKey), PrefValue(root.dump())))
-        qDebug("StyleTuning: could not save the tuning");
+    ConfigStore::put(std::string(prefsKey), Value(root.dump()), [](const std::optional<Failure>& failure) {
+        if (failure)
+            qDebug("StyleTuning: could not save the tuning: %s", failure->message.c_str());
+    });
 }
 
 }

@@ -23,8 +23,9 @@ public:
 
     // Reads the stored tuning once; anything that is not an object of objects empties it.
     void load(const PrefsStore* store);
-    // Stores the record's proportions for its style when they differ from what is kept.
-    void remember(const EyeConfig& config, PrefsStore* store);
+    // Stores the record's proportions for its style when they differ from what is kept,
+    // through the settings store, with the settings themselves.
+    void remember(const EyeConfig& config);
     // The record with the style's remembered proportions, or the defaults for a style never tuned.
     EyeConfig restore(const EyeConfig& config, EyeStyle style) const;
 
@@ -35,7 +36,7 @@ public:
     static Values valuesOf(const EyeConfig& config);
 
 private:
-    void save(PrefsStore* store) const;
+    void save() const;
 
     std::map<std::string, Values, std::less<>> m_byStyle;
     bool m_loaded = false;

@@ -172,6 +172,10 @@ TEST_F(DeskAppTest, AFirstStartsDefaultsAreWrittenAfterTheFirstFrameAndAtAStop)
         const Result<std::unique_ptr<PrefsStore>> reopened = PrefsStore::open(store.path());
         return reopened.isOk() ? (*reopened)->get(key) : std::nullopt;
     };
+    const auto keysOnDisk = [](const PrefsStore& store) {
+        const Result<std::unique_ptr<PrefsStore>> reopened = PrefsStore::open(store.path());
+        return reopened.isOk() ? (*reopened)->keys() : std::vector<std::string> { "unreadable" };
+    };
     const std::string music(DeskApp::musicDefaultKey);
     {
         const auto app = std::make_unique<DeskApp>(m_clock, m_host.engine());
@@ -179,13 +183,12 @@ TEST_F(DeskAppTest, AFirstStartsDefaultsAreWrittenAfterTheFirstFrameAndAtAStop)
         app->show();
         auto* view = app->findChild<DeskView*>();
         ASSERT_NE(view, nullptr);
-        std::optional<bool> storedAtFirstFrame;
-        QObject::connect(view, &DeskView::petShown, app.get(),
-            [&] { storedAtFirstFrame = onDisk(m_prefs.store(), "irisColor").has_value(); });
+        std::optional<std::vector<std::string>> storedAtFirstFrame;
+        QObject::connect(view, &DeskView::petShown, app.get(), [&] { storedAtFirstFrame = keysOnDisk(m_prefs.store()); });
         app->start();
         ASSERT_TRUE(test::waitUntil([&] { return app->hasShownFirstFrame(); }));
         ASSERT_TRUE(storedAtFirstFrame.has_value()) << "the pet was never painted";
-        EXPECT_FALSE(*storedAtFirstFrame);
+        EXPECT_EQ(*storedAtFirstFrame, std::vector<std::string> {});
         EXPECT_TRUE(onDisk(m_prefs.store(), "irisColor").has_value());
         EXPECT_EQ(onDisk(m_prefs.store(), music), PrefValue(true));
     }
