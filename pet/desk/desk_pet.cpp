@@ -54,6 +54,12 @@ constexpr double maxFaceCatchUpS = desk_pace::asleepLongestS + maxFaceStepS;
 // How far ahead a sleeping pet's drawing is read for its next change: past it, a step comes
 // to look again.
 constexpr double lookAheadS = 10.0;
+// An awake pet's look ahead: from a period on, in steps growing by half the time ahead,
+// narrowed to a quarter of a step, and no more than ten looks, which reach a second.
+AheadSearch awakeSearch(double periodS)
+{
+    return { .shortest = periodS, .share = 0.5, .halvings = 2, .looks = 10 };
+}
 // Speeds from which the motion itself keeps the scene changing, points per second.
 constexpr double busySpeed = 3000.0 / 13;
 // Seconds a sharp turn's traces keep fading.
@@ -803,34 +809,41 @@ void DeskPet::show()
         m_pacer.wakeIn(0.0);
         return;
     }
-    const double drawnDue = m_pacer.pace() == Pace::asleep
-        ? dueAsleepInS()
+    const Pace pace = m_pacer.pace();
+    const double drawnDue = pace == Pace::asleep || pace == Pace::awake
+        ? dueStillInS(pace)
         : std::min(m_gate.dueInS(longest), m_aside.dueInS(longest));
     m_pacer.wakeIn(std::min(drawnDue, model.dueInS()));
 }
 
-double DeskPet::dueAsleepInS()
+double DeskPet::dueStillInS(Pace pace)
 {
-    // What moves a sleeping pet is mostly its breath and the sway of its limbs, which follow
+    // What moves a still pet is mostly its breath and the sway of its limbs, which follow
     // from the time: the pet is looked at ahead, so that a step comes once they have moved
     // by a threshold rather than when the speed they had guessed so, as a sway turns back.
     const DeskSceneFrame looked = lookFrame();
     m_model->poseAhead(-m_gate.stepS(), m_poseBack);
     m_gate.driftInto(m_poseBack, m_drift);
-    const double fromS = static_cast<double>(desk_pace::periodUs(Pace::asleep, 0)) / 1e6;
+    const double periodS = static_cast<double>(desk_pace::periodUs(pace, 0)) / 1e6;
+    // Awake, steps come a period apart at the soonest and a second at the latest: the look
+    // goes no further, in steps of about a period, and looks a few times only, a step costing
+    // little more than a look.
+    const bool asleep = pace == Pace::asleep;
+    const double longestS = asleep ? lookAheadS : desk_pace::awakeLongestS;
+    const AheadSearch search = asleep ? AheadSearch {} : awakeSearch(periodS);
     const double gateDue = m_gate.dueAheadInS(
         [&](double laterS) {
             const Pose& pose = m_scene.lookAhead(looked, laterS, m_drift, m_lookAhead);
             return RepaintGate::Ahead { .pose = pose, .look = m_lookAhead };
         },
-        fromS, lookAheadS);
+        periodS, longestS, search);
     // The dream cloud bobs and the snot bubble swells as their age tells.
     const double asideDue = firstAheadS(
         [&](double laterS) {
             asideInto(m_asideAhead, laterS);
             return m_aside.beyondAt(m_asideAhead);
         },
-        fromS, lookAheadS);
+        periodS, std::min(longestS, gateDue), search);
     return std::min(gateDue, asideDue);
 }
 

@@ -205,9 +205,9 @@ private:
     // Decides what the time lived since the last showing changed, has it painted, and
     // sets when the next step is due.
     void show();
-    // When a sleeping pet's next step is due as the repaint gate and what is drawn beside the
-    // face weigh it, seconds.
-    [[nodiscard]] double dueAsleepInS();
+    // When a still pet's next step is due at this pace (awake or asleep) as the repaint gate
+    // and what is drawn beside the face weigh it ahead, seconds.
+    [[nodiscard]] double dueStillInS(Pace pace);
     // An act from outside the steps (the hand, a host message, a timer) lands at its
     // moment: the time since the last step is lived first, so that what the act starts (a
     // gesture, a boop, a look) is not already partly played, or over, when the next step
@@ -313,7 +313,7 @@ private:
     KeptHabits m_habits;
     DeskScene m_scene;
     RigLook m_look;
-    // A sleeping pet looked at ahead: where its sprites will land, its pose a step before
+    // A still pet looked at ahead: where its sprites will land, its pose a step before
     // as its breath and sway put it, and how fast its channels move besides.
     RigLook m_lookAhead;
     Pose m_poseBack;

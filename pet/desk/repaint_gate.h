@@ -105,7 +105,7 @@ public:
     // not guessed from how fast they moved, so that a sway wakes the pet when it has moved
     // by a threshold and not as it turns back; the pupils and the place as `dueInS` does.
     template<typename AheadAt>
-    [[nodiscard]] double dueAheadInS(AheadAt&& ahead, double fromS, double longest) const;
+    [[nodiscard]] double dueAheadInS(AheadAt&& ahead, double fromS, double longest, const AheadSearch& search = {}) const;
 
 private:
     static constexpr std::size_t pupilValues = 4;
@@ -163,10 +163,10 @@ private:
 };
 
 template<typename AheadAt>
-double RepaintGate::dueAheadInS(AheadAt&& ahead, double fromS, double longest) const
+double RepaintGate::dueAheadInS(AheadAt&& ahead, double fromS, double longest, const AheadSearch& search) const
 {
     const double rest = std::min(m_face.dueInS(longest, channelCount), longest);
-    return firstAheadS([&](double laterS) { return beyond(ahead(laterS)); }, fromS, rest);
+    return firstAheadS([&](double laterS) { return beyond(ahead(laterS)); }, fromS, rest, search);
 }
 
 }

@@ -87,29 +87,40 @@ private:
     bool m_first = true;
 };
 
+// How a look ahead searches for the first time something will have moved beyond its limit:
+// in steps of `share` of the time ahead, none below `shortest` seconds, narrowed `halvings`
+// times once a step lands beyond, and looking at most `looks` times in all. Once they are
+// spent, the last time seen unchanged is taken: a step comes then and looks again.
+struct AheadSearch {
+    double shortest = 0.1;
+    double share = 0.1;
+    int halvings = 4;
+    int looks = 48;
+};
+
 // The first time from `fromS` on, at most `longest`, at which `beyond(s)` holds, for a
-// `beyond` that tells whether something will have moved beyond its limit s seconds on:
-// searched in steps of a tenth of the time ahead (none below a tenth of a second), then
-// narrowed to a sixteenth of the step.
+// `beyond` that tells whether something will have moved beyond its limit s seconds on.
 template<typename Beyond>
-double firstAheadS(Beyond&& beyond, double fromS, double longest)
+double firstAheadS(Beyond&& beyond, double fromS, double longest, const AheadSearch& search = {})
 {
-    constexpr double shortest = 0.1;
-    constexpr double share = 0.1;
-    constexpr int halvings = 4;
     if (!(fromS < longest) || beyond(fromS))
         return std::min(fromS, longest);
+    int looks = search.looks - 1;
     for (double before = fromS; before < longest;) {
-        double after = std::min(before + std::max(shortest, share * before), longest);
+        const double after = std::min(before + std::max(search.shortest, search.share * before), longest);
+        if (looks <= 0 || !(after > before))
+            return before;
+        --looks;
         if (!beyond(after)) {
             before = after;
             continue;
         }
-        for (int i = 0; i < halvings; ++i) {
-            const double middle = (before + after) / 2;
-            (beyond(middle) ? after : before) = middle;
+        double beyondS = after;
+        for (int i = 0; i < search.halvings && looks > 0; ++i, --looks) {
+            const double middle = (before + beyondS) / 2;
+            (beyond(middle) ? beyondS : before) = middle;
         }
-        return after;
+        return beyondS;
     }
     return longest;
 }

@@ -15,6 +15,7 @@
 #include <QRegion>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -261,6 +262,54 @@ TEST_F(DeskPetTest, ASettledSpeechBubbleIsNotPaintedAgainEveryFrame)
     EXPECT_LT(settledPaints, settledFrames / 2) << settledPaints << " of " << settledFrames;
 }
 
+// Over `stretchUs` of a still pet stepped on the pacer's own deadlines: how many steps came,
+// how many painted nothing, and how many pixels changed where nothing was painted again.
+struct StillStretch {
+    int steps = 0;
+    int empty = 0;
+    int missed = 0;
+};
+
+StillStretch stepStill(DeskPet& pet, test::ClockTimers& timers, const test::FakeClock& clock,
+    const std::function<QImage()>& painted, std::int64_t stretchUs)
+{
+    QRegion repainted;
+    int asked = 0;
+    const QMetaObject::Connection counting = QObject::connect(&pet, &DeskPet::repaintNeeded, [&](const QRect& area) {
+        repainted += area;
+        ++asked;
+    });
+    QImage before = painted();
+    std::vector<bool> changed(static_cast<std::size_t>(before.width() * before.height()));
+    StillStretch stretch;
+    const std::int64_t end = clock.monotonicUs() + stretchUs;
+    while (clock.monotonicUs() < end) {
+        // A deadline that does not move the clock on still ends the stretch.
+        const std::int64_t waitUs = std::max<std::int64_t>(pet.nextStepUs() - clock.monotonicUs(), 1000);
+        timers.advance((waitUs + 999) / 1000);
+        const int askedBefore = asked;
+        pet.step();
+        ++stretch.steps;
+        stretch.empty += asked == askedBefore ? 1 : 0;
+        const QImage after = painted();
+        for (int y = 0; y < after.height(); ++y) {
+            const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+            const auto* is = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+            for (int x = 0; x < after.width(); ++x) {
+                if (was[x] != is[x])
+                    changed[static_cast<std::size_t>(y * after.width() + x)] = true;
+            }
+        }
+        before = after;
+    }
+    QObject::disconnect(counting);
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x)
+            stretch.missed += changed[static_cast<std::size_t>(y * before.width() + x)] && !repainted.contains(QPoint(x, y)) ? 1 : 0;
+    }
+    return stretch;
+}
+
 // A sleeping pet is stepped when something it draws is due to have moved by its threshold
 // (its breath, the sway of a limb, a dream cloud's bob), as what it draws will be then tells,
 // not guessed from how fast it moved: over a long nap, on the pacer's own deadlines, at most
@@ -278,43 +327,38 @@ TEST_F(DeskPetTest, ASleepingPetStepsWhenADrawnChangeIsDue)
         // Into the nap: the yawn, the lids falling.
         runFrames(8000, 50);
         ASSERT_EQ(pet.pace(), Pace::asleep) << styleId(style);
-        QRegion repainted;
-        int asked = 0;
-        QObject::connect(&pet, &DeskPet::repaintNeeded, [&](const QRect& area) {
-            repainted += area;
-            ++asked;
-        });
-        QImage before = painted();
-        std::vector<bool> changed(static_cast<std::size_t>(before.width() * before.height()));
-        int steps = 0;
-        int empty = 0;
-        const std::int64_t end = m_clock.monotonicUs() + napUs;
-        while (m_clock.monotonicUs() < end) {
-            const std::int64_t waitUs = std::max<std::int64_t>(pet.nextStepUs() - m_clock.monotonicUs(), 0);
-            m_timers.advance((waitUs + 999) / 1000);
-            const int askedBefore = asked;
-            pet.step();
-            ++steps;
-            empty += asked == askedBefore ? 1 : 0;
-            const QImage after = painted();
-            for (int y = 0; y < after.height(); ++y) {
-                const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(y));
-                const auto* is = reinterpret_cast<const QRgb*>(after.constScanLine(y));
-                for (int x = 0; x < after.width(); ++x) {
-                    if (was[x] != is[x])
-                        changed[static_cast<std::size_t>(y * after.width() + x)] = true;
-                }
-            }
-            before = after;
+        const StillStretch nap = stepStill(pet, m_timers, m_clock, [&] { return painted(); }, napUs);
+        EXPECT_LE(nap.empty, std::max(nap.steps / 10, static_cast<int>(napUs / 2'000'000)))
+            << styleId(style) << ": " << nap.empty << " of " << nap.steps << " steps painted nothing";
+        EXPECT_EQ(nap.missed, 0) << styleId(style) << ": pixels changed where nothing was painted again";
+        m_pet.reset();
+    }
+}
+
+// Awake and still, the pet is stepped as its sleep is: when what it draws (its breath, a
+// sway, the face's slow motions) will have moved by a threshold, at most at the still life's
+// cap. Every pixel that changed lies in an area painted again; the default pet, whose steps
+// its drawing's motions set, seldom steps to paint nothing (the eyes' own saccades and drifts
+// wake other styles besides, each at its moment).
+TEST_F(DeskPetTest, AnAwakeStillPetStepsWhenADrawnChangeIsDue)
+{
+    constexpr std::int64_t stillUs = 30'000'000;
+    for (const EyeStyle style : { EyeConfig {}.style, EyeStyle::googly, EyeStyle::chick2, EyeStyle::valentine }) {
+        DeskPet& pet = startPet(style);
+        pet.model().desk.napsKept = false;
+        pet.wander().cancelWander();
+        pet.roam().put(500, 300);
+        pet.repace();
+        runFrames(2000, 50);
+        ASSERT_EQ(pet.pace(), Pace::awake) << styleId(style);
+        const StillStretch still = stepStill(pet, m_timers, m_clock, [&] { return painted(); }, stillUs);
+        ASSERT_EQ(pet.pace(), Pace::awake) << styleId(style);
+        EXPECT_GT(still.steps, static_cast<int>(stillUs / 1'000'000)) << styleId(style);
+        if (style == EyeConfig {}.style) {
+            EXPECT_LE(still.empty, still.steps / 15)
+                << styleId(style) << ": " << still.empty << " of " << still.steps << " steps painted nothing";
         }
-        EXPECT_LE(empty, std::max(steps / 10, static_cast<int>(napUs / 2'000'000)))
-            << styleId(style) << ": " << empty << " of " << steps << " steps painted nothing";
-        int missed = 0;
-        for (int y = 0; y < before.height(); ++y) {
-            for (int x = 0; x < before.width(); ++x)
-                missed += changed[static_cast<std::size_t>(y * before.width() + x)] && !repainted.contains(QPoint(x, y)) ? 1 : 0;
-        }
-        EXPECT_EQ(missed, 0) << styleId(style) << ": pixels changed where nothing was painted again";
+        EXPECT_EQ(still.missed, 0) << styleId(style) << ": pixels changed where nothing was painted again";
         m_pet.reset();
     }
 }

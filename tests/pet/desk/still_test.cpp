@@ -123,5 +123,39 @@ TEST(Still, BadTimeAndValuesNeitherStallNorRepaintForever)
     EXPECT_EQ(still.scale(), 1.0);
 }
 
+
+// A look ahead finds the first time something moved beyond its limit to within its narrowing,
+// and never looks more often than it may: once its looks are spent, or for a search that
+// would not move on, it takes the last time seen unchanged.
+TEST(Still, ALookAheadFindsTheFirstChangeWithinItsLooks)
+{
+    struct Case {
+        const char* name;
+        double changeS;
+        AheadSearch search;
+        double expectS;
+        double within;
+    };
+    const Case cases[] = {
+        { "found and narrowed", 0.73, {}, 0.73, 0.1 / 16 },
+        { "already beyond", 0.0, {}, 0.2, 0 },
+        { "nothing changes", 100.0, {}, 10.0, 0 },
+        { "looks spent", 100.0, { .shortest = 0.05, .share = 0.5, .halvings = 2, .looks = 3 }, 0.45, 1e-9 },
+        { "steps of nothing", 100.0, { .shortest = 0, .share = 0, .halvings = 2, .looks = 1000 }, 0.2, 0 },
+        { "no looks", 0.5, { .looks = 0 }, 0.2, 0 },
+    };
+    for (const Case& c : cases) {
+        int looks = 0;
+        const double due = firstAheadS(
+            [&](double laterS) {
+                ++looks;
+                return laterS >= c.changeS;
+            },
+            0.2, 10.0, c.search);
+        EXPECT_NEAR(due, c.expectS, c.within) << c.name;
+        EXPECT_LE(looks, std::max(c.search.looks, 1)) << c.name;
+    }
+}
+
 }
 }
