@@ -74,7 +74,7 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
     DeskStage::Window stageWindow;
     stageWindow.setHotRect = [this](const QRectF& rect) { m_window.setHotRect(rect); };
     stageWindow.setFrame = [this](const QRectF& rect) { m_window.setFrame(rect.toAlignedRect()); };
-    stageWindow.frame = [this] { return QRectF(m_window.geometry()); };
+    stageWindow.frame = [this] { return QRectF(m_window.frame()); };
     stageWindow.cursor = [] { return std::optional<QPointF>(QCursor::pos()); };
     m_stage = std::make_unique<DeskStage>(m_screens, clock, std::move(stageWindow), *m_notices);
 

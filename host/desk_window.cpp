@@ -1,5 +1,6 @@
 #include "host/desk_window.h"
 
+#include "host/x11_box_moves.h"
 #include "host/x11_input_shape.h"
 #include "toolkit/pixel_rect.h"
 #include "toolkit/x11_connection.h"
@@ -23,6 +24,8 @@ DeskWindow::DeskWindow(QWidget* parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Pemmo"));
 }
+
+DeskWindow::~DeskWindow() = default;
 
 void DeskWindow::setRootView(QWidget* view)
 {
@@ -102,11 +105,13 @@ void DeskWindow::showBox(const QRect& box)
         return;
     }
     // Straight to the server, with the frame's pixels: Qt's own way would send the size
-    // hints again and flush on its own. Qt learns of the new frame from the server.
-    const std::uint32_t values[] = { static_cast<std::uint32_t>(shown.x()), static_cast<std::uint32_t>(shown.y()),
-        static_cast<std::uint32_t>(shown.width()), static_cast<std::uint32_t>(shown.height()) };
-    xcb_configure_window(connection, static_cast<xcb_window_t>(window->winId()),
-        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    // hints again and flush on its own. Qt hears of the first box on each stage, which may
+    // lie on another screen, and of none after it: the window's frame is the box.
+    const auto id = static_cast<std::uint32_t>(window->winId());
+    if (!m_moves || m_moves->window() != id)
+        m_moves = std::make_unique<X11BoxMoves>(connection, id);
+    m_moves->move(shown, m_toldStage == m_stage ? X11BoxMoves::Tell::nobody : X11BoxMoves::Tell::qt);
+    m_toldStage = m_stage;
     applyInputShape(X11Send::queued);
 }
 

@@ -7,9 +7,12 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace pemmo {
+
+class X11BoxMoves;
 
 // The transparent, frameless, always-on-top window the pet lives in. It lets
 // clicks through everywhere except over the pet's hot rectangle, grown by 2 points. Its
@@ -19,6 +22,7 @@ class DeskWindow : public QWidget, public StageWindow {
     Q_OBJECT
 public:
     explicit DeskWindow(QWidget* parent = nullptr);
+    ~DeskWindow() override;
     // The engine's root view fills the window, which takes it in as a child. A root view
     // that paints on screen (X11) has the window paint on screen too, so Qt keeps no
     // window-sized picture for it.
@@ -36,6 +40,9 @@ public:
     void setFrame(const QRect& screenRect);
 
     [[nodiscard]] QRect stage() const override { return m_stage; }
+    // The window's frame in screen points: the box shown, else Qt's geometry. Qt is not
+    // told each time the box moves on the same stage.
+    [[nodiscard]] QRect frame() const;
     void setStageListener(std::function<void()> changed) override;
     void showBox(const QRect& box) override;
 
@@ -60,8 +67,6 @@ private:
     void mapWithoutShadow();
     // Sizes the root view to the window, or to the stage when it shows boxes of it.
     void fitRootView();
-    // The window's frame in screen points: the box shown, else Qt's geometry.
-    [[nodiscard]] QRect frame() const;
 
     QRectF m_hotRect;
     QPointer<QWidget> m_rootView;
@@ -69,6 +74,9 @@ private:
     std::function<void()> m_stageChanged;
     // The box a root view shows, device pixels of the screen; none before it shows one.
     std::optional<QRect> m_shown;
+    std::unique_ptr<X11BoxMoves> m_moves;
+    // The stage Qt last heard of a box on.
+    std::optional<QRect> m_toldStage;
     QRect m_inputApplied;
     bool m_inputKnown = false;
 };

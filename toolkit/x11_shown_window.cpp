@@ -147,28 +147,19 @@ void X11ShownWindow::clear(const QRect& pixels)
 void X11ShownWindow::shape(const std::optional<QRegion>& region)
 {
     // An expose the server sends while it carries out a request bears that request's number.
-    const unsigned int sequence
-        = region ? setX11BoundingRegion(m_connection, m_topLevel, *region) : clearX11BoundingShape(m_connection, m_topLevel);
-    m_shaping[m_shapings++ % m_shaping.size()]
-        = Shaping { .sequence = static_cast<std::uint16_t>(sequence), .at = std::chrono::steady_clock::now() };
+    m_shaping.sent(
+        region ? setX11BoundingRegion(m_connection, m_topLevel, *region) : clearX11BoundingShape(m_connection, m_topLevel));
 }
 
 bool X11ShownWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
-    if (m_shapings == 0 || eventType != "xcb_generic_event_t")
+    if (eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7f) != XCB_EXPOSE)
         return false;
     const auto* expose = static_cast<const xcb_expose_event_t*>(message);
-    if (expose->window != m_window)
-        return false;
-    // The server answers within moments; the numbers wrap only after tens of thousands of requests.
-    constexpr auto answeredWithin = std::chrono::seconds(2);
-    const auto now = std::chrono::steady_clock::now();
-    return std::ranges::any_of(m_shaping, [&](const std::optional<Shaping>& shaping) {
-        return shaping && shaping->sequence == expose->sequence && now - shaping->at < answeredWithin;
-    });
+    return expose->window == m_window && m_shaping.cameOf(expose->sequence);
 }
 
 void X11ShownWindow::hold()

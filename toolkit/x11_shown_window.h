@@ -1,11 +1,10 @@
 #pragma once
 
 #include "toolkit/shown_window.h"
+#include "toolkit/x11_echoes.h"
 
 #include <QAbstractNativeEventFilter>
 
-#include <array>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -56,15 +55,8 @@ private:
     std::uint8_t m_depth;
     std::uint32_t m_visual;
     bool m_holding = false;
-    // The last changes of shape, whose exposes may still be on their way (one a frame):
-    // their sequence numbers, and when they were made, so that one seen again once the
-    // numbers wrapped is not taken for them.
-    struct Shaping {
-        std::uint16_t sequence = 0;
-        std::chrono::steady_clock::time_point at;
-    };
-    std::array<std::optional<Shaping>, 4> m_shaping {};
-    std::size_t m_shapings = 0;
+    // The last changes of shape, whose exposes may still be on their way.
+    X11Echoes<> m_shaping;
     // The most bytes of pixels one request may carry.
     std::size_t m_requestBytes = 0;
     // The rows of an area narrower than the picture, laid side by side; kept from frame

@@ -1,6 +1,8 @@
 #include "host/desk_window.h"
 #include "tests/support/clicks.h"
 #include "tests/support/event_loop.h"
+#include "tests/window/x_screen.h"
+#include "toolkit/x11_connection.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -64,6 +66,60 @@ TEST(DeskWindow, TakesClicksOnlyOverThePet)
     const int belowBefore = below.presses;
     ASSERT_TRUE(click({ 120, 120 }));
     EXPECT_TRUE(test::waitUntil([&] { return below.presses > belowBefore; }, 3000));
+}
+
+// Counts the moves Qt tells the window of.
+class MovesHeard : public DeskWindow {
+public:
+    int moves = 0;
+
+protected:
+    void moveEvent(QMoveEvent* event) override
+    {
+        ++moves;
+        DeskWindow::moveEvent(event);
+    }
+};
+
+TEST(DeskWindow, MovesItsBoxWithoutTellingQtOnTheSameStage)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X server";
+    const test::XScreen screen(qEnvironmentVariable("DISPLAY"));
+    ASSERT_TRUE(screen.isOpen());
+
+    MovesHeard desk;
+    desk.setStageListener([] { });
+    desk.setFrame(QRect(0, 0, 600, 400));
+    desk.showBox(QRect(10, 10, 100, 80));
+    desk.orderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk));
+    const auto id = static_cast<std::uint32_t>(desk.winId());
+    const auto settlesAt = [&](const QRect& frame) {
+        return test::waitUntil([&] { return screen.frame(id) == frame; }, test::patientMs);
+    };
+    // The first box on a stage reaches Qt: it may lie on another screen.
+    desk.showBox(QRect(40, 30, 100, 80));
+    xcb_flush(qtX11Connection());
+    ASSERT_TRUE(settlesAt(QRect(40, 30, 100, 80)));
+    ASSERT_TRUE(test::waitUntil([&] { return desk.geometry().topLeft() == QPoint(40, 30); }, test::patientMs));
+
+    const int heard = desk.moves;
+    for (int i = 1; i <= 5; ++i) {
+        desk.showBox(QRect(40 + 20 * i, 30 + 10 * i, 100 + i, 80));
+        xcb_flush(qtX11Connection());
+    }
+    ASSERT_TRUE(settlesAt(QRect(140, 80, 105, 80)));
+    test::spinEvents(50);
+    EXPECT_EQ(desk.moves, heard);
+    EXPECT_EQ(desk.frame(), QRect(140, 80, 105, 80));
+
+    desk.setFrame(QRect(600, 0, 600, 400));
+    desk.showBox(QRect(0, 0, 100, 80));
+    xcb_flush(qtX11Connection());
+    ASSERT_TRUE(settlesAt(QRect(600, 0, 100, 80)));
+    EXPECT_TRUE(test::waitUntil([&] { return desk.moves > heard; }, test::patientMs)) << "Qt never heard of the new stage";
+    EXPECT_EQ(desk.frame(), QRect(600, 0, 100, 80));
 }
 
 }

@@ -92,6 +92,16 @@ QRect XScreen::inputBounds(std::uint32_t window) const
     return bounds.translated(place->dst_x, place->dst_y);
 }
 
+QRect XScreen::frame(std::uint32_t window) const
+{
+    const auto geometry = owned(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
+    const auto place = owned(xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, window, m_screen->root, 0, 0), nullptr));
+    if (!geometry || !place)
+        return {};
+    return QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
+}
+
 std::uint32_t XScreen::atom(const char* name) const
 {
     const auto reply = owned(xcb_intern_atom_reply(

@@ -34,6 +34,8 @@ public:
     // The bounds of the area where the window takes clicks, in screen coordinates;
     // empty when it takes none.
     [[nodiscard]] QRect inputBounds(std::uint32_t window) const;
+    // Where the window lies, in screen pixels; empty when it is gone.
+    [[nodiscard]] QRect frame(std::uint32_t window) const;
 
 private:
     [[nodiscard]] std::uint32_t atom(const char* name) const;
