@@ -200,15 +200,17 @@ void DeskView::renderComposed()
 {
     const double ratio = devicePixelRatioF();
     m_pet->layPictures(*m_pictures, ratio);
-    holdIfShaped();
     const QRect stage(QPoint(0, 0), devicePixelsOf(QRect(QPoint(0, 0), stageSize()), ratio).size());
-    const bool moved = place(m_stage ? m_fit.fit(m_pictures->bounds(), m_pictures->petAt()) : stage);
+    const QRect box = m_stage ? m_fit.fit(m_pictures->bounds(), m_pictures->petAt()) : stage;
     m_laid.clear();
     for (const KeptPictures::Laid& laid : m_pictures->laid())
-        m_laid.push_back(laid.moved(-m_box.topLeft()));
-    const QRect window(QPoint(0, 0), m_box.size());
-    if (moved || !std::ranges::equal(m_laid, m_frame->shown())) {
-        const QRegion takenIn = reshape(m_shaped ? shapeFor(m_pictures->covered()) : std::nullopt);
+        m_laid.push_back(laid.moved(-box.topLeft()));
+    if (box != m_box || !std::ranges::equal(m_laid, m_frame->shown())) {
+        const std::optional<QRegion> shape = shapeFor(m_shaped ? m_pictures->covered() : QRegion(), box);
+        holdIfReshaped(box, shape);
+        place(box);
+        const QRegion takenIn = reshape(shape);
+        const QRect window(QPoint(0, 0), m_box.size());
         const QRegion composed = m_frame->show(m_laid, window);
         if (const QRegion rest = takenIn - composed; !rest.isEmpty())
             m_frame->redraw(rest);
@@ -233,10 +235,12 @@ void DeskView::renderDrawn(const QRect& area)
             update(changed.translated(-(QPointF(m_box.topLeft()) / ratio).toPoint()));
         return;
     }
-    holdIfShaped();
-    const bool moved = place(m_stage ? m_fit.fit(m_picture.inked(), pet.toPoint()) : stagePixels) || fresh;
+    const QRect box = m_stage ? m_fit.fit(m_picture.inked(), pet.toPoint()) : stagePixels;
+    const std::optional<QRegion> shape = shapeFor(m_shaped ? m_picture.covered() : QRegion(), box);
+    holdIfReshaped(box, shape);
+    const bool moved = place(box) || fresh;
     const QRect whole(QPoint(0, 0), m_box.size());
-    const QRegion takenIn = reshape(m_shaped ? shapeFor(m_picture.covered()) : std::nullopt);
+    const QRegion takenIn = reshape(shape);
     sendDrawn(moved ? QRegion(whole)
                     : (QRegion(devicePixelsOf(changed, ratio).translated(-m_box.topLeft())) | takenIn) & whole);
     finishFrame();
@@ -257,19 +261,20 @@ void DeskView::sendDrawn(const QRegion& areas)
     }
 }
 
-std::optional<QRegion> DeskView::shapeFor(const QRegion& covered) const
+std::optional<QRegion> DeskView::shapeFor(const QRegion& covered, const QRect& box) const
 {
     if (!m_shaped)
         return std::nullopt;
-    return covered.translated(-m_box.topLeft()) & QRect(QPoint(0, 0), m_box.size());
+    return covered.translated(-box.topLeft()) & QRect(QPoint(0, 0), box.size());
 }
 
-void DeskView::holdIfShaped()
+void DeskView::holdIfReshaped(const QRect& box, const std::optional<QRegion>& shape)
 {
     // Without a compositing manager the display's other clients wait while the window moves,
     // takes its new shape and its new pixels: no look at the screen finds one without the
-    // others.
-    if (m_shaped)
+    // others. New pixels within the same shape and place need no wait: each area is laid
+    // on the window in one request.
+    if (m_shaped && (box != m_box || shape != m_shape))
         m_window->hold();
 }
 

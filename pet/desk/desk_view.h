@@ -87,10 +87,12 @@ private:
     bool place(const QRect& box);
     // Sends the window the pixels of `areas` (window device pixels) of the painted picture.
     void sendDrawn(const QRegion& areas);
-    // The window's shape for `covered` (stage device pixels): that, while the window is
-    // shaped; none, else.
-    [[nodiscard]] std::optional<QRegion> shapeFor(const QRegion& covered) const;
-    void holdIfShaped();
+    // The shape of a window over `box` for `covered` (both stage device pixels): that,
+    // while the window is shaped; none, else.
+    [[nodiscard]] std::optional<QRegion> shapeFor(const QRegion& covered, const QRect& box) const;
+    // Holds the display's other clients off for this frame when the window moves or takes
+    // another shape.
+    void holdIfReshaped(const QRect& box, const std::optional<QRegion>& shape);
     // Gives the window `shape` (window device pixels; none for all of it), and returns what
     // it took in that the last did not show: the frame draws that, as no expose asks for it.
     QRegion reshape(const std::optional<QRegion>& shape);
