@@ -75,7 +75,14 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
     stageWindow.setHotRect = [this](const QRectF& rect) { m_window.setHotRect(rect); };
     stageWindow.setFrame = [this](const QRectF& rect) { m_window.setFrame(rect.toAlignedRect()); };
     stageWindow.frame = [this] { return QRectF(m_window.frame()); };
-    stageWindow.cursor = [] { return std::optional<QPointF>(QCursor::pos()); };
+    // A cursor that rests where the desk was told of is not read again each time the pet
+    // moves: that would ask the X server at each step of a walk. Where no motion is told,
+    // it is read.
+    stageWindow.cursor = [this]() -> std::optional<QPointF> {
+        if (m_pointerMotion && !m_cursorTimer.isActive())
+            return std::nullopt;
+        return QCursor::pos();
+    };
     m_stage = std::make_unique<DeskStage>(m_screens, clock, std::move(stageWindow), *m_notices);
 
     DeskVisibility::Stage visibilityStage;
