@@ -92,6 +92,8 @@ void DeskPictures::forget()
             m_kept.drop(layer->id);
         *layer = Layer {};
     }
+    m_behindKey.reset();
+    m_behindArea = QRect();
     m_laid.clear();
     m_covered.clear();
     m_coveredAt.clear();
@@ -142,8 +144,14 @@ void DeskPictures::lay(DeskScene& scene, const DeskSceneFrame& frame, double pix
     }
     const QRect sceneArea = devicePixels(DeskScene::bounds(placed), pixelRatio);
     drawPieces(scene, placed, pixelRatio);
-    drawLayer(m_behind, scene.drawsBehind(placed), sceneArea, pixelRatio,
-        [&](Canvas& canvas) { scene.paintBehind(canvas, placed); });
+    // A bubble that stays as it was while the pet moves or changes is not drawn again.
+    const std::optional<std::uint64_t> behind = DeskScene::behindKey(placed);
+    if (!behind || behind != m_behindKey || sceneArea != m_behindArea) {
+        drawLayer(m_behind, scene.drawsBehind(placed), sceneArea, pixelRatio,
+            [&](Canvas& canvas) { scene.paintBehind(canvas, placed); });
+    }
+    m_behindKey = behind;
+    m_behindArea = sceneArea;
     drawLayer(m_front, scene.drawsInFront(placed), sceneArea, pixelRatio,
         [&](Canvas& canvas) { scene.paintFront(canvas, placed); });
 
@@ -291,6 +299,7 @@ void DeskPictures::drawLayer(Layer& layer, bool shows, const QRect& area, double
     QImage drawn;
     QRect pixels;
     if (shows && fits(area)) {
+        ++m_layersDrawn;
         fitScratch(m_scratch, m_scratchRoom, area.width(), area.height());
         m_thread.run([&] {
             QPainter painter(&m_scratch);

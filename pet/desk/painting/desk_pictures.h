@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -73,6 +74,8 @@ public:
     [[nodiscard]] const PieceSteps& steps() const { return m_steps; }
     // Pictures drawn and kept so far.
     [[nodiscard]] std::int64_t drawn() const { return m_drawnCount; }
+    // What lies behind the pet and in front of it drawn so far, kept or not.
+    [[nodiscard]] std::int64_t layersDrawn() const { return m_layersDrawn; }
     // The pieces the last frame drew anew, for measures.
     [[nodiscard]] std::vector<RigPiece> drawnLast() const;
     // The bytes of the picture new pieces are drawn on, kept for the next frame.
@@ -135,6 +138,11 @@ private:
     QPoint m_petAt;
     Layer m_behind;
     Layer m_front;
+    // What the picture behind was drawn of, where it tells (see DeskScene::behindKey), and
+    // over what area.
+    std::optional<std::uint64_t> m_behindKey;
+    QRect m_behindArea;
+    std::int64_t m_layersDrawn = 0;
     // The pixels new pieces are drawn on, and `m_scratch` laid on them (or on its own).
     std::unique_ptr<uchar[]> m_scratchRoom;
     QImage m_scratch;

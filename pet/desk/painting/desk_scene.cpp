@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace pemmo {
@@ -381,6 +382,23 @@ bool DeskScene::drawsBehind(const DeskSceneFrame& frame)
     const EyesModel& model = *frame.model;
     return frame.tracesShow || frame.toy || frame.leash || frame.visitor || model.saying() || isWishing(model)
         || model.bubbles().dream();
+}
+
+std::optional<std::uint64_t> DeskScene::behindKey(const DeskSceneFrame& frame)
+{
+    if (!frame.model || frame.tracesShow || frame.toy || frame.leash || frame.visitor)
+        return std::nullopt;
+    const EyesModel& model = *frame.model;
+    const std::optional<Saying>& saying = model.saying();
+    if (!saying || !SayingPainter::settled(*saying) || isWishing(model) || model.bubbles().dream())
+        return std::nullopt;
+    SpriteKey key;
+    for (const std::string& glyph : saying->glyphs)
+        key.add(static_cast<std::uint64_t>(std::hash<std::string> {}(glyph)));
+    const BubbleAnchor& anchor = frame.anchor;
+    const QPointF stage = frame.origin - frame.windowTopLeft;
+    key.add(anchor.headX).add(anchor.headTop).add(anchor.feet).add(anchor.size).add(anchor.viewWidth);
+    return key.add(stage.x()).add(stage.y()).add(static_cast<std::uint64_t>(saying->glyphs.size())).value();
 }
 
 void DeskScene::paintBehindIn(Canvas& canvas, const DeskSceneFrame& frame)

@@ -157,6 +157,11 @@ public:
     // Whether the frame may draw anything behind the pet, or in front of it.
     [[nodiscard]] static bool drawsBehind(const DeskSceneFrame& frame);
     [[nodiscard]] static bool drawsInFront(const DeskSceneFrame& frame) { return frame.noteCard || frame.friendSay; }
+    // What lies behind the pet as a key, where it is a speech bubble alone that has popped
+    // in and is not yet fading: a frame of the same key draws the same picture behind.
+    // None where that picture may change by itself (traces, a visitor, a wish or a dream, a
+    // bubble popping in or fading).
+    [[nodiscard]] static std::optional<std::uint64_t> behindKey(const DeskSceneFrame& frame);
     // The parts (by index in the style's rig) whose drawing changes with time by itself at
     // rest, for a pet of these settings and size: drawn alone at two moments apart, once.
     [[nodiscard]] const std::bitset<PieceSteps::maxParts>& timedParts(const EyeConfig& config, double size);

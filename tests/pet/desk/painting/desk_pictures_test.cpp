@@ -3,6 +3,7 @@
 #include "pet/desk/desk_piece_steps.h"
 #include "pet/desk/painting/desk_scene.h"
 #include "pet/desk/painting/desk_snapshot.h"
+#include "pet/desk/painting/saying_painter.h"
 #include "pet/desk/painting/face_grid.h"
 #include "pet/desk/pet_stage.h"
 #include "pet/rig/capability.h"
@@ -262,6 +263,34 @@ TEST_F(DeskPicturesTest, TheFaceInItsStepsLooksAsTheFaceItStandsFor)
             EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << where;
         }
     }
+}
+
+// A speech bubble that has popped in is drawn once while it stays where it was, however
+// the pet under it changes, and drawn again where it moves.
+TEST_F(DeskPicturesTest, ABubbleThatStaysIsDrawnOnce)
+{
+    look::loadPictures(EyeStyle::marmalade4);
+    Desk desk(EyeStyle::marmalade4, 1.0);
+    desk.face.model.sayLine("hello there");
+    for (int i = 0; i < 200 && !(desk.face.model.saying() && SayingPainter::settled(*desk.face.model.saying())); ++i)
+        desk.face.frame(0.05);
+    ASSERT_TRUE(desk.face.model.saying() && SayingPainter::settled(*desk.face.model.saying()));
+    desk.frame.anchor = BubbleAnchor { .headX = 117.5, .headTop = 80, .feet = 150, .size = petSize, .viewWidth = view.width() };
+    (void)desk.composed();
+    ASSERT_NE(desk.pictures.laid().front().id, KeptPictures::none);
+    const std::int64_t layers = desk.pictures.layersDrawn();
+    for (const std::string_view pose : { "blink", "left", "smile" }) {
+        desk.pose(pose);
+        const QImage composed = desk.composed();
+        EXPECT_EQ(desk.pictures.layersDrawn(), layers) << pose;
+        const test::PictureDifference off = test::pictureDifference(composed, desk.drawn());
+        EXPECT_LE(off.mean, test::PictureDifference::composedMean) << pose;
+        EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << pose;
+    }
+    desk.frame.anchor.headTop += 3;
+    const QImage moved = desk.composed();
+    EXPECT_EQ(desk.pictures.layersDrawn(), layers + 1);
+    EXPECT_LE(test::pictureDifference(moved, desk.drawn()).mean, test::PictureDifference::composedMean);
 }
 
 // What of the pictures is opaque is kept only for a window shaped to the pet: asked for
