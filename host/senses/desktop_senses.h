@@ -5,7 +5,7 @@
 #include "host/senses/calendar_program.h"
 #include "host/senses/desk_calendar.h"
 #include "host/senses/idle_time.h"
-#include "host/senses/pulse_audio_activity.h"
+#include "host/senses/module_audio_activity.h"
 #include "host/senses/system_desk_senses.h"
 
 #include <QStringList>
@@ -43,7 +43,7 @@ private:
     SenseSettings m_settings;
     mutable std::mutex m_filesMutex;
     QStringList m_calendarFiles;
-    PulseAudioActivity m_audio;
+    ModuleAudioActivity m_audio;
     ProcCameraUse m_camera;
     SysfsBattery m_sysfsBattery;
     UPowerBattery m_battery;

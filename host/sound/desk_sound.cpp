@@ -10,18 +10,52 @@ constexpr const char* soundFolder = "assets/sounds/";
 // About 60 ms of sound waits in the output: short enough that a tap sounds at once.
 constexpr int outputBufferMs = 60;
 
+// The output's renderer kept away from the mix for a scope; nothing to keep away from
+// before the output is made.
+class OutputLock {
+public:
+    explicit OutputLock(const AudioOutput* output)
+        : m_output(output)
+    {
+        if (m_output)
+            m_output->lock();
+    }
+    ~OutputLock()
+    {
+        if (m_output)
+            m_output->unlock();
+    }
+    OutputLock(const OutputLock&) = delete;
+    OutputLock& operator=(const OutputLock&) = delete;
+
+private:
+    const AudioOutput* m_output;
+};
+
 }
 
 DeskSound::DeskSound(const AssetBundle& assets, QObject* parent)
     : QObject(parent)
     , m_assets(assets)
     , m_mixer(outputRate)
-    , m_output(outputRate, outputBufferMs, [this](std::span<float> out) { m_mixer.render(out); })
+    , m_output(QString::fromLatin1(AudioOutput::module), AudioOutput::makeEntry,
+          "Sound: without the sound module the pet stays silent")
 {
     m_idleCheck.setInterval(idleStopMs);
     connect(&m_idleCheck, &QTimer::timeout, this, &DeskSound::stopWhenIdle);
-    connect(&m_output, &PulseOutput::failed, this, &DeskSound::tellFailure);
-    connect(&m_output, &PulseOutput::connected, this, [this] { m_toldFailure = false; });
+}
+
+void DeskSound::startOutput()
+{
+    // What the output tells may come from its own thread: it is heard on this one.
+    AudioOutput::Listener listener {
+        .failed = [this](const QString& why) { QMetaObject::invokeMethod(this, [this, why] { tellFailure(why); }); },
+        .connected = [this] { QMetaObject::invokeMethod(this, [this] { m_toldFailure = false; }); },
+    };
+    AudioOutput* output = m_output.get(outputRate, outputBufferMs, [this](std::span<float> out) { m_mixer.render(out); },
+        std::move(listener));
+    if (output)
+        output->start();
 }
 
 std::shared_ptr<const SoundClip> DeskSound::clip(const std::string& file)
@@ -49,12 +83,12 @@ void DeskSound::play(const std::string& file, double volume, double rate)
     if (!sound)
         return;
     {
-        const PulseOutput::Lock lock(m_output);
+        const OutputLock lock(m_output.made());
         dropUnheardLocked();
         m_mixer.play(std::move(sound), static_cast<float>(volume), static_cast<float>(rate));
     }
     m_idleCheck.start();
-    m_output.start();
+    startOutput();
 }
 
 void DeskSound::playPcm(std::vector<float> samples, double volume)
@@ -62,12 +96,12 @@ void DeskSound::playPcm(std::vector<float> samples, double volume)
     if (samples.empty())
         return;
     {
-        const PulseOutput::Lock lock(m_output);
+        const OutputLock lock(m_output.made());
         dropUnheardLocked();
         m_mixer.playUtterance(std::move(samples), static_cast<float>(volume));
     }
     m_idleCheck.start();
-    m_output.start();
+    startOutput();
 }
 
 void DeskSound::dropUnheardLocked()
@@ -80,7 +114,7 @@ void DeskSound::dropUnheardLocked()
 
 bool DeskSound::isIdle() const
 {
-    const PulseOutput::Lock lock(m_output);
+    const OutputLock lock(m_output.made());
     return m_mixer.isIdle();
 }
 
@@ -89,7 +123,8 @@ void DeskSound::stopWhenIdle()
     if (!isIdle())
         return;
     m_idleCheck.stop();
-    m_output.stop();
+    if (AudioOutput* output = m_output.made())
+        output->stop();
 }
 
 void DeskSound::tellFailure(const QString& why)

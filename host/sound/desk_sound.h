@@ -1,7 +1,8 @@
 #pragma once
 
-#include "host/sound/pulse_output.h"
+#include "host/sound/audio_output.h"
 #include "host/sound/sound_mixer.h"
+#include "toolkit/module_library.h"
 
 #include <QObject>
 #include <QTimer>
@@ -31,7 +32,7 @@ public:
     // The mix itself, for tests that render it by hand while the output is not playing.
     SoundMixer& mixer() { return m_mixer; }
     // The audio output plays: a sound played less than idleStopMs ago, and a server took it.
-    bool isOutputOpen() const { return m_output.isPlaying(); }
+    bool isOutputOpen() const { return m_output.made() && m_output.made()->isPlaying(); }
     // Every sound has been played out.
     bool isIdle() const;
 
@@ -45,12 +46,15 @@ private:
     void stopWhenIdle();
     void tellFailure(const QString& why);
     void dropUnheardLocked();
+    // Plays, made first if this is the first sound.
+    void startOutput();
 
     const AssetBundle& m_assets;
     SoundMixer m_mixer;
     std::map<std::string, std::shared_ptr<const SoundClip>, std::less<>> m_clips;
-    // Renders m_mixer on its own thread, so it goes before the mixer does.
-    PulseOutput m_output;
+    // Renders m_mixer on its own thread, so it goes before the mixer does. Made with the
+    // first sound: a pet that never sounds loads no sound library.
+    ModuleMade<AudioOutput, int, int, AudioOutput::Render, AudioOutput::Listener> m_output;
     QTimer m_idleCheck;
     // So a machine without a sound server logs once, not on every sound.
     bool m_toldFailure = false;

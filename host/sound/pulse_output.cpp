@@ -19,13 +19,34 @@ QString contextError(pa_context* context)
     return QString::fromUtf8(pa_strerror(pa_context_errno(context)));
 }
 
+// The loop held for a scope: its thread is between two dispatches meanwhile.
+class LoopLock {
+public:
+    explicit LoopLock(pa_threaded_mainloop* loop)
+        : m_loop(loop)
+    {
+        if (m_loop)
+            pa_threaded_mainloop_lock(m_loop);
+    }
+    ~LoopLock()
+    {
+        if (m_loop)
+            pa_threaded_mainloop_unlock(m_loop);
+    }
+    LoopLock(const LoopLock&) = delete;
+    LoopLock& operator=(const LoopLock&) = delete;
+
+private:
+    pa_threaded_mainloop* m_loop;
+};
+
 }
 
-PulseOutput::PulseOutput(int rate, int bufferMs, Render render, QObject* parent)
-    : QObject(parent)
-    , m_rate(rate)
+PulseOutput::PulseOutput(int rate, int bufferMs, Render render, Listener listener)
+    : m_rate(rate)
     , m_bufferBytes(static_cast<std::uint32_t>(static_cast<std::int64_t>(rate) * bufferMs / 1000) * sizeof(float))
     , m_render(std::move(render))
+    , m_listener(std::move(listener))
 {
 }
 
@@ -36,21 +57,20 @@ PulseOutput::~PulseOutput()
     // Under the lock the loop's thread is between dispatches, so no callback of the
     // connection runs while it goes; only then is the thread stopped.
     {
-        const Lock lock(*this);
+        const LoopLock held(m_loop);
         disconnectLocked();
     }
     pa_threaded_mainloop_stop(m_loop);
     pa_threaded_mainloop_free(m_loop);
 }
 
-PulseOutput::Lock::Lock(const PulseOutput& output)
-    : m_loop(output.m_loop)
+void PulseOutput::lock() const
 {
     if (m_loop)
         pa_threaded_mainloop_lock(m_loop);
 }
 
-PulseOutput::Lock::~Lock()
+void PulseOutput::unlock() const
 {
     if (m_loop)
         pa_threaded_mainloop_unlock(m_loop);
@@ -60,7 +80,7 @@ void PulseOutput::start()
 {
     if (!m_loop && !startLoop())
         return;
-    const Lock lock(*this);
+    const LoopLock held(m_loop);
     m_playing = true;
     const pa_context_state_t state = m_context ? pa_context_get_state(m_context) : PA_CONTEXT_UNCONNECTED;
     if (!PA_CONTEXT_IS_GOOD(state)) {
@@ -83,7 +103,7 @@ void PulseOutput::stop()
 {
     if (!m_loop)
         return;
-    const Lock lock(*this);
+    const LoopLock held(m_loop);
     m_playing = false;
     applyPlayingLocked();
 }
@@ -97,7 +117,8 @@ bool PulseOutput::startLoop()
         pa_threaded_mainloop_free(m_loop);
     m_loop = nullptr;
     m_failed = true;
-    emit failed(QStringLiteral("the sound thread did not start"));
+    if (m_listener.failed)
+        m_listener.failed(QStringLiteral("the sound thread did not start"));
     return false;
 }
 
@@ -179,7 +200,8 @@ void PulseOutput::applyPlayingLocked()
 void PulseOutput::failLocked(const QString& why)
 {
     m_failed = true;
-    emit failed(why);
+    if (m_listener.failed)
+        m_listener.failed(why);
 }
 
 void PulseOutput::onContextState(pa_context* context, void* self)
@@ -187,7 +209,8 @@ void PulseOutput::onContextState(pa_context* context, void* self)
     auto* output = static_cast<PulseOutput*>(self);
     switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
-        emit output->connected();
+        if (output->m_listener.connected)
+            output->m_listener.connected();
         output->openStreamLocked();
         break;
     case PA_CONTEXT_FAILED:
@@ -242,3 +265,4 @@ void PulseOutput::onWrite(pa_stream* stream, std::size_t bytes, void* self)
 }
 
 }
+

@@ -60,6 +60,7 @@ holds "$pet_deb" usr/bin/pemmo usr/bin/pemmo-widget usr/bin/pemmo-snapshot \
     "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-calendar-files" \
     "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-keyring.so" \
     "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-gif.so" \
+    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-pulse.so" \
     "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-web-socket.so" \
     "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/pemmo/pemmo-gnome-banners.so"
 lacks "$pet_deb" 'pemmo-server\|pemmo-browser-host'

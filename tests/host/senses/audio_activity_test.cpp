@@ -1,3 +1,4 @@
+#include "host/senses/module_audio_activity.h"
 #include "host/senses/music_timing.h"
 #include "host/senses/pulse_audio_activity.h"
 #include "tests/support/fake_clock.h"
@@ -32,6 +33,9 @@ TEST(PulseAudioActivityTest, SeesWhichProgramsCaptureAndSound)
     EXPECT_TRUE(has(streams, { "zoom", true, false }));
     EXPECT_TRUE(has(streams, { "rhythmbox", false, true }));
     EXPECT_EQ(MusicTiming::heardKind(streams), AudioKind::music);
+    // The pet asks through the module that speaks to the server, loaded at its first question.
+    ModuleAudioActivity throughModule(clock);
+    EXPECT_EQ(throughModule.streams(), streams);
 }
 
 TEST(PulseAudioActivityTest, NoServerAnswersNothingAndIsAskedAgainOnlyAfterAPause)
