@@ -247,6 +247,7 @@ void ValentineGeometry::drawHand(Canvas& canvas, bool left, double armValue, boo
     const CanvasSave saved(canvas);
     canvas.translate(root(left, armValue));
     canvas.scale(left ? 1 : -1, 1);
+    canvas.rotate(shownSwing(armValue, std::sqrt(std::abs(canvas.transform().determinant()))) - swing(armValue));
     if (front)
         tube(armValue, frontDistance(armValue), armLength, false, scratch);
     else
@@ -286,31 +287,159 @@ void ValentineLegs::draw(const PartContext& context, const QRectF& rect, const T
     }
 }
 
-ChannelSet ValentineBody::channels()
+namespace {
+
+// The heart's grid taken to the canvas, into the fitted picture rectangle.
+QTransform gridToCanvas(const QRectF& rect, const TextureSpec& texture)
 {
-    return themed::armChannels();
+    return QTransform::fromScale(rect.width() / texture.width, rect.height() / texture.height)
+        * QTransform::fromTranslate(rect.left(), rect.top());
 }
 
-void ValentineBody::draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture) const
+// Both arms as sprites (whole, or only their front parts) from the front of `out`.
+void armSprites(const PartContext& context, const QRectF& rect, const TextureSpec& texture, bool front,
+    std::span<PartSprite, PartRenderer::maxSprites> out, QPainterPath& scratch)
+{
+    const QTransform toCanvas = gridToCanvas(rect, texture);
+    const double pixelsPerUnit = std::sqrt(std::abs((toCanvas * context.canvas.transform()).determinant()));
+    const HeartColours& colours = coloursOf(context.spec.palette.face);
+    const std::uint64_t look = &colours == &candy ? 1 : 0;
+    for (const bool left : { true, false }) {
+        const double v = themed::channelValue(context.pose, left ? Channel::armLeft : Channel::armRight);
+        out[left ? 0 : 1] = ValentineGeometry::armSprite(toCanvas, pixelsPerUnit, left, v, front, look, scratch);
+    }
+}
+
+// Draws one arm alone where it lies.
+void drawArm(const PartContext& context, const QRectF& rect, const TextureSpec& texture, bool left, bool front,
+    QPainterPath& scratch)
 {
     Canvas& canvas = context.canvas;
     const CanvasSave saved(canvas);
     ValentineGeometry::enter(canvas, rect, texture);
+    const Paints& heart = paints(coloursOf(context.spec.palette.face));
+    const double v = themed::channelValue(context.pose, left ? Channel::armLeft : Channel::armRight);
+    ValentineGeometry::drawHand(canvas, left, v, front, { heart.arm, heart.outline }, scratch);
+}
+
+}
+
+double ValentineGeometry::swing(double armValue)
+{
+    return heading(armValue, 0) - heading(0, 0);
+}
+
+double ValentineGeometry::shownSwing(double armValue, double pixelsPerUnit)
+{
+    constexpr double stepPx = 0.125;
+    // The farthest an arm's outline reaches from its root.
+    constexpr double reach = armLength + 15 + outlineWidth;
+    const double turn = swing(armValue);
+    if (!(pixelsPerUnit > 0) || !std::isfinite(pixelsPerUnit))
+        return turn;
+    const double step = stepPx / (reach * pixelsPerUnit);
+    return std::round(turn / step) * step;
+}
+
+PartSprite ValentineGeometry::armSprite(const QTransform& gridToCanvas, double pixelsPerUnit, bool left,
+    double armValue, bool front, std::uint64_t look, QPainterPath& scratch)
+{
+    // The front part starts a little further out as the arm bends: in steps too small to see.
+    constexpr double frontStep = 0.25;
+    const double turn = swing(armValue);
+    const double shown = shownSwing(armValue, pixelsPerUnit);
+    const double from = front ? frontDistance(armValue) : 0.0;
+    tube(armValue, from, armLength, !front, scratch);
+    const QRectF drawn = QTransform().rotateRadians(-turn).map(scratch).boundingRect();
+    constexpr double ink = outlineWidth / 2 + 1;
+    const QPointF at = root(left, armValue);
+    return PartSprite { .place = QTransform().rotateRadians(shown) * QTransform::fromScale(left ? 1 : -1, 1)
+            * QTransform::fromTranslate(at.x(), at.y()) * gridToCanvas,
+        .bounds = drawn.adjusted(-ink, -ink, ink, ink),
+        .key = SpriteKey()
+                   .add(look)
+                   .add(static_cast<std::uint64_t>(left ? 1 : 0))
+                   .add(static_cast<std::uint64_t>(front ? 1 : 0))
+                   .add(tipMotion(armValue))
+                   .add(std::round(from / frontStep))
+                   .value() };
+}
+
+ChannelSet ValentineBodyPart::channels() const
+{
+    return themed::armChannels();
+}
+
+void ValentineBodyPart::paint(const PartContext& context) const
+{
+    QRectF rect;
+    if (!themed::fitted(m_texture, context.frame, rect))
+        return;
+    Canvas& canvas = context.canvas;
+    const CanvasSave saved(canvas);
+    ValentineGeometry::enter(canvas, rect, m_texture);
     drawArms(context, false, m_arm);
     m_still.paint(canvas, heartBounds, &coloursOf(context.spec.palette.face) == &candy ? &drawHeart<candy> : &drawHeart<rosy>);
 }
 
-ChannelSet ValentineHands::channels()
+int ValentineBodyPart::sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const
+{
+    QRectF rect;
+    if (!themed::fitted(m_texture, context.frame, rect))
+        return 0;
+    armSprites(context, rect, m_texture, false, out, m_arm);
+    const bool candyHeart = &coloursOf(context.spec.palette.face) == &candy;
+    out[2] = PartSprite { .place = gridToCanvas(rect, m_texture),
+        .bounds = heartBounds,
+        .key = SpriteKey().add(static_cast<std::uint64_t>(candyHeart ? 1 : 0)).value() };
+    return 3;
+}
+
+void ValentineBodyPart::paintSprite(const PartContext& context, int index) const
+{
+    QRectF rect;
+    if (!themed::fitted(m_texture, context.frame, rect))
+        return;
+    if (index < 2) {
+        drawArm(context, rect, m_texture, index == 0, false, m_arm);
+        return;
+    }
+    Canvas& canvas = context.canvas;
+    const CanvasSave saved(canvas);
+    ValentineGeometry::enter(canvas, rect, m_texture);
+    m_still.paint(canvas, heartBounds, &coloursOf(context.spec.palette.face) == &candy ? &drawHeart<candy> : &drawHeart<rosy>);
+}
+
+ChannelSet ValentineHandsPart::channels() const
 {
     return themed::armChannels();
 }
 
-void ValentineHands::draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture) const
+void ValentineHandsPart::paint(const PartContext& context) const
 {
+    QRectF rect;
+    if (!themed::fitted(m_texture, context.frame, rect))
+        return;
     Canvas& canvas = context.canvas;
     const CanvasSave saved(canvas);
-    ValentineGeometry::enter(canvas, rect, texture);
+    ValentineGeometry::enter(canvas, rect, m_texture);
     drawArms(context, true, m_arm);
+}
+
+int ValentineHandsPart::sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const
+{
+    QRectF rect;
+    if (!themed::fitted(m_texture, context.frame, rect))
+        return 0;
+    armSprites(context, rect, m_texture, true, out, m_arm);
+    return 2;
+}
+
+void ValentineHandsPart::paintSprite(const PartContext& context, int index) const
+{
+    QRectF rect;
+    if (themed::fitted(m_texture, context.frame, rect))
+        drawArm(context, rect, m_texture, index == 0, true, m_arm);
 }
 
 }

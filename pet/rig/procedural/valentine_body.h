@@ -1,9 +1,15 @@
 #pragma once
 
+#include "pet/rig/part.h"
 #include "pet/rig/procedural/themed_geometry.h"
+#include "pet/style/style_parts.h"
 
 #include <QPainterPath>
 #include <QRectF>
+#include <QTransform>
+
+#include <cstdint>
+#include <span>
 
 namespace pemmo {
 
@@ -49,6 +55,19 @@ struct ValentineGeometry {
     // Draws one arm in its frame on the grid: the whole tube, or only its front part.
     static void drawHand(Canvas& canvas, bool left, double armValue, bool front, const Tube& look,
         QPainterPath& scratch);
+    // How far the arm has swung up about its root from rest, radians: at arm values up to
+    // 1.8 the whole of its change, the curl staying as it is.
+    [[nodiscard]] static double swing(double armValue);
+    // The swing as the arm is drawn, on a grid of `pixelsPerUnit` device pixels a unit: in
+    // steps that move its farthest point by an eighth of a pixel, so that a sway finer than
+    // that draws the arm as it was.
+    [[nodiscard]] static double shownSwing(double armValue, double pixelsPerUnit);
+    // One arm as a sprite, from its own drawing unswung: laid from its root on the grid
+    // (taken to the canvas by `gridToCanvas`, and on to `pixelsPerUnit` device pixels a
+    // unit), mirrored for the right arm and turned by its shown swing, so that a sway draws
+    // it again only once the turn tells on the device. `look` names its colours.
+    [[nodiscard]] static PartSprite armSprite(const QTransform& gridToCanvas, double pixelsPerUnit, bool left,
+        double armValue, bool front, std::uint64_t look, QPainterPath& scratch);
 
     static void enter(Canvas& canvas, const QRectF& rect, const TextureSpec& texture);
 };
@@ -59,28 +78,45 @@ struct ValentineLegs {
 };
 using ValentineLegsPart = themed::FittedPart<ValentineLegs>;
 
-// The arms behind the heart, then the heart.
-class ValentineBody {
+// The arms behind the heart, then the heart: each a sprite of its own, so that a swaying
+// arm draws neither the heart nor the other arm again.
+class ValentineBodyPart final : public PartRenderer {
 public:
-    [[nodiscard]] static ChannelSet channels();
-    void draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture) const;
+    explicit ValentineBodyPart(const TextureSpec& texture)
+        : m_texture(texture)
+    {
+    }
+
+    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
+    [[nodiscard]] ChannelSet channels() const override;
+    void paint(const PartContext& context) const override;
+    [[nodiscard]] int sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const override;
+    void paintSprite(const PartContext& context, int index) const override;
 
 private:
+    TextureSpec m_texture;
     mutable QPainterPath m_arm;
     mutable themed::StillPicture m_still;
 };
-using ValentineBodyPart = themed::FittedPart<ValentineBody>;
 
 // The arms' front parts, over the face, so each arm reads as one tube passing from behind
-// the heart to in front of it.
-class ValentineHands {
+// the heart to in front of it; a sprite each.
+class ValentineHandsPart final : public PartRenderer {
 public:
-    [[nodiscard]] static ChannelSet channels();
-    void draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture) const;
+    explicit ValentineHandsPart(const TextureSpec& texture)
+        : m_texture(texture)
+    {
+    }
+
+    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
+    [[nodiscard]] ChannelSet channels() const override;
+    void paint(const PartContext& context) const override;
+    [[nodiscard]] int sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const override;
+    void paintSprite(const PartContext& context, int index) const override;
 
 private:
+    TextureSpec m_texture;
     mutable QPainterPath m_arm;
 };
-using ValentineHandsPart = themed::FittedPart<ValentineHands>;
 
 }
