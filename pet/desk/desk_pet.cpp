@@ -810,10 +810,12 @@ void DeskPet::show()
         return;
     }
     const Pace pace = m_pacer.pace();
-    const double drawnDue = pace == Pace::asleep || pace == Pace::awake
-        ? dueStillInS(pace)
-        : std::min(m_gate.dueInS(longest), m_aside.dueInS(longest));
-    m_pacer.wakeIn(std::min(drawnDue, model.dueInS()));
+    if (pace == Pace::asleep || pace == Pace::awake) {
+        // The pupils are looked at ahead with the rest: the face tells only of what starts.
+        m_pacer.wakeIn(std::min(dueStillInS(pace), model.dueInS(m_gate.limits().pupil)));
+        return;
+    }
+    m_pacer.wakeIn(std::min({ m_gate.dueInS(longest), m_aside.dueInS(longest), model.dueInS() }));
 }
 
 double DeskPet::dueStillInS(Pace pace)
@@ -834,7 +836,8 @@ double DeskPet::dueStillInS(Pace pace)
     const double gateDue = m_gate.dueAheadInS(
         [&](double laterS) {
             const Pose& pose = m_scene.lookAhead(looked, laterS, m_drift, m_lookAhead);
-            return RepaintGate::Ahead { .pose = pose, .look = m_lookAhead };
+            const auto [left, right] = m_model->pupilsAhead(laterS);
+            return RepaintGate::Ahead { .pose = pose, .look = m_lookAhead, .pupilLeft = left, .pupilRight = right };
         },
         periodS, longestS, search);
     // The dream cloud bobs and the snot bubble swells as their age tells.

@@ -324,6 +324,10 @@ void RepaintGate::driftInto(const Pose& back, std::span<double> out) const
     if (!(step > 0))
         return;
     for (std::size_t i = 0; i < std::min({ out.size(), channelCount, speeds.size() }); ++i) {
+        // A motif, a switch or a seed jumps: how fast it moved says nothing of where it goes.
+        const ChannelKind kind = kindOf(static_cast<Channel>(i));
+        if (kind != ChannelKind::level && kind != ChannelKind::offset && kind != ChannelKind::scale)
+            continue;
         const double drift = speeds[i] - (now[i] - back[static_cast<Channel>(i)]) / step;
         out[i] = std::isfinite(drift) ? drift : 0.0;
     }
@@ -347,6 +351,13 @@ bool RepaintGate::beyond(const Ahead& ahead) const
             continue;
         const double value = i == stretchAt ? stretch : i == axisAt ? axis : ahead.pose[static_cast<Channel>(i)];
         if (std::abs(value - shownValues[i]) > valueLimits[i] * scale)
+            return true;
+    }
+    const std::array<double, pupilValues> pupils { ahead.pupilLeft.x(), ahead.pupilLeft.y(), ahead.pupilRight.x(),
+        ahead.pupilRight.y() };
+    for (std::size_t i = 0; i < pupilValues; ++i) {
+        const std::size_t v = channelCount + i;
+        if (std::abs(pupils[i] - shownValues[v]) > valueLimits[v] * scale)
             return true;
     }
     const std::span<const double> shown = m_sprites.shown();

@@ -88,10 +88,13 @@ public:
     // Seconds until the next change is expected, at most `longest`.
     [[nodiscard]] double dueInS(double longest) const;
 
-    // The pet as it will be: its pose and where its sprites land (window points).
+    // The pet as it will be: its pose, where its sprites land (window points) and its
+    // pupils (eye units).
     struct Ahead {
         const Pose& pose;
         const RigLook& look;
+        QPointF pupilLeft;
+        QPointF pupilRight;
     };
     // Seconds between the last two decisions.
     [[nodiscard]] double stepS() const { return m_face.stepS(); }
@@ -101,9 +104,10 @@ public:
     void driftInto(const Pose& back, std::span<double> out) const;
     // Seconds until the next change is due, from `fromS` on and at most `longest`, for a
     // pet that stands where it stood at the last decision: `ahead(s)` tells how it will be
-    // s seconds on (an Ahead). Its channels and sprites are weighed as they will be then,
-    // not guessed from how fast they moved, so that a sway wakes the pet when it has moved
-    // by a threshold and not as it turns back; the pupils and the place as `dueInS` does.
+    // s seconds on (an Ahead). Its channels, sprites and pupils are weighed as they will be
+    // then, not guessed from how fast they moved, so that a sway wakes the pet when it has
+    // moved by a threshold and not as it turns back, nor an eye as it eases to rest; the
+    // place as `dueInS` does.
     template<typename AheadAt>
     [[nodiscard]] double dueAheadInS(AheadAt&& ahead, double fromS, double longest, const AheadSearch& search = {}) const;
 
@@ -165,7 +169,7 @@ private:
 template<typename AheadAt>
 double RepaintGate::dueAheadInS(AheadAt&& ahead, double fromS, double longest, const AheadSearch& search) const
 {
-    const double rest = std::min(m_face.dueInS(longest, channelCount), longest);
+    const double rest = std::min(m_face.dueInS(longest, channelCount + pupilValues), longest);
     return firstAheadS([&](double laterS) { return beyond(ahead(laterS)); }, fromS, rest, search);
 }
 

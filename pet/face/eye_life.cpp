@@ -16,8 +16,12 @@ constexpr std::uint64_t seedRange = 2147483645;
 
 // The settle after the main travel of a saccade, seconds.
 constexpr double settleS = 0.05;
-// The time one drift move takes, seconds.
+// The time one drift move takes, seconds, and the farthest it goes from the centre, eye radii.
 constexpr double driftMoveS = 0.025;
+constexpr double driftReach = 0.018;
+// The drifts draw from a generator of their own, so that one started at a later step leaves
+// the saccades and blinks as they were.
+constexpr std::int64_t driftSeed = 0x5eed;
 // A saccade this large may bring a blink with it, once a second has passed since the last.
 constexpr double blinkingJump = 0.12;
 constexpr double blinkRestS = 1.0;
@@ -70,14 +74,15 @@ double ParkMiller::next()
 
 EyeLife::EyeLife(std::int64_t seed)
     : m_random(seed)
+    , m_driftRandom(seed ^ driftSeed)
 {
 }
 
-double EyeLife::eased(int component) const
+double EyeLife::easedAt(int component, double progress) const
 {
     const double h = m_duration;
     const double total = h + settleS;
-    const double e = m_progress * total;
+    const double e = progress * total;
     double o = 1;
     if (e >= total)
         o = 1;
@@ -116,9 +121,9 @@ double EyeLife::startSaccade(double speed)
 
 void EyeLife::startDrift()
 {
-    m_nextDrift = 0.3 + 0.9 * m_random.next();
-    const double angle = 2 * std::numbers::pi * m_random.next();
-    const double m = 0.018 * std::sqrt(m_random.next());
+    m_nextDrift = 0.3 + 0.9 * m_driftRandom.next();
+    const double angle = 2 * std::numbers::pi * m_driftRandom.next();
+    const double m = driftReach * std::sqrt(m_driftRandom.next());
     m_driftFromX = m_driftX;
     m_driftFromY = m_driftY;
     m_driftToX = m * std::cos(angle);
@@ -137,18 +142,31 @@ EyeGesture EyeLife::pickBlink(EyeMood mood)
     return EyeGesture::blink;
 }
 
-double EyeLife::dueInS(EyeMood mood) const
+double EyeLife::dueInS(EyeMood mood, double least) const
 {
     if (mood == EyeMood::asleep)
         return std::numeric_limits<double>::infinity();
-    double due = m_nextBlink;
-    if (m_progress < 1)
-        due = std::min(due, (1 - m_progress) * (m_duration + settleS));
-    else
-        due = std::min({ due, m_nextSaccade, m_nextDrift });
-    if (m_driftProgress < 1)
+    const bool ahead = least > 0;
+    const double saccadeLeft = m_progress < 1 ? (1 - m_progress) * (m_duration + settleS) : 0.0;
+    double due = std::min(m_nextBlink, saccadeLeft + m_nextSaccade);
+    if (!ahead || 2 * driftReach >= least)
+        due = std::min(due, saccadeLeft + m_nextDrift);
+    if (!ahead && m_progress < 1)
+        due = std::min(due, saccadeLeft);
+    if (!ahead && m_driftProgress < 1)
         due = std::min(due, (1 - m_driftProgress) * driftMoveS);
     return std::max(due, 0.0);
+}
+
+std::array<double, 4> EyeLife::ahead(double laterS) const
+{
+    const double later = std::max(0.0, finiteOr(laterS, 0.0));
+    const double progress = m_progress < 1 ? std::min(1.0, m_progress + later / (m_duration + settleS)) : m_progress;
+    const double drift = m_driftProgress < 1 ? std::min(1.0, m_driftProgress + later / driftMoveS) : m_driftProgress;
+    const double driftX = m_driftFromX + (m_driftToX - m_driftFromX) * drift;
+    const double driftY = m_driftFromY + (m_driftToY - m_driftFromY) * drift;
+    return { easedAt(0, progress) + driftX, easedAt(1, progress) + driftY, easedAt(2, progress) + driftX,
+        easedAt(3, progress) + driftY };
 }
 
 std::optional<EyeGesture> EyeLife::step(const EyeLifeInputs& in)
@@ -159,11 +177,16 @@ std::optional<EyeGesture> EyeLife::step(const EyeLifeInputs& in)
 
     m_sinceBlink += dt;
     std::optional<EyeGesture> blink;
+    // Both clocks run between saccades, so that a frame that starts one still counts toward
+    // the next drift, and the time after a saccade ends toward the next one (which the next
+    // frame starts): the eyes live the same however long the frames.
     if (m_progress < 1) {
-        m_progress = std::min(1.0, m_progress + dt / (m_duration + settleS));
+        const double total = m_duration + settleS;
+        const double after = std::max(0.0, dt - (1 - m_progress) * total);
+        m_progress = std::min(1.0, m_progress + dt / total);
+        m_nextSaccade -= after;
+        m_nextDrift -= after;
     } else {
-        // Both clocks run between saccades, so a frame that starts one still counts
-        // toward the next drift: the eyes live the same however long the frames.
         m_nextSaccade -= dt;
         m_nextDrift -= dt;
         if (m_nextSaccade <= 0) {

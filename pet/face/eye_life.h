@@ -59,20 +59,28 @@ public:
     // Seconds until the next step can change the eyes or blink: the end of a saccade or
     // drift under way, else the next saccade, drift or blink; infinity for a face of this
     // mood, which stands still. Stepped at that time (or sooner), the life is the same.
-    [[nodiscard]] double dueInS(EyeMood mood) const;
+    // For an owner that weighs the offsets ahead and shows only moves of at least `least`
+    // eye radii, what it sees coming is not told (the end of a motion under way), nor a
+    // drift, which moves the eyes less than that.
+    [[nodiscard]] double dueInS(EyeMood mood, double least = 0) const;
     [[nodiscard]] double sinceBlinkS() const { return m_sinceBlink; }
+    // The offsets `laterS` seconds on, left x, left y, right x, right y: the saccade and drift
+    // under way moved on, none started.
+    [[nodiscard]] std::array<double, 4> ahead(double laterS) const;
 
 private:
     // Components of a saccade's ends: left x, left y, right x, right y.
     using Quad = std::array<double, 4>;
 
-    [[nodiscard]] double eased(int component) const;
+    [[nodiscard]] double eased(int component) const { return easedAt(component, m_progress); }
+    [[nodiscard]] double easedAt(int component, double progress) const;
     // Starts a saccade and returns how far the eyes' midpoint jumps.
     double startSaccade(double speed);
     void startDrift();
     EyeGesture pickBlink(EyeMood mood);
 
     ParkMiller m_random;
+    ParkMiller m_driftRandom;
     double m_leftX = 0;
     double m_leftY = 0;
     double m_rightX = 0;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pemmo {
 
@@ -356,10 +357,19 @@ void EyesModel::poseAhead(double laterS, Pose& out) const
     m_body.fidget.ahead(laterS, out);
 }
 
-double EyesModel::dueInS() const
+std::pair<QPointF, QPointF> EyesModel::pupilsAhead(double laterS) const
+{
+    // An asleep face's eye life stands still.
+    return m_gaze.pupilsAhead(laterS, m_life.ahead(mood() == EyeMood::asleep ? 0.0 : laterS));
+}
+
+double EyesModel::dueInS(double leastPupil) const
 {
     const bool asleep = mood() == EyeMood::asleep;
-    double due = std::min({ m_life.dueInS(mood()), m_body.fidget.dueInS(), m_speech.dueInS(),
+    // The eye life's offsets move the pupils by the gaze's gain.
+    const double gain = m_gaze.lifeGain();
+    const double least = leastPupil > 0 ? (gain > 0 ? leastPupil / gain : std::numeric_limits<double>::infinity()) : 0.0;
+    double due = std::min({ m_life.dueInS(mood(), least), m_body.fidget.dueInS(), m_speech.dueInS(),
         m_bubbles.dueInS(asleep, m_engine->dreaming()) });
     if (config.gesturesEnabled || !m_engine->isIdle())
         due = std::min(due, m_engine->dueInS());

@@ -101,10 +101,16 @@ public:
     // blink, a glance, a gesture starting or ending, a fidget, a line said or gone, a sleep
     // bubble come, under way or gone, an hour its mood may turn at. Its steady motions
     // (breath, sway, a bubble's swell) are not told: the owner weighs them as they are drawn.
-    [[nodiscard]] double dueInS() const;
+    // An owner that weighs the pupils ahead (see `pupilsAhead`) and shows only their moves of
+    // at least `leastPupil` eye units is not told of the eyes' motions it sees coming, nor of
+    // those too small to show.
+    [[nodiscard]] double dueInS(double leastPupil = 0) const;
     // The pose `laterS` seconds on as its steady motions (breath, sway) will have moved it,
     // all else as it is now, into `out`.
     void poseAhead(double laterS, Pose& out) const;
+    // The pupils `laterS` seconds on (eye units), as the gaze follows its aim and the eye
+    // life's saccade or drift under way moves on, none started.
+    [[nodiscard]] std::pair<QPointF, QPointF> pupilsAhead(double laterS) const;
     void trigger(EyeGesture gesture);
     // Catches the model's clock up with the wall clock and follows a change of pet.
     void syncPet();

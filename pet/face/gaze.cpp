@@ -39,14 +39,24 @@ void Gaze::stepFollowClock(double dt)
 
 void Gaze::step(const EyeGeometry& eyes, const GazeAim& aim, const EyeLife& life, double dt)
 {
-    m_left = eyeStep(m_left, eyes.left, eyes.radius, aim, dt);
-    m_right = eyeStep(m_right, eyes.right, eyes.radius, aim, dt);
-    const double k = aim.reach * (1 - aim.touchFollow);
-    m_pupilLeft = m_left + QPointF(life.leftX(), life.leftY()) * k;
-    m_pupilRight = m_right + QPointF(life.rightX(), life.rightY()) * k;
+    m_rate = (m_fastFollowS > 0 ? fastRate : restRate) * aim.speed;
+    m_aimLeft = eyeAim(eyes.left, eyes.radius, aim);
+    m_aimRight = eyeAim(eyes.right, eyes.radius, aim);
+    m_left = followed(m_left, m_aimLeft, m_rate, dt);
+    m_right = followed(m_right, m_aimRight, m_rate, dt);
+    m_lifeGain = aim.reach * (1 - aim.touchFollow);
+    m_pupilLeft = m_left + QPointF(life.leftX(), life.leftY()) * m_lifeGain;
+    m_pupilRight = m_right + QPointF(life.rightX(), life.rightY()) * m_lifeGain;
 }
 
-QPointF Gaze::eyeStep(QPointF gaze, QPointF centre, double radius, const GazeAim& aim, double dt) const
+std::pair<QPointF, QPointF> Gaze::pupilsAhead(double laterS, const std::array<double, 4>& life) const
+{
+    const double later = std::isfinite(laterS) && laterS > 0 ? laterS : 0.0;
+    return { followed(m_left, m_aimLeft, m_rate, later) + QPointF(life[0], life[1]) * m_lifeGain,
+        followed(m_right, m_aimRight, m_rate, later) + QPointF(life[2], life[3]) * m_lifeGain };
+}
+
+QPointF Gaze::eyeAim(QPointF centre, double radius, const GazeAim& aim)
 {
     const double d = aim.gravityGain * aim.reach;
     QPointF restAim = gravity * d;
@@ -59,9 +69,7 @@ QPointF Gaze::eyeStep(QPointF gaze, QPointF centre, double radius, const GazeAim
         const double n = length(v);
         touchAim = n > 0 && radius > 0 ? v / n * std::min(1.0, n / (2.2 * radius)) : QPointF();
     }
-    const QPointF target = restAim + (touchAim - restAim) * aim.touchFollow;
-    const double rate = (m_fastFollowS > 0 ? fastRate : restRate) * aim.speed;
-    return followed(gaze, target, rate, dt);
+    return restAim + (touchAim - restAim) * aim.touchFollow;
 }
 
 std::optional<GazePull> Gaze::at(std::optional<QPointF> cursor, bool asleep, bool held, QPointF centre, double ageS)

@@ -2,7 +2,9 @@
 
 #include <QPointF>
 
+#include <array>
 #include <optional>
+#include <utility>
 
 namespace pemmo {
 
@@ -65,14 +67,26 @@ public:
     [[nodiscard]] QPointF right() const { return m_right; }
     [[nodiscard]] QPointF pupilLeft() const { return m_pupilLeft; }
     [[nodiscard]] QPointF pupilRight() const { return m_pupilRight; }
+    // How far the eye life's offsets move the pupils, a share.
+    [[nodiscard]] double lifeGain() const { return m_lifeGain; }
+    // The pupils `laterS` seconds on, the eyes following their aims of the last step at its
+    // pace, with the eye life's offsets `life` then (left x, left y, right x, right y).
+    [[nodiscard]] std::pair<QPointF, QPointF> pupilsAhead(double laterS, const std::array<double, 4>& life) const;
 
 private:
-    [[nodiscard]] QPointF eyeStep(QPointF gaze, QPointF centre, double radius, const GazeAim& aim, double dt) const;
+    // Where an eye at `centre` is drawn to.
+    [[nodiscard]] static QPointF eyeAim(QPointF centre, double radius, const GazeAim& aim);
 
     QPointF m_left;
     QPointF m_right;
     QPointF m_pupilLeft;
     QPointF m_pupilRight;
+    // The last step's aims, how fast the eyes followed them, and how far the eye life's
+    // offsets moved the pupils.
+    QPointF m_aimLeft;
+    QPointF m_aimRight;
+    double m_rate = 0;
+    double m_lifeGain = 0;
     double m_fastFollowS = 0;
     QPointF m_lastGravity;
 };

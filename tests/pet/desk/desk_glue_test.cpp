@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <set>
 
 namespace pemmo {
@@ -305,7 +306,8 @@ TEST_F(DeskGlue, ASleepingPetWakesWhenItsDrawingMoves)
 
 // A still pet is stepped no later than its face's next blink, glance, gesture or fidget is
 // due, and between them it may sleep longer than a blink's shortest gap would allow a
-// timer that knew nothing of them.
+// timer that knew nothing of them. (What it sees coming, the end of an eye's motion, and an
+// eye's drift, too small to show, are left to its look ahead.)
 TEST_F(DeskGlue, AStillPetIsSteppedWhenItsFaceIsDueToChange)
 {
     DeskPet& pet = startPet();
@@ -315,7 +317,7 @@ TEST_F(DeskGlue, AStillPetIsSteppedWhenItsFaceIsDueToChange)
     const std::int64_t periodUs = desk_pace::periodUs(Pace::awake, desk_pace::defaultRefreshHz);
     int steps = 0;
     while (steps < 300 && pet.pace() == Pace::awake) {
-        const double dueS = pet.model().dueInS();
+        const double dueS = pet.model().dueInS(std::numeric_limits<double>::infinity());
         const std::int64_t waitUs = pet.nextStepUs() - m_clock.monotonicUs();
         EXPECT_LE(waitUs, std::max(periodUs, static_cast<std::int64_t>(std::llround(dueS * 1e6))))
             << "stepped after its face's change was due";

@@ -336,10 +336,11 @@ TEST_F(DeskPetTest, ASleepingPetStepsWhenADrawnChangeIsDue)
 }
 
 // Awake and still, the pet is stepped as its sleep is: when what it draws (its breath, a
-// sway, the face's slow motions) will have moved by a threshold, at most at the still life's
-// cap. Every pixel that changed lies in an area painted again; the default pet, whose steps
-// its drawing's motions set, seldom steps to paint nothing (the eyes' own saccades and drifts
-// wake other styles besides, each at its moment).
+// sway, the face's slow motions, its eyes) will have moved by a threshold, at most at the
+// still life's cap. Every pixel that changed lies in an area painted again, and few steps
+// paint nothing: one in twenty for the default pet, whose steps its drawing's motions set;
+// for other styles, whose face's own moments (a saccade, a blink, a gesture) and eased
+// motions are not all seen coming, one in three.
 TEST_F(DeskPetTest, AnAwakeStillPetStepsWhenADrawnChangeIsDue)
 {
     constexpr std::int64_t stillUs = 30'000'000;
@@ -354,10 +355,8 @@ TEST_F(DeskPetTest, AnAwakeStillPetStepsWhenADrawnChangeIsDue)
         const StillStretch still = stepStill(pet, m_timers, m_clock, [&] { return painted(); }, stillUs);
         ASSERT_EQ(pet.pace(), Pace::awake) << styleId(style);
         EXPECT_GT(still.steps, static_cast<int>(stillUs / 1'000'000)) << styleId(style);
-        if (style == EyeConfig {}.style) {
-            EXPECT_LE(still.empty, still.steps / 15)
-                << styleId(style) << ": " << still.empty << " of " << still.steps << " steps painted nothing";
-        }
+        EXPECT_LE(still.empty, style == EyeConfig {}.style ? still.steps / 20 : still.steps / 3)
+            << styleId(style) << ": " << still.empty << " of " << still.steps << " steps painted nothing";
         EXPECT_EQ(still.missed, 0) << styleId(style) << ": pixels changed where nothing was painted again";
         m_pet.reset();
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace pemmo {
@@ -213,7 +214,8 @@ TEST(EyeLife, NoSaccadeBlinkWithinASecondOfTheLast)
 }
 
 // A face stepped only when its eye life says a change is due blinks as one stepped every
-// moment: the same blinks at the same times, in far fewer steps.
+// moment: the same blinks at the same times, in far fewer steps; and so does one whose owner
+// looks at the offsets ahead, which is told neither of the motions' ends nor of the drifts.
 TEST(EyeLife, SteppedWhenAChangeIsDueItBlinksTheSame)
 {
     struct Blink {
@@ -221,13 +223,13 @@ TEST(EyeLife, SteppedWhenAChangeIsDueItBlinksTheSame)
         EyeGesture kind;
     };
     const double lengthS = 30;
-    const auto record = [&](bool byDue, int& steps) {
+    const auto record = [&](std::optional<double> least, int& steps) {
         EyeLife life(77);
         std::vector<Blink> blinks;
         double now = 0;
         steps = 0;
         while (now < lengthS) {
-            const double dt = byDue ? life.dueInS(EyeMood::alert) : 1.0 / 8192;
+            const double dt = least ? life.dueInS(EyeMood::alert, *least) : 1.0 / 8192;
             EXPECT_TRUE(std::isfinite(dt));
             now += dt;
             ++steps;
@@ -237,19 +239,44 @@ TEST(EyeLife, SteppedWhenAChangeIsDueItBlinksTheSame)
         return blinks;
     };
     int fineSteps = 0;
-    int dueSteps = 0;
-    const std::vector<Blink> fine = record(false, fineSteps);
-    const std::vector<Blink> due = record(true, dueSteps);
+    const std::vector<Blink> fine = record(std::nullopt, fineSteps);
     ASSERT_GE(fine.size(), 5u);
-    ASSERT_EQ(due.size(), fine.size());
-    for (std::size_t i = 0; i < fine.size(); ++i) {
-        EXPECT_EQ(due[i].kind, fine[i].kind) << i;
-        EXPECT_NEAR(due[i].atS, fine[i].atS, 0.02) << i;
+    int allSteps = 0;
+    for (const double least : { 0.0, 0.05 }) {
+        int dueSteps = 0;
+        const std::vector<Blink> due = record(least, dueSteps);
+        ASSERT_EQ(due.size(), fine.size()) << least;
+        for (std::size_t i = 0; i < fine.size(); ++i) {
+            EXPECT_EQ(due[i].kind, fine[i].kind) << least << " " << i;
+            EXPECT_NEAR(due[i].atS, fine[i].atS, 0.02) << least << " " << i;
+        }
+        EXPECT_LT(dueSteps, static_cast<int>(lengthS * 12)) << "stepped more often than its changes";
+        if (least > 0)
+            EXPECT_LT(dueSteps, allSteps) << "told of what its owner sees coming";
+        allSteps = dueSteps;
     }
-    EXPECT_LT(dueSteps, static_cast<int>(lengthS * 12)) << "stepped more often than its changes";
 
     EXPECT_EQ(EyeLife(77).dueInS(EyeMood::asleep), std::numeric_limits<double>::infinity())
         << "an asleep face stands still";
+}
+
+
+// The offsets ahead are those that stepping there gives while nothing new starts: a saccade
+// and a drift under way move on.
+TEST(EyeLife, TheOffsetsAheadAreWhereTheMotionUnderWayGoes)
+{
+    EyeLife life(4242);
+    // 0.4 s in, the first saccade starts.
+    (void)life.step(inputsFor(EyeMood::alert, 0.4));
+    for (const double laterS : { 0.0, 0.01, 0.03, 0.06, 0.1 }) {
+        EyeLife stepped = life;
+        (void)stepped.step(inputsFor(EyeMood::alert, laterS));
+        const std::array<double, 4> ahead = life.ahead(laterS);
+        EXPECT_DOUBLE_EQ(ahead[0], stepped.leftX()) << laterS;
+        EXPECT_DOUBLE_EQ(ahead[1], stepped.leftY()) << laterS;
+        EXPECT_DOUBLE_EQ(ahead[2], stepped.rightX()) << laterS;
+        EXPECT_DOUBLE_EQ(ahead[3], stepped.rightY()) << laterS;
+    }
 }
 
 }
