@@ -288,6 +288,10 @@ bool isAccessCode(int code)
 Opened openDatabase(const QString& path)
 {
     const QFileInfo info(path);
+    // A file made now holds nothing yet: its header, log and table are written without
+    // waiting for the disk (a start cut short leaves an empty file, which the next open
+    // makes afresh), and every commit after them waits for it again.
+    const bool made = path != QLatin1String(PrefsStore::memoryPath) && !QFileInfo::exists(path);
     if (info.exists() && !info.isFile())
         return failedWith(OpenStatus::failed, "it is a folder or a special file, not a preferences file");
     if (info.exists() && !info.isReadable())
@@ -316,16 +320,16 @@ Opened openDatabase(const QString& path)
     if (const int code = executeWhenFree(db.get(), "PRAGMA cache_size = -64"); code != SQLITE_OK)
         return failedWith(db.get(), code, "cache size");
 
+    if (made) {
+        if (const int code = executeWhenFree(db.get(), "PRAGMA synchronous = OFF"); code != SQLITE_OK)
+            return failedWith(db.get(), code, "synchronous");
+    }
     // A store in memory has no file to share, so it needs no write-ahead log.
     std::string mode;
     if (const int code = executeWhenFree(db.get(), "PRAGMA journal_mode = WAL", &mode); code != SQLITE_OK)
         return failedWith(db.get(), code, "journal mode");
     if (mode != "wal" && path != QLatin1String(PrefsStore::memoryPath))
         return failedWith(OpenStatus::failed, "the file cannot use write-ahead logging (" + mode + ")");
-    // Every commit reaches the disk before put() returns.
-    if (const int code = executeWhenFree(db.get(), "PRAGMA synchronous = FULL"); code != SQLITE_OK)
-        return failedWith(db.get(), code, "synchronous");
-
     std::string verdict;
     if (const int code = executeWhenFree(db.get(), "PRAGMA integrity_check(1)", &verdict); code != SQLITE_OK)
         return failedWith(db.get(), code, "integrity check");
@@ -334,6 +338,9 @@ Opened openDatabase(const QString& path)
 
     if (const int code = executeWhenFree(db.get(), createTableSql); code != SQLITE_OK)
         return failedWith(db.get(), code, "create table");
+    // Every commit reaches the disk before put() returns.
+    if (const int code = executeWhenFree(db.get(), "PRAGMA synchronous = FULL"); code != SQLITE_OK)
+        return failedWith(db.get(), code, "synchronous");
 
     Opened opened;
     if (const int code = readAll(db.get(), opened.values); code != SQLITE_OK) {
