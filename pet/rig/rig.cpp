@@ -392,10 +392,9 @@ std::uint64_t wholeKey(const Part& part, std::size_t index, const PartContext& c
 // The picture samples its own units more finely than the device does (`unplacedFineness`
 // times, rounded up to a quarter octave, so that a squash within it keeps them), so that the
 // one resampling laying it adds too little to tell; none where that picture would be larger
-// than `unplacedBytes` (the default pet's tail swung far and squashed, at the size a pet
-// starts at, fits), which is then drawn where it lies, anew at every frame it moves.
+// than `unplacedBytes`, which is then drawn where it lies.
 constexpr double unplacedFineness = 2.5;
-constexpr double unplacedBytes = 192 << 10;
+constexpr double unplacedBytes = 96 << 10;
 
 std::optional<RigPiece> unplacedPiece(const PartSprite& sprite, const QTransform& placed, const QTransform& drawnIn,
     std::size_t index, int i)

@@ -222,30 +222,6 @@ TEST_F(DeskPicturesTest, AHeartsSwayingArmsDrawNeitherTheHeartNorEachOther)
     EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare);
 }
 
-// A bending tail is laid turned from pictures drawn alone at every bend of its sway, however
-// far it swings and whether the body squashes or not, rather than drawn where it lies.
-TEST_F(DeskPicturesTest, ATailSwingingFarIsLaidTurned)
-{
-    look::loadPictures(EyeStyle::marmalade4);
-    Desk desk(EyeStyle::marmalade4, 1.0);
-    for (const double stretch : { 0.0, 0.15 }) {
-        for (const double tail : { -1.0, -0.6, 0.6, 1.0 }) {
-            desk.pose("rest");
-            Pose& live = desk.face.model.drive().pose;
-            live.set(Channel::tail, tail);
-            live.set(Channel::bodyStretch, stretch);
-            const QImage composed = desk.composed();
-            const std::string where = std::to_string(stretch) + " " + std::to_string(tail);
-            const auto turned = std::ranges::count_if(desk.pictures.laid(), [](const KeptPictures::Laid& laid) { return laid.turned; });
-            // The body and its eight pieces, the tail among them.
-            EXPECT_EQ(turned, 9) << where;
-            const test::PictureDifference off = test::pictureDifference(composed, desk.drawn());
-            EXPECT_LE(off.mean, test::PictureDifference::composedMean) << where;
-            EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << where;
-        }
-    }
-}
-
 // A face that comes back to nearly where it was (a lid, the squash, the gaze, the body's
 // bob a little off) is the drawing it was: nothing is drawn anew, and the desk draws it so
 // too.
