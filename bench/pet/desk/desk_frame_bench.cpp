@@ -11,9 +11,9 @@
 // on a busy machine).
 // "composed" is the same pet shown through pictures kept where the window is shown (here a
 // stand-in that keeps nothing, as the X server's part of the work is not the client's):
-// "rest" and "moving" as above, "fresh" a still pet whose every piece is drawn anew each
-// frame, as at its first frame or while it spins; "standard" is a pet at the size it starts
-// at. "drawn" counts the pieces drawn a frame.
+// "rest", "moving" and "move" as above, "fresh" a still pet whose every piece is drawn anew
+// each frame, as at its first frame or while it spins; "standard" is a pet at the size it
+// starts at. "drawn" counts the pieces drawn a frame.
 // DeskStep is the step alone of a still pet, awake or dozing, stepped when its pacer asks:
 // "quiet_us" is the CPU time of a step that painted nothing (this thread's), "quiet" the
 // share of such steps, "own_us" the CPU time of any step less that of its paints, and
@@ -297,9 +297,9 @@ void carriedFrame(benchmark::State& state, EyeStyle style)
     report(state, desk, before);
 }
 
-void moveFrame(benchmark::State& state, EyeStyle style)
+void moveFrame(benchmark::State& state, EyeStyle style, Shown shown, double size)
 {
-    Desk desk(style);
+    Desk desk(style, shown, size);
     settle(desk);
     const Counts before(desk);
     int next = 0;
@@ -324,7 +324,9 @@ bool registerStyles()
     for (const EyeStyle style : { EyeConfig {}.style, EyeStyle::googly }) {
         const std::string id(styleId(style));
         benchmark::RegisterBenchmark(("DeskFrame/carried/" + id).c_str(), carriedFrame, style)->Unit(benchmark::kMicrosecond)->UseRealTime();
-        benchmark::RegisterBenchmark(("DeskFrame/move/" + id).c_str(), moveFrame, style)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskFrame/move/" + id).c_str(), moveFrame, style, Shown::drawn, petSize)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
     }
     // The default pet and five others across the families (an eye style, a flat critter,
     // two painted families and a vector body) at the size they start at, as they show on a desk.
@@ -340,6 +342,10 @@ bool registerStyles()
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("DeskFrame/composed/moving/" + id).c_str(), movingFrame, style, Shown::composed,
+            pet_size::standard)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskFrame/composed/move/" + id).c_str(), moveFrame, style, Shown::composed,
             pet_size::standard)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
