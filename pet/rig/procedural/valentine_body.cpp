@@ -247,13 +247,8 @@ void ValentineGeometry::drawHand(Canvas& canvas, bool left, double armValue, boo
     const CanvasSave saved(canvas);
     canvas.translate(root(left, armValue));
     canvas.scale(left ? 1 : -1, 1);
-    canvas.rotate(shownSwing(armValue, std::sqrt(std::abs(canvas.transform().determinant()))) - swing(armValue));
-    if (front)
-        tube(armValue, frontDistance(armValue), armLength, false, scratch);
-    else
-        tube(armValue, 0, armLength, true, scratch);
-    canvas.drawPath(scratch, Paint { .shader = &look.fill });
-    canvas.drawPath(scratch, themed::outline(look.outline, outlineWidth));
+    drawUnplaced(canvas, armValue, front, shownSwing(armValue, std::sqrt(std::abs(canvas.transform().determinant()))),
+        look, scratch);
 }
 
 void ValentineGeometry::enter(Canvas& canvas, const QRectF& rect, const TextureSpec& texture)
@@ -310,6 +305,18 @@ void armSprites(const PartContext& context, const QRectF& rect, const TextureSpe
     }
 }
 
+// Draws one arm alone in its own units, turned by `bend`.
+void drawArmUnplaced(const PartContext& context, bool left, bool front, double bend, const QTransform& ownToDevice,
+    QPainterPath& scratch)
+{
+    Canvas& canvas = context.canvas;
+    const CanvasSave saved(canvas);
+    canvas.concat(ownToDevice * canvas.transform().inverted());
+    const Paints& heart = paints(coloursOf(context.spec.palette.face));
+    const double v = themed::channelValue(context.pose, left ? Channel::armLeft : Channel::armRight);
+    ValentineGeometry::drawUnplaced(canvas, v, front, bend, { heart.arm, heart.outline }, scratch);
+}
+
 // Draws one arm alone where it lies.
 void drawArm(const PartContext& context, const QRectF& rect, const TextureSpec& texture, bool left, bool front,
     QPainterPath& scratch)
@@ -353,7 +360,7 @@ PartSprite ValentineGeometry::armSprite(const QTransform& gridToCanvas, double p
     const QRectF drawn = QTransform().rotateRadians(-turn).map(scratch).boundingRect();
     constexpr double ink = outlineWidth / 2 + 1;
     const QPointF at = root(left, armValue);
-    return PartSprite { .place = QTransform().rotateRadians(shown) * QTransform::fromScale(left ? 1 : -1, 1)
+    return PartSprite { .place = QTransform::fromScale(left ? 1 : -1, 1)
             * QTransform::fromTranslate(at.x(), at.y()) * gridToCanvas,
         .bounds = drawn.adjusted(-ink, -ink, ink, ink),
         .key = SpriteKey()
@@ -362,7 +369,23 @@ PartSprite ValentineGeometry::armSprite(const QTransform& gridToCanvas, double p
                    .add(static_cast<std::uint64_t>(front ? 1 : 0))
                    .add(tipMotion(armValue))
                    .add(std::round(from / frontStep))
-                   .value() };
+                   .value(),
+        .bend = shown,
+        // Its turn is exact at any bend: the slack only sets how far one picture is turned.
+        .bendSlack = 0.05,
+        .unplaced = true };
+}
+
+void ValentineGeometry::drawUnplaced(Canvas& canvas, double armValue, bool front, double bend, const Tube& look,
+    QPainterPath& scratch)
+{
+    canvas.rotate(bend - swing(armValue));
+    if (front)
+        tube(armValue, frontDistance(armValue), armLength, false, scratch);
+    else
+        tube(armValue, 0, armLength, true, scratch);
+    canvas.drawPath(scratch, Paint { .shader = &look.fill });
+    canvas.drawPath(scratch, themed::outline(look.outline, outlineWidth));
 }
 
 ChannelSet ValentineBodyPart::channels() const
@@ -410,6 +433,12 @@ void ValentineBodyPart::paintSprite(const PartContext& context, int index) const
     m_still.paint(canvas, heartBounds, &coloursOf(context.spec.palette.face) == &candy ? &drawHeart<candy> : &drawHeart<rosy>);
 }
 
+void ValentineBodyPart::paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const
+{
+    if (index < 2)
+        drawArmUnplaced(context, index == 0, false, bend, ownToDevice, m_arm);
+}
+
 ChannelSet ValentineHandsPart::channels() const
 {
     return themed::armChannels();
@@ -440,6 +469,11 @@ void ValentineHandsPart::paintSprite(const PartContext& context, int index) cons
     QRectF rect;
     if (themed::fitted(m_texture, context.frame, rect))
         drawArm(context, rect, m_texture, index == 0, true, m_arm);
+}
+
+void ValentineHandsPart::paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const
+{
+    drawArmUnplaced(context, index == 0, true, bend, ownToDevice, m_arm);
 }
 
 }

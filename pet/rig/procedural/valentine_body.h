@@ -62,12 +62,17 @@ struct ValentineGeometry {
     // steps that move its farthest point by an eighth of a pixel, so that a sway finer than
     // that draws the arm as it was.
     [[nodiscard]] static double shownSwing(double armValue, double pixelsPerUnit);
-    // One arm as a sprite, from its own drawing unswung: laid from its root on the grid
+    // One arm as a sprite drawn alone in its own frame: laid from its root on the grid
     // (taken to the canvas by `gridToCanvas`, and on to `pixelsPerUnit` device pixels a
-    // unit), mirrored for the right arm and turned by its shown swing, so that a sway draws
-    // it again only once the turn tells on the device. `look` names its colours.
+    // unit), mirrored for the right arm, and bent by its shown swing, which turns its
+    // picture whole, so that a sway or a squash draws it no more. `look` names its colours.
     [[nodiscard]] static PartSprite armSprite(const QTransform& gridToCanvas, double pixelsPerUnit, bool left,
         double armValue, bool front, std::uint64_t look, QPainterPath& scratch);
+
+    // Draws one arm in its frame on the grid from its root, swung by `bend` in place of its
+    // own swing.
+    static void drawUnplaced(Canvas& canvas, double armValue, bool front, double bend, const Tube& look,
+        QPainterPath& scratch);
 
     static void enter(Canvas& canvas, const QRectF& rect, const TextureSpec& texture);
 };
@@ -92,6 +97,7 @@ public:
     void paint(const PartContext& context) const override;
     [[nodiscard]] int sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const override;
     void paintSprite(const PartContext& context, int index) const override;
+    void paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const override;
 
 private:
     TextureSpec m_texture;
@@ -113,6 +119,7 @@ public:
     void paint(const PartContext& context) const override;
     [[nodiscard]] int sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const override;
     void paintSprite(const PartContext& context, int index) const override;
+    void paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const override;
 
 private:
     TextureSpec m_texture;

@@ -190,9 +190,8 @@ TEST_F(DeskPicturesTest, AppearancesShownBeforeAreNeitherDrawnNorKeptAgain)
 }
 
 // A heart's arms sway about their roots at rest, each a piece of its own: the sway draws
-// nothing once seen, and a raised arm draws and sends that arm alone, not the heart or the
-// other arm.
-TEST_F(DeskPicturesTest, AHeartsSwayingArmsDrawNeitherTheHeartNorEachOther)
+// nothing once seen, and each arm shows as it showed before whatever the other does.
+TEST_F(DeskPicturesTest, AHeartsArmsAreDrawnApart)
 {
     look::loadPictures(EyeStyle::valentine);
     Desk desk(EyeStyle::valentine, 1.0);
@@ -203,20 +202,20 @@ TEST_F(DeskPicturesTest, AHeartsSwayingArmsDrawNeitherTheHeartNorEachOther)
         live.set(Channel::armRight, right);
         return desk.composed();
     };
-    (void)arms(0, 0);
-    const std::int64_t wholeBytes = desk.kept.keptBytes;
     constexpr std::array<std::pair<double, double>, 4> sway { { { 0.07, -0.05 }, { -0.06, 0.04 }, { 0.03, 0.07 }, { 0, 0 } } };
     for (const auto& [left, right] : sway)
         (void)arms(left, right);
-    const std::int64_t drawn = desk.pictures.drawn();
+    std::int64_t drawn = desk.pictures.drawn();
     for (const auto& [left, right] : sway) {
         const QImage swayed = arms(left, right);
         EXPECT_EQ(desk.pictures.drawn(), drawn) << left << " " << right;
         EXPECT_LE(test::pictureDifference(swayed, desk.drawn()).mean, test::PictureDifference::composedMean);
     }
-    const std::int64_t bytes = desk.kept.keptBytes;
-    const QImage raised = arms(1.2, 0);
-    EXPECT_LT(5 * (desk.kept.keptBytes - bytes), wholeBytes);
+    (void)arms(1.2, 0);
+    (void)arms(1.2, 1.2);
+    drawn = desk.pictures.drawn();
+    const QImage raised = arms(0, 1.2);
+    EXPECT_EQ(desk.pictures.drawn(), drawn);
     const test::PictureDifference off = test::pictureDifference(raised, desk.drawn());
     EXPECT_LE(off.mean, test::PictureDifference::composedMean);
     EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare);
