@@ -257,29 +257,97 @@ void ValentineGeometry::enter(Canvas& canvas, const QRectF& rect, const TextureS
     canvas.scale(rect.width() / texture.width, rect.height() / texture.height);
 }
 
-ChannelSet ValentineLegs::channels()
+namespace {
+
+// A foot's own frame on the heart's grid, and the turn its leg value gives it.
+struct Foot {
+    QPointF at;
+    double turn = 0;
+};
+
+Foot footOf(const PartContext& context, bool left)
+{
+    const double v = themed::channelValue(context.pose, left ? Channel::legLeft : Channel::legRight);
+    return { QPointF(left ? 114 : 176, 214 - 3 * std::max(v, 0.0)), 0.55 * clampTo(v, -1.0, 1.0) };
+}
+
+// From a foot's own units to its place on the grid, unturned: mirrored for the right foot.
+QTransform footPlace(bool left, QPointF at)
+{
+    return QTransform::fromScale(left ? 1.12 : -1.12, 1.12) * QTransform::fromTranslate(at.x(), at.y());
+}
+
+// Draws a foot in its own units.
+void drawFoot(Canvas& canvas, const Paints& heart)
+{
+    canvas.drawPath(ValentineGeometry::foot(), Paint { .shader = &heart.foot });
+    canvas.drawOval(QRectF(-15, 19, 11, 4), Paint::fill(0x88FFE9EF));
+    canvas.drawPath(ValentineGeometry::foot(), themed::outline(heart.outline, outlineWidth));
+}
+
+}
+
+ChannelSet ValentineLegsPart::channels() const
 {
     return themed::legChannels();
 }
 
-void ValentineLegs::draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture)
+void ValentineLegsPart::paint(const PartContext& context) const
 {
+    for (const int index : { 0, 1 })
+        paintSprite(context, index);
+}
+
+int ValentineLegsPart::sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const
+{
+    QRectF rect;
+    if (!themed::fitted(m_texture, context.frame, rect))
+        return 0;
+    const QTransform toCanvas = QTransform::fromScale(rect.width() / m_texture.width, rect.height() / m_texture.height)
+        * QTransform::fromTranslate(rect.left(), rect.top());
+    const std::uint64_t look = &coloursOf(context.spec.palette.face) == &candy ? 1 : 0;
+    constexpr double ink = outlineWidth / 2 + 1;
+    static const QRectF bounds = (ValentineGeometry::foot().boundingRect() | QRectF(-15, 19, 11, 4)).adjusted(-ink, -ink, ink, ink);
+    for (const bool left : { true, false }) {
+        const Foot foot = footOf(context, left);
+        // Turned before mirroring, so both feet turn the same way on screen.
+        out[left ? 0 : 1] = PartSprite { .place = footPlace(left, foot.at) * toCanvas,
+            .bounds = bounds,
+            .key = SpriteKey().add(look).add(static_cast<std::uint64_t>(left ? 1 : 0)).value(),
+            .bend = left ? foot.turn : -foot.turn,
+            // Its turn is exact at any bend: the slack only sets how far one picture is turned.
+            .bendSlack = 0.05,
+            .unplaced = true };
+    }
+    return 2;
+}
+
+void ValentineLegsPart::paintSprite(const PartContext& context, int index) const
+{
+    QRectF rect;
+    if (!themed::fitted(m_texture, context.frame, rect))
+        return;
     Canvas& canvas = context.canvas;
     const CanvasSave saved(canvas);
-    ValentineGeometry::enter(canvas, rect, texture);
-    const Paints& heart = paints(coloursOf(context.spec.palette.face));
-    for (const bool left : { true, false }) {
-        const double v = themed::channelValue(context.pose, left ? Channel::legLeft : Channel::legRight);
-        const CanvasSave side(canvas);
-        canvas.translate(left ? 114 : 176, 214 - 3 * std::max(v, 0.0));
-        // Turned before mirroring, so both feet turn the same way on screen.
-        canvas.rotate(0.55 * clampTo(v, -1.0, 1.0));
-        canvas.scale(1.12);
-        canvas.scale(left ? 1 : -1, 1);
-        canvas.drawPath(ValentineGeometry::foot(), Paint { .shader = &heart.foot });
-        canvas.drawOval(QRectF(-15, 19, 11, 4), Paint::fill(0x88FFE9EF));
-        canvas.drawPath(ValentineGeometry::foot(), themed::outline(heart.outline, outlineWidth));
-    }
+    ValentineGeometry::enter(canvas, rect, m_texture);
+    const bool left = index == 0;
+    const Foot foot = footOf(context, left);
+    canvas.translate(foot.at);
+    // Turned before mirroring, so both feet turn the same way on screen.
+    canvas.rotate(foot.turn);
+    canvas.scale(1.12);
+    canvas.scale(left ? 1 : -1, 1);
+    drawFoot(canvas, paints(coloursOf(context.spec.palette.face)));
+}
+
+void ValentineLegsPart::paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const
+{
+    (void)index;
+    Canvas& canvas = context.canvas;
+    const CanvasSave saved(canvas);
+    canvas.concat(ownToDevice * canvas.transform().inverted());
+    canvas.rotate(bend);
+    drawFoot(canvas, paints(coloursOf(context.spec.palette.face)));
 }
 
 namespace {

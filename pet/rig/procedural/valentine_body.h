@@ -77,11 +77,25 @@ struct ValentineGeometry {
     static void enter(Canvas& canvas, const QRectF& rect, const TextureSpec& texture);
 };
 
-struct ValentineLegs {
-    [[nodiscard]] static ChannelSet channels();
-    static void draw(const PartContext& context, const QRectF& rect, const TextureSpec& texture);
+// The feet under the heart, each a sprite drawn alone in its own frame and bent by its
+// turn, which turns its picture whole where it is laid.
+class ValentineLegsPart final : public PartRenderer {
+public:
+    explicit ValentineLegsPart(const TextureSpec& texture)
+        : m_texture(texture)
+    {
+    }
+
+    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
+    [[nodiscard]] ChannelSet channels() const override;
+    void paint(const PartContext& context) const override;
+    [[nodiscard]] int sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const override;
+    void paintSprite(const PartContext& context, int index) const override;
+    void paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const override;
+
+private:
+    TextureSpec m_texture;
 };
-using ValentineLegsPart = themed::FittedPart<ValentineLegs>;
 
 // The arms behind the heart, then the heart: each a sprite of its own, so that a swaying
 // arm draws neither the heart nor the other arm again.

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 namespace pemmo {
 namespace {
@@ -190,35 +191,40 @@ TEST_F(DeskPicturesTest, AppearancesShownBeforeAreNeitherDrawnNorKeptAgain)
 }
 
 // A heart's arms sway about their roots at rest, each a piece of its own: the sway draws
-// nothing once seen, and each arm shows as it showed before whatever the other does.
-TEST_F(DeskPicturesTest, AHeartsArmsAreDrawnApart)
+// nothing once seen, and each arm, as each foot, shows as it showed before whatever the
+// other does.
+TEST_F(DeskPicturesTest, AHeartsArmsAndFeetAreDrawnApart)
 {
     look::loadPictures(EyeStyle::valentine);
     Desk desk(EyeStyle::valentine, 1.0);
     desk.pose("rest");
     Pose& live = desk.face.model.drive().pose;
-    const auto arms = [&](double left, double right) {
-        live.set(Channel::armLeft, left);
-        live.set(Channel::armRight, right);
+    const auto limbs = [&](Channel left, Channel right, double l, double r) {
+        live.set(left, l);
+        live.set(right, r);
         return desk.composed();
     };
     constexpr std::array<std::pair<double, double>, 4> sway { { { 0.07, -0.05 }, { -0.06, 0.04 }, { 0.03, 0.07 }, { 0, 0 } } };
-    for (const auto& [left, right] : sway)
-        (void)arms(left, right);
+    for (const auto& [l, r] : sway)
+        (void)limbs(Channel::armLeft, Channel::armRight, l, r);
     std::int64_t drawn = desk.pictures.drawn();
-    for (const auto& [left, right] : sway) {
-        const QImage swayed = arms(left, right);
-        EXPECT_EQ(desk.pictures.drawn(), drawn) << left << " " << right;
+    for (const auto& [l, r] : sway) {
+        const QImage swayed = limbs(Channel::armLeft, Channel::armRight, l, r);
+        EXPECT_EQ(desk.pictures.drawn(), drawn) << l << " " << r;
         EXPECT_LE(test::pictureDifference(swayed, desk.drawn()).mean, test::PictureDifference::composedMean);
     }
-    (void)arms(1.2, 0);
-    (void)arms(1.2, 1.2);
-    drawn = desk.pictures.drawn();
-    const QImage raised = arms(0, 1.2);
-    EXPECT_EQ(desk.pictures.drawn(), drawn);
-    const test::PictureDifference off = test::pictureDifference(raised, desk.drawn());
-    EXPECT_LE(off.mean, test::PictureDifference::composedMean);
-    EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare);
+    for (const auto& [left, right, raised] : { std::tuple { Channel::armLeft, Channel::armRight, 1.2 },
+             std::tuple { Channel::legLeft, Channel::legRight, 0.8 } }) {
+        (void)limbs(left, right, raised, 0);
+        (void)limbs(left, right, raised, -raised);
+        drawn = desk.pictures.drawn();
+        const QImage apart = limbs(left, right, 0, -raised);
+        EXPECT_EQ(desk.pictures.drawn(), drawn) << indexOf(left);
+        const test::PictureDifference off = test::pictureDifference(apart, desk.drawn());
+        EXPECT_LE(off.mean, test::PictureDifference::composedMean);
+        EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare);
+        (void)limbs(left, right, 0, 0);
+    }
 }
 
 // A face that comes back to nearly where it was (a lid, the squash, the gaze, the body's
