@@ -2,6 +2,7 @@
 #include "host/panel_host.h"
 #include "host/panel_window.h"
 #include "host/share_host.h"
+#include "host/sound/audio_output.h"
 
 #include "tests/build_paths.h"
 #include "tests/support/event_loop.h"
@@ -11,6 +12,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -66,14 +68,21 @@ TEST_F(PemmoOnItsBus, ASecondStartTogglesThePetAndTheWidgetsSignalDoesToo)
 
 // The libraries of the parts a pet uses only once asked to (signed in, meetings on, a tab
 // to close, a clip) come as modules, later: a pet as it starts loads none of them. Nor,
-// off GNOME, GLib's settings, which only GNOME's do-not-disturb reads.
+// off GNOME, GLib's settings, which only GNOME's do-not-disturb reads. The sound module
+// comes with the senses' first question of who sounds, moments after the first frame.
 TEST_F(PemmoOnItsBus, ANewPetStartsWithoutTheLibrariesOfPartsItHasNotUsed)
 {
-    std::vector<const char*> unused { "libsecret", "libical", "libQt6WebSockets", "libgif", "modules/pemmo-" };
+    std::vector<const char*> unused { "libsecret", "libical", "libQt6WebSockets", "libgif" };
     if (!qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("GNOME"), Qt::CaseInsensitive))
         unused.insert(unused.end(), { "libgio-2.0", "libdconfsettings" });
     for (const char* library : unused)
         EXPECT_FALSE(test::isLoaded(QString::fromLatin1(library), m_pet->pid())) << library;
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(m_pet->pid()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        if (line.contains("modules/pemmo-") && !line.contains(AudioOutput::module))
+            ADD_FAILURE() << line.constData();
+    }
     EXPECT_TRUE(test::isLoaded(QStringLiteral("libpemmo_app"), m_pet->pid())) << "the pet's libraries cannot be read";
 }
 
