@@ -16,8 +16,11 @@
 // starts at. "drawn" counts the pieces drawn a frame.
 // DeskStep is the step alone of a still pet, awake or dozing, stepped when its pacer asks:
 // "quiet_us" is the CPU time of a step that painted nothing (this thread's), "quiet" the
-// share of such steps, "own_us" the CPU time of any step less that of its paints, and
-// "steps_s" the steps a second of the pet's time.
+// share of such steps, "unsent" the share of steps that changed no pixel (painted or not),
+// "own_us" the CPU time of any step less that of its paints, and
+// "steps_s" the steps a second of the pet's time. "walking" is the default pet travelling
+// to and fro and "acting" one playing its scripted moves, both stepped when their pacer
+// asks, as "rest" is.
 
 #include "bench/support/desk_stand_ins.h"
 #include "bench/support/gui_bench.h"
@@ -56,6 +59,7 @@ constexpr double petSize = 240;
 constexpr QSize view(1280, 800);
 constexpr std::int64_t restStepUs = 33'333;
 constexpr std::int64_t movingStepUs = 16'667;
+const std::int64_t tickerUs = desk_pace::periodUs(Pace::ticker, desk_pace::defaultRefreshHz);
 
 // How the desk window shows the pet: painted on the client, or composed from kept pictures.
 enum class Shown : std::uint8_t { drawn, composed };
@@ -84,12 +88,14 @@ public:
     {
         m_clock.advance(stepUs);
         const int paints = m_paints;
+        const int changes = m_changes;
         const double paintUs = m_paintUs;
         const double before = threadCpuUs();
         m_pet->step();
         const double cpuUs = threadCpuUs() - before;
         const bool painted = m_paints > paints;
         m_framesPainted += painted ? 1 : 0;
+        m_framesUnsent += m_changes == changes ? 1 : 0;
         m_ownUs += cpuUs - (m_paintUs - paintUs);
         if (!painted) {
             ++m_quietSteps;
@@ -141,6 +147,8 @@ public:
     double changedPixels() const { return m_changedPixels; }
     // Steps that painted nothing, and their CPU time, this thread's.
     int quietSteps() const { return m_quietSteps; }
+    // Frames that changed no pixel, painted or not: they send the window nothing.
+    int framesUnsent() const { return m_framesUnsent; }
     double quietUs() const { return m_quietUs; }
     // The steps' CPU time less their paints', this thread's.
     double ownUs() const { return m_ownUs; }
@@ -163,6 +171,7 @@ private:
     int m_changes = 0;
     double m_changedPixels = 0;
     int m_quietSteps = 0;
+    int m_framesUnsent = 0;
     double m_quietUs = 0;
     double m_paintUs = 0;
     double m_ownUs = 0;
@@ -231,18 +240,35 @@ void restFrame(benchmark::State& state, EyeStyle style, Shown shown, bool fresh,
     report(state, desk, before);
 }
 
-void restStep(benchmark::State& state, EyeStyle style, bool dozing)
+// What a paced pet does between its steps.
+enum class Doing : std::uint8_t { rest, dozing, walking, acting };
+
+void restStep(benchmark::State& state, EyeStyle style, Doing doing)
 {
     Desk desk(style);
-    desk.pet().model().desk.dozing = dozing;
+    desk.pet().model().desk.dozing = doing == Doing::dozing;
     settle(desk);
+    bool right = true;
+    int next = 0;
     const int steps = desk.quietSteps();
+    const int unsent = desk.framesUnsent();
     const double us = desk.quietUs();
     const double ownUs = desk.ownUs();
     const std::int64_t startUs = desk.nowUs();
     for (auto _ : state) {
-        // The clock moves to the step its pacer asked for, as the pacer's timer would wake it.
-        desk.frame(std::max<std::int64_t>(desk.pet().nextStepUs() - desk.nowUs(), 1000));
+        if (doing == Doing::walking && desk.pet().roam().motion() == RoamMotion::rest) {
+            desk.pet().roam().travelTo(right ? 900 : 100, 300, Route::line);
+            desk.pet().repace();
+            right = !right;
+        } else if (doing == Doing::acting && !desk.pet().roam().plan()) {
+            desk.pet().roam().put(400, 300);
+            desk.pet().wander().moveNow(std::string(moveCatalogue[static_cast<std::size_t>(next++ % moveCount)].key));
+            desk.pet().wander().cancelWander();
+        }
+        // The clock moves to the step its pacer asked for, as the pacer's timer would wake it;
+        // the ticker's beat stands for a change due sooner.
+        const std::int64_t shortestUs = desk.pet().pace() == Pace::ticker ? tickerUs : 1000;
+        desk.frame(std::max<std::int64_t>(desk.pet().nextStepUs() - desk.nowUs(), shortestUs));
         state.PauseTiming();
         QCoreApplication::processEvents();
         state.ResumeTiming();
@@ -250,6 +276,7 @@ void restStep(benchmark::State& state, EyeStyle style, bool dozing)
     const int quiet = desk.quietSteps() - steps;
     const double iterations = static_cast<double>(state.iterations());
     state.counters["quiet"] = quiet / iterations;
+    state.counters["unsent"] = (desk.framesUnsent() - unsent) / iterations;
     state.counters["quiet_us"] = (desk.quietUs() - us) / std::max(1, quiet);
     state.counters["own_us"] = (desk.ownUs() - ownUs) / iterations;
     state.counters["steps_s"] = iterations / (static_cast<double>(desk.nowUs() - startUs) / 1e6);
@@ -327,6 +354,8 @@ bool registerStyles()
         benchmark::RegisterBenchmark(("DeskFrame/move/" + id).c_str(), moveFrame, style, Shown::drawn, petSize)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskStep/walking/" + id).c_str(), restStep, style, Doing::walking)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskStep/acting/" + id).c_str(), restStep, style, Doing::acting)->Unit(benchmark::kMicrosecond)->UseRealTime();
     }
     // The default pet and five others across the families (an eye style, a flat critter,
     // two painted families and a vector body) at the size they start at, as they show on a desk.
@@ -369,8 +398,8 @@ bool registerStyles()
         benchmark::RegisterBenchmark(("DeskFrame/composed/moving/" + id).c_str(), movingFrame, style, Shown::composed, petSize)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark(("DeskStep/rest/" + id).c_str(), restStep, style, false)->Unit(benchmark::kMicrosecond)->UseRealTime();
-        benchmark::RegisterBenchmark(("DeskStep/asleep/" + id).c_str(), restStep, style, true)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskStep/rest/" + id).c_str(), restStep, style, Doing::rest)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskStep/asleep/" + id).c_str(), restStep, style, Doing::dozing)->Unit(benchmark::kMicrosecond)->UseRealTime();
     }
     return true;
 }
