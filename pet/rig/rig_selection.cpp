@@ -63,7 +63,7 @@ Renderer headFor(const EyeStyleSpec& spec, const Renderer& plainHead)
     if (texture.star)
         return std::make_shared<StarBodyPart>(texture);
     if (texture.valentine)
-        return std::make_shared<ValentineBodyPart>(texture);
+        return std::make_shared<ValentineArmsPart>(texture, false);
     if (texture.boo)
         return std::make_shared<BooBodyPart>(texture);
     if (texture.cloud)
@@ -133,7 +133,7 @@ void insertOverFace(std::vector<Part>& parts, const EyeStyleSpec& spec)
     if (texture->star)
         parts.push_back({ PartKind::hands, std::make_shared<StarHandsPart>(*texture) });
     if (texture->valentine)
-        parts.push_back({ PartKind::hands, std::make_shared<ValentineHandsPart>(*texture) });
+        parts.push_back({ PartKind::hands, std::make_shared<ValentineArmsPart>(*texture, true) });
     if (texture->cloud)
         parts.push_back({ PartKind::hands, std::make_shared<CloudHandsPart>(*texture) });
 }

@@ -103,6 +103,13 @@ void drawHeart(Canvas& canvas)
     canvas.drawPath(ValentineGeometry::body(), themed::outline(colours.outline, outlineWidth));
 }
 
+// The heart's grid taken to the canvas, into the fitted picture rectangle.
+QTransform gridToCanvas(const QRectF& rect, const TextureSpec& texture)
+{
+    return QTransform::fromScale(rect.width() / texture.width, rect.height() / texture.height)
+        * QTransform::fromTranslate(rect.left(), rect.top());
+}
+
 // The point at distance `w` to the left of heading `h` (y down: left is (-sin h, cos h)).
 QPointF side(double h, double w)
 {
@@ -112,16 +119,6 @@ QPointF side(double h, double w)
 QPointF onCircle(QPointF c, double radius, double angle)
 {
     return c + QPointF(radius * std::cos(angle), radius * std::sin(angle));
-}
-
-// Both arms on the grid: whole, or only their front parts.
-void drawArms(const PartContext& context, bool front, QPainterPath& scratch)
-{
-    const Paints& heart = paints(coloursOf(context.spec.palette.face));
-    for (const bool left : { true, false }) {
-        const double v = themed::channelValue(context.pose, left ? Channel::armLeft : Channel::armRight);
-        ValentineGeometry::drawHand(context.canvas, left, v, front, { heart.arm, heart.outline }, scratch);
-    }
 }
 
 }
@@ -287,24 +284,23 @@ void drawFoot(Canvas& canvas, const Paints& heart)
 
 }
 
+void ValentineSprites::paint(const PartContext& context) const
+{
+    for (int index = 0; index < m_count; ++index)
+        paintSprite(context, index);
+}
+
 ChannelSet ValentineLegsPart::channels() const
 {
     return themed::legChannels();
 }
 
-void ValentineLegsPart::paint(const PartContext& context) const
-{
-    for (const int index : { 0, 1 })
-        paintSprite(context, index);
-}
-
 int ValentineLegsPart::sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const
 {
     QRectF rect;
-    if (!themed::fitted(m_texture, context.frame, rect))
+    if (!themed::fitted(texture(), context.frame, rect))
         return 0;
-    const QTransform toCanvas = QTransform::fromScale(rect.width() / m_texture.width, rect.height() / m_texture.height)
-        * QTransform::fromTranslate(rect.left(), rect.top());
+    const QTransform toCanvas = gridToCanvas(rect, texture());
     const std::uint64_t look = &coloursOf(context.spec.palette.face) == &candy ? 1 : 0;
     constexpr double ink = outlineWidth / 2 + 1;
     static const QRectF bounds = (ValentineGeometry::foot().boundingRect() | QRectF(-15, 19, 11, 4)).adjusted(-ink, -ink, ink, ink);
@@ -325,11 +321,11 @@ int ValentineLegsPart::sprites(const PartContext& context, std::span<PartSprite,
 void ValentineLegsPart::paintSprite(const PartContext& context, int index) const
 {
     QRectF rect;
-    if (!themed::fitted(m_texture, context.frame, rect))
+    if (!themed::fitted(texture(), context.frame, rect))
         return;
     Canvas& canvas = context.canvas;
     const CanvasSave saved(canvas);
-    ValentineGeometry::enter(canvas, rect, m_texture);
+    ValentineGeometry::enter(canvas, rect, texture());
     const bool left = index == 0;
     const Foot foot = footOf(context, left);
     canvas.translate(foot.at);
@@ -351,13 +347,6 @@ void ValentineLegsPart::paintSpriteUnplaced(const PartContext& context, int inde
 }
 
 namespace {
-
-// The heart's grid taken to the canvas, into the fitted picture rectangle.
-QTransform gridToCanvas(const QRectF& rect, const TextureSpec& texture)
-{
-    return QTransform::fromScale(rect.width() / texture.width, rect.height() / texture.height)
-        * QTransform::fromTranslate(rect.left(), rect.top());
-}
 
 // Both arms as sprites (whole, or only their front parts) from the front of `out`.
 void armSprites(const PartContext& context, const QRectF& rect, const TextureSpec& texture, bool front,
@@ -456,92 +445,45 @@ void ValentineGeometry::drawUnplaced(Canvas& canvas, double armValue, bool front
     canvas.drawPath(scratch, themed::outline(look.outline, outlineWidth));
 }
 
-ChannelSet ValentineBodyPart::channels() const
+ChannelSet ValentineArmsPart::channels() const
 {
     return themed::armChannels();
 }
 
-void ValentineBodyPart::paint(const PartContext& context) const
+int ValentineArmsPart::sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const
 {
     QRectF rect;
-    if (!themed::fitted(m_texture, context.frame, rect))
-        return;
-    Canvas& canvas = context.canvas;
-    const CanvasSave saved(canvas);
-    ValentineGeometry::enter(canvas, rect, m_texture);
-    drawArms(context, false, m_arm);
-    m_still.paint(canvas, heartBounds, &coloursOf(context.spec.palette.face) == &candy ? &drawHeart<candy> : &drawHeart<rosy>);
-}
-
-int ValentineBodyPart::sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const
-{
-    QRectF rect;
-    if (!themed::fitted(m_texture, context.frame, rect))
+    if (!themed::fitted(texture(), context.frame, rect))
         return 0;
-    armSprites(context, rect, m_texture, false, out, m_arm);
+    armSprites(context, rect, texture(), m_front, out, m_arm);
+    if (m_front)
+        return 2;
     const bool candyHeart = &coloursOf(context.spec.palette.face) == &candy;
-    out[2] = PartSprite { .place = gridToCanvas(rect, m_texture),
+    out[2] = PartSprite { .place = gridToCanvas(rect, texture()),
         .bounds = heartBounds,
         .key = SpriteKey().add(static_cast<std::uint64_t>(candyHeart ? 1 : 0)).value() };
     return 3;
 }
 
-void ValentineBodyPart::paintSprite(const PartContext& context, int index) const
+void ValentineArmsPart::paintSprite(const PartContext& context, int index) const
 {
     QRectF rect;
-    if (!themed::fitted(m_texture, context.frame, rect))
+    if (!themed::fitted(texture(), context.frame, rect))
         return;
     if (index < 2) {
-        drawArm(context, rect, m_texture, index == 0, false, m_arm);
+        drawArm(context, rect, texture(), index == 0, m_front, m_arm);
         return;
     }
     Canvas& canvas = context.canvas;
     const CanvasSave saved(canvas);
-    ValentineGeometry::enter(canvas, rect, m_texture);
+    ValentineGeometry::enter(canvas, rect, texture());
     m_still.paint(canvas, heartBounds, &coloursOf(context.spec.palette.face) == &candy ? &drawHeart<candy> : &drawHeart<rosy>);
 }
 
-void ValentineBodyPart::paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const
+void ValentineArmsPart::paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const
 {
     if (index < 2)
-        drawArmUnplaced(context, index == 0, false, bend, ownToDevice, m_arm);
-}
-
-ChannelSet ValentineHandsPart::channels() const
-{
-    return themed::armChannels();
-}
-
-void ValentineHandsPart::paint(const PartContext& context) const
-{
-    QRectF rect;
-    if (!themed::fitted(m_texture, context.frame, rect))
-        return;
-    Canvas& canvas = context.canvas;
-    const CanvasSave saved(canvas);
-    ValentineGeometry::enter(canvas, rect, m_texture);
-    drawArms(context, true, m_arm);
-}
-
-int ValentineHandsPart::sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const
-{
-    QRectF rect;
-    if (!themed::fitted(m_texture, context.frame, rect))
-        return 0;
-    armSprites(context, rect, m_texture, true, out, m_arm);
-    return 2;
-}
-
-void ValentineHandsPart::paintSprite(const PartContext& context, int index) const
-{
-    QRectF rect;
-    if (themed::fitted(m_texture, context.frame, rect))
-        drawArm(context, rect, m_texture, index == 0, true, m_arm);
-}
-
-void ValentineHandsPart::paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const
-{
-    drawArmUnplaced(context, index == 0, true, bend, ownToDevice, m_arm);
+        drawArmUnplaced(context, index == 0, m_front, bend, ownToDevice, m_arm);
 }
 
 }

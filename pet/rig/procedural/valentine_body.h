@@ -77,67 +77,63 @@ struct ValentineGeometry {
     static void enter(Canvas& canvas, const QRectF& rect, const TextureSpec& texture);
 };
 
-// The feet under the heart, each a sprite drawn alone in its own frame and bent by its
-// turn, which turns its picture whole where it is laid.
-class ValentineLegsPart final : public PartRenderer {
+// A part of the heart made of sprites on its grid, each drawn alone: painted whole, it
+// draws them in turn.
+class ValentineSprites : public PartRenderer {
 public:
-    explicit ValentineLegsPart(const TextureSpec& texture)
+    ValentineSprites(const TextureSpec& texture, int count)
         : m_texture(texture)
+        , m_count(count)
     {
     }
 
     [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
-    [[nodiscard]] ChannelSet channels() const override;
-    void paint(const PartContext& context) const override;
-    [[nodiscard]] int sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const override;
-    void paintSprite(const PartContext& context, int index) const override;
-    void paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const override;
+    void paint(const PartContext& context) const final;
+
+protected:
+    [[nodiscard]] const TextureSpec& texture() const { return m_texture; }
 
 private:
     TextureSpec m_texture;
+    int m_count;
+};
+
+// The feet under the heart, each a sprite drawn alone in its own frame and bent by its
+// turn, which turns its picture whole where it is laid.
+class ValentineLegsPart final : public ValentineSprites {
+public:
+    explicit ValentineLegsPart(const TextureSpec& texture)
+        : ValentineSprites(texture, 2)
+    {
+    }
+
+    [[nodiscard]] ChannelSet channels() const override;
+    [[nodiscard]] int sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const override;
+    void paintSprite(const PartContext& context, int index) const override;
+    void paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const override;
 };
 
 // The arms behind the heart, then the heart: each a sprite of its own, so that a swaying
-// arm draws neither the heart nor the other arm again.
-class ValentineBodyPart final : public PartRenderer {
+// arm draws neither the heart nor the other arm again. With `front`, only the arms' front
+// parts, over the face, so each arm reads as one tube passing from behind the heart to in
+// front of it.
+class ValentineArmsPart final : public ValentineSprites {
 public:
-    explicit ValentineBodyPart(const TextureSpec& texture)
-        : m_texture(texture)
+    ValentineArmsPart(const TextureSpec& texture, bool front)
+        : ValentineSprites(texture, front ? 2 : 3)
+        , m_front(front)
     {
     }
 
-    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
     [[nodiscard]] ChannelSet channels() const override;
-    void paint(const PartContext& context) const override;
     [[nodiscard]] int sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const override;
     void paintSprite(const PartContext& context, int index) const override;
     void paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const override;
 
 private:
-    TextureSpec m_texture;
+    bool m_front;
     mutable QPainterPath m_arm;
     mutable themed::StillPicture m_still;
-};
-
-// The arms' front parts, over the face, so each arm reads as one tube passing from behind
-// the heart to in front of it; a sprite each.
-class ValentineHandsPart final : public PartRenderer {
-public:
-    explicit ValentineHandsPart(const TextureSpec& texture)
-        : m_texture(texture)
-    {
-    }
-
-    [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
-    [[nodiscard]] ChannelSet channels() const override;
-    void paint(const PartContext& context) const override;
-    [[nodiscard]] int sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const override;
-    void paintSprite(const PartContext& context, int index) const override;
-    void paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const override;
-
-private:
-    TextureSpec m_texture;
-    mutable QPainterPath m_arm;
 };
 
 }

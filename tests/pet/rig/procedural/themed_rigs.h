@@ -56,8 +56,8 @@ inline Slots slotsOf(Body body)
             std::make_shared<StarHandsPart>(twinkle::star) };
     case Body::valentine:
         return { std::make_shared<ValentineLegsPart>(valentine::heart),
-            std::make_shared<ValentineBodyPart>(valentine::heart), nullptr,
-            std::make_shared<ValentineHandsPart>(valentine::heart) };
+            std::make_shared<ValentineArmsPart>(valentine::heart, false), nullptr,
+            std::make_shared<ValentineArmsPart>(valentine::heart, true) };
     case Body::boo:
         return { nullptr, std::make_shared<BooBodyPart>(boo::ghost), nullptr, nullptr };
     case Body::droplet:
