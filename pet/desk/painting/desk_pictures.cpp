@@ -71,7 +71,7 @@ DeskPictures::DeskPictures(KeptPictures& kept)
     : m_kept(kept)
 {
     m_laid.reserve(slotCount);
-    m_drawing.reserve(EyeScene::maxPieces);
+    m_drawing.reserve(EyeScene::maxPieces + 2);
 }
 
 DeskPictures::~DeskPictures()
@@ -143,17 +143,14 @@ void DeskPictures::lay(DeskScene& scene, const DeskSceneFrame& frame, double pix
         m_drawing.push_back({ piece, area, QRect() });
     }
     const QRect sceneArea = devicePixels(DeskScene::bounds(placed), pixelRatio);
-    drawPieces(scene, placed, pixelRatio);
     // A bubble that stays as it was while the pet moves or changes is not drawn again.
     const std::optional<std::uint64_t> behind = DeskScene::behindKey(placed);
-    if (!behind || behind != m_behindKey || sceneArea != m_behindArea) {
-        drawLayer(m_behind, scene.drawsBehind(placed), sceneArea, pixelRatio,
-            [&](Canvas& canvas) { scene.paintBehind(canvas, placed); });
-    }
+    if (!behind || behind != m_behindKey || sceneArea != m_behindArea)
+        drawLayer(m_behind, scene.drawsBehind(placed), sceneArea);
     m_behindKey = behind;
     m_behindArea = sceneArea;
-    drawLayer(m_front, scene.drawsInFront(placed), sceneArea, pixelRatio,
-        [&](Canvas& canvas) { scene.paintFront(canvas, placed); });
+    drawLayer(m_front, scene.drawsInFront(placed), sceneArea);
+    drawPieces(scene, placed, pixelRatio);
 
     m_covered.clear();
     m_coveredAt.clear();
@@ -216,8 +213,9 @@ void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, dou
             drawing.scratch = QRect();
     }
     // Drawn one under another in one picture, on one pool thread in one go: the raster
-    // engine then shares no blend out over the pool, and a frame of new appearances costs
-    // one hand-over. A first frame's many pieces go in a few goes, to keep the picture small.
+    // engine then shares no blend out over the pool, and a frame of new appearances and
+    // layers costs one hand-over. A first frame's many pieces go in a few goes, to keep the
+    // picture small.
     for (std::size_t first = 0; first < m_drawing.size();) {
         int width = 0;
         int height = 0;
@@ -234,6 +232,7 @@ void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, dou
         const std::span<Drawing> batch(m_drawing.begin() + static_cast<std::ptrdiff_t>(first), m_drawing.begin() + static_cast<std::ptrdiff_t>(end));
         first = end;
         fitScratch(m_scratch, m_scratchRoom, width, height);
+        ++m_handOvers;
         m_thread.run([&] {
             QPainter painter(&m_scratch);
             int top = 0;
@@ -249,8 +248,15 @@ void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, dou
                 painter.setRenderHint(QPainter::Antialiasing);
                 painter.setClipRect(at);
                 painter.translate(at.topLeft() - drawing.scratch.topLeft());
+                if (drawing.layer)
+                    painter.scale(pixelRatio, pixelRatio);
                 m_canvas.begin(painter);
-                scene.paintPetPiece(m_canvas, frame, pixelRatio, drawing.piece);
+                if (drawing.layer == &m_behind)
+                    scene.paintBehind(m_canvas, frame);
+                else if (drawing.layer == &m_front)
+                    scene.paintFront(m_canvas, frame);
+                else
+                    scene.paintPetPiece(m_canvas, frame, pixelRatio, drawing.piece);
                 m_canvas.end();
                 painter.restore();
                 drawing.inked = inkedBounds(within(m_scratch, at)).value_or(QRect()).translated(at.topLeft());
@@ -260,6 +266,13 @@ void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, dou
         for (const Drawing& drawing : batch) {
             const QPoint at = drawing.scratch.topLeft() - QPoint(0, top);
             top += drawing.scratch.height();
+            if (drawing.layer) {
+                if (drawing.inked.isEmpty())
+                    keepLayer(*drawing.layer, QImage(), QRect());
+                else
+                    keepLayer(*drawing.layer, within(m_scratch, drawing.inked), drawing.inked.translated(at));
+                continue;
+            }
             Appearance& appearance = m_appearances[drawing.piece.key];
             appearance = keepPicture(m_scratch, drawing.inked, at);
             appearance.origin = drawing.piece.origin;
@@ -271,8 +284,10 @@ std::vector<RigPiece> DeskPictures::drawnLast() const
 {
     std::vector<RigPiece> pieces;
     pieces.reserve(m_drawing.size());
-    for (const Drawing& drawing : m_drawing)
-        pieces.push_back(drawing.piece);
+    for (const Drawing& drawing : m_drawing) {
+        if (!drawing.layer)
+            pieces.push_back(drawing.piece);
+    }
     return pieces;
 }
 
@@ -293,33 +308,18 @@ DeskPictures::Appearance DeskPictures::keepPicture(const QImage& scratch, const 
     return appearance;
 }
 
-template<typename Paint>
-void DeskPictures::drawLayer(Layer& layer, bool shows, const QRect& area, double pixelRatio, Paint&& paint)
+void DeskPictures::drawLayer(Layer& layer, bool shows, const QRect& area)
 {
-    QImage drawn;
-    QRect pixels;
     if (shows && fits(area)) {
         ++m_layersDrawn;
-        fitScratch(m_scratch, m_scratchRoom, area.width(), area.height());
-        m_thread.run([&] {
-            QPainter painter(&m_scratch);
-            const QRect at(QPoint(0, 0), area.size());
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.fillRect(at, Qt::transparent);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setClipRect(at);
-            painter.translate(-area.topLeft());
-            painter.scale(pixelRatio, pixelRatio);
-            m_canvas.begin(painter);
-            paint(m_canvas);
-            m_canvas.end();
-        });
-        if (const std::optional<QRect> inked = inkedBounds(within(m_scratch, QRect(QPoint(0, 0), area.size())))) {
-            drawn = within(m_scratch, *inked);
-            pixels = inked->translated(area.topLeft());
-        }
+        m_drawing.push_back({ .scratch = area, .layer = &layer });
+        return;
     }
+    keepLayer(layer, QImage(), QRect());
+}
+
+void DeskPictures::keepLayer(Layer& layer, const QImage& drawn, const QRect& pixels)
+{
     if (pixels == layer.pixels && drawn == layer.picture)
         return;
     if (layer.id != KeptPictures::none)

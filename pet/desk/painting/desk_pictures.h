@@ -74,6 +74,8 @@ public:
     [[nodiscard]] const PieceSteps& steps() const { return m_steps; }
     // Pictures drawn and kept so far.
     [[nodiscard]] std::int64_t drawn() const { return m_drawnCount; }
+    // The times drawing was handed to the painting thread so far.
+    [[nodiscard]] std::int64_t handOvers() const { return m_handOvers; }
     // What lies behind the pet and in front of it drawn so far, kept or not.
     [[nodiscard]] std::int64_t layersDrawn() const { return m_layersDrawn; }
     // The pieces the last frame drew anew, for measures.
@@ -101,19 +103,22 @@ private:
         QImage picture;
         QRegion covered;
     };
-    // A piece to draw, and what came of it.
+    // A piece to draw, or a layer (window device pixels in `scratch`), and what came of it.
     struct Drawing {
         RigPiece piece;
         QRect scratch;
         QRect inked;
+        Layer* layer = nullptr;
     };
 
     void begin(DeskScene& scene, const DeskSceneFrame& frame, double pixelRatio, const PieceSteps& steps);
     void drawPieces(DeskScene& scene, const DeskSceneFrame& frame, double pixelRatio);
-    // Draws `paint` (window points) over `area` (window device pixels) into the layer, sent
-    // again when its pixels changed; `paint` draws nothing, the layer lies empty.
-    template<typename Paint>
-    void drawLayer(Layer& layer, bool shows, const QRect& area, double pixelRatio, Paint&& paint);
+    // Draws the layer over `area` (window device pixels) along with the frame's new pieces;
+    // one that does not show lies empty.
+    void drawLayer(Layer& layer, bool shows, const QRect& area);
+    // The layer's picture becomes `drawn` (at `pixels`, window device pixels), sent again
+    // when its pixels changed; a null one leaves it empty.
+    void keepLayer(Layer& layer, const QImage& drawn, const QRect& pixels);
     void keepWithin(std::int64_t bytes);
     [[nodiscard]] Appearance keepPicture(const QImage& scratch, const QRect& inked, QPoint at);
 
@@ -143,6 +148,7 @@ private:
     std::optional<std::uint64_t> m_behindKey;
     QRect m_behindArea;
     std::int64_t m_layersDrawn = 0;
+    std::int64_t m_handOvers = 0;
     // The pixels new pieces are drawn on, and `m_scratch` laid on them (or on its own).
     std::unique_ptr<uchar[]> m_scratchRoom;
     QImage m_scratch;

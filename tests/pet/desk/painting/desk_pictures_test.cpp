@@ -331,6 +331,33 @@ TEST_F(DeskPicturesTest, ABubbleThatStaysIsDrawnOnce)
     EXPECT_LE(test::pictureDifference(moved, desk.drawn()).mean, test::PictureDifference::composedMean);
 }
 
+// A frame that draws new pieces and a bubble that moved hands them to the painting thread
+// together, once, and still looks as the frame drawn directly.
+TEST_F(DeskPicturesTest, NewPiecesAndALayerAreDrawnInOneHandOver)
+{
+    look::loadPictures(EyeStyle::marmalade4);
+    Desk desk(EyeStyle::marmalade4, 1.0);
+    desk.face.model.sayLine("hello there");
+    for (int i = 0; i < 200 && !(desk.face.model.saying() && SayingPainter::settled(*desk.face.model.saying())); ++i)
+        desk.face.frame(0.05);
+    desk.frame.anchor = BubbleAnchor { .headX = 117.5, .headTop = 80, .feet = 150, .size = petSize, .viewWidth = view.width() };
+    desk.pose("left");
+    (void)desk.composed();
+    const std::int64_t handOvers = desk.pictures.handOvers();
+    const std::int64_t layers = desk.pictures.layersDrawn();
+    const std::int64_t drawn = desk.pictures.drawn();
+    desk.pose("blink");
+    desk.frame.anchor.headTop += 3;
+    const QImage composed = desk.composed();
+    ASSERT_GT(desk.pictures.drawn(), drawn);
+    ASSERT_EQ(desk.pictures.layersDrawn(), layers + 1);
+    EXPECT_EQ(desk.pictures.handOvers(), handOvers + 1);
+    EXPECT_FALSE(desk.pictures.drawnLast().empty());
+    const test::PictureDifference off = test::pictureDifference(composed, desk.drawn());
+    EXPECT_LE(off.mean, test::PictureDifference::composedMean);
+    EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare);
+}
+
 // What of the pictures is opaque is kept only for a window shaped to the pet: asked for
 // later, every piece is drawn again to find it, and it is what the frame shows opaque.
 TEST_F(DeskPicturesTest, TheOpaquePixelsAreKeptOnlyForAShapedWindow)
