@@ -410,6 +410,9 @@ PartSprite ValentineGeometry::armSprite(const QTransform& gridToCanvas, double p
 {
     // The front part starts a little further out as the arm bends: in steps too small to see.
     constexpr double frontStep = 0.25;
+    // A fist raised high curls its second half further: in steps that move it by an eighth
+    // of a pixel.
+    const double curlStep = pixelsPerUnit > 0 && std::isfinite(pixelsPerUnit) ? 0.125 / (0.55 * halfArm * pixelsPerUnit) : 0.0;
     const double turn = swing(armValue);
     const double shown = shownSwing(armValue, pixelsPerUnit);
     const double from = front ? frontDistance(armValue) : 0.0;
@@ -424,7 +427,7 @@ PartSprite ValentineGeometry::armSprite(const QTransform& gridToCanvas, double p
                    .add(look)
                    .add(static_cast<std::uint64_t>(left ? 1 : 0))
                    .add(static_cast<std::uint64_t>(front ? 1 : 0))
-                   .add(tipMotion(armValue))
+                   .add(curlStep > 0 ? std::round(tipMotion(armValue) / curlStep) : tipMotion(armValue))
                    .add(std::round(from / frontStep))
                    .value(),
         .bend = shown,

@@ -225,6 +225,12 @@ TEST_F(DeskPicturesTest, AHeartsArmsAndFeetAreDrawnApart)
         EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare);
         (void)limbs(left, right, 0, 0);
     }
+    // An arm raised high curls its fist in steps too.
+    (void)limbs(Channel::armLeft, Channel::armRight, 2.3, 0);
+    drawn = desk.pictures.drawn();
+    const QImage curled = limbs(Channel::armLeft, Channel::armRight, 2.301, 0);
+    EXPECT_EQ(desk.pictures.drawn(), drawn);
+    EXPECT_LE(test::pictureDifference(curled, desk.drawn()).mean, test::PictureDifference::composedMean);
 }
 
 // A face that comes back to nearly where it was (a lid, the squash, the gaze, the body's
