@@ -58,6 +58,17 @@ protected:
             desk_snapshot::applyPose(drive, name);
         }
 
+        // The pet says `line` over its head until the bubble has popped in and settled.
+        bool saySettled(const std::string& line)
+        {
+            const auto settled = [&] { return face.model.saying() && SayingPainter::settled(*face.model.saying()); };
+            face.model.sayLine(line);
+            for (int i = 0; i < 200 && !settled(); ++i)
+                face.frame(0.05);
+            frame.anchor = BubbleAnchor { .headX = 117.5, .headTop = 80, .feet = 150, .size = petSize, .viewWidth = view.width() };
+            return settled();
+        }
+
         // The frame composed from the pet's pieces, and drawn directly where they stand.
         QImage composed()
         {
@@ -315,11 +326,7 @@ TEST_F(DeskPicturesTest, ABubbleThatStaysIsDrawnOnce)
 {
     look::loadPictures(EyeStyle::marmalade4);
     Desk desk(EyeStyle::marmalade4, 1.0);
-    desk.face.model.sayLine("hello there");
-    for (int i = 0; i < 200 && !(desk.face.model.saying() && SayingPainter::settled(*desk.face.model.saying())); ++i)
-        desk.face.frame(0.05);
-    ASSERT_TRUE(desk.face.model.saying() && SayingPainter::settled(*desk.face.model.saying()));
-    desk.frame.anchor = BubbleAnchor { .headX = 117.5, .headTop = 80, .feet = 150, .size = petSize, .viewWidth = view.width() };
+    ASSERT_TRUE(desk.saySettled("hello there"));
     (void)desk.composed();
     ASSERT_NE(desk.pictures.laid().front().id, KeptPictures::none);
     const std::int64_t layers = desk.pictures.layersDrawn();
@@ -343,10 +350,7 @@ TEST_F(DeskPicturesTest, NewPiecesAndALayerAreDrawnInOneHandOver)
 {
     look::loadPictures(EyeStyle::marmalade4);
     Desk desk(EyeStyle::marmalade4, 1.0);
-    desk.face.model.sayLine("hello there");
-    for (int i = 0; i < 200 && !(desk.face.model.saying() && SayingPainter::settled(*desk.face.model.saying())); ++i)
-        desk.face.frame(0.05);
-    desk.frame.anchor = BubbleAnchor { .headX = 117.5, .headTop = 80, .feet = 150, .size = petSize, .viewWidth = view.width() };
+    ASSERT_TRUE(desk.saySettled("hello there"));
     desk.pose("left");
     (void)desk.composed();
     const std::int64_t handOvers = desk.pictures.handOvers();
