@@ -3,6 +3,8 @@
 #include "toolkit/clock.h"
 #include "toolkit/kept_pictures.h"
 
+#include <QImage>
+
 #include <cstdint>
 #include <span>
 
@@ -20,15 +22,22 @@ private:
     std::int64_t m_us = 0;
 };
 
-// Kept pictures that keep nothing: the X server's part of a composed frame.
+// Kept pictures that keep nothing: the X server's part of a composed frame. It counts the
+// bytes it was sent.
 class NoPictures final : public KeptPictures {
 public:
-    Id keep(const QImage&) override { return ++m_next; }
+    Id keep(const QImage& image) override
+    {
+        m_sent += std::int64_t { image.width() } * image.height() * 4;
+        return ++m_next;
+    }
     void drop(Id) override { }
     void compose(const QRect&, std::span<const Laid>) override { }
+    [[nodiscard]] std::int64_t sent() const { return m_sent; }
 
 private:
     Id m_next = none;
+    std::int64_t m_sent = 0;
 };
 
 }

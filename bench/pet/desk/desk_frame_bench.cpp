@@ -13,7 +13,8 @@
 // stand-in that keeps nothing, as the X server's part of the work is not the client's):
 // "rest", "moving" and "move" as above, "fresh" a still pet whose every piece is drawn anew
 // each frame, as at its first frame or while it spins; "standard" is a pet at the size it
-// starts at. "drawn" counts the pieces drawn a frame.
+// starts at. "drawn" counts the pieces drawn a frame, "layers" what lay behind or in front
+// of the pet drawn a frame, and "sent_kb" the kilobytes of pictures sent a frame.
 // DeskStep is the step alone of a still pet, awake or dozing, stepped when its pacer asks:
 // "quiet_us" is the CPU time of a step that painted nothing (this thread's), "quiet" the
 // share of such steps, "unsent" the share of steps that changed no pixel (painted or not),
@@ -136,6 +137,9 @@ public:
     void drawFresh() { m_fresh = true; }
     // Pictures of pieces drawn so far.
     std::int64_t piecesDrawn() const { return m_pictures.drawn(); }
+    // What lay behind the pet or in front of it drawn so far, and the bytes of pictures sent.
+    std::int64_t layersDrawn() const { return m_pictures.layersDrawn(); }
+    std::int64_t bytesSent() const { return m_kept.sent(); }
 
     DeskPet& pet() { return *m_pet; }
     std::int64_t nowMs() const { return m_clock.monotonicMs(); }
@@ -182,6 +186,8 @@ struct Counts {
     explicit Counts(const Desk& desk)
         : frames(desk.framesPainted())
         , pieces(desk.piecesDrawn())
+        , layers(desk.layersDrawn())
+        , sent(desk.bytesSent())
         , paints(desk.paints())
         , changes(desk.changes())
         , pixels(desk.changedPixels())
@@ -197,6 +203,8 @@ struct Counts {
     }
     int frames;
     std::int64_t pieces;
+    std::int64_t layers;
+    std::int64_t sent;
     int paints;
     int changes;
     double pixels;
@@ -212,6 +220,8 @@ void report(benchmark::State& state, const Desk& desk, const Counts& before)
     state.counters["px"] = (desk.changedPixels() - before.pixels) / std::max(1, desk.changes() - before.changes);
     state.counters["cpu_us"] = (Counts::processCpuUs() - before.cpuUs) / frames;
     state.counters["drawn"] = static_cast<double>(desk.piecesDrawn() - before.pieces) / frames;
+    state.counters["layers"] = static_cast<double>(desk.layersDrawn() - before.layers) / frames;
+    state.counters["sent_kb"] = static_cast<double>(desk.bytesSent() - before.sent) / 1024 / frames;
 }
 
 // Lets the pictures a first frame asked for arrive.
