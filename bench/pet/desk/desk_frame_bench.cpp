@@ -13,15 +13,18 @@
 // stand-in that keeps nothing, as the X server's part of the work is not the client's):
 // "rest", "moving" and "move" as above, "fresh" a still pet whose every piece is drawn anew
 // each frame, as at its first frame or while it spins; "standard" is a pet at the size it
-// starts at. "drawn" counts the pieces drawn a frame, "layers" what lay behind or in front
-// of the pet drawn a frame, and "sent_kb" the kilobytes of pictures sent a frame.
+// starts at. "drawn" counts the pieces drawn a frame, of them "eyes", "mouth", "brows",
+// "blush", "whiskers" and "props" those of the face's parts (where any are), "layers" what
+// lay behind or in front of the pet drawn a frame, and "sent_kb" the kilobytes of pictures
+// sent a frame.
 // DeskStep is the step alone of a still pet, awake or dozing, stepped when its pacer asks:
 // "quiet_us" is the CPU time of a step that painted nothing (this thread's), "quiet" the
 // share of such steps, "unsent" the share of steps that changed no pixel (painted or not),
 // "own_us" the CPU time of any step less that of its paints, and
 // "steps_s" the steps a second of the pet's time. "walking" is the default pet travelling
 // to and fro and "acting" one playing its scripted moves, both stepped when their pacer
-// asks, as "rest" is.
+// asks, as "rest" is; "composed/walking" and "composed/acting" are those pets at the size
+// they start at, shown through kept pictures, with the counters of "composed" besides.
 
 #include "bench/support/desk_stand_ins.h"
 #include "bench/support/gui_bench.h"
@@ -32,7 +35,9 @@
 #include "pet/desk/painting/desk_pictures.h"
 #include "pet/face/eyes_model.h"
 #include "pet/host_link/desk_channel.h"
+#include "pet/rig/rig_selection.h"
 #include "pet/style/eye_style.h"
+#include "pet/style/eye_style_specs.h"
 #include "toolkit/canvas.h"
 #include "toolkit/clock.h"
 #include "toolkit/linked_messengers.h"
@@ -44,6 +49,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -65,11 +71,23 @@ const std::int64_t tickerUs = desk_pace::periodUs(Pace::ticker, desk_pace::defau
 // How the desk window shows the pet: painted on the client, or composed from kept pictures.
 enum class Shown : std::uint8_t { drawn, composed };
 
+// The face's parts whose pieces drawn are counted apart, and their counters' names.
+struct FacePart {
+    PartKind kind;
+    int counted;
+};
+constexpr std::array facePartNames { "eyes", "mouth", "brows", "blush", "whiskers", "props" };
+constexpr std::array faceParts { FacePart { PartKind::eyeLeft, 0 }, FacePart { PartKind::eyeRight, 0 },
+    FacePart { PartKind::mouth, 1 }, FacePart { PartKind::brows, 2 }, FacePart { PartKind::blush, 3 },
+    FacePart { PartKind::whiskers, 4 }, FacePart { PartKind::props, 5 } };
+using FaceCounts = std::array<std::int64_t, facePartNames.size()>;
+
 // A desk pet with a host that answers every call, and the desk window's way of painting.
 class Desk {
 public:
     explicit Desk(EyeStyle style, Shown shown = Shown::drawn, double size = petSize)
         : m_shown(shown)
+        , m_rig(procedural::rigFor(styleSpec(style)))
         , m_host(hostChannel::desk, m_link.host())
         , m_channel(m_link.engine())
     {
@@ -120,6 +138,7 @@ public:
             if (m_fresh)
                 m_pictures.forget();
             m_pet->layPictures(m_pictures, 1.0);
+            countFaceDrawn();
             for (const QRect& changed : m_frame.show(m_pictures.laid(), QRect(QPoint(0, 0), view)))
                 pixels += static_cast<double>(changed.width()) * changed.height();
         } else {
@@ -140,6 +159,8 @@ public:
     // What lay behind the pet or in front of it drawn so far, and the bytes of pictures sent.
     std::int64_t layersDrawn() const { return m_pictures.layersDrawn(); }
     std::int64_t bytesSent() const { return m_kept.sent(); }
+    // Pieces of the face's parts drawn so far, by FacePart::counted.
+    const FaceCounts& faceDrawn() const { return m_faceDrawn; }
 
     DeskPet& pet() { return *m_pet; }
     std::int64_t nowMs() const { return m_clock.monotonicMs(); }
@@ -158,7 +179,23 @@ public:
     double ownUs() const { return m_ownUs; }
 
 private:
+    void countFaceDrawn()
+    {
+        const std::vector<Part>& parts = m_rig.parts();
+        for (const RigPiece& piece : m_pictures.drawnLast()) {
+            if (piece.part < 0 || static_cast<std::size_t>(piece.part) >= parts.size())
+                continue;
+            const PartKind kind = parts[static_cast<std::size_t>(piece.part)].kind;
+            for (const FacePart& face : faceParts) {
+                if (face.kind == kind)
+                    ++m_faceDrawn[static_cast<std::size_t>(face.counted)];
+            }
+        }
+    }
+
     Shown m_shown;
+    const Rig& m_rig;
+    FaceCounts m_faceDrawn {};
     bool m_fresh = false;
     FrameClock m_clock;
     LinkedMessengers m_link;
@@ -188,6 +225,7 @@ struct Counts {
         , pieces(desk.piecesDrawn())
         , layers(desk.layersDrawn())
         , sent(desk.bytesSent())
+        , face(desk.faceDrawn())
         , paints(desk.paints())
         , changes(desk.changes())
         , pixels(desk.changedPixels())
@@ -205,6 +243,7 @@ struct Counts {
     std::int64_t pieces;
     std::int64_t layers;
     std::int64_t sent;
+    FaceCounts face;
     int paints;
     int changes;
     double pixels;
@@ -222,6 +261,11 @@ void report(benchmark::State& state, const Desk& desk, const Counts& before)
     state.counters["drawn"] = static_cast<double>(desk.piecesDrawn() - before.pieces) / frames;
     state.counters["layers"] = static_cast<double>(desk.layersDrawn() - before.layers) / frames;
     state.counters["sent_kb"] = static_cast<double>(desk.bytesSent() - before.sent) / 1024 / frames;
+    for (std::size_t i = 0; i < facePartNames.size(); ++i) {
+        const std::int64_t drawn = desk.faceDrawn()[i] - before.face[i];
+        if (drawn > 0)
+            state.counters[facePartNames[i]] = static_cast<double>(drawn) / frames;
+    }
 }
 
 // Lets the pictures a first frame asked for arrive.
@@ -253,11 +297,12 @@ void restFrame(benchmark::State& state, EyeStyle style, Shown shown, bool fresh,
 // What a paced pet does between its steps.
 enum class Doing : std::uint8_t { rest, dozing, walking, acting };
 
-void restStep(benchmark::State& state, EyeStyle style, Doing doing)
+void restStep(benchmark::State& state, EyeStyle style, Doing doing, Shown shown, double size)
 {
-    Desk desk(style);
+    Desk desk(style, shown, size);
     desk.pet().model().desk.dozing = doing == Doing::dozing;
     settle(desk);
+    const Counts before(desk);
     bool right = true;
     int next = 0;
     const int steps = desk.quietSteps();
@@ -290,6 +335,8 @@ void restStep(benchmark::State& state, EyeStyle style, Doing doing)
     state.counters["quiet_us"] = (desk.quietUs() - us) / std::max(1, quiet);
     state.counters["own_us"] = (desk.ownUs() - ownUs) / iterations;
     state.counters["steps_s"] = iterations / (static_cast<double>(desk.nowUs() - startUs) / 1e6);
+    if (shown == Shown::composed)
+        report(state, desk, before);
 }
 
 void movingFrame(benchmark::State& state, EyeStyle style, Shown shown, double size)
@@ -364,8 +411,12 @@ bool registerStyles()
         benchmark::RegisterBenchmark(("DeskFrame/move/" + id).c_str(), moveFrame, style, Shown::drawn, petSize)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark(("DeskStep/walking/" + id).c_str(), restStep, style, Doing::walking)->Unit(benchmark::kMicrosecond)->UseRealTime();
-        benchmark::RegisterBenchmark(("DeskStep/acting/" + id).c_str(), restStep, style, Doing::acting)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskStep/walking/" + id).c_str(), restStep, style, Doing::walking, Shown::drawn, petSize)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskStep/acting/" + id).c_str(), restStep, style, Doing::acting, Shown::drawn, petSize)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
     }
     // The default pet and five others across the families (an eye style, a flat critter,
     // two painted families and a vector body) at the size they start at, as they show on a desk.
@@ -388,6 +439,12 @@ bool registerStyles()
             pet_size::standard)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
+        for (const auto& [doing, name] : { std::pair { Doing::walking, "walking/" }, std::pair { Doing::acting, "acting/" } }) {
+            benchmark::RegisterBenchmark(("DeskStep/composed/" + (name + id)).c_str(), restStep, style, doing,
+                Shown::composed, pet_size::standard)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
+        }
     }
     for (const EyeStyle style : visibleStyles()) {
         if (style == EyeStyle::custom)
@@ -408,8 +465,12 @@ bool registerStyles()
         benchmark::RegisterBenchmark(("DeskFrame/composed/moving/" + id).c_str(), movingFrame, style, Shown::composed, petSize)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark(("DeskStep/rest/" + id).c_str(), restStep, style, Doing::rest)->Unit(benchmark::kMicrosecond)->UseRealTime();
-        benchmark::RegisterBenchmark(("DeskStep/asleep/" + id).c_str(), restStep, style, Doing::dozing)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskStep/rest/" + id).c_str(), restStep, style, Doing::rest, Shown::drawn, petSize)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskStep/asleep/" + id).c_str(), restStep, style, Doing::dozing, Shown::drawn, petSize)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
     }
     return true;
 }
