@@ -203,9 +203,23 @@ std::array<QRectF, 2> BlushPart::cheeks(const FaceFrame& frame, const EyeStyleSp
     return { oval(-1), oval(1) };
 }
 
+namespace {
+
+double blushAmount(const PartContext& context)
+{
+    return std::max(context.spec.restBlush, context.pose[Channel::blush]) * context.config.blushAmount;
+}
+
+}
+
+bool BlushPart::shows(const PartContext& context) const
+{
+    return blushAmount(context) > browEpsilon;
+}
+
 void BlushPart::paint(const PartContext& context) const
 {
-    const double x = std::max(context.spec.restBlush, context.pose[Channel::blush]) * context.config.blushAmount;
+    const double x = blushAmount(context);
     if (!(x > browEpsilon))
         return;
     const Paint paint = Paint::fill(withOpacity(blushColour, 0.72 * clampTo(x, 0.0, 1.0)));

@@ -31,6 +31,7 @@ public:
     [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
     [[nodiscard]] ChannelSet channels() const override;
     void paint(const PartContext& context) const override;
+    [[nodiscard]] bool shows(const PartContext& context) const override;
     [[nodiscard]] std::optional<QRectF> reach(const PartContext& context) const override;
 
 private:

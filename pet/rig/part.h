@@ -163,6 +163,13 @@ public:
         (void)bend;
         (void)ownToDevice;
     }
+    // Whether `paint` draws anything this frame (by default it may); told without drawing.
+    // A part that shows nothing lays the same no picture however it lies and turns.
+    [[nodiscard]] virtual bool shows(const PartContext& context) const
+    {
+        (void)context;
+        return true;
+    }
     // Where `paint` may draw this frame, canvas units of the part's layer, told without
     // drawing and never short of it; none (the default) where the part cannot tell. The
     // face's parts tell, so that a change of the face alone repaints only the face.

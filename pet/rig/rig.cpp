@@ -475,6 +475,13 @@ int Rig::pieces(Canvas& canvas, QSizeF size, const EyeSceneParams& params, const
         if (spriteCount > 0 || count >= maxPieces)
             return;
         const std::optional<QRectF> reach = part.renderer->reach(context);
+        if ((reach && reach->isEmpty()) || !part.renderer->shows(context)) {
+            // Drawn once, as nothing, wherever it lies.
+            constexpr std::uint64_t nothing = 0x6e6f7468696e67;
+            out[static_cast<std::size_t>(count++)] = { static_cast<std::int16_t>(index), -1,
+                SpriteKey().add(static_cast<std::uint64_t>(index)).add(nothing).value(), QRectF(), QPointF(), false };
+            return;
+        }
         const bool shifted = index < steps.shifted.size() && steps.shifted.test(index);
         const QPointF origin = toDevice.map(shifted ? context.frame.bodyOffset : QPointF());
         out[static_cast<std::size_t>(count++)] = { static_cast<std::int16_t>(index), -1,

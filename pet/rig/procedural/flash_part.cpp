@@ -17,6 +17,9 @@ constexpr std::array<GradientStop, 3> glowStops { {
     { 1.0, 0x00FFFFFF },
 } };
 
+// A flash this faint is not drawn.
+constexpr double flashShows = 0.001;
+
 }
 
 FlashPart::FlashPart()
@@ -31,17 +34,20 @@ ChannelSet FlashPart::channels() const
     return set;
 }
 
+bool FlashPart::shows(const PartContext& context) const
+{
+    return finiteOr(context.pose[Channel::flash], 0.0) > flashShows && context.frame.bodyRadius > 0;
+}
+
 void FlashPart::paint(const PartContext& context) const
 {
-    const double f = clampTo(finiteOr(context.pose[Channel::flash], 0.0), 0.0, 1.0);
-    if (f <= 0.001)
+    if (!shows(context))
         return;
+    const double f = clampTo(context.pose[Channel::flash], 0.0, 1.0);
     const FaceFrame& frame = context.frame;
     // 1.9 times the body circle, about its centre.
     const QPointF centre = frame.headCentre() + QPointF(0, 0.62 * frame.unit);
     const double radius = 1.9 * frame.bodyRadius;
-    if (!(radius > 0))
-        return;
     Canvas& canvas = context.canvas;
     const CanvasSave saved(canvas);
     canvas.translate(centre);

@@ -13,6 +13,7 @@ public:
     [[nodiscard]] PartLayer layer() const override { return PartLayer::scene; }
     [[nodiscard]] ChannelSet channels() const override;
     void paint(const PartContext& context) const override;
+    [[nodiscard]] bool shows(const PartContext& context) const override;
 
 private:
     // The glow on a disc of radius 1 about the origin, built once; each frame places it.

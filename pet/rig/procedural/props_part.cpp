@@ -290,9 +290,14 @@ ChannelSet PropsPart::channels() const
     return set;
 }
 
+bool PropsPart::shows(const PartContext& context) const
+{
+    return context.pose.wardrobe().count() > 0;
+}
+
 void PropsPart::paint(const PartContext& context) const
 {
-    if (context.pose.wardrobe().count() <= 0)
+    if (!shows(context))
         return;
     const FaceFrame& frame = context.frame;
     const EyeStyleSpec& spec = context.spec;

@@ -13,6 +13,7 @@ public:
     [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
     [[nodiscard]] ChannelSet channels() const override;
     void paint(const PartContext& context) const override;
+    [[nodiscard]] bool shows(const PartContext& context) const override;
 };
 
 }

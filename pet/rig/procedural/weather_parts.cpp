@@ -154,6 +154,11 @@ bool skipWeather(const PartContext& context)
     return context.frame.surface == EyeSurface::floating && isWeather(context.scene.effect);
 }
 
+bool showsWeather(const PartContext& context)
+{
+    return context.scene.effect != AmbientEffect::none && !skipWeather(context);
+}
+
 void WeatherBehindPart::paint(const PartContext& context) const
 {
     if (skipWeather(context))

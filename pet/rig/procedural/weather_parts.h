@@ -9,6 +9,8 @@ namespace pemmo {
 // True when the frame is painted on the floating surface and its effect shows the sky:
 // the floating pet carries no weather with it, only its Z's, notes and speech bubbles.
 [[nodiscard]] bool skipWeather(const PartContext& context);
+// Whether the frame has weather to show, behind or in front.
+[[nodiscard]] bool showsWeather(const PartContext& context);
 
 // The ambient effect's washes and soft shapes behind the whole pet: fog, sunshine, stars.
 // Drawn on the plain canvas, so face scale, stretch and tilt leave them alone.
@@ -17,6 +19,7 @@ public:
     [[nodiscard]] PartLayer layer() const override { return PartLayer::scene; }
     [[nodiscard]] ChannelSet channels() const override { return {}; }
     void paint(const PartContext& context) const override;
+    [[nodiscard]] bool shows(const PartContext& context) const override { return showsWeather(context); }
 };
 
 // What falls or floats in front of the pet: rain, storms, snow, clouds, and the Z's, notes
@@ -26,6 +29,7 @@ public:
     [[nodiscard]] PartLayer layer() const override { return PartLayer::scene; }
     [[nodiscard]] ChannelSet channels() const override { return {}; }
     void paint(const PartContext& context) const override;
+    [[nodiscard]] bool shows(const PartContext& context) const override { return showsWeather(context); }
 
 private:
     void paintRain(const PartContext& context, bool storm) const;

@@ -201,6 +201,32 @@ TEST_F(DeskPicturesTest, AppearancesShownBeforeAreNeitherDrawnNorKeptAgain)
     EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare);
 }
 
+// Parts that show nothing (no props worn, no weather, no flash, brows at rest) are drawn
+// once, as nothing: a pet that turns, moves and acts draws anew only pieces that show.
+TEST_F(DeskPicturesTest, PartsThatShowNothingAreNotDrawnAgain)
+{
+    for (const EyeStyle style : { EyeStyle::marmalade4, EyeStyle::googly, EyeStyle::valentine }) {
+        look::loadPictures(style);
+        Desk desk(style, 1.0);
+        desk.pose("rest");
+        (void)desk.composed();
+        for (const auto& [pose, tiltDeg, stretch] : { std::tuple { "rest", 3.0, 0.1 }, std::tuple { "left", -7.0, 0.2 },
+                 std::tuple { "rest", 11.0, -0.15 } }) {
+            desk.pose(pose);
+            desk.face.model.drive().setStretch(stretch);
+            desk.frame.tiltDeg = tiltDeg;
+            desk.frame.petTopLeft += QPointF(0.3, -0.2);
+            const std::int64_t drawn = desk.pictures.drawn();
+            const int kept = desk.kept.kept;
+            const QImage composed = desk.composed();
+            const std::string where = std::string(styleId(style)) + " " + pose + " " + std::to_string(tiltDeg);
+            EXPECT_GT(desk.pictures.drawn(), drawn) << where;
+            EXPECT_EQ(desk.pictures.drawn() - drawn, desk.kept.kept - kept) << where;
+            EXPECT_LE(test::pictureDifference(composed, desk.drawn()).mean, test::PictureDifference::composedMean) << where;
+        }
+    }
+}
+
 // A heart's arms sway about their roots at rest, each a piece of its own: the sway draws
 // nothing once seen, and each arm, as each foot, shows as it showed before whatever the
 // other does.
