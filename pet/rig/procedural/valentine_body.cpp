@@ -350,7 +350,8 @@ namespace {
 
 // Both arms as sprites (whole, or only their front parts) from the front of `out`.
 void armSprites(const PartContext& context, const QRectF& rect, const TextureSpec& texture, bool front,
-    std::span<PartSprite, PartRenderer::maxSprites> out, QPainterPath& scratch)
+    std::span<PartSprite, PartRenderer::maxSprites> out, std::span<ValentineGeometry::Unswung, 2> unswung,
+    QPainterPath& scratch)
 {
     const QTransform toCanvas = gridToCanvas(rect, texture);
     const double pixelsPerUnit = std::sqrt(std::abs((toCanvas * context.canvas.transform()).determinant()));
@@ -358,7 +359,8 @@ void armSprites(const PartContext& context, const QRectF& rect, const TextureSpe
     const std::uint64_t look = &colours == &candy ? 1 : 0;
     for (const bool left : { true, false }) {
         const double v = themed::channelValue(context.pose, left ? Channel::armLeft : Channel::armRight);
-        out[left ? 0 : 1] = ValentineGeometry::armSprite(toCanvas, pixelsPerUnit, left, v, front, look, scratch);
+        const std::size_t arm = left ? 0 : 1;
+        out[arm] = ValentineGeometry::armSprite(toCanvas, pixelsPerUnit, left, v, front, look, unswung[arm], scratch);
     }
 }
 
@@ -406,7 +408,7 @@ double ValentineGeometry::shownSwing(double armValue, double pixelsPerUnit)
 }
 
 PartSprite ValentineGeometry::armSprite(const QTransform& gridToCanvas, double pixelsPerUnit, bool left,
-    double armValue, bool front, std::uint64_t look, QPainterPath& scratch)
+    double armValue, bool front, std::uint64_t look, Unswung& unswung, QPainterPath& scratch)
 {
     // The front part starts a little further out as the arm bends: in steps too small to see.
     constexpr double frontStep = 0.25;
@@ -416,8 +418,13 @@ PartSprite ValentineGeometry::armSprite(const QTransform& gridToCanvas, double p
     const double turn = swing(armValue);
     const double shown = shownSwing(armValue, pixelsPerUnit);
     const double from = front ? frontDistance(armValue) : 0.0;
-    tube(armValue, from, armLength, !front, scratch);
-    const QRectF drawn = QTransform().rotateRadians(-turn).map(scratch).boundingRect();
+    const double tip = tipMotion(armValue);
+    if (!(unswung.from == from && unswung.tip == tip && unswung.front == front)) {
+        tube(armValue, from, armLength, !front, scratch);
+        unswung = { .from = from, .tip = tip, .front = front,
+            .drawn = QTransform().rotateRadians(-turn).map(scratch).boundingRect() };
+    }
+    const QRectF drawn = unswung.drawn;
     constexpr double ink = outlineWidth / 2 + 1;
     const QPointF at = root(left, armValue);
     return PartSprite { .place = QTransform::fromScale(left ? 1 : -1, 1)
@@ -427,7 +434,7 @@ PartSprite ValentineGeometry::armSprite(const QTransform& gridToCanvas, double p
                    .add(look)
                    .add(static_cast<std::uint64_t>(left ? 1 : 0))
                    .add(static_cast<std::uint64_t>(front ? 1 : 0))
-                   .add(curlStep > 0 ? std::round(tipMotion(armValue) / curlStep) : tipMotion(armValue))
+                   .add(curlStep > 0 ? std::round(tip / curlStep) : tip)
                    .add(std::round(from / frontStep))
                    .value(),
         .bend = shown,
@@ -458,7 +465,7 @@ int ValentineArmsPart::sprites(const PartContext& context, std::span<PartSprite,
     QRectF rect;
     if (!themed::fitted(texture(), context.frame, rect))
         return 0;
-    armSprites(context, rect, texture(), m_front, out, m_arm);
+    armSprites(context, rect, texture(), m_front, out, m_unswung, m_arm);
     if (m_front)
         return 2;
     const bool candyHeart = &coloursOf(context.spec.palette.face) == &candy;

@@ -8,7 +8,9 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 namespace pemmo {
@@ -62,12 +64,23 @@ struct ValentineGeometry {
     // steps that move its farthest point by an eighth of a pixel, so that a sway finer than
     // that draws the arm as it was.
     [[nodiscard]] static double shownSwing(double armValue, double pixelsPerUnit);
+    // The bounds of an arm's outline (or of its front part) turned back by its swing, on its
+    // own frame. The swing turns the whole arm about its root, so they depend only on where
+    // the outline starts and how far the tip is lifted: a still or swaying arm keeps them,
+    // and they are worked out again only when these change.
+    struct Unswung {
+        double from = std::numeric_limits<double>::quiet_NaN();
+        double tip = std::numeric_limits<double>::quiet_NaN();
+        bool front = false;
+        QRectF drawn;
+    };
     // One arm as a sprite drawn alone in its own frame: laid from its root on the grid
     // (taken to the canvas by `gridToCanvas`, and on to `pixelsPerUnit` device pixels a
     // unit), mirrored for the right arm, and bent by its shown swing, which turns its
-    // picture whole, so that a sway or a squash draws it no more. `look` names its colours.
+    // picture whole, so that a sway or a squash draws it no more. `look` names its colours;
+    // `unswung` holds the arm's last bounds.
     [[nodiscard]] static PartSprite armSprite(const QTransform& gridToCanvas, double pixelsPerUnit, bool left,
-        double armValue, bool front, std::uint64_t look, QPainterPath& scratch);
+        double armValue, bool front, std::uint64_t look, Unswung& unswung, QPainterPath& scratch);
 
     // Draws one arm in its frame on the grid from its root, swung by `bend` in place of its
     // own swing.
@@ -133,6 +146,7 @@ public:
 private:
     bool m_front;
     mutable QPainterPath m_arm;
+    mutable std::array<ValentineGeometry::Unswung, 2> m_unswung;
     mutable themed::StillPicture m_still;
 };
 

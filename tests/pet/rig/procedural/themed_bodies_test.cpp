@@ -253,6 +253,30 @@ TEST(ValentineBodyTest, OnlyTheRearTubeHasARoundBase)
     EXPECT_TRUE(rear.contains(ValentineGeometry::centre(0, 60)));
 }
 
+// An arm's sprite is the same whether its bounds were kept from the arm values before or
+// worked out afresh: swaying, bending, lifting its tip, front part or whole, either arm.
+TEST(ValentineBodyTest, KeptArmBoundsMatchFreshOnes)
+{
+    const QTransform grid = QTransform::fromScale(0.5, 0.5);
+    for (const bool front : { false, true }) {
+        for (const bool left : { true, false }) {
+            ValentineGeometry::Unswung kept;
+            for (const double arm : { 0.0, -0.4, 0.0, 0.3, 0.31, 0.9, 1.8, 2.0, 2.7, 9.0, 0.3, -1.0 }) {
+                ValentineGeometry::Unswung fresh;
+                QPainterPath scratch;
+                const PartSprite a = ValentineGeometry::armSprite(grid, 2.0, left, arm, front, 0, kept, scratch);
+                const PartSprite b = ValentineGeometry::armSprite(grid, 2.0, left, arm, front, 0, fresh, scratch);
+                EXPECT_EQ(a.key, b.key) << arm;
+                EXPECT_EQ(a.bend, b.bend) << arm;
+                EXPECT_NEAR(a.bounds.left(), b.bounds.left(), 1e-9) << arm << front << left;
+                EXPECT_NEAR(a.bounds.top(), b.bounds.top(), 1e-9) << arm << front << left;
+                EXPECT_NEAR(a.bounds.right(), b.bounds.right(), 1e-9) << arm << front << left;
+                EXPECT_NEAR(a.bounds.bottom(), b.bounds.bottom(), 1e-9) << arm << front << left;
+            }
+        }
+    }
+}
+
 TEST(ValentineBodyTest, StaticShapes)
 {
     EXPECT_EQ(ValentineGeometry::highlights().toSubpathPolygons().size(), 3);
