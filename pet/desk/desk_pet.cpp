@@ -254,6 +254,9 @@ DeskPet::DeskPet(const EyeConfig& config, DeskPetServices services, QObject* par
     m_aside.limit([](std::size_t i) { return i == 0 || i == 3 || i == 5 ? asideAmount : RepaintGate::channelPoints; });
     m_model->config = config;
     m_model->size = QSizeF(m_stage.size(), m_stage.size());
+    // Fitted from the first: a pet stepped before it is started weighs its changes by its
+    // size, not by thresholds of nothing that repaint it at every step.
+    m_gate.fit(m_stage.size(), pet_stage::deskEyeRadius(config, m_stage.size()));
     m_wander.hooks.festivalHello = [this] { return m_rhythm.festivalHello(); };
     m_wander.hooks.leashTurn = [this] { return m_leash.turn(); };
     m_wander.hooks.errandAllowed = [this] { return errandAllowed(); };

@@ -461,6 +461,24 @@ TEST_F(DeskPetRepaint, TheAreaCoversTheWholeDrawing)
     }
 }
 
+// A still pet weighs what moved against thresholds of its size from the first, not only
+// once it is started: a pet stepped before (as in a benchmark) repainted at every step.
+TEST_F(DeskPetRepaint, AStillPetNotYetStartedRepaintsOnlyWhatMoved)
+{
+    const std::unique_ptr<DeskPet> pet = makePet(EyeStyle::googly);
+    pet->setViewSize(QSizeF(800, 600));
+    pet->roam().put(300, 200);
+    pet->wander().cancelWander();
+    int repaints = 0;
+    QObject::connect(pet.get(), &DeskPet::repaintNeeded, [&] { ++repaints; });
+    constexpr int steps = 180;
+    for (int i = 0; i < steps; ++i) {
+        m_clock.advance(56);
+        pet->step();
+    }
+    EXPECT_LT(repaints, steps / 2);
+}
+
 // A new pet (a new style builds one) is first painted with the whole view, wherever it
 // stands before its place is known; the repaint after it moves must clear that drawing,
 // or a still copy of the pet stays in the corner of a full-screen window.
