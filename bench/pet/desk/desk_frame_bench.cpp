@@ -23,8 +23,9 @@
 // "own_us" the CPU time of any step less that of its paints, and
 // "steps_s" the steps a second of the pet's time. "walking" is the default pet travelling
 // to and fro and "acting" one playing its scripted moves, both stepped when their pacer
-// asks, as "rest" is; "composed/walking" and "composed/acting" are those pets at the size
-// they start at, shown through kept pictures, with the counters of "composed" besides.
+// asks, as "rest" is; "composed/rest", "composed/walking" and "composed/acting" are those
+// pets at the size they start at, shown through kept pictures, with the counters of
+// "composed" besides.
 
 #include "bench/support/desk_stand_ins.h"
 #include "bench/support/gui_bench.h"
@@ -439,7 +440,8 @@ bool registerStyles()
             pet_size::standard)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
-        for (const auto& [doing, name] : { std::pair { Doing::walking, "walking/" }, std::pair { Doing::acting, "acting/" } }) {
+        for (const auto& [doing, name] : { std::pair { Doing::rest, "rest/" }, std::pair { Doing::walking, "walking/" },
+                 std::pair { Doing::acting, "acting/" } }) {
             benchmark::RegisterBenchmark(("DeskStep/composed/" + (name + id)).c_str(), restStep, style, doing,
                 Shown::composed, pet_size::standard)
                 ->Unit(benchmark::kMicrosecond)
