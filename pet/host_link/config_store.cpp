@@ -22,6 +22,20 @@ ConfigStore::BridgeState g_bridgeState = ConfigStore::BridgeState::unknown;
 bool g_holding = false;
 // The writes held back, in their order; a key may come more than once.
 std::vector<PrefsStore::Write> g_held;
+// Answers belong to the run of the store that was asked: a reset drops those still on their
+// way, so what a torn-down run posted cannot reach the next run's bridge or store.
+std::uint64_t g_run = 0;
+
+template <typename Done>
+Done inThisRun(Done done)
+{
+    if (!done)
+        return done;
+    return [run = g_run, done = std::move(done)](const auto& answer) {
+        if (run == g_run)
+            done(answer);
+    };
+}
 
 Failure noStore()
 {
@@ -141,6 +155,7 @@ bool bridgeWorthTrying()
 
 void ConfigStore::put(const std::string& key, const Value& value, PutDone done)
 {
+    done = inThisRun(std::move(done));
     if (!bridgeWorthTrying()) {
         // Written now, so a get that follows sees it; answered later.
         const std::optional<Failure> failure = putInPrefs(key, value);
@@ -165,7 +180,8 @@ void ConfigStore::put(const std::string& key, const Value& value, PutDone done)
 
 void ConfigStore::putAll(const ValueMap& entries, PutAllDone done)
 {
-    putAllFrom(std::make_shared<const ValueMap::Entries>(entries.begin(), entries.end()), 0, {}, std::move(done));
+    putAllFrom(std::make_shared<const ValueMap::Entries>(entries.begin(), entries.end()), 0, {},
+        inThisRun(std::move(done)));
 }
 
 void ConfigStore::putAllFrom(std::shared_ptr<const ValueMap::Entries> entries, std::size_t index, PutFailures failures,
@@ -202,6 +218,7 @@ void ConfigStore::putAllFrom(std::shared_ptr<const ValueMap::Entries> entries, s
 
 void ConfigStore::get(const std::string& key, const Value& defaultValue, GetDone done)
 {
+    done = inThisRun(std::move(done));
     if (!bridgeWorthTrying()) {
         Result<Value> value = getFromPrefs(key);
         if (done)
@@ -252,6 +269,7 @@ void ConfigStore::reset()
     g_bridgeState = BridgeState::unknown;
     g_holding = false;
     g_held.clear();
+    ++g_run;
 }
 
 bool ConfigStore::meansBridgeMissing(const Failure& failure)

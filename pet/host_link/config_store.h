@@ -46,7 +46,8 @@ public:
     static void flushWrites();
 
     static BridgeState bridgeState();
-    // Back to an untried bridge, writing at once, with nothing waiting; for tests.
+    // Back to an untried bridge, writing at once, with nothing waiting, and the answers still
+    // on their way dropped; for tests.
     static void reset();
 
     // A bridge failure that means no bridge is configured, rather than a real error.
