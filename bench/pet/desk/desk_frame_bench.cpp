@@ -16,7 +16,8 @@
 // starts at. "drawn" counts the pieces drawn a frame, of them "eyes", "mouth", "brows",
 // "blush", "whiskers" and "props" those of the face's parts (where any are), "layers" what
 // lay behind or in front of the pet drawn a frame, and "sent_kb" the kilobytes of pictures
-// sent a frame.
+// sent a frame; "travel" is "moving" for a fixed number of frames, at the size it starts
+// at and at 240 points.
 // DeskStep is the step alone of a still pet, awake or dozing, stepped when its pacer asks:
 // "quiet_us" is the CPU time of a step that painted nothing (this thread's), "quiet" the
 // share of such steps, "unsent" the share of steps that changed no pixel (painted or not),
@@ -67,6 +68,8 @@ constexpr double petSize = 240;
 constexpr QSize view(1280, 800);
 constexpr std::int64_t restStepUs = 33'333;
 constexpr std::int64_t movingStepUs = 16'667;
+// Ten seconds of travel, at 60 Hz.
+constexpr int travelFrames = 600;
 const std::int64_t tickerUs = desk_pace::periodUs(Pace::ticker, desk_pace::defaultRefreshHz);
 
 // How the desk window shows the pet: painted on the client, or composed from kept pictures.
@@ -447,6 +450,16 @@ bool registerStyles()
                 ->Unit(benchmark::kMicrosecond)
                 ->UseRealTime();
         }
+    }
+    // A fixed number of frames of the default pet travelling to and fro, fast enough for
+    // speed lines, so that runs compare frame for frame.
+    for (const double size : { pet_size::standard, petSize }) {
+        const std::string id = (size == petSize ? "" : "standard/") + std::string(styleId(EyeConfig {}.style));
+        benchmark::RegisterBenchmark(("DeskFrame/composed/travel/" + id).c_str(), movingFrame, EyeConfig {}.style,
+            Shown::composed, size)
+            ->Iterations(travelFrames)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
     }
     for (const EyeStyle style : visibleStyles()) {
         if (style == EyeStyle::custom)

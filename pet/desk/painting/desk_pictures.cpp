@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace pemmo {
 
@@ -71,7 +72,7 @@ DeskPictures::DeskPictures(KeptPictures& kept)
     : m_kept(kept)
 {
     m_laid.reserve(slotCount);
-    m_drawing.reserve(EyeScene::maxPieces + 2);
+    m_drawing.reserve(EyeScene::maxPieces);
 }
 
 DeskPictures::~DeskPictures()
@@ -87,11 +88,8 @@ void DeskPictures::forget()
     }
     m_appearances.clear();
     m_bytes = 0;
-    for (Layer* layer : { &m_behind, &m_front }) {
-        if (layer->id != KeptPictures::none)
-            m_kept.drop(layer->id);
-        *layer = Layer {};
-    }
+    for (Layer* layer : { &m_behind, &m_front })
+        emptyLayer(*layer);
     m_behindKey.reset();
     m_behindArea = QRect();
     m_laid.clear();
@@ -186,7 +184,7 @@ void DeskPictures::lay(DeskScene& scene, const DeskSceneFrame& frame, double pix
     }
     putAt(m_front.id, m_front.pixels, &m_front.covered, QPoint());
     keepWithin(keptBytes);
-    // A first frame's or a large layer's picture is not kept for the small ones that follow.
+    // A first frame's picture is not kept for the small ones that follow.
     if (m_scratch.sizeInBytes() > scratchBytes)
         m_scratch = QImage();
 }
@@ -212,11 +210,12 @@ void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, dou
         if (!fits(drawing.scratch))
             drawing.scratch = QRect();
     }
-    // Drawn one under another in one picture, on one pool thread in one go: the raster
-    // engine then shares no blend out over the pool, and a frame of new appearances and
-    // layers costs one hand-over. A first frame's many pieces go in a few goes, to keep the
-    // picture small.
-    for (std::size_t first = 0; first < m_drawing.size();) {
+    // Drawn one under another in one picture, on one pool thread in one go, the layers due
+    // with the first: the raster engine then shares no blend out over the pool, and a frame
+    // of new appearances and layers costs one hand-over. A first frame's many pieces go in
+    // a few goes, to keep the picture small.
+    bool layersDue = m_behind.due || m_front.due;
+    for (std::size_t first = 0; first < m_drawing.size() || layersDue;) {
         int width = 0;
         int height = 0;
         std::size_t end = first;
@@ -231,9 +230,19 @@ void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, dou
         }
         const std::span<Drawing> batch(m_drawing.begin() + static_cast<std::ptrdiff_t>(first), m_drawing.begin() + static_cast<std::ptrdiff_t>(end));
         first = end;
-        fitScratch(m_scratch, m_scratchRoom, width, height);
+        const bool withLayers = std::exchange(layersDue, false);
+        if (!batch.empty())
+            fitScratch(m_scratch, m_scratchRoom, width, height);
         ++m_handOvers;
         m_thread.run([&] {
+            if (withLayers) {
+                for (Layer* layer : { &m_behind, &m_front }) {
+                    if (layer->due)
+                        paintLayer(scene, frame, pixelRatio, *layer);
+                }
+            }
+            if (batch.empty())
+                return;
             QPainter painter(&m_scratch);
             int top = 0;
             for (Drawing& drawing : batch) {
@@ -248,31 +257,23 @@ void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, dou
                 painter.setRenderHint(QPainter::Antialiasing);
                 painter.setClipRect(at);
                 painter.translate(at.topLeft() - drawing.scratch.topLeft());
-                if (drawing.layer)
-                    painter.scale(pixelRatio, pixelRatio);
                 m_canvas.begin(painter);
-                if (drawing.layer == &m_behind)
-                    scene.paintBehind(m_canvas, frame);
-                else if (drawing.layer == &m_front)
-                    scene.paintFront(m_canvas, frame);
-                else
-                    scene.paintPetPiece(m_canvas, frame, pixelRatio, drawing.piece);
+                scene.paintPetPiece(m_canvas, frame, pixelRatio, drawing.piece);
                 m_canvas.end();
                 painter.restore();
                 drawing.inked = inkedBounds(within(m_scratch, at)).value_or(QRect()).translated(at.topLeft());
             }
         });
+        if (withLayers) {
+            for (Layer* layer : { &m_behind, &m_front }) {
+                if (std::exchange(layer->due, false))
+                    keepLayer(*layer);
+            }
+        }
         int top = 0;
         for (const Drawing& drawing : batch) {
             const QPoint at = drawing.scratch.topLeft() - QPoint(0, top);
             top += drawing.scratch.height();
-            if (drawing.layer) {
-                if (drawing.inked.isEmpty())
-                    keepLayer(*drawing.layer, QImage(), QRect());
-                else
-                    keepLayer(*drawing.layer, within(m_scratch, drawing.inked), drawing.inked.translated(at));
-                continue;
-            }
             Appearance& appearance = m_appearances[drawing.piece.key];
             appearance = keepPicture(m_scratch, drawing.inked, at);
             appearance.origin = drawing.piece.origin;
@@ -280,14 +281,40 @@ void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, dou
     }
 }
 
+void DeskPictures::paintLayer(DeskScene& scene, const DeskSceneFrame& frame, double pixelRatio, Layer& layer)
+{
+    QImage& page = layer.pages[layer.page];
+    QRect& inked = layer.inked[layer.page];
+    const QRect at(QPoint(0, 0), layer.area.size());
+    if (page.width() < at.width() || page.height() < at.height()) {
+        page = QImage(grownFor(page.size(), at.size()), QImage::Format_ARGB32_Premultiplied);
+        page.fill(Qt::transparent);
+        inked = QRect();
+    }
+    QPainter painter(&page);
+    // Beyond what it inked last, the page is still clear.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(inked, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(at);
+    painter.translate(-layer.area.topLeft());
+    painter.scale(pixelRatio, pixelRatio);
+    m_canvas.begin(painter);
+    if (&layer == &m_behind)
+        scene.paintBehind(m_canvas, frame);
+    else
+        scene.paintFront(m_canvas, frame);
+    m_canvas.end();
+    inked = inkedBounds(within(page, at)).value_or(QRect());
+}
+
 std::vector<RigPiece> DeskPictures::drawnLast() const
 {
     std::vector<RigPiece> pieces;
     pieces.reserve(m_drawing.size());
-    for (const Drawing& drawing : m_drawing) {
-        if (!drawing.layer)
-            pieces.push_back(drawing.piece);
-    }
+    for (const Drawing& drawing : m_drawing)
+        pieces.push_back(drawing.piece);
     return pieces;
 }
 
@@ -312,26 +339,38 @@ void DeskPictures::drawLayer(Layer& layer, bool shows, const QRect& area)
 {
     if (shows && fits(area)) {
         ++m_layersDrawn;
-        m_drawing.push_back({ .scratch = area, .layer = &layer });
+        layer.due = true;
+        layer.area = area;
         return;
     }
-    keepLayer(layer, QImage(), QRect());
+    emptyLayer(layer);
 }
 
-void DeskPictures::keepLayer(Layer& layer, const QImage& drawn, const QRect& pixels)
+void DeskPictures::keepLayer(Layer& layer)
 {
+    const QRect& inked = layer.inked[layer.page];
+    if (inked.isEmpty()) {
+        emptyLayer(layer);
+        return;
+    }
+    const QImage drawn = within(layer.pages[layer.page], inked);
+    const QRect pixels = inked.translated(layer.area.topLeft());
     if (pixels == layer.pixels && drawn == layer.picture)
         return;
     if (layer.id != KeptPictures::none)
         m_kept.drop(layer.id);
-    layer = Layer {};
-    if (drawn.isNull())
-        return;
-    layer.picture = drawn.copy();
+    layer.picture = drawn;
+    layer.page = 1 - layer.page;
     layer.id = m_kept.keep(layer.picture);
     layer.pixels = pixels;
-    if (m_keepsCovered)
-        layer.covered = opaqueRegion(layer.picture, pixels.topLeft());
+    layer.covered = m_keepsCovered ? opaqueRegion(layer.picture, pixels.topLeft()) : QRegion();
+}
+
+void DeskPictures::emptyLayer(Layer& layer)
+{
+    if (layer.id != KeptPictures::none)
+        m_kept.drop(layer.id);
+    layer = Layer {};
 }
 
 void DeskPictures::keepWithin(std::int64_t bytes)

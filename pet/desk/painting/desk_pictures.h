@@ -83,6 +83,11 @@ public:
     // The bytes of the picture new pieces are drawn on, kept for the next frame.
     [[nodiscard]] qsizetype scratchKept() const { return m_scratch.sizeInBytes(); }
     [[nodiscard]] const uchar* scratchPixels() const { return m_scratch.constBits(); }
+    // The pixels of the pages what lies behind the pet is drawn on.
+    [[nodiscard]] std::array<const uchar*, 2> behindPages() const
+    {
+        return { m_behind.pages[0].constBits(), m_behind.pages[1].constBits() };
+    }
 
 private:
     // One appearance of a piece, kept: where it lies from the pet's top-left and what of it
@@ -96,19 +101,30 @@ private:
         std::int64_t laidAt = 0;
         std::int64_t bytes = 0;
     };
-    // A picture drawn on the client and kept while its pixels stay.
+    // A picture drawn on the client and kept while its pixels stay. It is drawn on two
+    // pages of its own in turn, kept while it shows: `picture` lies on the one last kept,
+    // the next drawing goes on the other, cleared only where it was inked; so a layer that
+    // changes every frame, as speed lines do, takes no new pixels from the system, clears
+    // none it need not and copies none.
     struct Layer {
         KeptPictures::Id id = KeptPictures::none;
         QRect pixels;
         QImage picture;
         QRegion covered;
+        std::array<QImage, 2> pages;
+        // Where each page is inked, from its top-left.
+        std::array<QRect, 2> inked;
+        // The page drawn on next.
+        std::size_t page = 0;
+        // This frame draws it over `area` (window device pixels).
+        bool due = false;
+        QRect area;
     };
-    // A piece to draw, or a layer (window device pixels in `scratch`), and what came of it.
+    // A piece to draw (at `scratch`), and what came of it.
     struct Drawing {
         RigPiece piece;
         QRect scratch;
         QRect inked;
-        Layer* layer = nullptr;
     };
 
     void begin(DeskScene& scene, const DeskSceneFrame& frame, double pixelRatio, const PieceSteps& steps);
@@ -116,9 +132,13 @@ private:
     // Draws the layer over `area` (window device pixels) along with the frame's new pieces;
     // one that does not show lies empty.
     void drawLayer(Layer& layer, bool shows, const QRect& area);
-    // The layer's picture becomes `drawn` (at `pixels`, window device pixels), sent again
-    // when its pixels changed; a null one leaves it empty.
-    void keepLayer(Layer& layer, const QImage& drawn, const QRect& pixels);
+    // On the painting thread: paints the layer due on its next page.
+    void paintLayer(DeskScene& scene, const DeskSceneFrame& frame, double pixelRatio, Layer& layer);
+    // The layer's picture becomes what its next page holds, sent again when its pixels
+    // changed; a page with nothing inked leaves it empty.
+    void keepLayer(Layer& layer);
+    // The layer lies empty, its pages given up.
+    void emptyLayer(Layer& layer);
     void keepWithin(std::int64_t bytes);
     [[nodiscard]] Appearance keepPicture(const QImage& scratch, const QRect& inked, QPoint at);
 

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -368,6 +369,34 @@ TEST_F(DeskPicturesTest, ABubbleThatStaysIsDrawnOnce)
     const QImage moved = desk.composed();
     EXPECT_EQ(desk.pictures.layersDrawn(), layers + 1);
     EXPECT_LE(test::pictureDifference(moved, desk.drawn()).mean, test::PictureDifference::composedMean);
+}
+
+// A bubble that moves every frame, as speed lines do, is drawn anew each frame on the same
+// two pages, and shows as drawn directly wherever it went: nothing of where it was stays.
+TEST_F(DeskPicturesTest, ALayerThatChangesEveryFrameIsDrawnOnTheSamePages)
+{
+    look::loadPictures(EyeStyle::marmalade4);
+    Desk desk(EyeStyle::marmalade4, 1.0);
+    ASSERT_TRUE(desk.saySettled("hello there"));
+    (void)desk.composed();
+    desk.frame.anchor.headTop += 2;
+    (void)desk.composed();
+    const std::array<const uchar*, 2> pages = desk.pictures.behindPages();
+    ASSERT_NE(pages[0], nullptr);
+    ASSERT_NE(pages[1], nullptr);
+    const std::int64_t layers = desk.pictures.layersDrawn();
+    const std::array<QPointF, 6> moves { QPointF(0, 3), QPointF(-9, 0), QPointF(14, -6), QPointF(-2, 11), QPointF(-30, -4),
+        QPointF(25, 25) };
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        desk.frame.anchor.headX += moves[i].x();
+        desk.frame.anchor.headTop += moves[i].y();
+        const QImage composed = desk.composed();
+        EXPECT_EQ(desk.pictures.layersDrawn(), layers + static_cast<std::int64_t>(i) + 1) << i;
+        EXPECT_EQ(desk.pictures.behindPages(), pages) << i;
+        const test::PictureDifference off = test::pictureDifference(composed, desk.drawn());
+        EXPECT_LE(off.mean, test::PictureDifference::composedMean) << i;
+        EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << i;
+    }
 }
 
 // A frame that draws new pieces and a bubble that moved hands them to the painting thread
