@@ -142,6 +142,35 @@ double sceneTime(const PartContext& context)
     return finiteOr(context.scene.time, 0.0);
 }
 
+// Where an effect is drawn: the washes behind the pet, what falls or floats in front of it.
+enum class WeatherSide : std::uint8_t { none, behind, front };
+
+WeatherSide sideOf(AmbientEffect effect)
+{
+    switch (effect) {
+    case AmbientEffect::none:
+        return WeatherSide::none;
+    case AmbientEffect::fog:
+    case AmbientEffect::sunshine:
+    case AmbientEffect::stars:
+        return WeatherSide::behind;
+    case AmbientEffect::zzz:
+    case AmbientEffect::notes:
+    case AmbientEffect::spoken:
+    case AmbientEffect::rain:
+    case AmbientEffect::snow:
+    case AmbientEffect::storm:
+    case AmbientEffect::clouds:
+        return WeatherSide::front;
+    }
+    return WeatherSide::none;
+}
+
+bool isGlyphs(AmbientEffect effect)
+{
+    return effect == AmbientEffect::zzz || effect == AmbientEffect::notes || effect == AmbientEffect::spoken;
+}
+
 double strength(const PartContext& context)
 {
     return clampTo(finiteOr(context.scene.intensity, 0.0), 0.0, 1.0);
@@ -157,6 +186,11 @@ bool skipWeather(const PartContext& context)
 bool showsWeather(const PartContext& context)
 {
     return context.scene.effect != AmbientEffect::none && !skipWeather(context);
+}
+
+bool WeatherBehindPart::shows(const PartContext& context) const
+{
+    return showsWeather(context) && sideOf(context.scene.effect) == WeatherSide::behind;
 }
 
 void WeatherBehindPart::paint(const PartContext& context) const
@@ -185,6 +219,14 @@ void WeatherBehindPart::paint(const PartContext& context) const
     case AmbientEffect::clouds:
         break;
     }
+}
+
+bool WeatherFrontPart::shows(const PartContext& context) const
+{
+    const AmbientEffect effect = context.scene.effect;
+    if (!showsWeather(context) || sideOf(effect) != WeatherSide::front)
+        return false;
+    return !isGlyphs(effect) || finiteOr(context.scene.ambientEnergy, 0.0) > weather::energyFloor;
 }
 
 void WeatherFrontPart::paint(const PartContext& context) const

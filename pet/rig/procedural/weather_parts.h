@@ -19,7 +19,8 @@ public:
     [[nodiscard]] PartLayer layer() const override { return PartLayer::scene; }
     [[nodiscard]] ChannelSet channels() const override { return {}; }
     void paint(const PartContext& context) const override;
-    [[nodiscard]] bool shows(const PartContext& context) const override { return showsWeather(context); }
+    // Only for the effects it draws: a pet asleep under its Z's draws nothing behind it.
+    [[nodiscard]] bool shows(const PartContext& context) const override;
 };
 
 // What falls or floats in front of the pet: rain, storms, snow, clouds, and the Z's, notes
@@ -29,7 +30,8 @@ public:
     [[nodiscard]] PartLayer layer() const override { return PartLayer::scene; }
     [[nodiscard]] ChannelSet channels() const override { return {}; }
     void paint(const PartContext& context) const override;
-    [[nodiscard]] bool shows(const PartContext& context) const override { return showsWeather(context); }
+    // Only for the effects it draws, and sleep and sound only while their energy shows.
+    [[nodiscard]] bool shows(const PartContext& context) const override;
 
 private:
     void paintRain(const PartContext& context, bool storm) const;

@@ -32,23 +32,34 @@ struct Stage {
         QPainter painter(&image);
         {
             Canvas canvas(painter);
-            const PartContext context {
-                .canvas = canvas,
-                .frame = frame,
-                .config = config,
-                .spec = spec,
-                .pose = pose,
-                .basePose = rest,
-                .scene = scene,
-                .gazeLeft = {},
-                .gazeRight = {},
-            };
             const int before = canvas.saveCount();
-            part.paint(context);
+            part.paint(contextOn(canvas));
             saveDrift = canvas.saveCount() - before;
         }
         painter.end();
         return image;
+    }
+
+    // Whether the part tells it draws anything.
+    bool shows(const PartRenderer& part)
+    {
+        Canvas canvas;
+        return part.shows(contextOn(canvas));
+    }
+
+    PartContext contextOn(Canvas& canvas) const
+    {
+        return {
+            .canvas = canvas,
+            .frame = frame,
+            .config = config,
+            .spec = spec,
+            .pose = pose,
+            .basePose = rest,
+            .scene = scene,
+            .gazeLeft = {},
+            .gazeRight = {},
+        };
     }
 };
 

@@ -59,6 +59,9 @@ TEST(WeatherPartsTest, EachEffectDrawsBehindOrInFrontOnlyAndNoneDrawsNothing)
         EXPECT_EQ(stage.saveDrift, 0);
         EXPECT_EQ(!blank(stage.paint(front)), drawn && !backdrop(effect)) << int(effect);
         EXPECT_EQ(stage.saveDrift, 0);
+        // Told without drawing: a part that tells it shows nothing is laid as one empty picture.
+        EXPECT_EQ(stage.shows(behind), drawn && backdrop(effect)) << int(effect);
+        EXPECT_EQ(stage.shows(front), drawn && !backdrop(effect)) << int(effect);
     }
 }
 
@@ -72,6 +75,7 @@ TEST(WeatherPartsTest, FloatingSurfaceShowsNoWeatherButKeepsSleepAndSound)
         stage.frame.surface = EyeSurface::floating;
         const bool anything = !blank(stage.paint(behind)) || !blank(stage.paint(front));
         EXPECT_EQ(anything, sleepOrSound(effect)) << int(effect);
+        EXPECT_EQ(stage.shows(behind) || stage.shows(front), sleepOrSound(effect)) << int(effect);
     }
 }
 
@@ -266,8 +270,10 @@ TEST(WeatherPartsTest, LowEnergyHidesSleepAndSoundWhateverTheIntensity)
         play(stage, effect);
         stage.scene.ambientEnergy = 0.01;
         EXPECT_TRUE(blank(stage.paint(front))) << int(effect);
+        EXPECT_FALSE(stage.shows(front)) << int(effect);
         stage.scene.ambientEnergy = 0.02;
         EXPECT_FALSE(blank(stage.paint(front))) << int(effect);
+        EXPECT_TRUE(stage.shows(front)) << int(effect);
         stage.scene.ambientEnergy = 1.0;
         stage.scene.intensity = 0.0;
         const QImage quiet = stage.paint(front);
