@@ -417,8 +417,12 @@ PartSprite ValentineGeometry::armSprite(const QTransform& gridToCanvas, double p
     const double curlStep = pixelsPerUnit > 0 && std::isfinite(pixelsPerUnit) ? 0.125 / (0.55 * halfArm * pixelsPerUnit) : 0.0;
     const double turn = swing(armValue);
     const double shown = shownSwing(armValue, pixelsPerUnit);
-    const double from = front ? frontDistance(armValue) : 0.0;
+    const double fromSteps = front ? std::round(frontDistance(armValue) / frontStep) : 0.0;
     const double tip = tipMotion(armValue);
+    // Bounded as the front part starting where its step does: it starts at most half a
+    // step (an eighth of a unit) from there, well within the ink's slack, and a swaying arm
+    // that bends a little keeps its bounds.
+    const double from = fromSteps * frontStep;
     if (!(unswung.from == from && unswung.tip == tip && unswung.front == front)) {
         tube(armValue, from, armLength, !front, scratch);
         unswung = { .from = from, .tip = tip, .front = front,
@@ -435,7 +439,7 @@ PartSprite ValentineGeometry::armSprite(const QTransform& gridToCanvas, double p
                    .add(static_cast<std::uint64_t>(left ? 1 : 0))
                    .add(static_cast<std::uint64_t>(front ? 1 : 0))
                    .add(curlStep > 0 ? std::round(tip / curlStep) : tip)
-                   .add(std::round(from / frontStep))
+                   .add(fromSteps)
                    .value(),
         .bend = shown,
         // Its turn is exact at any bend: the slack only sets how far one picture is turned.

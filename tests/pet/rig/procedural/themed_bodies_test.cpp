@@ -254,7 +254,8 @@ TEST(ValentineBodyTest, OnlyTheRearTubeHasARoundBase)
 }
 
 // An arm's sprite is the same whether its bounds were kept from the arm values before or
-// worked out afresh: swaying, bending, lifting its tip, front part or whole, either arm.
+// worked out afresh: swaying, bending, lifting its tip, front part or whole, either arm;
+// and its bounds hold the arm's outline as it is drawn.
 TEST(ValentineBodyTest, KeptArmBoundsMatchFreshOnes)
 {
     const QTransform grid = QTransform::fromScale(0.5, 0.5);
@@ -272,6 +273,14 @@ TEST(ValentineBodyTest, KeptArmBoundsMatchFreshOnes)
                 EXPECT_NEAR(a.bounds.top(), b.bounds.top(), 1e-9) << arm << front << left;
                 EXPECT_NEAR(a.bounds.right(), b.bounds.right(), 1e-9) << arm << front << left;
                 EXPECT_NEAR(a.bounds.bottom(), b.bounds.bottom(), 1e-9) << arm << front << left;
+                const double from = front ? ValentineGeometry::frontDistance(arm) : 0.0;
+                ValentineGeometry::tube(arm, from, ValentineGeometry::armLength, !front, scratch);
+                const QRectF outline
+                    = QTransform().rotateRadians(-ValentineGeometry::swing(arm)).map(scratch).boundingRect();
+                // Half the width of the stroke drawn along the outline.
+                constexpr double stroke = 2.1;
+                EXPECT_TRUE(a.bounds.contains(outline.adjusted(-stroke, -stroke, stroke, stroke)))
+                    << arm << front << left;
             }
         }
     }
