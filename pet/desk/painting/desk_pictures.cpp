@@ -88,8 +88,10 @@ void DeskPictures::forget()
     }
     m_appearances.clear();
     m_bytes = 0;
-    for (Layer* layer : { &m_behind, &m_front })
+    for (Layer* layer : { &m_behind, &m_front }) {
         emptyLayer(*layer);
+        *layer = Layer {};
+    }
     m_behindKey.reset();
     m_behindArea = QRect();
     m_laid.clear();
@@ -184,6 +186,8 @@ void DeskPictures::lay(DeskScene& scene, const DeskSceneFrame& frame, double pix
     }
     putAt(m_front.id, m_front.pixels, &m_front.covered, QPoint());
     keepWithin(keptBytes);
+    keepPagesWhileShown(m_behind);
+    keepPagesWhileShown(m_front);
     // A first frame's picture is not kept for the small ones that follow.
     if (m_scratch.sizeInBytes() > scratchBytes)
         m_scratch = QImage();
@@ -370,7 +374,23 @@ void DeskPictures::emptyLayer(Layer& layer)
 {
     if (layer.id != KeptPictures::none)
         m_kept.drop(layer.id);
-    layer = Layer {};
+    layer.id = KeptPictures::none;
+    layer.pixels = QRect();
+    layer.picture = QImage();
+    layer.covered = QRegion();
+}
+
+void DeskPictures::keepPagesWhileShown(Layer& layer)
+{
+    if (layer.id != KeptPictures::none) {
+        layer.shownAt = m_frame;
+        return;
+    }
+    if (m_frame - layer.shownAt > pagesKeptFrames) {
+        layer.pages = {};
+        layer.inked = {};
+        layer.page = 0;
+    }
 }
 
 void DeskPictures::keepWithin(std::int64_t bytes)

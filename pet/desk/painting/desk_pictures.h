@@ -44,6 +44,9 @@ public:
     static constexpr double stepPx = 0.125;
     // The slots of a frame: what lies behind, the pet's pieces, what lies in front.
     static constexpr std::size_t slotCount = EyeScene::maxPieces + 2;
+    // The frames the pages what lies behind the pet or in front of it is drawn on stay after
+    // it last showed: a few seconds at the pace of a still or travelling pet.
+    static constexpr std::int64_t pagesKeptFrames = 90;
 
     explicit DeskPictures(KeptPictures& kept);
     ~DeskPictures();
@@ -102,10 +105,11 @@ private:
         std::int64_t bytes = 0;
     };
     // A picture drawn on the client and kept while its pixels stay. It is drawn on two
-    // pages of its own in turn, kept while it shows: `picture` lies on the one last kept,
-    // the next drawing goes on the other, cleared only where it was inked; so a layer that
-    // changes every frame, as speed lines do, takes no new pixels from the system, clears
-    // none it need not and copies none.
+    // pages of its own in turn: `picture` lies on the one last kept, the next drawing goes
+    // on the other, cleared only where it was inked; so a layer that changes every frame,
+    // as speed lines do, takes no new pixels from the system, clears none it need not and
+    // copies none. The pages stay for `pagesKeptFrames` after it last showed, so traces
+    // that come and go find them.
     struct Layer {
         KeptPictures::Id id = KeptPictures::none;
         QRect pixels;
@@ -119,6 +123,8 @@ private:
         // This frame draws it over `area` (window device pixels).
         bool due = false;
         QRect area;
+        // The frame it last showed in.
+        std::int64_t shownAt = 0;
     };
     // A piece to draw (at `scratch`), and what came of it.
     struct Drawing {
@@ -137,8 +143,10 @@ private:
     // The layer's picture becomes what its next page holds, sent again when its pixels
     // changed; a page with nothing inked leaves it empty.
     void keepLayer(Layer& layer);
-    // The layer lies empty, its pages given up.
+    // The layer lies empty; its pages stay.
     void emptyLayer(Layer& layer);
+    // Gives up the pages of a layer that has shown nothing for long.
+    void keepPagesWhileShown(Layer& layer);
     void keepWithin(std::int64_t bytes);
     [[nodiscard]] Appearance keepPicture(const QImage& scratch, const QRect& inked, QPoint at);
 

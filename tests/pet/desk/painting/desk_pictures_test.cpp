@@ -399,6 +399,37 @@ TEST_F(DeskPicturesTest, ALayerThatChangesEveryFrameIsDrawnOnTheSamePages)
     }
 }
 
+// What lies behind the pet and comes and goes, as speed lines do while a travel speeds up
+// and slows down, is drawn again on the pages it was drawn on, and nothing of it shows
+// while it is gone nor stays from before when it is back.
+TEST_F(DeskPicturesTest, ALayerThatComesAndGoesKeepsItsPages)
+{
+    look::loadPictures(EyeStyle::marmalade4);
+    Desk desk(EyeStyle::marmalade4, 1.0);
+    const GroundToy toy { .prop = FaceProp::crown, .foot = QPointF(60, 190), .amount = 1 };
+    desk.frame.toy = toy;
+    (void)desk.composed();
+    desk.frame.toy->foot.rx() += 5;
+    (void)desk.composed();
+    const std::array<const uchar*, 2> pages = desk.pictures.behindPages();
+    ASSERT_NE(pages[0], nullptr);
+    ASSERT_NE(pages[1], nullptr);
+    for (int i = 0; i < 3; ++i) {
+        desk.frame.toy.reset();
+        const QImage gone = desk.composed();
+        EXPECT_EQ(desk.pictures.laid().front().id, KeptPictures::none) << i;
+        EXPECT_LE(test::pictureDifference(gone, desk.drawn()).mean, test::PictureDifference::composedMean) << i;
+        desk.frame.toy = toy;
+        // Back within where it was: the pages need not grow.
+        desk.frame.toy->foot.rx() += 5 * (i % 2);
+        const QImage back = desk.composed();
+        EXPECT_EQ(desk.pictures.behindPages(), pages) << i;
+        const test::PictureDifference off = test::pictureDifference(back, desk.drawn());
+        EXPECT_LE(off.mean, test::PictureDifference::composedMean) << i;
+        EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << i;
+    }
+}
+
 // A frame that draws new pieces and a bubble that moved hands them to the painting thread
 // together, once, and still looks as the frame drawn directly.
 TEST_F(DeskPicturesTest, NewPiecesAndALayerAreDrawnInOneHandOver)
