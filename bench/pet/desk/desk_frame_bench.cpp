@@ -305,6 +305,9 @@ void restStep(benchmark::State& state, EyeStyle style, Doing doing, Shown shown,
 {
     Desk desk(style, shown, size);
     desk.pet().model().desk.dozing = doing == Doing::dozing;
+    // Asleep at night a pet shows its Z's; by day, as the bench's clock runs, a dozing pet
+    // shows them under Do Not Disturb.
+    desk.pet().model().ambient.quiet = doing == Doing::dozing;
     settle(desk);
     const Counts before(desk);
     bool right = true;
@@ -443,8 +446,8 @@ bool registerStyles()
             pet_size::standard)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
-        for (const auto& [doing, name] : { std::pair { Doing::rest, "rest/" }, std::pair { Doing::walking, "walking/" },
-                 std::pair { Doing::acting, "acting/" } }) {
+        for (const auto& [doing, name] : { std::pair { Doing::rest, "rest/" }, std::pair { Doing::dozing, "asleep/" },
+                 std::pair { Doing::walking, "walking/" }, std::pair { Doing::acting, "acting/" } }) {
             benchmark::RegisterBenchmark(("DeskStep/composed/" + (name + id)).c_str(), restStep, style, doing,
                 Shown::composed, pet_size::standard)
                 ->Unit(benchmark::kMicrosecond)
