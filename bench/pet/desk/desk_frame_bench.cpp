@@ -14,10 +14,11 @@
 // "rest", "moving" and "move" as above, "fresh" a still pet whose every piece is drawn anew
 // each frame, as at its first frame or while it spins; "standard" is a pet at the size it
 // starts at. "drawn" counts the pieces drawn a frame, of them "eyes", "mouth", "brows",
-// "blush", "whiskers" and "props" those of the face's parts (where any are), "layers" what
-// lay behind or in front of the pet drawn a frame, and "sent_kb" the kilobytes of pictures
-// sent a frame; "travel" is "moving" for a fixed number of frames, at the size it starts
-// at and at 240 points.
+// "blush", "whiskers" and "props" those of the face's parts and "body", "pieces", "legs",
+// "arms", "ears", "tail", "effects" and "weather" those of the others (where any are),
+// "layers" what lay behind or in front of the pet drawn a frame, and "sent_kb" the
+// kilobytes of pictures sent a frame; "travel" is "moving" for a fixed number of frames,
+// at the size it starts at and at 240 points.
 // DeskStep is the step alone of a still pet, awake or dozing, stepped when its pacer asks:
 // "quiet_us" is the CPU time of a step that painted nothing (this thread's), "quiet" the
 // share of such steps, "unsent" the share of steps that changed no pixel (painted or not),
@@ -75,16 +76,22 @@ const std::int64_t tickerUs = desk_pace::periodUs(Pace::ticker, desk_pace::defau
 // How the desk window shows the pet: painted on the client, or composed from kept pictures.
 enum class Shown : std::uint8_t { drawn, composed };
 
-// The face's parts whose pieces drawn are counted apart, and their counters' names.
-struct FacePart {
+// The parts whose pieces drawn are counted apart, and their counters' names.
+struct CountedPart {
     PartKind kind;
     int counted;
 };
-constexpr std::array facePartNames { "eyes", "mouth", "brows", "blush", "whiskers", "props" };
-constexpr std::array faceParts { FacePart { PartKind::eyeLeft, 0 }, FacePart { PartKind::eyeRight, 0 },
-    FacePart { PartKind::mouth, 1 }, FacePart { PartKind::brows, 2 }, FacePart { PartKind::blush, 3 },
-    FacePart { PartKind::whiskers, 4 }, FacePart { PartKind::props, 5 } };
-using FaceCounts = std::array<std::int64_t, facePartNames.size()>;
+constexpr std::array partNames { "eyes", "mouth", "brows", "blush", "whiskers", "props", "body", "pieces", "legs",
+    "arms", "ears", "tail", "effects", "weather" };
+constexpr std::array countedParts { CountedPart { PartKind::eyeLeft, 0 }, CountedPart { PartKind::eyeRight, 0 },
+    CountedPart { PartKind::mouth, 1 }, CountedPart { PartKind::brows, 2 }, CountedPart { PartKind::blush, 3 },
+    CountedPart { PartKind::whiskers, 4 }, CountedPart { PartKind::props, 5 }, CountedPart { PartKind::head, 6 },
+    CountedPart { PartKind::pieces, 7 }, CountedPart { PartKind::piecesFront, 7 }, CountedPart { PartKind::feet, 8 },
+    CountedPart { PartKind::legs, 8 }, CountedPart { PartKind::hands, 9 }, CountedPart { PartKind::arms, 9 },
+    CountedPart { PartKind::ears, 10 }, CountedPart { PartKind::tail, 11 }, CountedPart { PartKind::emote, 12 },
+    CountedPart { PartKind::wish, 12 }, CountedPart { PartKind::flash, 12 }, CountedPart { PartKind::weatherBehind, 13 },
+    CountedPart { PartKind::weatherFront, 13 } };
+using PartCounts = std::array<std::int64_t, partNames.size()>;
 
 // A desk pet with a host that answers every call, and the desk window's way of painting.
 class Desk {
@@ -142,7 +149,7 @@ public:
             if (m_fresh)
                 m_pictures.forget();
             m_pet->layPictures(m_pictures, 1.0);
-            countFaceDrawn();
+            countPartsDrawn();
             for (const QRect& changed : m_frame.show(m_pictures.laid(), QRect(QPoint(0, 0), view)))
                 pixels += static_cast<double>(changed.width()) * changed.height();
         } else {
@@ -163,8 +170,8 @@ public:
     // What lay behind the pet or in front of it drawn so far, and the bytes of pictures sent.
     std::int64_t layersDrawn() const { return m_pictures.layersDrawn(); }
     std::int64_t bytesSent() const { return m_kept.sent(); }
-    // Pieces of the face's parts drawn so far, by FacePart::counted.
-    const FaceCounts& faceDrawn() const { return m_faceDrawn; }
+    // Pieces of the counted parts drawn so far, by CountedPart::counted.
+    const PartCounts& partsDrawn() const { return m_partsDrawn; }
 
     DeskPet& pet() { return *m_pet; }
     std::int64_t nowMs() const { return m_clock.monotonicMs(); }
@@ -183,23 +190,23 @@ public:
     double ownUs() const { return m_ownUs; }
 
 private:
-    void countFaceDrawn()
+    void countPartsDrawn()
     {
         const std::vector<Part>& parts = m_rig.parts();
         for (const RigPiece& piece : m_pictures.drawnLast()) {
             if (piece.part < 0 || static_cast<std::size_t>(piece.part) >= parts.size())
                 continue;
             const PartKind kind = parts[static_cast<std::size_t>(piece.part)].kind;
-            for (const FacePart& face : faceParts) {
-                if (face.kind == kind)
-                    ++m_faceDrawn[static_cast<std::size_t>(face.counted)];
+            for (const CountedPart& counted : countedParts) {
+                if (counted.kind == kind)
+                    ++m_partsDrawn[static_cast<std::size_t>(counted.counted)];
             }
         }
     }
 
     Shown m_shown;
     const Rig& m_rig;
-    FaceCounts m_faceDrawn {};
+    PartCounts m_partsDrawn {};
     bool m_fresh = false;
     FrameClock m_clock;
     LinkedMessengers m_link;
@@ -229,7 +236,7 @@ struct Counts {
         , pieces(desk.piecesDrawn())
         , layers(desk.layersDrawn())
         , sent(desk.bytesSent())
-        , face(desk.faceDrawn())
+        , parts(desk.partsDrawn())
         , paints(desk.paints())
         , changes(desk.changes())
         , pixels(desk.changedPixels())
@@ -247,7 +254,7 @@ struct Counts {
     std::int64_t pieces;
     std::int64_t layers;
     std::int64_t sent;
-    FaceCounts face;
+    PartCounts parts;
     int paints;
     int changes;
     double pixels;
@@ -265,10 +272,10 @@ void report(benchmark::State& state, const Desk& desk, const Counts& before)
     state.counters["drawn"] = static_cast<double>(desk.piecesDrawn() - before.pieces) / frames;
     state.counters["layers"] = static_cast<double>(desk.layersDrawn() - before.layers) / frames;
     state.counters["sent_kb"] = static_cast<double>(desk.bytesSent() - before.sent) / 1024 / frames;
-    for (std::size_t i = 0; i < facePartNames.size(); ++i) {
-        const std::int64_t drawn = desk.faceDrawn()[i] - before.face[i];
+    for (std::size_t i = 0; i < partNames.size(); ++i) {
+        const std::int64_t drawn = desk.partsDrawn()[i] - before.parts[i];
         if (drawn > 0)
-            state.counters[facePartNames[i]] = static_cast<double>(drawn) / frames;
+            state.counters[partNames[i]] = static_cast<double>(drawn) / frames;
     }
 }
 
