@@ -80,6 +80,35 @@ QPointF polar(double angle)
 
 }
 
+QRectF BodyDetails::reach(BodyDetail detail)
+{
+    switch (detail) {
+    case BodyDetail::lantern:
+        return { -glowReach, -glowReach, 2 * glowReach, 2 * glowReach };
+    case BodyDetail::leaf:
+        return { QPointF(-0.1, -1.36), QPointF(0.6, 0.0) };
+    case BodyDetail::sprouts:
+        return { QPointF(-0.62, -1.56), QPointF(0.58, 0.0) };
+    case BodyDetail::nut:
+        return { QPointF(-0.8, -1.3), QPointF(0.8, 0.0) };
+    case BodyDetail::slime:
+        return { QPointF(puddle.left() - 0.1, puddle.top() - 0.1), QPointF(puddle.right() + 0.1, puddle.bottom() + 0.1) };
+    case BodyDetail::dust:
+        // The motes and the fibres' tips.
+        return { QPointF(-1.26, -1.26), QPointF(1.26, 1.26) };
+    case BodyDetail::none:
+    case BodyDetail::frogEyes:
+    case BodyDetail::hatching:
+    case BodyDetail::brushwork:
+    case BodyDetail::inkLine:
+    case BodyDetail::inkDrop:
+    case BodyDetail::seed:
+    case BodyDetail::screen:
+        return {};
+    }
+    return {};
+}
+
 void BodyDetails::paintBehind(Canvas& canvas, BodyDetail detail, const Body& body, const PlainBody& skin) const
 {
     const double r = body.radius;

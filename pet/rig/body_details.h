@@ -7,6 +7,7 @@
 
 #include <QPainterPath>
 #include <QPointF>
+#include <QRectF>
 
 #include <optional>
 
@@ -39,6 +40,10 @@ public:
     // brushwork, a screen.
     void paintOver(Canvas& canvas, BodyDetail detail, const Body& body, const QPainterPath& outline,
         const PlainBody& skin) const;
+
+    // Where a cue's ink reaches beyond the body's outline, in body radii about the body's
+    // centre, its lines included; empty for a cue drawn within the outline.
+    [[nodiscard]] static QRectF reach(BodyDetail detail);
 
     // Joins a frog's eye bumps, round each eye, to its body's outline: one shape with one
     // line, so the eyes sit in the bumps with no line across them.

@@ -88,8 +88,13 @@ struct PartSprite {
     const QImage* picture = nullptr;
     // Whether the part paints the drawing alone in its own units at any bend
     // (PartRenderer::paintSpriteUnplaced): a picture of it drawn at one bend may then be
-    // laid by any transform, and turned to follow a bend within `bendSlack`.
+    // laid by any transform, and turned to follow a bend within `bendSlack` (one with no
+    // slack and no bend has one picture for every frame).
     bool unplaced = false;
+    // Whether the drawing is of paths, not of pictures: drawn finer than it shows, its
+    // picture is averaged over each pixel it shows, as its edges and lines would be drawn
+    // there. A picture's own pixels are smooth already.
+    bool ofPaths = false;
 };
 
 // Folds the values a sprite's drawing depends on into its key.

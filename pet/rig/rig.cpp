@@ -392,26 +392,29 @@ std::uint64_t wholeKey(const Part& part, std::size_t index, const PartContext& c
 // The picture samples its own units more finely than the device does (`unplacedFineness`
 // times, rounded up to a quarter octave, so that a squash within it keeps them), so that the
 // one resampling laying it adds too little to tell; none where that picture would be larger
-// than `unplacedBytes`, which is then drawn where it lies.
+// than `unplacedBytes`, which is then drawn where it lies. A sprite that does not bend (a
+// body) has one picture for every frame, which may be larger.
 constexpr double unplacedFineness = 2.5;
 constexpr double unplacedBytes = 96 << 10;
+constexpr double unbentBytes = 2 << 20;
 
 std::optional<RigPiece> unplacedPiece(const PartSprite& sprite, const QTransform& placed, const QTransform& drawnIn,
     std::size_t index, int i)
 {
     // Device pixels per own unit at the largest stretch.
     const double stretch = largestStretch(placed);
-    if (!(stretch > 0) || !(sprite.bendSlack > 0))
+    const bool bends = sprite.bendSlack > 0;
+    if (!(stretch > 0) || (!bends && sprite.bend != 0))
         return std::nullopt;
     const double octaves = std::ceil(std::log2(unplacedFineness * stretch) * 4) / 4;
     const double scale = std::exp2(octaves);
     // The steps are the slack rounded down to a quarter octave, so that they stay put while
     // the slack changes with the body's squash.
-    const double step = std::exp2(std::floor(std::log2(sprite.bendSlack) * 4) / 4);
-    const double bend = std::round(sprite.bend / step) * step;
+    const double step = bends ? std::exp2(std::floor(std::log2(sprite.bendSlack) * 4) / 4) : 0.0;
+    const double bend = bends ? std::round(sprite.bend / step) * step : 0.0;
     // Where the bent drawing may lie, own units: its bounds, and turned by the bend.
     const QRectF own = sprite.bounds | QTransform().rotateRadians(bend).mapRect(sprite.bounds);
-    if (own.width() * own.height() * scale * scale * 4 > unplacedBytes)
+    if (own.width() * own.height() * scale * scale * 4 > (bends ? unplacedBytes : unbentBytes))
         return std::nullopt;
     const QTransform ownToPicture = QTransform::fromTranslate(-own.left(), -own.top()) * QTransform::fromScale(scale, scale);
     RigPiece piece { .part = static_cast<std::int16_t>(index), .sprite = static_cast<std::int16_t>(i) };
@@ -424,6 +427,7 @@ std::optional<RigPiece> unplacedPiece(const PartSprite& sprite, const QTransform
                     .value();
     piece.area = QRectF(QPointF(0, 0), own.size() * scale);
     piece.unplaced = true;
+    piece.averaged = sprite.ofPaths;
     piece.bend = bend;
     piece.ownToPicture = ownToPicture * drawnIn.inverted();
     piece.laid = ownToPicture.inverted() * QTransform().rotateRadians(sprite.bend - bend) * placed;

@@ -80,6 +80,8 @@ struct RigPiece {
     bool unplaced = false;
     double bend = 0;
     QTransform ownToPicture;
+    // Whether that picture is averaged over each pixel it shows (PartSprite::ofPaths).
+    bool averaged = false;
 
     // Whether the piece's picture is laid by `laid`, resampled.
     [[nodiscard]] bool laidByTransform() const { return picture != nullptr || unplaced; }

@@ -44,6 +44,20 @@ QRect devicePixels(const QRectF& points, double pixelRatio)
     return coveringPixels(QRectF(points.topLeft() * pixelRatio, points.size() * pixelRatio));
 }
 
+// Averages a picture drawn finer than it shows, laid by `laid`, over each pixel it shows.
+// Laying it then weighs its pixels bilinearly, a tent one of its own pixels to either side
+// of each point: the box is narrowed by as much, so that the two together blur as much as
+// a drawing anti-aliased where it shows (their variances add, in its own pixels, for a
+// picture k times finer than it shows and a box w wide: w² / 12 + 1 / 6 = k² / 12).
+void average(PixelBoxFilter& filter, QImage& picture, const QRect& area, const QTransform& laid)
+{
+    const double scale = std::sqrt(std::abs(laid.determinant()));
+    if (!(scale > 0))
+        return;
+    const double fineness = 1 / scale;
+    filter.apply(picture, area, std::sqrt(std::max(0.0, fineness * fineness - 2)));
+}
+
 bool fits(const QRect& area)
 {
     return !area.isEmpty() && area.width() <= largestPx && area.height() <= largestPx;
@@ -265,6 +279,16 @@ void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, dou
                 scene.paintPetPiece(m_canvas, frame, pixelRatio, drawing.piece);
                 m_canvas.end();
                 painter.restore();
+            }
+            painter.end();
+            top = 0;
+            for (Drawing& drawing : batch) {
+                const QRect at(QPoint(0, top), drawing.scratch.size());
+                top += at.height();
+                if (at.isEmpty())
+                    continue;
+                if (drawing.piece.averaged)
+                    average(m_filter, m_scratch, at, drawing.piece.laid);
                 drawing.inked = inkedBounds(within(m_scratch, at)).value_or(QRect()).translated(at.topLeft());
             }
         });

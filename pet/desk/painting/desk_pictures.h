@@ -5,6 +5,7 @@
 #include "toolkit/canvas.h"
 #include "toolkit/kept_pictures.h"
 #include "toolkit/kept_pool_thread.h"
+#include "toolkit/pixel_box_filter.h"
 
 #include <QImage>
 #include <QRegion>
@@ -182,6 +183,7 @@ private:
     QImage m_scratch;
     bool m_keepsCovered = true;
     Canvas m_canvas;
+    PixelBoxFilter m_filter;
     KeptPoolThread m_thread;
 };
 

@@ -9,6 +9,7 @@
 #include "pet/rig/capability.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/face_frame.h"
+#include "pet/rig/rig_selection.h"
 #include "pet/style/eye_style_specs.h"
 #include "tests/pet/rig/style_pictures.h"
 #include "tests/support/composed_pictures.h"
@@ -269,6 +270,42 @@ TEST_F(DeskPicturesTest, AHeartsArmsAndFeetAreDrawnApart)
     const QImage curled = limbs(Channel::armLeft, Channel::armRight, 2.301, 0);
     EXPECT_EQ(desk.pictures.drawn(), drawn);
     EXPECT_LE(test::pictureDifference(curled, desk.drawn()).mean, test::PictureDifference::composedMean);
+}
+
+// A plain body drawn once lays the same picture however it is squashed, stretched or
+// swayed after (a picture for each quarter octave of its largest stretch), and still looks
+// as the body drawn where it lies.
+TEST_F(DeskPicturesTest, APlainBodySquashedOrSwayedIsDrawnOnce)
+{
+    for (const EyeStyle style : { EyeStyle::googly, EyeStyle::frogling, EyeStyle::pip }) {
+        look::loadPictures(style);
+        const std::vector<Part>& parts = procedural::rigFor(styleSpec(EyeConfig {}.withStyle(style).style)).parts();
+        const auto head = std::ranges::find(parts, PartKind::head, &Part::kind) - parts.begin();
+        for (const double ratio : { 1.0, 2.0 }) {
+            Desk desk(style, ratio);
+            desk.pose("rest");
+            Pose& live = desk.face.model.drive().pose;
+            const auto squash = [&](double stretch, double axis, double scale, double tiltDeg) {
+                live.set(Channel::bodyStretch, stretch);
+                live.set(Channel::bodyStretchAxis, axis);
+                live.set(Channel::faceScale, scale);
+                desk.frame.tiltDeg = tiltDeg;
+                return desk.composed();
+            };
+            for (int i = 0; i <= 6; ++i)
+                (void)squash(0.05 * i, 0, 1, 0);
+            for (const auto& [stretch, axis, scale, tiltDeg] : { std::tuple { 0.02, 0.4, 1.0, 1.5 },
+                     std::tuple { 0.13, -0.9, 1.0, -3.0 }, std::tuple { 0.27, 1.3, 1.02, 0.7 }, std::tuple { 0.0, 0.0, 1.0, 12.0 } }) {
+                const QImage composed = squash(stretch, axis, scale, tiltDeg);
+                const std::string where = std::string(styleId(style)) + " " + std::to_string(stretch) + " x" + std::to_string(int(ratio));
+                EXPECT_FALSE(std::ranges::any_of(desk.pictures.drawnLast(), [&](const RigPiece& piece) { return piece.part == head; }))
+                    << where;
+                const test::PictureDifference off = test::pictureDifference(composed, desk.drawn());
+                EXPECT_LE(off.mean, test::PictureDifference::composedMean) << where;
+                EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << where;
+            }
+        }
+    }
 }
 
 // A face that comes back to nearly where it was (a lid, the squash, the gaze, the body's
