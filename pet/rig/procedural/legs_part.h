@@ -39,11 +39,18 @@ public:
     [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
     [[nodiscard]] ChannelSet channels() const override;
     void paint(const PartContext& context) const override;
+    // A sprite per leg about its hip, bent by its swing: a picture drawn at one swing is
+    // laid turned for the swings near it, and by any squash or sway of the body.
+    [[nodiscard]] int sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const override;
+    void paintSprite(const PartContext& context, int index) const override;
+    void paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const override;
 
 private:
-    // Scratch only, refilled for each leg.
-    // Each leg's tube and foot.
-    mutable std::array<QPainterPath, 4> m_shapes;
+    // Paints the leg on `side` swung by `swing`, its line and then its fill.
+    void paintLeg(const PartContext& context, Side side, double swing) const;
+
+    // Scratch only, refilled for each leg: its tube and foot.
+    mutable std::array<QPainterPath, 2> m_shapes;
     PlainBody m_body;
 };
 

@@ -308,6 +308,46 @@ TEST_F(DeskPicturesTest, APlainBodySquashedOrSwayedIsDrawnOnce)
     }
 }
 
+// A leg swings about its hip: a picture drawn at one swing is laid turned for the swings
+// near it, so a hopping pet lays the legs it drew before, each leg as it showed before
+// whatever the other does, and looks as the legs drawn where they lie.
+TEST_F(DeskPicturesTest, ASwingingLegLaysThePicturesDrawnAtSwingsNearIt)
+{
+    for (const EyeStyle style : { EyeStyle::frogling, EyeStyle::cocoa }) {
+        look::loadPictures(style);
+        const std::vector<Part>& parts = procedural::rigFor(styleSpec(EyeConfig {}.withStyle(style).style)).parts();
+        const auto legs = std::ranges::find(parts, PartKind::legs, &Part::kind) - parts.begin();
+        ASSERT_LT(legs, std::ssize(parts)) << styleId(style);
+        for (const double ratio : { 1.0, 2.0 }) {
+            Desk desk(style, ratio);
+            desk.pose("rest");
+            Pose& live = desk.face.model.drive().pose;
+            const auto swing = [&](double left, double right) {
+                live.set(Channel::legLeft, left);
+                live.set(Channel::legRight, right);
+                return desk.composed();
+            };
+            for (double at = -0.8; at <= 0.8; at += 0.02)
+                (void)swing(at, -at);
+            for (const auto& [left, right] : { std::pair { 0.013, -0.31 }, std::pair { 0.47, 0.12 },
+                     std::pair { -0.66, 0.51 }, std::pair { 0.0, 0.79 } }) {
+                const QImage composed = swing(left, right);
+                const std::string where = std::string(styleId(style)) + " " + std::to_string(left) + " "
+                    + std::to_string(right) + " x" + std::to_string(int(ratio));
+                // At twice the pixels a leg's picture at a wide swing is larger than one kept
+                // for a bend, and is drawn where it lies.
+                if (ratio == 1) {
+                    EXPECT_FALSE(std::ranges::any_of(desk.pictures.drawnLast(), [&](const RigPiece& piece) { return piece.part == legs; }))
+                        << where;
+                }
+                const test::PictureDifference off = test::pictureDifference(composed, desk.drawn());
+                EXPECT_LE(off.mean, test::PictureDifference::composedMean) << where;
+                EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << where;
+            }
+        }
+    }
+}
+
 // A face that comes back to nearly where it was (a lid, the squash, the gaze, the body's
 // bob a little off) is the drawing it was: nothing is drawn anew, and the desk draws it so
 // too.
