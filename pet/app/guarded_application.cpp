@@ -2,7 +2,6 @@
 
 #include "toolkit/stack_trace.h"
 
-#include <exception>
 #include <utility>
 
 namespace pemmo {
@@ -11,7 +10,9 @@ namespace {
 
 GuardedApplication::EscapeHook g_escapeHook;
 
-void escaped(const std::string& error)
+}
+
+void reportEscaped(const std::string& error)
 {
     if (!g_escapeHook)
         return;
@@ -20,20 +21,6 @@ void escaped(const std::string& error)
         g_escapeHook(error, currentStack(2));
     } catch (...) {
     }
-}
-
-}
-
-bool dispatchGuarded(const std::function<bool()>& dispatch)
-{
-    try {
-        return dispatch();
-    } catch (const std::exception& error) {
-        escaped(error.what());
-    } catch (...) {
-        escaped("an exception that is not a std::exception");
-    }
-    return false;
 }
 
 GuardedApplication::GuardedApplication(int& argc, char** argv)

@@ -1,15 +1,31 @@
 #pragma once
 
 #include <QApplication>
+#include <exception>
 #include <functional>
 #include <string>
 
 namespace pemmo {
 
-// Runs one event dispatch; an exception escaping it goes to the escape hook (with
-// the stack where it was caught) instead of ending the program, and the event
-// counts as not handled.
-bool dispatchGuarded(const std::function<bool()>& dispatch);
+// Hands an exception that escaped a dispatch (its message) to the escape hook, with the
+// stack where it was caught.
+void reportEscaped(const std::string& error);
+
+// Runs one event dispatch; an exception escaping it goes to the escape hook instead of
+// ending the program, and the event counts as not handled. A template, not a
+// std::function: every event passes here, and its call should allocate nothing.
+template <typename Dispatch>
+bool dispatchGuarded(Dispatch&& dispatch)
+{
+    try {
+        return dispatch();
+    } catch (const std::exception& error) {
+        reportEscaped(error.what());
+    } catch (...) {
+        reportEscaped("an exception that is not a std::exception");
+    }
+    return false;
+}
 
 // The application object of every Pemmo program: event handlers, timers and channel
 // handlers all run inside its dispatch, so nothing they throw ends the program.
