@@ -2,6 +2,7 @@
 
 #include "pet/desk/painting/desk_scene.h"
 #include "pet/face/eyes_model.h"
+#include "toolkit/clear_picture.h"
 #include "toolkit/inked_bounds.h"
 #include "toolkit/opaque_region.h"
 #include "toolkit/pixel_rect.h"
@@ -315,8 +316,9 @@ void DeskPictures::paintLayer(DeskScene& scene, const DeskSceneFrame& frame, dou
     QRect& inked = layer.inked[layer.page];
     const QRect at(QPoint(0, 0), layer.area.size());
     if (page.width() < at.width() || page.height() < at.height()) {
-        page = QImage(grownFor(page.size(), at.size()), QImage::Format_ARGB32_Premultiplied);
-        page.fill(Qt::transparent);
+        // Clear as it comes from the system: of a page as large as the traces' whole way,
+        // only what is drawn on or looked at takes time and memory.
+        page = clearPicture(grownFor(page.size(), at.size()));
         inked = QRect();
     }
     QPainter painter(&page);
