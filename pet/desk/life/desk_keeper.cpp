@@ -203,7 +203,8 @@ bool DeskKeeper::remember(DeskPoint position)
 {
     if (!m_restored || !m_store || !std::isfinite(position.x) || !std::isfinite(position.y))
         return false;
-    return m_store->put(deskKey::x, position.x) && m_store->put(deskKey::y, position.y);
+    // One transaction: the place is kept whole, with one sync to disk at each arrival.
+    return m_store->putAll({ { deskKey::x, position.x }, { deskKey::y, position.y } });
 }
 
 bool DeskKeeper::storeSize(double size)
