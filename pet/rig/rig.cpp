@@ -390,8 +390,10 @@ std::uint64_t wholeKey(const Part& part, std::size_t index, const PartContext& c
 // A bending sprite drawn alone in its own units at a bend in steps of its slack, and laid
 // turned by what is left of the bend: its pictures serve every bend of its sway once drawn.
 // The picture samples its own units more finely than the device does (`unplacedFineness`
-// times, rounded up to a quarter octave, so that a squash within it keeps them), so that the
-// one resampling laying it adds too little to tell; none where that picture would be larger
+// times over its area, rounded up to a quarter octave, so that a change of the pet's scale
+// within it keeps them; a squash keeps the area, and along its long side leaves the picture
+// at least half as fine again as the device), so that the one resampling laying it adds too
+// little to tell; none where that picture would be larger
 // than `unplacedBytes`, which is then drawn where it lies. A sprite that does not bend (a
 // body) has one picture for every frame, which may be larger.
 constexpr double unplacedFineness = 2.5;
@@ -401,8 +403,9 @@ constexpr double unbentBytes = 2 << 20;
 std::optional<RigPiece> unplacedPiece(const PartSprite& sprite, const QTransform& placed, const QTransform& drawnIn,
     std::size_t index, int i)
 {
-    // Device pixels per own unit at the largest stretch.
-    const double stretch = largestStretch(placed);
+    // Device pixels per own unit, over the area: a squash, which keeps the area, keeps the
+    // picture's fineness, so that a squashing pet lays the pictures drawn unsquashed.
+    const double stretch = std::sqrt(std::abs(placed.determinant()));
     const bool bends = sprite.bendSlack > 0;
     if (!(stretch > 0) || (!bends && sprite.bend != 0))
         return std::nullopt;
