@@ -132,10 +132,17 @@ TEST_F(DeskPicturesTest, APetComposedFromItsPiecesLooksAsOneDrawnDirectly)
         for (const double ratio : { 1.0, 2.0 }) {
             Desk desk(style, ratio);
             for (const std::string_view pose :
-                { "rest", "blink", "wave", "wave up a step", "left", "smile", "turned", "swayed" }) {
+                { "rest", "blink", "wave", "wave up a step", "left", "smile", "turned", "swayed", "stretched" }) {
                 const bool edge = pose == "wave up a step";
                 const bool swayed = pose == "swayed";
-                desk.pose(edge || pose == "turned" || swayed ? "wave" : pose);
+                const bool stretched = pose == "stretched";
+                desk.pose(edge || pose == "turned" || swayed ? "wave" : (stretched ? "left" : pose));
+                if (stretched) {
+                    // Squashed and leaning as a travel has it.
+                    desk.face.model.drive().setStretch(0.2);
+                    desk.face.model.drive().setStretchAngle(0.3);
+                    desk.face.model.drive().setRotation(-0.1);
+                }
                 if (edge) {
                     // Drawn at one end of each channel's step, shown at the other.
                     toStepEnd(desk.face.model.drive().pose, desk.pictures.steps(), false);
