@@ -397,7 +397,7 @@ std::uint64_t wholeKey(const Part& part, std::size_t index, const PartContext& c
 // than `unplacedBytes`, which is then drawn where it lies. A sprite that does not bend (a
 // body) has one picture for every frame, which may be larger.
 constexpr double unplacedFineness = 2.5;
-constexpr double unplacedBytes = 96 << 10;
+constexpr double unplacedBytes = 192 << 10;
 constexpr double unbentBytes = 2 << 20;
 
 std::optional<RigPiece> unplacedPiece(const PartSprite& sprite, const QTransform& placed, const QTransform& drawnIn,
