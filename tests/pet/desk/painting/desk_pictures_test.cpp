@@ -93,6 +93,18 @@ protected:
             return image;
         }
 
+        // The slot of the pet's first part of `kind`, and whether the last frame drew a
+        // piece of it.
+        std::ptrdiff_t partOf(PartKind kind) const
+        {
+            const std::vector<Part>& parts = procedural::rigFor(styleSpec(face.model.config.style)).parts();
+            return std::ranges::find(parts, kind, &Part::kind) - parts.begin();
+        }
+        bool drewPart(std::ptrdiff_t part) const
+        {
+            return std::ranges::any_of(pictures.drawnLast(), [&](const RigPiece& piece) { return piece.part == part; });
+        }
+
         test::LiveFace face;
         double ratio;
         test::ComposedPictures kept;
@@ -286,10 +298,9 @@ TEST_F(DeskPicturesTest, APlainBodySquashedOrSwayedIsDrawnOnce)
 {
     for (const EyeStyle style : { EyeStyle::googly, EyeStyle::frogling, EyeStyle::pip }) {
         look::loadPictures(style);
-        const std::vector<Part>& parts = procedural::rigFor(styleSpec(EyeConfig {}.withStyle(style).style)).parts();
-        const auto head = std::ranges::find(parts, PartKind::head, &Part::kind) - parts.begin();
         for (const double ratio : { 1.0, 2.0 }) {
             Desk desk(style, ratio);
+            const std::ptrdiff_t head = desk.partOf(PartKind::head);
             desk.pose("rest");
             Pose& live = desk.face.model.drive().pose;
             const auto squash = [&](double stretch, double axis, double scale, double tiltDeg) {
@@ -305,8 +316,7 @@ TEST_F(DeskPicturesTest, APlainBodySquashedOrSwayedIsDrawnOnce)
                      std::tuple { 0.13, -0.9, 1.0, -3.0 }, std::tuple { 0.27, 1.3, 1.02, 0.7 }, std::tuple { 0.0, 0.0, 1.0, 12.0 } }) {
                 const QImage composed = squash(stretch, axis, scale, tiltDeg);
                 const std::string where = std::string(styleId(style)) + " " + std::to_string(stretch) + " x" + std::to_string(int(ratio));
-                EXPECT_FALSE(std::ranges::any_of(desk.pictures.drawnLast(), [&](const RigPiece& piece) { return piece.part == head; }))
-                    << where;
+                EXPECT_FALSE(desk.drewPart(head)) << where;
                 const test::PictureDifference off = test::pictureDifference(composed, desk.drawn());
                 EXPECT_LE(off.mean, test::PictureDifference::composedMean) << where;
                 EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << where;
@@ -322,11 +332,9 @@ TEST_F(DeskPicturesTest, ASwingingLegLaysThePicturesDrawnAtSwingsNearIt)
 {
     for (const EyeStyle style : { EyeStyle::frogling, EyeStyle::cocoa }) {
         look::loadPictures(style);
-        const std::vector<Part>& parts = procedural::rigFor(styleSpec(EyeConfig {}.withStyle(style).style)).parts();
-        const auto legs = std::ranges::find(parts, PartKind::legs, &Part::kind) - parts.begin();
-        ASSERT_LT(legs, std::ssize(parts)) << styleId(style);
         for (const double ratio : { 1.0, 2.0 }) {
             Desk desk(style, ratio);
+            const std::ptrdiff_t legs = desk.partOf(PartKind::legs);
             desk.pose("rest");
             Pose& live = desk.face.model.drive().pose;
             const auto swing = [&](double left, double right) {
@@ -344,8 +352,7 @@ TEST_F(DeskPicturesTest, ASwingingLegLaysThePicturesDrawnAtSwingsNearIt)
                 // At twice the pixels a leg's picture at a wide swing is larger than one kept
                 // for a bend, and is drawn where it lies.
                 if (ratio == 1) {
-                    EXPECT_FALSE(std::ranges::any_of(desk.pictures.drawnLast(), [&](const RigPiece& piece) { return piece.part == legs; }))
-                        << where;
+                    EXPECT_FALSE(desk.drewPart(legs)) << where;
                 }
                 const test::PictureDifference off = test::pictureDifference(composed, desk.drawn());
                 EXPECT_LE(off.mean, test::PictureDifference::composedMean) << where;
