@@ -335,8 +335,11 @@ void DeskPictures::paintLayer(DeskScene& scene, const DeskSceneFrame& frame, dou
         scene.paintBehind(m_canvas, frame);
     else
         scene.paintFront(m_canvas, frame);
+    // Traces reach over a small part of their page: only what was drawn on is looked at.
+    const QRect drawn = m_canvas.takeDrawn() & at;
     m_canvas.end();
-    inked = inkedBounds(within(page, at)).value_or(QRect());
+    const std::optional<QRect> found = drawn.isEmpty() ? std::nullopt : inkedBounds(within(page, drawn));
+    inked = found ? found->translated(drawn.topLeft()) : QRect();
 }
 
 std::vector<RigPiece> DeskPictures::drawnLast() const

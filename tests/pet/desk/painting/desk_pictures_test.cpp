@@ -4,6 +4,7 @@
 #include "pet/desk/painting/desk_scene.h"
 #include "pet/desk/painting/desk_snapshot.h"
 #include "pet/desk/painting/saying_painter.h"
+#include "pet/desk/painting/streaks.h"
 #include "pet/desk/painting/face_grid.h"
 #include "pet/desk/pet_stage.h"
 #include "pet/rig/capability.h"
@@ -516,6 +517,43 @@ TEST_F(DeskPicturesTest, ALayerThatComesAndGoesKeepsItsPages)
         const QImage back = desk.composed();
         EXPECT_EQ(desk.pictures.behindPages(), pages) << i;
         const test::PictureDifference off = test::pictureDifference(back, desk.drawn());
+        EXPECT_LE(off.mean, test::PictureDifference::composedMean) << i;
+        EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << i;
+    }
+}
+
+// Speed lines and after-images of a pet dashing across its window, and the frame after it
+// stopped, look as drawn directly: where the traces were drawn and where they were before
+// is all there is to find of them on their pages.
+TEST_F(DeskPicturesTest, TracesLookAsDrawnDirectly)
+{
+    look::loadPictures(EyeStyle::marmalade4);
+    Desk desk(EyeStyle::marmalade4, 1.0);
+    Streaks streaks;
+    desk.frame.streaks = &streaks;
+    desk.frame.traceArea = QRectF(QPointF(0, 0), QSizeF(view));
+    constexpr double dt = 1.0 / 60;
+    constexpr double radius = 0.4 * petSize;
+    constexpr double y = 110;
+    // Fast enough for after-images as well as lines.
+    const double speed = 1.5 * Streaks::trailSpeed;
+    double x = -100;
+    const auto step = [&](double vx) {
+        x += vx * dt;
+        streaks.advance(dt, x, y, radius, vx, 0);
+        desk.frame.petTopLeft = QPointF(x, y) - QPointF(petSize, petSize) / 2;
+        desk.frame.tracesShow = true;
+    };
+    while (x < 100)
+        step(speed);
+    for (int i = 0; i < 6; ++i) {
+        step(i < 4 ? speed : 0);
+        const QImage composed = desk.composed();
+        if (i < 4) {
+            EXPECT_GT(streaks.linesDrawn() + streaks.ghostsDrawn(), 0) << i;
+            EXPECT_NE(desk.pictures.laid().front().id, KeptPictures::none) << i;
+        }
+        const test::PictureDifference off = test::pictureDifference(composed, desk.drawn());
         EXPECT_LE(off.mean, test::PictureDifference::composedMean) << i;
         EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << i;
     }
