@@ -313,7 +313,8 @@ int ValentineLegsPart::sprites(const PartContext& context, std::span<PartSprite,
             .bend = left ? foot.turn : -foot.turn,
             // Its turn is exact at any bend: the slack only sets how far one picture is turned.
             .bendSlack = 0.05,
-            .unplaced = true };
+            .unplaced = true,
+            .ofPaths = true };
     }
     return 2;
 }
@@ -444,7 +445,8 @@ PartSprite ValentineGeometry::armSprite(const QTransform& gridToCanvas, double p
         .bend = shown,
         // Its turn is exact at any bend: the slack only sets how far one picture is turned.
         .bendSlack = 0.05,
-        .unplaced = true };
+        .unplaced = true,
+        .ofPaths = true };
 }
 
 void ValentineGeometry::drawUnplaced(Canvas& canvas, double armValue, bool front, double bend, const Tube& look,
@@ -473,9 +475,13 @@ int ValentineArmsPart::sprites(const PartContext& context, std::span<PartSprite,
     if (m_front)
         return 2;
     const bool candyHeart = &coloursOf(context.spec.palette.face) == &candy;
+    // The heart never bends: one picture of it, drawn finer and averaged, serves however
+    // the body squashes, leans or moves.
     out[2] = PartSprite { .place = gridToCanvas(rect, texture()),
         .bounds = heartBounds,
-        .key = SpriteKey().add(static_cast<std::uint64_t>(candyHeart ? 1 : 0)).value() };
+        .key = SpriteKey().add(static_cast<std::uint64_t>(candyHeart ? 1 : 0)).value(),
+        .unplaced = true,
+        .ofPaths = true };
     return 3;
 }
 
@@ -496,8 +502,17 @@ void ValentineArmsPart::paintSprite(const PartContext& context, int index) const
 
 void ValentineArmsPart::paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const
 {
-    if (index < 2)
+    if (index < 2) {
         drawArmUnplaced(context, index == 0, m_front, bend, ownToDevice, m_arm);
+        return;
+    }
+    Canvas& canvas = context.canvas;
+    const CanvasSave saved(canvas);
+    canvas.concat(ownToDevice * canvas.transform().inverted());
+    if (&coloursOf(context.spec.palette.face) == &candy)
+        drawHeart<candy>(canvas);
+    else
+        drawHeart<rosy>(canvas);
 }
 
 }

@@ -292,12 +292,12 @@ TEST_F(DeskPicturesTest, AHeartsArmsAndFeetAreDrawnApart)
     EXPECT_LE(test::pictureDifference(curled, desk.drawn()).mean, test::PictureDifference::composedMean);
 }
 
-// A plain body drawn once lays the same picture however it is squashed, stretched or
-// swayed after (a picture for each quarter octave of its largest stretch), and still looks
-// as the body drawn where it lies.
+// A plain body or a heart drawn once lays the same picture however it is squashed,
+// stretched or swayed after (a picture for each quarter octave of its largest stretch), and
+// still looks as the body drawn where it lies.
 TEST_F(DeskPicturesTest, APlainBodySquashedOrSwayedIsDrawnOnce)
 {
-    for (const EyeStyle style : { EyeStyle::googly, EyeStyle::frogling, EyeStyle::pip }) {
+    for (const EyeStyle style : { EyeStyle::googly, EyeStyle::frogling, EyeStyle::pip, EyeStyle::valentine }) {
         look::loadPictures(style);
         for (const double ratio : { 1.0, 2.0 }) {
             Desk desk(style, ratio);
