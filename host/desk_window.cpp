@@ -23,6 +23,9 @@ DeskWindow::DeskWindow(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Pemmo"));
+    m_shapeDue.setSingleShot(true);
+    m_shapeDue.setInterval(shapeWaitsMs);
+    connect(&m_shapeDue, &QTimer::timeout, this, [this] { applyInputShape(); });
 }
 
 DeskWindow::~DeskWindow() = default;
@@ -46,6 +49,15 @@ void DeskWindow::setHotRect(const QRectF& screenRect)
     if (screenRect == m_hotRect)
         return;
     m_hotRect = screenRect;
+    // The pet tells of its rectangle right after the frame that moved it, and the next frame
+    // soon follows while it travels: the shape goes with that frame's flush, not one of its own.
+    if (m_moves) {
+        if (m_inputKnown && inputShape() == m_inputApplied)
+            m_shapeDue.stop();
+        else if (!m_shapeDue.isActive())
+            m_shapeDue.start();
+        return;
+    }
     applyInputShape();
 }
 
@@ -113,6 +125,12 @@ void DeskWindow::showBox(const QRect& box)
     m_moves->move(shown, m_toldStage == m_stage ? X11BoxMoves::Tell::nobody : X11BoxMoves::Tell::qt);
     m_toldStage = m_stage;
     applyInputShape(X11Send::queued);
+}
+
+void DeskWindow::frameSending()
+{
+    if (m_shapeDue.isActive())
+        applyInputShape(X11Send::queued);
 }
 
 QRect DeskWindow::frame() const
@@ -184,16 +202,22 @@ void DeskWindow::resizeEvent(QResizeEvent* event)
     applyInputShape();
 }
 
+QRect DeskWindow::inputShape() const
+{
+    // Only the window's own area can take clicks, however far the pet's rectangle reaches.
+    const QRect frame = this->frame();
+    const QRectF local = clickableRect().translated(-frame.topLeft()).intersected(QRectF(QPointF(0, 0), frame.size()));
+    // Rounded outwards so a fractional edge still takes the click.
+    return coveringPixels(local);
+}
+
 void DeskWindow::applyInputShape(X11Send send)
 {
     QWindow* window = windowHandle();
     if (!window)
         return;
-    // Only the window's own area can take clicks, however far the pet's rectangle reaches.
-    const QRect frame = this->frame();
-    const QRectF local = clickableRect().translated(-frame.topLeft()).intersected(QRectF(QPointF(0, 0), frame.size()));
-    // Rounded outwards so a fractional edge still takes the click.
-    const QRect shape = coveringPixels(local);
+    m_shapeDue.stop();
+    const QRect shape = inputShape();
     if (m_inputKnown && shape == m_inputApplied)
         return;
     if (setX11InputRect(*window, shape, send)) {

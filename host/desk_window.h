@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QRectF>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -45,6 +46,7 @@ public:
     [[nodiscard]] QRect frame() const;
     void setStageListener(std::function<void()> changed) override;
     void showBox(const QRect& box) override;
+    void frameSending() override;
 
     // Shows the window above the others, whichever program is in front.
     void orderFront();
@@ -55,6 +57,9 @@ public:
     void cancelPress();
 
     static constexpr qreal hotMargin = 2.0;
+    // While a view sends frames, a new hot rectangle waits this long at most for one to
+    // carry its shape, ms: about a frame of a still pet.
+    static constexpr int shapeWaitsMs = 50;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -62,7 +67,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The input shape for the window's frame as it is now, or as a box just asked for.
+    // The area that takes clicks, window pixels, for the window's frame as it is now, or
+    // as a box just asked for.
+    [[nodiscard]] QRect inputShape() const;
     void applyInputShape(X11Send send = X11Send::now);
     void mapWithoutShadow();
     // Sizes the root view to the window, or to the stage when it shows boxes of it.
@@ -79,6 +86,8 @@ private:
     std::optional<QRect> m_toldStage;
     QRect m_inputApplied;
     bool m_inputKnown = false;
+    // Sends the shape of a hot rectangle that no frame carried in time.
+    QTimer m_shapeDue;
 };
 
 }

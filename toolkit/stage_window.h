@@ -21,6 +21,9 @@ public:
     // Moves and sizes the window over `box` (device pixels of the stage). The request is
     // queued on the display's connection for the view to send with its pixels.
     virtual void showBox(const QRect& box) = 0;
+    // The view is about to send a frame: what the window holds back for the display goes
+    // with it rather than on its own.
+    virtual void frameSending() { }
 };
 
 }

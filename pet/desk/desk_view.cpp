@@ -293,6 +293,8 @@ QRegion DeskView::reshape(const std::optional<QRegion>& shape)
 
 void DeskView::finishFrame()
 {
+    if (m_stage)
+        m_stage->frameSending();
     m_window->flush();
     shownOnce();
 }

@@ -9,7 +9,9 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 namespace pemmo {
 namespace {
@@ -120,6 +122,39 @@ TEST(DeskWindow, MovesItsBoxWithoutTellingQtOnTheSameStage)
     ASSERT_TRUE(settlesAt(QRect(600, 0, 100, 80)));
     EXPECT_TRUE(test::waitUntil([&] { return desk.moves > heard; }, test::patientMs)) << "Qt never heard of the new stage";
     EXPECT_EQ(desk.frame(), QRect(600, 0, 100, 80));
+}
+
+TEST(DeskWindow, SendsTheShapeOfAHotRectangleWithTheNextFrame)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X server";
+    const test::XScreen screen(qEnvironmentVariable("DISPLAY"));
+    ASSERT_TRUE(screen.isOpen());
+
+    DeskWindow desk;
+    desk.setStageListener([] { });
+    desk.setFrame(QRect(0, 0, 600, 400));
+    desk.showBox(QRect(10, 10, 100, 80));
+    desk.orderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk));
+    desk.showBox(QRect(40, 30, 100, 80));
+    xcb_flush(qtX11Connection());
+    const auto id = static_cast<std::uint32_t>(desk.winId());
+    ASSERT_TRUE(test::waitUntil([&] { return screen.frame(id) == QRect(40, 30, 100, 80); }, test::patientMs));
+
+    // Nothing reaches the display on its own: the pet's frame follows and carries it.
+    desk.setHotRect(QRectF(60, 50, 20, 20));
+    xcb_connection_t* connection = qtX11Connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    EXPECT_TRUE(screen.inputBounds(id).isEmpty());
+    desk.frameSending();
+    xcb_flush(connection);
+    EXPECT_TRUE(test::waitUntil([&] { return screen.inputBounds(id) == QRect(58, 48, 24, 24); }, test::patientMs));
+
+    // No frame comes: the shape is sent a moment later all the same.
+    desk.setHotRect(QRectF(80, 60, 20, 20));
+    EXPECT_TRUE(test::waitUntil([&] { return screen.inputBounds(id) == QRect(78, 58, 24, 24); }, test::patientMs))
+        << "the shape waited for a frame that never came";
 }
 
 }
