@@ -433,9 +433,10 @@ bool registerStyles()
             ->UseRealTime();
     }
     // The default pet and five others across the families (an eye style, a flat critter,
-    // two painted families and a vector body) at the size they start at, as they show on a desk.
+    // two painted families and a vector body), and three whose own ears, arms or tail move,
+    // at the size they start at, as they show on a desk.
     for (const EyeStyle style : { EyeConfig {}.style, EyeStyle::googly, EyeStyle::frogling, EyeStyle::chick2,
-             EyeStyle::bumble2, EyeStyle::valentine }) {
+             EyeStyle::bumble2, EyeStyle::valentine, EyeStyle::sprout, EyeStyle::slink, EyeStyle::cocoa }) {
         const std::string id = "standard/" + std::string(styleId(style));
         benchmark::RegisterBenchmark(("DeskFrame/composed/rest/" + id).c_str(), restFrame, style, Shown::composed, false,
             pet_size::standard)
