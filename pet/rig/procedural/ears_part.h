@@ -39,14 +39,25 @@ public:
     // `raise` is the ear's channel: positive stands it up, negative flops it outward, as far
     // as `floppiest`.
     [[nodiscard]] static Ear place(const BodyCircle& body, Side side, double raise);
+    // The ear with its tip `lean` radians outward from straight up.
+    [[nodiscard]] static Ear leaning(const BodyCircle& body, Side side, double lean);
 
     [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
     [[nodiscard]] ChannelSet channels() const override;
     void paint(const PartContext& context) const override;
+    // A sprite per ear about the middle of its base, bent by its lean: the tip swings about
+    // that middle, so a picture drawn at one lean is laid turned for the leans near it, and
+    // by any squash or sway of the body.
+    [[nodiscard]] int sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const override;
+    void paintSprite(const PartContext& context, int index) const override;
+    void paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const override;
 
 private:
+    // Paints the ear on `side` leaning `lean` radians outward from straight up.
+    void paintEar(const PartContext& context, Side side, double lean) const;
+
     // Scratch only, refilled for each ear.
-    mutable std::array<QPainterPath, 2> m_ears;
+    mutable std::array<QPainterPath, 1> m_ear;
     PlainBody m_body;
 };
 

@@ -326,21 +326,31 @@ TEST_F(DeskPicturesTest, APlainBodySquashedOrSwayedIsDrawnOnce)
     }
 }
 
-// A leg swings about its hip: a picture drawn at one swing is laid turned for the swings
-// near it, so a hopping pet lays the legs it drew before, each leg as it showed before
-// whatever the other does, and looks as the legs drawn where they lie.
-TEST_F(DeskPicturesTest, ASwingingLegLaysThePicturesDrawnAtSwingsNearIt)
+// A leg swings about its hip and an ear leans about its base: a picture drawn at one swing
+// is laid turned for the swings near it, so a hopping pet lays the legs and ears it drew
+// before, each as it showed before whatever the other does, and looks as the limbs drawn
+// where they lie.
+TEST_F(DeskPicturesTest, ASwingingLimbLaysThePicturesDrawnAtSwingsNearIt)
 {
-    for (const EyeStyle style : { EyeStyle::frogling, EyeStyle::cocoa }) {
-        look::loadPictures(style);
+    struct Limbs {
+        EyeStyle style;
+        PartKind kind;
+        Channel left;
+        Channel right;
+    };
+    for (const Limbs& limbs : { Limbs { EyeStyle::frogling, PartKind::legs, Channel::legLeft, Channel::legRight },
+             Limbs { EyeStyle::cocoa, PartKind::legs, Channel::legLeft, Channel::legRight },
+             Limbs { EyeStyle::cocoa, PartKind::ears, Channel::earLeft, Channel::earRight },
+             Limbs { EyeStyle::slink, PartKind::ears, Channel::earLeft, Channel::earRight } }) {
+        look::loadPictures(limbs.style);
         for (const double ratio : { 1.0, 2.0 }) {
-            Desk desk(style, ratio);
-            const std::ptrdiff_t legs = desk.partOf(PartKind::legs);
+            Desk desk(limbs.style, ratio);
+            const std::ptrdiff_t part = desk.partOf(limbs.kind);
             desk.pose("rest");
             Pose& live = desk.face.model.drive().pose;
             const auto swing = [&](double left, double right) {
-                live.set(Channel::legLeft, left);
-                live.set(Channel::legRight, right);
+                live.set(limbs.left, left);
+                live.set(limbs.right, right);
                 return desk.composed();
             };
             for (double at = -0.8; at <= 0.8; at += 0.02)
@@ -348,12 +358,12 @@ TEST_F(DeskPicturesTest, ASwingingLegLaysThePicturesDrawnAtSwingsNearIt)
             for (const auto& [left, right] : { std::pair { 0.013, -0.31 }, std::pair { 0.47, 0.12 },
                      std::pair { -0.66, 0.51 }, std::pair { 0.0, 0.79 } }) {
                 const QImage composed = swing(left, right);
-                const std::string where = std::string(styleId(style)) + " " + std::to_string(left) + " "
-                    + std::to_string(right) + " x" + std::to_string(int(ratio));
+                const std::string where = std::string(styleId(limbs.style)) + " " + std::to_string(part) + " "
+                    + std::to_string(left) + " " + std::to_string(right) + " x" + std::to_string(int(ratio));
                 // At twice the pixels a leg's picture at a wide swing is larger than one kept
                 // for a bend, and is drawn where it lies.
-                if (ratio == 1) {
-                    EXPECT_FALSE(desk.drewPart(legs)) << where;
+                if (ratio == 1 || limbs.kind == PartKind::ears) {
+                    EXPECT_FALSE(desk.drewPart(part)) << where;
                 }
                 const test::PictureDifference off = test::pictureDifference(composed, desk.drawn());
                 EXPECT_LE(off.mean, test::PictureDifference::composedMean) << where;
