@@ -421,6 +421,53 @@ TEST(Canvas, GradientsLinearAndRadial)
     EXPECT_NEAR(alphaAt(faded, 50, 50), 128, 1);
 }
 
+// A kept canvas, as the painting thread keeps one, whose painter ends and begins again
+// between the pieces of a batch (to read or change the pixels drawn so far), draws each
+// piece as a fresh canvas and painter do: the pens and brushes it kept, some holding a
+// gradient that is moved in place between pieces, are handed out afresh.
+TEST(Canvas, AKeptCanvasDrawsOnAPainterEndedAndBegunAgain)
+{
+    const Argb blackToWhite[] = { 0xFF000000, 0xFFFFFFFF };
+    Gradient moving = Gradient::radial(QPointF(20, 20), 10, blackToWhite);
+    const auto drawPiece = [&](Canvas& canvas, int i) {
+        const double width = 1 + i % 4;
+        Paint lined = Paint::stroke(0xFF000000u | static_cast<Argb>(i * 0x0A0703), width, StrokeCap::round);
+        if (i % 3 == 0)
+            lined.shader = &moving;
+        if (i % 4 == 1)
+            canvas.saveLayer(QRectF(0, 0, 48, 48), 0.6);
+        canvas.drawLine(QPointF(2 + i, 4), QPointF(44, 40 - i), lined);
+        canvas.drawCircle(QPointF(24, 24), 4 + i % 9, Paint { .color = 0xC0000000u | static_cast<Argb>(i * 0x030507), .shader = i % 2 ? &moving : nullptr });
+        if (i % 4 == 1)
+            canvas.restore();
+    };
+    constexpr int pieces = 24;
+    QImage kept = surface(48, 48 * pieces);
+    QImage fresh = surface(48, 48 * pieces);
+    Canvas canvas;
+    QPainter painter(&kept);
+    for (int i = 0; i < pieces; ++i) {
+        moving.moveRadial(QPointF(10 + i, 30 - i), 8 + i % 5);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(0, 48 * i);
+        canvas.begin(painter);
+        drawPiece(canvas, i);
+        canvas.end();
+        painter.restore();
+        painter.end();
+        painter.begin(&kept);
+
+        QPainter own(&fresh);
+        own.setRenderHint(QPainter::Antialiasing);
+        own.translate(0, 48 * i);
+        Canvas once(own);
+        drawPiece(once, i);
+    }
+    painter.end();
+    EXPECT_EQ(kept, fresh);
+}
+
 long totalAlpha(const QImage& image)
 {
     long sum = 0;
