@@ -6,6 +6,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <optional>
 
 struct xcb_connection_t;
 
@@ -15,7 +16,8 @@ namespace pemmo {
 // of each such change (its ConfigureNotify) from Qt where asked: Qt would ask the server
 // where the window is and how wide its frame is, four round trips that wake both its
 // threads, for each frame of a window that moves with what it shows, while its owner
-// knows where the window is.
+// knows where the window is. Where it can, the server is not even asked to send that word:
+// receiving it woke both threads once a move.
 class X11BoxMoves final : public QAbstractNativeEventFilter {
 public:
     // Whether Qt hears that the window moved: it must, where the window may have gone to
@@ -36,6 +38,8 @@ public:
 private:
     xcb_connection_t* m_connection;
     std::uint32_t m_window;
+    // The events this connection selects on the window; none when the server did not say.
+    std::optional<std::uint32_t> m_events;
     // The moves Qt is not told of, and the boxes they asked for: only the very box asked for
     // is kept from Qt, so a window manager that put the window elsewhere is still heard.
     X11Echoes<QRect> m_untold;

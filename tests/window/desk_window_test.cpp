@@ -4,6 +4,8 @@
 #include "tests/window/x_screen.h"
 #include "toolkit/x11_connection.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
@@ -83,6 +85,31 @@ protected:
     }
 };
 
+// Counts the ConfigureNotify events for one window that reach the program.
+class ConfiguresArriving : public QAbstractNativeEventFilter {
+public:
+    explicit ConfiguresArriving(std::uint32_t window)
+        : m_window(window)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~ConfiguresArriving() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (eventType == "xcb_generic_event_t" && (event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY
+            && static_cast<const xcb_configure_notify_event_t*>(message)->window == m_window)
+            ++count;
+        return false;
+    }
+
+    int count = 0;
+
+private:
+    std::uint32_t m_window;
+};
+
 TEST(DeskWindow, MovesItsBoxWithoutTellingQtOnTheSameStage)
 {
     if (QGuiApplication::platformName() != "xcb")
@@ -106,6 +133,8 @@ TEST(DeskWindow, MovesItsBoxWithoutTellingQtOnTheSameStage)
     ASSERT_TRUE(settlesAt(QRect(40, 30, 100, 80)));
     ASSERT_TRUE(test::waitUntil([&] { return desk.geometry().topLeft() == QPoint(40, 30); }, test::patientMs));
 
+    // Installed after the window's own filter, so it is asked first and sees all that arrives.
+    ConfiguresArriving arriving(id);
     const int heard = desk.moves;
     for (int i = 1; i <= 5; ++i) {
         desk.showBox(QRect(40 + 20 * i, 30 + 10 * i, 100 + i, 80));
@@ -114,6 +143,7 @@ TEST(DeskWindow, MovesItsBoxWithoutTellingQtOnTheSameStage)
     ASSERT_TRUE(settlesAt(QRect(140, 80, 105, 80)));
     test::spinEvents(50);
     EXPECT_EQ(desk.moves, heard);
+    EXPECT_EQ(arriving.count, 0) << "the server still told of the moves";
     EXPECT_EQ(desk.frame(), QRect(140, 80, 105, 80));
 
     desk.setFrame(QRect(600, 0, 600, 400));
