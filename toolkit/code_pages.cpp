@@ -3,11 +3,16 @@
 #include <link.h>
 #include <sys/auxv.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace pemmo {
 namespace {
@@ -18,8 +23,9 @@ struct Span {
 };
 
 struct Release {
-    std::uintptr_t page = 0;
-    std::uintptr_t vdso = 0;
+    std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    std::uintptr_t vdso = getauxval(AT_SYSINFO_EHDR);
+    std::vector<iovec> spans;
     std::size_t bytes = 0;
 };
 
@@ -62,9 +68,7 @@ Span releasable(const dl_phdr_info& object, const ElfW(Phdr)& segment, std::span
     return span;
 }
 
-// Called with the loader's lock held: no library is loaded or unloaded, so no mapping
-// changes under it, until it returns.
-int releaseObject(dl_phdr_info* object, std::size_t, void* context)
+int collectObject(dl_phdr_info* object, std::size_t, void* context)
 {
     Release& release = *static_cast<Release*>(context);
     const std::span<const ElfW(Phdr)> headers(object->dlpi_phdr, object->dlpi_phnum);
@@ -75,22 +79,79 @@ int releaseObject(dl_phdr_info* object, std::size_t, void* context)
     }
     if (patchesItsCode(*object, headers))
         return 0;
+    // Neighbouring read-only segments (the headers, the code, the constants) make one span.
+    std::optional<Span> pending;
+    const auto keep = [&release](Span span) { release.spans.push_back(iovec { reinterpret_cast<void*>(span.from), span.to - span.from }); };
     for (const ElfW(Phdr)& segment : headers) {
         if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W))
             continue;
         const Span span = releasable(*object, segment, headers, release.page);
-        if (span.to > span.from && madvise(reinterpret_cast<void*>(span.from), span.to - span.from, MADV_DONTNEED) == 0)
-            release.bytes += span.to - span.from;
+        if (span.to <= span.from)
+            continue;
+        if (pending && pending->to == span.from) {
+            pending->to = span.to;
+            continue;
+        }
+        if (pending)
+            keep(*pending);
+        pending = span;
     }
+    if (pending)
+        keep(*pending);
     return 0;
+}
+
+// Each call that unmaps pages makes every processor that ran one of the pet's threads forget
+// them, which costs far more than the unmapping; one call for all spans does it once. Kernels
+// before 6.13 take that call only for pages given up to be read back later, not for the
+// process's own pages: there each span takes a call of its own.
+std::size_t unmap(std::span<const iovec> spans)
+{
+    std::size_t bytes = 0;
+    std::size_t next = 0;
+    if (const auto self = static_cast<int>(syscall(SYS_pidfd_open, getpid(), 0)); self >= 0) {
+        while (next < spans.size()) {
+            const std::size_t count = std::min<std::size_t>(spans.size() - next, IOV_MAX);
+            long advised = syscall(SYS_process_madvise, self, spans.data() + next, count, MADV_DONTNEED, 0);
+            if (advised <= 0)
+                break;
+            // The call stops at a span it cannot unmap: that one and the rest go one by one.
+            std::size_t done = 0;
+            for (; done < count && advised >= static_cast<long>(spans[next + done].iov_len); ++done) {
+                advised -= static_cast<long>(spans[next + done].iov_len);
+                bytes += spans[next + done].iov_len;
+            }
+            next += done;
+            if (done < count)
+                break;
+        }
+        close(self);
+    }
+    for (; next < spans.size(); ++next) {
+        if (madvise(spans[next].iov_base, spans[next].iov_len, MADV_DONTNEED) == 0)
+            bytes += spans[next].iov_len;
+    }
+    return bytes;
+}
+
+// Walks the loaded objects again inside a walk, on the same thread: the loader's lock, which
+// it takes again, is held until the pages are unmapped, so no library is unloaded, and its
+// addresses given to other memory, in between.
+int releaseAll(dl_phdr_info*, std::size_t, void* context)
+{
+    Release& release = *static_cast<Release*>(context);
+    dl_iterate_phdr(collectObject, &release);
+    release.bytes = unmap(release.spans);
+    return 1;
 }
 
 }
 
 std::size_t releaseCodePages()
 {
-    Release release { .page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)), .vdso = getauxval(AT_SYSINFO_EHDR) };
-    dl_iterate_phdr(releaseObject, &release);
+    Release release;
+    release.spans.reserve(256);
+    dl_iterate_phdr(releaseAll, &release);
     return release.bytes;
 }
 
