@@ -57,11 +57,20 @@ public:
     [[nodiscard]] PartLayer layer() const override { return PartLayer::body; }
     [[nodiscard]] ChannelSet channels() const override;
     void paint(const PartContext& context) const override;
+    // A sprite per arm about its shoulder, bent by its swing: a picture drawn at one swing
+    // is laid turned for the swings near it, moved by the shoulders' lift, and by any
+    // squash or sway of the body.
+    [[nodiscard]] int sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const override;
+    void paintSprite(const PartContext& context, int index) const override;
+    void paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const override;
 
 private:
-    // Scratch only, refilled for each arm.
-    // Each arm's tube and hand.
-    mutable std::array<QPainterPath, 4> m_shapes;
+    // Paints the arm on `side` swung by `swing` with the shoulders lifted by `lift`, its
+    // line and then its fill.
+    void paintArm(const PartContext& context, Side side, double swing, double lift) const;
+
+    // Scratch only, refilled for each arm: its tube and hand.
+    mutable std::array<QPainterPath, 2> m_shapes;
     PlainBody m_body;
 };
 

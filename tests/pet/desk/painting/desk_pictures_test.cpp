@@ -326,10 +326,10 @@ TEST_F(DeskPicturesTest, APlainBodySquashedOrSwayedIsDrawnOnce)
     }
 }
 
-// A leg swings about its hip, an ear leans about its base and a tail wags about its root:
-// a picture drawn at one swing is laid turned for the swings near it, so a hopping pet lays
-// the limbs it drew before, each as it showed before whatever the other does, and looks as
-// the limbs drawn where they lie.
+// A leg swings about its hip, an arm about its shoulder, an ear leans about its base and a
+// tail wags about its root: a picture drawn at one swing is laid turned for the swings near
+// it, so a hopping pet lays the limbs it drew before, each as it showed before whatever the
+// other does, and looks as the limbs drawn where they lie.
 TEST_F(DeskPicturesTest, ASwingingLimbLaysThePicturesDrawnAtSwingsNearIt)
 {
     struct Limbs {
@@ -342,6 +342,7 @@ TEST_F(DeskPicturesTest, ASwingingLimbLaysThePicturesDrawnAtSwingsNearIt)
              Limbs { EyeStyle::cocoa, PartKind::legs, Channel::legLeft, Channel::legRight },
              Limbs { EyeStyle::cocoa, PartKind::ears, Channel::earLeft, Channel::earRight },
              Limbs { EyeStyle::slink, PartKind::ears, Channel::earLeft, Channel::earRight },
+             Limbs { EyeStyle::sprout, PartKind::arms, Channel::armLeft, Channel::armRight },
              // One tail: it wags as the right limb does.
              Limbs { EyeStyle::slink, PartKind::tail, Channel::tail, Channel::tail } }) {
         look::loadPictures(limbs.style);
