@@ -12,8 +12,9 @@
 #include <array>
 #include <cmath>
 #include <optional>
-#include <span>
 #include <numbers>
+#include <span>
+#include <utility>
 
 namespace pemmo::eye_fit {
 
@@ -102,6 +103,48 @@ bool fits(const EyeStyleSpec& spec, std::span<const QPointF> eye, double spacing
     return true;
 }
 
+// Everything the fit depends on: the style's eyes, brow and outline, the pupils' size and
+// travel, and the spacing.
+struct FitKey {
+    EyeKind eyeKind = EyeKind::layered;
+    double outlineWidth = 0.0;
+    double rimGlow = 0.0;
+    double eyeAspect = 0.0;
+    int lashCount = 0;
+    double lashLength = 0.0;
+    BrowStyle browStyle = BrowStyle::none;
+    double eyeAngle = 0.0;
+    double eyeSize = 0.0;
+    BodyDetail detail = BodyDetail::none;
+    BodyShape bodyShape = BodyShape::circle;
+    double pupilScale = 0.0;
+    double pupilTravel = 0.0;
+    double spacing = 0.0;
+
+    bool operator==(const FitKey&) const = default;
+};
+
+FitKey keyOf(const EyeStyleSpec& spec, const EyeConfig& config, double spacing)
+{
+    return { spec.eyeKind, spec.outlineWidth, spec.rimGlow, spec.eyeAspect, spec.lashCount, spec.lashLength,
+        spec.browStyle, spec.eyeAngle, spec.eyeSize, spec.detail, spec.bodyShape, config.pupilScale,
+        config.pupilTravel, spacing };
+}
+
+double searchScale(const EyeStyleSpec& spec, const EyeConfig& config, double spacing)
+{
+    const auto eye = eyePoints(spec, reachOf(spec, config));
+    if (fits(spec, eye, spacing, 1.0))
+        return 1.0;
+    double low = smallest;
+    double high = 1.0;
+    for (int i = 0; i < steps; ++i) {
+        const double mid = (low + high) / 2;
+        (fits(spec, eye, spacing, mid) ? low : high) = mid;
+    }
+    return low;
+}
+
 }
 
 Extent extent(const EyeStyleSpec& spec, const EyeConfig& config)
@@ -120,16 +163,14 @@ double scale(const EyeStyleSpec& spec, const EyeConfig& config, double spacing)
     // A frog's eyes sit in bumps of their own, drawn round them.
     if (spec.texture || spec.detail == BodyDetail::frogEyes || !std::isfinite(spacing) || !(spacing >= 0))
         return 1.0;
-    const auto eye = eyePoints(spec, reachOf(spec, config));
-    if (fits(spec, eye, spacing, 1.0))
-        return 1.0;
-    double low = smallest;
-    double high = 1.0;
-    for (int i = 0; i < steps; ++i) {
-        const double mid = (low + high) / 2;
-        (fits(spec, eye, spacing, mid) ? low : high) = mid;
-    }
-    return low;
+    // The face is laid out several times a step (looked at, looked ahead, drawn) with the
+    // same values, and a body whose eyes must shrink searches its outline a few hundred
+    // times for each: the last answer is kept, for each thread that lays a face out.
+    thread_local std::optional<std::pair<FitKey, double>> last;
+    const FitKey key = keyOf(spec, config, spacing);
+    if (!last || last->first != key)
+        last = std::pair { key, searchScale(spec, config, spacing) };
+    return last->second;
 }
 
 }
