@@ -5,31 +5,15 @@
 #include "pet/app/entry_points.h"
 #include "pet/app/guarded_application.h"
 #include "toolkit/app_folders.h"
-#include "toolkit/code_pages.h"
 #include "toolkit/engine_process.h"
 #include "toolkit/pool_painting.h"
 #include "toolkit/stop_signals.h"
 #include "toolkit/x11_display.h"
 
 #include <QThreadPool>
-#include <QTimer>
 
-#include <chrono>
 #include <cstdio>
 #include <malloc.h>
-
-namespace {
-
-using namespace std::chrono_literals;
-
-// Long enough for the start's late work (the first frame, the services, the greeting's
-// fonts) to be done, and for the pet's own rounds to have run once.
-constexpr auto firstCodeRelease = 30s;
-// What a rarely used path (a menu, a panel) ran since; the pages in use come back at a
-// few hundred faults, once.
-constexpr auto laterCodeRelease = 10min;
-
-}
 
 int main(int argc, char** argv)
 {
@@ -90,15 +74,5 @@ int main(int argc, char** argv)
     const auto startAs = app.arguments().contains(QStringLiteral("--toggle")) ? pemmo::DeskHost::StartAs::shown : pemmo::DeskHost::StartAs::asKept;
     if (!host.start(entryPoints, startAs))
         return 1;
-
-    // The start's code and the libraries' symbol tables, read once, would stay counted in
-    // the pet's memory for as long as it runs.
-    QTimer codePages;
-    codePages.setTimerType(Qt::VeryCoarseTimer);
-    QObject::connect(&codePages, &QTimer::timeout, &codePages, [&codePages] {
-        (void)pemmo::releaseCodePages();
-        codePages.setInterval(laterCodeRelease);
-    });
-    codePages.start(firstCodeRelease);
     return app.exec();
 }
