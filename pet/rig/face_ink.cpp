@@ -109,20 +109,38 @@ Argb marksOf(const EyeConfig& config, const EyeStyleSpec& spec)
     return MouthPainter::inkFor(static_cast<Argb>(config.rimColor), lineOf(config, spec), faceOf(config));
 }
 
-Crease creaseOf(const EyeConfig& config, const EyeStyleSpec& spec, const FaceFrame& frame, const Canvas& canvas)
+namespace {
+
+// Face units of the pet's own size (before the style's size factor) a crease keeps at
+// least: 2 px on the desk, where a pet's unit is about 13 px.
+constexpr double creaseUnits = 0.16;
+// Device pixels a crease keeps at least, where a small face or a tall pet shown small
+// would thin it to a hairline: a little over two, so that its antialiased edges still
+// read as two.
+constexpr double creasePixels = 2.2;
+
+double creaseOwnWidth(const EyeStyleSpec& spec, const FaceFrame& frame)
 {
-    // Face units of the pet's own size (before the style's size factor) a crease keeps at
-    // least: 2 px on the desk, where a pet's unit is about 13 px.
-    constexpr double creaseUnits = 0.16;
-    // Device pixels a crease keeps at least, where a small face or a tall pet shown small
-    // would thin it to a hairline: a little over two, so that its antialiased edges still
-    // read as two.
-    constexpr double creasePixels = 2.2;
-    const double own = spec.faceSize > 0 ? frame.unit / spec.faceSize : frame.unit;
+    return creaseUnits * (spec.faceSize > 0 ? frame.unit / spec.faceSize : frame.unit);
+}
+
+double creasePixelWidth(const Canvas& canvas)
+{
     // Device pixels per canvas unit here: the transform's mean stretch.
     const double pixelScale = std::sqrt(std::abs(canvas.transform().determinant()));
-    const double floor = pixelScale > 0 && std::isfinite(pixelScale) ? creasePixels / pixelScale : 0.0;
-    return { .ink = marksOf(config, spec), .minWidth = std::max(creaseUnits * own, floor) };
+    return pixelScale > 0 && std::isfinite(pixelScale) ? creasePixels / pixelScale : 0.0;
+}
+
+}
+
+Crease creaseOf(const EyeConfig& config, const EyeStyleSpec& spec, const FaceFrame& frame, const Canvas& canvas)
+{
+    return { .ink = marksOf(config, spec), .minWidth = std::max(creaseOwnWidth(spec, frame), creasePixelWidth(canvas)) };
+}
+
+bool creaseHeldInPixels(const EyeStyleSpec& spec, const FaceFrame& frame, const Canvas& canvas)
+{
+    return !(creaseOwnWidth(spec, frame) >= creasePixelWidth(canvas));
 }
 
 }

@@ -71,6 +71,9 @@ struct Crease {
 // The crease of an eye drawn on `canvas` as it stands now.
 [[nodiscard]] Crease creaseOf(const EyeConfig& config, const EyeStyleSpec& spec, const FaceFrame& frame,
     const Canvas& canvas);
+// Whether that crease keeps its least width in device pixels rather than as a share of
+// the pet's size: then it is as wide as it is only where drawn as finely as `canvas` draws.
+[[nodiscard]] bool creaseHeldInPixels(const EyeStyleSpec& spec, const FaceFrame& frame, const Canvas& canvas);
 
 }
 

@@ -3,7 +3,9 @@
 #include "pet/core/eye_drive.h"
 #include "pet/rig/capability.h"
 #include "pet/rig/eye_scene_params.h"
+#include "pet/rig/face_ink.h"
 #include "pet/rig/face_underlay.h"
+#include "pet/rig/keyed_eye.h"
 #include "pet/rig/part_reach.h"
 #include "pet/rig/textures.h"
 #include "pet/style/eye_style_specs.h"
@@ -389,19 +391,19 @@ std::uint64_t wholeKey(const Part& part, std::size_t index, const PartContext& c
 
 // A bending sprite drawn alone in its own units at a bend in steps of its slack, and laid
 // turned by what is left of the bend: its pictures serve every bend of its sway once drawn.
-// The picture samples its own units more finely than the device does (`unplacedFineness`
-// times over its area, rounded up to a quarter octave, so that a change of the pet's scale
-// within it keeps them; a squash keeps the area, and along its long side leaves the picture
-// at least half as fine again as the device), so that the one resampling laying it adds too
-// little to tell; none where that picture would be larger
-// than `unplacedBytes`, which is then drawn where it lies. A sprite that does not bend (a
+// The picture samples its own units more finely than the device does (`fineness` times
+// over its area, `unplacedFineness` for a part's sprite, rounded up to a quarter octave, so
+// that a change of the pet's scale within it keeps them; a squash keeps the area, and along
+// its long side leaves the picture at least half as fine again as the device), so that the
+// one resampling laying it adds too little to tell; none where that picture would be
+// larger than `unplacedBytes`, which is then drawn where it lies. A sprite that does not bend (a
 // body) has one picture for every frame, which may be larger.
 constexpr double unplacedFineness = 2.5;
 constexpr double unplacedBytes = 192 << 10;
 constexpr double unbentBytes = 2 << 20;
 
 std::optional<RigPiece> unplacedPiece(const PartSprite& sprite, const QTransform& placed, const QTransform& drawnIn,
-    std::size_t index, int i)
+    std::size_t index, int i, double fineness)
 {
     // Device pixels per own unit, over the area: a squash, which keeps the area, keeps the
     // picture's fineness, so that a squashing pet lays the pictures drawn unsquashed.
@@ -409,7 +411,7 @@ std::optional<RigPiece> unplacedPiece(const PartSprite& sprite, const QTransform
     const bool bends = sprite.bendSlack > 0;
     if (!(stretch > 0) || (!bends && sprite.bend != 0))
         return std::nullopt;
-    const double octaves = std::ceil(std::log2(unplacedFineness * stretch) * 4) / 4;
+    const double octaves = std::ceil(std::log2(fineness * stretch) * 4) / 4;
     const double scale = std::exp2(octaves);
     // The steps are the slack rounded down to a quarter octave, so that they stay put while
     // the slack changes with the body's squash.
@@ -435,6 +437,43 @@ std::optional<RigPiece> unplacedPiece(const PartSprite& sprite, const QTransform
     piece.ownToPicture = ownToPicture * drawnIn.inverted();
     piece.laid = ownToPicture.inverted() * QTransform().rotateRadians(sprite.bend - bend) * placed;
     return piece;
+}
+
+// A keyed eye drawn alone in the units of its layer over where it may draw, finer than it
+// shows, and laid by the layer's transform: about its reach it draws alike wherever it lies
+// and however the body squashes, leans or sways, so a travelling or acting pet lays the
+// eyes it drew before. Its key holds all else the eye reads: its channels and pupil and the
+// face's sizes, each in steps that move the drawing by a step of `pixel` where it shows.
+// None where a crease would keep its width in device pixels, which a finer drawing would
+// thin. Only the keyed eye, of outlines filled and stroked alone, looks laid as it looks
+// drawn where it lies; laid, some layered eyes (glows, scan lines, pixel cells, or over a
+// heart laid itself) stray past the look's tolerance.
+// An eye changes with its lids and pupils far more often than a limb with its swing, so its
+// picture is drawn only as finely as keeps its look: a picture's cost grows as the square
+// of its fineness.
+constexpr double laidEyeFineness = 1.5;
+
+std::optional<RigPiece> laidEye(const Part& part, std::size_t index, const PartContext& context, const PieceSteps& steps,
+    const QRectF& reach, const QTransform& drawnIn)
+{
+    const QTransform& toDevice = context.canvas.transform();
+    const double stretch = std::sqrt(std::abs(toDevice.determinant()));
+    const FaceFrame& frame = context.frame;
+    if (!dynamic_cast<const KeyedEyePart*>(part.renderer.get()) || !(stretch > 0) || !std::isfinite(stretch)
+        || reach.isEmpty() || face_ink::creaseHeldInPixels(context.spec, frame, context.canvas))
+        return std::nullopt;
+    const double step = steps.pixel / stretch;
+    PieceKey key(steps);
+    key.add(static_cast<std::uint64_t>(index)).add(static_cast<std::uint64_t>(frame.surface));
+    for (const double length : { frame.unit, frame.eyeRadius, frame.eyeSpacing, frame.bodyRadius, frame.eyeLift })
+        key.add(length, step);
+    key.add(context.pose, part.renderer->channels()).add(context.basePose.motifSum());
+    const Scene& scene = context.scene;
+    key.add(part.kind == PartKind::eyeLeft ? context.gazeLeft : context.gazeRight, steps.pupil).add(scene.offset, steps.pupil);
+    if (index < steps.timed.size() && steps.timed.test(index))
+        key.add(scene.time, 0.0);
+    const PartSprite sprite { .bounds = reach, .key = key.value(), .unplaced = true, .ofPaths = true };
+    return unplacedPiece(sprite, toDevice, drawnIn, index, -1, laidEyeFineness);
 }
 
 }
@@ -468,7 +507,7 @@ int Rig::pieces(Canvas& canvas, QSizeF size, const EyeSceneParams& params, const
                 continue;
             }
             if (sprite.unplaced) {
-                if (const std::optional<RigPiece> piece = unplacedPiece(sprite, placed, drawnIn, index, i)) {
+                if (const std::optional<RigPiece> piece = unplacedPiece(sprite, placed, drawnIn, index, i, unplacedFineness)) {
                     out[static_cast<std::size_t>(count++)] = *piece;
                     continue;
                 }
@@ -489,6 +528,12 @@ int Rig::pieces(Canvas& canvas, QSizeF size, const EyeSceneParams& params, const
                 SpriteKey().add(static_cast<std::uint64_t>(index)).add(nothing).value(), QRectF(), QPointF(), false };
             return;
         }
+        if (reach && isEye(part.kind)) {
+            if (const std::optional<RigPiece> piece = laidEye(part, index, context, steps, *reach, drawnIn)) {
+                out[static_cast<std::size_t>(count++)] = *piece;
+                return;
+            }
+        }
         const bool shifted = index < steps.shifted.size() && steps.shifted.test(index);
         const QPointF origin = toDevice.map(shifted ? context.frame.bodyOffset : QPointF());
         out[static_cast<std::size_t>(count++)] = { static_cast<std::int16_t>(index), -1,
@@ -504,12 +549,19 @@ void Rig::paintPiece(Canvas& canvas, QSizeF size, const EyeSceneParams& params, 
     walk(m_parts, canvas, size, params, [&](const Part& part, const PartContext& context) {
         if (&part - m_parts.data() != piece.part)
             return;
-        if (piece.unplaced)
+        if (piece.unplaced && piece.sprite >= 0) {
             part.renderer->paintSpriteUnplaced(context, piece.sprite, piece.bend, piece.ownToPicture * drawnIn);
-        else if (piece.sprite >= 0)
-            part.renderer->paintSprite(context, piece.sprite);
-        else
+        } else if (piece.unplaced) {
+            // A part drawn whole is drawn alone in the units of its layer.
+            Canvas& layer = context.canvas;
+            const CanvasSave saved(layer);
+            layer.concat(piece.ownToPicture * drawnIn * layer.transform().inverted());
             part.renderer->paint(context);
+        } else if (piece.sprite >= 0) {
+            part.renderer->paintSprite(context, piece.sprite);
+        } else {
+            part.renderer->paint(context);
+        }
     });
 }
 

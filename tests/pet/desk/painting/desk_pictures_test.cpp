@@ -215,8 +215,9 @@ TEST_F(DeskPicturesTest, AppearancesShownBeforeAreNeitherDrawnNorKeptAgain)
     desk.frame.petTopLeft += QPointF(0.4, 0.3);
     const QImage swayed = desk.composed();
     const auto turned = std::ranges::count_if(desk.pictures.laid(), [](const KeptPictures::Laid& laid) { return laid.turned; });
-    // The body and its eight pieces (the bending tail and paws among them), all laid turned.
-    EXPECT_EQ(turned, 9);
+    // The body, its eight pieces (the bending tail and paws among them) and the eyes, all
+    // laid turned.
+    EXPECT_EQ(turned, 11);
     EXPECT_LE(desk.pictures.drawn() - drawn, std::ssize(desk.pictures.laid()) - turned);
     const test::PictureDifference off = test::pictureDifference(swayed, desk.drawn());
     EXPECT_LE(off.mean, test::PictureDifference::composedMean);
@@ -322,6 +323,39 @@ TEST_F(DeskPicturesTest, APlainBodySquashedOrSwayedIsDrawnOnce)
                 EXPECT_LE(off.mean, test::PictureDifference::composedMean) << where;
                 EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << where;
             }
+        }
+    }
+}
+
+// A keyed eye is drawn alone and laid by a transform: a pet that squashes, stretches,
+// leans or sways lays the eyes it drew before, and they look as the eyes drawn where they
+// lie.
+TEST_F(DeskPicturesTest, KeyedEyesSquashedOrSwayedAreDrawnOnce)
+{
+    look::loadPictures(EyeStyle::marmalade4);
+    for (const double ratio : { 1.0, 2.0 }) {
+        Desk desk(EyeStyle::marmalade4, ratio);
+        const std::ptrdiff_t left = desk.partOf(PartKind::eyeLeft);
+        const std::ptrdiff_t right = desk.partOf(PartKind::eyeRight);
+        desk.pose("left");
+        Pose& live = desk.face.model.drive().pose;
+        const auto squash = [&](double stretch, double axis, double tiltDeg, double headTilt) {
+            live.set(Channel::bodyStretch, stretch);
+            live.set(Channel::bodyStretchAxis, axis);
+            live.set(Channel::headTilt, headTilt);
+            desk.frame.tiltDeg = tiltDeg;
+            return desk.composed();
+        };
+        (void)squash(0, 0, 0, 0);
+        for (const auto& [stretch, axis, tiltDeg, headTilt] : { std::tuple { 0.02, 0.4, 1.5, 0.0 },
+                 std::tuple { 0.13, -0.9, -3.0, 4.0 }, std::tuple { 0.27, 1.3, 0.7, -6.0 },
+                 std::tuple { 0.0, 0.0, 12.0, 0.0 } }) {
+            const QImage composed = squash(stretch, axis, tiltDeg, headTilt);
+            const std::string where = std::to_string(stretch) + " " + std::to_string(tiltDeg) + " x" + std::to_string(int(ratio));
+            EXPECT_FALSE(desk.drewPart(left) || desk.drewPart(right)) << where;
+            const test::PictureDifference off = test::pictureDifference(composed, desk.drawn());
+            EXPECT_LE(off.mean, test::PictureDifference::composedMean) << where;
+            EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << where;
         }
     }
 }
