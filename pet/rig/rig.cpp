@@ -439,10 +439,10 @@ std::optional<RigPiece> unplacedPiece(const PartSprite& sprite, const QTransform
     return piece;
 }
 
-// A keyed eye drawn alone in the units of its layer over where it may draw, finer than it
-// shows, and laid by the layer's transform: about its reach it draws alike wherever it lies
-// and however the body squashes, leans or sways, so a travelling or acting pet lays the
-// eyes it drew before. Its key holds all else the eye reads: its channels and pupil and the
+// A keyed eye on a squashed, leaning or swaying body drawn alone in the units of its layer
+// over where it may draw, finer than it shows, and laid by the layer's transform: about its
+// reach it draws alike wherever it lies and however the body squashes, leans or sways, so
+// a travelling or acting pet lays the eyes it drew before. Its key holds all else the eye reads: its channels and pupil and the
 // face's sizes, each in steps that move the drawing by a step of `pixel` where it shows.
 // None where a crease would keep its width in device pixels, which a finer drawing would
 // thin. Only the keyed eye, of outlines filled and stroked alone, looks laid as it looks
@@ -459,8 +459,11 @@ std::optional<RigPiece> laidEye(const Part& part, std::size_t index, const PartC
     const QTransform& toDevice = context.canvas.transform();
     const double stretch = std::sqrt(std::abs(toDevice.determinant()));
     const FaceFrame& frame = context.frame;
-    if (!dynamic_cast<const KeyedEyePart*>(part.renderer.get()) || !(stretch > 0) || !std::isfinite(stretch)
-        || reach.isEmpty() || face_ink::creaseHeldInPixels(context.spec, frame, context.canvas))
+    // Unturned and unsquashed, an eye is drawn where it lies: only a squash or a turn
+    // changes from frame to frame, and a picture drawn where it lies is cheaper and sharper.
+    const bool plainScale = toDevice.m12() == 0 && toDevice.m21() == 0 && toDevice.m11() == toDevice.m22();
+    if (plainScale || !dynamic_cast<const KeyedEyePart*>(part.renderer.get()) || !(stretch > 0)
+        || !std::isfinite(stretch) || reach.isEmpty() || face_ink::creaseHeldInPixels(context.spec, frame, context.canvas))
         return std::nullopt;
     const double step = steps.pixel / stretch;
     PieceKey key(steps);

@@ -327,9 +327,9 @@ TEST_F(DeskPicturesTest, APlainBodySquashedOrSwayedIsDrawnOnce)
     }
 }
 
-// A keyed eye is drawn alone and laid by a transform: a pet that squashes, stretches,
-// leans or sways lays the eyes it drew before, and they look as the eyes drawn where they
-// lie.
+// A keyed eye on a squashed or swayed body is drawn alone and laid by a transform: a pet
+// that squashes, stretches, leans or sways lays the eyes it drew before, and they look as
+// the eyes drawn where they lie.
 TEST_F(DeskPicturesTest, KeyedEyesSquashedOrSwayedAreDrawnOnce)
 {
     look::loadPictures(EyeStyle::marmalade4);
@@ -346,7 +346,8 @@ TEST_F(DeskPicturesTest, KeyedEyesSquashedOrSwayedAreDrawnOnce)
             desk.frame.tiltDeg = tiltDeg;
             return desk.composed();
         };
-        (void)squash(0, 0, 0, 0);
+        // Drawn once as the body first squashes; unsquashed it is drawn where it lies.
+        (void)squash(0.05, 0.2, 0.5, 0);
         for (const auto& [stretch, axis, tiltDeg, headTilt] : { std::tuple { 0.02, 0.4, 1.5, 0.0 },
                  std::tuple { 0.13, -0.9, -3.0, 4.0 }, std::tuple { 0.27, 1.3, 0.7, -6.0 },
                  std::tuple { 0.0, 0.0, 12.0, 0.0 } }) {
