@@ -395,10 +395,13 @@ std::uint64_t wholeKey(const Part& part, std::size_t index, const PartContext& c
 // over its area, `unplacedFineness` for a part's sprite, rounded up to a quarter octave, so
 // that a change of the pet's scale within it keeps them; a squash keeps the area, and along
 // its long side leaves the picture at least half as fine again as the device), so that the
-// one resampling laying it adds too little to tell; none where that picture would be
-// larger than `unplacedBytes`, which is then drawn where it lies. A sprite that does not bend (a
-// body) has one picture for every frame, which may be larger.
+// one resampling laying it adds too little to tell. A picture that would be larger than
+// `unplacedBytes` is drawn less finely, a quarter octave at a time, down to
+// `leastFineness`, where a large pet's limbs still lay among pictures of a few bends; one
+// larger still is drawn where it lies. A sprite that does not bend (a body) has one picture
+// for every frame, which may be larger.
 constexpr double unplacedFineness = 2.5;
+constexpr double leastFineness = 1.5;
 constexpr double unplacedBytes = 192 << 10;
 constexpr double unbentBytes = 2 << 20;
 
@@ -411,16 +414,20 @@ std::optional<RigPiece> unplacedPiece(const PartSprite& sprite, const QTransform
     const bool bends = sprite.bendSlack > 0;
     if (!(stretch > 0) || (!bends && sprite.bend != 0))
         return std::nullopt;
-    const double octaves = std::ceil(std::log2(fineness * stretch) * 4) / 4;
-    const double scale = std::exp2(octaves);
     // The steps are the slack rounded down to a quarter octave, so that they stay put while
     // the slack changes with the body's squash.
     const double step = bends ? std::exp2(std::floor(std::log2(sprite.bendSlack) * 4) / 4) : 0.0;
     const double bend = bends ? std::round(sprite.bend / step) * step : 0.0;
     // Where the bent drawing may lie, own units: its bounds, and turned by the bend.
     const QRectF own = sprite.bounds | QTransform().rotateRadians(bend).mapRect(sprite.bounds);
-    if (own.width() * own.height() * scale * scale * 4 > (bends ? unplacedBytes : unbentBytes))
+    // The finest quarter octave whose picture keeps within the bytes; it follows the bend
+    // only by its step, so that a bend shown again finds its picture.
+    const double ownBytes = own.width() * own.height() * 4;
+    const double fits = std::floor(std::log2((bends ? unplacedBytes : unbentBytes) / ownBytes) / 2 * 4) / 4;
+    const double octaves = std::min(std::ceil(std::log2(fineness * stretch) * 4) / 4, fits);
+    if (octaves < std::log2(std::min(fineness, leastFineness) * stretch))
         return std::nullopt;
+    const double scale = std::exp2(octaves);
     const QTransform ownToPicture = QTransform::fromTranslate(-own.left(), -own.top()) * QTransform::fromScale(scale, scale);
     RigPiece piece { .part = static_cast<std::int16_t>(index), .sprite = static_cast<std::int16_t>(i) };
     piece.key = SpriteKey()

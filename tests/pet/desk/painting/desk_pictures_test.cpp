@@ -398,11 +398,9 @@ TEST_F(DeskPicturesTest, ASwingingLimbLaysThePicturesDrawnAtSwingsNearIt)
                 const QImage composed = swing(left, right);
                 const std::string where = std::string(styleId(limbs.style)) + " " + std::to_string(part) + " "
                     + std::to_string(left) + " " + std::to_string(right) + " x" + std::to_string(int(ratio));
-                // At twice the pixels a leg's picture at a wide swing is larger than one kept
-                // for a bend, and is drawn where it lies.
-                if (ratio == 1 || limbs.kind == PartKind::ears) {
-                    EXPECT_FALSE(desk.drewPart(part)) << where;
-                }
+                // At twice the pixels a leg's picture at a wide swing is drawn less finely, and
+                // still laid.
+                EXPECT_FALSE(desk.drewPart(part)) << where;
                 const test::PictureDifference off = test::pictureDifference(composed, desk.drawn());
                 EXPECT_LE(off.mean, test::PictureDifference::composedMean) << where;
                 EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << where;
