@@ -16,16 +16,17 @@
 // starts at. "drawn" counts the pieces drawn a frame, of them "eyes", "mouth", "brows",
 // "blush", "whiskers" and "props" those of the face's parts and "body", "pieces", "legs",
 // "arms", "ears", "tail", "effects" and "weather" those of the others (where any are),
-// "layers" what lay behind or in front of the pet drawn a frame, and "sent_kb" the
-// kilobytes of pictures sent a frame; "travel" is "moving" for a fixed number of frames,
+// "layers" what lay behind or in front of the pet drawn a frame, "sent_kb" the
+// kilobytes of pictures sent a frame and "layers_kb" those of what lay behind or in front; "travel" is "moving" for a fixed number of frames,
 // at the size it starts at and at 240 points.
 // DeskStep is the step alone of a still pet, awake or dozing, stepped when its pacer asks:
 // "quiet_us" is the CPU time of a step that painted nothing (this thread's), "quiet" the
 // share of such steps, "unsent" the share of steps that changed no pixel (painted or not),
 // "own_us" the CPU time of any step less that of its paints, and
 // "steps_s" the steps a second of the pet's time. "walking" is the default pet travelling
-// to and fro and "acting" one playing its scripted moves, both stepped when their pacer
-// asks, as "rest" is; "composed/rest", "composed/walking" and "composed/acting" are those
+// to and fro, "saying" one doing so while it says a line over and over, and "acting" one
+// playing its scripted moves, all stepped when their pacer asks, as "rest" is;
+// "composed/rest", "composed/walking", "composed/saying" and "composed/acting" are those
 // pets at the size they start at, shown through kept pictures, with the counters of
 // "composed" besides.
 
@@ -170,6 +171,7 @@ public:
     // What lay behind the pet or in front of it drawn so far, and the bytes of pictures sent.
     std::int64_t layersDrawn() const { return m_pictures.layersDrawn(); }
     std::int64_t bytesSent() const { return m_kept.sent(); }
+    std::int64_t layerBytes() const { return m_pictures.layerBytes(); }
     // Pieces of the counted parts drawn so far, by CountedPart::counted.
     const PartCounts& partsDrawn() const { return m_partsDrawn; }
 
@@ -236,6 +238,7 @@ struct Counts {
         , pieces(desk.piecesDrawn())
         , layers(desk.layersDrawn())
         , sent(desk.bytesSent())
+        , layerSent(desk.layerBytes())
         , parts(desk.partsDrawn())
         , paints(desk.paints())
         , changes(desk.changes())
@@ -254,6 +257,7 @@ struct Counts {
     std::int64_t pieces;
     std::int64_t layers;
     std::int64_t sent;
+    std::int64_t layerSent;
     PartCounts parts;
     int paints;
     int changes;
@@ -272,6 +276,7 @@ void report(benchmark::State& state, const Desk& desk, const Counts& before)
     state.counters["drawn"] = static_cast<double>(desk.piecesDrawn() - before.pieces) / frames;
     state.counters["layers"] = static_cast<double>(desk.layersDrawn() - before.layers) / frames;
     state.counters["sent_kb"] = static_cast<double>(desk.bytesSent() - before.sent) / 1024 / frames;
+    state.counters["layers_kb"] = static_cast<double>(desk.layerBytes() - before.layerSent) / 1024 / frames;
     for (std::size_t i = 0; i < partNames.size(); ++i) {
         const std::int64_t drawn = desk.partsDrawn()[i] - before.parts[i];
         if (drawn > 0)
@@ -306,7 +311,7 @@ void restFrame(benchmark::State& state, EyeStyle style, Shown shown, bool fresh,
 }
 
 // What a paced pet does between its steps.
-enum class Doing : std::uint8_t { rest, dozing, walking, acting };
+enum class Doing : std::uint8_t { rest, dozing, walking, acting, saying };
 
 void restStep(benchmark::State& state, EyeStyle style, Doing doing, Shown shown, double size)
 {
@@ -325,7 +330,10 @@ void restStep(benchmark::State& state, EyeStyle style, Doing doing, Shown shown,
     const double ownUs = desk.ownUs();
     const std::int64_t startUs = desk.nowUs();
     for (auto _ : state) {
-        if (doing == Doing::walking && desk.pet().roam().motion() == RoamMotion::rest) {
+        const bool walks = doing == Doing::walking || doing == Doing::saying;
+        if (doing == Doing::saying && !desk.pet().model().saying())
+            desk.pet().model().sayLine("hello there");
+        if (walks && desk.pet().roam().motion() == RoamMotion::rest) {
             desk.pet().roam().travelTo(right ? 900 : 100, 300, Route::line);
             desk.pet().repace();
             right = !right;
@@ -455,7 +463,8 @@ bool registerStyles()
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
         for (const auto& [doing, name] : { std::pair { Doing::rest, "rest/" }, std::pair { Doing::dozing, "asleep/" },
-                 std::pair { Doing::walking, "walking/" }, std::pair { Doing::acting, "acting/" } }) {
+                 std::pair { Doing::walking, "walking/" }, std::pair { Doing::acting, "acting/" },
+                 std::pair { Doing::saying, "saying/" } }) {
             benchmark::RegisterBenchmark(("DeskStep/composed/" + (name + id)).c_str(), restStep, style, doing,
                 Shown::composed, pet_size::standard)
                 ->Unit(benchmark::kMicrosecond)

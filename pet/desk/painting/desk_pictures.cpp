@@ -395,6 +395,7 @@ void DeskPictures::keepLayer(Layer& layer)
     layer.picture = drawn;
     layer.page = 1 - layer.page;
     layer.id = m_kept.keep(layer.picture);
+    m_layerBytes += std::int64_t { inked.width() } * inked.height() * 4;
     layer.pixels = pixels;
     layer.covered = m_keepsCovered ? opaqueRegion(layer.picture, pixels.topLeft()) : QRegion();
 }

@@ -82,6 +82,8 @@ public:
     [[nodiscard]] std::int64_t handOvers() const { return m_handOvers; }
     // What lies behind the pet and in front of it drawn so far, kept or not.
     [[nodiscard]] std::int64_t layersDrawn() const { return m_layersDrawn; }
+    // The bytes of pictures of what lies behind the pet and in front of it kept so far.
+    [[nodiscard]] std::int64_t layerBytes() const { return m_layerBytes; }
     // The pieces the last frame drew anew, for measures.
     [[nodiscard]] std::vector<RigPiece> drawnLast() const;
     // The bytes of the picture new pieces are drawn on, kept for the next frame.
@@ -177,6 +179,7 @@ private:
     std::optional<std::uint64_t> m_behindKey;
     QRect m_behindArea;
     std::int64_t m_layersDrawn = 0;
+    std::int64_t m_layerBytes = 0;
     std::int64_t m_handOvers = 0;
     // The pixels new pieces are drawn on, and `m_scratch` laid on them (or on its own).
     std::unique_ptr<uchar[]> m_scratchRoom;
