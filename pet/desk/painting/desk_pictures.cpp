@@ -4,6 +4,7 @@
 #include "pet/face/eyes_model.h"
 #include "toolkit/clear_picture.h"
 #include "toolkit/inked_bounds.h"
+#include "toolkit/numbers.h"
 #include "toolkit/opaque_region.h"
 #include "toolkit/pixel_rect.h"
 
@@ -88,6 +89,7 @@ DeskPictures::DeskPictures(KeptPictures& kept)
 {
     m_laid.reserve(slotCount);
     m_drawing.reserve(EyeScene::maxPieces);
+    m_sayings.reserve(sayingPlaces);
 }
 
 DeskPictures::~DeskPictures()
@@ -103,12 +105,11 @@ void DeskPictures::forget()
     }
     m_appearances.clear();
     m_bytes = 0;
-    for (Layer* layer : { &m_behind, &m_front }) {
+    for (Layer* layer : { &m_behind, &m_saying, &m_front }) {
         emptyLayer(*layer);
         *layer = Layer {};
     }
-    m_behindKey.reset();
-    m_behindArea = QRect();
+    dropSayings();
     m_laid.clear();
     m_covered.clear();
     m_coveredAt.clear();
@@ -158,14 +159,11 @@ void DeskPictures::lay(DeskScene& scene, const DeskSceneFrame& frame, double pix
         m_drawing.push_back({ piece, area, QRect() });
     }
     const QRect sceneArea = devicePixels(DeskScene::bounds(placed), pixelRatio);
-    // A bubble that stays as it was while the pet moves or changes is not drawn again.
-    const std::optional<std::uint64_t> behind = DeskScene::behindKey(placed);
-    if (!behind || behind != m_behindKey || sceneArea != m_behindArea)
-        drawLayer(m_behind, scene.drawsBehind(placed), sceneArea);
-    m_behindKey = behind;
-    m_behindArea = sceneArea;
+    drawLayer(m_behind, scene.drawsBehind(placed), sceneArea);
+    laySaying(DeskScene::sayingApart(placed), devicePixels(DeskScene::sayingBounds(placed), pixelRatio), sceneArea);
     drawLayer(m_front, scene.drawsInFront(placed), sceneArea);
     drawPieces(scene, placed, pixelRatio);
+    keepSaying();
 
     m_covered.clear();
     m_coveredAt.clear();
@@ -182,6 +180,12 @@ void DeskPictures::lay(DeskScene& scene, const DeskSceneFrame& frame, double pix
     };
     const QTransform petAt = QTransform::fromTranslate(m_petAt.x(), m_petAt.y());
     putAt(m_behind.id, m_behind.pixels, &m_behind.covered, QPoint());
+    if (m_sayingShown) {
+        const SayingPicture& saying = m_sayings[*m_sayingShown];
+        putAt(saying.id, saying.pixels, &saying.covered, m_sayingMoved);
+    } else {
+        put({}, nullptr, QTransform());
+    }
     for (int i = 0; i < count; ++i) {
         const RigPiece& piece = m_pieces[static_cast<std::size_t>(i)];
         Appearance& appearance = m_appearances[piece.key];
@@ -201,8 +205,10 @@ void DeskPictures::lay(DeskScene& scene, const DeskSceneFrame& frame, double pix
     }
     putAt(m_front.id, m_front.pixels, &m_front.covered, QPoint());
     keepWithin(keptBytes);
-    keepPagesWhileShown(m_behind);
-    keepPagesWhileShown(m_front);
+    if (m_sayingShown)
+        m_saying.shownAt = m_frame;
+    for (Layer* layer : { &m_behind, &m_saying, &m_front })
+        keepPagesWhileShown(*layer);
     // A first frame's picture is not kept for the small ones that follow.
     if (m_scratch.sizeInBytes() > scratchBytes)
         m_scratch = QImage();
@@ -219,8 +225,10 @@ void DeskPictures::keepCovered(bool keep)
     }
     for (auto& [key, appearance] : m_appearances)
         appearance.covered = QRegion();
-    m_behind.covered = QRegion();
-    m_front.covered = QRegion();
+    for (Layer* layer : { &m_behind, &m_saying, &m_front })
+        layer->covered = QRegion();
+    for (SayingPicture& saying : m_sayings)
+        saying.covered = QRegion();
 }
 
 void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, double pixelRatio)
@@ -233,7 +241,7 @@ void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, dou
     // with the first: the raster engine then shares no blend out over the pool, and a frame
     // of new appearances and layers costs one hand-over. A first frame's many pieces go in
     // a few goes, to keep the picture small.
-    bool layersDue = m_behind.due || m_front.due;
+    bool layersDue = m_behind.due || m_saying.due || m_front.due;
     for (std::size_t first = 0; first < m_drawing.size() || layersDue;) {
         int width = 0;
         int height = 0;
@@ -255,7 +263,7 @@ void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, dou
         ++m_handOvers;
         m_thread.run([&] {
             if (withLayers) {
-                for (Layer* layer : { &m_behind, &m_front }) {
+                for (Layer* layer : { &m_behind, &m_saying, &m_front }) {
                     if (layer->due)
                         paintLayer(scene, frame, pixelRatio, *layer);
                 }
@@ -294,7 +302,7 @@ void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, dou
             }
         });
         if (withLayers) {
-            for (Layer* layer : { &m_behind, &m_front }) {
+            for (Layer* layer : { &m_behind, &m_saying, &m_front }) {
                 if (std::exchange(layer->due, false))
                     keepLayer(*layer);
             }
@@ -333,6 +341,8 @@ void DeskPictures::paintLayer(DeskScene& scene, const DeskSceneFrame& frame, dou
     m_canvas.begin(painter);
     if (&layer == &m_behind)
         scene.paintBehind(m_canvas, frame);
+    else if (&layer == &m_saying)
+        scene.paintSaying(m_canvas, frame);
     else
         scene.paintFront(m_canvas, frame);
     // Traces reach over a small part of their page: only what was drawn on is looked at.
@@ -377,6 +387,72 @@ void DeskPictures::drawLayer(Layer& layer, bool shows, const QRect& area)
         return;
     }
     emptyLayer(layer);
+}
+
+void DeskPictures::laySaying(const std::optional<SayingLook>& look, const QRect& bounds, const QRect& view)
+{
+    // Rounded to steps of twice `stepPx`, the bubble lies at most `stepPx` from where it is
+    // drawn.
+    constexpr std::int64_t perPixel = 4;
+    static_assert(perPixel * 2 * stepPx == 1);
+    static_assert(perPixel * perPixel <= sayingPlaces);
+    const QRect area = bounds & view;
+    // Where its box's top-left lies, in those steps.
+    const std::optional<std::int64_t> x = look ? roundToInt(look->at.x() * m_ratio * perPixel) : std::nullopt;
+    const std::optional<std::int64_t> y = look ? roundToInt(look->at.y() * m_ratio * perPixel) : std::nullopt;
+    m_sayingShown.reset();
+    if (!x || !y || !fits(area)) {
+        dropSayings();
+        drawLayer(m_saying, false, area);
+        return;
+    }
+    // A bubble cut by the view's edge is drawn again wherever it moves.
+    const auto cut = static_cast<std::uint64_t>(area != bounds ? m_frame : 0);
+    const std::uint64_t lookKey = SpriteKey().add(look->key).add(m_ratio).add(cut).value();
+    if (lookKey != m_sayingLook) {
+        dropSayings();
+        m_sayingLook = lookKey;
+    }
+    const std::int64_t phaseX = floorMod(*x, perPixel);
+    const std::int64_t phaseY = floorMod(*y, perPixel);
+    const QPoint whole(static_cast<int>((*x - phaseX) / perPixel), static_cast<int>((*y - phaseY) / perPixel));
+    const auto place = static_cast<std::uint32_t>(phaseX + perPixel * phaseY);
+    const auto found = std::ranges::find(m_sayings, place, &SayingPicture::place);
+    if (found != m_sayings.end()) {
+        m_sayingShown = static_cast<std::size_t>(found - m_sayings.begin());
+        m_sayingMoved = whole - found->drawnAt;
+        return;
+    }
+    drawLayer(m_saying, true, area);
+    m_sayingDue = SayingPicture { .place = place, .drawnAt = whole };
+}
+
+void DeskPictures::keepSaying()
+{
+    if (!m_sayingDue)
+        return;
+    SayingPicture picture = *std::exchange(m_sayingDue, std::nullopt);
+    // The picture drawn goes from the pages to the bubble's pictures, kept while it looks
+    // the same.
+    picture.id = std::exchange(m_saying.id, KeptPictures::none);
+    picture.pixels = std::exchange(m_saying.pixels, QRect());
+    picture.covered = std::exchange(m_saying.covered, QRegion());
+    m_saying.picture = QImage();
+    m_sayingShown = m_sayings.size();
+    m_sayingMoved = QPoint();
+    m_sayings.push_back(std::move(picture));
+}
+
+void DeskPictures::dropSayings()
+{
+    for (const SayingPicture& picture : m_sayings) {
+        if (picture.id != KeptPictures::none)
+            m_kept.drop(picture.id);
+    }
+    m_sayings.clear();
+    m_sayingLook.reset();
+    m_sayingShown.reset();
+    m_sayingDue.reset();
 }
 
 void DeskPictures::keepLayer(Layer& layer)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pet/desk/painting/saying_painter.h"
 #include "pet/rig/eye_scene.h"
 #include "pet/rig/piece_key.h"
 #include "toolkit/canvas.h"
@@ -43,11 +44,15 @@ public:
     // A piece's appearance is kept for changes that move its drawing by at most this many
     // device pixels.
     static constexpr double stepPx = 0.125;
-    // The slots of a frame: what lies behind, the pet's pieces, what lies in front.
-    static constexpr std::size_t slotCount = EyeScene::maxPieces + 2;
+    // The slots of a frame: what lies behind, the speech bubble, the pet's pieces, what lies
+    // in front.
+    static constexpr std::size_t slotCount = EyeScene::maxPieces + 3;
     // The frames the pages what lies behind the pet or in front of it is drawn on stay after
     // it last showed: a few seconds at the pace of a still or travelling pet.
     static constexpr std::int64_t pagesKeptFrames = 90;
+    // The most pictures of a speech bubble of one look kept, one for each place within a
+    // device pixel.
+    static constexpr std::size_t sayingPlaces = 16;
 
     explicit DeskPictures(KeptPictures& kept);
     ~DeskPictures();
@@ -129,6 +134,15 @@ private:
         // The frame it last showed in.
         std::int64_t shownAt = 0;
     };
+    // A picture of the speech bubble drawn at one place within a device pixel, its box's
+    // top-left then at `drawnAt` (whole window device pixels).
+    struct SayingPicture {
+        std::uint32_t place = 0;
+        KeptPictures::Id id = KeptPictures::none;
+        QRect pixels;
+        QRegion covered;
+        QPoint drawnAt;
+    };
     // A piece to draw (at `scratch`), and what came of it.
     struct Drawing {
         RigPiece piece;
@@ -141,6 +155,13 @@ private:
     // Draws the layer over `area` (window device pixels) along with the frame's new pieces;
     // one that does not show lies empty.
     void drawLayer(Layer& layer, bool shows, const QRect& area);
+    // Lays the speech bubble's picture of its look at its place within a device pixel, the
+    // whole pixels it moved since it was drawn; draws it over `bounds` within `view` (window
+    // device pixels) where there is none.
+    void laySaying(const std::optional<SayingLook>& look, const QRect& bounds, const QRect& view);
+    // Keeps the bubble's picture drawn this frame among its pictures.
+    void keepSaying();
+    void dropSayings();
     // On the painting thread: paints the layer due on its next page.
     void paintLayer(DeskScene& scene, const DeskSceneFrame& frame, double pixelRatio, Layer& layer);
     // The layer's picture becomes what its next page holds, sent again when its pixels
@@ -174,10 +195,16 @@ private:
     QPoint m_petAt;
     Layer m_behind;
     Layer m_front;
-    // What the picture behind was drawn of, where it tells (see DeskScene::behindKey), and
-    // over what area.
-    std::optional<std::uint64_t> m_behindKey;
-    QRect m_behindArea;
+    // The speech bubble, drawn apart (see DeskScene::sayingApart) on the pages of
+    // `m_saying`: its pictures of one look (`m_sayingLook`), one for each place within a
+    // device pixel; the one laid this frame and how far it moved since it was drawn; one
+    // to keep once drawn.
+    Layer m_saying;
+    std::optional<std::uint64_t> m_sayingLook;
+    std::vector<SayingPicture> m_sayings;
+    std::optional<std::size_t> m_sayingShown;
+    QPoint m_sayingMoved;
+    std::optional<SayingPicture> m_sayingDue;
     std::int64_t m_layersDrawn = 0;
     std::int64_t m_layerBytes = 0;
     std::int64_t m_handOvers = 0;

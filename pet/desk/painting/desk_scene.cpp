@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <numbers>
 
 namespace pemmo {
@@ -332,7 +331,7 @@ void DeskScene::paint(Canvas& canvas, const DeskSceneFrame& frame)
     canvas.translate(-frame.windowTopLeft);
 
     if (!putsBack)
-        paintBehindIn(canvas, frame);
+        paintBehindIn(canvas, frame, SpeechBubble::withTheRest);
 
     {
         const std::optional<EyeConfig> visitor = model.visitor();
@@ -372,7 +371,7 @@ void DeskScene::paintBehind(Canvas& canvas, const DeskSceneFrame& frame)
         return;
     const CanvasSave saved(canvas);
     canvas.translate(-frame.windowTopLeft);
-    paintBehindIn(canvas, frame);
+    paintBehindIn(canvas, frame, sayingApart(frame) ? SpeechBubble::apart : SpeechBubble::withTheRest);
 }
 
 bool DeskScene::drawsBehind(const DeskSceneFrame& frame)
@@ -380,28 +379,43 @@ bool DeskScene::drawsBehind(const DeskSceneFrame& frame)
     if (!frame.model)
         return false;
     const EyesModel& model = *frame.model;
-    return frame.tracesShow || frame.toy || frame.leash || frame.visitor || model.saying() || isWishing(model)
-        || model.bubbles().dream();
+    return frame.tracesShow || frame.toy || frame.leash || frame.visitor || (model.saying() && !sayingApart(frame))
+        || isWishing(model) || model.bubbles().dream();
 }
 
-std::optional<std::uint64_t> DeskScene::behindKey(const DeskSceneFrame& frame)
+std::optional<SayingLook> DeskScene::sayingApart(const DeskSceneFrame& frame)
 {
-    if (!frame.model || frame.tracesShow || frame.toy || frame.leash || frame.visitor)
+    if (!frame.model)
         return std::nullopt;
     const EyesModel& model = *frame.model;
-    const std::optional<Saying>& saying = model.saying();
-    if (!saying || !SayingPainter::settled(*saying) || isWishing(model) || model.bubbles().dream())
+    if (!model.saying() || isWishing(model) || model.bubbles().dream())
         return std::nullopt;
-    SpriteKey key;
-    for (const std::string& glyph : saying->glyphs)
-        key.add(static_cast<std::uint64_t>(std::hash<std::string> {}(glyph)));
-    const BubbleAnchor& anchor = frame.anchor;
-    const QPointF stage = frame.origin - frame.windowTopLeft;
-    key.add(anchor.headX).add(anchor.headTop).add(anchor.feet).add(anchor.size).add(anchor.viewWidth);
-    return key.add(stage.x()).add(stage.y()).add(static_cast<std::uint64_t>(saying->glyphs.size())).value();
+    std::optional<SayingLook> look = SayingPainter::look(&*model.saying(), frame.anchor);
+    if (look)
+        look->at += frame.origin - frame.windowTopLeft;
+    return look;
 }
 
-void DeskScene::paintBehindIn(Canvas& canvas, const DeskSceneFrame& frame)
+QRectF DeskScene::sayingBounds(const DeskSceneFrame& frame)
+{
+    if (!frame.model)
+        return {};
+    const EyesModel& model = *frame.model;
+    return SayingPainter::bounds(model.saying() ? &*model.saying() : nullptr, frame.anchor)
+        .translated(frame.origin - frame.windowTopLeft);
+}
+
+void DeskScene::paintSaying(Canvas& canvas, const DeskSceneFrame& frame)
+{
+    if (!frame.model)
+        return;
+    const EyesModel& model = *frame.model;
+    const CanvasSave stage(canvas);
+    canvas.translate(frame.origin - frame.windowTopLeft);
+    m_saying.paint(canvas, m_glyphs, model.saying() ? &*model.saying() : nullptr, frame.anchor);
+}
+
+void DeskScene::paintBehindIn(Canvas& canvas, const DeskSceneFrame& frame, SpeechBubble bubble)
 {
     const EyesModel& model = *frame.model;
     paintTraces(canvas, frame);
@@ -409,7 +423,7 @@ void DeskScene::paintBehindIn(Canvas& canvas, const DeskSceneFrame& frame)
         frame.visitor->paint(canvas, QPointF(0, 0));
     const CanvasSave stage(canvas);
     canvas.translate(frame.origin);
-    if (!isWishing(model))
+    if (!isWishing(model) && bubble == SpeechBubble::withTheRest)
         m_saying.paint(canvas, m_glyphs, model.saying() ? &*model.saying() : nullptr, frame.anchor);
     paintWish(canvas, frame);
     m_dream.paint(canvas, m_glyphs, model.bubbles().dream() ? &*model.bubbles().dream() : nullptr, frame.anchor);

@@ -150,18 +150,22 @@ public:
         std::span<RigPiece, EyeScene::maxPieces> out);
     // Paints one of them on `canvas`, whose units are those device pixels.
     void paintPetPiece(Canvas& canvas, const DeskSceneFrame& frame, double pixelRatio, const RigPiece& piece);
-    // What lies behind the pet (traces, a visiting friend, the bubbles) and in front of it
-    // (a friend's note), in window points.
+    // What lies behind the pet (traces, a visiting friend, the bubbles, but a speech bubble
+    // drawn apart) and in front of it (a friend's note), in window points.
     void paintBehind(Canvas& canvas, const DeskSceneFrame& frame);
     void paintFront(Canvas& canvas, const DeskSceneFrame& frame) { paintNote(canvas, frame); }
     // Whether the frame may draw anything behind the pet, or in front of it.
     [[nodiscard]] static bool drawsBehind(const DeskSceneFrame& frame);
     [[nodiscard]] static bool drawsInFront(const DeskSceneFrame& frame) { return frame.noteCard || frame.friendSay; }
-    // What lies behind the pet as a key, where it is a speech bubble alone that has popped
-    // in and is not yet fading: a frame of the same key draws the same picture behind.
-    // None where that picture may change by itself (traces, a visitor, a wish or a dream, a
-    // bubble popping in or fading).
-    [[nodiscard]] static std::optional<std::uint64_t> behindKey(const DeskSceneFrame& frame);
+    // The speech bubble, drawn apart from the rest that lies behind the pet and over it, so
+    // that a bubble moved with the pet by whole pixels is laid where it was drawn: its look
+    // and where its box stands, window points. None while it does not show, and while a
+    // dream's cloud, drawn over it, shows.
+    [[nodiscard]] static std::optional<SayingLook> sayingApart(const DeskSceneFrame& frame);
+    // The window area the bubble may draw on.
+    [[nodiscard]] static QRectF sayingBounds(const DeskSceneFrame& frame);
+    // Paints the bubble, in window points.
+    void paintSaying(Canvas& canvas, const DeskSceneFrame& frame);
     // The parts (by index in the style's rig) whose drawing changes with time by itself at
     // rest, for a pet of these settings and size: drawn alone at two moments apart, once.
     [[nodiscard]] const std::bitset<PieceSteps::maxParts>& timedParts(const EyeConfig& config, double size);
@@ -201,8 +205,10 @@ private:
     [[nodiscard]] static QImage partAlone(const EyeConfig& config, double size, const EyeDrive& drive, std::size_t part);
     // The frame's pet as drawn: its face in the steps of the face grid, fitted to it.
     [[nodiscard]] PetPicture pictureOf(const DeskSceneFrame& frame, const std::optional<EyeConfig>& visitor);
+    // Whether the speech bubble is painted with what else lies behind the pet.
+    enum class SpeechBubble : std::uint8_t { withTheRest, apart };
     // `paintBehind` on a canvas in desk points.
-    void paintBehindIn(Canvas& canvas, const DeskSceneFrame& frame);
+    void paintBehindIn(Canvas& canvas, const DeskSceneFrame& frame, SpeechBubble bubble);
     void paintTraces(Canvas& canvas, const DeskSceneFrame& frame);
     void paintWish(Canvas& canvas, const DeskSceneFrame& frame);
     void paintNote(Canvas& canvas, const DeskSceneFrame& frame);

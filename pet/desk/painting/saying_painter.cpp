@@ -1,6 +1,7 @@
 #include "pet/desk/painting/saying_painter.h"
 
 #include "pet/mind/chatter.h"
+#include "pet/rig/part.h"
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 #include "toolkit/text_images.h"
@@ -9,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <string>
 
 namespace pemmo {
 
@@ -146,6 +149,33 @@ bool SayingPainter::settled(const Saying& saying)
     return chatter::bubbleAlpha(n, saying.age) == 1.0 && (n == 0 || glyphScale(n - 1, saying.age) == 1.0);
 }
 
+SayingPainter::Tail SayingPainter::tailOf(const SayingPlace& placed, const BubbleAnchor& anchor)
+{
+    const double g = glyphSize(anchor.size);
+    const QRectF& box = placed.box;
+    const double e = boxHeight * g / 2;
+    const double tx = clampTo(anchor.headX, box.left() + e, box.right() - e);
+    return { tx, clampTo(anchor.headX, tx - tailLength * g, tx + tailLength * g) };
+}
+
+std::optional<SayingLook> SayingPainter::look(const Saying* saying, const BubbleAnchor& anchor)
+{
+    const std::optional<SayingPlace> placed = place(saying, anchor);
+    if (!placed)
+        return std::nullopt;
+    const int n = static_cast<int>(saying->glyphs.size());
+    const QPointF at = placed->box.topLeft();
+    const Tail tail = tailOf(*placed, anchor);
+    SpriteKey key;
+    for (int i = 0; i < n; ++i) {
+        const std::string& glyph = saying->glyphs[static_cast<std::size_t>(i)];
+        key.add(static_cast<std::uint64_t>(std::hash<std::string> {}(glyph))).add(glyphScale(i, saying->age));
+    }
+    key.add(static_cast<std::uint64_t>(n)).add(chatter::bubbleAlpha(n, saying->age)).add(glyphSize(anchor.size));
+    key.add(placed->box.size().width()).add(placed->box.size().height()).add(static_cast<std::uint64_t>(placed->above));
+    return SayingLook { .key = key.add(tail.baseX - at.x()).add(tail.tipX - at.x()).value(), .at = at };
+}
+
 void SayingPainter::paint(Canvas& canvas, TextImages& glyphs, const Saying* saying, const BubbleAnchor& anchor)
 {
     const std::optional<SayingPlace> placed = place(saying, anchor);
@@ -157,11 +187,10 @@ void SayingPainter::paint(Canvas& canvas, TextImages& glyphs, const Saying* sayi
     const QRectF& box = placed->box;
     const double e = boxHeight * g / 2;
 
-    const double tx = clampTo(anchor.headX, box.left() + e, box.right() - e);
+    const auto [tx, tipX] = tailOf(*placed, anchor);
     const double edge = placed->above ? box.bottom() : box.top();
     const double inward = placed->above ? -1 : 1; // from the facing edge into the box
     const double baseY = edge + inward * tailInset * g;
-    const double tipX = clampTo(anchor.headX, tx - tailLength * g, tx + tailLength * g);
     const double tipY = edge - inward * tailLength * g;
     m_tail.clear();
     m_tail.moveTo(tx - tailHalfBase * g, baseY);

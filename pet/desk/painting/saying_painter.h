@@ -9,6 +9,7 @@
 #include <QSizeF>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -35,6 +36,13 @@ struct SayingPlace {
     bool operator==(const SayingPlace&) const = default;
 };
 
+// What a speech bubble looks like apart from where it stands: a key of its drawing, the
+// same wherever it is moved to, and where its box's top-left lies.
+struct SayingLook {
+    std::uint64_t key = 0;
+    QPointF at;
+};
+
 // The speech bubble over the pet: a rounded box with a tail toward the head, its emoji
 // popping in one after another.
 class SayingPainter {
@@ -50,10 +58,19 @@ public:
     [[nodiscard]] static double glyphScale(int index, double age);
     // Whether the bubble shows as it will until it fades: wholly opaque, every glyph popped.
     [[nodiscard]] static bool settled(const Saying& saying);
+    // None while nothing shows.
+    [[nodiscard]] static std::optional<SayingLook> look(const Saying* saying, const BubbleAnchor& anchor);
 
     void paint(Canvas& canvas, TextImages& glyphs, const Saying* saying, const BubbleAnchor& anchor);
 
 private:
+    // Where the tail meets the box (its middle, x) and where its tip lies, x.
+    struct Tail {
+        double baseX = 0;
+        double tipX = 0;
+    };
+    [[nodiscard]] static Tail tailOf(const SayingPlace& placed, const BubbleAnchor& anchor);
+
     QPainterPath m_tail;
 };
 

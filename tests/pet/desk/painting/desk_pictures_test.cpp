@@ -485,16 +485,18 @@ TEST_F(DeskPicturesTest, TheFaceInItsStepsLooksAsTheFaceItStandsFor)
     }
 }
 
-// A speech bubble that has popped in is drawn once while it stays where it was, however
-// the pet under it changes, and drawn again where it moves.
-TEST_F(DeskPicturesTest, ABubbleThatStaysIsDrawnOnce)
+// A bubble that stays as it was while the pet changes is not drawn again; moved with the pet
+// it is drawn once for each place within a device pixel it comes to and laid from then on
+// wherever it stands, looking as drawn directly.
+TEST_F(DeskPicturesTest, ABubbleIsDrawnOnceForEachPlaceWithinAPixel)
 {
     look::loadPictures(EyeStyle::marmalade4);
     Desk desk(EyeStyle::marmalade4, 1.0);
     ASSERT_TRUE(desk.saySettled("hello there"));
     (void)desk.composed();
-    ASSERT_NE(desk.pictures.laid().front().id, KeptPictures::none);
-    const std::int64_t layers = desk.pictures.layersDrawn();
+    const KeptPictures::Id bubble = desk.pictures.laid()[1].id;
+    ASSERT_NE(bubble, KeptPictures::none);
+    std::int64_t layers = desk.pictures.layersDrawn();
     for (const std::string_view pose : { "blink", "left", "smile" }) {
         desk.pose(pose);
         const QImage composed = desk.composed();
@@ -503,31 +505,49 @@ TEST_F(DeskPicturesTest, ABubbleThatStaysIsDrawnOnce)
         EXPECT_LE(off.mean, test::PictureDifference::composedMean) << pose;
         EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << pose;
     }
-    desk.frame.anchor.headTop += 3;
-    const QImage moved = desk.composed();
-    EXPECT_EQ(desk.pictures.layersDrawn(), layers + 1);
-    EXPECT_LE(test::pictureDifference(moved, desk.drawn()).mean, test::PictureDifference::composedMean);
+    struct Move {
+        QPointF by;
+        bool drawn;
+    };
+    const std::array moves { Move { { 3, 0 }, false }, Move { { -5, 2 }, false }, Move { { 0.5, 0 }, true },
+        Move { { 4, -1 }, false }, Move { { 0, 0.5 }, true }, Move { { -2.5, -0.5 }, false } };
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        desk.frame.petTopLeft += moves[i].by;
+        desk.frame.anchor.headX += moves[i].by.x();
+        desk.frame.anchor.headTop += moves[i].by.y();
+        desk.frame.anchor.feet += moves[i].by.y();
+        const QImage composed = desk.composed();
+        layers += moves[i].drawn ? 1 : 0;
+        EXPECT_EQ(desk.pictures.layersDrawn(), layers) << i;
+        if (i < 2) {
+            EXPECT_EQ(desk.pictures.laid()[1].id, bubble) << i;
+        }
+        const test::PictureDifference off = test::pictureDifference(composed, desk.drawn());
+        EXPECT_LE(off.mean, test::PictureDifference::composedMean) << i;
+        EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << i;
+    }
+    EXPECT_EQ(desk.pictures.laid()[1].id, bubble);
 }
 
-// A bubble that moves every frame, as speed lines do, is drawn anew each frame on the same
-// two pages, and shows as drawn directly wherever it went: nothing of where it was stays.
+// A toy that moves every frame, as speed lines do, is drawn anew each frame on the same two
+// pages, and shows as drawn directly wherever it went: nothing of where it was stays.
 TEST_F(DeskPicturesTest, ALayerThatChangesEveryFrameIsDrawnOnTheSamePages)
 {
     look::loadPictures(EyeStyle::marmalade4);
     Desk desk(EyeStyle::marmalade4, 1.0);
-    ASSERT_TRUE(desk.saySettled("hello there"));
+    desk.frame.toy = GroundToy { .prop = FaceProp::crown, .foot = QPointF(60, 190), .amount = 1 };
     (void)desk.composed();
-    desk.frame.anchor.headTop += 2;
+    desk.frame.toy->foot.ry() -= 2;
     (void)desk.composed();
     const std::array<const uchar*, 2> pages = desk.pictures.behindPages();
     ASSERT_NE(pages[0], nullptr);
     ASSERT_NE(pages[1], nullptr);
     const std::int64_t layers = desk.pictures.layersDrawn();
-    const std::array<QPointF, 6> moves { QPointF(0, 3), QPointF(-9, 0), QPointF(14, -6), QPointF(-2, 11), QPointF(-30, -4),
-        QPointF(25, 25) };
+    // Within where it was at first: the pages need not grow.
+    const std::array<QPointF, 6> moves { QPointF(3, -2), QPointF(4, 0), QPointF(-5, 1), QPointF(6, -3), QPointF(-4, 2),
+        QPointF(2, -1) };
     for (std::size_t i = 0; i < moves.size(); ++i) {
-        desk.frame.anchor.headX += moves[i].x();
-        desk.frame.anchor.headTop += moves[i].y();
+        desk.frame.toy->foot += moves[i];
         const QImage composed = desk.composed();
         EXPECT_EQ(desk.pictures.layersDrawn(), layers + static_cast<std::int64_t>(i) + 1) << i;
         EXPECT_EQ(desk.pictures.behindPages(), pages) << i;
@@ -605,8 +625,8 @@ TEST_F(DeskPicturesTest, TracesLookAsDrawnDirectly)
     }
 }
 
-// A frame that draws new pieces and a bubble that moved hands them to the painting thread
-// together, once, and still looks as the frame drawn directly.
+// A frame that draws new pieces and a bubble that moved within a pixel hands them to the
+// painting thread together, once, and still looks as the frame drawn directly.
 TEST_F(DeskPicturesTest, NewPiecesAndALayerAreDrawnInOneHandOver)
 {
     look::loadPictures(EyeStyle::marmalade4);
@@ -618,7 +638,7 @@ TEST_F(DeskPicturesTest, NewPiecesAndALayerAreDrawnInOneHandOver)
     const std::int64_t layers = desk.pictures.layersDrawn();
     const std::int64_t drawn = desk.pictures.drawn();
     desk.pose("blink");
-    desk.frame.anchor.headTop += 3;
+    desk.frame.anchor.headTop += 2.5;
     const QImage composed = desk.composed();
     ASSERT_GT(desk.pictures.drawn(), drawn);
     ASSERT_EQ(desk.pictures.layersDrawn(), layers + 1);

@@ -48,6 +48,51 @@ TEST(SayingPainter, PlacesTheBubbleAboveTheHeadOrBelowTheFeet)
     EXPECT_EQ(SayingPainter::place(&gone, anchor), std::nullopt);
 }
 
+// A bubble's look is keyed apart from where it stands: moved with the pet it keeps its key,
+// and it changes with what it shows, its tail's place on the box, and where it sits.
+TEST(SayingPainter, KeysItsLookApartFromItsPlace)
+{
+    const BubbleAnchor anchor { .headX = 400, .headTop = 300, .feet = 420, .size = 120, .viewWidth = 1000 };
+    const Saying settled = line("🐟 🍓", 1.5);
+    const std::optional<SayingLook> look = SayingPainter::look(&settled, anchor);
+    ASSERT_TRUE(look);
+    EXPECT_EQ(look->at, SayingPainter::place(&settled, anchor)->box.topLeft());
+    BubbleAnchor moved = anchor;
+    moved.headX += 37.25;
+    moved.headTop -= 11.5;
+    moved.feet -= 11.5;
+    const std::optional<SayingLook> movedLook = SayingPainter::look(&settled, moved);
+    ASSERT_TRUE(movedLook);
+    EXPECT_EQ(movedLook->key, look->key);
+    EXPECT_EQ(movedLook->at, look->at + QPointF(37.25, -11.5));
+
+    struct Case {
+        const char* what;
+        Saying saying;
+        BubbleAnchor anchor;
+    };
+    BubbleAnchor atEdge = anchor;
+    atEdge.headX = 30;
+    BubbleAnchor nearTop = anchor;
+    nearTop.headTop = 40;
+    BubbleAnchor larger = anchor;
+    larger.size = 150;
+    const Case cases[] {
+        { "other glyphs", line("🐟 🧶", 1.5), anchor },
+        { "a glyph popping", line("🐟 🍓", 0.4), anchor },
+        { "fading", line("🐟 🍓", 3.5), anchor },
+        { "its tail off the middle at the view's edge", settled, atEdge },
+        { "below the feet", settled, nearTop },
+        { "a larger pet", settled, larger },
+    };
+    for (const Case& c : cases) {
+        const std::optional<SayingLook> other = SayingPainter::look(&c.saying, c.anchor);
+        ASSERT_TRUE(other) << c.what;
+        EXPECT_NE(other->key, look->key) << c.what;
+    }
+    EXPECT_EQ(SayingPainter::look(nullptr, anchor), std::nullopt);
+}
+
 TEST(SayingPainter, PaintsAPaperBoxWithItsTailTowardTheHead)
 {
     const BubbleAnchor anchor { .headX = 200, .headTop = 150, .feet = 250, .size = 120, .viewWidth = 400 };
