@@ -81,14 +81,15 @@ xcb_render_fixed_t fixed(double value)
     return static_cast<xcb_render_fixed_t>(std::lround(std::clamp(value, -largest, largest) * 65536.0));
 }
 
-// RENDER's transform takes a pixel of the picture laid on to the picture's own.
-xcb_render_transform_t renderTransform(const QTransform& t)
+// RENDER's transform takes a pixel of the picture laid on to the picture's own; its
+// entries row by row.
+X11RenderPictures::Transform renderTransform(const QTransform& t)
 {
     return { fixed(t.m11()), fixed(t.m21()), fixed(t.dx()), fixed(t.m12()), fixed(t.m22()), fixed(t.dy()), fixed(t.m13()),
         fixed(t.m23()), fixed(t.m33()) };
 }
 
-constexpr xcb_render_transform_t identity { 1 << 16, 0, 0, 0, 1 << 16, 0, 0, 0, 1 << 16 };
+constexpr X11RenderPictures::Transform identity { 1 << 16, 0, 0, 0, 1 << 16, 0, 0, 0, 1 << 16 };
 
 }
 
@@ -182,8 +183,26 @@ KeptPictures::Id X11RenderPictures::keep(const QImage& image)
 
 void X11RenderPictures::drop(Id id)
 {
-    if (id != none)
-        xcb_render_free_picture(m_connection, id);
+    if (id == none)
+        return;
+    xcb_render_free_picture(m_connection, id);
+    m_turns.erase(id);
+}
+
+void X11RenderPictures::turn(Id id, const Transform& transform)
+{
+    const auto found = m_turns.find(id);
+    const bool asItIs = transform == identity;
+    if (found == m_turns.end() ? asItIs : found->second == transform)
+        return;
+    const Transform& t = transform;
+    xcb_render_set_picture_transform(m_connection, id, { t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8] });
+    if (asItIs)
+        m_turns.erase(found);
+    else if (found != m_turns.end())
+        found->second = transform;
+    else
+        m_turns.emplace(id, transform);
 }
 
 void X11RenderPictures::compose(const QRect& box, std::span<const Laid> laid)
@@ -204,14 +223,11 @@ void X11RenderPictures::compose(const QRect& box, std::span<const Laid> laid)
         const QTransform toPicture = picture.turned ? picture.turn.inverted(&invertible) : QTransform();
         if (!invertible)
             continue;
-        if (picture.turned)
-            xcb_render_set_picture_transform(m_connection, picture.id, renderTransform(toPicture));
+        turn(picture.id, picture.turned ? renderTransform(toPicture) : identity);
         const QPoint from = picture.turned ? within.topLeft() : within.topLeft() - picture.pixels.topLeft();
         xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_OVER, picture.id, XCB_NONE, m_scratch, coordinate(from.x()),
             coordinate(from.y()), 0, 0, coordinate(to.x()), coordinate(to.y()), extent(within.width()),
             extent(within.height()));
-        if (picture.turned)
-            xcb_render_set_picture_transform(m_connection, picture.id, identity);
     }
     xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_SRC, m_scratch, XCB_NONE, m_windowPicture, 0, 0, 0, 0,
         coordinate(box.x()), coordinate(box.y()), extent(box.width()), extent(box.height()));

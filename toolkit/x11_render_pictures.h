@@ -4,9 +4,11 @@
 
 #include <QSize>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -34,6 +36,9 @@ public:
         std::vector<std::pair<std::uint32_t, std::uint32_t>> ofVisual;
     };
 
+    // A picture's transform as RENDER takes it: nine fixed-point entries, row by row.
+    using Transform = std::array<std::int32_t, 9>;
+
     struct Made;
     // `formatsAsked`: the request for the picture formats, sent, its reply not yet read.
     X11RenderPictures(const Made&, xcb_connection_t* connection, unsigned int formatsAsked);
@@ -54,6 +59,9 @@ private:
     const Formats& formats();
     // The scratch picture at least as large as `size`.
     void growScratch(QSize size);
+    // Gives the picture `transform` (from the window's pixels to its own) unless it has it:
+    // a picture laid turned frame after frame, or as it is, is told nothing again.
+    void turn(Id id, const Transform& transform);
     // Sends `image` into the pixmap `pixmap` of depth 32, in as many requests as it takes.
     void upload(const QImage& image, std::uint32_t pixmap);
 
@@ -71,6 +79,8 @@ private:
     // Rows of a picture whose lines are longer than its pixels, gathered for a request;
     // kept so that keeping a new piece allocates nothing once it has grown.
     std::vector<std::uint8_t> m_rows;
+    // The transforms pictures were given, for those not laid as they are.
+    std::unordered_map<Id, Transform> m_turns;
 };
 
 }

@@ -112,7 +112,8 @@ Apart apart(const QImage& a, const QImage& b, int slack)
 }
 
 // Turned, stretched and laid between pixels over a picture laid as it is, a picture looks on
-// the X server as the tests compose it, within a level or two of rounding.
+// the X server as the tests compose it, within a level or two of rounding; so does one laid
+// the same way again, or as it is between turns.
 TEST(X11RenderPicturesWindow, APictureLaidTurnedLooksAsTheTestsComposeIt)
 {
     if (QGuiApplication::platformName() != "xcb")
@@ -138,29 +139,35 @@ TEST(X11RenderPicturesWindow, APictureLaidTurnedLooksAsTheTestsComposeIt)
     struct Case {
         std::string name;
         QTransform turn;
+        bool turned = true;
     };
     const std::vector<Case> cases {
         { "between pixels", QTransform::fromTranslate(40.3, 20.7) },
         { "swayed", QTransform().rotate(0.5) * QTransform::fromTranslate(40.4, 20.3) },
+        { "as it is", QTransform::fromTranslate(44, 26), false },
         { "turned", QTransform().rotate(-23) * QTransform::fromTranslate(38.6, 35.2) },
         { "squashed", QTransform::fromScale(1.08, 0.93) * QTransform::fromTranslate(41.25, 22.5) },
         { "shrunk and turned", QTransform::fromScale(0.66, 0.66) * QTransform().rotate(12) * QTransform::fromTranslate(50.1, 30.9) },
     };
     const QRect box(QPoint(0, 0), windowSize);
     for (const Case& c : cases) {
-        const QRect pixels = c.turn.mapRect(QRectF(picture.rect())).toAlignedRect().adjusted(-1, -1, 1, 1);
-        const auto laid = [&](const KeptPictures::Id (&ids)[2]) {
-            return std::vector<KeptPictures::Laid> { { ids[0], QRect(QPoint(30, 30), under.size()) },
-                { ids[1], pixels, c.turn, true } };
-        };
-        server->compose(box, laid(onServer));
-        client.compose(box, laid(onClient));
-        const QImage shown = windowPixels(connection, window);
-        ASSERT_FALSE(shown.isNull()) << c.name;
-        // Rounding apart, the server and the client weigh the same pixels alike.
-        const Apart off = apart(shown, client.window(), 2);
-        EXPECT_LE(off.largest, 3) << c.name;
-        EXPECT_LE(off.beyond, 4) << c.name;
+        for (const int round : { 1, 2 }) {
+            const std::string name = c.name + " " + std::to_string(round);
+            const QRect pixels = c.turned ? c.turn.mapRect(QRectF(picture.rect())).toAlignedRect().adjusted(-1, -1, 1, 1)
+                                          : QRect(c.turn.map(QPoint(0, 0)), picture.size());
+            const auto laid = [&](const KeptPictures::Id (&ids)[2]) {
+                return std::vector<KeptPictures::Laid> { { ids[0], QRect(QPoint(30, 30), under.size()) },
+                    { ids[1], pixels, c.turned ? c.turn : QTransform(), c.turned } };
+            };
+            server->compose(box, laid(onServer));
+            client.compose(box, laid(onClient));
+            const QImage shown = windowPixels(connection, window);
+            ASSERT_FALSE(shown.isNull()) << name;
+            // Rounding apart, the server and the client weigh the same pixels alike.
+            const Apart off = apart(shown, client.window(), 2);
+            EXPECT_LE(off.largest, 3) << name;
+            EXPECT_LE(off.beyond, 4) << name;
+        }
     }
     xcb_destroy_window(connection, window);
     xcb_flush(connection);
