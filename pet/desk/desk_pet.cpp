@@ -1133,19 +1133,19 @@ QRectF DeskPet::traceArea() const
 void DeskPet::repaintArea(const RepaintGate::Decision& due)
 {
     const QRect view(QPoint(0, 0), m_stage.viewSize().toSize());
-    const auto paint = [&](const QRectF& area, bool faceAlone) {
+    const auto paint = [&](const QRectF& area, bool faceAlone, MoreAreas more) {
         ++m_repaints;
         m_faceAlonePaint = faceAlone;
-        emit repaintNeeded(area.toAlignedRect() & view);
+        emit repaintNeeded(area.toAlignedRect() & view, more);
     };
     m_wholePaint = false;
     // The face changed along with sprites elsewhere: the sprites' area is painted first, and
     // then the face alone, over what lies under it as that paint left it.
     if (due.face && !due.spriteArea.isEmpty() && !due.spriteArea.contains(due.faceArea)) {
-        paint(due.spriteArea, false);
-        paint(due.faceArea, true);
+        paint(due.spriteArea, false, MoreAreas::yes);
+        paint(due.faceArea, true, MoreAreas::no);
     } else {
-        paint(due.area, due.faceAlone());
+        paint(due.area, due.faceAlone(), MoreAreas::no);
     }
     m_wholePaint = true;
     m_faceAlonePaint = false;
@@ -1156,7 +1156,7 @@ void DeskPet::requestRepaint()
     ++m_repaints;
     const DeskSceneFrame frame = sceneFrame();
     const QRect area = coveringPixels(DeskScene::bounds(frame));
-    emit repaintNeeded(area | m_painted);
+    emit repaintNeeded(area | m_painted, MoreAreas::no);
     m_painted = area;
 }
 
@@ -1207,7 +1207,7 @@ void DeskPet::setViewSize(QSizeF size)
     // The whole view is painted, the pet wherever it stands now: the next repaint clears it
     // all again, so that a pet not yet in its place leaves no still copy behind.
     m_painted = QRect(QPoint(0, 0), size.toSize());
-    emit repaintNeeded(m_painted);
+    emit repaintNeeded(m_painted, MoreAreas::no);
 }
 
 void DeskPet::setRefreshHz(double hz)

@@ -59,6 +59,9 @@ class Sounds;
 class TemperStore;
 enum class ForgetChoices : std::uint8_t;
 
+// Whether the frame asks for another area to be painted right after this one.
+enum class MoreAreas : std::uint8_t { no, yes };
+
 namespace desk_sense {
 // Seconds between the desk's polls of the user's idle time.
 inline constexpr int periodS = 5;
@@ -180,8 +183,9 @@ public:
     [[nodiscard]] const ShooWalk& shoo() const { return m_shoo; }
 
 signals:
-    // This window area (points) must be painted again.
-    void repaintNeeded(const QRect& area);
+    // This window area (points) must be painted again; `more` tells whether the same frame
+    // asks for another right after.
+    void repaintNeeded(const QRect& area, MoreAreas more);
 
 private:
     // Start-up.

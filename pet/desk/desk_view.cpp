@@ -94,7 +94,7 @@ void DeskView::showPet(DeskPet* pet)
         update();
         return;
     }
-    connect(pet, &DeskPet::repaintNeeded, this, &DeskView::render);
+    connect(pet, &DeskPet::repaintNeeded, this, &DeskView::repaint);
     pet->setViewSize(QSizeF(stageSize()));
     tellDisplay();
     render(QRect(QPoint(0, 0), stageSize()));
@@ -172,6 +172,14 @@ ShownWindow* DeskView::shownWindow()
         update();
     }
     return m_window.get();
+}
+
+void DeskView::repaint(const QRect& area, MoreAreas more)
+{
+    // Composed, the pet is laid whole as it stands: the frame's last area shows all of it.
+    if (more == MoreAreas::yes && m_pictures)
+        return;
+    render(area);
 }
 
 void DeskView::render(const QRect& area)

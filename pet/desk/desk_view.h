@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,6 +19,7 @@
 namespace pemmo {
 
 class DeskPet;
+enum class MoreAreas : std::uint8_t;
 class DeskPictures;
 class PictureFrame;
 class ShownWindow;
@@ -76,6 +78,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The pet asks for `area` (stage points) to be painted again.
+    void repaint(const QRect& area, MoreAreas more);
     // Shows the pet as it is now; `area` (stage points) is what changed where the pixels are
     // painted on the client.
     void render(const QRect& area);

@@ -112,7 +112,8 @@ public:
         m_pet->roam().put(400, 300);
         // Each area is painted as it is asked for, while the pet tells what the paint is
         // for (the whole pet, sprites or the face alone), as the desk window paints it.
-        QObject::connect(m_pet.get(), &DeskPet::repaintNeeded, [this](const QRect& area) { paint(area); });
+        QObject::connect(m_pet.get(), &DeskPet::repaintNeeded,
+            [this](const QRect& area, MoreAreas more) { paint(area, more); });
     }
 
     void frame(std::int64_t stepUs)
@@ -141,9 +142,12 @@ public:
         return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
     }
 
-    void paint(const QRect& area)
+    void paint(const QRect& area, MoreAreas more)
     {
         ++m_paints;
+        // Composed, the pet is laid whole as it stands at the frame's last area.
+        if (m_shown == Shown::composed && more == MoreAreas::yes)
+            return;
         const double before = threadCpuUs();
         double pixels = 0;
         if (m_shown == Shown::composed) {
