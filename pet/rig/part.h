@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -96,6 +97,19 @@ struct PartSprite {
     // there. A picture's own pixels are smooth already.
     bool ofPaths = false;
 };
+
+// How far a limb's picture drawn at one bend may be turned for another (radians): while no
+// point of it lands more than half a device pixel from where it would be drawn, given the
+// device pixels a radian of turn misplaces it by, and while its light turns by a tenth of
+// a radian at most. The light falls across the body from about a radius and a third from
+// the limb's root and its tones change over nearly two radii, so that a tenth of a radian
+// shifts its shading by a few levels at most, at any size.
+[[nodiscard]] inline double limbBendSlack(double misplacedPx)
+{
+    constexpr double errorPx = 0.5;
+    constexpr double lightTurn = 0.1;
+    return misplacedPx > 0 ? std::min(errorPx / misplacedPx, lightTurn) : lightTurn;
+}
 
 // Folds the values a sprite's drawing depends on into its key.
 class SpriteKey {

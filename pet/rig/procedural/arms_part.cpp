@@ -29,11 +29,6 @@ constexpr double stallLength = 0.000001;
 
 // Body radii an arm's line and keyline reach beyond its shape, with their anti-aliasing.
 constexpr double lineReach = 0.1;
-// An arm's picture drawn at one swing is laid turned for another while that puts no point
-// of it further than this many device pixels from where it would be drawn, and turns its
-// light by at most this many radians, as a leg's does.
-constexpr double bendErrorPx = 0.5;
-constexpr double lightTurn = 0.1;
 // The shoulders' lift only moves an arm's picture, but the light stays where it is on the
 // body: the pictures are kept for each step of the lift that moves the light under them by
 // this many body radii, within the tenth of a radian a turn may take it round.
@@ -170,7 +165,7 @@ int ArmsPart::sprites(const PartContext& context, std::span<PartSprite, maxSprit
                                                : QRectF(-ofRight.right(), ofRight.top(), ofRight.width(), ofRight.height()),
             .key = key.value(),
             .bend = bendOf(limb.side, finiteOr(context.pose[limb.channel], 0.0)),
-            .bendSlack = misplaced > 0 ? std::min(bendErrorPx / misplaced, lightTurn) : lightTurn,
+            .bendSlack = limbBendSlack(misplaced),
             .unplaced = true,
             .ofPaths = true };
     }

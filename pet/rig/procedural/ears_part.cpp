@@ -26,12 +26,8 @@ constexpr std::array<Limb, 2> limbs { { { Side::left, Channel::earLeft }, { Side
 
 // Body radii an ear's line and keyline reach beyond its shape, with their anti-aliasing.
 constexpr double lineReach = 0.1;
-// An ear's picture drawn at one lean is laid turned for another while that puts no point of
-// it further than this many device pixels from where it would be drawn (its tip swings
-// about the base's middle exactly; the base's ends, which the body covers, turn with it),
-// and turns its light by at most this many radians, as a leg's does.
-constexpr double bendErrorPx = 0.5;
-constexpr double lightTurn = 0.1;
+// An ear's tip swings about the base's middle exactly; the base's ends, which the body
+// covers, turn with it.
 
 // Flopped further, the tip sank behind the skull and the ear read as folded.
 double leanOf(double raise)
@@ -143,7 +139,7 @@ int EarsPart::sprites(const PartContext& context, std::span<PartSprite, maxSprit
     // A turn by d misplaces the base's ends by half the base x d (a round ear's disc turns
     // true).
     const double misplaced = round ? 0.0 : halfBase * pixels;
-    const double slack = misplaced > 0 ? std::min(bendErrorPx / misplaced, lightTurn) : lightTurn;
+    const double slack = limbBendSlack(misplaced);
     const SpriteKey key = SpriteKey().add(r).add(static_cast<std::uint64_t>(round ? 1 : 0));
     for (std::size_t i = 0; i < limbs.size(); ++i) {
         const Limb& limb = limbs[i];

@@ -25,13 +25,6 @@ constexpr std::array<Limb, 2> limbs { { { Side::left, Channel::legLeft }, { Side
 
 // Body radii a leg's line and keyline reach beyond its shape, with their anti-aliasing.
 constexpr double lineReach = 0.1;
-// A leg's picture drawn at one swing is laid turned for another while that puts no point of
-// it further than this many device pixels from where it would be drawn, and turns its light
-// by at most this many radians: the light falls across the body from about a radius and a
-// third from the hip, and its tones change over nearly two radii, so that a tenth of a
-// radian shifts the leg's shading by a few levels at most, at any size.
-constexpr double bendErrorPx = 0.5;
-constexpr double lightTurn = 0.1;
 
 // A leg's swing as a turn about its hip (radians, clockwise on the screen), and back: a
 // swing turns the foot outward, to the left for the left leg.
@@ -118,7 +111,7 @@ int LegsPart::sprites(const PartContext& context, std::span<PartSprite, maxSprit
             .bounds = hanging,
             .key = key.value(),
             .bend = bendOf(limb.side, finiteOr(context.pose[limb.channel], 0.0)),
-            .bendSlack = misplaced > 0 ? std::min(bendErrorPx / misplaced, lightTurn) : 0.0,
+            .bendSlack = limbBendSlack(misplaced),
             .unplaced = true,
             .ofPaths = true };
     }

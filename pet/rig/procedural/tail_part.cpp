@@ -20,12 +20,7 @@ namespace {
 
 // Body radii a tail's line, keyline or rim reach beyond its shape, with their anti-aliasing.
 constexpr double lineReach = 0.1;
-// A tail's picture drawn at one wag is laid turned for another while that puts no point of
-// it further than this many device pixels from where it would be drawn (the turn about the
-// root is exact; the bow that grows with the wag is not), and turns its light by at most
-// this many radians, as a leg's does.
-constexpr double bendErrorPx = 0.5;
-constexpr double lightTurn = 0.1;
+// A tail's turn about its root is exact; the bow that grows with the wag is not.
 
 // The tip's centre `length` from the root, turned `turn` radians from the rest direction.
 QPointF tipAt(const TailSpec& spec, QPointF root, double length, double turn)
@@ -171,7 +166,7 @@ int TailPart::sprites(const PartContext& context, std::span<PartSprite, maxSprit
     // its bow point, bowGain x curl x the length x d at most.
     const double pixels = std::sqrt(std::abs(context.canvas.transform().determinant()));
     const double misplaced = 0.5 * bowGain * std::abs(spec->curl) * length * pixels;
-    const double slack = misplaced > 0 ? std::min(bendErrorPx / misplaced, lightTurn) : lightTurn;
+    const double slack = limbBendSlack(misplaced);
     SpriteKey key;
     key.add(r);
     // A tail held short of its wag, or past a unit of it, bows apart from its turn: its
