@@ -120,7 +120,7 @@ private:
         const auto path = parseDocumentPath(call.rest.empty() ? std::string_view() : std::string_view(call.rest).substr(1));
         if (!path || path->segments.empty())
             throw Refusal { 400, "not a valid document path" };
-        if (request.method == "GET")
+        if (request.method == "GET" || request.method == "HEAD")
             return path->isDocument() ? get(call.root, *path, caller) : list(call.root, *path, caller, request);
         if (request.method == "POST" && path->isCollection())
             return create(call.root, *path, caller, request);
@@ -410,7 +410,7 @@ Route documentRoutes(const ServerContext& context)
             const auto call = storeCallOf(head.path);
             if (!call)
                 return std::nullopt;
-            if (head.method == "GET")
+            if (head.method == "GET" || head.method == "HEAD")
                 return RoutePlan { Work::read, 0, true };
             if (head.method == "POST" && call->rest == ":commit")
                 return RoutePlan { Work::write, maxCommitBodyBytes, true };

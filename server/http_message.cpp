@@ -71,8 +71,10 @@ Response Response::json(int status, const nlohmann::ordered_json& body)
 
 Response Response::html(int status, std::string body)
 {
-    // No other site may show a page in a frame, to make its buttons be pressed unseen.
-    return { status, "text/html; charset=utf-8", std::move(body), { { "Content-Security-Policy", "frame-ancestors 'none'" } } };
+    // No other site may show a page in a frame, to make its buttons be pressed unseen;
+    // browsers that know no frame-ancestors heed X-Frame-Options.
+    return { status, "text/html; charset=utf-8", std::move(body),
+        { { "Content-Security-Policy", "frame-ancestors 'none'" }, { "X-Frame-Options", "DENY" } } };
 }
 
 Response Response::redirect(const std::string& location)

@@ -69,6 +69,38 @@ std::string lowerCase(std::string_view text)
     return out;
 }
 
+std::string_view trimmedOws(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The refusal of a body's transfer codings, if any (RFC 9112 6.1, 6.3): only a final
+// "chunked", applied once, says where a body ends, so anything else would let this server
+// and a proxy in front of it split the stream into different requests (400, and the
+// connection closes); a coding this server cannot undo before it is final is 501.
+std::optional<Response> refusedCodings(std::string_view field)
+{
+    std::vector<std::string> codings;
+    while (!field.empty()) {
+        const auto comma = field.find(',');
+        const auto element = trimmedOws(field.substr(0, std::min(comma, field.size())));
+        field = comma == std::string_view::npos ? std::string_view() : field.substr(comma + 1);
+        // A coding's parameters do not change which coding it is.
+        const auto name = trimmedOws(element.substr(0, std::min(element.find(';'), element.size())));
+        if (!name.empty())
+            codings.push_back(lowerCase(name));
+    }
+    const auto chunked = std::count(codings.begin(), codings.end(), "chunked");
+    if (codings.empty() || codings.back() != "chunked" || chunked > 1)
+        return errorResponse(400, "the request's body is framed by a final chunked coding only");
+    if (codings.size() > 1)
+        return errorResponse(501, "the request's body has a transfer coding this server does not undo");
+    return std::nullopt;
+}
+
 Request requestOf(const http::request<http::string_body>& message)
 {
     Request request;
@@ -373,6 +405,8 @@ public:
 private:
     void readNext()
     {
+        // A reply to a head that cannot be read owes nothing to the request before it.
+        m_head = {};
         m_parser.emplace();
         m_parser->header_limit(static_cast<std::uint32_t>(m_limits.maxHeaderBytes));
         // The body's limit is its route's, set once the head names the route.
@@ -443,6 +477,13 @@ private:
                 return;
             }
         }
+        if (const auto coding = message.find(http::field::transfer_encoding); coding != message.end()) {
+            if (auto refused = refusedCodings(coding->value())) {
+                m_lingerAfterReply = true;
+                send(std::move(*refused), false);
+                return;
+            }
+        }
         m_head = requestOf(message);
         m_head.fromLoopback = m_fromLoopback;
         m_head.clientAddress = m_served->proxies.clientOf(m_peer, m_head.header("x-forwarded-for"));
@@ -469,6 +510,26 @@ private:
         }
         m_parser->body_limit(m_choice.plan.maxBodyBytes);
         m_buffer.reserve(std::min<std::uint64_t>(length.value_or(bodyReadBytes), bodyReadBytes));
+        // A client that waits to be told to send its body (RFC 9110 10.1.1) is told now
+        // that the head is taken; one told nothing would wait a second or so first.
+        if (message.version() >= 11 && lowerCase(m_head.header("expect")) == "100-continue") {
+            auto goOn = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
+            timedOf(m_stream).expires_after(m_limits.writeTimeout);
+            http::async_write(m_stream, *goOn, [self = this->shared_from_this(), goOn](beast::error_code ec, std::size_t) {
+                if (ec) {
+                    self->close();
+                    return;
+                }
+                timedOf(self->m_stream).expires_after(self->m_limits.readTimeout);
+                self->readBody();
+            });
+            return;
+        }
+        readBody();
+    }
+
+    void readBody()
+    {
         http::async_read(m_stream, m_buffer, *m_parser,
             [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
     }
@@ -594,6 +655,9 @@ private:
         reply->body() = std::move(response.body);
         reply->keep_alive(keepAlive);
         reply->prepare_payload();
+        // The head a GET would have, its length included, and no body (RFC 9110 9.3.2).
+        if (m_head.method == "HEAD")
+            reply->body().clear();
         timedOf(m_stream).expires_after(m_limits.writeTimeout);
         http::async_write(m_stream, *reply,
             [self = this->shared_from_this(), reply, keepAlive](beast::error_code ec, std::size_t) {

@@ -309,6 +309,7 @@ TEST(BackendOnTheInternet, TheInvitePageAnswersOtherComputersAndOnlyItsOwnHostNa
     // No other site may frame the page, no browser guesses another type, and HTTPS is kept
     // to once the proxy says the visitor came over it.
     EXPECT_EQ(shown->get_header_value("Content-Security-Policy"), "frame-ancestors 'none'");
+    EXPECT_EQ(shown->get_header_value("X-Frame-Options"), "DENY");
     EXPECT_EQ(shown->get_header_value("X-Content-Type-Options"), "nosniff");
     EXPECT_EQ(shown->get_header_value("Strict-Transport-Security"), "");
     const auto overHttps = proxy.Get("/f/ABCDEF?k=abcdefghjkmn",

@@ -53,6 +53,11 @@ public:
                 return false;
         }
     }
+    // Sends more of the request; false when the connection is gone.
+    bool send(const std::string& text)
+    {
+        return m_fd >= 0 && ::send(m_fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+    }
     // Everything received so far: the head, then the chunks as sent.
     const std::string& received() const { return m_received; }
     bool isOpen() const { return m_fd >= 0; }
