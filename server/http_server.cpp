@@ -128,12 +128,14 @@ public:
     {
     }
 
-    // Counted among everyone's; nothing, taking nothing, past the ceiling.
-    std::shared_ptr<void> inAll(std::size_t amount)
+    // Counted among everyone's, under the ceiling less what is kept back; nothing,
+    // taking nothing, past it.
+    std::shared_ptr<void> inAll(std::size_t amount, std::size_t keptBack = 0)
     {
         {
             const std::lock_guard lock(m_mutex);
-            if (amount > m_maxInAll - m_inAll)
+            const std::size_t ceiling = m_maxInAll - std::min(keptBack, m_maxInAll);
+            if (m_inAll > ceiling || amount > ceiling - m_inAll)
                 return nullptr;
             m_inAll += amount;
         }
@@ -143,21 +145,44 @@ public:
     // Counted among the client's; nothing, taking nothing, past its ceiling.
     std::shared_ptr<void> forClient(const std::string& client, std::size_t amount)
     {
+        return forShares({ { client, m_maxPerClient } }, amount);
+    }
+
+    // One holder's share, and its ceiling.
+    struct Share {
+        std::string holder;
+        std::size_t max = 0;
+    };
+    // Counted among each holder's (a client, and the networks it lies in); nothing,
+    // taking nothing, past any of their ceilings.
+    std::shared_ptr<void> forShares(std::vector<Share> shares, std::size_t amount)
+    {
         {
             const std::lock_guard lock(m_mutex);
-            std::size_t& held = m_perClient[client];
-            if (amount > m_maxPerClient - held) {
-                if (held == 0)
-                    m_perClient.erase(client);
+            const bool fits = std::all_of(shares.begin(), shares.end(), [&](const Share& share) {
+                const auto found = m_perClient.find(share.holder);
+                const std::size_t held = found == m_perClient.end() ? 0 : found->second;
+                return held <= share.max && amount <= share.max - held;
+            });
+            if (!fits)
                 return nullptr;
-            }
-            held += amount;
+            for (const auto& share : shares)
+                m_perClient[share.holder] += amount;
         }
-        return heldUntilGone([client, amount](Tally& tally) {
-            const auto found = tally.m_perClient.find(client);
-            if (found != tally.m_perClient.end() && (found->second -= amount) == 0)
-                tally.m_perClient.erase(found);
+        return heldUntilGone([shares = std::move(shares), amount](Tally& tally) {
+            for (const auto& share : shares) {
+                const auto found = tally.m_perClient.find(share.holder);
+                if (found != tally.m_perClient.end() && (found->second -= amount) == 0)
+                    tally.m_perClient.erase(found);
+            }
         });
+    }
+
+    [[nodiscard]] std::size_t heldBy(const std::string& holder)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_perClient.find(holder);
+        return found == m_perClient.end() ? 0 : found->second;
     }
 
 private:
@@ -194,6 +219,17 @@ struct Served {
     const TrustedProxies& proxies;
     std::shared_ptr<Tally> connections;
     std::shared_ptr<Tally> bodyBytes;
+
+    // A connection charged to the client, and to the wider networks it lies in; nothing
+    // when any of them holds its share.
+    [[nodiscard]] std::shared_ptr<void> connectionFor(const std::string& client) const
+    {
+        std::vector<Tally::Share> shares { { client, limits.maxPerClient } };
+        const auto networks = widerNetworksOf(client);
+        for (std::size_t i = 0; i < networks.size(); ++i)
+            shares.push_back({ networks[i], i == 0 ? limits.maxPer56 : limits.maxPer48 });
+        return connections->forShares(std::move(shares), 1);
+    }
 };
 
 // A reply that never ends, once its head is out: texts go out as HTTP chunks, in order,
@@ -423,7 +459,7 @@ private:
     {
         if (client == m_hold.chargedTo)
             return true;
-        auto charge = m_served->connections->forClient(client, 1);
+        auto charge = m_served->connectionFor(client);
         if (!charge)
             return false;
         m_hold.charge = std::move(charge);
@@ -768,13 +804,17 @@ private:
         if (ec)
             return;
         ConnectionHold hold;
-        hold.place = m_served->connections->inAll(1);
-        if (!hold.place)
-            return;
+        const ConnectionLimits& limits = m_served->limits;
         if (!m_served->proxies.isProxy(peer.address())) {
             hold.chargedTo = clientKey(peer.address());
-            hold.charge = m_served->connections->forClient(hold.chargedTo, 1);
+            const bool isNewcomer = m_served->connections->heldBy(hold.chargedTo) < limits.newcomerHolds;
+            hold.place = m_served->connections->inAll(1, isNewcomer ? 0 : limits.keptForNewcomers());
+            hold.charge = hold.place ? m_served->connectionFor(hold.chargedTo) : nullptr;
             if (!hold.charge)
+                return;
+        } else {
+            hold.place = m_served->connections->inAll(1);
+            if (!hold.place)
                 return;
         }
         if (!m_tls) {

@@ -21,9 +21,18 @@ struct ConnectionLimits {
     // Connections one client (see trusted_proxies.h) may hold at once, push streams
     // included, so no one client can take every descriptor: more from it are refused.
     std::size_t maxPerClient = 256;
+    // Connections of all the /64s of one IPv6 /56, and of one /48, together: a host with
+    // a routed prefix gets no more by spreading over its /64s.
+    std::size_t maxPer56 = 1024;
+    std::size_t maxPer48 = 2048;
     // Connections of everyone together: past it new ones are closed as they come, so the
     // process keeps descriptors and memory for what it holds.
     std::size_t maxOpen = 100'000;
+    // The last eighth of those connections go only to clients that hold fewer than a few,
+    // so clients not seen yet still come in while others hold all the rest.
+    std::size_t newcomerHolds = 4;
+
+    [[nodiscard]] std::size_t keptForNewcomers() const { return maxOpen / 8; }
     // Bytes of request bodies in flight (promised by their heads, read, and held until
     // answered) of one client, and of everyone: past them a request is refused from its
     // head, 429 for the client, 503 for everyone, so bodies cannot take the memory.

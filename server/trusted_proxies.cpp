@@ -23,6 +23,13 @@ std::string withoutPort(const std::string& named)
     return colon != std::string::npos && named.find(':', colon + 1) == std::string::npos ? named.substr(0, colon) : named;
 }
 
+// "2001:db8::/48" for a prefix length that is a whole number of bytes.
+std::string networkKey(boost::asio::ip::address_v6::bytes_type bytes, int prefixBits)
+{
+    std::fill(bytes.begin() + prefixBits / 8, bytes.end(), 0);
+    return boost::asio::ip::address_v6(bytes).to_string() + "/" + std::to_string(prefixBits);
+}
+
 }
 
 std::string clientKey(const boost::asio::ip::address& address)
@@ -32,9 +39,19 @@ std::string clientKey(const boost::asio::ip::address& address)
     const auto v6 = address.to_v6();
     if (v6.is_v4_mapped())
         return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, v6).to_string();
-    auto bytes = v6.to_bytes();
-    std::fill(bytes.begin() + 8, bytes.end(), 0);
-    return boost::asio::ip::address_v6(bytes).to_string() + "/64";
+    return networkKey(v6.to_bytes(), 64);
+}
+
+std::vector<std::string> widerNetworksOf(const std::string& client)
+{
+    constexpr std::string_view suffix = "/64";
+    if (client.size() <= suffix.size() || client.compare(client.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return {};
+    boost::system::error_code ec;
+    const auto address = boost::asio::ip::make_address_v6(client.substr(0, client.size() - suffix.size()), ec);
+    if (ec)
+        return {};
+    return { networkKey(address.to_bytes(), 56), networkKey(address.to_bytes(), 48) };
 }
 
 TrustedProxies::TrustedProxies(std::vector<boost::asio::ip::address> proxies)

@@ -24,5 +24,8 @@ private:
 
 // "2001:db8:1:2::/64" for an IPv6 address, the address itself for IPv4.
 [[nodiscard]] std::string clientKey(const boost::asio::ip::address& address);
+// The wider networks an IPv6 client's /64 lies in, which one home or site may be routed
+// whole: its /56 and its /48 ("2001:db8:1::/56", "2001:db8::/48"); none for other clients.
+[[nodiscard]] std::vector<std::string> widerNetworksOf(const std::string& client);
 
 }

@@ -264,6 +264,65 @@ TEST(ServerBehindAProxy, ChargesConnectionsToTheClientsItNames)
     }
 }
 
+TEST(ServerBehindAProxy, ChargesConnectionsToTheWiderNetworksOfIPv6Clients)
+{
+    allowManyDescriptors();
+    PemmoServer server({}, {}, { "--dev-sign-in", "--trusted-proxy", "127.0.0.1" });
+    ASSERT_TRUE(server.isRunning()) << server.errors();
+    // An address in /64 number `net` of /56 number `site` of one host's routed /48.
+    const auto inSite = [](int site, int net) {
+        char group[8];
+        std::snprintf(group, sizeof group, "%x", site * 256 + net);
+        return "2001:db8:0:" + std::string(group) + "::1";
+    };
+    struct Case {
+        const char* what;
+        std::string then;
+        const char* answer;
+    };
+    // The host fills four /64s of one /56, then four of another, each /64 to its share.
+    const struct {
+        int site;
+        std::vector<Case> cases;
+    } holdings[] = {
+        { 1, { { "a fifth /64 of the full /56", inSite(1, 4), "HTTP/1.1 429" },
+                 { "a /64 of another /56", inSite(2, 9), "HTTP/1.1 404" } } },
+        { 2, { { "a /64 of a third /56 of the full /48", inSite(3, 0), "HTTP/1.1 429" },
+                 { "an address of another /48", "2001:db8:1::1", "HTTP/1.1 404" } } },
+    };
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (const auto& holding : holdings) {
+        for (int net = 0; net < 4; ++net) {
+            auto full = holdThroughProxy(server.port(), 256, [&](int) { return inSite(holding.site, net); });
+            for (auto& connection : full) {
+                ASSERT_TRUE(connection->waitFor("HTTP/1.1 404")) << inSite(holding.site, net) << ": " << connection->received();
+                held.push_back(std::move(connection));
+            }
+        }
+        for (const auto& c : holding.cases) {
+            RawConnection next(server.port(), proxiedGet(c.then));
+            EXPECT_TRUE(next.waitFor(c.answer)) << c.what << ": " << next.received();
+        }
+    }
+}
+
+TEST(ServerLimitsOfDescriptors, ClientsNotSeenYetStillComeInWhenOthersHoldTheRest)
+{
+    allowManyDescriptors();
+    // Room for about 500 connections, far fewer than the three clients below would hold.
+    PemmoServer server({}, {}, { "--dev-sign-in" }, 600);
+    ASSERT_TRUE(server.isRunning()) << server.errors();
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (const char* from : { "127.0.0.2", "127.0.0.3", "127.0.0.4" }) {
+        for (int i = 0; i < 256; ++i)
+            idle.push_back(std::make_unique<RawConnection>(server.port(), "", from));
+    }
+    EXPECT_TRUE(idle.back()->closedByPeer(5'000)) << "the connections past the server's room are still open";
+    // Connections are taken in the order they came, so this one comes after all the rest.
+    RawConnection newcomer(server.port(), "GET /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "127.0.0.5");
+    EXPECT_TRUE(newcomer.waitFor("HTTP/1.1 404")) << "a client not seen before is refused: " << newcomer.received();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ServerLimits, testing::Values(Backend::sqlite, Backend::postgres), backendName);
 
 TEST(ServerOnPostgres, ServesAgainAfterPostgresRestartsWithoutARestartOfItsOwn)

@@ -1,5 +1,7 @@
 #include "tests/support/pemmo_server.h"
 
+#include <sys/resource.h>
+
 #include "tests/build_paths.h"
 #include "tests/support/openid_provider_process.h"
 
@@ -177,7 +179,8 @@ std::string PostgresCluster::newDatabase()
     return conninfo(name);
 }
 
-PemmoServer::PemmoServer(const std::string& database, const QString& dataFolder, const QStringList& arguments)
+PemmoServer::PemmoServer(const std::string& database, const QString& dataFolder, const QStringList& arguments,
+    int descriptorLimit)
     : m_dataFolder(dataFolder.isEmpty() ? m_data.filePath("data") : dataFolder)
     , m_database(database)
     , m_process(std::make_unique<QProcess>())
@@ -187,6 +190,12 @@ PemmoServer::PemmoServer(const std::string& database, const QString& dataFolder,
     if (!database.empty())
         environment.insert("PEMMO_SERVER_DATABASE", QString::fromStdString(database));
     m_process->setProcessEnvironment(environment);
+    if (descriptorLimit > 0) {
+        m_process->setChildProcessModifier([descriptorLimit] {
+            const rlimit limit { rlim_t(descriptorLimit), rlim_t(descriptorLimit) };
+            (void)setrlimit(RLIMIT_NOFILE, &limit);
+        });
+    }
     if (const auto given = arguments.indexOf("--public-url"); given >= 0 && given + 1 < arguments.size())
         m_publicUrl = QUrl(arguments.at(given + 1));
     m_process->start(PEMMO_SERVER_PROGRAM,

@@ -45,9 +45,10 @@ private:
 // holds the key that signs their tokens); the first one started makes the key.
 class PemmoServer {
 public:
-    // With `arguments` given, they replace the development sign-in that tests use.
+    // With `arguments` given, they replace the development sign-in that tests use. With
+    // `descriptorLimit`, the server may open no more descriptors than that.
     explicit PemmoServer(const std::string& database = {}, const QString& dataFolder = {},
-        const QStringList& arguments = { "--dev-sign-in" });
+        const QStringList& arguments = { "--dev-sign-in" }, int descriptorLimit = 0);
     ~PemmoServer();
     PemmoServer(const PemmoServer&) = delete;
     PemmoServer& operator=(const PemmoServer&) = delete;
