@@ -4,6 +4,7 @@
 #include "server/documents.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 namespace pemmo::server {
@@ -35,8 +36,10 @@ bool isWholeNumber(const nlohmann::ordered_json& value, std::int64_t low, std::i
     const auto number = value.find("integerValue");
     if (number == value.end() || !number->is_string())
         return false;
-    const std::int64_t n = std::stoll(number->get<std::string>());
-    return n >= low && n <= high;
+    const auto& digits = number->get_ref<const std::string&>();
+    std::int64_t n = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    return error == std::errc() && end == digits.data() + digits.size() && n >= low && n <= high;
 }
 
 // A note as the program writes it: known fields of the right kinds and sizes, nothing else.

@@ -121,7 +121,7 @@ private:
         if (!path || path->segments.empty())
             throw Refusal { 400, "not a valid document path" };
         if (request.method == "GET" || request.method == "HEAD")
-            return path->isDocument() ? get(call.root, *path, caller) : list(call.root, *path, caller, request);
+            return path->isDocument() ? get(call.root, *path, caller, request) : list(call.root, *path, caller, request);
         if (request.method == "POST" && path->isCollection())
             return create(call.root, *path, caller, request);
         if (request.method == "PATCH" && path->isDocument())
@@ -160,11 +160,29 @@ private:
         return document ? ordered_json::parse(document->fields) : ordered_json::object();
     }
 
-    Response get(const std::string& root, const DocumentPath& path, const std::string& caller) const
+    // A friend code names its owner to whoever looks it up: lookups of codes that are not
+    // the caller's own are limited per user and per address, so the codes in use cannot
+    // be listed by trying them all.
+    void checkCodeLookup(const DocumentPath& path, const std::optional<StoredDocument>& document,
+        const std::string& caller, const Request& request) const
+    {
+        const auto& segments = path.segments;
+        if (segments.size() != 2 || segments[0] != "codes")
+            return;
+        if (document && stringField(fieldsOf(document), "uid") == caller)
+            return;
+        const std::int64_t nowMs = m_context.nowMs();
+        if (!m_context.limits.take(caller, Limited::codeLookup, nowMs)
+            || !m_context.limits.take(request.clientAddress, Limited::codeLookupAddress, nowMs))
+            throw Refusal { 429, "too many friend codes looked up; try again in a while" };
+    }
+
+    Response get(const std::string& root, const DocumentPath& path, const std::string& caller, const Request& request) const
     {
         return m_context.database.read([&](SqlConnection& sql) {
             const auto document = tables::document(sql, path.text());
             check(caller, Access::get, path, ordered_json::object(), fieldsOf(document), sql);
+            checkCodeLookup(path, document, caller, request);
             if (!document)
                 throw Refusal { 404, "no document at " + path.text() };
             return Response::json(200, documentJson(root, *document));
@@ -224,9 +242,9 @@ private:
         if (request.query.count("documentId") && !isValidId(wanted))
             throw Refusal { 400, "not a valid document id" };
         const DocumentPath path = collection.child(wanted.empty() ? newDocumentId() : wanted);
-        const std::int64_t nowUs = m_context.nowMs() * 1000;
         return m_context.database.write([&](SqlConnection& sql) {
             sql.lockKeys({ path.text() });
+            const std::int64_t nowUs = m_context.nowMs() * 1000;
             const auto existing = tables::document(sql, path.text());
             // Judged as the create it asks for, so a taken id reads 409 to anyone who could make it.
             check(caller, Access::create, path, fields, ordered_json::object(), sql);
@@ -258,7 +276,8 @@ private:
         return out;
     }
 
-    // Writes one document inside the caller's transaction; the access rules see the result.
+    // Writes one document inside the caller's transaction, which holds its key's lock;
+    // the access rules see the result.
     StoredDocument put(SqlConnection& sql, const DocumentPath& path, const ordered_json& fields,
         const std::vector<std::string>& mask, const Precondition& precondition, const std::string& caller,
         std::int64_t nowUs) const
@@ -273,7 +292,10 @@ private:
         check(caller, existing ? Access::update : Access::create, path, after, old, sql);
         if (!existing)
             checkInboxRoom(sql, path, caller);
-        StoredDocument document { path.text(), after.dump(), existing ? existing->createdUs : nowUs, nowUs };
+        // Each write of a document is later than the one before, even within one tick of
+        // the clock or when the clock steps back, so an update time names one version.
+        const std::int64_t atUs = existing ? std::max(nowUs, existing->updatedUs + 1) : nowUs;
+        StoredDocument document { path.text(), after.dump(), existing ? existing->createdUs : atUs, atUs };
         if (document.fields.size() > maxDocumentBytes)
             throw Refusal { 400, "the document is larger than 1 MiB" };
         tables::putDocument(sql, document, path.parentText());
@@ -294,9 +316,9 @@ private:
         }
         if (request.query.count("currentDocument.updateTime"))
             precondition.updateTime = request.queryValue("currentDocument.updateTime");
-        const std::int64_t nowUs = m_context.nowMs() * 1000;
         return m_context.database.write([&](SqlConnection& sql) {
             sql.lockKeys({ path.text() });
+            const std::int64_t nowUs = m_context.nowMs() * 1000;
             return Response::json(200, documentJson(root, put(sql, path, fields, mask, precondition, caller, nowUs)));
         });
     }
@@ -382,18 +404,20 @@ private:
     Response commit(const std::string& root, const json& body, const std::string& caller) const
     {
         const auto writes = commitWrites(root, body);
-        const std::int64_t nowUs = m_context.nowMs() * 1000;
         return m_context.database.write([&](SqlConnection& sql) {
             std::vector<std::string> keys;
             for (const auto& write : writes)
                 keys.push_back(write.path.text());
             sql.lockKeys(keys);
+            const std::int64_t nowUs = m_context.nowMs() * 1000;
+            std::int64_t commitUs = nowUs;
             ordered_json results = ordered_json::array();
             for (const auto& write : writes) {
-                put(sql, write.path, write.fields, write.mask, write.precondition, caller, nowUs);
-                results.push_back({ { "updateTime", rfc3339(nowUs) } });
+                const std::int64_t atUs = put(sql, write.path, write.fields, write.mask, write.precondition, caller, nowUs).updatedUs;
+                commitUs = std::max(commitUs, atUs);
+                results.push_back({ { "updateTime", rfc3339(atUs) } });
             }
-            return Response::json(200, { { "writeResults", results }, { "commitTime", rfc3339(nowUs) } });
+            return Response::json(200, { { "writeResults", results }, { "commitTime", rfc3339(commitUs) } });
         });
     }
 

@@ -5,6 +5,7 @@
 #include "server/token_signer.h"
 
 #include <ctime>
+#include <limits>
 #include <regex>
 
 namespace pemmo::server {
@@ -68,7 +69,10 @@ std::optional<nlohmann::ordered_json> cleanValue(const nlohmann::ordered_json& v
     if (kind == "stringValue" && content.is_string())
         return nlohmann::ordered_json { { "stringValue", content.get<std::string>() } };
     if (kind == "integerValue") {
-        if (content.is_number_integer())
+        // A whole number is 64 bits signed wherever it is read; a larger one is not taken.
+        const bool fits = !content.is_number_unsigned()
+            || content.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<std::int64_t>::max());
+        if (content.is_number_integer() && fits)
             return nlohmann::ordered_json { { "integerValue", content.dump() } };
         if (content.is_string() && isDecimalInteger(content.get<std::string>()))
             return nlohmann::ordered_json { { "integerValue", content.get<std::string>() } };

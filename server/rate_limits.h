@@ -21,6 +21,8 @@ enum class Limited {
     signInStart,
     signInReturn,
     newcomerNote,
+    codeLookup,
+    codeLookupAddress,
     count
 };
 
@@ -43,6 +45,8 @@ inline constexpr std::array<RateLimit, static_cast<std::size_t>(Limited::count)>
     { 20, 600'000 },     // signInStart: sign-ins handed to the provider from one address
     { 20, 600'000 },     // signInReturn: browsers back from the provider to one address
     { 20, 3'600'000 },   // newcomerNote: notes into one inbox from strangers' accounts made today
+    { 30, 3'600'000 },   // codeLookup: friend codes not one's own looked up by one user
+    { 60, 3'600'000 },   // codeLookupAddress: the same from one address, whoever asks
 } };
 
 // Token buckets per caller and kind of ask, in this process's memory. With several

@@ -45,6 +45,8 @@ TEST_P(AccessRules, AllowAndRefuseAsTheRulesSay)
         // the inbox: a hello from anyone, other notes only from a friend, always from oneself
         { Who::carol, "POST", "users/" + b + "/inbox", note(c, "hello"), 200 },
         { Who::carol, "POST", "users/" + b + "/inbox", note(c, "wave"), 403 },
+        { Who::carol, "POST", "users/" + b + "/inbox",
+            fieldsBody({ { "from", text(c) }, { "kind", text("hello") }, { "at", { { "integerValue", UINT64_MAX } } } }), 400 },
         { Who::alice, "POST", "users/" + b + "/inbox", note(a, "wave"), 200 },
         { Who::alice, "POST", "users/" + b + "/inbox", note(c, "hello"), 403 },
         { Who::alice, "POST", "users/" + b + "/inbox", fieldsBody({ { "kind", text("hello") } }), 403 },

@@ -127,6 +127,7 @@ TEST_P(DocumentStore, RefusesBadInputAndChangesNothing)
         { "two kinds in one value", "PATCH", root + doc, R"({"fields":{"platform":{"stringValue":"a","integerValue":"1"}}})" },
         { "integer that is not one", "PATCH", root + doc, R"({"fields":{"n":{"integerValue":"12x"}}})" },
         { "integer out of range", "PATCH", root + doc, R"({"fields":{"n":{"integerValue":"99999999999999999999"}}})" },
+        { "integer number past 64 bits", "PATCH", root + doc, R"({"fields":{"n":{"integerValue":18446744073709551615}}})" },
         { "timestamp that is not one", "PATCH", root + doc, R"({"fields":{"t":{"timestampValue":"yesterday"}}})" },
         { "a day its month lacks", "PATCH", root + doc, R"({"fields":{"t":{"timestampValue":"2026-02-31T00:00:00Z"}}})" },
         { "29 February of a common year", "PATCH", root + doc, R"({"fields":{"t":{"timestampValue":"2025-02-29T00:00:00Z"}}})" },
@@ -195,6 +196,58 @@ TEST_P(DocumentStore, KeepsPreconditionsAndTurnsPages)
             break;
     }
     EXPECT_EQ(names, (std::vector<std::string> { "a", "b", "c", "d", "e" }));
+}
+
+TEST_P(DocumentStore, EachWriteOfADocumentIsLaterThanTheOneBefore)
+{
+    StoreClient store = client(m_account);
+    const std::string doc = m_base + "/devices/d";
+    const auto update = [&](const std::string& platform) {
+        return json { { "update", { { "name", StoreClient::name(doc) }, { "fields", { { "platform", text(platform) } } } } } };
+    };
+    // Three writes of one document in one commit, within one tick of the clock.
+    const auto committed = store.commit(json::array({ update("a"), update("b"), update("c") }));
+    ASSERT_EQ(committed.status, 200) << committed.body.dump();
+    const auto& results = committed.body["writeResults"];
+    std::vector<std::string> times;
+    for (const auto& result : results)
+        times.push_back(result["updateTime"]);
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_LT(times[0], times[1]);
+    EXPECT_LT(times[1], times[2]);
+    EXPECT_EQ(committed.body["commitTime"], times[2]);
+    EXPECT_EQ(store.get(doc).body["updateTime"], times[2]);
+    // A write that saw the second version does not overwrite the third.
+    auto stale = update("d");
+    stale["currentDocument"] = { { "updateTime", times[1] } };
+    EXPECT_EQ(store.commit(json::array({ stale })).status, 400);
+    EXPECT_EQ(store.get(doc).body["fields"]["platform"], text("c"));
+
+    // Writes as fast as one client sends them, most within the same millisecond.
+    for (int i = 0; i < 20; ++i) {
+        const auto written = store.patch(doc, fieldsBody({ { "n", text(std::to_string(i)) } }));
+        ASSERT_EQ(written.status, 200);
+        EXPECT_LT(times.back(), written.body["updateTime"].get<std::string>()) << "write " << i;
+        times.push_back(written.body["updateTime"]);
+    }
+}
+
+TEST_P(DocumentStore, LookupsOfOthersFriendCodesAreLimitedPerUserAndAddress)
+{
+    ASSERT_EQ(client(m_account).post("codes?documentId=DANA22", fieldsBody({ { "uid", text(m_account.uid) } })).status, 200);
+    const auto lookUp = [&](const ServerAccount& who, const std::string& code) { return client(who).get("codes/" + code).status; };
+    // A user's own code is looked up as often as it likes.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(lookUp(m_account, "DANA22"), 200) << i;
+    // Others' codes, found or not, 30 an hour for a user and 60 for an address.
+    const auto eve = signIn("eve@example.test");
+    for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(lookUp(eve, i % 2 ? "DANA22" : "ZZZZ" + std::to_string(10 + i)), i % 2 ? 200 : 404) << i;
+    EXPECT_EQ(lookUp(eve, "DANA22"), 429) << "the user past its limit";
+    const auto fay = signIn("fay@example.test");
+    for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(lookUp(fay, "DANA22"), 200) << i;
+    EXPECT_EQ(lookUp(signIn("gus@example.test"), "DANA22"), 429) << "another user of an address past its limit";
 }
 
 TEST_P(DocumentStore, TheDatabaseFileIsTheServersAlone)
