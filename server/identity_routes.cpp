@@ -166,7 +166,7 @@ class IdentityService {
 public:
     explicit IdentityService(const ServerContext& context)
         : m_context(context)
-        , m_refreshTokens(context.signer.derivedKey("refresh successors"))
+        , m_refreshTokens(context.signer.derivedKey("refresh successors"), context.refreshGraceMs)
     {
         if (context.openId)
             m_openId.emplace(context, *context.openId);
@@ -399,7 +399,7 @@ private:
     {
         const std::string token = formValue(parseForm(request.body), "token").value_or("");
         if (!token.empty())
-            m_context.database.write([&](SqlConnection& sql) { refresh::RefreshTokens::revokeFamilyOf(sql, token); });
+            m_context.database.write([&](SqlConnection& sql) { m_refreshTokens.revokeFamilyOf(sql, token); });
         return Response::json(200, ordered_json::object());
     }
 

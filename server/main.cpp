@@ -64,6 +64,9 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
     "  --tls-cert FILE      serve HTTPS with this certificate chain (PEM)...\n"
     "  --tls-key FILE       ...and this private key (PEM); both are read again on SIGHUP,\n"
     "                       and connections already open keep the ones they began with\n"
+    "  --refresh-grace-ms MS  how long a retired refresh token still gets the successor\n"
+    "                       it had once that successor was used (30000); one whose\n"
+    "                       successor was never used gets it again at any time\n"
     "  --help, -h           this text\n"
     "  --version            the version\n"
     "\n"
@@ -222,7 +225,8 @@ int run(const ServerOptions& options, const std::string& marksToken)
         openId = std::make_unique<OpenIdProvider>(
             OpenIdSettings { options.openIdIssuer, options.openIdClientId, openIdSecret(options) }, fetchOverNetwork,
             systemNowMs);
-    const ServerContext context { database, signer, systemNowMs, hub, limits, marksToken, origin, devSignIn, openId.get() };
+    const ServerContext context { database, signer, systemNowMs, hub, limits, marksToken, origin, devSignIn, openId.get(),
+        options.refreshGraceMs };
 
     Router router;
     router.setCallerCheck([&context](const Request& request) { return callerOf(context, request); });

@@ -3,27 +3,25 @@
 #include "server/sql_connection.h"
 #include "server/token_signer.h"
 
+#include <openssl/crypto.h>
+
 namespace pemmo::server::refresh {
 
 namespace {
+
+// A seal of 128 bits: a guess at one is as hopeless as a guess at the secret.
+constexpr std::size_t sealBytes = 16;
 
 std::int64_t number(const std::optional<std::string>& text)
 {
     return text ? std::stoll(*text) : 0;
 }
 
-// The family a token names; "" for tokens of servers before families were named in them.
-std::string familyNamedIn(const std::string& token)
-{
-    const auto dot = token.find('.');
-    return dot == std::string::npos ? std::string() : token.substr(0, dot);
-}
-
 void insert(SqlConnection& sql, const std::string& token, const std::string& uid, const std::string& family,
     std::int64_t nowMs)
 {
     sql.exec(expireStatement, { nowMs - idleLimitMs });
-    // Already there when the grace answers a token with the successor it had.
+    // Already there when a retired token is answered with the successor it had.
     sql.exec("INSERT INTO refresh_grants (token_hash, uid, family, last_used_ms, retired_ms) VALUES ($1, $2, $3, $4, NULL)"
              " ON CONFLICT (token_hash) DO NOTHING",
         { sha256Hex(token), uid, family, nowMs });
@@ -34,63 +32,98 @@ std::int64_t revoke(SqlConnection& sql, const std::string& family)
     return sql.exec("DELETE FROM refresh_grants WHERE family = $1", { family });
 }
 
+// A token handed out and never presented since: its program may never have had it.
+bool isUnused(SqlConnection& sql, const std::string& token)
+{
+    const auto rows = sql.query("SELECT retired_ms FROM refresh_grants WHERE token_hash = $1", { sha256Hex(token) });
+    return !rows.empty() && !rows.front().at(0);
 }
 
-RefreshTokens::RefreshTokens(std::string successorKey)
-    : m_successorKey(std::move(successorKey))
+bool sameText(const std::string& a, const std::string& b)
 {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}
+
+RefreshTokens::RefreshTokens(std::string successorKey, std::int64_t reuseGraceMs)
+    : m_successorKey(std::move(successorKey))
+    , m_sealKey(hmacSha256(m_successorKey, "refresh token seals"))
+    , m_reuseGraceMs(reuseGraceMs)
+{
+}
+
+std::string RefreshTokens::sealed(const std::string& family, const std::string& secret) const
+{
+    const std::string named = family + "." + secret;
+    return named + "." + base64Url(hmacSha256(m_sealKey, named).substr(0, sealBytes));
 }
 
 std::string RefreshTokens::successorOf(const std::string& family, const std::string& token) const
 {
-    return family + "." + base64Url(hmacSha256(m_successorKey, token));
+    return sealed(family, base64Url(hmacSha256(m_successorKey, token)));
+}
+
+std::optional<std::string> RefreshTokens::familyOf(SqlConnection& sql, const std::string& token) const
+{
+    const auto known = sql.query("SELECT family FROM refresh_grants WHERE token_hash = $1", { sha256Hex(token) });
+    if (!known.empty())
+        return known.front().at(0);
+    // Tokens of servers before seals are known by their rows alone.
+    const auto firstDot = token.find('.');
+    const auto lastDot = token.rfind('.');
+    if (firstDot == std::string::npos || firstDot == 0 || lastDot == firstDot || lastDot + 1 == token.size())
+        return std::nullopt;
+    const std::string family = token.substr(0, firstDot);
+    if (!sameText(sealed(family, token.substr(firstDot + 1, lastDot - firstDot - 1)), token))
+        return std::nullopt;
+    return family;
 }
 
 std::string RefreshTokens::issue(SqlConnection& sql, const std::string& uid, std::int64_t nowMs) const
 {
     const std::string family = randomToken(16);
-    const std::string token = family + "." + randomToken(32);
+    const std::string token = sealed(family, randomToken(32));
     insert(sql, token, uid, family, nowMs);
     return token;
 }
 
 Rotation RefreshTokens::rotate(SqlConnection& sql, const std::string& token, std::int64_t nowMs) const
 {
-    const std::string hash = sha256Hex(token);
-    const auto known = sql.query("SELECT family FROM refresh_grants WHERE token_hash = $1", { hash });
-    const std::string family = known.empty() ? familyNamedIn(token) : known.front().at(0).value_or("");
-    if (family.empty())
+    const auto family = familyOf(sql, token);
+    if (!family || family->empty())
         return { Outcome::unknown, {}, {} };
-    sql.lockKeys({ "refresh " + family });
+    sql.lockKeys({ "refresh " + *family });
     // Read again under the family's lock: a rotation beside this one may have retired it.
+    const std::string hash = sha256Hex(token);
     const auto rows = sql.query("SELECT uid, last_used_ms, retired_ms FROM refresh_grants WHERE token_hash = $1", { hash });
+    // One of the family's own, gone: it was retired and its successor used.
     if (rows.empty())
-        return { revoke(sql, family) > 0 ? Outcome::reused : Outcome::unknown, {}, {} };
+        return { revoke(sql, *family) > 0 ? Outcome::reused : Outcome::unknown, {}, {} };
     const std::string uid = rows.front().at(0).value_or("");
     const auto retired = rows.front().at(2);
-    if (retired && nowMs - number(retired) > reuseGraceMs) {
-        revoke(sql, family);
+    const std::string next = successorOf(*family, token);
+    if (retired && nowMs - number(retired) > m_reuseGraceMs && !isUnused(sql, next)) {
+        revoke(sql, *family);
         return { Outcome::reused, uid, {} };
     }
     if (nowMs - number(rows.front().at(1)) > idleLimitMs) {
-        revoke(sql, family);
+        revoke(sql, *family);
         return { Outcome::expired, uid, {} };
     }
     if (!retired) {
-        sql.exec("UPDATE refresh_grants SET retired_ms = $2 WHERE token_hash = $1", { hash, nowMs });
-        sql.exec(dropRetiredStatement, { family, nowMs - reuseGraceMs });
+        // Retirement counts as a use, so the token lasts as long as its unused successor.
+        sql.exec("UPDATE refresh_grants SET retired_ms = $2, last_used_ms = $2 WHERE token_hash = $1", { hash, nowMs });
+        sql.exec(dropRetiredStatement, { *family, nowMs - m_reuseGraceMs });
     }
-    const std::string next = successorOf(family, token);
-    insert(sql, next, uid, family, nowMs);
+    insert(sql, next, uid, *family, nowMs);
     return { Outcome::rotated, uid, next };
 }
 
-void RefreshTokens::revokeFamilyOf(SqlConnection& sql, const std::string& token)
+void RefreshTokens::revokeFamilyOf(SqlConnection& sql, const std::string& token) const
 {
-    const auto known = sql.query("SELECT family FROM refresh_grants WHERE token_hash = $1", { sha256Hex(token) });
-    const std::string family = known.empty() ? familyNamedIn(token) : known.front().at(0).value_or("");
-    if (!family.empty())
-        revoke(sql, family);
+    if (const auto family = familyOf(sql, token); family && !family->empty())
+        revoke(sql, *family);
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace pemmo::server {
@@ -9,17 +10,19 @@ class SqlConnection;
 
 // Refresh tokens, kept by their hashes. Each use hands out the token's successor and
 // retires the one used; tokens descended from one sign-in form a family, whose id opens
-// each of its tokens ("<family>.<secret>"). A token of a family that is neither its live
-// token nor one retired moments ago is a stolen copy, or the thief's after the owner's:
-// its use revokes the whole family, so a stolen token works at most once, and no retired
-// token need be kept to tell. A token unused for `idleLimitMs` expires; sign-out revokes.
+// each of its tokens ("<family>.<secret>.<seal>"). The seal shows the server made the
+// token, so a token of a family that is neither its live token nor one whose successor
+// is still unused is a stolen copy, or the thief's after the owner's: its use revokes the
+// whole family, so a stolen token works at most once, and no retired token need be kept
+// to tell. A token without a valid seal acts on nothing. A token unused for
+// `idleLimitMs` expires; sign-out revokes.
 namespace refresh {
 
 inline constexpr std::int64_t idleLimitMs = 60 * 86'400'000LL;
 // Two parts of one program that refresh at the same moment both present the same token:
 // a retired token used again this soon after its retirement is taken as that, not a
 // theft, and answered with the same successor, so no second line of tokens starts.
-inline constexpr std::int64_t reuseGraceMs = 30'000;
+inline constexpr std::int64_t defaultReuseGraceMs = 30'000;
 
 // Tokens unused past the idle limit go ($1: the oldest last use kept), by their index.
 inline constexpr const char* expireStatement = "DELETE FROM refresh_grants WHERE last_used_ms < $1";
@@ -37,22 +40,30 @@ struct Rotation {
 
 // Issues and rotates tokens inside the caller's write transaction. A successor is drawn
 // from its predecessor with a key only the server holds, so the same token always has the
-// same successor and nobody else can tell what it is.
+// same successor and nobody else can tell what it is. A reply that never reached its
+// program costs nothing: the retired token gets the same successor again for as long as
+// that successor has not been used.
 class RefreshTokens {
 public:
-    explicit RefreshTokens(std::string successorKey);
+    explicit RefreshTokens(std::string successorKey, std::int64_t reuseGraceMs = defaultReuseGraceMs);
 
     // The first token of a new family for the account.
     [[nodiscard]] std::string issue(SqlConnection& sql, const std::string& uid, std::int64_t nowMs) const;
     // Retires the token and hands out its successor, when the token may be used.
     [[nodiscard]] Rotation rotate(SqlConnection& sql, const std::string& token, std::int64_t nowMs) const;
     // Sign-out: every token of the token's family goes.
-    static void revokeFamilyOf(SqlConnection& sql, const std::string& token);
+    void revokeFamilyOf(SqlConnection& sql, const std::string& token) const;
 
 private:
+    // The family the token belongs to: the one its stored row names, else the one it
+    // names when its seal holds; nothing for a token the server never made.
+    [[nodiscard]] std::optional<std::string> familyOf(SqlConnection& sql, const std::string& token) const;
+    [[nodiscard]] std::string sealed(const std::string& family, const std::string& secret) const;
     [[nodiscard]] std::string successorOf(const std::string& family, const std::string& token) const;
 
     std::string m_successorKey;
+    std::string m_sealKey;
+    std::int64_t m_reuseGraceMs;
 };
 
 }

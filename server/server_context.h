@@ -31,6 +31,8 @@ struct ServerContext {
     bool devSignIn = false;
     // The OpenID Connect provider people sign in through; none when not set up.
     OpenIdProvider* openId = nullptr;
+    // How long after its retirement a refresh token still gets the successor it had.
+    std::int64_t refreshGraceMs = 30'000;
 };
 
 // The audience of identity tokens, which the store and the backend accept.

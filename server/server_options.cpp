@@ -36,7 +36,8 @@ Result<ServerOptions> parseServerOptions(const std::vector<std::string>& argumen
             continue;
         }
         static const std::string_view known[] = { "--listen", "--data", "--threads", "--workers", "--public-url", "--trusted-proxy",
-            "--openid-issuer", "--openid-client-id", "--openid-client-secret-file", "--tls-cert", "--tls-key" };
+            "--openid-issuer", "--openid-client-id", "--openid-client-secret-file", "--tls-cert", "--tls-key",
+            "--refresh-grace-ms" };
         if (std::find(std::begin(known), std::end(known), name) == std::end(known))
             return Result<ServerOptions>::failed("usage", "unknown option " + name);
         if (i + 1 >= arguments.size())
@@ -82,6 +83,9 @@ Result<ServerOptions> parseServerOptions(const std::vector<std::string>& argumen
         } else if (name == "--workers") {
             if (!readNumber(value, 1, 256, options.workers))
                 return Result<ServerOptions>::failed("usage", "--workers takes a number from 1 to 256");
+        } else if (name == "--refresh-grace-ms") {
+            if (!readNumber(value, 0, 3'600'000, options.refreshGraceMs))
+                return Result<ServerOptions>::failed("usage", "--refresh-grace-ms takes a number from 0 to 3600000");
         } else {
             return Result<ServerOptions>::failed("usage", "unknown option " + name);
         }

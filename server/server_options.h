@@ -33,6 +33,9 @@ struct ServerOptions {
     // The certificate chain and private key (PEM) it serves HTTPS with; both or neither.
     std::filesystem::path tlsCert;
     std::filesystem::path tlsKey;
+    // How long after its retirement a refresh token still gets the successor it had,
+    // even when that successor was used since.
+    int refreshGraceMs = 30'000;
 };
 
 // "--listen HOST:PORT --data DIR [--threads N] ..." and the environment's database.

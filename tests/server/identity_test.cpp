@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QUrl>
 #include <QUrlQuery>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -185,35 +186,48 @@ TEST_P(Identity, SignInPageListsAccountsEscaped)
     EXPECT_EQ(page->body.find("hal@example.test"), std::string::npos);
 }
 
-// The rotation rules, on a clock the test sets.
-TEST(RefreshTokens, RotateExpireAndRevokeTheWholeFamilyOnReuse)
-{
+// Refresh tokens in a database of their own, with a grace of 30 s.
+struct RefreshRig {
+    static constexpr std::int64_t grace = 30'000;
     QTemporaryDir dir;
-    Database database([&](SqlUse use) { return openSqlite(dir.filePath("t.db").toStdString(), use); }, 1, 1);
-    const refresh::RefreshTokens tokens(std::string(32, 'k'));
-    const auto issue = [&](const std::string& uid, std::int64_t nowMs) {
+    Database database { [this](SqlUse use) { return openSqlite(dir.filePath("t.db").toStdString(), use); }, 1, 1 };
+    const refresh::RefreshTokens tokens { std::string(32, 'k'), grace };
+    std::function<std::string(const std::string&, std::int64_t)> issue = [this](const std::string& uid, std::int64_t nowMs) {
         return database.write([&](SqlConnection& sql) { return tokens.issue(sql, uid, nowMs); });
     };
-    const auto rotate = [&](const std::string& used, std::int64_t nowMs) {
+    std::function<refresh::Rotation(const std::string&, std::int64_t)> rotate = [this](const std::string& used, std::int64_t nowMs) {
         return database.write([&](SqlConnection& sql) { return tokens.rotate(sql, used, nowMs); });
     };
-    const auto rowsOf = [&](const std::string& uid) {
+    std::function<std::int64_t(const std::string&)> rowsOf = [this](const std::string& uid) {
         return database.read([&](SqlConnection& sql) {
             return std::stoll(*sql.query("SELECT COUNT(*) FROM refresh_grants WHERE uid = $1", { uid }).front().at(0));
         });
     };
+    void revoke(const std::string& token)
+    {
+        database.write([&](SqlConnection& sql) { tokens.revokeFamilyOf(sql, token); });
+    }
+};
+
+// The rotation rules, on a clock the test sets.
+TEST(RefreshTokens, RotateExpireAndRevokeTheWholeFamilyOnReuse)
+{
+    RefreshRig rig;
+    const auto& issue = rig.issue;
+    const auto& rotate = rig.rotate;
+    const auto& rowsOf = rig.rowsOf;
     constexpr std::int64_t day = 86'400'000;
     const std::string t1 = issue("ann", 0);
     const auto t2 = rotate(t1, 1000);
     ASSERT_EQ(t2.outcome, refresh::Outcome::rotated);
     EXPECT_NE(t2.next, t1);
-    const auto twice = rotate(t1, 1000 + refresh::reuseGraceMs / 2);
+    const auto twice = rotate(t1, 1000 + RefreshRig::grace / 2);
     EXPECT_EQ(twice.outcome, refresh::Outcome::rotated) << "two parts of one program refreshing at once";
     EXPECT_EQ(twice.next, t2.next) << "both get the same successor";
     const auto t3 = rotate(t2.next, 10 * day);
     ASSERT_EQ(t3.outcome, refresh::Outcome::rotated);
     EXPECT_EQ(rowsOf("ann"), 2) << "the live token and the one retired now";
-    EXPECT_EQ(rotate(t1, 10 * day).outcome, refresh::Outcome::reused) << "a token retired long ago, known by its family";
+    EXPECT_EQ(rotate(t1, 10 * day).outcome, refresh::Outcome::reused) << "a token retired long ago, known by its seal";
     EXPECT_EQ(rotate(t3.next, 10 * day).outcome, refresh::Outcome::unknown) << "the whole family is revoked";
     EXPECT_EQ(rowsOf("ann"), 0);
 
@@ -227,10 +241,46 @@ TEST(RefreshTokens, RotateExpireAndRevokeTheWholeFamilyOnReuse)
     const std::string v1 = issue("cy", 0);
     const auto v2 = rotate(v1, 1);
     ASSERT_EQ(v2.outcome, refresh::Outcome::rotated);
-    database.write([&](SqlConnection& sql) { refresh::RefreshTokens::revokeFamilyOf(sql, v1); });
+    rig.revoke(v1);
     EXPECT_EQ(rotate(v2.next, 2).outcome, refresh::Outcome::unknown) << "sign-out revokes every descendant";
     EXPECT_EQ(rotate("made.up", 3).outcome, refresh::Outcome::unknown);
     EXPECT_EQ(rotate("", 3).outcome, refresh::Outcome::unknown);
+}
+
+// A token that only names a family acts on nothing; a reply lost after the server
+// rotated costs nothing: the retired token gets the same successor again, however late,
+// while that successor is unused; once it was used, the retired token is a theft again.
+TEST(RefreshTokens, OnlyTheFamilysOwnTokensActOnItAndALostReplyCostsNothing)
+{
+    RefreshRig rig;
+    const auto& issue = rig.issue;
+    const auto& rotate = rig.rotate;
+    constexpr std::int64_t day = 86'400'000;
+    const std::string u1 = issue("bo", 0);
+    const auto u2 = rotate(u1, 1000);
+    ASSERT_EQ(u2.outcome, refresh::Outcome::rotated);
+    const std::string family = u1.substr(0, u1.find('.'));
+    const std::string secret = u2.next.substr(family.size() + 1, u2.next.rfind('.') - family.size() - 1);
+    for (const std::string& forged : { family + ".anything", family + ".anything.seal", family + "." + secret,
+             family + "." + secret + ".AAAAAAAAAAAAAAAAAAAAAA", family + "..", "x" + u1 }) {
+        EXPECT_EQ(rotate(forged, 2000).outcome, refresh::Outcome::unknown) << forged;
+        rig.revoke(forged);
+    }
+    EXPECT_EQ(rotate(u2.next, 3000).outcome, refresh::Outcome::rotated) << "tokens that only name the family leave it alone";
+
+    const std::string t1 = issue("ann", 0);
+    const auto lost = rotate(t1, 1000);
+    ASSERT_EQ(lost.outcome, refresh::Outcome::rotated);
+    for (const std::int64_t later : { 1000 + 2 * RefreshRig::grace, day }) {
+        const auto again = rotate(t1, later);
+        EXPECT_EQ(again.outcome, refresh::Outcome::rotated) << later;
+        EXPECT_EQ(again.next, lost.next) << "the successor whose reply was lost";
+    }
+    const auto t3 = rotate(lost.next, 2 * day);
+    ASSERT_EQ(t3.outcome, refresh::Outcome::rotated);
+    EXPECT_EQ(rotate(t1, 2 * day).outcome, refresh::Outcome::reused) << "its successor was used since";
+    EXPECT_EQ(rotate(t3.next, 2 * day).outcome, refresh::Outcome::unknown) << "the whole family is revoked";
+    EXPECT_EQ(rig.rowsOf("ann"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Identity, testing::Values(Backend::sqlite, Backend::postgres), backendName);
