@@ -157,6 +157,12 @@ ordered_json identityClaims(const Account& account, const char* audience, std::i
     };
 }
 
+// Where a sign-in token's one exchange is kept among the grants, apart from any code.
+std::string signInKey(const std::string& signInId)
+{
+    return sha256Hex("sign-in " + signInId);
+}
+
 Response oauthError(const std::string& error, const std::string& description)
 {
     return Response::json(400, { { "error", error }, { "error_description", description } });
@@ -232,9 +238,11 @@ private:
         const auto finished = m_openId->finish(request);
         if (!finished)
             return problemPage(OpenIdSignIn::statusOf(finished.failure()), finished.failure().message);
-        if (const auto* invite = std::get_if<InviteAsk>(&finished->first))
-            return helloOnInvite(m_context, *invite, finished->second);
-        return codeFor(std::get<AuthorisationAsk>(finished->first), finished->second);
+        const auto* invite = std::get_if<InviteAsk>(&finished->first);
+        Response response = invite ? helloOnInvite(m_context, *invite, finished->second)
+                                   : codeFor(std::get<AuthorisationAsk>(finished->first), finished->second);
+        m_openId->forget(response, request);
+        return response;
     }
 
     // The redirect to the program with a one-time code for that account.
@@ -291,18 +299,27 @@ private:
         const std::string verifier = formValue(form, "code_verifier").value_or("");
         if (code.empty() || !std::regex_match(verifier, verifierPattern))
             return oauthError("invalid_request", "code and code_verifier are needed");
-        // The grant goes whatever the outcome: a code is tried once.
-        const auto grant = m_context.database.write(
-            [&](SqlConnection& sql) { return tables::takeGrant(sql, sha256Hex(code), m_context.nowMs()); });
-        if (!grant || grant->clientId != formValue(form, "client_id").value_or("")
-            || grant->redirectUri != formValue(form, "redirect_uri").value_or("")
-            || base64Url(sha256(verifier)) != grant->challenge)
+        // The grant goes whatever the outcome: a code is tried once. The sign-in token it
+        // becomes is kept too, for its one exchange.
+        const std::string signInId = randomToken(16);
+        const auto grant = m_context.database.write([&](SqlConnection& sql) -> std::optional<Grant> {
+            auto taken = tables::takeGrant(sql, sha256Hex(code), m_context.nowMs());
+            if (!taken || taken->clientId != formValue(form, "client_id").value_or("")
+                || taken->redirectUri != formValue(form, "redirect_uri").value_or("")
+                || base64Url(sha256(verifier)) != taken->challenge)
+                return std::nullopt;
+            tables::insertGrant(sql, signInKey(signInId),
+                { taken->uid, signInAudience, {}, {}, m_context.nowMs() + signInTokenLifetimeS * 1000 });
+            return taken;
+        });
+        if (!grant)
             return oauthError("invalid_grant", "the code is unknown, used, expired or not for this verifier");
         const auto account = m_context.database.read([&](SqlConnection& sql) { return tables::accountByUid(sql, grant->uid); });
         if (!account)
             return oauthError("invalid_grant", "the account is gone");
-        const std::string token
-            = m_context.signer.sign(identityClaims(*account, signInAudience, nowS(), signInTokenLifetimeS));
+        auto claims = identityClaims(*account, signInAudience, nowS(), signInTokenLifetimeS);
+        claims["jti"] = signInId;
+        const std::string token = m_context.signer.sign(claims);
         return Response::json(200,
             { { "id_token", token }, { "token_type", "Bearer" }, { "expires_in", signInTokenLifetimeS },
                 { "scope", "openid email profile" } });
@@ -318,13 +335,22 @@ private:
         if (!claims)
             return errorResponse(400, "INVALID_IDP_RESPONSE");
         const auto uid = (*claims)["sub"].get<std::string>();
+        const std::string signInId = claims->value("jti", std::string());
+        // The sign-in token is exchanged once: its grant goes with the exchange.
+        bool isFirstUse = false;
         std::string refreshToken;
-        const auto account = m_context.database.write([&](SqlConnection& sql) {
+        const auto account = m_context.database.write([&](SqlConnection& sql) -> std::optional<Account> {
+            const auto once = signInId.empty() ? std::nullopt : tables::takeGrant(sql, signInKey(signInId), m_context.nowMs());
+            isFirstUse = once && once->clientId == signInAudience && once->uid == uid;
+            if (!isFirstUse)
+                return std::nullopt;
             auto found = tables::accountByUid(sql, uid);
             if (found)
                 refreshToken = m_refreshTokens.issue(sql, uid, m_context.nowMs());
             return found;
         });
+        if (!isFirstUse)
+            return errorResponse(400, "INVALID_IDP_RESPONSE");
         if (!account)
             return errorResponse(400, "USER_NOT_FOUND");
         return Response::json(200,

@@ -29,6 +29,13 @@ Finished refused(const std::string& why)
     return Finished::failed("refused", why);
 }
 
+// Each sign-in's cookie is named for its state, so a second sign-in begun in the same
+// browser does not take the place of the first.
+std::string cookieNameOf(const std::string& state)
+{
+    return std::string(browserCookie) + "_" + sha256Hex(state).substr(0, 16);
+}
+
 // A sign-in under way, as its browser carries it, sealed, until it comes back.
 struct PendingSignIn {
     std::string state;
@@ -100,13 +107,22 @@ Result<Response> OpenIdSignIn::handOver(const SignInFor& signInFor, const Reques
         return Result<Response>::failed("provider", "The sign-in provider cannot be reached; try again in a while.");
     }
     Response response = Response::redirect(*url);
+    setCookie(response, cookieNameOf(pending.state), m_box.seal(pending.toJson().dump()), signInLifetimeMs / 1000);
+    return response;
+}
+
+void OpenIdSignIn::setCookie(Response& response, const std::string& name, const std::string& value, std::int64_t maxAgeS) const
+{
     // Lax: the provider's redirect back is a top-level navigation, which still carries it.
     const bool isSecure = m_context.origin.origin.rfind("https://", 0) == 0;
     response.headers.emplace_back("Set-Cookie",
-        std::string(browserCookie) + "=" + m_box.seal(pending.toJson().dump()) + "; Path=" + callbackPath
-            + "; Max-Age=" + std::to_string(signInLifetimeMs / 1000) + "; HttpOnly; SameSite=Lax"
+        name + "=" + value + "; Path=" + callbackPath + "; Max-Age=" + std::to_string(maxAgeS) + "; HttpOnly; SameSite=Lax"
             + (isSecure ? "; Secure" : ""));
-    return response;
+}
+
+void OpenIdSignIn::forget(Response& response, const Request& request) const
+{
+    setCookie(response, cookieNameOf(request.queryValue("state")), "", 0);
 }
 
 Finished OpenIdSignIn::finish(const Request& request) const
@@ -119,7 +135,7 @@ Finished OpenIdSignIn::finish(const Request& request) const
     const std::string code = request.queryValue("code");
     if (state.empty() || code.empty())
         return refused("This address is where the sign-in comes back to; start the sign-in from Pemmo.");
-    const auto pending = PendingSignIn::of(m_box.open(cookieValue(request, browserCookie)));
+    const auto pending = PendingSignIn::of(m_box.open(cookieValue(request, cookieNameOf(state))));
     if (!pending || pending->state != state || pending->expiresMs < m_context.nowMs())
         return refused("This sign-in is unknown, expired or was begun in another browser; start it again from Pemmo.");
     // The provider takes a code once, and its ID token must carry this sign-in's nonce.

@@ -36,12 +36,16 @@ public:
     // signed in; a failure otherwise.
     [[nodiscard]] Result<std::pair<SignInFor, Account>> finish(const Request& request) const;
 
+    // Clears the cookie of the sign-in the browser came back from, once it has served.
+    void forget(Response& response, const Request& request) const;
+
     // The status of a page telling a failure of either step: 429 for a client past its
     // limit, 502 for a provider that cannot be used, 400 for a browser that cannot.
     [[nodiscard]] static int statusOf(const Failure& failure);
 
 private:
     [[nodiscard]] std::string redirectUri() const;
+    void setCookie(Response& response, const std::string& name, const std::string& value, std::int64_t maxAgeS) const;
 
     const ServerContext& m_context;
     OpenIdProvider& m_provider;

@@ -81,6 +81,24 @@ TEST_P(Identity, CodeNeedsItsVerifierAndServesOnce)
     EXPECT_EQ(exchange(second, verifier), 400) << "a code serves once";
 }
 
+TEST_P(Identity, TheSignInTokenServesOnce)
+{
+    const std::string verifier(43, 'v');
+    const auto exchanged = http().Post("/token",
+        httplib::Params { { "client_id", "pemmo-desktop" }, { "code", codeFor(challengeOf(verifier)) },
+            { "code_verifier", verifier }, { "grant_type", "authorization_code" }, { "redirect_uri", petRedirect } });
+    ASSERT_TRUE(exchanged);
+    ASSERT_EQ(exchanged->status, 200);
+    const std::string token = json::parse(exchanged->body)["id_token"];
+    const auto signIn = [&] {
+        const json ask { { "postBody", "id_token=" + token + "&providerId=google.com" }, { "requestUri", "http://localhost" } };
+        const auto reply = http().Post("/v1/accounts:signInWithIdp?key=k", ask.dump(), "application/json");
+        return reply ? reply->status : 0;
+    };
+    EXPECT_EQ(signIn(), 200);
+    EXPECT_EQ(signIn(), 400) << "a sign-in token gives one refresh token, not one per exchange";
+}
+
 TEST_P(Identity, GivesCodesOnlyToThePetsOwnRedirectsAndRefusesPlainChallenges)
 {
     const std::string challenge = challengeOf(std::string(43, 'v'));

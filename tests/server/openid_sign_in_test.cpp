@@ -117,6 +117,25 @@ TEST_P(OpenIdSignIn, TheWayBackTakesOnlyItsOwnBrowser)
     EXPECT_EQ(http().Get("/oidc/callback?error=access_denied&state=" + state)->status, 400);
 }
 
+TEST_P(OpenIdSignIn, EachSignInOfOneBrowserComesBackAndIsThenForgotten)
+{
+    const std::string server = m_server->baseText();
+    ProviderBrowser browser(server, m_provider.issuer(), "jo");
+    // One sign-in is begun, and left at the provider's page while another is made whole.
+    const SignInStart waiting = startSignInAtProvider(server);
+    ASSERT_EQ(waiting.status, 302);
+    browser.keep(server, waiting.cookie);
+    const std::string petRedirect = "http://127.0.0.1:9/oauthredirect?code=";
+    const WalkEnd first = browser.from(server + "/o/oauth2/v2/auth?client_id=pemmo-desktop&response_type=code"
+        "&code_challenge_method=S256&redirect_uri=http%3A%2F%2F127.0.0.1%3A9%2Foauthredirect&code_challenge="
+        + std::string(43, 'c'));
+    EXPECT_EQ(first.leftFor.rfind(petRedirect, 0), 0u) << first.status << " " << first.body;
+    const WalkEnd second = browser.from(waiting.providerUrl);
+    EXPECT_EQ(second.leftFor.rfind(petRedirect, 0), 0u) << second.status << " " << second.body;
+    EXPECT_EQ(browser.cookiesFor(server).find("pemmo_openid"), std::string::npos)
+        << "a sign-in that came back leaves nothing to bring back again: " << browser.cookiesFor(server);
+}
+
 TEST_P(OpenIdSignIn, TheDevelopmentPageStaysOff)
 {
     const auto picked = http().Post("/o/oauth2/v2/auth",

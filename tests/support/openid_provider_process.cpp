@@ -34,9 +34,20 @@ public:
             const std::string& cookie = at->second;
             const auto equals = cookie.find('=');
             const auto semicolon = cookie.find(';');
-            if (equals != std::string::npos && equals < semicolon)
-                m_cookies[origin][cookie.substr(0, equals)] = cookie.substr(equals + 1, semicolon - equals - 1);
+            if (equals == std::string::npos || equals > semicolon)
+                continue;
+            const std::string name = cookie.substr(0, equals);
+            // A cookie set to end at once is one the origin takes back.
+            if (cookie.find("; Max-Age=0", semicolon) != std::string::npos)
+                m_cookies[origin].erase(name);
+            else
+                m_cookies[origin][name] = cookie.substr(equals + 1, semicolon - equals - 1);
         }
+    }
+    void keep(const std::string& origin, const std::string& cookie)
+    {
+        const auto equals = cookie.find('=');
+        m_cookies[origin][cookie.substr(0, equals)] = equals == std::string::npos ? std::string() : cookie.substr(equals + 1);
     }
     httplib::Headers headersFor(const std::string& origin) const
     {
@@ -135,8 +146,6 @@ bool OpenIdProviderProcess::serve(const std::string& clientId, const std::string
     return true;
 }
 
-namespace {
-
 // One browser's walk through pages and redirects, from the server's page to the provider
 // and back; it ends where a redirect leaves both servers or on a page with no provider
 // form. A form is posted with its page's origin, as browsers do.
@@ -198,6 +207,8 @@ public:
         return reply;
     }
 
+    CookieJar& jar() { return m_jar; }
+
 private:
     CookieJar m_jar;
     std::string m_login;
@@ -206,6 +217,27 @@ private:
     int m_proxyPort = 0;
 };
 
+ProviderBrowser::ProviderBrowser(const std::string& server, const std::string& issuer, std::string login)
+    : m_walk(std::make_unique<BrowserWalk>(server, issuer, std::move(login), 0))
+{
+}
+
+ProviderBrowser::~ProviderBrowser() = default;
+
+WalkEnd ProviderBrowser::from(const std::string& url)
+{
+    return m_walk->from(url, std::nullopt);
+}
+
+std::string ProviderBrowser::cookiesFor(const std::string& origin) const
+{
+    const auto headers = m_walk->jar().headersFor(origin);
+    return headers.empty() ? std::string() : headers.begin()->second;
+}
+
+void ProviderBrowser::keep(const std::string& origin, const std::string& cookie)
+{
+    m_walk->jar().keep(origin, cookie);
 }
 
 std::optional<std::string> signInThroughProvider(const std::string& startUrl, const std::string& login,

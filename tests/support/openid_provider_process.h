@@ -2,6 +2,7 @@
 
 #include <QProcess>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -71,6 +72,29 @@ struct WalkEnd {
     std::string leftFor;
     int status = 0;
     std::string body;
+};
+
+class BrowserWalk;
+
+// One browser that signs in as `login` as a person would, keeping its cookies per host
+// and port from one walk to the next.
+class ProviderBrowser {
+public:
+    // `server` and `issuer`: "http://127.0.0.1:<port>".
+    ProviderBrowser(const std::string& server, const std::string& issuer, std::string login);
+    ~ProviderBrowser();
+    ProviderBrowser(const ProviderBrowser&) = delete;
+    ProviderBrowser& operator=(const ProviderBrowser&) = delete;
+
+    // Pages and redirects from `url` on, as signInThroughProvider walks them.
+    WalkEnd from(const std::string& url);
+    // The Cookie header it sends to `origin`; "" for none.
+    std::string cookiesFor(const std::string& origin) const;
+    // Holds "name=value" as if `origin` had set it.
+    void keep(const std::string& origin, const std::string& cookie);
+
+private:
+    std::unique_ptr<BrowserWalk> m_walk;
 };
 
 // What a person does in a browser with an invite link: opens the page, sends its form
