@@ -206,7 +206,7 @@ Result<IdClaims> checkIdToken(std::string_view token, const Json& keys, const Id
     else if (algorithm != "RS256")
         return refused("the ID token's signature is neither RS256 nor ES256");
     if (!signature || !isSignedBy(keys, algorithm, textOf(*header, "kid"), token.substr(0, secondDot), *signature))
-        return refused("the ID token's signature does not hold");
+        return Result<IdClaims>::failed(signatureDoesNotHold, "the ID token's signature does not hold");
     if (textOf(*claims, "iss") != expected.issuer)
         return refused("the ID token is from another issuer");
     if (!isAudience(*claims, expected.clientId))

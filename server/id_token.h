@@ -28,6 +28,10 @@ struct IdTokenExpectation {
     std::int64_t nowS = 0;
 };
 
+// The failure's code when no key of the set holds the token's signature: the provider
+// may have rotated its keys since the set was fetched.
+inline constexpr const char* signatureDoesNotHold = "id_token_signature";
+
 // The claims of an ID token (a compact JWS, RS256 or ES256) whose signature a key of
 // `keys` (the provider's JWKS document) holds, whose "iss" and "nonce" are the
 // expected ones, whose "aud" names the client, and which has not expired; else why not.

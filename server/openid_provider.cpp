@@ -12,8 +12,9 @@ namespace pemmo::server {
 
 namespace {
 
-// Keys are fetched again for a token naming an unknown key, but not more often than this,
-// so tokens naming made-up keys cannot make the server hammer the provider.
+// Keys are fetched again for a token naming an unknown key, or whose signature no key
+// holds (a key rotated under the same id), but not more often than this, so tokens
+// naming made-up keys cannot make the server hammer the provider.
 constexpr std::int64_t keysRefetchS = 60;
 constexpr std::size_t maxDocumentBytes = 512 * 1024;
 // After this many asks in a row that the provider left unanswered (no connection, its
@@ -72,7 +73,7 @@ OpenIdProvider::OpenIdProvider(OpenIdSettings settings, Fetch fetch, std::functi
 {
 }
 
-Result<FetchReply> OpenIdProvider::ask(const FetchAsk& ask)
+Result<FetchReply> OpenIdProvider::ask(const FetchAsk& ask, Caller caller)
 {
     {
         const std::lock_guard lock(m_mutex);
@@ -80,6 +81,11 @@ Result<FetchReply> OpenIdProvider::ask(const FetchAsk& ask)
             return Result<FetchReply>::failed("fetch", "the provider has not been answering; it is left alone for a while");
     }
     auto reply = m_fetch(ask);
+    // A 5xx to what a browser brought (a code the provider never gave) says nothing of
+    // the provider, or anyone could pause everyone's sign-in with made-up codes; no
+    // answer at all does, whatever was asked.
+    if (reply && reply->status >= 500 && caller == Caller::browser)
+        return reply;
     const bool answered = reply && reply->status < 500;
     const std::lock_guard lock(m_mutex);
     m_missesInARow = answered ? 0 : m_missesInARow + 1;
@@ -88,9 +94,9 @@ Result<FetchReply> OpenIdProvider::ask(const FetchAsk& ask)
     return reply;
 }
 
-Result<Json> OpenIdProvider::fetchJson(const FetchAsk& ask)
+Result<Json> OpenIdProvider::fetchJson(const FetchAsk& ask, Caller caller)
 {
-    const auto reply = this->ask(ask);
+    const auto reply = this->ask(ask, caller);
     if (!reply)
         return reply.failure();
     if (reply->status != 200)
@@ -129,14 +135,14 @@ Result<OpenIdProvider::Endpoints> OpenIdProvider::endpoints()
     return found;
 }
 
-Result<Json> OpenIdProvider::keys(const std::string& keyId, std::int64_t nowS)
+Result<Json> OpenIdProvider::keys(const std::string& keyId, std::int64_t nowS, KeysAsk ask)
 {
     const auto where = endpoints();
     if (!where)
         return where.failure();
     {
         const std::lock_guard lock(m_mutex);
-        const bool isKnown = m_keys && (keyId.empty() || hasKey(*m_keys, keyId));
+        const bool isKnown = m_keys && ask == KeysAsk::asKept && (keyId.empty() || hasKey(*m_keys, keyId));
         if (m_keys && (isKnown || nowS - m_keysFetchedS < keysRefetchS))
             return *m_keys;
     }
@@ -181,16 +187,22 @@ Result<IdClaims> OpenIdProvider::redeem(const std::string& code, const std::stri
             { "Accept", "application/json" } },
         "grant_type=authorization_code&code=" + percentEncode(code) + "&redirect_uri=" + percentEncode(redirectUri)
             + "&code_verifier=" + percentEncode(verifier) };
-    const auto reply = fetchJson(ask);
+    const auto reply = fetchJson(ask, Caller::browser);
     if (!reply)
         return reply.failure();
     const std::string idToken = textOf(*reply, "id_token");
     if (idToken.empty())
         return refused<IdClaims>("the token endpoint gave no ID token");
-    const auto keySet = keys(keyIdOf(idToken), nowS);
+    const IdTokenExpectation expected { m_settings.issuer, m_settings.clientId, nonce, nowS };
+    const auto keySet = keys(keyIdOf(idToken), nowS, KeysAsk::asKept);
     if (!keySet)
         return keySet.failure();
-    auto claims = checkIdToken(idToken, *keySet, { m_settings.issuer, m_settings.clientId, nonce, nowS });
+    auto claims = checkIdToken(idToken, *keySet, expected);
+    if (!claims && claims.failure().code == signatureDoesNotHold) {
+        const auto fresh = keys(keyIdOf(idToken), nowS, KeysAsk::fresh);
+        if (fresh && *fresh != *keySet)
+            claims = checkIdToken(idToken, *fresh, expected);
+    }
     // Providers may keep the profile's claims for the user-info endpoint (OpenID Connect Core 5.4).
     if (claims && claims->email.empty())
         fillFromUserInfo(*claims, *where, textOf(*reply, "access_token"));
@@ -210,7 +222,9 @@ void OpenIdProvider::fillFromUserInfo(IdClaims& claims, const Endpoints& where, 
 {
     if (where.userInfo.empty() || accessToken.empty())
         return;
-    const auto info = fetchJson({ "GET", where.userInfo, { { "Authorization", "Bearer " + accessToken }, { "Accept", "application/json" } }, {} });
+    const auto info = fetchJson(
+        { "GET", where.userInfo, { { "Authorization", "Bearer " + accessToken }, { "Accept", "application/json" } }, {} },
+        Caller::browser);
     // A reply about anyone else is not taken (OpenID Connect Core 5.3.2).
     if (!info || textOf(*info, "sub") != claims.subject)
         return;

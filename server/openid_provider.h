@@ -39,8 +39,8 @@ struct OpenIdAsk {
 // Speaks the authorization code flow with one provider: where to send the browser, and
 // the code it comes back with turned into checked claims. The discovery document and the
 // provider's keys are fetched on first need and kept; the keys again when a token names
-// one not yet seen. A provider that stops answering is left alone for a while (see
-// openid_provider.cpp). Safe to use from several threads.
+// one not yet seen or its signature does not hold. A provider that stops answering is
+// left alone for a while (see openid_provider.cpp). Safe to use from several threads.
 class OpenIdProvider {
 public:
     // `nowMs`: milliseconds since 1970.
@@ -68,11 +68,18 @@ private:
     // The e-mail and name from the user-info endpoint, when it speaks of the same subject.
     void fillFromUserInfo(IdClaims& claims, const Endpoints& where, const std::string& accessToken);
 
+    // Whose word an ask carries: only the server's own (the discovery document, the keys),
+    // or what a browser brought (a code, and the token given for it).
+    enum class Caller { server, browser };
+    // The keys as kept (fetched again for a key id not among them), or fetched again.
+    enum class KeysAsk { asKept, fresh };
+
     [[nodiscard]] Result<Endpoints> endpoints();
-    [[nodiscard]] Result<Json> keys(const std::string& keyId, std::int64_t nowS);
-    [[nodiscard]] Result<Json> fetchJson(const FetchAsk& ask);
+    // Fetched again at most once a minute, however asked.
+    [[nodiscard]] Result<Json> keys(const std::string& keyId, std::int64_t nowS, KeysAsk ask);
+    [[nodiscard]] Result<Json> fetchJson(const FetchAsk& ask, Caller caller = Caller::server);
     // Sends the ask unless the provider is being left alone, and notes whether it answered.
-    [[nodiscard]] Result<FetchReply> ask(const FetchAsk& ask);
+    [[nodiscard]] Result<FetchReply> ask(const FetchAsk& ask, Caller caller);
 
     const OpenIdSettings m_settings;
     const Fetch m_fetch;

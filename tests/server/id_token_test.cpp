@@ -1,4 +1,5 @@
 #include "server/id_token.h"
+#include "server/openid_provider.h"
 #include "server/token_signer.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,54 @@ TEST(IdToken, TakesOnlyTokensSignedByThePublishedKeysForThisSignIn)
     EXPECT_TRUE(checkIdToken(rsa.sign(both), keys, expected)) << "several audiences, issued to this client";
     EXPECT_TRUE(checkIdToken(rsa.sign(with("exp", now - 30)), keys, expected)) << "clocks may differ a little";
     EXPECT_EQ(keyIdOf(ec.sign(goodClaims())), "e1");
+}
+
+
+// A provider that signs with a new key under the old key's id: the server fetches the
+// keys again when a signature does not hold, but not more than once a minute.
+TEST(OpenIdProviderKeys, AKeyRotatedUnderItsIdIsFetchedAgain)
+{
+    const std::string issuer = "https://id.example";
+    const TestKey before("ES256", "k1");
+    const TestKey after("ES256", "k1");
+    const TestKey* current = &before;
+    const TestKey* signing = &before;
+    int keyFetches = 0;
+    OpenIdProvider provider({ issuer, "pemmo-client", "secret" },
+        [&](const FetchAsk& ask) -> Result<FetchReply> {
+            if (ask.url == issuer + "/.well-known/openid-configuration")
+                return FetchReply { 200, Json { { "issuer", issuer }, { "authorization_endpoint", issuer + "/auth" },
+                    { "token_endpoint", issuer + "/token" }, { "jwks_uri", issuer + "/keys" } }.dump() };
+            if (ask.url == issuer + "/keys") {
+                ++keyFetches;
+                return FetchReply { 200, Json { { "keys", Json::array({ current->jwk() }) } }.dump() };
+            }
+            return FetchReply { 200, Json { { "id_token", signing->sign(goodClaims()) } }.dump() };
+        },
+        [] { return now * 1000; });
+    const TestKey stranger("ES256", "k1");
+    const struct {
+        const char* what;
+        std::int64_t laterS;
+        const TestKey* published;
+        const TestKey* signedBy;
+        bool isTaken;
+        int fetchesAfter;
+    } steps[] = {
+        { "a token of the key first fetched", 0, &before, &before, true, 1 },
+        { "the key rotated within the minute", 1, &after, &after, false, 1 },
+        { "a minute after the keys were fetched", 60, &after, &after, true, 2 },
+        { "a signature no key holds, within the minute", 1, &after, &stranger, false, 2 },
+    };
+    std::int64_t nowS = now;
+    for (const auto& step : steps) {
+        nowS += step.laterS;
+        current = step.published;
+        signing = step.signedBy;
+        const auto claims = provider.redeem("code", "verifier", "https://pets.example/cb", "n-0123", nowS);
+        EXPECT_EQ(bool(claims), step.isTaken) << step.what << ": " << (claims ? "" : claims.failure().message);
+        EXPECT_EQ(keyFetches, step.fetchesAfter) << step.what;
+    }
 }
 
 }

@@ -195,5 +195,42 @@ TEST(OpenIdProviderPause, LeavesAProviderAloneAWhileAfterItStopsAnswering)
     }
 }
 
+
+// Made-up codes that the provider answers with a 5xx pause nobody's sign-in; a provider
+// that does not answer at all is still left alone.
+TEST(OpenIdProviderPause, AnswersToCodesFromBrowsersPauseNobody)
+{
+    const std::string issuer = "https://id.example";
+    int tokenAsks = 0;
+    std::optional<int> tokenAnswer;
+    OpenIdProvider provider({ issuer, "c", "s" },
+        [&](const FetchAsk& ask) -> Result<FetchReply> {
+            if (ask.url == issuer + "/.well-known/openid-configuration")
+                return FetchReply { 200, nlohmann::json { { "issuer", issuer }, { "authorization_endpoint", issuer + "/auth" },
+                    { "token_endpoint", issuer + "/token" }, { "jwks_uri", issuer + "/keys" } }.dump() };
+            ++tokenAsks;
+            if (!tokenAnswer)
+                return Result<FetchReply>::failed("fetch", "timed out");
+            return FetchReply { *tokenAnswer, "{}" };
+        },
+        [] { return std::int64_t { 1'000'000 }; });
+    const struct {
+        const char* what;
+        std::optional<int> answer;
+        int tries;
+        int askedAfter;
+    } steps[] = {
+        { "made-up codes answered 500 are each sent", 500, 6, 6 },
+        { "asks left unanswered are sent until the pause", std::nullopt, 5, 9 },
+        { "then nothing is sent", 500, 2, 9 },
+    };
+    for (const auto& step : steps) {
+        tokenAnswer = step.answer;
+        for (int i = 0; i < step.tries; ++i)
+            EXPECT_FALSE(provider.redeem("made-up", std::string(43, 'v'), "https://pets.example/cb", "n", 1'000));
+        EXPECT_EQ(tokenAsks, step.askedAfter) << step.what;
+    }
+}
+
 }
 }
