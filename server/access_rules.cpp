@@ -115,4 +115,9 @@ bool isAllowed(const AccessRequest& request)
     return false;
 }
 
+bool readsOldFields(const DocumentPath& path)
+{
+    return !path.segments.empty() && path.segments[0] == "codes";
+}
+
 }

@@ -36,5 +36,8 @@ struct AccessRequest {
 // - nothing else. Collections outside a user's own tree are never listed, so nobody
 //   can walk through every code or profile.
 [[nodiscard]] bool isAllowed(const AccessRequest& request);
+// Whether the rules read a document's fields before a write to it; where they do not,
+// a large document is not parsed only to be passed along.
+[[nodiscard]] bool readsOldFields(const DocumentPath& path);
 
 }

@@ -54,6 +54,8 @@ const char* const schema[] = {
     // carried them; they live minutes, so the tables go rather than their rows moving.
     "DROP TABLE IF EXISTS openid_logins",
     "DROP TABLE IF EXISTS openid_sign_ins",
+    // The bytes of documents each user keeps (see storage_use.h).
+    "CREATE TABLE IF NOT EXISTS storage_use (uid TEXT PRIMARY KEY, bytes BIGINT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS marks ("
     " seq BIGINT PRIMARY KEY, uid TEXT NOT NULL, at_ms BIGINT NOT NULL, report TEXT NOT NULL)",
 };
@@ -63,9 +65,9 @@ std::int64_t number(const std::optional<std::string>& text)
     return text ? std::stoll(*text) : 0;
 }
 
-StoredDocument documentOf(const SqlRow& row)
+StoredDocument documentOf(SqlRow&& row)
 {
-    return { row.at(0).value_or(""), row.at(1).value_or("{}"), number(row.at(2)), number(row.at(3)) };
+    return { std::move(row.at(0)).value_or(""), std::move(row.at(1)).value_or("{}"), number(row.at(2)), number(row.at(3)) };
 }
 
 Account accountOf(const SqlRow& row)
@@ -144,22 +146,28 @@ namespace tables {
 
 std::optional<StoredDocument> document(SqlConnection& sql, const std::string& path)
 {
-    const auto rows = sql.query("SELECT path, fields, created_us, updated_us FROM documents WHERE path = $1", { path });
+    auto rows = sql.query("SELECT path, fields, created_us, updated_us FROM documents WHERE path = $1", { path });
     if (rows.empty())
         return std::nullopt;
-    return documentOf(rows.front());
+    return documentOf(std::move(rows.front()));
 }
 
 std::vector<StoredDocument> children(SqlConnection& sql, const std::string& collection, int limit, const std::string& after)
 {
-    const auto rows = sql.query("SELECT path, fields, created_us, updated_us FROM documents"
-                                " WHERE collection = $1 AND path > $3 ORDER BY path LIMIT $2",
-        { collection, std::int64_t { limit }, after });
     std::vector<StoredDocument> out;
-    out.reserve(rows.size());
-    for (const auto& row : rows)
-        out.push_back(documentOf(row));
+    eachChild(sql, collection, limit, after, [&out](StoredDocument&& document) {
+        out.push_back(std::move(document));
+        return true;
+    });
     return out;
+}
+
+void eachChild(SqlConnection& sql, const std::string& collection, int limit, const std::string& after,
+    const std::function<bool(StoredDocument&& document)>& onDocument)
+{
+    sql.each("SELECT path, fields, created_us, updated_us FROM documents"
+             " WHERE collection = $1 AND path > $3 ORDER BY path LIMIT $2",
+        { collection, std::int64_t { limit }, after }, [&onDocument](SqlRow&& row) { return onDocument(documentOf(std::move(row))); });
 }
 
 bool insertDocument(SqlConnection& sql, const StoredDocument& document, const std::string& collection)

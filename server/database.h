@@ -146,6 +146,9 @@ namespace tables {
 // The documents of a collection in path order, after the path `after` ("" from the first).
 [[nodiscard]] std::vector<StoredDocument> children(SqlConnection& sql, const std::string& collection, int limit,
     const std::string& after = {});
+// The same one at a time, until `onDocument` returns false.
+void eachChild(SqlConnection& sql, const std::string& collection, int limit, const std::string& after,
+    const std::function<bool(StoredDocument&& document)>& onDocument);
 // False when a document already has that path.
 [[nodiscard]] bool insertDocument(SqlConnection& sql, const StoredDocument& document, const std::string& collection);
 void putDocument(SqlConnection& sql, const StoredDocument& document, const std::string& collection);

@@ -7,6 +7,7 @@
 #include "server/json_body.h"
 #include "server/rate_limits.h"
 #include "server/server_context.h"
+#include "server/storage_use.h"
 #include "server/token_signer.h"
 
 #include <set>
@@ -64,7 +65,13 @@ std::optional<StoreCall> storeCallOf(const std::string& path)
     return std::nullopt;
 }
 
-ordered_json parseFields(const json& body)
+// A write's fields, and the text they are stored as, written before any lock is taken.
+struct NewFields {
+    ordered_json fields;
+    std::string text;
+};
+
+NewFields parseFields(const json& body)
 {
     if (!body.is_object())
         throw Refusal { 400, "the body must be a JSON map" };
@@ -73,9 +80,15 @@ ordered_json parseFields(const json& body)
     auto fields = cleanFields(found != body.end() ? *found : json(), error);
     if (!fields)
         throw Refusal { 400, error };
-    if (fields->dump().size() > maxDocumentBytes)
+    std::string text = fields->dump();
+    if (text.size() > maxDocumentBytes)
         throw Refusal { 400, "the document is larger than 1 MiB" };
-    return std::move(*fields);
+    return { std::move(*fields), std::move(text) };
+}
+
+Response documentReply(std::string text)
+{
+    return { 200, "application/json", std::move(text), {} };
 }
 
 json parseBody(const Request& request)
@@ -155,9 +168,22 @@ private:
             throw Refusal { 429, "too many notes to people who have not added you; wait a while" };
     }
 
-    static ordered_json fieldsOf(const std::optional<StoredDocument>& document)
+    // The fields a document holds now, parsed only where the rules or the quota read them.
+    static ordered_json fieldsOf(const std::optional<StoredDocument>& document, const DocumentPath& path,
+        bool wanted = false)
     {
-        return document ? ordered_json::parse(document->fields) : ordered_json::object();
+        if (!document || !(wanted || readsOldFields(path) || storage::isChargedByFields(document->path)))
+            return ordered_json::object();
+        return ordered_json::parse(document->fields);
+    }
+
+    // Writes what the transaction changed in what users keep; refused past the caller's quota.
+    void charge(SqlConnection& sql, storage::Charges& charges, const std::string& caller) const
+    {
+        const std::uint64_t limit = m_context.usage.storageBytesPerUser;
+        if (charges.write(sql, caller, limit))
+            throw Refusal { 413, "this account keeps at most " + std::to_string(limit >> 20)
+                    + " MiB on this server, and this write would pass it" };
     }
 
     // A friend code names its owner to whoever looks it up: lookups of codes that are not
@@ -169,7 +195,7 @@ private:
         const auto& segments = path.segments;
         if (segments.size() != 2 || segments[0] != "codes")
             return;
-        if (document && stringField(fieldsOf(document), "uid") == caller)
+        if (document && stringField(fieldsOf(document, path), "uid") == caller)
             return;
         const std::int64_t nowMs = m_context.nowMs();
         if (!m_context.limits.take(caller, Limited::codeLookup, nowMs)
@@ -181,11 +207,11 @@ private:
     {
         return m_context.database.read([&](SqlConnection& sql) {
             const auto document = tables::document(sql, path.text());
-            check(caller, Access::get, path, ordered_json::object(), fieldsOf(document), sql);
+            check(caller, Access::get, path, ordered_json::object(), fieldsOf(document, path), sql);
             checkCodeLookup(path, document, caller, request);
             if (!document)
                 throw Refusal { 404, "no document at " + path.text() };
-            return Response::json(200, documentJson(root, *document));
+            return documentReply(documentText(root, *document));
         });
     }
 
@@ -218,26 +244,47 @@ private:
         }
         return m_context.database.read([&](SqlConnection& sql) {
             check(caller, Access::list, path, ordered_json::object(), ordered_json::object(), sql);
-            auto page = tables::children(sql, path.text(), pageSize + 1, after);
-            const bool more = static_cast<int>(page.size()) > pageSize;
+            // Written as the rows come, each row dropped once written: the reply is the
+            // only copy. It ends before its bytes pass the limit (a single document
+            // larger than that still goes, alone) and says where the next page starts.
+            std::string reply = R"({"documents":[)";
+            std::string last;
+            int count = 0;
+            bool more = false;
+            tables::eachChild(sql, path.text(), pageSize + 1, after, [&](StoredDocument&& document) {
+                if (count == pageSize) {
+                    more = true;
+                    return false;
+                }
+                const std::size_t before = reply.size();
+                if (count > 0)
+                    reply += ',';
+                appendDocumentText(reply, root, document);
+                // Room for the end, with this document's path as the next page's token.
+                const std::size_t end = 24 + (document.path.size() + 2) / 3 * 4;
+                if (count > 0 && reply.size() + end > m_context.usage.listReplyBytes) {
+                    reply.resize(before);
+                    more = true;
+                    return false;
+                }
+                last = std::move(document.path);
+                ++count;
+                return true;
+            });
+            if (count == 0)
+                return documentReply("{}");
+            reply += ']';
             if (more)
-                page.pop_back();
-            ordered_json documents = ordered_json::array();
-            for (const auto& document : page)
-                documents.push_back(documentJson(root, document));
-            ordered_json reply = ordered_json::object();
-            if (!documents.empty())
-                reply["documents"] = std::move(documents);
-            if (more)
-                reply["nextPageToken"] = base64Url(page.back().path);
-            return Response::json(200, reply);
+                reply += R"(,"nextPageToken":)" + ordered_json(base64Url(last)).dump();
+            reply += '}';
+            return documentReply(std::move(reply));
         });
     }
 
     Response create(const std::string& root, const DocumentPath& collection, const std::string& caller,
         const Request& request) const
     {
-        const ordered_json fields = parseFields(parseBody(request));
+        const NewFields fields = parseFields(parseBody(request));
         const std::string wanted = request.queryValue("documentId");
         if (request.query.count("documentId") && !isValidId(wanted))
             throw Refusal { 400, "not a valid document id" };
@@ -247,23 +294,24 @@ private:
             const std::int64_t nowUs = m_context.nowMs() * 1000;
             const auto existing = tables::document(sql, path.text());
             // Judged as the create it asks for, so a taken id reads 409 to anyone who could make it.
-            check(caller, Access::create, path, fields, ordered_json::object(), sql);
+            check(caller, Access::create, path, fields.fields, ordered_json::object(), sql);
             if (existing)
                 throw Refusal { 409, "a document already exists at " + path.text() };
             checkInboxRoom(sql, path, caller);
-            const StoredDocument document { path.text(), fields.dump(), nowUs, nowUs };
+            const StoredDocument document { path.text(), fields.text, nowUs, nowUs };
             if (!tables::insertDocument(sql, document, collection.text()))
                 throw Refusal { 409, "a document already exists at " + path.text() };
-            return Response::json(200, documentJson(root, document));
+            storage::Charges charges;
+            charges.add(storage::ownerOf(document.path, fields.fields), storage::bytesOf(document));
+            charge(sql, charges, caller);
+            return documentReply(documentText(root, document));
         });
     }
 
-    // The fields after a write: all of `fields`, or with a mask only the named ones
-    // (a named field missing from `fields` is removed).
+    // The fields after a write with a mask: only the named ones change (a named field
+    // missing from `fields` is removed).
     static ordered_json written(const ordered_json& old, const ordered_json& fields, const std::vector<std::string>& mask)
     {
-        if (mask.empty())
-            return fields;
         ordered_json out = old;
         for (const auto& name : mask) {
             if (name.empty())
@@ -276,50 +324,66 @@ private:
         return out;
     }
 
+    struct Write {
+        DocumentPath path;
+        NewFields fields;
+        std::vector<std::string> mask;
+        Precondition precondition;
+    };
+
     // Writes one document inside the caller's transaction, which holds its key's lock;
-    // the access rules see the result.
-    StoredDocument put(SqlConnection& sql, const DocumentPath& path, const ordered_json& fields,
-        const std::vector<std::string>& mask, const Precondition& precondition, const std::string& caller,
-        std::int64_t nowUs) const
+    // the access rules see the result. What its owners keep changes by `charges`, which
+    // the caller writes.
+    StoredDocument put(SqlConnection& sql, const Write& write, const std::string& caller, std::int64_t nowUs,
+        storage::Charges& charges) const
     {
+        const DocumentPath& path = write.path;
         const auto existing = tables::document(sql, path.text());
+        const Precondition& precondition = write.precondition;
         if (precondition.exists && *precondition.exists != existing.has_value())
             throw Refusal { 400, *precondition.exists ? "no document at " + path.text() : "a document exists at " + path.text() };
         if (precondition.updateTime && (!existing || rfc3339(existing->updatedUs) != *precondition.updateTime))
             throw Refusal { 400, "the document at " + path.text() + " has changed" };
-        const ordered_json old = fieldsOf(existing);
-        const ordered_json after = written(old, fields, mask);
-        check(caller, existing ? Access::update : Access::create, path, after, old, sql);
+        const bool masked = !write.mask.empty();
+        const ordered_json old = fieldsOf(existing, path, masked);
+        const ordered_json after = masked ? written(old, write.fields.fields, write.mask) : ordered_json();
+        const ordered_json& stored = masked ? after : write.fields.fields;
+        check(caller, existing ? Access::update : Access::create, path, stored, old, sql);
         if (!existing)
             checkInboxRoom(sql, path, caller);
         // Each write of a document is later than the one before, even within one tick of
         // the clock or when the clock steps back, so an update time names one version.
         const std::int64_t atUs = existing ? std::max(nowUs, existing->updatedUs + 1) : nowUs;
-        StoredDocument document { path.text(), after.dump(), existing ? existing->createdUs : atUs, atUs };
+        StoredDocument document { path.text(), masked ? after.dump() : write.fields.text,
+            existing ? existing->createdUs : atUs, atUs };
         if (document.fields.size() > maxDocumentBytes)
             throw Refusal { 400, "the document is larger than 1 MiB" };
         tables::putDocument(sql, document, path.parentText());
+        if (existing)
+            charges.add(storage::ownerOf(existing->path, old), -storage::bytesOf(*existing));
+        charges.add(storage::ownerOf(document.path, stored), storage::bytesOf(document));
         return document;
     }
 
     Response patch(const std::string& root, const DocumentPath& path, const std::string& caller,
         const Request& request) const
     {
-        const ordered_json fields = parseFields(parseBody(request));
-        const auto mask = request.queryValues("updateMask.fieldPaths");
-        Precondition precondition;
+        Write write { path, parseFields(parseBody(request)), request.queryValues("updateMask.fieldPaths"), {} };
         if (request.query.count("currentDocument.exists")) {
             const std::string exists = request.queryValue("currentDocument.exists");
             if (exists != "true" && exists != "false")
                 throw Refusal { 400, "currentDocument.exists is true or false" };
-            precondition.exists = exists == "true";
+            write.precondition.exists = exists == "true";
         }
         if (request.query.count("currentDocument.updateTime"))
-            precondition.updateTime = request.queryValue("currentDocument.updateTime");
+            write.precondition.updateTime = request.queryValue("currentDocument.updateTime");
         return m_context.database.write([&](SqlConnection& sql) {
             sql.lockKeys({ path.text() });
             const std::int64_t nowUs = m_context.nowMs() * 1000;
-            return Response::json(200, documentJson(root, put(sql, path, fields, mask, precondition, caller, nowUs)));
+            storage::Charges charges;
+            const StoredDocument document = put(sql, write, caller, nowUs, charges);
+            charge(sql, charges, caller);
+            return documentReply(documentText(root, document));
         });
     }
 
@@ -328,18 +392,17 @@ private:
         return m_context.database.write([&](SqlConnection& sql) {
             sql.lockKeys({ path.text() });
             const auto existing = tables::document(sql, path.text());
-            check(caller, Access::remove, path, ordered_json::object(), fieldsOf(existing), sql);
+            const ordered_json old = fieldsOf(existing, path);
+            check(caller, Access::remove, path, ordered_json::object(), old, sql);
             tables::deleteDocument(sql, path.text());
+            if (existing) {
+                storage::Charges charges;
+                charges.add(storage::ownerOf(existing->path, old), -storage::bytesOf(*existing));
+                charge(sql, charges, caller);
+            }
             return Response::json(200, ordered_json::object());
         });
     }
-
-    struct Write {
-        DocumentPath path;
-        ordered_json fields;
-        std::vector<std::string> mask;
-        Precondition precondition;
-    };
 
     // {"exists": bool} or {"updateTime": time}; anything else is refused, never ignored.
     static Precondition preconditionOf(const json& entry)
@@ -411,12 +474,14 @@ private:
             sql.lockKeys(keys);
             const std::int64_t nowUs = m_context.nowMs() * 1000;
             std::int64_t commitUs = nowUs;
+            storage::Charges charges;
             ordered_json results = ordered_json::array();
             for (const auto& write : writes) {
-                const std::int64_t atUs = put(sql, write.path, write.fields, write.mask, write.precondition, caller, nowUs).updatedUs;
+                const std::int64_t atUs = put(sql, write, caller, nowUs, charges).updatedUs;
                 commitUs = std::max(commitUs, atUs);
                 results.push_back({ { "updateTime", rfc3339(atUs) } });
             }
+            charge(sql, charges, caller);
             return Response::json(200, { { "writeResults", results }, { "commitTime", rfc3339(commitUs) } });
         });
     }

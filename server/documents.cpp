@@ -230,14 +230,26 @@ std::string rfc3339(std::int64_t microseconds)
     return std::string(text) + fraction;
 }
 
-nlohmann::ordered_json documentJson(const std::string& root, const StoredDocument& document)
+void appendDocumentText(std::string& out, const std::string& root, const StoredDocument& document)
 {
-    return {
-        { "name", root + "/" + document.path },
-        { "fields", nlohmann::ordered_json::parse(document.fields) },
-        { "createTime", rfc3339(document.createdUs) },
-        { "updateTime", rfc3339(document.updatedUs) },
-    };
+    out += R"({"name":)";
+    out += nlohmann::ordered_json(root + "/" + document.path).dump();
+    // Stored as the store writes it, so it goes out as it is, never parsed again.
+    out += R"(,"fields":)";
+    out += document.fields;
+    out += R"(,"createTime":")";
+    out += rfc3339(document.createdUs);
+    out += R"(","updateTime":")";
+    out += rfc3339(document.updatedUs);
+    out += R"("})";
+}
+
+std::string documentText(const std::string& root, const StoredDocument& document)
+{
+    std::string out;
+    out.reserve(document.fields.size() + document.path.size() + root.size() + 128);
+    appendDocumentText(out, root, document);
+    return out;
 }
 
 }

@@ -48,7 +48,9 @@ struct DocumentPath {
 // "2024-05-01T12:00:00.000000Z" for microseconds since 1970.
 [[nodiscard]] std::string rfc3339(std::int64_t microseconds);
 
-// The document as the store sends it: "name" (root + "/" + path), "fields", times.
-[[nodiscard]] nlohmann::ordered_json documentJson(const std::string& root, const StoredDocument& document);
+// The document's JSON text as the store sends it: "name" (root + "/" + path), "fields"
+// (its stored text as it stands), "createTime", "updateTime"; appended to `out`.
+void appendDocumentText(std::string& out, const std::string& root, const StoredDocument& document);
+[[nodiscard]] std::string documentText(const std::string& root, const StoredDocument& document);
 
 }

@@ -16,6 +16,7 @@
 #include "server/server_context.h"
 #include "server/server_options.h"
 #include "server/sql_connection.h"
+#include "server/storage_use.h"
 #include "server/tls_certificates.h"
 #include "server/token_signer.h"
 #include "server/trusted_proxies.h"
@@ -67,6 +68,10 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
     "  --refresh-grace-ms MS  how long a retired refresh token still gets the successor\n"
     "                       it had once that successor was used (30000); one whose\n"
     "                       successor was never used gets it again at any time\n"
+    "  --limit NAME=N       one of these limits (may be given again; defaults in brackets):\n"
+    "      user-storage-mib     what one user keeps, in documents' paths and fields (128)\n"
+    "      list-reply-kib       a page of a list, which ends early with a next page token\n"
+    "                           before its reply passes this (16384)\n"
     "  --help, -h           this text\n"
     "  --version            the version\n"
     "\n"
@@ -191,6 +196,7 @@ int run(const ServerOptions& options, const std::string& marksToken)
     // PostgreSQL writers run side by side.
     const int writeConnections = onSqlite ? 1 : options.workers;
     Database database(open, options.workers, writeConnections);
+    storage::countOnce(database);
     if (database.read([](SqlConnection& sql) { return tables::accounts(sql, 1).empty(); }))
         std::fprintf(stderr, "pemmo-server: the store in %s has no accounts yet: a new, empty store\n",
             onSqlite ? (options.dataDir / "pemmo.db").c_str() : "the PostgreSQL database PEMMO_SERVER_DATABASE names");
@@ -226,7 +232,7 @@ int run(const ServerOptions& options, const std::string& marksToken)
             OpenIdSettings { options.openIdIssuer, options.openIdClientId, openIdSecret(options) }, fetchOverNetwork,
             systemNowMs);
     const ServerContext context { database, signer, systemNowMs, hub, limits, marksToken, origin, devSignIn, openId.get(),
-        options.refreshGraceMs };
+        options.refreshGraceMs, options.usage };
 
     Router router;
     router.setCallerCheck([&context](const Request& request) { return callerOf(context, request); });
@@ -250,9 +256,12 @@ int run(const ServerOptions& options, const std::string& marksToken)
         relay->start();
         hub.setRelay(relay);
     }
-    // Before it says it listens, so a SIGHUP from then on is handled.
+    // Before it says it listens, so a SIGHUP, SIGINT or SIGTERM from then on is handled:
+    // a server stopped as soon as it listens still ends cleanly.
     asio::signal_set hangUps(io, SIGHUP);
     waitForHangUp(hangUps, tls.get(), openId.get());
+    asio::signal_set signals(io, SIGINT, SIGTERM);
+    signals.async_wait([&io](const boost::system::error_code&, int) { io.stop(); });
     const TrustedProxies trusted(options.trustedProxies);
     HttpServer server(io, { listenAddress, options.port }, router, { &readers, &writers, &outside }, trusted, connectionLimits,
         tls.get());
@@ -265,8 +274,6 @@ int run(const ServerOptions& options, const std::string& marksToken)
     std::fflush(stdout);
     std::fprintf(stderr, "pemmo-server: %s\n", signInLine(options, openId.get(), devSignIn).c_str());
 
-    asio::signal_set signals(io, SIGINT, SIGTERM);
-    signals.async_wait([&io](const boost::system::error_code&, int) { io.stop(); });
     std::vector<std::thread> threads;
     for (int i = 1; i < options.threads; ++i)
         threads.emplace_back([&io] { io.run(); });

@@ -3,7 +3,9 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <string_view>
 
 namespace pemmo::server {
 
@@ -35,20 +37,56 @@ public:
         const PgResult result = run(sql, params);
         std::vector<SqlRow> rows;
         const int count = PQntuples(result.get());
-        const int columns = PQnfields(result.get());
         rows.reserve(static_cast<std::size_t>(count));
-        for (int r = 0; r < count; ++r) {
-            SqlRow row;
-            for (int c = 0; c < columns; ++c) {
-                if (PQgetisnull(result.get(), r, c))
-                    row.emplace_back();
-                else
-                    row.emplace_back(std::string(PQgetvalue(result.get(), r, c),
-                        static_cast<std::size_t>(PQgetlength(result.get(), r, c))));
-            }
-            rows.push_back(std::move(row));
-        }
+        for (int r = 0; r < count; ++r)
+            rows.push_back(rowOf(result.get(), r));
         return rows;
+    }
+
+    void each(const std::string& sql, const std::vector<SqlValue>& params,
+        const std::function<bool(SqlRow&& row)>& onRow) override
+    {
+        // A cancelled statement fails its transaction: the savepoint keeps it going.
+        const bool inTransaction = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+        if (inTransaction)
+            exec("SAVEPOINT pemmo_rows", {});
+        const Parameters bound(params);
+        if (!PQsendQueryParams(m_conn, sql.c_str(), static_cast<int>(params.size()), nullptr, bound.values.data(), nullptr,
+                nullptr, 0)
+            || !PQsetSingleRowMode(m_conn))
+            fail(nullptr);
+        // Every result is read, even after a stop or a throw, so the connection is ready
+        // for the next statement.
+        bool wanted = true;
+        std::exception_ptr thrown;
+        PgResult failed;
+        while (PgResult result { PQgetResult(m_conn) }) {
+            const auto status = PQresultStatus(result.get());
+            if (status == PGRES_SINGLE_TUPLE) {
+                if (!wanted)
+                    continue;
+                try {
+                    wanted = onRow(rowOf(result.get(), 0));
+                } catch (...) {
+                    thrown = std::current_exception();
+                    wanted = false;
+                }
+                // The server is asked to stop sending the rows not wanted; a cancel that
+                // comes after the statement ended is ignored there.
+                if (!wanted)
+                    cancel();
+            } else if (status != PGRES_TUPLES_OK && !failed) {
+                failed = std::move(result);
+            }
+        }
+        if (thrown)
+            std::rethrow_exception(thrown);
+        const char* state = failed ? PQresultErrorField(failed.get(), PG_DIAG_SQLSTATE) : nullptr;
+        // 57014: the statement was cancelled, as asked above.
+        if (failed && !(!wanted && state && std::string_view(state) == "57014"))
+            fail(failed.get());
+        if (failed && inTransaction)
+            exec("ROLLBACK TO SAVEPOINT pemmo_rows", {});
     }
 
     std::int64_t exec(const std::string& sql, const std::vector<SqlValue>& params) override
@@ -101,26 +139,43 @@ private:
         exec("SET idle_in_transaction_session_timeout = " + std::to_string(3 * statementLimitMs), {});
     }
 
+    // The parameters as texts for libpq, null where SQL NULL.
+    struct Parameters {
+        explicit Parameters(const std::vector<SqlValue>& params)
+            : texts(params.size())
+            , values(params.size(), nullptr)
+        {
+            for (std::size_t i = 0; i < params.size(); ++i) {
+                if (const auto* number = std::get_if<std::int64_t>(&params[i]))
+                    texts[i] = std::to_string(*number);
+                else if (const auto* text = std::get_if<std::string>(&params[i]))
+                    values[i] = text->c_str();
+                else
+                    continue;
+                if (!values[i])
+                    values[i] = texts[i].c_str();
+            }
+        }
+        std::vector<std::string> texts;
+        std::vector<const char*> values;
+    };
+
     PgResult run(const std::string& sql, const std::vector<SqlValue>& params)
     {
-        std::vector<std::string> texts(params.size());
-        std::vector<const char*> values(params.size(), nullptr);
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            if (const auto* number = std::get_if<std::int64_t>(&params[i]))
-                texts[i] = std::to_string(*number);
-            else if (const auto* text = std::get_if<std::string>(&params[i]))
-                texts[i] = *text;
-            else
-                continue;
-            values[i] = texts[i].c_str();
-        }
-        PgResult result(PQexecParams(m_conn, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
+        const Parameters bound(params);
+        PgResult result(PQexecParams(m_conn, sql.c_str(), static_cast<int>(params.size()), nullptr, bound.values.data(),
             nullptr, nullptr, 0));
         const auto status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
             return result;
-        const std::string message = result ? PQresultErrorMessage(result.get()) : PQerrorMessage(m_conn);
-        const char* state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+        fail(result.get());
+    }
+
+    // Throws the error of a failed statement (`result` null when libpq has none to give).
+    [[noreturn]] void fail(const PGresult* result)
+    {
+        const std::string message = result ? PQresultErrorMessage(result) : PQerrorMessage(m_conn);
+        const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
         const std::string code = state ? state : "";
         // The server ended the session (a restart or shutdown, 57P01 to 57P03), the link
         // failed (08xxx), or libpq failed on its own side (no code: every error of the
@@ -133,6 +188,29 @@ private:
             || code.rfind("40", 0) == 0)
             throw SqlUnavailable(message);
         throw SqlError(message);
+    }
+
+    // Asks the server to stop the statement under way.
+    void cancel()
+    {
+        const std::unique_ptr<PGcancel, void (*)(PGcancel*)> handle(PQgetCancel(m_conn), &PQfreeCancel);
+        char error[256];
+        if (handle)
+            (void)PQcancel(handle.get(), error, sizeof error);
+    }
+
+    static SqlRow rowOf(const PGresult* result, int r)
+    {
+        SqlRow row;
+        const int columns = PQnfields(result);
+        row.reserve(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c) {
+            if (PQgetisnull(result, r, c))
+                row.emplace_back();
+            else
+                row.emplace_back(std::string(PQgetvalue(result, r, c), static_cast<std::size_t>(PQgetlength(result, r, c))));
+        }
+        return row;
     }
 
     PGconn* m_conn = nullptr;

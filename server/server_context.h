@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/usage_limits.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -33,6 +35,8 @@ struct ServerContext {
     OpenIdProvider* openId = nullptr;
     // How long after its retirement a refresh token still gets the successor it had.
     std::int64_t refreshGraceMs = 30'000;
+    // What one user may keep and ask for.
+    UsageLimits usage;
 };
 
 // The audience of identity tokens, which the store and the backend accept.

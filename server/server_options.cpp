@@ -22,6 +22,38 @@ bool readNumber(const std::string& text, int low, int high, int& out)
     return true;
 }
 
+// What `--limit NAME=N` sets, each in the unit its name says, within a sane range.
+struct LimitSetting {
+    std::string_view name;
+    std::uint64_t low;
+    std::uint64_t high;
+    void (*set)(ServerOptions& options, std::uint64_t value);
+};
+
+constexpr LimitSetting limitSettings[] = {
+    { "user-storage-mib", 1, 1 << 24, [](ServerOptions& o, std::uint64_t n) { o.usage.storageBytesPerUser = n << 20; } },
+    { "list-reply-kib", 1, 1 << 20, [](ServerOptions& o, std::uint64_t n) { o.usage.listReplyBytes = n << 10; } },
+};
+
+// "NAME=N" onto the options; false when the name or the number is not one of them.
+bool setLimit(const std::string& text, ServerOptions& options)
+{
+    const auto equals = text.find('=');
+    const std::string_view name = std::string_view(text).substr(0, equals);
+    const auto setting = std::find_if(std::begin(limitSettings), std::end(limitSettings),
+        [name](const LimitSetting& s) { return s.name == name; });
+    if (equals == std::string::npos || setting == std::end(limitSettings))
+        return false;
+    std::uint64_t value = 0;
+    const char* first = text.data() + equals + 1;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last || first == last || value < setting->low || value > setting->high)
+        return false;
+    setting->set(options, value);
+    return true;
+}
+
 }
 
 Result<ServerOptions> parseServerOptions(const std::vector<std::string>& arguments,
@@ -37,7 +69,7 @@ Result<ServerOptions> parseServerOptions(const std::vector<std::string>& argumen
         }
         static const std::string_view known[] = { "--listen", "--data", "--threads", "--workers", "--public-url", "--trusted-proxy",
             "--openid-issuer", "--openid-client-id", "--openid-client-secret-file", "--tls-cert", "--tls-key",
-            "--refresh-grace-ms" };
+            "--refresh-grace-ms", "--limit" };
         if (std::find(std::begin(known), std::end(known), name) == std::end(known))
             return Result<ServerOptions>::failed("usage", "unknown option " + name);
         if (i + 1 >= arguments.size())
@@ -80,6 +112,9 @@ Result<ServerOptions> parseServerOptions(const std::vector<std::string>& argumen
             options.tlsCert = value;
         } else if (name == "--tls-key") {
             options.tlsKey = value;
+        } else if (name == "--limit") {
+            if (!setLimit(value, options))
+                return Result<ServerOptions>::failed("usage", "--limit takes NAME=N, a limit of --help's list and a number in its range");
         } else if (name == "--workers") {
             if (!readNumber(value, 1, 256, options.workers))
                 return Result<ServerOptions>::failed("usage", "--workers takes a number from 1 to 256");

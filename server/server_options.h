@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/usage_limits.h"
 #include "toolkit/result.h"
 
 #include <boost/asio/ip/address.hpp>
@@ -36,6 +37,8 @@ struct ServerOptions {
     // How long after its retirement a refresh token still gets the successor it had,
     // even when that successor was used since.
     int refreshGraceMs = 30'000;
+    // What one user may keep and ask for (`--limit`).
+    UsageLimits usage;
 };
 
 // "--listen HOST:PORT --data DIR [--threads N] ..." and the environment's database.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -41,6 +42,10 @@ public:
     virtual ~SqlConnection() = default;
 
     virtual std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params = {}) = 0;
+    // The rows one at a time, without holding them all, until `onRow` returns false: the
+    // rest are then neither read nor sent (a page of large documents stops at its bytes).
+    virtual void each(const std::string& sql, const std::vector<SqlValue>& params,
+        const std::function<bool(SqlRow&& row)>& onRow) = 0;
     // Rows changed by the last statement.
     virtual std::int64_t exec(const std::string& sql, const std::vector<SqlValue>& params = {}) = 0;
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <fcntl.h>
+#include <memory>
 #include <regex>
 #include <unistd.h>
 
@@ -59,8 +60,17 @@ public:
     std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params) override
     {
         std::vector<SqlRow> rows;
-        run(sql, params, &rows);
+        run(sql, params, [&rows](SqlRow&& row) {
+            rows.push_back(std::move(row));
+            return true;
+        });
         return rows;
+    }
+
+    void each(const std::string& sql, const std::vector<SqlValue>& params,
+        const std::function<bool(SqlRow&& row)>& onRow) override
+    {
+        run(sql, params, onRow);
     }
 
     std::int64_t exec(const std::string& sql, const std::vector<SqlValue>& params) override
@@ -98,52 +108,49 @@ private:
         return std::make_exception_ptr(SqlError(message));
     }
 
-    void run(const std::string& sql, const std::vector<SqlValue>& params, std::vector<SqlRow>* rows)
+    // Steps the statement through; each row goes to `onRow` (when given) until it returns false.
+    void run(const std::string& sql, const std::vector<SqlValue>& params, const std::function<bool(SqlRow&& row)>& onRow)
     {
-        sqlite3_stmt* statement = nullptr;
         m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(statementLimitMs);
         const std::string text = sqliteText(sql);
-        if (sqlite3_prepare_v2(m_db, text.c_str(), static_cast<int>(text.size()), &statement, nullptr) != SQLITE_OK)
+        sqlite3_stmt* prepared = nullptr;
+        if (sqlite3_prepare_v2(m_db, text.c_str(), static_cast<int>(text.size()), &prepared, nullptr) != SQLITE_OK)
             std::rethrow_exception(lastError());
-        const auto finalize = [&] { sqlite3_finalize(statement); };
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(prepared, &sqlite3_finalize);
         for (std::size_t i = 0; i < params.size(); ++i) {
             const int index = static_cast<int>(i) + 1;
             int rc = SQLITE_OK;
             if (const auto* number = std::get_if<std::int64_t>(&params[i]))
-                rc = sqlite3_bind_int64(statement, index, *number);
+                rc = sqlite3_bind_int64(prepared, index, *number);
             else if (const auto* text = std::get_if<std::string>(&params[i]))
-                rc = sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+                // The parameters outlive the statement: a document of 1 MiB is not copied.
+                rc = sqlite3_bind_text(prepared, index, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
             else
-                rc = sqlite3_bind_null(statement, index);
-            if (rc != SQLITE_OK) {
-                finalize();
+                rc = sqlite3_bind_null(prepared, index);
+            if (rc != SQLITE_OK)
                 throw SqlError(sqlite3_errmsg(m_db));
-            }
         }
         for (;;) {
-            const int rc = sqlite3_step(statement);
+            const int rc = sqlite3_step(prepared);
             if (rc == SQLITE_DONE)
-                break;
-            if (rc != SQLITE_ROW) {
-                const auto error = lastError();
-                finalize();
-                std::rethrow_exception(error);
-            }
-            if (!rows)
+                return;
+            if (rc != SQLITE_ROW)
+                std::rethrow_exception(lastError());
+            if (!onRow)
                 continue;
             SqlRow row;
-            const int columns = sqlite3_column_count(statement);
+            const int columns = sqlite3_column_count(prepared);
             for (int c = 0; c < columns; ++c) {
-                if (sqlite3_column_type(statement, c) == SQLITE_NULL) {
+                if (sqlite3_column_type(prepared, c) == SQLITE_NULL) {
                     row.emplace_back();
                     continue;
                 }
-                const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
-                row.emplace_back(std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(statement, c))));
+                const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(prepared, c));
+                row.emplace_back(std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(prepared, c))));
             }
-            rows->push_back(std::move(row));
+            if (!onRow(std::move(row)))
+                return;
         }
-        finalize();
     }
 
     sqlite3* m_db = nullptr;

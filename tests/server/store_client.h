@@ -80,15 +80,16 @@ inline nlohmann::json fieldsBody(const nlohmann::json& fields)
     return { { "fields", fields } };
 }
 
-// A server on the backend a test is run for; skips the test when PostgreSQL cannot start.
-inline std::unique_ptr<PemmoServer> startServer(Backend backend)
+// A server on the backend a test is run for, started with `arguments`; nothing when
+// PostgreSQL cannot start.
+inline std::unique_ptr<PemmoServer> startServer(Backend backend, const QStringList& arguments = { "--dev-sign-in" })
 {
     if (backend == Backend::sqlite)
-        return std::make_unique<PemmoServer>();
+        return std::make_unique<PemmoServer>(std::string(), QString(), arguments);
     PostgresCluster* cluster = PostgresCluster::shared();
     if (!cluster)
         return nullptr;
-    return std::make_unique<PemmoServer>(cluster->newDatabase());
+    return std::make_unique<PemmoServer>(cluster->newDatabase(), QString(), arguments);
 }
 
 // A test run once on SQLite and once on PostgreSQL, each with a fresh server;
@@ -100,11 +101,14 @@ protected:
         // A server that refuses a body closes the connection while the client still
         // writes; that must fail the request, not end the test program.
         std::signal(SIGPIPE, SIG_IGN);
-        m_server = startServer(GetParam());
+        m_server = startServer(GetParam(), serverArguments());
         if (!m_server)
             GTEST_SKIP() << "PostgreSQL cannot start here: " << PostgresCluster::skipReason();
         ASSERT_TRUE(m_server->isRunning()) << m_server->errors();
     }
+
+    // What the server is started with: the development sign-in, and limits a test shortens.
+    virtual QStringList serverArguments() const { return { "--dev-sign-in" }; }
 
     ServerAccount signIn(const std::string& email)
     {
