@@ -57,4 +57,15 @@ bool ShrinkDelay::due(const QRect& kept, const QRect& needed, const Clock& clock
     return nowMs - *m_tooLargeSinceMs >= afterMs;
 }
 
+std::array<QRect, 4> bandsAround(const QRect& box, const QRect& inner)
+{
+    const QRect shared = box & inner;
+    if (shared.isEmpty())
+        return { box, QRect(), QRect(), QRect() };
+    return { QRect(box.topLeft(), QPoint(box.right(), shared.top() - 1)),
+        QRect(QPoint(box.left(), shared.bottom() + 1), box.bottomRight()),
+        QRect(QPoint(box.left(), shared.top()), QPoint(shared.left() - 1, shared.bottom())),
+        QRect(QPoint(shared.right() + 1, shared.top()), QPoint(box.right(), shared.bottom())) };
+}
+
 }

@@ -6,6 +6,7 @@
 
 class QTransform;
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -20,6 +21,10 @@ namespace pemmo {
 // short grows by half at least, so that a drawing growing a little each frame makes a new
 // picture now and then rather than every frame.
 [[nodiscard]] QSize grownFor(QSize have, QSize need);
+
+// What of `box` lies outside `inner`, as up to four bands (above, below, left and right of
+// what the two share), some of them empty.
+[[nodiscard]] std::array<QRect, 4> bandsAround(const QRect& box, const QRect& inner);
 
 // The pixels `rect` covers, 0 when it is empty.
 [[nodiscard]] qint64 areaOf(const QRect& rect);

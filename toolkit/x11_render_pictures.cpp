@@ -1,5 +1,6 @@
 #include "toolkit/x11_render_pictures.h"
 
+#include "toolkit/pixel_rect.h"
 #include "toolkit/x11_connection.h"
 
 #include <QImage>
@@ -163,21 +164,57 @@ bool X11RenderPictures::aimAt(std::uint32_t window, std::uint32_t visual)
 
 KeptPictures::Id X11RenderPictures::keep(const QImage& image)
 {
-    if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied || image.width() > 32767
-        || image.height() > 32767 || formats().argb == 0)
+    if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied)
+        return none;
+    std::uint32_t pixmap = 0;
+    const Id picture = newPicture(image.size(), &pixmap);
+    if (picture == none)
+        return none;
+    upload(image, pixmap);
+    // The picture holds the pixmap for as long as it lives.
+    xcb_free_pixmap(m_connection, pixmap);
+    return picture;
+}
+
+KeptPictures::Id X11RenderPictures::keepPage(QSize size)
+{
+    std::uint32_t pixmap = 0;
+    const Id page = newPicture(size, &pixmap);
+    if (page == none)
+        return none;
+    // A new pixmap's pixels are whatever the server had there.
+    clearArea(page, QRect(QPoint(0, 0), size));
+    m_pages.emplace(page, pixmap);
+    return page;
+}
+
+void X11RenderPictures::put(Id page, const QImage& image, QPoint at)
+{
+    const auto found = m_pages.find(page);
+    if (found == m_pages.end() || image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied)
+        return;
+    upload(image, found->second, at);
+}
+
+void X11RenderPictures::clear(Id page, const QRect& area)
+{
+    if (m_pages.contains(page))
+        clearArea(page, area);
+}
+
+KeptPictures::Id X11RenderPictures::newPicture(QSize size, std::uint32_t* pixmap)
+{
+    if (size.isEmpty() || size.width() > 32767 || size.height() > 32767 || formats().argb == 0)
         return none;
     growScratch(QSize(1, 1));
-    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-    xcb_create_pixmap(m_connection, 32, pixmap, x11RootWindow(m_connection), extent(image.width()), extent(image.height()));
-    upload(image, pixmap);
+    *pixmap = xcb_generate_id(m_connection);
+    xcb_create_pixmap(m_connection, 32, *pixmap, x11RootWindow(m_connection), extent(size.width()), extent(size.height()));
     const Id picture = xcb_generate_id(m_connection);
-    xcb_render_create_picture(m_connection, picture, pixmap, m_formats.argb, 0, nullptr);
+    xcb_render_create_picture(m_connection, picture, *pixmap, m_formats.argb, 0, nullptr);
     // Laid turned it is sampled between its pixels; laid as it is, at their centres, where
     // the filter changes nothing.
     static constexpr char bilinear[] = "bilinear";
     xcb_render_set_picture_filter(m_connection, picture, sizeof bilinear - 1, bilinear, 0, nullptr);
-    // The picture holds the pixmap for as long as it lives.
-    xcb_free_pixmap(m_connection, pixmap);
     return picture;
 }
 
@@ -187,6 +224,10 @@ void X11RenderPictures::drop(Id id)
         return;
     xcb_render_free_picture(m_connection, id);
     m_turns.erase(id);
+    if (const auto page = m_pages.find(id); page != m_pages.end()) {
+        xcb_free_pixmap(m_connection, page->second);
+        m_pages.erase(page);
+    }
 }
 
 void X11RenderPictures::turn(Id id, const Transform& transform)
@@ -209,28 +250,49 @@ void X11RenderPictures::compose(const QRect& box, std::span<const Laid> laid)
 {
     if (box.isEmpty() || m_windowPicture == 0)
         return;
-    growScratch(box.size());
-    const xcb_rectangle_t all { 0, 0, extent(box.width()), extent(box.height()) };
-    const xcb_render_color_t clear { 0, 0, 0, 0 };
-    xcb_render_fill_rectangles(m_connection, XCB_RENDER_PICT_OP_SRC, m_scratch, clear, 1, &all);
+    m_within.clear();
     for (const Laid& picture : laid) {
-        const QRect within = picture.pixels & box;
-        if (picture.id == none || within.isEmpty())
-            continue;
-        const QPoint to = within.topLeft() - box.topLeft();
-        // A turned picture is sampled where the window's pixels fall in it, for this request.
-        bool invertible = true;
-        const QTransform toPicture = picture.turned ? picture.turn.inverted(&invertible) : QTransform();
-        if (!invertible)
-            continue;
-        turn(picture.id, picture.turned ? renderTransform(toPicture) : identity);
-        const QPoint from = picture.turned ? within.topLeft() : within.topLeft() - picture.pixels.topLeft();
-        xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_OVER, picture.id, XCB_NONE, m_scratch, coordinate(from.x()),
-            coordinate(from.y()), 0, 0, coordinate(to.x()), coordinate(to.y()), extent(within.width()),
-            extent(within.height()));
+        if (picture.id != none && picture.pixels.intersects(box) && (!picture.turned || picture.turn.isInvertible()))
+            m_within.push_back(&picture);
     }
-    xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_SRC, m_scratch, XCB_NONE, m_windowPicture, 0, 0, 0, 0,
-        coordinate(box.x()), coordinate(box.y()), extent(box.width()), extent(box.height()));
+    // One picture or none is laid on the window straight: each of its pixels is written
+    // once, so no state between shows.
+    const bool straight = m_within.size() <= 1;
+    if (!straight)
+        growScratch(box.size());
+    const std::uint32_t onto = straight ? m_windowPicture : m_scratch;
+    const QPoint origin = straight ? QPoint(0, 0) : box.topLeft();
+    // The lowest picture replaces what lay there; only the rest of the area is cleared.
+    const QRect lowest = m_within.empty() ? QRect() : m_within.front()->pixels & box;
+    for (const QRect& bare : bandsAround(box, lowest))
+        clearArea(onto, bare.translated(-origin));
+    for (std::size_t i = 0; i < m_within.size(); ++i) {
+        const Laid& picture = *m_within[i];
+        lay(i == 0 ? XCB_RENDER_PICT_OP_SRC : XCB_RENDER_PICT_OP_OVER, picture, picture.pixels & box, onto, -origin);
+    }
+    if (!straight) {
+        xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_SRC, m_scratch, XCB_NONE, m_windowPicture, 0, 0, 0, 0,
+            coordinate(box.x()), coordinate(box.y()), extent(box.width()), extent(box.height()));
+    }
+}
+
+void X11RenderPictures::lay(std::uint8_t op, const Laid& picture, const QRect& within, std::uint32_t onto, QPoint to)
+{
+    // A turned picture is sampled where the window's pixels fall in it, for this request.
+    turn(picture.id, picture.turned ? renderTransform(picture.turn.inverted()) : identity);
+    const QPoint from = picture.turned ? within.topLeft() : within.topLeft() - picture.pixels.topLeft() + picture.from;
+    const QPoint at = within.topLeft() + to;
+    xcb_render_composite(m_connection, op, picture.id, XCB_NONE, onto, coordinate(from.x()), coordinate(from.y()), 0, 0,
+        coordinate(at.x()), coordinate(at.y()), extent(within.width()), extent(within.height()));
+}
+
+void X11RenderPictures::clearArea(std::uint32_t onto, const QRect& area)
+{
+    if (area.isEmpty())
+        return;
+    const xcb_rectangle_t rectangle { coordinate(area.x()), coordinate(area.y()), extent(area.width()), extent(area.height()) };
+    const xcb_render_color_t clear { 0, 0, 0, 0 };
+    xcb_render_fill_rectangles(m_connection, XCB_RENDER_PICT_OP_SRC, onto, clear, 1, &rectangle);
 }
 
 void X11RenderPictures::growScratch(QSize size)
@@ -255,7 +317,7 @@ void X11RenderPictures::growScratch(QSize size)
     }
 }
 
-void X11RenderPictures::upload(const QImage& image, std::uint32_t pixmap)
+void X11RenderPictures::upload(const QImage& image, std::uint32_t pixmap, QPoint at)
 {
     const auto width = static_cast<std::size_t>(image.width());
     const std::size_t rowBytes = width * 4;
@@ -272,8 +334,8 @@ void X11RenderPictures::upload(const QImage& image, std::uint32_t pixmap)
                 std::memcpy(m_rows.data() + rowBytes * static_cast<std::size_t>(y), image.constScanLine(top + y), rowBytes);
             data = m_rows.data();
         }
-        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, m_context, extent(image.width()), extent(count), 0,
-            coordinate(top), 0, 32, static_cast<std::uint32_t>(rowBytes * static_cast<std::size_t>(count)), data);
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, m_context, extent(image.width()), extent(count),
+            coordinate(at.x()), coordinate(at.y() + top), 0, 32, static_cast<std::uint32_t>(rowBytes * static_cast<std::size_t>(count)), data);
     }
 }
 

@@ -17,9 +17,11 @@ struct xcb_connection_t;
 namespace pemmo {
 
 // Pictures kept on the X server as RENDER pictures of 32-bit premultiplied ARGB, composed
-// there onto one window: a repaint of an area clears a scratch picture of its size, lays
-// the pictures over it and lays the result onto the window in one request, so that nothing
-// in between shows. Requests are only queued: the caller flushes the connection.
+// there onto one window: a repaint of an area lays the pictures on a scratch picture, the
+// lowest replacing what was there and only the rest of the area cleared, and lays the result
+// onto the window in one request, so that nothing in between shows; an area where at most
+// one picture lies is laid on the window straight. Requests are only queued: the caller
+// flushes the connection.
 class X11RenderPictures final : public KeptPictures {
 public:
     // On Qt's X connection, when the server has RENDER and keeps pictures in the byte order
@@ -51,6 +53,9 @@ public:
     bool aimAt(std::uint32_t window, std::uint32_t visual);
 
     [[nodiscard]] Id keep(const QImage& image) override;
+    [[nodiscard]] Id keepPage(QSize size) override;
+    void put(Id page, const QImage& image, QPoint at) override;
+    void clear(Id page, const QRect& area) override;
     void drop(Id id) override;
     void compose(const QRect& box, std::span<const Laid> laid) override;
 
@@ -62,8 +67,17 @@ private:
     // Gives the picture `transform` (from the window's pixels to its own) unless it has it:
     // a picture laid turned frame after frame, or as it is, is told nothing again.
     void turn(Id id, const Transform& transform);
-    // Sends `image` into the pixmap `pixmap` of depth 32, in as many requests as it takes.
-    void upload(const QImage& image, std::uint32_t pixmap);
+    // Sends `image` into the pixmap `pixmap` of depth 32 from `at` on, in as many requests as
+    // it takes.
+    void upload(const QImage& image, std::uint32_t pixmap, QPoint at = {});
+    // A new picture of `size` on a new pixmap of depth 32, named in `pixmap`: the picture
+    // holds the pixmap, whose name the caller frees once only the picture needs it.
+    [[nodiscard]] Id newPicture(QSize size, std::uint32_t* pixmap);
+    // Lays `picture` over `within` (window device pixels) by the RENDER operation `op` on
+    // `onto`, whose pixels lie `to` from the window's.
+    void lay(std::uint8_t op, const Laid& picture, const QRect& within, std::uint32_t onto, QPoint to);
+    // Makes `area` of `onto` clear.
+    void clearArea(std::uint32_t onto, const QRect& area);
 
     xcb_connection_t* m_connection;
     std::optional<unsigned int> m_formatsAsked;
@@ -81,6 +95,10 @@ private:
     std::vector<std::uint8_t> m_rows;
     // The transforms pictures were given, for those not laid as they are.
     std::unordered_map<Id, Transform> m_turns;
+    // The pixmaps of the pages, which are written to.
+    std::unordered_map<Id, std::uint32_t> m_pages;
+    // The pictures of a repaint that lie in its area.
+    std::vector<const Laid*> m_within;
 };
 
 }

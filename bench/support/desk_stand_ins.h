@@ -31,6 +31,9 @@ public:
         m_sent += std::int64_t { image.width() } * image.height() * 4;
         return ++m_next;
     }
+    Id keepPage(QSize) override { return ++m_next; }
+    void put(Id, const QImage& image, QPoint) override { m_sent += std::int64_t { image.width() } * image.height() * 4; }
+    void clear(Id, const QRect&) override { }
     void drop(Id) override { }
     void compose(const QRect&, std::span<const Laid>) override { }
     [[nodiscard]] std::int64_t sent() const { return m_sent; }

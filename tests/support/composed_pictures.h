@@ -30,6 +30,33 @@ public:
         m_pictures[++m_next] = image.convertToFormat(QImage::Format_ARGB32_Premultiplied).copy();
         return m_next;
     }
+    Id keepPage(QSize size) override
+    {
+        QImage page(size, QImage::Format_ARGB32_Premultiplied);
+        page.fill(Qt::transparent);
+        m_pictures[++m_next] = page;
+        return m_next;
+    }
+    void put(Id page, const QImage& image, QPoint at) override
+    {
+        const auto it = m_pictures.find(page);
+        if (it == m_pictures.end())
+            return;
+        ++written;
+        writtenBytes += static_cast<std::int64_t>(image.width()) * image.height() * 4;
+        QPainter painter(&it->second);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(at, image);
+    }
+    void clear(Id page, const QRect& area) override
+    {
+        const auto it = m_pictures.find(page);
+        if (it == m_pictures.end())
+            return;
+        QPainter painter(&it->second);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, Qt::transparent);
+    }
     void drop(Id id) override { m_pictures.erase(id); }
     void compose(const QRect& box, std::span<const Laid> laid) override
     {
@@ -43,7 +70,7 @@ public:
             if (it == m_pictures.end())
                 continue;
             if (!picture.turned) {
-                painter.drawImage(picture.pixels.topLeft() - box.topLeft(), it->second);
+                painter.drawImage(picture.pixels.topLeft() - box.topLeft(), it->second, QRect(picture.from, picture.pixels.size()));
                 continue;
             }
             painter.end();
@@ -61,6 +88,9 @@ public:
 
     int kept = 0;
     std::int64_t keptBytes = 0;
+    // Writes to pages, and their bytes.
+    int written = 0;
+    std::int64_t writtenBytes = 0;
     int composed = 0;
     std::int64_t composedPixels = 0;
 

@@ -173,5 +173,67 @@ TEST(X11RenderPicturesWindow, APictureLaidTurnedLooksAsTheTestsComposeIt)
     xcb_flush(connection);
 }
 
+// A page written in place and laid from within it, alone or over another picture, looks on
+// the X server as the tests compose it: what was written last where it was written, and
+// clear where it was cleared.
+TEST(X11RenderPicturesWindow, APageWrittenInPlaceShowsWhatWasWrittenLast)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X server";
+    const std::unique_ptr<X11RenderPictures> server = X11RenderPictures::open();
+    if (!server)
+        GTEST_SKIP() << "the X server has no RENDER extension";
+    xcb_connection_t* connection = qtX11Connection();
+    const auto [window, visual] = argbWindow(connection);
+    if (window == 0)
+        GTEST_SKIP() << "the screen has no visual of depth 32";
+    ASSERT_TRUE(server->aimAt(window, visual));
+    test::ComposedPictures client(windowSize);
+
+    const QImage picture = limb();
+    QImage under(50, 40, QImage::Format_ARGB32_Premultiplied);
+    under.fill(QColor(30, 90, 200, 160));
+    const QSize pageSize(90, 80);
+    const KeptPictures::Id onServer[] = { server->keep(under), server->keepPage(pageSize) };
+    const KeptPictures::Id onClient[] = { client.keep(under), client.keepPage(pageSize) };
+    ASSERT_NE(onServer[1], KeptPictures::none);
+
+    struct Case {
+        std::string name;
+        QPoint writtenAt;
+        QRect cleared;
+        bool over = false;
+    };
+    const std::vector<Case> cases {
+        { "alone", QPoint(10, 5), QRect() },
+        { "moved, the old place cleared", QPoint(40, 20), QRect(10, 5, 30, 15) },
+        { "over a picture", QPoint(30, 25), QRect(40, 20, 36, 5), true },
+    };
+    const QRect box(QPoint(0, 0), windowSize);
+    for (const Case& c : cases) {
+        const auto write = [&](KeptPictures& kept, KeptPictures::Id page) {
+            kept.put(page, picture, c.writtenAt);
+            if (!c.cleared.isEmpty())
+                kept.clear(page, c.cleared);
+        };
+        write(*server, onServer[1]);
+        write(client, onClient[1]);
+        const auto laid = [&](const KeptPictures::Id (&ids)[2]) {
+            std::vector<KeptPictures::Laid> all;
+            if (c.over)
+                all.push_back({ ids[0], QRect(QPoint(25, 30), under.size()) });
+            all.push_back({ .id = ids[1], .pixels = QRect(QPoint(15, 12), picture.size()), .from = c.writtenAt });
+            return all;
+        };
+        server->compose(box, laid(onServer));
+        client.compose(box, laid(onClient));
+        const QImage shown = windowPixels(connection, window);
+        ASSERT_FALSE(shown.isNull()) << c.name;
+        EXPECT_EQ(apart(shown, client.window(), 1).beyond, 0) << c.name;
+    }
+    xcb_destroy_window(connection, window);
+    xcb_flush(connection);
+}
+
 }
 }

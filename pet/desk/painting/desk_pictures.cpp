@@ -107,12 +107,14 @@ void DeskPictures::forget()
     m_bytes = 0;
     for (Layer* layer : { &m_behind, &m_saying, &m_front }) {
         emptyLayer(*layer);
+        dropPages(*layer);
         *layer = Layer {};
     }
     dropSayings();
     m_laid.clear();
     m_covered.clear();
     m_coveredAt.clear();
+    m_shapeParts.clear();
     m_bounds = QRect();
 }
 
@@ -169,17 +171,21 @@ void DeskPictures::lay(DeskScene& scene, const DeskSceneFrame& frame, double pix
     m_coveredAt.clear();
     const auto put = [&](const KeptPictures::Laid& laid, const QRegion* covered, const QTransform& at) {
         m_laid.push_back(laid);
-        if (laid.id == KeptPictures::none)
-            return;
-        m_bounds |= laid.pixels;
-        m_covered.push_back(covered);
+        const bool shows = laid.id != KeptPictures::none;
+        if (shows)
+            m_bounds |= laid.pixels;
+        m_covered.push_back(shows ? covered : nullptr);
         m_coveredAt.push_back(at);
     };
     const auto putAt = [&](KeptPictures::Id id, const QRect& pixels, const QRegion* covered, QPoint at) {
         put({ id, pixels.translated(at) }, covered, QTransform::fromTranslate(at.x(), at.y()));
     };
+    const auto putLayer = [&](const Layer& layer) {
+        put({ .id = layer.id, .pixels = layer.pixels, .from = layer.serverInked.topLeft(), .drawing = layer.drawing },
+            &layer.covered, QTransform());
+    };
     const QTransform petAt = QTransform::fromTranslate(m_petAt.x(), m_petAt.y());
-    putAt(m_behind.id, m_behind.pixels, &m_behind.covered, QPoint());
+    putLayer(m_behind);
     if (m_sayingShown) {
         const SayingPicture& saying = m_sayings[*m_sayingShown];
         putAt(saying.id, saying.pixels, &saying.covered, m_sayingMoved);
@@ -203,7 +209,7 @@ void DeskPictures::lay(DeskScene& scene, const DeskSceneFrame& frame, double pix
         putAt(appearance.id, appearance.pixels, &appearance.covered,
             m_petAt + QPoint(static_cast<int>(std::lround(moved.x())), static_cast<int>(std::lround(moved.y()))));
     }
-    putAt(m_front.id, m_front.pixels, &m_front.covered, QPoint());
+    putLayer(m_front);
     keepWithin(keptBytes);
     if (m_sayingShown)
         m_saying.shownAt = m_frame;
@@ -223,6 +229,7 @@ void DeskPictures::keepCovered(bool keep)
         forget();
         return;
     }
+    m_shapeParts.clear();
     for (auto& [key, appearance] : m_appearances)
         appearance.covered = QRegion();
     for (Layer* layer : { &m_behind, &m_saying, &m_front })
@@ -466,24 +473,62 @@ void DeskPictures::keepLayer(Layer& layer)
     const QRect pixels = inked.translated(layer.area.topLeft());
     if (pixels == layer.pixels && drawn == layer.picture)
         return;
-    if (layer.id != KeptPictures::none)
-        m_kept.drop(layer.id);
+    if (&layer == &m_saying) {
+        if (layer.id != KeptPictures::none)
+            m_kept.drop(layer.id);
+        layer.id = m_kept.keep(drawn);
+    } else {
+        putOnServer(layer, drawn, inked);
+    }
     layer.picture = drawn;
     layer.page = 1 - layer.page;
-    layer.id = m_kept.keep(layer.picture);
     m_layerBytes += std::int64_t { inked.width() } * inked.height() * 4;
     layer.pixels = pixels;
     layer.covered = m_keepsCovered ? opaqueRegion(layer.picture, pixels.topLeft()) : QRegion();
 }
 
+void DeskPictures::putOnServer(Layer& layer, const QImage& drawn, const QRect& inked)
+{
+    const QSize size = layer.pages[layer.page].size();
+    if (layer.server == KeptPictures::none || layer.serverSize.width() < size.width()
+        || layer.serverSize.height() < size.height()) {
+        m_kept.drop(layer.server);
+        layer.server = m_kept.keepPage(size);
+        layer.serverSize = size;
+        layer.serverInked = QRect();
+    }
+    layer.id = layer.server;
+    if (layer.server == KeptPictures::none)
+        return;
+    m_kept.put(layer.server, drawn, inked.topLeft());
+    for (const QRect& bare : bandsAround(layer.serverInked, inked)) {
+        if (!bare.isEmpty())
+            m_kept.clear(layer.server, bare);
+    }
+    layer.serverInked = inked;
+    ++layer.drawing;
+}
+
 void DeskPictures::emptyLayer(Layer& layer)
 {
-    if (layer.id != KeptPictures::none)
+    // The page on the server keeps its pixels: the next drawing clears what it does not ink.
+    if (layer.id != KeptPictures::none && layer.id != layer.server)
         m_kept.drop(layer.id);
     layer.id = KeptPictures::none;
     layer.pixels = QRect();
     layer.picture = QImage();
     layer.covered = QRegion();
+}
+
+void DeskPictures::dropPages(Layer& layer)
+{
+    layer.pages = {};
+    layer.inked = {};
+    layer.page = 0;
+    m_kept.drop(layer.server);
+    layer.server = KeptPictures::none;
+    layer.serverSize = QSize();
+    layer.serverInked = QRect();
 }
 
 void DeskPictures::keepPagesWhileShown(Layer& layer)
@@ -492,11 +537,8 @@ void DeskPictures::keepPagesWhileShown(Layer& layer)
         layer.shownAt = m_frame;
         return;
     }
-    if (m_frame - layer.shownAt > pagesKeptFrames) {
-        layer.pages = {};
-        layer.inked = {};
-        layer.page = 0;
-    }
+    if (m_frame - layer.shownAt > pagesKeptFrames)
+        dropPages(layer);
 }
 
 void DeskPictures::keepWithin(std::int64_t bytes)
@@ -521,16 +563,61 @@ void DeskPictures::keepWithin(std::int64_t bytes)
     }
 }
 
+namespace {
+
+// How far `now` lies from `before` where it is the same picture moved by whole pixels.
+std::optional<QPoint> movedBy(const KeptPictures::Laid& before, const KeptPictures::Laid& now)
+{
+    if (now.id != before.id || now.from != before.from || now.drawing != before.drawing || now.turned != before.turned
+        || now.pixels.size() != before.pixels.size())
+        return std::nullopt;
+    const QPoint by = now.pixels.topLeft() - before.pixels.topLeft();
+    if (!now.turned)
+        return by;
+    // Moved by whole pixels, it is turned alike and lies as far further.
+    constexpr double within = 1e-9;
+    const QTransform& a = before.turn;
+    const QTransform& b = now.turn;
+    const bool alike = a.m11() == b.m11() && a.m12() == b.m12() && a.m21() == b.m21() && a.m22() == b.m22()
+        && a.m13() == b.m13() && a.m23() == b.m23() && a.m33() == b.m33();
+    if (!alike || std::abs(b.dx() - a.dx() - by.x()) > within || std::abs(b.dy() - a.dy() - by.y()) > within)
+        return std::nullopt;
+    return by;
+}
+
+}
+
 QRegion DeskPictures::covered() const
 {
-    QRegion region;
-    for (std::size_t i = 0; i < m_covered.size(); ++i) {
+    const bool sameSlots = m_shapeParts.size() == m_laid.size();
+    bool changed = !sameSlots;
+    m_shapeParts.resize(m_laid.size());
+    for (std::size_t i = 0; i < m_laid.size(); ++i) {
+        ShapePart& part = m_shapeParts[i];
+        const KeptPictures::Laid& laid = m_laid[i];
+        const QRegion* covered = m_covered[i];
+        if (sameSlots && covered == part.covered && laid == part.laid)
+            continue;
+        changed = true;
+        const std::optional<QPoint> by = covered && covered == part.covered ? movedBy(part.laid, laid) : std::nullopt;
         const QTransform& at = m_coveredAt[i];
-        region += at.type() <= QTransform::TxTranslate
-            ? m_covered[i]->translated(static_cast<int>(std::lround(at.dx())), static_cast<int>(std::lround(at.dy())))
-            : at.map(*m_covered[i]);
+        if (!covered)
+            part.shown = QRegion();
+        else if (by)
+            part.shown.translate(*by);
+        else if (at.type() <= QTransform::TxTranslate)
+            part.shown = covered->translated(static_cast<int>(std::lround(at.dx())), static_cast<int>(std::lround(at.dy())));
+        else
+            part.shown = at.map(*covered);
+        part.laid = laid;
+        part.covered = covered;
     }
-    return region;
+    if (changed) {
+        m_shape = QRegion();
+        for (const ShapePart& part : m_shapeParts)
+            m_shape += part.shown;
+    }
+    return m_shape;
 }
 
 }

@@ -112,12 +112,14 @@ private:
         std::int64_t laidAt = 0;
         std::int64_t bytes = 0;
     };
-    // A picture drawn on the client and kept while its pixels stay. It is drawn on two
-    // pages of its own in turn: `picture` lies on the one last kept, the next drawing goes
+    // A picture drawn on the client and shown while its pixels stay. It is drawn on two
+    // pages of its own in turn: `picture` lies on the one last shown, the next drawing goes
     // on the other, cleared only where it was inked; so a layer that changes every frame,
     // as speed lines do, takes no new pixels from the system, clears none it need not and
-    // copies none. The pages stay for `pagesKeptFrames` after it last showed, so traces
-    // that come and go find them.
+    // copies none. It is shown from a page kept on the server, as large as the pages, where
+    // only its inked pixels are written and what was inked before and no longer is cleared;
+    // a speech bubble's is kept as a picture of its own (see keepSaying). The pages stay for
+    // `pagesKeptFrames` after it last showed, so traces that come and go find them.
     struct Layer {
         KeptPictures::Id id = KeptPictures::none;
         QRect pixels;
@@ -133,6 +135,11 @@ private:
         QRect area;
         // The frame it last showed in.
         std::int64_t shownAt = 0;
+        // The page on the server, of `serverSize`; where it is inked, and the drawing it holds.
+        KeptPictures::Id server = KeptPictures::none;
+        QSize serverSize;
+        QRect serverInked;
+        std::uint32_t drawing = 0;
     };
     // A picture of the speech bubble drawn at one place within a device pixel, its box's
     // top-left then at `drawnAt` (whole window device pixels).
@@ -167,8 +174,12 @@ private:
     // The layer's picture becomes what its next page holds, sent again when its pixels
     // changed; a page with nothing inked leaves it empty.
     void keepLayer(Layer& layer);
+    // Writes the layer's drawing, `inked` on its page, to its page on the server.
+    void putOnServer(Layer& layer, const QImage& drawn, const QRect& inked);
     // The layer lies empty; its pages stay.
     void emptyLayer(Layer& layer);
+    // Gives up the layer's pages, and its page on the server.
+    void dropPages(Layer& layer);
     // Gives up the pages of a layer that has shown nothing for long.
     void keepPagesWhileShown(Layer& layer);
     void keepWithin(std::int64_t bytes);
@@ -189,8 +200,20 @@ private:
     std::array<RigPiece, EyeScene::maxPieces> m_pieces {};
     std::vector<Drawing> m_drawing;
     std::vector<KeptPictures::Laid> m_laid;
+    // For each slot, what of its picture is at least half opaque, from where it was drawn,
+    // and where it is taken from there (none for a slot that lies empty).
     std::vector<const QRegion*> m_covered;
     std::vector<QTransform> m_coveredAt;
+    // The window's shape as last found: each slot's part, for the picture and place it was
+    // found for, and all of them together. A slot whose picture lies where it lay keeps its
+    // part, and one moved by whole pixels moves it; only the others find theirs anew.
+    struct ShapePart {
+        KeptPictures::Laid laid;
+        const QRegion* covered = nullptr;
+        QRegion shown;
+    };
+    mutable std::vector<ShapePart> m_shapeParts;
+    mutable QRegion m_shape;
     QRect m_bounds;
     QPoint m_petAt;
     Layer m_behind;

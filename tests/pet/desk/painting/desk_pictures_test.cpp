@@ -24,8 +24,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace pemmo {
 namespace {
@@ -543,6 +546,8 @@ TEST_F(DeskPicturesTest, ALayerThatChangesEveryFrameIsDrawnOnTheSamePages)
     ASSERT_NE(pages[0], nullptr);
     ASSERT_NE(pages[1], nullptr);
     const std::int64_t layers = desk.pictures.layersDrawn();
+    // The page on the server is written, not kept anew.
+    const int kept = desk.kept.kept;
     // Within where it was at first: the pages need not grow.
     const std::array<QPointF, 6> moves { QPointF(3, -2), QPointF(4, 0), QPointF(-5, 1), QPointF(6, -3), QPointF(-4, 2),
         QPointF(2, -1) };
@@ -551,10 +556,13 @@ TEST_F(DeskPicturesTest, ALayerThatChangesEveryFrameIsDrawnOnTheSamePages)
         const QImage composed = desk.composed();
         EXPECT_EQ(desk.pictures.layersDrawn(), layers + static_cast<std::int64_t>(i) + 1) << i;
         EXPECT_EQ(desk.pictures.behindPages(), pages) << i;
+        EXPECT_EQ(desk.kept.kept, kept) << i;
         const test::PictureDifference off = test::pictureDifference(composed, desk.drawn());
         EXPECT_LE(off.mean, test::PictureDifference::composedMean) << i;
         EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << i;
     }
+    // Only what was inked went to the server.
+    EXPECT_EQ(desk.kept.writtenBytes, desk.pictures.layerBytes());
 }
 
 // What lies behind the pet and comes and goes, as speed lines do while a travel speeds up
@@ -649,6 +657,28 @@ TEST_F(DeskPicturesTest, NewPiecesAndALayerAreDrawnInOneHandOver)
     EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare);
 }
 
+// How far a window's shape lies from what its frame shows at least half opaque: the pixels
+// on the wrong side of it, of those opaque.
+struct ShapeOff {
+    int wrong = 0;
+    int opaque = 0;
+};
+
+ShapeOff shapeOff(const QImage& composed, const QRegion& shape)
+{
+    ShapeOff off;
+    for (int y = 0; y < composed.height(); ++y) {
+        for (int x = 0; x < composed.width(); ++x) {
+            const bool shows = qAlpha(composed.pixel(x, y)) >= 128;
+            off.opaque += shows ? 1 : 0;
+            // Pieces laid over one another blend their edges: a few edge pixels may fall
+            // either way.
+            off.wrong += shows != shape.contains(QPoint(x, y)) ? 1 : 0;
+        }
+    }
+    return off;
+}
+
 // What of the pictures is opaque is kept only for a window shaped to the pet: asked for
 // later, every piece is drawn again to find it, and it is what the frame shows opaque.
 TEST_F(DeskPicturesTest, TheOpaquePixelsAreKeptOnlyForAShapedWindow)
@@ -664,19 +694,40 @@ TEST_F(DeskPicturesTest, TheOpaquePixelsAreKeptOnlyForAShapedWindow)
     desk.pictures.keepCovered(true);
     const QImage composed = desk.composed();
     EXPECT_GT(desk.pictures.drawn(), drawn);
-    const QRegion covered = desk.pictures.covered();
-    ASSERT_FALSE(covered.isEmpty());
-    int wrong = 0;
-    int opaque = 0;
-    for (int y = 0; y < composed.height(); ++y) {
-        for (int x = 0; x < composed.width(); ++x) {
-            const bool shows = qAlpha(composed.pixel(x, y)) >= 128;
-            opaque += shows ? 1 : 0;
-            wrong += shows != covered.contains(QPoint(x, y)) ? 1 : 0;
-        }
+    ASSERT_FALSE(desk.pictures.covered().isEmpty());
+    const ShapeOff off = shapeOff(composed, desk.pictures.covered());
+    EXPECT_LT(off.wrong * 50, off.opaque) << off.wrong << " of " << off.opaque;
+}
+
+// A shaped window's shape follows the pet frame by frame, where parts of it are kept from
+// the frame before (moved by whole pixels, turned alike, or as they lay) and where they are
+// found anew: the pet moving, turned, between pixels, with a layer behind it that comes and
+// moves, and with a new face.
+TEST_F(DeskPicturesTest, TheShapeFollowsThePetFrameByFrame)
+{
+    look::loadPictures(EyeStyle::googly);
+    Desk desk(EyeStyle::googly, 1.0);
+    desk.pose("rest");
+    const std::vector<std::pair<std::string, std::function<void()>>> frames {
+        { "first", [] { } },
+        { "moved", [&] { desk.frame.petTopLeft += QPointF(3, -2); } },
+        { "turned", [&] { desk.frame.tiltDeg = 6; } },
+        { "moved turned", [&] { desk.frame.petTopLeft += QPointF(-5, 4); } },
+        { "between pixels", [&] { desk.frame.petTopLeft += QPointF(0.6, 0.3); } },
+        { "a layer", [&] { desk.frame.toy = GroundToy { .prop = FaceProp::crown, .foot = QPointF(50, 190), .amount = 1 }; } },
+        { "the layer moved", [&] { desk.frame.toy->foot += QPointF(7, -3); } },
+        { "a new face", [&] { desk.pose("blink"); } },
+        { "moved back", [&] {
+             desk.frame.tiltDeg = 0;
+             desk.frame.petTopLeft = QPointF(80, 70);
+         } },
+    };
+    for (const auto& [name, change] : frames) {
+        change();
+        const QImage composed = desk.composed();
+        const ShapeOff off = shapeOff(composed, desk.pictures.covered());
+        EXPECT_LT(off.wrong * 50, off.opaque) << name << ": " << off.wrong << " of " << off.opaque;
     }
-    // Pieces laid over one another blend their edges: a few edge pixels may fall either way.
-    EXPECT_LT(wrong * 50, opaque) << wrong << " of " << opaque;
 }
 
 // The picture new pieces are drawn on stays small from frame to frame, however many pieces
