@@ -29,6 +29,13 @@
 // "composed/rest", "composed/walking", "composed/saying" and "composed/acting" are those
 // pets at the size they start at, shown through kept pictures, with the counters of
 // "composed" besides.
+// "server" runs "walking", "saying", "acting" and "travel" of the default pet at the size it
+// starts at through pictures kept on a real X server, composed on a window of the view's
+// size as the desk window shows them (run with QT_QPA_PLATFORM=xcb on an X server with
+// RENDER; otherwise they are not registered); "shaped" besides finds the window's shape
+// whenever what is laid changed, as a window shaped to the pet without a compositing
+// manager does. "x_us" is the X server's CPU time a frame (its process named by its lock
+// file), read after a round trip at the end.
 
 #include "bench/support/desk_stand_ins.h"
 #include "bench/support/gui_bench.h"
@@ -47,15 +54,23 @@
 #include "toolkit/linked_messengers.h"
 #include "toolkit/method_channel.h"
 #include "toolkit/picture_frame.h"
+#include "toolkit/x11_connection.h"
+#include "toolkit/x11_render_pictures.h"
+#include "toolkit/x11_shown_window.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QSurfaceFormat>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,8 +89,54 @@ constexpr std::int64_t movingStepUs = 16'667;
 constexpr int travelFrames = 600;
 const std::int64_t tickerUs = desk_pace::periodUs(Pace::ticker, desk_pace::defaultRefreshHz);
 
-// How the desk window shows the pet: painted on the client, or composed from kept pictures.
-enum class Shown : std::uint8_t { drawn, composed };
+// How the desk window shows the pet: painted on the client, or composed from kept pictures
+// kept by a stand-in or on the X server.
+enum class Shown : std::uint8_t { drawn, composed, server };
+
+// A window of the view's size on the X server that pictures kept there are composed on.
+struct OnServer {
+    QWindow window;
+    std::unique_ptr<X11RenderPictures> kept;
+    std::unique_ptr<X11ShownWindow> shown;
+
+    // None where Qt does not run on X11 or the server keeps no pictures.
+    static std::unique_ptr<OnServer> open()
+    {
+        if (QGuiApplication::platformName() != "xcb")
+            return nullptr;
+        auto server = std::make_unique<OnServer>();
+        server->window.setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus);
+        QSurfaceFormat format;
+        format.setAlphaBufferSize(8);
+        server->window.setFormat(format);
+        server->window.resize(view);
+        server->window.show();
+        const auto id = static_cast<std::uint32_t>(server->window.winId());
+        server->kept = X11RenderPictures::open();
+        server->shown = X11ShownWindow::forWindow(id, id);
+        if (!server->kept || !server->shown || !server->kept->aimAt(id, server->shown->visual()))
+            return nullptr;
+        return server;
+    }
+
+    // The X server's CPU time so far, once it has done all asked of it; 0 where its process
+    // is not found.
+    static double cpuUs()
+    {
+        xcb_connection_t* connection = qtX11Connection();
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        const QByteArray display = qgetenv("DISPLAY");
+        const qsizetype colon = display.indexOf(':');
+        const qsizetype dot = display.indexOf('.', colon);
+        const QByteArray number = display.mid(colon + 1, dot < 0 ? -1 : dot - colon - 1);
+        long pid = 0;
+        std::ifstream("/tmp/.X" + number.toStdString() + "-lock") >> pid;
+        double ns = 0;
+        if (pid > 0)
+            std::ifstream("/proc/" + std::to_string(pid) + "/schedstat") >> ns;
+        return ns / 1e3;
+    }
+};
 
 // The parts whose pieces drawn are counted apart, and their counters' names.
 struct CountedPart {
@@ -97,12 +158,17 @@ using PartCounts = std::array<std::int64_t, partNames.size()>;
 // A desk pet with a host that answers every call, and the desk window's way of painting.
 class Desk {
 public:
-    explicit Desk(EyeStyle style, Shown shown = Shown::drawn, double size = petSize)
+    explicit Desk(EyeStyle style, Shown shown = Shown::drawn, double size = petSize, bool shaped = false)
         : m_shown(shown)
+        , m_shaped(shaped)
         , m_rig(procedural::rigFor(styleSpec(style)))
         , m_host(hostChannel::desk, m_link.host())
         , m_channel(m_link.engine())
+        , m_server(shown == Shown::server ? OnServer::open() : nullptr)
+        , m_kept(m_server ? static_cast<KeptPictures&>(*m_server->kept) : m_noPictures)
     {
+        if (m_server)
+            m_pictures.keepCovered(shaped);
         m_host.setMethodCallHandler([](const MethodCall&, const MethodResponder& responder) { responder.success(); });
         m_pet = std::make_unique<DeskPet>(EyeConfig {}.withStyle(style),
             DeskPetServices { .clock = m_clock, .host = m_channel, .seed = 5 });
@@ -146,17 +212,21 @@ public:
     {
         ++m_paints;
         // Composed, the pet is laid whole as it stands at the frame's last area.
-        if (m_shown == Shown::composed && more == MoreAreas::yes)
+        if (m_shown != Shown::drawn && more == MoreAreas::yes)
             return;
         const double before = threadCpuUs();
         double pixels = 0;
-        if (m_shown == Shown::composed) {
+        if (m_shown != Shown::drawn) {
             if (m_fresh)
                 m_pictures.forget();
             m_pet->layPictures(m_pictures, 1.0);
             countPartsDrawn();
+            if (m_shaped && !std::ranges::equal(m_pictures.laid(), m_frame.shown()))
+                benchmark::DoNotOptimize(m_pictures.covered());
             for (const QRect& changed : m_frame.show(m_pictures.laid(), QRect(QPoint(0, 0), view)))
                 pixels += static_cast<double>(changed.width()) * changed.height();
+            if (m_server)
+                xcb_flush(qtX11Connection());
         } else {
             const QRect changed = m_pet->paintOn(m_picture, m_canvas, area);
             pixels = static_cast<double>(changed.width()) * changed.height();
@@ -174,7 +244,8 @@ public:
     std::int64_t piecesDrawn() const { return m_pictures.drawn(); }
     // What lay behind the pet or in front of it drawn so far, and the bytes of pictures sent.
     std::int64_t layersDrawn() const { return m_pictures.layersDrawn(); }
-    std::int64_t bytesSent() const { return m_kept.sent(); }
+    std::int64_t bytesSent() const { return m_noPictures.sent(); }
+    bool onServer() const { return m_server != nullptr; }
     std::int64_t layerBytes() const { return m_pictures.layerBytes(); }
     // Pieces of the counted parts drawn so far, by CountedPart::counted.
     const PartCounts& partsDrawn() const { return m_partsDrawn; }
@@ -211,6 +282,7 @@ private:
     }
 
     Shown m_shown;
+    bool m_shaped;
     const Rig& m_rig;
     PartCounts m_partsDrawn {};
     bool m_fresh = false;
@@ -221,7 +293,9 @@ private:
     std::unique_ptr<DeskPet> m_pet;
     DeskPicture m_picture;
     Canvas m_canvas;
-    NoPictures m_kept;
+    NoPictures m_noPictures;
+    std::unique_ptr<OnServer> m_server;
+    KeptPictures& m_kept;
     DeskPictures m_pictures { m_kept };
     PictureFrame m_frame { m_kept };
     int m_framesPainted = 0;
@@ -248,6 +322,7 @@ struct Counts {
         , changes(desk.changes())
         , pixels(desk.changedPixels())
         , cpuUs(processCpuUs())
+        , serverUs(desk.onServer() ? OnServer::cpuUs() : 0)
     {
     }
     // Every thread's CPU time so far.
@@ -267,6 +342,7 @@ struct Counts {
     int changes;
     double pixels;
     double cpuUs;
+    double serverUs;
 };
 
 void report(benchmark::State& state, const Desk& desk, const Counts& before)
@@ -277,6 +353,8 @@ void report(benchmark::State& state, const Desk& desk, const Counts& before)
     state.counters["changed"] = (desk.changes() - before.changes) / frames;
     state.counters["px"] = (desk.changedPixels() - before.pixels) / std::max(1, desk.changes() - before.changes);
     state.counters["cpu_us"] = (Counts::processCpuUs() - before.cpuUs) / frames;
+    if (desk.onServer())
+        state.counters["x_us"] = (OnServer::cpuUs() - before.serverUs) / frames;
     state.counters["drawn"] = static_cast<double>(desk.piecesDrawn() - before.pieces) / frames;
     state.counters["layers"] = static_cast<double>(desk.layersDrawn() - before.layers) / frames;
     state.counters["sent_kb"] = static_cast<double>(desk.bytesSent() - before.sent) / 1024 / frames;
@@ -317,9 +395,8 @@ void restFrame(benchmark::State& state, EyeStyle style, Shown shown, bool fresh,
 // What a paced pet does between its steps.
 enum class Doing : std::uint8_t { rest, dozing, walking, acting, saying };
 
-void restStep(benchmark::State& state, EyeStyle style, Doing doing, Shown shown, double size)
+void stepPaced(benchmark::State& state, Desk& desk, Doing doing, Shown shown)
 {
-    Desk desk(style, shown, size);
     desk.pet().model().desk.dozing = doing == Doing::dozing;
     // Asleep at night a pet shows its Z's; by day, as the bench's clock runs, a dozing pet
     // shows them under Do Not Disturb.
@@ -361,13 +438,18 @@ void restStep(benchmark::State& state, EyeStyle style, Doing doing, Shown shown,
     state.counters["quiet_us"] = (desk.quietUs() - us) / std::max(1, quiet);
     state.counters["own_us"] = (desk.ownUs() - ownUs) / iterations;
     state.counters["steps_s"] = iterations / (static_cast<double>(desk.nowUs() - startUs) / 1e6);
-    if (shown == Shown::composed)
+    if (shown != Shown::drawn)
         report(state, desk, before);
 }
 
-void movingFrame(benchmark::State& state, EyeStyle style, Shown shown, double size)
+void restStep(benchmark::State& state, EyeStyle style, Doing doing, Shown shown, double size)
 {
     Desk desk(style, shown, size);
+    stepPaced(state, desk, doing, shown);
+}
+
+void travel(benchmark::State& state, Desk& desk)
+{
     settle(desk);
     const Counts before(desk);
     bool right = true;
@@ -384,6 +466,25 @@ void movingFrame(benchmark::State& state, EyeStyle style, Shown shown, double si
         state.ResumeTiming();
     }
     report(state, desk, before);
+}
+
+void movingFrame(benchmark::State& state, EyeStyle style, Shown shown, double size)
+{
+    Desk desk(style, shown, size);
+    travel(state, desk);
+}
+
+// The default pet at the size it starts at on the X server, its window shaped or not.
+void serverStep(benchmark::State& state, Doing doing, bool shaped)
+{
+    Desk desk(EyeConfig {}.style, Shown::server, pet_size::standard, shaped);
+    stepPaced(state, desk, doing, Shown::server);
+}
+
+void serverTravel(benchmark::State& state, bool shaped)
+{
+    Desk desk(EyeConfig {}.style, Shown::server, pet_size::standard, shaped);
+    travel(state, desk);
 }
 
 void carriedFrame(benchmark::State& state, EyeStyle style)
@@ -429,8 +530,28 @@ void moveFrame(benchmark::State& state, EyeStyle style, Shown shown, double size
     report(state, desk, before);
 }
 
+void registerServer()
+{
+    if (!OnServer::open())
+        return;
+    for (const bool shaped : { false, true }) {
+        const std::string kind = shaped ? "DeskStep/server/shaped/" : "DeskStep/server/";
+        for (const auto& [doing, name] : { std::pair { Doing::walking, "walking" }, std::pair { Doing::saying, "saying" },
+                 std::pair { Doing::acting, "acting" } }) {
+            benchmark::RegisterBenchmark((kind + name).c_str(), serverStep, doing, shaped)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
+        }
+        benchmark::RegisterBenchmark((shaped ? "DeskFrame/server/shaped/travel" : "DeskFrame/server/travel"), serverTravel, shaped)
+            ->Iterations(travelFrames)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+    }
+}
+
 bool registerStyles()
 {
+    registerServer();
     for (const EyeStyle style : { EyeConfig {}.style, EyeStyle::googly }) {
         const std::string id(styleId(style));
         benchmark::RegisterBenchmark(("DeskFrame/carried/" + id).c_str(), carriedFrame, style)->Unit(benchmark::kMicrosecond)->UseRealTime();
