@@ -111,23 +111,42 @@ Apart apart(const QImage& a, const QImage& b, int slack)
     return found;
 }
 
+// RENDER pictures on the X server aimed at a new window of depth 32, and the same composed
+// on the client; skipped where there is no X server with RENDER and such a visual.
+class X11RenderPicturesWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "needs an X server";
+        server = X11RenderPictures::open();
+        if (!server)
+            GTEST_SKIP() << "the X server has no RENDER extension";
+        connection = qtX11Connection();
+        window = argbWindow(connection);
+        if (window.id == 0)
+            GTEST_SKIP() << "the screen has no visual of depth 32";
+        ASSERT_TRUE(server->aimAt(window.id, window.visual));
+    }
+    void TearDown() override
+    {
+        if (window.id == 0)
+            return;
+        xcb_destroy_window(connection, window.id);
+        xcb_flush(connection);
+    }
+
+    std::unique_ptr<X11RenderPictures> server;
+    xcb_connection_t* connection = nullptr;
+    ArgbWindow window;
+    test::ComposedPictures client { windowSize };
+};
+
 // Turned, stretched and laid between pixels over a picture laid as it is, a picture looks on
 // the X server as the tests compose it, within a level or two of rounding; so does one laid
 // the same way again, or as it is between turns.
-TEST(X11RenderPicturesWindow, APictureLaidTurnedLooksAsTheTestsComposeIt)
+TEST_F(X11RenderPicturesWindow, APictureLaidTurnedLooksAsTheTestsComposeIt)
 {
-    if (QGuiApplication::platformName() != "xcb")
-        GTEST_SKIP() << "needs an X server";
-    const std::unique_ptr<X11RenderPictures> server = X11RenderPictures::open();
-    if (!server)
-        GTEST_SKIP() << "the X server has no RENDER extension";
-    xcb_connection_t* connection = qtX11Connection();
-    const auto [window, visual] = argbWindow(connection);
-    if (window == 0)
-        GTEST_SKIP() << "the screen has no visual of depth 32";
-    ASSERT_TRUE(server->aimAt(window, visual));
-    test::ComposedPictures client(windowSize);
-
     const QImage picture = limb();
     QImage under(40, 30, QImage::Format_ARGB32_Premultiplied);
     under.fill(QColor(30, 90, 200, 160));
@@ -161,7 +180,7 @@ TEST(X11RenderPicturesWindow, APictureLaidTurnedLooksAsTheTestsComposeIt)
             };
             server->compose(box, laid(onServer));
             client.compose(box, laid(onClient));
-            const QImage shown = windowPixels(connection, window);
+            const QImage shown = windowPixels(connection, window.id);
             ASSERT_FALSE(shown.isNull()) << name;
             // Rounding apart, the server and the client weigh the same pixels alike.
             const Apart off = apart(shown, client.window(), 2);
@@ -169,27 +188,13 @@ TEST(X11RenderPicturesWindow, APictureLaidTurnedLooksAsTheTestsComposeIt)
             EXPECT_LE(off.beyond, 4) << name;
         }
     }
-    xcb_destroy_window(connection, window);
-    xcb_flush(connection);
 }
 
 // A page written in place and laid from within it, alone or over another picture, looks on
 // the X server as the tests compose it: what was written last where it was written, and
 // clear where it was cleared.
-TEST(X11RenderPicturesWindow, APageWrittenInPlaceShowsWhatWasWrittenLast)
+TEST_F(X11RenderPicturesWindow, APageWrittenInPlaceShowsWhatWasWrittenLast)
 {
-    if (QGuiApplication::platformName() != "xcb")
-        GTEST_SKIP() << "needs an X server";
-    const std::unique_ptr<X11RenderPictures> server = X11RenderPictures::open();
-    if (!server)
-        GTEST_SKIP() << "the X server has no RENDER extension";
-    xcb_connection_t* connection = qtX11Connection();
-    const auto [window, visual] = argbWindow(connection);
-    if (window == 0)
-        GTEST_SKIP() << "the screen has no visual of depth 32";
-    ASSERT_TRUE(server->aimAt(window, visual));
-    test::ComposedPictures client(windowSize);
-
     const QImage picture = limb();
     QImage under(50, 40, QImage::Format_ARGB32_Premultiplied);
     under.fill(QColor(30, 90, 200, 160));
@@ -227,12 +232,10 @@ TEST(X11RenderPicturesWindow, APageWrittenInPlaceShowsWhatWasWrittenLast)
         };
         server->compose(box, laid(onServer));
         client.compose(box, laid(onClient));
-        const QImage shown = windowPixels(connection, window);
+        const QImage shown = windowPixels(connection, window.id);
         ASSERT_FALSE(shown.isNull()) << c.name;
         EXPECT_EQ(apart(shown, client.window(), 1).beyond, 0) << c.name;
     }
-    xcb_destroy_window(connection, window);
-    xcb_flush(connection);
 }
 
 }
