@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <map>
@@ -127,6 +128,14 @@ public:
 
     void add(Route route) { m_routes.push_back(std::move(route)); }
     void setCallerCheck(CallerCheck check) { m_callerCheck = std::move(check); }
+    // Whether a request its head routes may go on, with the body it promises (a user's
+    // budget, the disk's room): nothing when it may, else its answer.
+    using Admission = std::function<std::optional<Response>(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes)>;
+    void setAdmission(Admission admission) { m_admission = std::move(admission); }
+    [[nodiscard]] std::optional<Response> admit(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes) const
+    {
+        return m_admission ? m_admission(head, plan, bodyBytes) : std::nullopt;
+    }
 
     // Sets the head's verified caller when its route needs one.
     [[nodiscard]] Choice choose(Request& head) const;
@@ -137,6 +146,7 @@ public:
 private:
     std::vector<Route> m_routes;
     CallerCheck m_callerCheck;
+    Admission m_admission;
 };
 
 }

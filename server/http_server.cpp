@@ -468,17 +468,22 @@ private:
     }
 
     // Room for a body about to be read, held until its request is answered: nothing when
-    // there is room, else the answer for a client, or everyone, with too much in flight.
+    // there is room, else the answer for a client or user, or everyone, with too much in
+    // flight. A large body never takes the room kept for small ones.
     std::optional<Response> holdBody(std::uint64_t bytes)
     {
         const auto amount = static_cast<std::size_t>(bytes);
-        m_bodyHold.client = m_served->bodyBytes->forClient(m_head.clientAddress, amount);
+        std::vector<Tally::Share> shares { { m_head.clientAddress, m_limits.maxBodyBytesPerClient } };
+        if (m_head.verifiedCaller)
+            shares.push_back({ "user " + *m_head.verifiedCaller, m_limits.maxBodyBytesPerUser });
+        m_bodyHold.client = m_served->bodyBytes->forShares(std::move(shares), amount);
         if (!m_bodyHold.client) {
-            Response response = errorResponse(429, "too many large requests from your address at once; try again shortly");
+            Response response = errorResponse(429, "too many large requests from your address or account at once; try again shortly");
             response.headers.emplace_back("Retry-After", "1");
             return response;
         }
-        m_bodyHold.all = m_served->bodyBytes->inAll(amount);
+        const bool isSmall = amount <= m_limits.smallBodyBytes;
+        m_bodyHold.all = m_served->bodyBytes->inAll(amount, isSmall ? 0 : m_limits.bodyBytesKeptForSmall);
         if (!m_bodyHold.all)
             return busyResponse();
         return std::nullopt;
@@ -531,8 +536,12 @@ private:
         const auto length = m_parser->content_length();
         if (!m_choice.early && length && *length > m_choice.plan.maxBodyBytes)
             m_choice.early = errorResponse(413, "the request is too large");
+        // What the body will take: the length its head says, or when chunked its route's most.
+        const std::uint64_t bodyBytes = m_parser->is_done() ? 0 : length.value_or(m_choice.plan.maxBodyBytes);
+        if (!m_choice.early)
+            m_choice.early = m_router.admit(m_head, m_choice.plan, bodyBytes);
         if (!m_choice.early && !m_parser->is_done())
-            m_choice.early = holdBody(length.value_or(m_choice.plan.maxBodyBytes));
+            m_choice.early = holdBody(bodyBytes);
         if (m_choice.early) {
             // The body, if any, is never read: the connection ends after the reply.
             const bool bodyLeft = !m_parser->is_done();
@@ -564,10 +573,29 @@ private:
         readBody();
     }
 
+    // A body starts with `bodyPause` of time; each piece earns the time the slowest rate
+    // allowed takes for it, and no more than `bodyPause` is saved up.
     void readBody()
     {
-        http::async_read(m_stream, m_buffer, *m_parser,
-            [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
+        m_bodyDeadline = std::chrono::steady_clock::now() + m_limits.bodyPause;
+        readMoreBody();
+    }
+
+    void readMoreBody()
+    {
+        timedOf(m_stream).expires_at(m_bodyDeadline);
+        http::async_read_some(m_stream, m_buffer, *m_parser,
+            [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
+                if (ec || self->m_parser->is_done()) {
+                    self->onBody(ec);
+                    return;
+                }
+                const ConnectionLimits& limits = self->m_limits;
+                const auto earned = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(static_cast<double>(bytes) / static_cast<double>(limits.minBodyBytesPerSecond)));
+                self->m_bodyDeadline = std::min(std::chrono::steady_clock::now() + limits.bodyPause, self->m_bodyDeadline + earned);
+                self->readMoreBody();
+            });
     }
 
     void onBody(beast::error_code ec)
@@ -611,7 +639,9 @@ private:
             finish(answer(), keepAlive);
             return;
         }
-        const bool queued = pool->post([self = this->shared_from_this(), keepAlive](bool inTime) {
+        // Work takes turns by user, or by the address of a caller not signed in.
+        const std::string party = m_head.verifiedCaller ? "user " + *m_head.verifiedCaller : "address " + m_head.clientAddress;
+        const bool queued = pool->post(party, [self = this->shared_from_this(), keepAlive](bool inTime) {
             Response response = inTime ? self->answer() : busyResponse();
             asio::post(self->m_stream.get_executor(), [self, keepAlive, response = std::move(response)]() mutable {
                 self->finish(std::move(response), keepAlive);
@@ -742,11 +772,13 @@ private:
     const Router& m_router;
     const ConnectionLimits& m_limits;
     ConnectionHold m_hold;
-    // The room its body in flight holds, among its client's and everyone's.
+    // The room its body in flight holds, among its client's and user's, and everyone's.
     struct {
         std::shared_ptr<void> client;
         std::shared_ptr<void> all;
     } m_bodyHold;
+    // When the body being read is cut for coming too slowly.
+    std::chrono::steady_clock::time_point m_bodyDeadline;
     const asio::ip::address m_peer;
     const bool m_fromLoopback;
     Request m_head;

@@ -14,10 +14,16 @@ namespace pemmo::server {
 // What one connection may ask of the server.
 struct ConnectionLimits {
     std::size_t maxHeaderBytes = 16 * 1024;
-    // For reading one whole request (and for a connection kept idle between requests),
+    // For reading a request's head (and for a connection kept idle between requests),
     // and for writing one reply: a slow or silent peer is dropped, never waited on.
     std::chrono::seconds readTimeout { 30 };
     std::chrono::seconds writeTimeout { 30 };
+    // A body is timed by its progress, not as a whole: it keeps to at least this rate on
+    // the whole and falls behind it by at most `bodyPause` (the longest it may send
+    // nothing), so a backup over a slow line comes in and one dripped a byte at a time
+    // is cut.
+    std::size_t minBodyBytesPerSecond = 8 * 1024;
+    std::chrono::seconds bodyPause { 20 };
     // Connections one client (see trusted_proxies.h) may hold at once, push streams
     // included, so no one client can take every descriptor: more from it are refused.
     std::size_t maxPerClient = 256;
@@ -38,6 +44,12 @@ struct ConnectionLimits {
     // head, 429 for the client, 503 for everyone, so bodies cannot take the memory.
     std::size_t maxBodyBytesPerClient = 24 * 1024 * 1024;
     std::size_t maxBodyBytesInFlight = 256 * 1024 * 1024;
+    // The same of one signed-in user, from all of its addresses together (429 past it).
+    std::size_t maxBodyBytesPerUser = 24 * 1024 * 1024;
+    // Of everyone's room, what only small bodies may take, so no one, with however many
+    // addresses and accounts, keeps others' small writes out.
+    std::size_t bodyBytesKeptForSmall = 32 * 1024 * 1024;
+    std::size_t smallBodyBytes = 64 * 1024;
 };
 
 class TlsCertificates;

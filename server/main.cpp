@@ -21,6 +21,7 @@
 #include "server/token_signer.h"
 #include "server/trusted_proxies.h"
 #include "server/work_pool.h"
+#include "server/write_admission.h"
 #include "toolkit/program_usage.h"
 
 #include <boost/asio/signal_set.hpp>
@@ -70,8 +71,17 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
     "                       successor was never used gets it again at any time\n"
     "  --limit NAME=N       one of these limits (may be given again; defaults in brackets):\n"
     "      user-storage-mib     what one user keeps, in documents' paths and fields (128)\n"
+    "      user-writes          write requests of one user a minute (6000)\n"
+    "      user-write-mib       bytes of one user's writes a minute (64)\n"
+    "      disk-reserve-mib     free disk under DIR below which only small writes are\n"
+    "                           taken, so sign-in and notes still work (256)\n"
     "      list-reply-kib       a page of a list, which ends early with a next page token\n"
     "                           before its reply passes this (16384)\n"
+    "      head-seconds         for a request's head, and between a connection's requests (30)\n"
+    "      body-rate-kib        the slowest a body may come on the whole, a second (8)...\n"
+    "      body-pause-seconds   ...and the longest it may fall behind or pause (20)\n"
+    "      bodies-in-flight-mib request bodies being read or answered, of everyone; 32 MiB of\n"
+    "                           it only for bodies up to 64 KiB (256)\n"
     "  --help, -h           this text\n"
     "  --version            the version\n"
     "\n"
@@ -85,6 +95,8 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
 // Requests waiting for a worker, of each kind, before more are answered 503 at once;
 // and how long one may wait before it is answered 503 instead of served late.
 constexpr std::size_t maxQueuedRequests = 512;
+// Of those, what one user (or one address) may have waiting.
+constexpr std::size_t maxQueuedPerParty = 64;
 constexpr std::chrono::milliseconds maxQueueWait { 10'000 };
 // Threads that wait on the sign-in provider, and sign-ins queued for them.
 constexpr int outsideThreads = 4;
@@ -184,7 +196,7 @@ std::string signInLine(const ServerOptions& options, const OpenIdProvider* openI
 
 int run(const ServerOptions& options, const std::string& marksToken)
 {
-    ConnectionLimits connectionLimits;
+    ConnectionLimits connectionLimits = options.connection;
     connectionLimits.maxOpen = std::min(connectionLimits.maxOpen, allowManyConnections(2 * options.workers));
     makeDataFolder(options.dataDir);
     const TokenSigner signer(options.dataDir / "identity-key.pem");
@@ -244,12 +256,18 @@ int run(const ServerOptions& options, const std::string& marksToken)
     for (auto& route : huntRoutes(context))
         router.add(std::move(route));
     router.add(invitePage(context));
+    WriteAdmission admission(options.usage, options.dataDir);
+    router.setAdmission([&admission](const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes) {
+        return admission.judge(head, plan, bodyBytes);
+    });
 
     asio::io_context io(options.threads);
     // After the network's io_context, so the workers stop before it goes.
-    WorkPool readers(options.workers, maxQueuedRequests, maxQueueWait);
-    WorkPool writers(options.workers, maxQueuedRequests, maxQueueWait);
-    WorkPool outside(outsideThreads, maxQueuedOutside, maxQueueWait);
+    // A user reads with two threads at most and writes with one, so another's small write
+    // waits for at most one of theirs; sign-ins take turns by address alone.
+    WorkPool readers(options.workers, maxQueuedRequests, maxQueueWait, { 2, maxQueuedPerParty });
+    WorkPool writers(options.workers, maxQueuedRequests, maxQueueWait, { 1, maxQueuedPerParty });
+    WorkPool outside(outsideThreads, maxQueuedOutside, maxQueueWait, { std::size_t { outsideThreads }, maxQueuedOutside });
     std::shared_ptr<PostgresRelay> relay;
     if (!options.database.empty()) {
         relay = std::make_shared<PostgresRelay>(io, options.database, database, hub);

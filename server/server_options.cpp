@@ -32,7 +32,14 @@ struct LimitSetting {
 
 constexpr LimitSetting limitSettings[] = {
     { "user-storage-mib", 1, 1 << 24, [](ServerOptions& o, std::uint64_t n) { o.usage.storageBytesPerUser = n << 20; } },
+    { "user-writes", 1, 1 << 24, [](ServerOptions& o, std::uint64_t n) { o.usage.writesPerMinute = n; } },
+    { "user-write-mib", 1, 1 << 20, [](ServerOptions& o, std::uint64_t n) { o.usage.writeBytesPerMinute = n << 20; } },
+    { "disk-reserve-mib", 0, std::uint64_t { 1 } << 30, [](ServerOptions& o, std::uint64_t n) { o.usage.diskReserveBytes = n << 20; } },
     { "list-reply-kib", 1, 1 << 20, [](ServerOptions& o, std::uint64_t n) { o.usage.listReplyBytes = n << 10; } },
+    { "head-seconds", 1, 3600, [](ServerOptions& o, std::uint64_t n) { o.connection.readTimeout = std::chrono::seconds(n); } },
+    { "body-rate-kib", 1, 1 << 20, [](ServerOptions& o, std::uint64_t n) { o.connection.minBodyBytesPerSecond = n << 10; } },
+    { "bodies-in-flight-mib", 1, 1 << 20, [](ServerOptions& o, std::uint64_t n) { o.connection.maxBodyBytesInFlight = n << 20; } },
+    { "body-pause-seconds", 1, 3600, [](ServerOptions& o, std::uint64_t n) { o.connection.bodyPause = std::chrono::seconds(n); } },
 };
 
 // "NAME=N" onto the options; false when the name or the number is not one of them.

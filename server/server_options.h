@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/http_server.h"
 #include "server/usage_limits.h"
 #include "toolkit/result.h"
 
@@ -37,8 +38,9 @@ struct ServerOptions {
     // How long after its retirement a refresh token still gets the successor it had,
     // even when that successor was used since.
     int refreshGraceMs = 30'000;
-    // What one user may keep and ask for (`--limit`).
+    // What one user may keep and ask for, and how long a request may take (`--limit`).
     UsageLimits usage;
+    ConnectionLimits connection;
 };
 
 // "--listen HOST:PORT --data DIR [--threads N] ..." and the environment's database.

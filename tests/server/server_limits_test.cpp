@@ -172,6 +172,7 @@ TEST_P(ServerLimits, TheLargestBackupIsStoredWhileOthersKeepReading)
 TEST_P(ServerLimits, OneClientHoldsFewLargeBodiesInFlight)
 {
     const auto ann = signIn("ann@example.test");
+    const auto bo = signIn("bo@example.test");
     // Backups of 8 MiB whose bodies come slowly, each held by the server until answered.
     const std::string commit = "POST " + StoreClient::root() + ":commit HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer "
         + ann.idToken + "\r\nContent-Type: application/json\r\nContent-Length: 8388608\r\n\r\n{\"writes\": [";
@@ -187,8 +188,28 @@ TEST_P(ServerLimits, OneClientHoldsFewLargeBodiesInFlight)
     EXPECT_EQ(std::count_if(slow.begin(), slow.end(), isRefused), 1);
     for (const auto& connection : slow)
         EXPECT_TRUE(isRefused(connection) || connection->received().empty()) << "a body within the client's share is still being read";
-    RawConnection elsewhere(m_server->port(), commit, "127.0.0.2");
+    // Another client, of another user, since a user's bodies count together wherever they come from.
+    std::string boCommit = commit;
+    boCommit.replace(boCommit.find(ann.idToken), ann.idToken.size(), bo.idToken);
+    RawConnection elsewhere(m_server->port(), boCommit, "127.0.0.2");
     EXPECT_FALSE(elsewhere.waitFor("HTTP/1.1", 500)) << "another client's body is read: " << elsewhere.received();
+}
+
+TEST_P(ServerLimits, OneUserHoldsFewLargeBodiesInFlightFromAnyNumberOfAddresses)
+{
+    const auto ann = signIn("ann@example.test");
+    const std::string commit = "POST " + StoreClient::root() + ":commit HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer "
+        + ann.idToken + "\r\nContent-Type: application/json\r\nContent-Length: 8388608\r\n\r\n{\"writes\": [";
+    // Three fit the user's share, each from an address of its own; the fourth does not.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (const char* from : { "127.0.0.2", "127.0.0.3", "127.0.0.4" })
+        slow.push_back(std::make_unique<RawConnection>(m_server->port(), commit, from));
+    for (const auto& connection : slow)
+        EXPECT_FALSE(connection->waitFor("HTTP/1.1", 300)) << connection->received();
+    RawConnection fourth(m_server->port(), commit, "127.0.0.5");
+    EXPECT_TRUE(fourth.waitFor("HTTP/1.1 429")) << fourth.received();
+    const auto bo = signIn("bo@example.test");
+    EXPECT_EQ(client(bo).patch("users/" + bo.uid + "/devices/d", fieldsBody({})).status, 200) << "another user writes";
 }
 
 TEST_P(ServerLimits, OneAddressCannotTakeEveryConnection)

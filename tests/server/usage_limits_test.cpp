@@ -1,7 +1,10 @@
+#include "tests/server/push_stream_client.h"
 #include "tests/server/store_client.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <thread>
 
 namespace pemmo::test {
 namespace {
@@ -148,6 +151,132 @@ TEST_P(UsageLimits, AStoreFromBeforeTheQuotaIsCountedOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, UsageLimits, testing::Values(Backend::sqlite, Backend::postgres), backendName);
+
+// A request's head as written, for a body sent apart.
+std::string headOf(const std::string& method, const std::string& path, const std::string& token, std::size_t bodyBytes)
+{
+    return method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token
+        + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(bodyBytes) + "\r\n\r\n";
+}
+
+class WriteBudget : public ServerTest {
+protected:
+    QStringList serverArguments() const override
+    {
+        return { "--dev-sign-in", "--limit", "user-writes=3", "--limit", "user-write-mib=1" };
+    }
+};
+
+// A user's writes a minute, the hunt's look included, and their bytes: past either the
+// next is refused from its head, with the seconds until there is room; others write on.
+TEST_P(WriteBudget, AUserWritesAtMostTheBudgetAMinute)
+{
+    const auto ann = signIn("ann@example.test");
+    const auto bo = signIn("bo@example.test");
+    const auto cy = signIn("cy@example.test");
+    StoreClient annStore = client(ann);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(annStore.send("GET", "/v1/hunt?have=&tz=0").status, 200) << i;
+    RawConnection fourth(m_server->port(), headOf("GET", "/v1/hunt?have=&tz=0", ann.idToken, 0));
+    EXPECT_TRUE(fourth.waitFor("HTTP/1.1 429")) << fourth.received();
+    ASSERT_TRUE(fourth.waitFor("Retry-After: ")) << fourth.received();
+    const int retryAfter = std::atoi(fourth.received().c_str() + fourth.received().find("Retry-After: ") + 13);
+    EXPECT_TRUE(retryAfter > 0 && retryAfter <= 20) << "a write of three a minute comes back within 20 s: " << retryAfter;
+    EXPECT_EQ(annStore.get("users/" + ann.uid + "/devices").status, 200) << "reads are not writes";
+
+    StoreClient boStore = client(bo);
+    const std::string device = "users/" + bo.uid + "/devices/d";
+    EXPECT_EQ(boStore.patch(device, sized(600'000)).status, 200);
+    EXPECT_EQ(boStore.patch(device, sized(600'000)).status, 429) << "past a mebibyte a minute";
+    EXPECT_EQ(client(cy).patch("users/" + cy.uid + "/devices/d", sized(600'000)).status, 200) << "another user";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, WriteBudget, testing::Values(Backend::sqlite), backendName);
+
+class NearlyFullDisk : public ServerTest {
+protected:
+    // A reserve larger than any disk: the data folder's disk is always nearly full.
+    QStringList serverArguments() const override { return { "--dev-sign-in", "--limit", "disk-reserve-mib=1073741824" }; }
+};
+
+TEST_P(NearlyFullDisk, TakesSignInAndSmallWritesAndSaysSo)
+{
+    const auto ann = signIn("ann@example.test");
+    StoreClient store = client(ann);
+    const std::string device = "users/" + ann.uid + "/devices/d";
+    const auto large = store.patch(device, sized(100'000));
+    EXPECT_EQ(large.status, 507) << large.body.dump();
+    EXPECT_EQ(store.patch(device, sized(4'000)).status, 200);
+    EXPECT_EQ(store.send("GET", "/v1/hunt?have=&tz=0").status, 200);
+    const std::string log = m_server->errorsUntil("kept back");
+    EXPECT_NE(log.find("MiB free, less than the 1073741824 MiB kept back: only small writes (sign-in, notes, settings) "
+                       "are taken until there is room again"),
+        std::string::npos)
+        << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, NearlyFullDisk, testing::Values(Backend::sqlite), backendName);
+
+class BodiesInFlight : public ServerTest {
+protected:
+    // 40 MiB of bodies in flight, 32 of them kept for small ones: room for one large body.
+    QStringList serverArguments() const override { return { "--dev-sign-in", "--limit", "bodies-in-flight-mib=40" }; }
+};
+
+TEST_P(BodiesInFlight, LargeBodiesLeaveRoomForSmallOnes)
+{
+    const auto ann = signIn("ann@example.test");
+    const auto bo = signIn("bo@example.test");
+    const auto cy = signIn("cy@example.test");
+    const std::string commit = StoreClient::root() + ":commit";
+    RawConnection annBackup(m_server->port(), headOf("POST", commit, ann.idToken, 8 << 20) + "{", "127.0.0.2");
+    EXPECT_FALSE(annBackup.waitFor("HTTP/1.1", 300)) << annBackup.received();
+    RawConnection boBackup(m_server->port(), headOf("POST", commit, bo.idToken, 8 << 20) + "{", "127.0.0.3");
+    EXPECT_TRUE(boBackup.waitFor("HTTP/1.1 503")) << boBackup.received();
+    const std::string note = sized(4'000).dump();
+    RawConnection cyPatch(m_server->port(),
+        headOf("PATCH", StoreClient::root() + "/users/" + cy.uid + "/devices/d", cy.idToken, note.size()) + note, "127.0.0.4");
+    EXPECT_TRUE(cyPatch.waitFor("HTTP/1.1 200")) << cyPatch.received();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BodiesInFlight, testing::Values(Backend::sqlite), backendName);
+
+class SlowBodies : public ServerTest {
+protected:
+    QStringList serverArguments() const override
+    {
+        return { "--dev-sign-in", "--limit", "head-seconds=1", "--limit", "body-rate-kib=64", "--limit", "body-pause-seconds=1" };
+    }
+};
+
+// A head has its own time; a body is timed by its progress, not as a whole. Each case
+// takes two or three seconds, since the limits it shows are of that order.
+TEST_P(SlowBodies, ABodyKeepingToTheRateComesInWhileOneDrippedIsCut)
+{
+    const auto ann = signIn("ann@example.test");
+    const std::string body = sized(300'000).dump();
+    const std::string head = headOf("PATCH", StoreClient::root() + "/users/" + ann.uid + "/devices/d", ann.idToken, body.size());
+    {
+        // 300 kB in 2 s, four times the slowest rate: twice the head's time in all.
+        RawConnection steady(m_server->port(), head);
+        for (std::size_t sent = 0; sent < body.size(); sent += 15'000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ASSERT_TRUE(steady.send(body.substr(sent, 15'000)));
+        }
+        EXPECT_TRUE(steady.waitFor("HTTP/1.1 200")) << steady.received();
+    }
+    {
+        // A byte every 100 ms is cut within the pause it may take, with nothing said.
+        RawConnection dripped(m_server->port(), head + "{");
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 30 && dripped.send(" ") && !dripped.closedByPeer(100); ++i) { }
+        EXPECT_TRUE(dripped.closedByPeer(0));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+        EXPECT_EQ(dripped.received(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SlowBodies, testing::Values(Backend::sqlite), backendName);
 
 }
 }
