@@ -78,9 +78,9 @@ std::string_view trimmedOws(std::string_view text)
 }
 
 // The refusal of a body's transfer codings, if any (RFC 9112 6.1, 6.3): only a final
-// "chunked", applied once, says where a body ends, so anything else would let this server
-// and a proxy in front of it split the stream into different requests (400, and the
-// connection closes); a coding this server cannot undo before it is final is 501.
+// "chunked", applied once, says where a body ends, and anything else would let this
+// server and a proxy in front of it split the stream into different requests (400, and
+// the connection closes); any coding before that final one this server cannot undo (501).
 std::optional<Response> refusedCodings(std::string_view field)
 {
     std::vector<std::string> codings;
