@@ -5,6 +5,7 @@
 #include "pet/rig/eye_geometry.h"
 #include "pet/rig/face_ink.h"
 #include "pet/rig/flat_eye.h"
+#include "pet/rig/layered_eye.h"
 #include "pet/rig/pose_figures.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style_specs.h"
@@ -90,6 +91,18 @@ void contourPathInto(QPainterPath& out, const KeyContour& c, double t, double s,
 }
 
 void KeyedEyePart::paint(const PartContext& context) const
+{
+    const double k = finiteOr(PoseFigures(context.pose).eyeCaret(m_left ? Side::left : Side::right), 0.0);
+    if (!(k > 0.01)) {
+        paintEye(context);
+        return;
+    }
+    const face_ink::Crease crease = face_ink::creaseOf(context.config, context.spec, context.frame, context.canvas);
+    layered_eye::squint(context.canvas, context.frame.eyeCentre(m_left), crease, m_left, context.frame.eyeRadius, k,
+        [&] { paintEye(context); });
+}
+
+void KeyedEyePart::paintEye(const PartContext& context) const
 {
     const double r = context.frame.eyeRadius;
     const Pose& pose = context.pose;

@@ -9,7 +9,7 @@
 namespace pemmo {
 
 // One eye of a keyed style: the spec's layers morphed for the pose, scaled, tilted and
-// mirrored into place and painted in the settings' colours.
+// mirrored into place and painted in the settings' colours; squinting as the other eyes do.
 class KeyedEyePart final : public PartRenderer {
 public:
     KeyedEyePart(const KeyedEyeSpec& spec, bool left)
@@ -28,6 +28,9 @@ public:
     }
 
 private:
+    // The eye as its keys shape it; a squint squeezes it under a caret.
+    void paintEye(const PartContext& context) const;
+
     const KeyedEyeSpec& m_spec;
     bool m_left;
     // Overwritten whole by every paint.

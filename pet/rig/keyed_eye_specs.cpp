@@ -62,7 +62,8 @@ ChannelSet keyedEyeChannels(const KeyedEyeSpec& spec, bool left)
     ChannelSet set;
     for (const Channel c : { left ? Channel::eyeCloseLeft : Channel::eyeCloseRight, Channel::eyeMotif,
              left ? Channel::eyeWidthLeft : Channel::eyeWidthRight,
-             left ? Channel::eyeHeightLeft : Channel::eyeHeightRight, Channel::eyeSquash, Channel::eyeTilt })
+             left ? Channel::eyeHeightLeft : Channel::eyeHeightRight, Channel::eyeSquash, Channel::eyeTilt,
+             left ? Channel::eyeCaretLeft : Channel::eyeCaretRight })
         set.set(indexOf(c));
     bool gaze = false;
     bool pupil = false;

@@ -120,6 +120,7 @@ TEST(KeyedEyeSpecTest, ChannelsOfEitherSide)
         for (const Channel c : { Channel::eyeTilt, Channel::eyeSquash, Channel::eyeMotif, Channel::gazeX, Channel::gazeY,
                  Channel::gazeWeight, Channel::gazeCross, Channel::pupilScale, Channel::irisScale,
                  left ? Channel::eyeCloseLeft : Channel::eyeCloseRight,
+                 left ? Channel::eyeCaretLeft : Channel::eyeCaretRight,
                  left ? Channel::eyeWidthLeft : Channel::eyeWidthRight,
                  left ? Channel::eyeHeightLeft : Channel::eyeHeightRight })
             EXPECT_TRUE(set.test(indexOf(c)));
@@ -200,6 +201,33 @@ TEST(KeyedEyePartTest, HalfClosedLidHidesTheIrisAboveIt)
             ASSERT_LT(redOf(at(image, x, y)) - blueOf(at(image, x, y)), 200) << x << " " << y;
     }
     EXPECT_EQ(at(image, 80 - 15, 124), red);
+}
+
+TEST(KeyedEyePartTest, ASquintShutsTheEyeIntoACaret)
+{
+    Face face;
+    keyed(face);
+    const QRect eye(40, 80, 80, 80);
+    const auto count = [&](const QImage& image, auto&& counts) {
+        int n = 0;
+        for (int y = eye.top(); y <= eye.bottom(); ++y) {
+            for (int x = eye.left(); x <= eye.right(); ++x)
+                n += counts(at(image, x, y)) ? 1 : 0;
+        }
+        return n;
+    };
+    const auto open = [](Argb p) { return p == white || p == red || p == blue; };
+    const auto inked = [](Argb p) { return p != backdrop; };
+    const int wide = count(face.paint(KeyedEyePart(spec(), true)), open);
+    face.pose.set(Channel::eyeCaretLeft, 0.5);
+    const int half = count(face.paint(KeyedEyePart(spec(), true)), open);
+    EXPECT_GT(half, 0);
+    EXPECT_LT(half, wide * 2 / 3);
+    face.pose.set(Channel::eyeCaretLeft, 1);
+    const QImage shut = face.paint(KeyedEyePart(spec(), true));
+    EXPECT_EQ(face.depthAfter, 1);
+    EXPECT_EQ(count(shut, open), 0);
+    EXPECT_GT(count(shut, inked), 40);
 }
 
 TEST(KeyedEyePartTest, IrisSettingScalesTheIrisAboutItsCentre)
