@@ -1061,8 +1061,13 @@ DeskSceneFrame DeskPet::sceneFrame() const
     frame.faceAlone = m_faceAlonePaint;
     frame.streaks = const_cast<Streaks*>(&m_streaks);
     frame.marks = const_cast<Marks*>(&m_marks);
+    // What the pet wears on its head stands as high as its head, for what is drawn above it.
+    double headTop = m_stage.headTop();
+    if (const std::optional<double> worn
+        = pet_stage::wornReach(m_model->config, m_stage.size(), m_model->drive().pose.wardrobe()))
+        headTop = std::min(headTop, m_stage.headTop() + m_stage.insets()[1] - *worn);
     frame.anchor = BubbleAnchor { .headX = m_stage.headX(),
-        .headTop = m_stage.headTop(),
+        .headTop = headTop,
         .feet = m_stage.feet(),
         .size = m_stage.size(),
         .viewWidth = window.w };

@@ -6,6 +6,7 @@
 #include "pet/desk/motion/window_rect.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/face_frame.h"
+#include "pet/rig/procedural/worn_props.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style_specs.h"
 #include "pet/style/style_parts.h"
@@ -179,6 +180,20 @@ namespace pet_stage {
 double deskEyeRadius(const EyeConfig& settings, double size)
 {
     return restFrame(settings, size).unit;
+}
+
+std::optional<double> wornReach(const EyeConfig& settings, double size, const Wardrobe& wardrobe)
+{
+    if (!wornOnHead(wardrobe))
+        return std::nullopt;
+    const FaceFrame frame = restFrame(settings, size);
+    const EyeStyleSpec& spec = styleSpec(settings.style);
+    const PropFrame props = propFrame(frame, spec, settings, DeskScene::restDrive().pose);
+    const std::optional<double> top
+        = props::restingTop(props, wornProps(wardrobe, GroundSpot {}, frame.surface, spec.crownProps));
+    if (!top)
+        return std::nullopt;
+    return -*top;
 }
 
 Reach deskReach(const EyeConfig& settings, double size)

@@ -13,6 +13,7 @@
 namespace pemmo {
 
 class Roam;
+class Wardrobe;
 struct EyeConfig;
 
 // Where the pet's stage is: the screens the host reported, the one screen the window
@@ -84,6 +85,9 @@ namespace pet_stage {
 [[nodiscard]] double deskEyeRadius(const EyeConfig& settings, double size);
 // How far the pet's drawing reaches from the centre of its square.
 [[nodiscard]] Reach deskReach(const EyeConfig& settings, double size);
+// How far above the centre of its square what the pet wears on its head reaches, resting
+// there; none while the wardrobe puts nothing there.
+[[nodiscard]] std::optional<double> wornReach(const EyeConfig& settings, double size, const Wardrobe& wardrobe);
 
 }
 

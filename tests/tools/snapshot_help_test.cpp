@@ -62,6 +62,29 @@ TEST(SnapshotWear, DrawsThePropAndRefusesWhatIsNoProp)
     EXPECT_NE(bare, crowned);
     for (const char* name : { "none", "hat", "" })
         EXPECT_EQ(snap({ QStringLiteral("--wear"), QString::fromUtf8(name) }, QStringLiteral("refused.png")), 2) << name;
+
+    // Part of the way on, the crown is drawn, though not as when it is on.
+    const auto crownAt = [&](const char* amount) {
+        const QString out = QStringLiteral("crown-%1.png").arg(QString::fromUtf8(amount));
+        EXPECT_EQ(snap({ QStringLiteral("--wear"), QStringLiteral("crown"), QStringLiteral("--amount"),
+                          QString::fromUtf8(amount) },
+                      out),
+            0)
+            << amount;
+        return QImage(dir.filePath(out));
+    };
+    EXPECT_EQ(crownAt("1"), crowned);
+    const QImage halfOn = crownAt("0.5");
+    ASSERT_EQ(halfOn.size(), bare.size());
+    EXPECT_NE(halfOn, bare);
+    EXPECT_NE(halfOn, crowned);
+    for (const char* amount : { "-0.1", "1.5", "nan", "x" })
+        EXPECT_EQ(snap({ QStringLiteral("--wear"), QStringLiteral("crown"), QStringLiteral("--amount"),
+                           QString::fromUtf8(amount) },
+                      QStringLiteral("refused.png")),
+            2)
+            << amount;
+    EXPECT_EQ(snap({ QStringLiteral("--amount"), QStringLiteral("0.5") }, QStringLiteral("refused.png")), 2);
 }
 
 }

@@ -11,7 +11,8 @@
 // ones) in each pose, one style a row. Each picture is a thumbnail: the pet fills its frame,
 // at one scale for all the poses of a style, so the poses of a row compare. The backdrop
 // is a desktop to look at the pet on: none (transparent), dark, light or grey. The pet can
-// wear a prop in every picture (a crown, a headset, shades, ...), fully on.
+// wear a prop in every picture (a crown, a headset, shades, ...), fully on or, with
+// --amount, part of the way as it is put on or taken off.
 
 #include "pet/core/eye_drive.h"
 #include "pet/core/face_prop.h"
@@ -53,8 +54,9 @@ struct Options {
     std::string out;
     std::string sheet;
     std::string pose = "rest";
-    // The prop worn in every picture.
+    // The prop worn in every picture, and how far it is on (0..1).
     FaceProp wear = FaceProp::none;
+    double amount = 1.0;
     // Empty: transparent pictures, a grey sheet.
     std::string backdrop;
     // Ids of the styles a sheet shows; empty for all.
@@ -124,6 +126,7 @@ void help()
                 "  --time S          seconds into the pet's life, for the parts that move (0)\n"
                 "  --pose NAME       rest, blink, shut, left, right, squint, smile or wave (rest)\n"
                 "  --wear PROP       a prop the pet wears: %s\n"
+                "  --amount A        how far the worn prop is on, 0 to 1, as while it is put on (1)\n"
                 "  --backdrop NAME   none, dark, light or grey behind the pet (none; grey for a sheet)\n"
                 "  --out FILE.png    where --style writes (ID.png)\n"
                 "  --help, -h        this text\n"
@@ -144,11 +147,13 @@ Result<Options> parse(const QStringList& args)
 {
     const auto refused = [](const QString& problem) { return Result<Options>::failed("usage", problem.toStdString()); };
     Options options;
+    bool amountGiven = false;
     for (int i = 1; i < args.size(); ++i) {
         const QString& flag = args[i];
         const bool known = QStringList { QStringLiteral("--style"), QStringLiteral("--all"), QStringLiteral("--sheet"),
             QStringLiteral("--styles"), QStringLiteral("--pose"), QStringLiteral("--out"), QStringLiteral("--size"),
-            QStringLiteral("--time"), QStringLiteral("--backdrop"), QStringLiteral("--wear") }.contains(flag);
+            QStringLiteral("--time"), QStringLiteral("--backdrop"), QStringLiteral("--wear"),
+            QStringLiteral("--amount") }.contains(flag);
         if (!known)
             return refused(QStringLiteral("unknown option ") + flag);
         if (i + 1 >= args.size())
@@ -170,6 +175,10 @@ Result<Options> parse(const QStringList& args)
             const std::optional<FaceProp> prop = enumNamed<FaceProp>(value.toStdString());
             ok = prop && *prop != FaceProp::none;
             options.wear = prop.value_or(FaceProp::none);
+        } else if (flag == QLatin1String("--amount")) {
+            options.amount = value.toDouble(&ok);
+            amountGiven = true;
+            ok = ok && options.amount >= 0 && options.amount <= 1;
         } else if (flag == QLatin1String("--backdrop")) {
             options.backdrop = value.toStdString();
             ok = backdropNamed(options.backdrop).has_value();
@@ -187,6 +196,8 @@ Result<Options> parse(const QStringList& args)
     }
     if (int(!options.style.empty()) + int(!options.allDir.empty()) + int(!options.sheet.empty()) != 1)
         return refused(QStringLiteral("one of --style, --all and --sheet is needed"));
+    if (amountGiven && options.wear == FaceProp::none)
+        return refused(QStringLiteral("--amount needs --wear"));
     return options;
 }
 
@@ -208,7 +219,7 @@ void pose(EyeDrive& drive, const Options& options, const std::string& name)
     drive.time = options.time;
     desk_snapshot::applyPose(drive, name);
     if (options.wear != FaceProp::none)
-        drive.pose.wardrobe().add(static_cast<std::int32_t>(options.wear), 1.0);
+        drive.pose.wardrobe().add(static_cast<std::int32_t>(options.wear), options.amount);
 }
 
 // The pet in a square of `side` whose top-left lies at `topLeft`, on a transparent picture.

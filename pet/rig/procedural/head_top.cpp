@@ -16,6 +16,10 @@ namespace {
 constexpr double seatShare = 0.75;
 // Halvings of a search along the outline: well under a pixel on any pet.
 constexpr int halvings = 24;
+// A head's middle rising this far above the crown's seat, face units, is a point; the
+// crown's base then rests this far below its tip.
+constexpr double pointRise = 0.5;
+constexpr double pointSeat = 0.15;
 
 // A plain body's still outline, pixels.
 struct Outline {
@@ -79,7 +83,9 @@ HeadTop of(const FaceFrame& frame, const EyeStyleSpec& spec, const EyeConfig& co
     HeadTop top { .crown = head,
         .sides = clearOfEyes,
         .eyeY = eyeY,
-        .belowEyes = eyeY + eye.below * frame.eyeRadius + eyeClearance * u };
+        .belowEyes = eyeY + eye.below * frame.eyeRadius + eyeClearance * u,
+        .aboveEyes = eyeY - eye.above * frame.eyeRadius - eyeClearance * u,
+        .eyesOut = frame.eyeSpacing + eye.across * frame.eyeRadius };
     if (const TextureSpec* texture = spec.texture) {
         if (!texture->crown.isNull())
             top.crown = texture->map(frame.fit(*texture), texture->crown);
@@ -88,12 +94,16 @@ HeadTop of(const FaceFrame& frame, const EyeStyleSpec& spec, const EyeConfig& co
     } else {
         const Outline outline = plainOutline(frame, spec);
         const double corner = seatShare * crownHalfWidth * u;
-        top.crown.setY(std::max(topAt(outline, head.x() - corner), topAt(outline, head.x() + corner)));
+        const double seat = std::max(topAt(outline, head.x() - corner), topAt(outline, head.x() + corner));
+        // A head drawn up to a point wears its crown perched on the point, which would
+        // otherwise rise inside it, hidden.
+        const double point = topAt(outline, head.x());
+        top.crown.setY(seat - point > pointRise * u ? point + pointSeat * u : seat);
         const double sides = (sideAt(outline, eyeY, -1) + sideAt(outline, eyeY, 1)) / 2;
         top.sides = std::max(top.sides, sides);
     }
     // Nothing worn on the head comes down onto the eyes.
-    top.crown.setY(std::min(top.crown.y(), eyeY - eye.above * frame.eyeRadius - eyeClearance * u));
+    top.crown.setY(std::min(top.crown.y(), top.aboveEyes));
     return top;
 }
 

@@ -21,6 +21,10 @@ struct HeadTop {
     // Just below the eyes, with room kept: a headset's boom passes no higher on its way
     // to the mouth.
     double belowEyes = 0.0;
+    // Just above the eyes, with room kept: a headset's band passes no lower over them.
+    double aboveEyes = 0.0;
+    // How far either side of the head's middle the eyes reach.
+    double eyesOut = 0.0;
 
     bool operator==(const HeadTop&) const = default;
 };

@@ -33,6 +33,26 @@ void inkLine(Canvas& canvas, const QPainterPath& path, double w, double ink)
     canvas.drawPath(path, Paint::stroke(0xFF3B4150, w, StrokeCap::round, StrokeJoin::round));
 }
 
+// A prop worn on the head fades in as it is put on and out as it is taken off, drawn whole
+// into a layer of `box` while it does.
+class Fading {
+public:
+    Fading(Canvas& canvas, double m, const QRectF& box)
+        : m_canvas(canvas)
+        , m_count(canvas.saveCount())
+    {
+        if (m < 1)
+            canvas.saveLayer(box, m);
+    }
+    ~Fading() { m_canvas.restoreToCount(m_count); }
+    Fading(const Fading&) = delete;
+    Fading& operator=(const Fading&) = delete;
+
+private:
+    Canvas& m_canvas;
+    int m_count;
+};
+
 void crown(Canvas& canvas, const PropFrame& f, double m)
 {
     const double u = f.unit;
@@ -40,7 +60,8 @@ void crown(Canvas& canvas, const PropFrame& f, double m)
     const double x = base.x();
     const double y = base.y();
     const double w = 1.2 * u;
-    const double p = 0.95 * u;
+    const double p = props::crownTeeth * u;
+    const Fading fading(canvas, m, QRectF(x - w - u, y - p - u, 2 * (w + u), p + 2 * u));
     QPainterPath& path = cleared(scratchShape);
     path.moveTo(x - w, y);
     for (int i = 0; i < 5; ++i) {
@@ -49,23 +70,25 @@ void crown(Canvas& canvas, const PropFrame& f, double m)
     }
     path.lineTo(x + w, y);
     path.closeSubpath();
-    paintInked(canvas, path, gold, 0.13 * u);
-    paintInkedCircle(canvas, { x, y - 0.3 * p }, pink, 0.16 * u, 0.7 * 0.13 * u);
+    paintInked(canvas, path, gold, props::inkWidth * u);
+    paintInkedCircle(canvas, { x, y - 0.3 * p }, pink, 0.16 * u, 0.7 * props::inkWidth * u);
 }
 
 void hat(Canvas& canvas, const PropFrame& f, double m, bool santa)
 {
     const double u = f.unit;
-    const double ink = 0.13 * u;
+    const double ink = props::inkWidth * u;
     const QPointF base = props::hatBase(f, m);
     const double x = base.x();
     const double y = base.y();
+    const double tall = props::hatCone * u;
+    const double half = 0.85 * u;
+    // Turned a little about the brim, the pompom on top reaches beside the cone.
+    const Fading fading(canvas, m, QRectF(x - half - u, y - tall - 1.3 * u, 2 * (half + u), tall + 2.3 * u));
     const CanvasSave saved(canvas);
     canvas.translate(base);
     canvas.rotate(props::hatTurn(m));
     canvas.translate(-base);
-    const double tall = 1.6 * u;
-    const double half = 0.85 * u;
     QPainterPath& cone = cleared(scratchShape);
     cone.moveTo(x - half, y);
     cone.lineTo(x, y - tall);
@@ -87,9 +110,9 @@ void hat(Canvas& canvas, const PropFrame& f, double m, bool santa)
     }
     const QPointF pompom(x, y - tall - 0.02 * u);
     if (santa)
-        paintInkedCircle(canvas, pompom, 0xFFF7F4EE, 0.23 * u, ink);
+        paintInkedCircle(canvas, pompom, 0xFFF7F4EE, props::santaPompom * u, ink);
     else
-        paintInkedCircle(canvas, pompom, 0xFFC93737, 0.19 * u, ink);
+        paintInkedCircle(canvas, pompom, 0xFFC93737, props::partyPompom * u, ink);
 }
 
 void shades(Canvas& canvas, const PropFrame& f, double m)
@@ -118,34 +141,27 @@ void shades(Canvas& canvas, const PropFrame& f, double m)
 void headset(Canvas& canvas, const PropFrame& f, double m)
 {
     const double u = f.unit;
-    const double q = 1 - m;
     const double ink = 0.13 * u;
-    const double x = f.top.crown.x();
-    const double reach = f.top.sides;
-    const double cupHeight = 0.85 * u;
-    const double cupY = f.top.eyeY + 0.1 * u + 2.4 * q * u;
-    // The band rests on the head's top: its middle, half way along, lies there.
-    const double top = f.top.crown.y() + 2.4 * q * u - 0.35 * u;
-    const double bandEnd = cupY - 0.35 * cupHeight;
-    const double pull = (top - 0.25 * bandEnd) / 0.75;
+    const props::Headset h = props::headset(f);
+    const double x = h.middle;
+    const double wide = h.reach + 0.6 * u;
+    const QPointF from(std::min(x - wide, h.mic.x() - u), h.top - u);
+    const QPointF to(x + wide, std::max(h.cupY + h.cupHeight, h.mic.y()) + u);
+    const Fading fading(canvas, m, QRectF(from, to));
     QPainterPath& band = cleared(scratchShape);
-    band.moveTo(x - reach, bandEnd);
-    band.cubicTo(x - reach, pull, x + reach, pull, x + reach, bandEnd);
+    band.moveTo(h.bandEnd);
+    band.cubicTo(h.pull, QPointF(2 * x - h.pull.x(), h.pull.y()), QPointF(2 * x - h.bandEnd.x(), h.bandEnd.y()));
     inkLine(canvas, band, 0.2 * u, ink);
-    const MouthMount& mouth = f.mouth;
-    // Beside the mouth, and low enough that the boom's bend passes under the eyes.
-    const double micY = std::max(mouth.anchor.y(), f.top.belowEyes + 0.45 * u);
-    const QPointF mic(mouth.anchor.x() - 1.1 * mouth.size, micY + 2.4 * q * u);
     QPainterPath& boom = cleared(scratchShape);
-    boom.moveTo(x - reach, cupY + 0.2 * cupHeight);
-    boom.quadTo(x - reach, mic.y(), mic.x(), mic.y());
+    boom.moveTo(x - h.reach, h.cupY + 0.2 * h.cupHeight);
+    boom.quadTo(x - h.reach, h.mic.y(), h.mic.x(), h.mic.y());
     inkLine(canvas, boom, 0.08 * u, ink);
-    paintInkedCircle(canvas, mic, 0xFF2A2E38, 0.14 * u, ink);
+    paintInkedCircle(canvas, h.mic, 0xFF2A2E38, 0.14 * u, ink);
     for (const double side : { -1.0, 1.0 }) {
         QPainterPath& cup = cleared(scratchShape);
-        cup.addRoundedRect(boxAround({ x + side * reach, cupY }, 0.5 * u, cupHeight), 0.225 * u, 0.225 * u);
+        cup.addRoundedRect(boxAround({ x + side * h.reach, h.cupY }, 0.5 * u, h.cupHeight), 0.225 * u, 0.225 * u);
         paintInked(canvas, cup, 0xFF4A5163, ink);
-        canvas.drawRoundedRect(boxAround({ x + side * (reach + 0.06 * u), cupY }, 0.25 * u, 0.527 * u), 0.125 * u,
+        canvas.drawRoundedRect(boxAround({ x + side * (h.reach + 0.06 * u), h.cupY }, 0.25 * u, 0.527 * u), 0.125 * u,
             0.125 * u, Paint::fill(0xFF7C8CF8));
     }
 }
@@ -196,22 +212,16 @@ void snotPop(Canvas& canvas, const PropFrame& f, double m)
 void blower(Canvas& canvas, const PropFrame& f, double m)
 {
     const double u = f.unit;
-    const MouthMount& mouth = f.mouth;
-    const QPointF start(mouth.anchor.x() + 0.06 * mouth.size, mouth.anchor.y());
-    const props::Blower shape = props::blower(u, m, mouth.blow);
-    const double e = shape.unrolled;
-    const double c = 1 - e;
-    const auto spine = [&](double s) {
-        return QPointF(start.x() + shape.length * s, start.y() - 0.46 * u * c * s * s + 0.1 * u * e * s * s);
-    };
+    const QPointF start = props::blowerStart(f);
+    const props::Blower shape = props::blower(f, m);
+    const double c = 1 - shape.unrolled;
     const CanvasSave saved(canvas);
     canvas.translate(start);
-    canvas.rotate(0.16);
-    canvas.translate(-start);
+    canvas.rotate(props::blowerTurn);
     const double ink = 0.0715 * u;
     for (int i = 0; i < 6; ++i) {
-        const QPointF p = spine(i / 6.0);
-        const QPointF end = spine((i + 1) / 6.0);
+        const QPointF p = shape.spine(i / 6.0);
+        const QPointF end = shape.spine((i + 1) / 6.0);
         const QPointF q = end + 0.16 * (p - end);
         const QPointF along = q - p;
         const double length = std::hypot(along.x(), along.y());
@@ -230,12 +240,8 @@ void blower(Canvas& canvas, const PropFrame& f, double m)
     }
     if (c <= 0.02)
         return;
-    const QPointF tip = spine(1);
-    const QPointF toTip = tip - spine(0.94);
-    const double reach = std::hypot(toTip.x(), toTip.y());
-    const QPointF d = reach < 0.01 ? QPointF(1, 0) : toTip / reach;
     const double r = shape.curlRadius;
-    const QPointF curl = tip + d * r;
+    const QPointF curl = shape.curlCentre();
     paintInkedCircle(canvas, curl, gold, r, ink);
     const Paint line = Paint::stroke(propInk, 0.0858 * u, StrokeCap::round);
     canvas.drawArc(circleBox(curl, 0.62 * r), 3 * pi * c, 1.15 * pi, false, line);
@@ -303,13 +309,7 @@ void PropsPart::paint(const PartContext& context) const
     const EyeStyleSpec& spec = context.spec;
     const GroundSpot first = firstGroundSpot(propBodyRect(frame, spec), frame.unit, frame.size);
     const WornProps worn = wornProps(context.pose.wardrobe(), first, frame.surface, spec.crownProps);
-    const PropFrame f {
-        .head = frame.headCentre(),
-        .unit = frame.unit,
-        .spacing = frame.eyeSpacing,
-        .top = head_top::of(frame, spec, context.config),
-        .mouth = mouthMount(frame, spec, context.config, context.pose),
-    };
+    const PropFrame f = propFrame(frame, spec, context.config, context.pose);
     for (int i = 0; i < worn.count; ++i)
         drawProp(context.canvas, f, worn.props[i]);
 }

@@ -11,8 +11,8 @@ namespace pemmo {
 namespace crescent {
 
 inline constexpr double middle = 270;
-// A crown rests in the hollow, on the inner curve above the face.
-inline constexpr QPointF crown { middle, 318 };
+// A crown rests in the hollow, down on the bottom of its inner curve above the face.
+inline constexpr QPointF crown { middle, 330 };
 inline constexpr TextureSpec whole = crowned(facePicture("assets/textures/crescent.png", 540, 600, middle, 410), crown);
 inline constexpr TextureSpec bare
     = crowned(facePicture("assets/textures/parts/crescent2_body.png", 540, 600, middle, 410), crown);

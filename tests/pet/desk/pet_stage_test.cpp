@@ -1,13 +1,20 @@
 #include "pet/desk/pet_stage.h"
 
 #include "pet/desk/motion/roam.h"
+#include "pet/desk/painting/saying_painter.h"
+#include "pet/mind/chatter.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style_specs.h"
+#include "tests/pet/rig/style_pictures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace pemmo {
 namespace {
+
+using look::StylePicturesTest;
 
 class PetStageTest : public testing::Test {
 protected:
@@ -80,6 +87,54 @@ TEST(DeskReach, CoversTheDrawing)
             EXPECT_NEAR(large[i], 2 * small[i], 1e-9) << styleId(style) << " " << i;
         }
         EXPECT_NEAR(pet_stage::deskEyeRadius(config, 100), 100 * 0.22 * styleSpec(style).faceSize * 0.85, 1e-9);
+    }
+}
+
+// What a pet wears on its head reaches no higher than `wornReach` says, and a speech bubble
+// over the head, which the desk stands on that, keeps clear of it: on every style. Painting
+// each style with each head prop takes a few seconds.
+TEST_F(StylePicturesTest, TheBubbleStandsClearOfWhatThePetWears)
+{
+    constexpr double size = 80;
+    constexpr int pixels = 320;
+    constexpr double middle = pixels / 2.0;
+    // The pet's square of `size` in the middle of the picture, as the desk draws it.
+    constexpr look::Framing framing { .side = pixels, .scale = 0.22 * size / pixels };
+    Saying line { "🐟 🍓 🧶" };
+    line.age = 1.0;
+    for (const EyeStyle style : look::offered()) {
+        if (!styleSpec(style).crownProps)
+            continue;
+        look::loadPictures(style);
+        const EyeConfig config = EyeConfig {}.withStyle(style);
+        const Reach reach = pet_stage::deskReach(config, size);
+        for (const FaceProp prop : { FaceProp::crown, FaceProp::partyHat, FaceProp::santaHat, FaceProp::headset }) {
+            EyeDrive drive;
+            look::pose(drive, "rest", prop);
+            const std::optional<double> worn = pet_stage::wornReach(config, size, drive.pose.wardrobe());
+            ASSERT_TRUE(worn) << styleId(style) << " " << enumName(prop);
+            const BubbleAnchor anchor { .headX = middle,
+                .headTop = std::min(middle - reach[1], middle - *worn),
+                .feet = middle + reach[3],
+                .size = size,
+                .viewWidth = pixels };
+            const std::optional<SayingPlace> placed = SayingPainter::place(&line, anchor);
+            ASSERT_TRUE(placed && placed->above) << styleId(style) << " " << enumName(prop) << " " << anchor.headTop;
+            const QImage props = look::paint(style, drive, look::only({ PartKind::props }), framing);
+            int highest = pixels;
+            int underBubble = 0;
+            for (int y = 0; y < pixels; ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(props.constScanLine(y));
+                for (int x = 0; x < pixels; ++x) {
+                    if (qAlpha(row[x]) < 8)
+                        continue;
+                    highest = std::min(highest, y);
+                    underBubble += placed->box.contains(QPointF(x + 0.5, y + 0.5)) ? 1 : 0;
+                }
+            }
+            EXPECT_GE(highest, middle - *worn - 1) << styleId(style) << " " << enumName(prop);
+            EXPECT_EQ(underBubble, 0) << styleId(style) << " " << enumName(prop);
+        }
     }
 }
 

@@ -11,13 +11,14 @@ namespace {
 
 using look::StylePicturesTest;
 
-// The pixels inked in both pictures, `a` grown by `margin` pixels.
-int overlap(const QImage& a, const QImage& b, int margin)
+// The pixels inked in both pictures, `a` grown by `margin` pixels; a pixel of `b` counts
+// from `seen` alpha on.
+int overlap(const QImage& a, const QImage& b, int margin, int seen = 129)
 {
     int both = 0;
     for (int y = 0; y < b.height(); ++y) {
         for (int x = 0; x < b.width(); ++x) {
-            if (!look::inked(b.pixel(x, y)))
+            if (qAlpha(b.pixel(x, y)) < seen)
                 continue;
             bool near = false;
             for (int dy = -margin; dy <= margin && !near; ++dy) {
@@ -33,9 +34,13 @@ int overlap(const QImage& a, const QImage& b, int margin)
     return both;
 }
 
+// Worn, and while put on or taken off: none comes down through the face, and what hangs
+// from the mouth stays under the open eyes.
 TEST_F(StylePicturesTest, PropsWornOnTheHeadLeaveTheEyesAlone)
 {
     constexpr FaceProp worn[] = { FaceProp::crown, FaceProp::headset, FaceProp::partyHat, FaceProp::santaHat };
+    constexpr FaceProp atTheMouth[] = { FaceProp::blower, FaceProp::snotBubble };
+    constexpr double partWay[] = { 0.05, 0.3, 0.6, 0.9 };
     for (const EyeStyle style : look::offered()) {
         if (!styleSpec(style).crownProps)
             continue;
@@ -46,6 +51,19 @@ TEST_F(StylePicturesTest, PropsWornOnTheHeadLeaveTheEyesAlone)
                 const QImage props = look::paint(style, pose, look::only({ PartKind::props }), {}, prop);
                 EXPECT_EQ(overlap(eyes, props, 1), 0)
                     << styleId(style) << " " << pose << ": " << enumName(prop) << " over the eyes";
+            }
+        }
+        // A faded prop counts where it would count worn, faded as much.
+        const QImage eyes = look::paint(style, "rest", look::eyes());
+        for (const FaceProp prop : atTheMouth) {
+            const QImage props = look::paint(style, "rest", look::only({ PartKind::props }), {}, prop);
+            EXPECT_EQ(overlap(eyes, props, 1), 0) << styleId(style) << ": " << enumName(prop) << " over the eyes";
+        }
+        for (const FaceProp prop : worn) {
+            for (const double amount : partWay) {
+                const QImage props = look::paint(style, "rest", look::only({ PartKind::props }), {}, prop, amount);
+                EXPECT_EQ(overlap(eyes, props, 1, static_cast<int>(129 * amount)), 0)
+                    << styleId(style) << ": " << enumName(prop) << " " << amount << " of the way on, over the eyes";
             }
         }
     }

@@ -93,21 +93,23 @@ inline QImage paint(EyeStyle style, const EyeDrive& drive, const Parts& parts, F
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-// Sets `drive` to the named pose of the contact sheet, wearing `wearing`.
-inline void pose(EyeDrive& drive, std::string_view name, FaceProp wearing = FaceProp::none)
+// Sets `drive` to the named pose of the contact sheet, wearing `wearing` `amount` of the
+// way on.
+inline void pose(EyeDrive& drive, std::string_view name, FaceProp wearing = FaceProp::none, double amount = 1.0)
 {
     drive.reset(0.0);
     desk_snapshot::applyPose(drive, name);
     if (wearing != FaceProp::none)
-        drive.pose.wardrobe().add(static_cast<std::int32_t>(wearing), 1.0);
+        drive.pose.wardrobe().add(static_cast<std::int32_t>(wearing), amount);
 }
 
-// The pet of `style` in the named pose, with the parts `parts` keeps, wearing `wearing`.
+// The pet of `style` in the named pose, with the parts `parts` keeps, wearing `wearing`
+// `amount` of the way on.
 inline QImage paint(EyeStyle style, std::string_view name, const Parts& parts, Framing framing = {},
-    FaceProp wearing = FaceProp::none)
+    FaceProp wearing = FaceProp::none, double amount = 1.0)
 {
     EyeDrive drive;
-    pose(drive, name, wearing);
+    pose(drive, name, wearing, amount);
     return paint(style, drive, parts, framing);
 }
 

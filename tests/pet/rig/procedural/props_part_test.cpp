@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pemmo {
@@ -62,7 +63,8 @@ TEST_F(PropsPartTest, EachPropSitsWhereItBelongs)
         { FaceProp::shades, { 70, 100, 101, 41 }, { 140, 120 }, 0xFF191C24 },
         { FaceProp::headset, { 50, 60, 140, 100 }, { 178.5, 122 }, 0xFF7C8CF8 },
         { FaceProp::bow, { 100, 155, 40, 30 }, { 128, 170 }, 0xFFE8496A },
-        { FaceProp::snotBubble, { 125, 118, 42, 42 }, { 145.8, 139 }, 0x70C8ECFF },
+        // Below the right eye, which it would reach into beside the mouth.
+        { FaceProp::snotBubble, { 122, 140, 48, 48 }, { 146, 164 }, 0x70C8ECFF },
         { FaceProp::toy, { 160, 170, 20, 24 }, { 170, 183 }, 0xFF6FA8FF },
     };
     for (const Case& c : cases) {
@@ -76,11 +78,30 @@ TEST_F(PropsPartTest, EachPropSitsWhereItBelongs)
     }
 }
 
-TEST_F(PropsPartTest, HatsRiseIntoPlaceAndTheBlowerUnrollsWithTheBlow)
+TEST_F(PropsPartTest, HeadPropsComeDownFadingAndTheBlowerUnrollsWithTheBlow)
 {
-    const QRect half = *inkedBounds(wear(FaceProp::partyHat, 0.5));
-    const QRect full = *inkedBounds(wear(FaceProp::partyHat, 1));
-    EXPECT_GT(half.top(), full.top() + 10);
+    const auto mostOpaque = [](const QImage& image) {
+        int most = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                most = std::max(most, qAlpha(image.pixel(x, y)));
+        }
+        return most;
+    };
+    for (const FaceProp prop : { FaceProp::crown, FaceProp::partyHat, FaceProp::santaHat, FaceProp::headset }) {
+        const QImage halfOn = wear(prop, 0.5);
+        const QRect half = *inkedBounds(halfOn);
+        const QRect full = *inkedBounds(wear(prop, 1));
+        // Half on, it is half seen, and a crown or hat is 15 px above its place (more for a
+        // hat's hop); a headset, whose boom lies under the eyes, stays where it is worn.
+        EXPECT_NEAR(mostOpaque(halfOn), 128, 2) << enumName(prop);
+        if (prop == FaceProp::headset) {
+            EXPECT_EQ(half, full);
+            continue;
+        }
+        EXPECT_LE(half.top(), full.top() - 14) << enumName(prop);
+        EXPECT_LE(half.bottom(), full.bottom() - 14) << enumName(prop);
+    }
 
     m_scene.pose.show(Channel::mouthShape, static_cast<int>(MouthShape::blow), 0);
     const QRect curled = *inkedBounds(wear(FaceProp::blower, 1));

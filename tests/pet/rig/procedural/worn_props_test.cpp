@@ -118,7 +118,7 @@ TEST(MouthMountTest, BlowsOnlyWhileTheMouthShowsTheBlowMouth)
     EXPECT_EQ(mouthMount(frame, spec, config, pose).blow, 0.0);
 }
 
-TEST(PropPlacementTest, HeadPropsSinkIntoPlaceAsTheyAreWorn)
+TEST(PropPlacementTest, HeadPropsComeDownIntoPlaceAsTheyAreWorn)
 {
     const PropFrame f { .head = { 100, 100 }, .unit = 10, .spacing = 12, .top = { .crown = { 105, 92.2 } } };
     struct Case {
@@ -131,8 +131,8 @@ TEST(PropPlacementTest, HeadPropsSinkIntoPlaceAsTheyAreWorn)
     };
     const Case cases[] = {
         { 1, { 105, 92.2 }, { 105, 90.9 }, 0.0595, { 100, 100 }, { 100, 125.11 } },
-        { 0, { 105, 122.2 }, { 105, 122.9 }, 0.17, { 100, 76 }, { 100, 137.11 } },
-        { 0.5, { 105, 107.2 }, { 105, 105.9 }, 0.11475, { 100, 88 }, { 100, 131.11 } },
+        { 0, { 105, 77.2 }, { 105, 75.9 }, 0.17, { 100, 76 }, { 100, 137.11 } },
+        { 0.5, { 105, 84.7 }, { 105, 82.4 }, 0.11475, { 100, 88 }, { 100, 131.11 } },
     };
     for (const Case& c : cases) {
         const QPointF crown = props::crownBase(f, c.m);
