@@ -211,6 +211,12 @@ struct ConnectionHold {
     std::shared_ptr<void> certificates;
 };
 
+// Bytes in flight counted for a request: among its client's and user's, and among everyone's.
+struct BytesHold {
+    std::shared_ptr<void> own;
+    std::shared_ptr<void> all;
+};
+
 // What every connection of one listener shares.
 struct Served {
     const Router& router;
@@ -467,25 +473,28 @@ private:
         return true;
     }
 
-    // Room for a body about to be read, held until its request is answered: nothing when
+    // Room for bytes in flight (a body's until its request is answered, a large reply's
+    // until it is written), among its client's and user's, and everyone's: nothing when
     // there is room, else the answer for a client or user, or everyone, with too much in
-    // flight. A large body never takes the room kept for small ones.
-    std::optional<Response> holdBody(std::uint64_t bytes)
+    // flight. A large one never takes the room kept for small ones.
+    std::optional<Response> hold(std::uint64_t bytes, BytesHold& into)
     {
         const auto amount = static_cast<std::size_t>(bytes);
         std::vector<Tally::Share> shares { { m_head.clientAddress, m_limits.maxBodyBytesPerClient } };
         if (m_head.verifiedCaller)
             shares.push_back({ "user " + *m_head.verifiedCaller, m_limits.maxBodyBytesPerUser });
-        m_bodyHold.client = m_served->bodyBytes->forShares(std::move(shares), amount);
-        if (!m_bodyHold.client) {
-            Response response = errorResponse(429, "too many large requests from your address or account at once; try again shortly");
+        into.own = m_served->bodyBytes->forShares(std::move(shares), amount);
+        if (!into.own) {
+            Response response = errorResponse(429, "too much under way for your address or account at once; try again shortly");
             response.headers.emplace_back("Retry-After", "1");
             return response;
         }
         const bool isSmall = amount <= m_limits.smallBodyBytes;
-        m_bodyHold.all = m_served->bodyBytes->inAll(amount, isSmall ? 0 : m_limits.bodyBytesKeptForSmall);
-        if (!m_bodyHold.all)
+        into.all = m_served->bodyBytes->inAll(amount, isSmall ? 0 : m_limits.bodyBytesKeptForSmall);
+        if (!into.all) {
+            into = {};
             return busyResponse();
+        }
         return std::nullopt;
     }
 
@@ -541,7 +550,7 @@ private:
         if (!m_choice.early)
             m_choice.early = m_router.admit(m_head, m_choice.plan, bodyBytes);
         if (!m_choice.early && !m_parser->is_done())
-            m_choice.early = holdBody(bodyBytes);
+            m_choice.early = hold(bodyBytes, m_bodyHold);
         if (m_choice.early) {
             // The body, if any, is never read: the connection ends after the reply.
             const bool bodyLeft = !m_parser->is_done();
@@ -673,6 +682,12 @@ private:
             openStream(std::move(response));
             return;
         }
+        // A large reply is counted until it is written: one who reads slowly, or not at
+        // all, keeps few of them in memory.
+        if (response.body.size() > m_limits.smallBodyBytes && m_head.method != "HEAD") {
+            if (auto refused = hold(response.body.size(), m_replyHold))
+                response = std::move(*refused);
+        }
         send(std::move(response), keepAlive);
     }
 
@@ -727,6 +742,7 @@ private:
         timedOf(m_stream).expires_after(m_limits.writeTimeout);
         http::async_write(m_stream, *reply,
             [self = this->shared_from_this(), reply, keepAlive](beast::error_code ec, std::size_t) {
+                self->m_replyHold = {};
                 if (!ec && self->m_lingerAfterReply)
                     self->linger();
                 else if (ec || !keepAlive)
@@ -772,11 +788,9 @@ private:
     const Router& m_router;
     const ConnectionLimits& m_limits;
     ConnectionHold m_hold;
-    // The room its body in flight holds, among its client's and user's, and everyone's.
-    struct {
-        std::shared_ptr<void> client;
-        std::shared_ptr<void> all;
-    } m_bodyHold;
+    // The room its body in flight holds, and its large reply being written.
+    BytesHold m_bodyHold;
+    BytesHold m_replyHold;
     // When the body being read is cut for coming too slowly.
     std::chrono::steady_clock::time_point m_bodyDeadline;
     const asio::ip::address m_peer;

@@ -42,12 +42,14 @@ struct ConnectionLimits {
     // Bytes of request bodies in flight (promised by their heads, read, and held until
     // answered) of one client, and of everyone: past them a request is refused from its
     // head, 429 for the client, 503 for everyone, so bodies cannot take the memory.
+    // Replies larger than a small body count the same until written, and are refused
+    // alike, so a client that reads slowly keeps few of them.
     std::size_t maxBodyBytesPerClient = 24 * 1024 * 1024;
     std::size_t maxBodyBytesInFlight = 256 * 1024 * 1024;
     // The same of one signed-in user, from all of its addresses together (429 past it).
     std::size_t maxBodyBytesPerUser = 24 * 1024 * 1024;
-    // Of everyone's room, what only small bodies may take, so no one, with however many
-    // addresses and accounts, keeps others' small writes out.
+    // Of everyone's room, what only small bodies and replies may take, so no one, with
+    // however many addresses and accounts, keeps others' small writes out.
     std::size_t bodyBytesKeptForSmall = 32 * 1024 * 1024;
     std::size_t smallBodyBytes = 64 * 1024;
 };

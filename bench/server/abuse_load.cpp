@@ -42,6 +42,9 @@ constexpr std::size_t documentChars = 1'000'000;
 constexpr int documentsPerCommit = 7;
 constexpr int listsAtOnce = 4;
 constexpr auto patchPhase = std::chrono::seconds(10);
+// Another user's PATCHes come at a pet's busiest pace, not as fast as they can: a user
+// writes at most a budget a minute, which a loop without pause runs out of at once.
+constexpr auto patchEvery = std::chrono::milliseconds(20);
 constexpr std::size_t patchBytes = 4000;
 constexpr std::size_t backupPetChars = 900'000;
 constexpr int backupPets = 8;
@@ -235,7 +238,7 @@ void lists(const char* backend, PemmoServer& server, const ServerAccount& user)
         before / 1024, peak.load() / 1024, after / 1024, memoryKb(server.processId(), "VmRSS:") / 1024);
 }
 
-// Another user's PATCH of 4 kB, one after another on its own connection, for a while.
+// Another user's PATCH of 4 kB, one every 20 ms on its own connection, for a while.
 void patches(const char* backend, const char* beside, PemmoServer& server, const ServerAccount& user)
 {
     const std::string body = json { { "fields", { { "note", { { "stringValue", std::string(patchBytes, 'p') } } } } } }.dump();
@@ -244,7 +247,8 @@ void patches(const char* backend, const char* beside, PemmoServer& server, const
     std::map<int, int> statuses;
     const auto end = Clock::now() + patchPhase;
     auto socket = std::make_unique<Socket>(server.port(), "127.0.0.9");
-    while (Clock::now() < end) {
+    for (auto next = Clock::now(); Clock::now() < end; next = std::max(next + patchEvery, Clock::now())) {
+        std::this_thread::sleep_until(next);
         const auto sent = Clock::now();
         if (!socket->isOpen())
             socket = std::make_unique<Socket>(server.port(), "127.0.0.9");
@@ -342,18 +346,22 @@ void measure(const char* backend, PemmoServer& server)
         std::printf("%-9s the server did not start: %s\n", backend, server.errors().c_str());
         return;
     }
-    const auto lister = pemmo::test::signInOnServer(server.baseText(), "lister@example.test");
-    const auto heavy = pemmo::test::signInOnServer(server.baseText(), "heavy@example.test");
-    const auto other = pemmo::test::signInOnServer(server.baseText(), "other@example.test");
-    if (!lister || !heavy || !other) {
-        std::printf("%-9s sign-in failed\n", backend);
-        return;
+    // Each heavy phase is another user's, so none starts with a budget spent before.
+    std::vector<ServerAccount> users;
+    for (const char* name : { "lister", "other", "heavy1", "heavy2", "heavy3" }) {
+        const auto user = pemmo::test::signInOnServer(server.baseText(), std::string(name) + "@example.test");
+        if (!user) {
+            std::printf("%-9s sign-in failed\n", backend);
+            return;
+        }
+        users.push_back(*user);
     }
-    lists(backend, server, *lister);
-    patches(backend, "alone", server, *other);
-    besideBackups(backend, server, *heavy, *other, 3, 1);
-    besideBackups(backend, server, *heavy, *other, 12, 4);
-    besideHeldBodies(backend, server, *heavy, *other);
+    const ServerAccount& other = users[1];
+    lists(backend, server, users[0]);
+    patches(backend, "alone", server, other);
+    besideBackups(backend, server, users[2], other, 3, 1);
+    besideBackups(backend, server, users[3], other, 12, 4);
+    besideHeldBodies(backend, server, users[4], other);
     std::printf("%-9s server RSS at the end %ld MB\n", backend, memoryKb(server.processId(), "VmRSS:") / 1024);
 }
 

@@ -212,6 +212,31 @@ TEST_P(ServerLimits, OneUserHoldsFewLargeBodiesInFlightFromAnyNumberOfAddresses)
     EXPECT_EQ(client(bo).patch("users/" + bo.uid + "/devices/d", fieldsBody({})).status, 200) << "another user writes";
 }
 
+TEST_P(ServerLimits, ALargeReplyCountsUntilItIsWritten)
+{
+    const auto ann = signIn("ann@example.test");
+    StoreClient store = client(ann);
+    const std::string pets = "users/" + ann.uid + "/devices/d/pets";
+    const std::string temper(1'000'000, 't');
+    for (int commit = 0; commit < 3; ++commit) {
+        json writes = json::array();
+        for (int p = 0; p < 6; ++p) {
+            writes.push_back({ { "update", { { "name", StoreClient::name(pets + "/p" + std::to_string(commit * 6 + p)) },
+                                               { "fields", { { "temper", text(temper) } } } } } });
+        }
+        ASSERT_EQ(store.commit(writes).status, 200);
+    }
+    // A page of about 16 MB that is not read: more than the connections' buffers take,
+    // which is why storing it takes a few seconds.
+    const std::string list = "GET " + StoreClient::root() + "/" + pets + "?pageSize=1000 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        + "Authorization: Bearer " + ann.idToken + "\r\n\r\n";
+    RawConnection unread(m_server->port(), list);
+    ASSERT_TRUE(unread.waitFor("HTTP/1.1 200", 10'000)) << unread.received().substr(0, 200);
+    RawConnection another(m_server->port(), list, "127.0.0.2");
+    EXPECT_TRUE(another.waitFor("HTTP/1.1 429", 10'000)) << another.received().substr(0, 200);
+    EXPECT_EQ(store.get("users/" + ann.uid + "/devices").status, 200) << "a small reply is not counted";
+}
+
 TEST_P(ServerLimits, OneAddressCannotTakeEveryConnection)
 {
     const auto ann = signIn("ann@example.test");
