@@ -6,6 +6,7 @@
 #include "pet/app/guarded_application.h"
 #include "toolkit/app_folders.h"
 #include "toolkit/engine_process.h"
+#include "toolkit/exit_hold.h"
 #include "toolkit/pool_painting.h"
 #include "toolkit/stop_signals.h"
 #include "toolkit/x11_display.h"
@@ -74,5 +75,8 @@ int main(int argc, char** argv)
     const auto startAs = app.arguments().contains(QStringLiteral("--toggle")) ? pemmo::DeskHost::StartAs::shown : pemmo::DeskHost::StartAs::asKept;
     if (!host.start(entryPoints, startAs))
         return 1;
-    return app.exec();
+    const int code = app.exec();
+    // An exchange under way (a token refresh) ends before the desk does.
+    pemmo::ExitHold::waitForRelease(pemmo::ExitHold::longestWaitMs);
+    return code;
 }

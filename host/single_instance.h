@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/folder_lock.h"
+#include "toolkit/folder_lock.h"
 
 #include <QObject>
 #include <QString>

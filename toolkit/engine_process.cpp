@@ -1,6 +1,7 @@
 #include "toolkit/engine_process.h"
 
 #include "toolkit/child_engine.h"
+#include "toolkit/exit_hold.h"
 #include "toolkit/socket_messenger.h"
 #include "toolkit/stream_socket.h"
 
@@ -62,6 +63,7 @@ int runChildEngine(
     // even where no window manager gives it the focus.
     window->activateWindow();
     const int code = QApplication::exec();
+    ExitHold::waitForRelease(ExitHold::longestWaitMs);
     // The view and its channels go before the messenger they use.
     view.reset();
     messenger.close();

@@ -41,6 +41,13 @@ public:
 
     std::string place(const std::string& name) const override { return pathOf(name).toStdString(); }
 
+    QString turnFile(const std::string& name) override
+    {
+        if (!makePrivateFolder(m_folder))
+            return {};
+        return pathOf(name) + QStringLiteral(".lock");
+    }
+
     bool holds(const std::string& name) const { return QFile::exists(pathOf(name)); }
 
 private:
@@ -93,6 +100,9 @@ public:
     {
         return m_file.holds(name) ? m_file.place(name) : m_keyring.place(name);
     }
+
+    // Beside the secret's file, wherever the secret is.
+    QString turnFile(const std::string& name) override { return m_file.turnFile(name); }
 
 private:
     ModuleKeyring m_keyring;

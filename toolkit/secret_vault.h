@@ -20,6 +20,13 @@ public:
     virtual void remove(const std::string& name) = 0;
     // Where a kept secret is, as the user reads it: "your desktop's keyring", or its file.
     [[nodiscard]] virtual std::string place(const std::string& name) const = 0;
+    // The file whose lock (see FolderLock) the processes that replace the secret take in
+    // turn, its folder made; "" where there is none.
+    [[nodiscard]] virtual QString turnFile(const std::string& name)
+    {
+        (void)name;
+        return {};
+    }
 
     // The Secret Service when it runs, else files under `folder`/secrets. A secret the
     // keyring does not take (its password prompt dismissed, the keyring locked) goes to

@@ -8,6 +8,7 @@
 #include "pet/services/service_addresses.h"
 #include "toolkit/app_folders.h"
 #include "toolkit/clock.h"
+#include "toolkit/folder_lock.h"
 #include "toolkit/prefs_store.h"
 #include "toolkit/secret_vault.h"
 
@@ -31,6 +32,17 @@ constexpr std::int64_t defaultLifetimeS = 3600;
 constexpr std::int64_t nameAskEveryMs = 86'400'000;
 constexpr const char* signInFailed = "Could not sign in. ";
 constexpr const char* logArea = "cloud";
+// Another engine's refresh holds the turn for one exchange at most (within the
+// exchange's own limits, a minute); the turn is looked at this often meanwhile.
+constexpr int turnWaitMs = 70'000;
+constexpr int turnPollMs = 25;
+
+// The service's word that the refresh token will never work again (revoked, expired,
+// reused, unknown), as against a server or network that may answer later.
+bool isRefusal(int status)
+{
+    return status == 400 || status == 401 || status == 403;
+}
 
 Cloud* installed = nullptr;
 
@@ -291,6 +303,13 @@ void Cloud::finishSignIn(std::shared_ptr<SignInFlow> flow, const Json& reply)
     // means the same to every part of the program.
     const std::string email = textOf(reply, "email");
     const std::string folder = cloudtext::shownPath(appDataFolder().toStdString());
+    // Signing in again after a refusal may bring another account: the one before leaves
+    // nothing of its own behind.
+    if (const auto before = this->uid(); before && *before != uid) {
+        forgetAccount();
+        m_backedUpAtMs.reset();
+        emit backedUpAtChanged();
+    }
     if (!m_vault.write(refreshSecret, refresh)) {
         flow->done(cloudtext::told(logArea, signInFailed,
             "Pemmo could not keep your sign-in on this computer. Check that " + folder + " can be written, then try again.",
@@ -311,6 +330,7 @@ void Cloud::finishSignIn(std::shared_ptr<SignInFlow> flow, const Json& reply)
         m_hooks.signedInWith(m_endpoints);
     const Json* lifetime = jsonread::member(reply, "expiresIn");
     keep(idToken, lifetime ? *lifetime : Json());
+    m_refused.reset();
     m_email = email;
     emit emailChanged();
     NativeBridge::stat("sign_in");
@@ -332,12 +352,10 @@ void Cloud::signOut()
                     qInfo("sign-out: %s", withoutQueries(failureText(reply.failure())).c_str());
             });
     }
-    for (const std::string& key : m_prefs.keys()) {
-        if ((key.starts_with("cloud.") && key != "cloud.device") || key.starts_with("friends."))
-            m_prefs.remove(key);
-    }
+    forgetAccount();
     m_vault.remove(refreshSecret);
     m_endpoints = m_configured;
+    m_refused.reset();
     m_token.reset();
     m_expiresMs = std::numeric_limits<std::int64_t>::min();
     m_email.reset();
@@ -345,6 +363,14 @@ void Cloud::signOut()
     NativeBridge::statProperty("no");
     m_backedUpAtMs.reset();
     emit backedUpAtChanged();
+}
+
+void Cloud::forgetAccount()
+{
+    for (const std::string& key : m_prefs.keys()) {
+        if ((key.starts_with("cloud.") && key != "cloud.device") || key.starts_with("friends."))
+            m_prefs.remove(key);
+    }
 }
 
 void Cloud::bearer(Done<std::string> done)
@@ -362,33 +388,78 @@ void Cloud::bearer(Done<std::string> done)
     m_waitingForToken.push_back(std::move(done));
     if (m_waitingForToken.size() > 1)
         return;
-    const auto finish = [this](const Result<std::string>& token) {
-        for (auto& waiting : std::exchange(m_waitingForToken, {}))
-            waiting(token);
-    };
+    refreshInTurn(QDeadlineTimer(turnWaitMs));
+}
+
+void Cloud::refreshInTurn(QDeadlineTimer turnDeadline)
+{
+    if (!m_refreshTurn)
+        m_refreshTurn = std::make_unique<FolderLock>(m_vault.turnFile(refreshSecret));
+    switch (m_refreshTurn->tryLock()) {
+    case FolderLock::Outcome::taken:
+        break;
+    case FolderLock::Outcome::held:
+        if (turnDeadline.hasExpired()) {
+            finishRefresh(Failure { "refresh", "refresh: another window\u2019s refresh did not end" });
+            return;
+        }
+        QTimer::singleShot(turnPollMs, this, [this, turnDeadline] { refreshInTurn(turnDeadline); });
+        return;
+    case FolderLock::Outcome::cannotMake:
+        // Without the lock the engines may cross, which the service forgives.
+        break;
+    }
+    // Read in turn: the token the engine before left.
+    const std::string refresh = m_vault.read(refreshSecret).value_or("");
+    if (m_refused && m_refused->token == refresh) {
+        finishRefresh(m_refused->failure);
+        return;
+    }
+    sendRefresh(refresh);
+}
+
+void Cloud::sendRefresh(const std::string& refresh)
+{
     QUrlQuery form;
     form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
-    form.addQueryItem(QStringLiteral("refresh_token"),
-        QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(m_vault.read(refreshSecret).value_or("")))));
+    form.addQueryItem(QStringLiteral("refresh_token"), QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(refresh))));
+    m_refreshOut.emplace();
     cloudhttp::postForm(m_limits, m_endpoints.identityUrl(QStringLiteral("/v1/token"), true), form, this,
-        [this, finish](Result<std::pair<int, Json>> reply) {
+        [this, refresh](Result<std::pair<int, Json>> reply) {
             if (!reply) {
-                finish(Failure { reply.failure().code, "refresh " + failureText(reply.failure()) });
+                finishRefresh(Failure { reply.failure().code, "refresh " + failureText(reply.failure()) });
                 return;
             }
             const auto& [status, body] = *reply;
             const std::string token = textOf(body, "id_token");
             if (status != 200 || token.empty()) {
-                finish(Failure { "refresh", "refresh " + std::to_string(status) + " " + errorText(body) });
+                const Failure failure { "refresh", "refresh " + std::to_string(status) + " " + errorText(body) };
+                if (isRefusal(status)) {
+                    qInfo("cloud: the sign-in was refused (%s): signed out until the user signs in again",
+                        failure.message.c_str());
+                    m_refused = Refusal { refresh, failure };
+                }
+                finishRefresh(failure);
                 return;
             }
-            const std::string refresh = textOf(body, "refresh_token");
-            if (!refresh.empty() && m_vault.read(refreshSecret) != refresh)
-                (void)m_vault.write(refreshSecret, refresh);
+            const std::string next = textOf(body, "refresh_token");
+            if (!next.empty() && next != refresh && !m_vault.write(refreshSecret, next))
+                qWarning("cloud: the new refresh token could not be kept; the next refresh asks for it again");
+            m_refused.reset();
             const Json* lifetime = jsonread::member(body, "expires_in");
             keep(token, lifetime ? *lifetime : Json());
-            finish(token);
+            finishRefresh(token);
         });
+}
+
+void Cloud::finishRefresh(const Result<std::string>& token)
+{
+    // The next engine's turn comes once the new token is kept.
+    if (m_refreshTurn)
+        m_refreshTurn->unlock();
+    m_refreshOut.reset();
+    for (auto& waiting : std::exchange(m_waitingForToken, {}))
+        waiting(token);
 }
 
 void Cloud::name(std::function<void(const std::string&)> done)

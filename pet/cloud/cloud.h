@@ -4,14 +4,17 @@
 #include "pet/host_link/host_messages.h"
 #include "pet/services/cloud/cloud_endpoints.h"
 #include "pet/services/cloud/cloud_requests.h"
+#include "toolkit/exit_hold.h"
 #include "toolkit/result.h"
 #include "toolkit/value.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 namespace pemmo {
 
 class Clock;
+class FolderLock;
 class PrefsStore;
 class SecretVault;
 
@@ -93,7 +97,13 @@ public:
     void signIn(bool backUpAfter, TextDone done);
     void signOut();
     // A valid identity token, refreshed when needed; fails with "refresh <status> <error>".
+    // The program's engines refresh in turn, each with the refresh token the one before
+    // left, and an engine does not end while its refresh is under way: a successor the
+    // server handed out is never lost to an engine that went.
     void bearer(Done<std::string> done);
+    // The service refused the stored refresh token for good (revoked, expired, reused):
+    // the account is still here, but nothing reaches the cloud until the user signs in again.
+    bool isRefused() const { return m_refused.has_value(); }
     std::optional<std::string> uid() const;
     void name(std::function<void(const std::string& name)> done);
     // The refusal text when the name is refused; otherwise stores it tidied.
@@ -125,6 +135,16 @@ private:
     class SyncRun;
     struct SignInFlow;
 
+    // A refresh refused for good, and the token it was refused for.
+    struct Refusal {
+        std::string token;
+        Failure failure;
+    };
+
+    void refreshInTurn(QDeadlineTimer turnDeadline);
+    void sendRefresh(const std::string& refresh);
+    void finishRefresh(const Result<std::string>& token);
+    void forgetAccount();
     void keep(const std::string& token, const jsonread::Json& lifetime);
     void exchangeCode(std::shared_ptr<SignInFlow> flow, const std::string& callbackUrl);
     void signInWithToken(std::shared_ptr<SignInFlow> flow, const std::string& idToken);
@@ -149,6 +169,11 @@ private:
     std::optional<std::string> m_token;
     // Those waiting for the refresh under way; empty when none runs.
     std::vector<Done<std::string>> m_waitingForToken;
+    // Taken by the refresh under way; made at the first refresh.
+    std::unique_ptr<FolderLock> m_refreshTurn;
+    // While the refresh's request is out, the engine does not end.
+    std::optional<ExitHold> m_refreshOut;
+    std::optional<Refusal> m_refused;
     std::int64_t m_expiresMs = std::numeric_limits<std::int64_t>::min();
     std::optional<std::int64_t> m_pulledAtMs;
     bool m_syncing = false;

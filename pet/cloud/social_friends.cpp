@@ -313,6 +313,8 @@ bool Social::invited(const std::string& key)
 {
     if (key.empty())
         return false;
+    // The share window, a process of its own, may have made the key a moment ago.
+    m_prefs.reload();
     for (const auto& [stored, until] : invites()) {
         if (stored == key)
             return true;

@@ -2,7 +2,11 @@
 // with a ready-made clip, sharing through the host's clipboard as the program's own
 // sheet does. What it shares, as soon as the clip shows, comes from PEMMO_TEST_SHARE:
 // "text" for the product's link, or "gif:PATH" to save the clip at PATH; "version" copies
-// "version " and the program's version as the host tells it, which names the clips.
+// "version " and the program's version as the host tells it, which names the clips;
+// "invite" runs the program's own share window and clicks "Invite a friend" as soon as
+// it shows, as a person does.
+#include "pet/app/entry_points.h"
+#include "pet/app/share_app.h"
 #include "pet/host_link/native_bridge.h"
 #include "pet/panels/moments.h"
 #include "pet/panels/share_sheet.h"
@@ -10,6 +14,7 @@
 #include "toolkit/engine_process.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -21,10 +26,31 @@ namespace {
 
 constexpr int pollMs = 20;
 
+std::unique_ptr<QWidget> inviteFromTheProgramsWindow(Engine& engine)
+{
+    std::unique_ptr<QWidget> window = (*appEntryPoints().find(EntryPoint::gifMain))(engine);
+    auto* app = static_cast<ShareApp*>(window.get());
+    auto* ready = new QTimer(app);
+    QObject::connect(ready, &QTimer::timeout, app, [app, ready] {
+        if (!app->sheet())
+            return;
+        for (QPushButton* chip : app->sheet()->actionChips()) {
+            if (chip->text() == QStringLiteral("Invite a friend")) {
+                ready->stop();
+                chip->click();
+            }
+        }
+    });
+    ready->start(pollMs);
+    return window;
+}
+
 std::unique_ptr<QWidget> gifMain(Engine& engine)
 {
-    NativeBridge::install(engine.messenger());
     const QString share = qEnvironmentVariable("PEMMO_TEST_SHARE");
+    if (share == QStringLiteral("invite"))
+        return inviteFromTheProgramsWindow(engine);
+    NativeBridge::install(engine.messenger());
     const QString gifPrefix = QStringLiteral("gif:");
 
     auto window = std::make_unique<QWidget>();

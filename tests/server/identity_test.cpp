@@ -271,33 +271,31 @@ TEST(RefreshTokens, RotateExpireAndRevokeTheWholeFamilyOnReuse)
 TEST(RefreshTokens, OnlyTheFamilysOwnTokensActOnItAndALostReplyCostsNothing)
 {
     RefreshRig rig;
-    const auto& issue = rig.issue;
-    const auto& rotate = rig.rotate;
     constexpr std::int64_t day = 86'400'000;
-    const std::string u1 = issue("bo", 0);
-    const auto u2 = rotate(u1, 1000);
+    const std::string u1 = rig.issue("bo", 0);
+    const auto u2 = rig.rotate(u1, 1000);
     ASSERT_EQ(u2.outcome, refresh::Outcome::rotated);
     const std::string family = u1.substr(0, u1.find('.'));
     const std::string secret = u2.next.substr(family.size() + 1, u2.next.rfind('.') - family.size() - 1);
     for (const std::string& forged : { family + ".anything", family + ".anything.seal", family + "." + secret,
              family + "." + secret + ".AAAAAAAAAAAAAAAAAAAAAA", family + "..", "x" + u1 }) {
-        EXPECT_EQ(rotate(forged, 2000).outcome, refresh::Outcome::unknown) << forged;
+        EXPECT_EQ(rig.rotate(forged, 2000).outcome, refresh::Outcome::unknown) << forged;
         rig.revoke(forged);
     }
-    EXPECT_EQ(rotate(u2.next, 3000).outcome, refresh::Outcome::rotated) << "tokens that only name the family leave it alone";
+    EXPECT_EQ(rig.rotate(u2.next, 3000).outcome, refresh::Outcome::rotated) << "tokens that only name the family leave it alone";
 
-    const std::string t1 = issue("ann", 0);
-    const auto lost = rotate(t1, 1000);
+    const std::string t1 = rig.issue("ann", 0);
+    const auto lost = rig.rotate(t1, 1000);
     ASSERT_EQ(lost.outcome, refresh::Outcome::rotated);
     for (const std::int64_t later : { 1000 + 2 * RefreshRig::grace, day }) {
-        const auto again = rotate(t1, later);
+        const auto again = rig.rotate(t1, later);
         EXPECT_EQ(again.outcome, refresh::Outcome::rotated) << later;
         EXPECT_EQ(again.next, lost.next) << "the successor whose reply was lost";
     }
-    const auto t3 = rotate(lost.next, 2 * day);
+    const auto t3 = rig.rotate(lost.next, 2 * day);
     ASSERT_EQ(t3.outcome, refresh::Outcome::rotated);
-    EXPECT_EQ(rotate(t1, 2 * day).outcome, refresh::Outcome::reused) << "its successor was used since";
-    EXPECT_EQ(rotate(t3.next, 2 * day).outcome, refresh::Outcome::unknown) << "the whole family is revoked";
+    EXPECT_EQ(rig.rotate(t1, 2 * day).outcome, refresh::Outcome::reused) << "its successor was used since";
+    EXPECT_EQ(rig.rotate(t3.next, 2 * day).outcome, refresh::Outcome::unknown) << "the whole family is revoked";
     EXPECT_EQ(rig.rowsOf("ann"), 0);
 }
 

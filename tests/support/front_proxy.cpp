@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -54,6 +56,7 @@ std::string lower(std::string text)
 
 struct PassedHead {
     std::string text;
+    std::string target;
     std::size_t bodyBytes = 0;
 };
 
@@ -75,7 +78,7 @@ std::optional<PassedHead> passOn(const std::string& head, const std::string& cli
         const auto path = target.find('/', 7);
         target = path == std::string::npos ? "/" : target.substr(path);
     }
-    PassedHead passed { method + " " + target + " " + version + "\r\n" };
+    PassedHead passed { method + " " + target + " " + version + "\r\n", target };
     std::string forwardedFor = clientAddress;
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r')
@@ -143,6 +146,18 @@ FrontProxy::~FrontProxy()
         ::close(m_listener);
 }
 
+void FrontProxy::dropRepliesTo(std::string pathPrefix)
+{
+    delayRepliesTo(std::move(pathPrefix), -1);
+}
+
+void FrontProxy::delayRepliesTo(std::string pathPrefix, int delayMs)
+{
+    const std::lock_guard lock(m_mutex);
+    m_heldPrefix = std::move(pathPrefix);
+    m_heldDelayMs = delayMs;
+}
+
 void FrontProxy::track(int socket)
 {
     const std::lock_guard lock(m_mutex);
@@ -176,12 +191,24 @@ void FrontProxy::relay(int client)
         ::shutdown(client, SHUT_RDWR);
         return;
     }
+    // The delay of the reply to the request that went out last, set before it goes, so
+    // every byte the server sends after it belongs to that reply; -1 drops it, 0 passes it.
+    const auto held = std::make_shared<std::atomic<int>>(0);
     {
         const std::lock_guard lock(m_mutex);
-        m_threads.emplace_back([client, server] {
+        m_threads.emplace_back([this, client, server, held] {
             std::string bytes;
-            while (readMore(server, bytes) && sendAll(client, bytes))
+            while (readMore(server, bytes)) {
+                if (const int delayMs = held->exchange(0); delayMs < 0) {
+                    ++m_dropped;
+                    break;
+                } else if (delayMs > 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                }
+                if (!sendAll(client, bytes))
+                    break;
                 bytes.clear();
+            }
             ::shutdown(client, SHUT_RDWR);
         });
     }
@@ -196,7 +223,14 @@ void FrontProxy::relay(int client)
         }
         const auto passed = passOn(buffer.substr(0, headEnd + 2), m_clientAddress);
         buffer.erase(0, headEnd + 4);
-        if (!passed || !sendAll(server, passed->text))
+        if (!passed)
+            break;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_heldPrefix.empty() && passed->target.rfind(m_heldPrefix, 0) == 0)
+                *held = m_heldDelayMs;
+        }
+        if (!sendAll(server, passed->text))
             break;
         ++m_forwarded;
         std::size_t left = passed->bodyBytes;

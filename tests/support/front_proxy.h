@@ -27,6 +27,14 @@ public:
     void forwardTo(int serverPort) { m_serverPort = serverPort; }
     // Requests passed on so far.
     int forwarded() const { return m_forwarded; }
+    // Requests whose path begins with `pathPrefix` reach the server, but its reply never
+    // reaches the client: the connection closes once the server has answered, as a
+    // network that fails at that moment does. "" passes every reply again.
+    void dropRepliesTo(std::string pathPrefix);
+    // The same, but the reply reaches the client `delayMs` after the server answered.
+    void delayRepliesTo(std::string pathPrefix, int delayMs);
+    // Replies dropped so far.
+    int dropped() const { return m_dropped; }
 
 private:
     void acceptLoop();
@@ -38,6 +46,11 @@ private:
     int m_port = 0;
     std::atomic<int> m_serverPort = 0;
     std::atomic<int> m_forwarded = 0;
+    std::atomic<int> m_dropped = 0;
+    // Whose replies are held back, and how long: none are when the prefix is empty;
+    // never passed on when the delay is negative.
+    std::string m_heldPrefix;
+    int m_heldDelayMs = -1;
     std::atomic<bool> m_stopping = false;
     std::mutex m_mutex;
     std::vector<int> m_sockets;

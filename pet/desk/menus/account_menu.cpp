@@ -45,6 +45,12 @@ std::vector<MenuItem> backupItems(const std::string& email, std::optional<std::i
         separator(), item("Back Up Now", "backup"), item("Restore…", "restore"), separator(), item("Sign Out", "signout") };
 }
 
+std::vector<MenuItem> refusedItems(const std::string& email)
+{
+    return { heading(email), heading("Signed out: sign in again"), separator(), item("Sign In Again…", "signin"), separator(),
+        item("Sign Out", "signout") };
+}
+
 std::string tokenPlace(const std::string& place)
 {
     // A file's path, or the keyring by name.
@@ -92,7 +98,10 @@ AccountMenu::~AccountMenu()
 
 std::vector<MenuItem> AccountMenu::items() const
 {
-    return account_menu::backupItems(m_cloud.email().value_or(""), m_cloud.backedUpAtMs(), m_nowMs());
+    const std::string email = m_cloud.email().value_or("");
+    if (m_cloud.isRefused())
+        return account_menu::refusedItems(email);
+    return account_menu::backupItems(email, m_cloud.backedUpAtMs(), m_nowMs());
 }
 
 void AccountMenu::perform(const std::string& id)

@@ -24,6 +24,9 @@ namespace account_menu {
 // the backup, restore and sign-out items.
 [[nodiscard]] std::vector<MenuItem> backupItems(const std::string& email, std::optional<std::int64_t> backedUpAtMs,
     std::int64_t nowMs);
+// "Backup" once the service refused the sign-in for good: the address, that it is signed
+// out, and the sign-in and sign-out items.
+[[nodiscard]] std::vector<MenuItem> refusedItems(const std::string& email);
 // Where the sign-in's token went, as a sentence: the keyring, or its file when the keyring
 // did not take it.
 [[nodiscard]] std::string tokenPlace(const std::string& place);

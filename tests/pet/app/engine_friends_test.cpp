@@ -4,6 +4,7 @@
 #include "pet/mind/finds.h"
 #include "pet/panels/hunt_screen.h"
 #include "pet/panels/share_sheet.h"
+#include "tests/pet/cloud/services_env.h"
 #include "tests/pet/cloud/social_device.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_engine_prefs.h"
@@ -63,10 +64,7 @@ protected:
     QTemporaryDir m_home;
     const QByteArray m_base = QByteArray::fromStdString(m_server.baseText());
     ScopedEnv m_homeVariable { "PEMMO_HOME", m_home.path().toUtf8() };
-    ScopedEnv m_identity { "PEMMO_IDENTITY_URL", m_base };
-    ScopedEnv m_store { "PEMMO_STORE_URL", m_base };
-    ScopedEnv m_backend { "PEMMO_BACKEND_URL", m_base };
-    ScopedEnv m_project { "PEMMO_CLOUD_PROJECT", "pemmo-test" };
+    ServicesAt m_services { m_base };
     TempEnginePrefs m_prefs;
     LinkedMessengers m_hostLink;
     std::vector<std::string> m_copied;

@@ -1,6 +1,9 @@
+#include "pet/cloud/account_addresses.h"
 #include "tests/pet/cloud/cloud_device.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/front_proxy.h"
 #include "tests/support/loopback_server.h"
+#include "toolkit/folder_lock.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -55,6 +58,41 @@ TEST_F(CloudAccount, SignsInKeepsTheRefreshTokenSecretAndSignsOut)
     ASSERT_TRUE(waitUntil([&] { return after.has_value(); }));
     ASSERT_FALSE(after->isOk());
     EXPECT_EQ(after->failure().message, "refresh 400 MISSING_REFRESH_TOKEN");
+}
+
+// The answer to a refresh is lost on the way back, after the server had retired the
+// token this computer keeps; well past the server's grace, the next start still refreshes.
+TEST(CloudRefresh, ARefreshWhoseAnswerIsLostCostsNothing)
+{
+    PemmoServer server({}, {}, { "--dev-sign-in", "--refresh-grace-ms", "0" });
+    ASSERT_TRUE(server.isRunning()) << server.errors();
+    FrontProxy front("127.0.0.1");
+    ASSERT_GT(front.port(), 0);
+    front.forwardTo(server.port());
+    CloudDevice device(server, "lu@example.test");
+    ASSERT_EQ(device.signIn(), std::nullopt);
+    const std::optional<std::string> kept = device.vault().read(Cloud::refreshSecret);
+    CloudEndpoints proxied = device.cloud().endpoints();
+    proxied.identity = QUrl("http://127.0.0.1:" + QString::number(front.port()));
+    ASSERT_TRUE(account_addresses::keep(device.prefs(), proxied));
+    const auto refreshOnANewStart = [&] {
+        Cloud started(device.prefs(), device.vault(), SystemClock::instance(), CloudEndpoints::builtIn(), {});
+        started.loadSignIn();
+        return awaitReply<Result<std::string>>([&](auto done) { started.bearer(done); }, Failure { "test", "no answer" }, 10'000);
+    };
+
+    front.dropRepliesTo("/v1/token");
+    EXPECT_FALSE(refreshOnANewStart().isOk());
+    EXPECT_GE(front.dropped(), 1) << "the server answered";
+    EXPECT_EQ(device.vault().read(Cloud::refreshSecret), kept);
+
+    front.dropRepliesTo("");
+    // Past a grace of 0 ms.
+    spinEvents(10);
+    const Result<std::string> again = refreshOnANewStart();
+    EXPECT_TRUE(again.isOk()) << again.failure().message;
+    EXPECT_NE(device.vault().read(Cloud::refreshSecret), kept);
+    EXPECT_TRUE(refreshOnANewStart().isOk()) << "the successor, once used, works as any token";
 }
 
 // Whatever step fails, no piece of an account stays behind.
@@ -151,6 +189,55 @@ TEST_F(ScriptedIdentity, ATokenServesItsLifetimeLessTwoMinutes)
         m_clock.advance(2'000);
         ASSERT_TRUE(bearer());
         EXPECT_EQ(m_identity.requestCount(), before + 2) << lifetime << ": refreshed past 3,480 s";
+    }
+}
+
+// Another window of the program refreshes: this one waits for its turn, then refreshes
+// with the token that window left, never with the one it retired.
+TEST_F(ScriptedIdentity, EnginesRefreshInTurnWithTheTokenTheOneBeforeLeft)
+{
+    m_identity.setScript([](const ReceivedRequest& request) {
+        if (request.body.find("refresh_token=r2") == std::string::npos)
+            return ScriptedReply::json(R"({"error":{"message":"TOKEN_REUSED"}})", 400);
+        return ScriptedReply::json(R"({"id_token":"t","refresh_token":"r3","expires_in":"3600"})");
+    });
+    FolderLock otherWindow(m_vault->turnFile(Cloud::refreshSecret));
+    ASSERT_EQ(otherWindow.tryLock(), FolderLock::Outcome::taken);
+    std::optional<Result<std::string>> token;
+    m_cloud->bearer([&](Result<std::string> result) { token = std::move(result); });
+    spinEvents(200);
+    EXPECT_EQ(m_identity.requestCount(), 0u) << "it waits while the other window refreshes";
+    ASSERT_TRUE(m_vault->write(Cloud::refreshSecret, "r2"));
+    otherWindow.unlock();
+    ASSERT_TRUE(waitUntil([&] { return token.has_value(); }));
+    EXPECT_TRUE(token->isOk()) << token->failure().message;
+    EXPECT_EQ(m_vault->read(Cloud::refreshSecret), "r3");
+    EXPECT_EQ(m_identity.requestCount(), 1u);
+}
+
+// A refresh the service refuses for good leaves the account refused, and no request goes
+// out for the same token again; a failure that may pass does not. A token kept anew (a
+// sign-in in another window) is tried again.
+TEST_F(ScriptedIdentity, ARefusedSignInIsToldApartFromAPassingFailure)
+{
+    const struct {
+        int status;
+        bool refused;
+    } cases[] = { { 400, true }, { 401, true }, { 403, true }, { 429, false }, { 503, false } };
+    for (const auto& c : cases) {
+        (void)m_vault->write(Cloud::refreshSecret, "r1");
+        m_identity.setFallback(ScriptedReply::json(R"({"error":{"message":"TOKEN_EXPIRED"}})", c.status));
+        EXPECT_FALSE(bearer()) << c.status;
+        EXPECT_EQ(m_cloud->isRefused(), c.refused) << c.status;
+        const std::size_t asked = m_identity.requestCount();
+        EXPECT_FALSE(bearer()) << c.status;
+        EXPECT_EQ(m_identity.requestCount(), asked + (c.refused ? 0 : 1)) << c.status;
+
+        (void)m_vault->write(Cloud::refreshSecret, "r9");
+        m_identity.setFallback(ScriptedReply::json(R"({"id_token":"t","refresh_token":"r9","expires_in":"3600"})"));
+        EXPECT_TRUE(bearer()) << c.status;
+        EXPECT_FALSE(m_cloud->isRefused()) << c.status;
+        m_clock.advance(3'600'000);
     }
 }
 

@@ -26,6 +26,16 @@ TEST(AccountMenuRows, TheBackupSubmenu)
     EXPECT_EQ(items[6].id, "signout");
 }
 
+TEST(AccountMenuRows, ARefusedSignInOffersToSignInAgain)
+{
+    const std::vector<MenuItem> items = account_menu::refusedItems("jo@example.test");
+    EXPECT_EQ(labelsOf(items),
+        (std::vector<std::string> { "jo@example.test", "Signed out: sign in again", "-", "Sign In Again…", "-", "Sign Out" }));
+    EXPECT_FALSE(items[1].isEnabled());
+    EXPECT_EQ(items[3].id, "signin");
+    EXPECT_EQ(items[5].id, "signout");
+}
+
 TEST(AccountMenuRows, RestoreNamesEachDeviceNewestFirst)
 {
     const auto at = [](std::int64_t ms) { return QDateTime::fromMSecsSinceEpoch(ms); };
@@ -83,6 +93,38 @@ protected:
 private:
     std::size_t m_taken = 0;
 };
+
+// The service refuses the sign-in for good (a sign-out elsewhere revoked it): from the
+// next start on, the menu says so instead of a backup that no longer happens, and
+// signing in again as the same person mends it with the account's records kept.
+TEST_F(AccountOnAServer, ARefusedSignInSaysSignedOutUntilSignedInAgain)
+{
+    ASSERT_EQ(here.signIn(), std::nullopt);
+    ASSERT_EQ(here.backUp(), std::nullopt);
+    const std::optional<std::string> token = here.vault().read(Cloud::refreshSecret);
+    ASSERT_TRUE(token);
+    const auto revoked = httplib::Client(server.baseText()).Post("/revoke", httplib::Params { { "token", *token } });
+    ASSERT_TRUE(revoked && revoked->status == 200);
+
+    CloudHooks hooks;
+    hooks.webAuth = [base = server.baseText()](const WebAuthRequest& request, CloudHooks::WebAuthDone done) {
+        browse(base, "jo@example.test", request, std::move(done));
+    };
+    Cloud started(here.prefs(), here.vault(), SystemClock::instance(), here.cloud().endpoints(), hooks);
+    started.init();
+    AccountMenu startedMenu(channel, started, AccountDesk {}, [] { return SystemClock::instance().nowMs(); });
+    startedMenu.perform("backup");
+    EXPECT_EQ(nextAlert().title, "Backup did not go through");
+    EXPECT_EQ(labelsOf(startedMenu.items()),
+        (std::vector<std::string> { "jo@example.test", "Signed out: sign in again", "-", "Sign In Again…", "-", "Sign Out" }));
+
+    startedMenu.perform("signin");
+    EXPECT_EQ(nextAlert().title, "Signed in");
+    const std::vector<MenuItem> items = startedMenu.items();
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_EQ(items[1].label, "Backed up just now") << "the same account keeps its records";
+    EXPECT_EQ(startedMenu.items()[3].id, "backup");
+}
 
 TEST_F(AccountOnAServer, SignInBackUpRestoreAndSignOut)
 {

@@ -1,4 +1,4 @@
-#include "host/folder_lock.h"
+#include "toolkit/folder_lock.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,7 +35,7 @@ bool stillNamed(int descriptor, const QByteArray& path)
         && held.st_ino == named.st_ino;
 }
 
-// Whoever looks into the folder sees which process is its pet; nothing reads it back.
+// Whoever looks into the folder sees which process holds it; nothing reads it back.
 void noteHolder(int descriptor)
 {
     const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
@@ -64,8 +64,8 @@ FolderLock::Outcome FolderLock::tryLock()
     for (int opening = 0; opening < mostOpenings; ++opening) {
         const int descriptor = openLockFile(path);
         if (descriptor < 0) {
-            // A file this user may not open, or a link put in its place, is no pet's lock:
-            // a pet makes its file readable by its user. It goes, once.
+            // A file this user may not open, or a link put in its place, is no lock of
+            // ours: we make the file readable by its user. It goes, once.
             if ((errno == EACCES || errno == ELOOP) && !removedOnce && ::unlink(path.constData()) == 0) {
                 removedOnce = true;
                 continue;

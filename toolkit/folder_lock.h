@@ -5,10 +5,11 @@
 
 namespace pemmo {
 
-// The lock that makes one process the pet of a data folder: an advisory lock (flock)
-// on a file. The kernel lets go of it when its process ends, however it ends, so a
-// lock left behind by a pet that crashed, was killed or lost its power is free again
-// whatever the file holds: empty, garbage, or the number of a process long gone.
+// A lock one process at a time holds over something in a folder (the folder itself,
+// a secret that changes): an advisory lock (flock) on a file. The kernel lets go of it
+// when its process ends, however it ends, so a lock left behind by a process that
+// crashed, was killed or lost its power is free again whatever the file holds: empty,
+// garbage, or the number of a process long gone.
 class FolderLock {
 public:
     enum class Outcome : std::uint8_t {
