@@ -6,15 +6,13 @@
 // is bounded in time. Arguments: "sqlite", "postgres" or both (the default), then any
 // after "--" go to the server as they are (its limits, for instance).
 
+#include "tests/server/push_stream_client.h"
 #include "tests/support/pemmo_server.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,18 +55,8 @@ const std::string root = "/v1/" + PemmoServer::documentsRoot();
 class Socket {
 public:
     Socket(int port, const std::string& from)
+        : m_fd(pemmo::test::connectFrom(from.c_str(), port))
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in source {};
-        source.sin_family = AF_INET;
-        ::inet_pton(AF_INET, from.c_str(), &source.sin_addr);
-        sockaddr_in server {};
-        server.sin_family = AF_INET;
-        server.sin_port = htons(static_cast<std::uint16_t>(port));
-        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0
-            || ::connect(m_fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0)
-            close();
     }
     ~Socket() { close(); }
     Socket(const Socket&) = delete;

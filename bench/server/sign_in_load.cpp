@@ -7,6 +7,7 @@
 // It reports the user's PATCH latency (median, 99th percentile), what the anonymous loops
 // were answered, and how much the database grew. The server is started as the tests start it.
 
+#include "tests/server/push_stream_client.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/openid_provider_process.h"
 #include "tests/support/pemmo_server.h"
@@ -71,19 +72,10 @@ std::string headerOf(const std::string& head, const std::string& name)
 // One request on a connection of its own from `source` (127.x.y.z), read to its end.
 Answer exchange(const std::string& source, int port, const std::string& request)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in from {};
-    from.sin_family = AF_INET;
-    ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-    sockaddr_in to {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<std::uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int fd = pemmo::test::connectFrom(source.c_str(), port);
     Answer answer;
     std::string received;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0
-        && ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0
-        && ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+    if (fd >= 0 && ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
         char buffer[8192];
         for (;;) {
             pollfd waiting { fd, POLLIN, 0 };
@@ -101,7 +93,8 @@ Answer exchange(const std::string& source, int port, const std::string& request)
                 break;
         }
     }
-    ::close(fd);
+    if (fd >= 0)
+        ::close(fd);
     const auto headEnd = received.find("\r\n\r\n");
     if (received.rfind("HTTP/1.1 ", 0) != 0 || headEnd == std::string::npos)
         return answer;

@@ -11,27 +11,35 @@
 
 namespace pemmo::test {
 
+// A socket connected to a server on this computer's `port` from the loopback address
+// `fromAddress` (127.x.y.z), as from another client; -1 when it cannot connect.
+inline int connectFrom(const char* fromAddress, int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in from {};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, fromAddress, &from.sin_addr);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0
+        || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // One connection to a server on a plain socket, from a loopback address of the test's
 // choosing, that sends a request as written and collects what comes back, so a test can
 // wait for a line without a thread.
 class RawConnection {
 public:
     RawConnection(int port, const std::string& request, const char* fromAddress = "127.0.0.1")
+        : m_fd(connectFrom(fromAddress, port))
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in from {};
-        from.sin_family = AF_INET;
-        ::inet_pton(AF_INET, fromAddress, &from.sin_addr);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0
-            || ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            close();
-            return;
-        }
-        if (::send(m_fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+        if (m_fd >= 0 && ::send(m_fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
             close();
     }
     ~RawConnection() { close(); }

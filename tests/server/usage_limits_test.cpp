@@ -115,8 +115,9 @@ TEST_P(UsageLimits, AUserKeepsNoMoreThanTheQuotaAndWhatIsRemovedMakesRoom)
     for (const auto& step : steps) {
         const auto reply = step.write();
         EXPECT_EQ(reply.status, step.status) << step.what << ": " << reply.body.dump();
-        if (step.status == 413)
+        if (step.status == 413) {
             EXPECT_NE(reply.body["error"]["message"].get<std::string>().find("1 MiB"), std::string::npos) << reply.body.dump();
+        }
     }
     EXPECT_EQ(annStore.get(annPets + "a").body["fields"], sized(10)["fields"]) << "a refused write changed nothing";
 }
