@@ -1,6 +1,7 @@
 #include "pet/custom/custom_store.h"
 
 #include "pet/custom/doc_store.h"
+#include "pet/custom/drawn_doc.h"
 #include "pet/mind/temper_store.h"
 
 #include <QPointer>
@@ -67,7 +68,7 @@ void CustomStore::load()
             self->m_loading = false;
             if (docs.empty())
                 return;
-            self->m_doc = std::move(docs[DocStore::clampedIndex(index, docs.size())]);
+            self->m_doc = drawnDoc(std::move(docs[DocStore::clampedIndex(index, docs.size())]));
             emit self->changed();
         });
     });

@@ -9,7 +9,8 @@
 
 namespace pemmo {
 
-// The open custom document, which the painters read every frame. The first reads
+// The open custom document, which the painters read every frame, held as the pet draws
+// it (`drawnDoc`: simplified within what a drawing may cost). The first reads
 // answer nothing and start a load; once a document arrives it is kept for the life
 // of the process and listeners hear `changed`. While no document exists, every read
 // after a finished load starts another.

@@ -56,9 +56,10 @@ void ShapeRig::poseInto(ShapeDoc& posed, const ShapeDoc& doc, double t)
 {
     const double lift = bob(doc.canvas, t);
     const QPointF down(0.0, lift);
+    const QPointF middle = bodyBounds(doc).center();
     posed.shapes.resize(doc.shapes.size());
     for (std::size_t i = 0; i < doc.shapes.size(); ++i)
-        poseShape(posed.shapes[i], doc, i, t, lift);
+        poseShape(posed.shapes[i], doc, i, t, lift, middle);
     posed.eyeLeft = doc.eyeLeft + down;
     posed.eyeRight = doc.eyeRight + down;
     posed.mouth = doc.mouth ? std::optional<QPointF>(*doc.mouth + down) : std::nullopt;
@@ -70,11 +71,11 @@ void ShapeRig::poseInto(ShapeDoc& posed, const ShapeDoc& doc, double t)
 CustomShape ShapeRig::posed(const ShapeDoc& doc, std::size_t i, double t)
 {
     CustomShape shape;
-    poseShape(shape, doc, i, t, bob(doc.canvas, t));
+    poseShape(shape, doc, i, t, bob(doc.canvas, t), bodyBounds(doc).center());
     return shape;
 }
 
-void ShapeRig::poseShape(CustomShape& out, const ShapeDoc& doc, std::size_t i, double t, double lift)
+void ShapeRig::poseShape(CustomShape& out, const ShapeDoc& doc, std::size_t i, double t, double lift, QPointF middle)
 {
     const CustomShape& shape = doc.shapes[i];
     // Assigning keeps the target's storage when it is large enough.
@@ -86,7 +87,7 @@ void ShapeRig::poseShape(CustomShape& out, const ShapeDoc& doc, std::size_t i, d
     out.strokeWidth = shape.strokeWidth;
     const double turn = angle(doc, i, t);
     if (turn != 0.0)
-        out.rotate(turn, hinge(doc, shape));
+        out.rotate(turn, hingeAbout(shape, middle));
     out.move(QPointF(0.0, lift));
 }
 
@@ -112,7 +113,11 @@ bool ShapeRig::isSecond(const ShapeDoc& doc, std::size_t i)
 
 QPointF ShapeRig::hinge(const ShapeDoc& doc, const CustomShape& shape)
 {
-    const QPointF middle = bodyBounds(doc).center();
+    return hingeAbout(shape, bodyBounds(doc).center());
+}
+
+QPointF ShapeRig::hingeAbout(const CustomShape& shape, QPointF middle)
+{
     if (shape.points.empty())
         return middle;
     QPointF nearest = shape.points.front();

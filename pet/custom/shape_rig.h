@@ -36,7 +36,10 @@ public:
     [[nodiscard]] static QRectF bodyBounds(const ShapeDoc& doc);
 
 private:
-    static void poseShape(CustomShape& out, const ShapeDoc& doc, std::size_t i, double t, double lift);
+    // `middle` is the middle of the body, which every shape's hinge is nearest to; a
+    // pose finds it once for all its shapes.
+    static void poseShape(CustomShape& out, const ShapeDoc& doc, std::size_t i, double t, double lift, QPointF middle);
+    [[nodiscard]] static QPointF hingeAbout(const CustomShape& shape, QPointF middle);
 };
 
 }

@@ -5,7 +5,10 @@
 #include "pet/custom/shape_doc.h"
 #include "toolkit/prefs_store.h"
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,43 @@ inline ShapeDoc customDoc(const std::string& name)
     shape.points = { { 1.0, 2.0 }, { 30.0, 4.0 }, { 5.0, 60.0 } };
     return ShapeDoc::make(512, { 200.0, 230.0 }, { 312.0, 230.0 }, std::nullopt, name, { shape },
         ShapeDoc::defaultFlatEyeColor, std::nullopt, ShapeDoc::defaultFlatPupilColor, "id-" + name);
+}
+
+// The heaviest documents the store reads: 256 shapes of 64 points, or one star of
+// 16,384 points, on the largest canvas, with outlines as wide as it.
+inline ShapeDoc heaviestCustomDoc(bool star)
+{
+    constexpr int canvas = ShapeDoc::largestCanvas;
+    constexpr QPointF middle(canvas / 2.0, canvas / 2.0);
+    const auto ring = [](QPointF centre, double rx, double ry, std::size_t count) {
+        CustomShape shape;
+        shape.stroke = 0xFF202020;
+        shape.strokeWidth = canvas;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double a = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(count);
+            shape.points.emplace_back(centre.x() + rx * std::cos(a), centre.y() + ry * std::sin(a));
+        }
+        return shape;
+    };
+    std::vector<CustomShape> shapes;
+    if (star) {
+        shapes.push_back(ring(middle, canvas * 0.4, canvas * 0.4, ShapeDoc::mostPoints));
+        shapes[0].role = ShapeRole::body;
+        for (std::size_t i = 1; i < shapes[0].points.size(); i += 2)
+            shapes[0].points[i] = (shapes[0].points[i] + middle) / 2;
+    } else {
+        constexpr std::size_t across = 16;
+        for (std::size_t i = 0; i < ShapeDoc::mostShapes; ++i) {
+            const QPointF centre(canvas * (0.2 + 0.04 * static_cast<double>(i % across)),
+                canvas * (0.2 + 0.04 * static_cast<double>(i / across)));
+            shapes.push_back(ring(centre, canvas * 0.3, canvas * 0.25, ShapeDoc::mostPoints / ShapeDoc::mostShapes));
+            shapes.back().role = static_cast<ShapeRole>(i % EnumNaming<ShapeRole>::names.size());
+            shapes.back().fill = 0xFF000000u + static_cast<std::uint32_t>(i) * 0x010203u;
+        }
+    }
+    return ShapeDoc::make(canvas, { canvas * 0.4, canvas * 0.45 }, { canvas * 0.6, canvas * 0.45 }, std::nullopt,
+        star ? "star" : "grid", std::move(shapes), ShapeDoc::defaultFlatEyeColor, std::nullopt,
+        ShapeDoc::defaultFlatPupilColor, star ? "heavy-star" : "heavy-grid");
 }
 
 // Puts the documents in the preferences store with document `open` open, as the editor

@@ -1,7 +1,9 @@
 #include "bench/support/allocation_counter.h"
 #include "bench/support/gui_bench.h"
+#include "pet/custom/drawn_doc.h"
 #include "pet/custom/shape_painter.h"
 #include "pet/custom/shape_rig.h"
+#include "tests/support/custom_docs.h"
 #include "toolkit/canvas.h"
 
 #include <QImage>
@@ -53,11 +55,10 @@ ShapeDoc busyDoc()
     return doc;
 }
 
-// One frame of a custom pet at 240 px: pose, trace and paint. Posing and tracing reuse
+// Frames of a custom pet at 240 px: pose, trace and paint. Posing and tracing reuse
 // their scratch storage; the allocations left are the painter's own for fills and strokes.
-void BM_CustomBodyFrame(benchmark::State& state)
+void paintFrames(benchmark::State& state, const ShapeDoc& doc)
 {
-    const ShapeDoc doc = busyDoc();
     ShapeDoc posed;
     QPainterPath scratch;
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -77,7 +78,19 @@ void BM_CustomBodyFrame(benchmark::State& state)
     state.counters["allocs/frame"]
         = benchmark::Counter(static_cast<double>(bench::allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
+
+void BM_CustomBodyFrame(benchmark::State& state)
+{
+    paintFrames(state, busyDoc());
+}
 BENCHMARK(BM_CustomBodyFrame)->Unit(benchmark::kMicrosecond);
+
+// The heaviest documents a store reads, as the custom store holds them for drawing.
+void BM_CustomBodyHeaviest(benchmark::State& state)
+{
+    paintFrames(state, drawnDoc(test::heaviestCustomDoc(state.range(0) == 1)));
+}
+BENCHMARK(BM_CustomBodyHeaviest)->ArgName("star")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }
 

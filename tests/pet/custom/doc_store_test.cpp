@@ -1,5 +1,6 @@
 #include "pet/custom/custom_store.h"
 #include "pet/custom/doc_store.h"
+#include "pet/custom/drawn_doc.h"
 #include "pet/host_link/widget_bridge.h"
 #include "pet/mind/temper_store.h"
 #include "tests/support/custom_docs.h"
@@ -191,6 +192,49 @@ TEST_F(DocStoreTest, CustomStoreOpensTheClampedDocumentOnceAndKeepsIt)
     test::spinEvents();
     EXPECT_EQ(store.doc()->name, "c");
     EXPECT_EQ(changes, 1);
+}
+
+// The heaviest documents a store reads are held for drawing within what a drawing at
+// desk size can use, so no frame, measure or picture of the pet takes seconds; the
+// stored text, which backups carry, stays as it was.
+TEST_F(DocStoreTest, CustomStoreHoldsHeavyDocumentsSimplifiedAndKeepsTheirText)
+{
+    for (const bool star : { false, true }) {
+        SCOPED_TRACE(star ? "one star of many points" : "many shapes of many points");
+        CustomStore::resetForTests();
+        const std::string text = test::heaviestCustomDoc(star).encode();
+        const ShapeDoc stored = ShapeDoc::decode(text).value();
+        ASSERT_TRUE(prefs().put(DocStore::docsKey, PrefValue(std::vector<std::string> { text })));
+        CustomStore& store = CustomStore::instance();
+        ASSERT_TRUE(test::waitUntil([&] { return store.doc() != nullptr; }));
+        const ShapeDoc& held = *store.doc();
+
+        EXPECT_EQ(held.petId, stored.petId);
+        EXPECT_EQ(held.name, stored.name);
+        EXPECT_EQ(held.canvas, stored.canvas);
+        EXPECT_EQ(held.eyeLeft, stored.eyeLeft);
+        ASSERT_EQ(held.shapes.size(), stored.shapes.size());
+        std::size_t points = 0;
+        for (std::size_t i = 0; i < held.shapes.size(); ++i) {
+            const CustomShape& shape = held.shapes[i];
+            points += shape.points.size();
+            EXPECT_GE(shape.points.size(), 3u);
+            EXPECT_LE(shape.strokeWidth, held.canvas * drawn_doc::widestStroke);
+            EXPECT_EQ(shape.fill, stored.shapes[i].fill);
+            EXPECT_EQ(shape.role, stored.shapes[i].role);
+            // Kept points are the document's own, in its order.
+            EXPECT_EQ(shape.points.front(), stored.shapes[i].points.front());
+        }
+        EXPECT_LE(points, drawn_doc::mostPoints);
+        EXPECT_EQ(prefs().getTextList(DocStore::docsKey), std::vector<std::string> { text });
+    }
+
+    // A document within the bounds is drawn as it is.
+    CustomStore::resetForTests();
+    const ShapeDoc small = test::customDoc("small");
+    save({ small }, 0);
+    ASSERT_TRUE(test::waitUntil([&] { return CustomStore::instance().doc() != nullptr; }));
+    EXPECT_EQ(*CustomStore::instance().doc(), small);
 }
 
 TEST_F(DocStoreTest, CustomStoreKeepsPollingWhileThereIsNoDocument)
