@@ -178,6 +178,7 @@ void SingleInstance::acceptConnections()
         auto* messenger = new SocketMessenger(this);
         messenger->limitFrames(maxFrameBytes);
         messenger->closeWhenSilentFor(silentMs);
+        messenger->closeUnlessFramesWithin(m_frameDeadlineMs);
         messenger->attach(socket);
         connect(messenger, &SocketMessenger::disconnected, this, [this, messenger] {
             --m_connections;
@@ -199,6 +200,27 @@ void SingleInstance::acceptConnections()
 bool SingleInstance::handOver(const QStringList& arguments)
 {
     const QString path = serverPath();
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        switch (offer(path, arguments)) {
+        case Answer::taken:
+            return true;
+        case Answer::none:
+            return false;
+        case Answer::turnedAway:
+            // Every place was held, by later starts or by someone trickling bytes, whom
+            // the pet lets go within a frame's deadline: ask again until the answer is due.
+            if (waited.elapsed() > answerTimeoutMs)
+                return false;
+            QThread::msleep(connectStepMs);
+            break;
+        }
+    }
+}
+
+SingleInstance::Answer SingleInstance::offer(const QString& path, const QStringList& arguments)
+{
     auto socket = std::make_unique<StreamSocket>();
     QElapsedTimer waited;
     waited.start();
@@ -208,7 +230,7 @@ bool SingleInstance::handOver(const QStringList& arguments)
         if (info.exists() && info.ownerId() == geteuid() && socket->connectTo(path))
             break;
         if (waited.elapsed() > connectRetryMs)
-            return false;
+            return Answer::none;
         QThread::msleep(connectStepMs);
     }
 
@@ -216,15 +238,17 @@ bool SingleInstance::handOver(const QStringList& arguments)
     messenger.attach(socket.release());
     const MethodChannel channel(instanceChannel, messenger);
     QEventLoop loop;
-    bool taken = false;
+    Answer answer = Answer::none;
     channel.invokeMethod(commandLineMethod, argumentList(arguments), [&](const MethodReply& reply) {
-        taken = reply.isSuccess();
+        // The pet hangs up at once on a start it has no place for.
+        const bool hungUp = reply.kind == MethodReply::Kind::error && reply.code == "disconnected";
+        answer = reply.isSuccess() ? Answer::taken : hungUp ? Answer::turnedAway : Answer::none;
         loop.quit();
     });
     QTimer::singleShot(answerTimeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
     messenger.close();
-    return taken;
+    return answer;
 }
 
 }

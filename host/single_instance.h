@@ -61,6 +61,12 @@ public:
     static constexpr std::uint32_t maxFrameBytes = 64 * 1024;
     static constexpr std::size_t maxConnections = 4;
     static constexpr int silentMs = 10'000;
+    // A later instance writes its command line as soon as it is connected: a connection
+    // whose frame takes longer is no instance's, and is not let hold a place.
+    static constexpr int frameDeadlineMs = 1000;
+
+    // For tests: a shorter frame deadline. Before claim().
+    void setFrameDeadline(int ms) { m_frameDeadlineMs = ms; }
 
 signals:
     // A later instance's arguments.
@@ -71,12 +77,15 @@ private:
     [[nodiscard]] FolderLock::Outcome lockFolder(int waitMs);
     [[nodiscard]] bool listen();
     [[nodiscard]] bool handOver(const QStringList& arguments);
+    enum class Answer : std::uint8_t { taken, turnedAway, none };
+    [[nodiscard]] Answer offer(const QString& path, const QStringList& arguments);
     void acceptConnections();
 
     QString m_folder;
     std::unique_ptr<FolderLock> m_lock;
     StreamListener* m_server = nullptr;
     std::size_t m_connections = 0;
+    int m_frameDeadlineMs = frameDeadlineMs;
     // Turning connections away was said, and is not said again until one goes.
     bool m_saidFull = false;
 };

@@ -24,6 +24,8 @@ SocketMessenger::SocketMessenger(QObject* parent)
         qInfo("Engine: the peer said nothing for %d ms; closing the connection", m_silentMs);
         goAway();
     });
+    m_frameDue.setSingleShot(true);
+    connect(&m_frameDue, &QTimer::timeout, this, &SocketMessenger::frameOverdue);
 }
 
 SocketMessenger::~SocketMessenger()
@@ -67,6 +69,8 @@ void SocketMessenger::attach(StreamSocket* socket)
     }
     if (m_silentMs > 0)
         m_silence.start(m_silentMs);
+    if (m_frameMs > 0)
+        m_frameDue.start(m_frameMs);
     // Bytes that came before the attach are read later too, once the caller has set its handlers.
     QMetaObject::invokeMethod(this, &SocketMessenger::readFrames, Qt::QueuedConnection);
 }
@@ -143,12 +147,32 @@ void SocketMessenger::readFrames()
             return;
         }
         if (!next.value())
-            return;
+            break;
+        ++m_framesRead;
         dispatch(std::move(*next.value()));
         // A handler may have closed the link or deleted this messenger.
         if (!self || m_state != State::connected)
             return;
     }
+    if (m_frameMs <= 0)
+        return;
+    // The deadline runs from a frame's first byte to its last.
+    if (m_reader.bufferedBytes() == 0)
+        m_frameDue.stop();
+    else if (!m_frameDue.isActive())
+        m_frameDue.start(m_frameMs);
+}
+
+void SocketMessenger::frameOverdue()
+{
+    // The frame's last bytes may wait in the queue behind the deadline: read them first.
+    const std::uint64_t before = m_framesRead;
+    const QPointer<SocketMessenger> self(this);
+    readFrames();
+    if (!self || m_state != State::connected || m_framesRead != before)
+        return;
+    qInfo("Engine: the peer took over %d ms for a frame; closing the connection", m_frameMs);
+    goAway();
 }
 
 void SocketMessenger::dispatch(Frame frame)
@@ -207,6 +231,7 @@ void SocketMessenger::goAway()
         return;
     m_state = State::gone;
     m_silence.stop();
+    m_frameDue.stop();
     m_unsent.clear();
     if (m_socket) {
         StreamSocket* const socket = m_socket;

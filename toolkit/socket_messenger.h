@@ -29,6 +29,10 @@ public:
     // A peer that sends nothing for this long is gone too; for peers that keep talking
     // or soon hang up. Before the attach.
     void closeWhenSilentFor(int ms);
+    // A peer must send its first frame whole within this long of the connection, and
+    // every later one within this long of its first byte: one that trickles a byte now
+    // and then is gone too. Before the attach.
+    void closeUnlessFramesWithin(int ms) { m_frameMs = ms; }
     // Marks the peer gone without a socket, as when a child process ends before connecting.
     void detach();
     // Ends the link from this side, first handing the peer what is already written.
@@ -52,6 +56,7 @@ private:
     enum class State : std::uint8_t { waiting, connected, gone };
 
     void readFrames();
+    void frameOverdue();
     void dispatch(Frame frame);
     void write(const Frame& frame);
     void goAway();
@@ -62,6 +67,10 @@ private:
     // 0: the peer may be silent for as long as it likes.
     int m_silentMs = 0;
     QTimer m_silence;
+    // 0: a frame may take as long as it likes.
+    int m_frameMs = 0;
+    QTimer m_frameDue;
+    std::uint64_t m_framesRead = 0;
     QByteArray m_unsent;
     std::uint32_t m_lastCallId = 0;
     std::map<std::uint32_t, BinaryReply> m_pending;

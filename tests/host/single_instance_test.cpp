@@ -14,6 +14,7 @@
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -79,6 +80,43 @@ TEST(SingleInstance, ConnectionsAndTheirFramesAreCapped)
     SingleInstance later(folder.path());
     EXPECT_EQ(later.claim({ QStringLiteral("--toggle") }), SingleInstance::Claim::handedOver);
     EXPECT_TRUE(test::waitUntil([&] { return received.count() == 1; }));
+}
+
+// Connections that send a byte now and then and never a whole frame hold their places
+// only for a frame's deadline: a later start, turned away meanwhile, is heard soon after.
+TEST(SingleInstance, ConnectionsThatTrickleBytesHoldNoPlace)
+{
+    QTemporaryDir folder;
+    SingleInstance first(folder.path());
+    first.setFrameDeadline(200);
+    ASSERT_EQ(first.claim({}), SingleInstance::Claim::first);
+    std::vector<std::unique_ptr<QLocalSocket>> sockets;
+    for (std::size_t i = 0; i < SingleInstance::maxConnections; ++i) {
+        sockets.push_back(std::make_unique<QLocalSocket>());
+        sockets.back()->connectToServer(first.serverPath());
+        ASSERT_TRUE(sockets.back()->waitForConnected(5000));
+    }
+    // Each says a frame of a kilobyte is coming, then sends a byte of it every 50 ms.
+    QByteArray head(4, '\0');
+    const std::uint32_t length = 1024;
+    std::memcpy(head.data(), &length, sizeof length);
+    for (const auto& socket : sockets)
+        socket->write(head);
+    QTimer trickle;
+    QObject::connect(&trickle, &QTimer::timeout, [&] {
+        for (const auto& socket : sockets) {
+            if (socket->state() == QLocalSocket::ConnectedState)
+                socket->write("x", 1);
+        }
+    });
+    trickle.start(50);
+    test::spinEvents(100);
+
+    QSignalSpy received(&first, &SingleInstance::commandLineReceived);
+    SingleInstance later(folder.path());
+    EXPECT_EQ(later.claim({ QStringLiteral("--toggle") }), SingleInstance::Claim::handedOver);
+    EXPECT_TRUE(test::waitUntil([&] { return received.count() == 1; }));
+    EXPECT_TRUE(std::none_of(sockets.begin(), sockets.end(), [](const auto& socket) { return socket->state() == QLocalSocket::ConnectedState; }));
 }
 
 TEST(SingleInstance, TheFolderIsFreeAgainWhenItsPetEndsOrLetsGo)
