@@ -12,31 +12,13 @@
 
 namespace pemmo {
 
-namespace {
-
-xcb_screen_t* defaultScreen(xcb_connection_t* connection, int number)
-{
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; it.rem > 0; ++i, xcb_screen_next(&it)) {
-        if (i == number)
-            return it.data;
-    }
-    return nullptr;
-}
-
-}
-
 CompositorWatch::CompositorWatch(QObject* parent)
     : QObject(parent)
 {
     xcb_connection_t* connection = qtX11Connection();
     if (!connection)
         return;
-    // The default screen's number is the part of the display name after the dot.
-    const QByteArray display = qgetenv("DISPLAY");
-    const int dot = display.lastIndexOf('.');
-    const int colon = display.lastIndexOf(':');
-    const int number = dot > colon ? display.mid(dot + 1).toInt() : 0;
+    const int number = x11DefaultScreenNumber(connection);
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(number);
     xcb_intern_atom_reply_t* atom
         = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.constData()), nullptr);
@@ -48,7 +30,7 @@ CompositorWatch::CompositorWatch(QObject* parent)
     // XFixes tells of every change of the selection's owner; without it the first
     // answer stands for the whole run.
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
-    xcb_screen_t* screen = defaultScreen(connection, number);
+    const xcb_screen_t* screen = x11DefaultScreen(connection);
     if (xfixes && xfixes->present && screen) {
         xcb_xfixes_query_version_reply_t* version = xcb_xfixes_query_version_reply(
             connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr);

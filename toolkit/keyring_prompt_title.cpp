@@ -71,11 +71,16 @@ KeyringPromptTitle::~KeyringPromptTitle()
 void KeyringPromptTitle::run()
 {
     // A connection of its own: the program's is busy on its own thread.
-    Connection connection { xcb_connect(nullptr, nullptr) };
+    int number = 0;
+    Connection connection { xcb_connect(nullptr, &number) };
     xcb_connection_t* x = connection.x;
     if (!x || xcb_connection_has_error(x))
         return;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    // The prompt opens on the display name's screen, as the program's windows do.
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(x));
+    for (int i = 0; i < number && screens.rem > 1; ++i)
+        xcb_screen_next(&screens);
+    const xcb_screen_t* screen = screens.data;
     if (!screen)
         return;
     const xcb_atom_t clientList = atom(x, "_NET_CLIENT_LIST");

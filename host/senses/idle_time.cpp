@@ -13,7 +13,7 @@ std::optional<double> X11IdleTime::idleSeconds()
     xcb_connection_t* connection = qtX11Connection();
     if (!connection)
         return std::nullopt;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_screen_t* screen = x11DefaultScreen(connection);
     if (!screen)
         return std::nullopt;
     const xcb_screensaver_query_info_cookie_t cookie = xcb_screensaver_query_info(connection, screen->root);

@@ -12,17 +12,17 @@ constexpr int startMs = 20000;
 
 }
 
-OwnDisplay::OwnDisplay(QSize size, Manager manager)
+OwnDisplay::OwnDisplay(QSize size, Manager manager, int screens)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
         m_why = QStringLiteral("Xvfb is not installed (tools/install-deps installs it)");
         return;
     }
     // The server picks a free display number and writes it out once it takes clients.
-    m_server.start(QStringLiteral("Xvfb"),
-        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-            QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()) });
+    QStringList arguments { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp") };
+    for (int screen = 0; screen < screens; ++screen)
+        arguments << QStringLiteral("-screen") << QString::number(screen) << QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height());
+    m_server.start(QStringLiteral("Xvfb"), arguments);
     QByteArray out;
     while (!out.contains('\n') && m_server.waitForReadyRead(startMs))
         out += m_server.readAllStandardOutput();

@@ -18,7 +18,8 @@ class OwnDisplay {
 public:
     enum class Manager : std::uint8_t { none, openbox };
 
-    OwnDisplay(QSize size, Manager manager);
+    // `screens` screens of that size, side by side as X screens are (":5.0", ":5.1").
+    OwnDisplay(QSize size, Manager manager, int screens = 1);
     ~OwnDisplay();
     OwnDisplay(const OwnDisplay&) = delete;
     OwnDisplay& operator=(const OwnDisplay&) = delete;

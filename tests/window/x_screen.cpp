@@ -21,10 +21,16 @@ std::unique_ptr<Reply, decltype(&std::free)> owned(Reply* reply)
 }
 
 XScreen::XScreen(const QString& display)
-    : m_connection(xcb_connect(display.toLocal8Bit().constData(), nullptr))
+    : m_connection(xcb_connect(display.toLocal8Bit().constData(), &m_number))
 {
-    if (xcb_connection_has_error(m_connection) == 0)
-        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    if (xcb_connection_has_error(m_connection) != 0)
+        return;
+    // The screen the display's name picks (":1.1" is the second).
+    xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; screen.rem > 0; ++i, xcb_screen_next(&screen)) {
+        if (i == m_number)
+            m_screen = screen.data;
+    }
 }
 
 XScreen::~XScreen()

@@ -12,7 +12,7 @@ struct xcb_screen_t;
 
 namespace pemmo::test {
 
-// A test's own connection to an X display, for what the X tools cannot tell: the screen
+// A test's own connection to a screen of an X display, for what the X tools cannot tell: the screen
 // as shown, a window's input shape, the desktop's colour.
 class XScreen {
 public:
@@ -40,6 +40,7 @@ public:
 private:
     [[nodiscard]] std::uint32_t atom(const char* name) const;
 
+    int m_number = 0;
     xcb_connection_t* m_connection;
     xcb_screen_t* m_screen = nullptr;
 };
