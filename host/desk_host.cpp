@@ -41,6 +41,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QCursor>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -54,6 +55,8 @@ namespace {
 // only while it is over it, and the raw motion that wakes the reading carries no place.
 constexpr int cursorPollMs = 40;
 constexpr const char* toggleArgument = "--toggle";
+// How long the pet's end waits for the bus to take its name back.
+constexpr int releaseNameLimitMs = 300;
 
 }
 
@@ -176,7 +179,12 @@ DeskHost::~DeskHost()
     // one's place can take both.
     if (m_focusFilter) {
         QDBusConnection bus = QDBusConnection::sessionBus();
-        bus.unregisterService(QString::fromLatin1(deskBus::service));
+        // Asked within a short limit: a bus that stopped answering must not hold up the
+        // pet's end (its name goes with its connection anyway).
+        QDBusMessage release = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"));
+        release << QString::fromLatin1(deskBus::service);
+        bus.call(release, QDBus::Block, releaseNameLimitMs);
         bus.unregisterObject(QString::fromLatin1(deskBus::path));
     }
 }
@@ -195,6 +203,7 @@ bool DeskHost::start(const EntryPoints& entryPoints, StartAs startAs)
     m_window.setRootView(*view);
     // The desk's view shows only the box of the stage it draws on.
     auto* desk = qobject_cast<DeskApp*>(*view);
+    m_desk = desk;
     if (desk)
         desk->setStageWindow(&m_window);
 
@@ -214,6 +223,12 @@ bool DeskHost::start(const EntryPoints& entryPoints, StartAs startAs)
     else
         QTimer::singleShot(0, this, &DeskHost::startServices);
     return true;
+}
+
+void DeskHost::flushRecords()
+{
+    if (m_desk)
+        m_desk->flush();
 }
 
 void DeskHost::startServices()

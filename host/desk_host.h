@@ -6,12 +6,14 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 
 namespace pemmo {
 
 class BrowserScriptingChain;
+class DeskApp;
 class ClosedTabs;
 class DeskBrowser;
 class DeskHandlers;
@@ -72,6 +74,9 @@ public:
     // Calls the pet back into view, showing it when the user had hidden it.
     void fetch();
 
+    // Writes the pet's records now, as its shutdown does: for an end that skips it.
+    void flushRecords();
+
     DeskWindow& window() { return m_window; }
     // The pet's face for the status-bar item; null until the desk sends one.
     const QImage& menuFace() const { return m_menuFace; }
@@ -97,6 +102,7 @@ private:
     QtScreenSource m_screens;
     std::unique_ptr<InProcessEngine> m_engine;
     DeskWindow m_window;
+    QPointer<DeskApp> m_desk;
     std::unique_ptr<DeskNotices> m_notices;
     std::unique_ptr<DeskStage> m_stage;
     std::unique_ptr<DeskVisibility> m_visibility;

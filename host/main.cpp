@@ -6,8 +6,10 @@
 #include "pet/app/guarded_application.h"
 #include "toolkit/app_folders.h"
 #include "toolkit/engine_process.h"
+#include "toolkit/exit_flush.h"
 #include "toolkit/exit_hold.h"
 #include "toolkit/pool_painting.h"
+#include "toolkit/session_bus_probe.h"
 #include "toolkit/stop_signals.h"
 #include "toolkit/x11_display.h"
 
@@ -30,6 +32,10 @@ int main(int argc, char** argv)
         return *answered;
     if (const std::optional<std::string> problem = pemmo::hostCommandLineProblem(arguments))
         return pemmo::refuseCommandLine(pemmo::hostUsage(), *problem);
+    if (const std::optional<std::string> problem = pemmo::appHomeProblem()) {
+        std::fprintf(stderr, "pemmo: %s\n", problem->c_str());
+        return 1;
+    }
     // The desk window's click-through needs X11 input shapes: under Wayland run on XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -38,6 +44,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Whether the session bus answers is asked while the application starts, and known
+    // before anything of the pet's may wait on the bus.
+    pemmo::bus_probe::StartProbe busProbe;
     pemmo::GuardedApplication app(argc, argv);
     // The pet paints its frames on one thread of Qt's pool, kept for it; the pool's other
     // threads only share out the few large fills and conversions made on the event loop:
@@ -51,6 +60,14 @@ int main(int argc, char** argv)
     const pemmo::StopSignals stopSignals;
     // Not quit(): a window that refuses to close would cancel that.
     QObject::connect(&stopSignals, &pemmo::StopSignals::received, &app, [] { QCoreApplication::exit(0); });
+    // Settled before anything of the pet's may wait on the bus: a child engine's window or
+    // the desk. A later start hands its command line over without the bus, at once.
+    const auto busSettled = [&busProbe] {
+        busProbe.settle("pemmo", &pemmo::StopSignals::hasReceived);
+        return !pemmo::StopSignals::hasReceived();
+    };
+    if (app.arguments().value(1) == QLatin1String("--engine") && !busSettled())
+        return 0;
 
     const pemmo::EntryPoints entryPoints = pemmo::appEntryPoints();
     if (const std::optional<int> code = pemmo::runEngineFromCommandLine(app.arguments(), entryPoints, pemmo::framePanelWindow))
@@ -69,12 +86,17 @@ int main(int argc, char** argv)
     case pemmo::SingleInstance::Claim::failed:
         return 1;
     }
+    if (!busSettled())
+        return 0;
 
     pemmo::DeskHost host(instance);
     // Asked to show or hide a pet that was not running: the user wants to see it.
     const auto startAs = app.arguments().contains(QStringLiteral("--toggle")) ? pemmo::DeskHost::StartAs::shown : pemmo::DeskHost::StartAs::asKept;
     if (!host.start(entryPoints, startAs))
         return 1;
+    // Qt ends the program at once when the X server goes away: the records are written
+    // on that way out too.
+    const pemmo::ExitFlush exitFlush([&host] { host.flushRecords(); });
     const int code = app.exec();
     // An exchange under way (a token refresh) ends before the desk does.
     pemmo::ExitHold::waitForRelease(pemmo::ExitHold::longestWaitMs);

@@ -29,6 +29,14 @@ QString folderIn(QStandardPaths::StandardLocation base)
 
 }
 
+std::optional<std::string> appHomeProblem()
+{
+    const QByteArray home = qgetenv(homeVariable);
+    if (QString::fromUtf8(home).toUtf8() == home)
+        return std::nullopt;
+    return std::string(homeVariable) + " is not valid UTF-8; name the folder in UTF-8";
+}
+
 QString appDataFolder()
 {
     return folderIn(QStandardPaths::GenericDataLocation);

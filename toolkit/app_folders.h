@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <string>
+
 namespace pemmo {
 
 // Where the program keeps its files, after the XDG base directories. $PEMMO_HOME,
@@ -12,6 +15,10 @@ namespace pemmo {
 QString appDataFolder();
 // The host's settings: $XDG_CONFIG_HOME/pemmo (~/.config/pemmo).
 QString appConfigFolder();
+// What keeps $PEMMO_HOME from naming its folder, when anything does: the program's
+// paths are text, and bytes that are not UTF-8 would name another folder than the one
+// given. A program refuses to start on it.
+[[nodiscard]] std::optional<std::string> appHomeProblem();
 
 // A local socket of the program that belongs to one data folder: in the user's runtime
 // folder (mode 0700, so nobody else can put a socket of that name there first), named

@@ -70,6 +70,11 @@ StopSignals::~StopSignals()
     g_writeEnd = -1;
 }
 
+bool StopSignals::hasReceived()
+{
+    return g_stopping != 0;
+}
+
 void StopSignals::onReadable()
 {
     unsigned char number = 0;

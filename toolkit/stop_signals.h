@@ -19,6 +19,10 @@ public:
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
+    // A stop signal came, whether or not the event loop has heard it yet: for waits
+    // before the loop runs.
+    [[nodiscard]] static bool hasReceived();
+
 signals:
     // Once, with the number of the first signal.
     void received(int signal);

@@ -4,6 +4,7 @@
 #include "widget/widget_window.h"
 #include "toolkit/asset_bundle.h"
 #include "toolkit/program_usage.h"
+#include "toolkit/session_bus_probe.h"
 #include "toolkit/x11_display.h"
 
 #include <QApplication>
@@ -34,7 +35,9 @@ constexpr pemmo::ProgramUsage widgetUsage { "pemmo-widget",
 // The launcher's action needs no display.
 int toggleOnce(int argc, char** argv)
 {
+    pemmo::bus_probe::StartProbe busProbe;
     QCoreApplication app(argc, argv);
+    busProbe.settle("pemmo-widget");
     // With no pet running nobody hears it, and that is no error.
     if (!pemmo::sendDeskToggle(QDBusConnection::sessionBus()))
         qInfo("pemmo-widget: no session bus; the pet cannot be reached");
@@ -61,7 +64,10 @@ int main(int argc, char** argv)
         }
     }
 
+    // The window's first show asks the session bus (the accessibility bridge).
+    pemmo::bus_probe::StartProbe busProbe;
     QApplication app(argc, argv);
+    busProbe.settle("pemmo-widget");
     QApplication::setApplicationName(QStringLiteral("pemmo-widget"));
     QApplication::setDesktopFileName(QStringLiteral("pemmo-widget"));
 

@@ -1,11 +1,14 @@
 #include "tests/build_paths.h"
 
+#include <QDir>
 #include <QDirIterator>
+#include <QLocalServer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace pemmo {
@@ -32,7 +35,8 @@ struct Outcome {
 
 // Runs a program without a display: what it says about itself needs none, and a program
 // that tried to start anyway fails or hangs instead of passing.
-Outcome run(const Program& program, const QStringList& arguments)
+// A variable given as a shell word (`$(printf ...)`) may hold bytes that are not text.
+Outcome run(const Program& program, const QStringList& arguments, const QStringList& variables = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
@@ -40,7 +44,12 @@ Outcome run(const Program& program, const QStringList& arguments)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(QString::fromUtf8(program.path), arguments);
+    if (variables.isEmpty()) {
+        process.start(QString::fromUtf8(program.path), arguments);
+    } else {
+        const QString script = QStringLiteral("export ") + variables.join(QLatin1Char(' ')) + QStringLiteral("; exec \"$@\"");
+        process.start(QStringLiteral("/bin/sh"), QStringList { QStringLiteral("-c"), script, QStringLiteral("sh"), QString::fromUtf8(program.path) } + arguments);
+    }
     process.closeWriteChannel();
     if (!process.waitForFinished(30000)) {
         process.kill();
@@ -75,6 +84,41 @@ TEST(CommandLine, EveryProgramAnswersVersionAndHelpAndRefusesUnknownOptions)
         EXPECT_TRUE(unknown.err.startsWith(name + QStringLiteral(": unknown "))) << unknown.err.toStdString();
         EXPECT_TRUE(unknown.err.contains(usage)) << unknown.err.toStdString();
     }
+}
+
+// What a program cannot serve well it refuses at once, in a clear word, doing nothing:
+// a sheet of pictures too large to hold, a data folder named in bytes that are not
+// UTF-8 (which would name another folder); and a toggle sent over a session bus that
+// never answers ends instead of waiting on it.
+TEST(CommandLine, ProgramsRefuseWhatTheyCannotServeAndWaitOnNoSilentBus)
+{
+    QTemporaryDir folder;
+    const QString sheet = folder.filePath(QStringLiteral("sheet.png"));
+    // The kernel takes the connections on the server's behalf; nobody ever reads them.
+    QLocalServer silentBus;
+    ASSERT_TRUE(silentBus.listen(folder.filePath(QStringLiteral("bus"))));
+    const struct {
+        const char* name;
+        const Program& program;
+        QStringList arguments;
+        QStringList variables;
+        int exitCode;
+        const char* said;
+    } cases[] = {
+        { "a sheet too large", programs[4], { "--sheet", sheet, "--size", "4096" }, {}, 2, "more than the" },
+        { "a data folder not in UTF-8", programs[0], {}, { "PEMMO_HOME=\"$(printf '" + folder.path() + "/caf\\351')\"" }, 1,
+            "PEMMO_HOME is not valid UTF-8" },
+        { "a toggle on a silent bus", programs[1], { "--toggle" },
+            { "DBUS_SESSION_BUS_ADDRESS=unix:path=" + folder.filePath(QStringLiteral("bus")) }, 0, "does not answer" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = run(c.program, c.arguments, c.variables);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.err.contains(QLatin1String(c.said))) << outcome.err.toStdString();
+    }
+    // Nothing was written: no sheet, no folder of another name.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList { "bus" });
 }
 
 // The environment variables the program's own sources name, but those it sets for its

@@ -67,6 +67,9 @@ struct Options {
 
 constexpr int minSize = 16;
 constexpr int maxSize = 4096;
+// A sheet is one picture of 4 bytes a pixel: every style at the usual size fits with room
+// to spare, while a few styles at the largest size would take gigabytes.
+constexpr qint64 maxSheetPixels = 64 * 1024 * 1024;
 // How long to wait for the style's pictures before painting without them.
 constexpr int pictureWaitMs = 5000;
 
@@ -335,8 +338,21 @@ std::optional<QImage> contactSheet(const Options& options)
     const int label = 130;
     const int header = 22;
     const std::vector<std::string> poses(desk_snapshot::poseNames.begin(), desk_snapshot::poseNames.end());
-    QImage sheet(label + cell * static_cast<int>(poses.size()), header + cell * static_cast<int>(styles.size()),
-        QImage::Format_ARGB32_Premultiplied);
+    const qint64 width = label + qint64 { cell } * static_cast<qint64>(poses.size());
+    const qint64 height = header + qint64 { cell } * static_cast<qint64>(styles.size());
+    if (width * height > maxSheetPixels) {
+        std::fprintf(stderr,
+            "pemmo-snapshot: a sheet of %lld x %lld pixels is more than the %lld million a sheet may have; "
+            "ask for a smaller --size or fewer --styles\n",
+            static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(maxSheetPixels / (1024 * 1024)));
+        return std::nullopt;
+    }
+    QImage sheet(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
+    if (sheet.isNull()) {
+        std::fprintf(stderr, "pemmo-snapshot: no memory for a sheet of %lld x %lld pixels\n", static_cast<long long>(width),
+            static_cast<long long>(height));
+        return std::nullopt;
+    }
     const QRgb backdrop = backdropNamed(options.backdrop.empty() ? std::string("grey") : options.backdrop).value_or(0);
     sheet.fill(QColor::fromRgba(qAlpha(backdrop) == 0 ? 0xFF555A63 : backdrop));
     QPainter painter(&sheet);
