@@ -13,20 +13,12 @@ namespace {
 using test::OwnDisplay;
 using test::startTimeoutMs;
 
-// Whether any pixel of the screen, sampled every few pixels, shows other than `colour`
-// and black: without a compositing manager a translucent window shows its own pixels,
-// and one whose pictures never reach it stays black.
+// Whether the screen shows anything but `colour` and black: without a compositing
+// manager a translucent window shows its own pixels, and one whose pictures never reach
+// it stays black.
 bool showsOtherThan(const QImage& screen, QRgb colour)
 {
-    constexpr int step = 4;
-    for (int y = 0; y < screen.height(); y += step) {
-        for (int x = 0; x < screen.width(); x += step) {
-            const QRgb pixel = screen.pixel(x, y) & 0xFFFFFF;
-            if (pixel != (colour & 0xFFFFFF) && pixel != 0)
-                return true;
-        }
-    }
-    return false;
+    return test::shareShowing(screen, colour) + test::shareShowing(screen, qRgb(0, 0, 0)) < 1.0;
 }
 
 // On a display of two X screens, a pet started on the second is drawn there: its

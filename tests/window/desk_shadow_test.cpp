@@ -14,22 +14,6 @@ namespace {
 using test::OwnDisplay;
 using test::startTimeoutMs;
 
-// The share of the screen, sampled every few pixels, that shows `colour`.
-double shareShowing(const QImage& screen, QRgb colour)
-{
-    constexpr int step = 8;
-    int showing = 0;
-    int all = 0;
-    for (int y = 0; y < screen.height(); y += step) {
-        for (int x = 0; x < screen.width(); x += step) {
-            ++all;
-            if ((screen.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
-                ++showing;
-        }
-    }
-    return all == 0 ? 0.0 : double(showing) / all;
-}
-
 // Under a compositing manager that draws shadows (xcompmgr -c), the desk window, clear and
 // as large as the screen, casts none: the desktop around the pet keeps its colour.
 TEST(DeskShadow, UnderAShadowingCompositorTheDesktopAroundThePetKeepsItsColour)
@@ -45,7 +29,7 @@ TEST(DeskShadow, UnderAShadowingCompositorTheDesktopAroundThePetKeepsItsColour)
     desktop.paintDesktop(background);
     display.start(QStringLiteral("xcompmgr"), { "-c" });
     ASSERT_TRUE(test::waitUntil([&] { return desktop.isComposited(); }, startTimeoutMs));
-    ASSERT_TRUE(test::waitUntil([&] { return shareShowing(desktop.grab(), background) == 1.0; }, startTimeoutMs))
+    ASSERT_TRUE(test::waitUntil([&] { return test::shareShowing(desktop.grab(), background) == 1.0; }, startTimeoutMs))
         << "the desktop never showed its colour";
 
     const test::ScopedEnv onDisplay("DISPLAY", display.name().toUtf8());
@@ -56,12 +40,12 @@ TEST(DeskShadow, UnderAShadowingCompositorTheDesktopAroundThePetKeepsItsColour)
     ASSERT_TRUE(test::waitUntil(
         [&] {
             screen = desktop.grab();
-            return shareShowing(screen, background) < 1.0;
+            return test::shareShowing(screen, background) < 1.0;
         },
         startTimeoutMs))
         << "the pet never appeared on the screen";
     // The pet covers a small part of the screen; a shadow of its window dims nearly all of it.
-    EXPECT_GT(shareShowing(screen, background), 0.5) << "the desktop is dimmed to "
+    EXPECT_GT(test::shareShowing(screen, background), 0.5) << "the desktop is dimmed to "
                                                      << qGray(screen.pixel(40, 40)) << " of " << qGray(background);
 }
 

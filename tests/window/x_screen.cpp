@@ -20,6 +20,21 @@ std::unique_ptr<Reply, decltype(&std::free)> owned(Reply* reply)
 
 }
 
+double shareShowing(const QImage& screen, QRgb colour)
+{
+    constexpr int step = 8;
+    int showing = 0;
+    int all = 0;
+    for (int y = 0; y < screen.height(); y += step) {
+        for (int x = 0; x < screen.width(); x += step) {
+            ++all;
+            if ((screen.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                ++showing;
+        }
+    }
+    return all == 0 ? 0.0 : double(showing) / all;
+}
+
 XScreen::XScreen(const QString& display)
     : m_connection(xcb_connect(display.toLocal8Bit().constData(), &m_number))
 {

@@ -12,6 +12,9 @@ struct xcb_screen_t;
 
 namespace pemmo::test {
 
+// The share of a screen's picture, sampled every few pixels, that shows `colour`.
+[[nodiscard]] double shareShowing(const QImage& screen, QRgb colour);
+
 // A test's own connection to a screen of an X display, for what the X tools cannot tell: the screen
 // as shown, a window's input shape, the desktop's colour.
 class XScreen {
