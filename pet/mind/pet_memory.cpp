@@ -287,6 +287,11 @@ void PetMemory::note(Moment moment, std::int64_t t, std::int64_t value)
 void PetMemory::takeBackFuture(std::int64_t t)
 {
     const std::int64_t horizon = t + clockSlackMs;
+    // The memory's own clock ahead would hold every feeling where it stands until then (an
+    // operation never moves it back), and the write counter, which follows the clock,
+    // would go on counting from the future it claimed.
+    takeBack(atMs, t);
+    takeBack(writes, t);
     // A moment's last time in the future would keep it from being remembered again until then.
     for (auto* table : { &firstAt, &lastAt }) {
         for (auto& [moment, ms] : *table)

@@ -62,7 +62,8 @@ struct PetMemory {
     // The pet is chosen at t.
     void chosen(std::int64_t t);
     // The clock, at t, is known to be right. Stamps that lie beyond t and the clock's slack
-    // (the chosen stretch, the moments' first and last times, the notes) were made while
+    // (the memory's own clock and write counter, the chosen stretch, the moments' first and
+    // last times, the notes) were made while
     // it was ahead: they are taken back to t, and the lived time they claimed with them.
     // Not done on a clock that may be behind, which would pull them back to a wrong time.
     // The log keeps its times: other devices have read it so.

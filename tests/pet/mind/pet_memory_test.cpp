@@ -192,8 +192,9 @@ TEST(PetMemory, ChosenStretchAgeAndGrowth)
 }
 
 // A clock that was ahead for a while, then right again: the time it claimed was never
-// lived, and the stamps it left would hold the age up and keep moments from being
-// remembered until then. Within the clock's slack nothing is taken back.
+// lived, and the stamps it left would hold the age up, keep moments from being
+// remembered and feelings from fading until then. Within the clock's slack nothing is
+// taken back.
 TEST(PetMemory, StampsAheadOfTheClockAreTakenBackOnceItIsRight)
 {
     constexpr std::int64_t tenYears = 3650 * dayMs;
@@ -217,7 +218,11 @@ TEST(PetMemory, StampsAheadOfTheClockAreTakenBackOnceItIsRight)
         SCOPED_TRACE(c.name);
         PetMemory memory;
         memory.chosen(baseMs);
+        // A burst of taps: each counts as a recent moment that fades over ten minutes.
+        for (int i = 0; i < 8; ++i)
+            memory.apply(op(Moment::tap, baseMs + c.aheadBy), calmSoul, 0.0);
         memory.apply(op(Moment::stroke, baseMs + c.aheadBy), calmSoul, 0.0);
+        memory.writes = baseMs + c.aheadBy;
         memory.chosen(baseMs + c.aheadBy);
         if (c.released)
             memory.released(baseMs + c.aheadBy);
@@ -232,6 +237,11 @@ TEST(PetMemory, StampsAheadOfTheClockAreTakenBackOnceItIsRight)
         EXPECT_EQ(memory.ageDaysAt(baseMs + c.rightAfter), c.ageDays);
         EXPECT_EQ(memory.seenAt, baseMs + c.seenAfter);
         EXPECT_EQ(memory.lastTimeOf(Moment::stroke), baseMs + c.seenAfter);
+        EXPECT_EQ(memory.atMs, baseMs + c.seenAfter);
+        EXPECT_EQ(memory.writes, baseMs + c.seenAfter);
+        // An hour on, the burst has faded: only the new tap counts as recent.
+        memory.apply(op(Moment::tap, baseMs + c.seenAfter + hourMs), calmSoul, 0.0);
+        EXPECT_LT(memory.recent, 1.1);
     }
 }
 

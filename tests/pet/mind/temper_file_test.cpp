@@ -151,6 +151,8 @@ TEST_F(TemperFileTest, StampsAheadAreTakenBackOnlyWhenTheClockIsKnownRight)
     const PetMemory memory = storedMemory("pip");
     EXPECT_EQ(memory.seenAt, baseMs + test::hourMs);
     EXPECT_EQ(memory.lastTimeOf(Moment::stroke), baseMs + test::hourMs);
+    EXPECT_EQ(memory.atMs, baseMs + test::hourMs);
+    EXPECT_EQ(memory.writes, baseMs + test::hourMs + 1);
     EXPECT_FALSE(m_file->read("pip").contains("petClockRight"));
 }
 
