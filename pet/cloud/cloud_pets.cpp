@@ -23,7 +23,7 @@ jsonread::Json recordOf(const std::optional<std::string>& text)
     return parsed && parsed->is_object() ? std::move(*parsed) : Json::object();
 }
 
-std::optional<PetMemory> memoryOf(const Json& record)
+std::optional<PetMemory> memoryIn(const Json& record)
 {
     const Json* text = jsonread::member(record, "petMemory");
     if (!text || !text->is_string())
@@ -72,6 +72,11 @@ HabitMap CloudPets::habitsOf(const std::string& petId) const
     return habits;
 }
 
+std::optional<PetMemory> CloudPets::memoryOf(const std::string& petId) const
+{
+    return memoryIn(recordOf(m_prefs.getText(TemperFile::keyFor(petId))));
+}
+
 std::vector<LocalPet> CloudPets::pets() const
 {
     const std::string prefix = TemperFile::keyFor("");
@@ -110,7 +115,7 @@ bool CloudPets::copyIn(const std::vector<PetCopy>& copies)
 {
     for (const PetCopy& copy : copies) {
         Json record = copy.temper.is_object() ? copy.temper : Json::object();
-        if (auto memory = memoryOf(record)) {
+        if (auto memory = memoryIn(record)) {
             memory->writes = m_nowMs();
             record["petMemory"] = memory->encode();
         }
@@ -126,7 +131,7 @@ std::optional<bool> CloudPets::takeIn(const std::string& petId, const OtherCopy&
     const std::int64_t otherKeepsakes = jsonread::intOr(other.temper, "temperKeepsakes", 0);
     const std::int64_t otherBorn = jsonread::intOr(other.temper, "temperBorn", 0);
     Json record = recordOf(m_prefs.getText(TemperFile::keyFor(petId)));
-    auto memory = memoryOf(record);
+    auto memory = memoryIn(record);
     if (!memory)
         return std::nullopt;
     const Soul soul = Soul::forId(petId);

@@ -2,6 +2,7 @@
 
 #include "pet/cloud/sync_merge.h"
 #include "pet/mind/memory_op.h"
+#include "pet/mind/pet_memory.h"
 #include "toolkit/json_read.h"
 
 #include <array>
@@ -51,6 +52,8 @@ public:
     // Every pet with a temper record, in the order of the preference keys.
     [[nodiscard]] std::vector<LocalPet> pets() const;
     [[nodiscard]] HabitMap habitsOf(const std::string& petId) const;
+    // The stored memory of a pet; nothing when it is missing or unreadable.
+    [[nodiscard]] std::optional<PetMemory> memoryOf(const std::string& petId) const;
 
     // Copies pets in, each record counting as the newest write of its pet. False when
     // the store refused a write; the pets before it stay copied.

@@ -1,5 +1,6 @@
 #include "pet/cloud/cloud.h"
 
+#include "pet/cloud/sync_bounds.h"
 #include "pet/mind/pet_memory.h"
 #include "pet/services/cloud/cloud_sentences.h"
 #include "toolkit/clock.h"
@@ -68,16 +69,34 @@ public:
                     self->fail(reply.failure());
                     return;
                 }
-                self->m_devices = cloudfields::documents(*reply);
+                self->takeDevices(cloudfields::documents(*reply));
                 self->nextDevice();
             });
     }
 
 private:
+    // The other devices, as many as a person has: each costs a request, and its id goes
+    // into the address of the next.
+    void takeDevices(std::vector<Json> listed)
+    {
+        for (Json& device : listed) {
+            const std::string id = cloudfields::documentId(device);
+            if (id == m_device)
+                continue;
+            if (!syncbounds::isDeviceId(id)) {
+                qInfo("sync: left out a device whose id is no device id (%zu bytes)", id.size());
+                continue;
+            }
+            if (m_devices.size() == syncbounds::mostDevices) {
+                qInfo("sync: the account lists more than %zu other devices; the rest are not read", syncbounds::mostDevices);
+                break;
+            }
+            m_devices.push_back(std::move(device));
+        }
+    }
+
     void nextDevice()
     {
-        while (m_next < m_devices.size() && cloudfields::documentId(m_devices[m_next]) == m_device)
-            ++m_next;
         if (m_next >= m_devices.size()) {
             adoptChosen();
             return;
@@ -110,6 +129,10 @@ private:
     std::optional<Failure> takeIn(const std::string& device, const Json& document)
     {
         const std::string petId = cloudfields::documentId(document);
+        if (!syncbounds::isPetId(petId)) {
+            qInfo("sync: refused a pet of device %s: its id is no pet id (%zu bytes)", device.c_str(), petId.size());
+            return std::nullopt;
+        }
         const auto temper = mapField(document, "temper");
         if (!temper)
             return temper.failure();
@@ -131,8 +154,14 @@ private:
                 other.newOps.push_back(op);
             nextMark = std::max(nextMark, op.atMs);
         }
-        const HabitMap theirs = habitMapOf(*habits);
         const auto local = m_habits.find(petId);
+        const std::optional<PetMemory> ours = local == m_habits.end() ? std::nullopt : m_cloud->m_pets.memoryOf(petId);
+        if (const auto refusal = syncbounds::refusalOf(*memory, jsonread::intOr(*temper, "temperBorn", 0), other.newOps,
+                ours ? &*ours : nullptr, m_cloud->nowMs())) {
+            qInfo("sync: refused pet %s of device %s: %s", petId.c_str(), device.c_str(), refusal->c_str());
+            return std::nullopt;
+        }
+        const HabitMap theirs = habitMapOf(*habits);
         if (local == m_habits.end()) {
             if (!m_cloud->m_pets.copyIn({ { petId, *temper, *habits } }))
                 return Failure { "store", "the pet " + petId + " could not be stored" };

@@ -1,8 +1,10 @@
 #include "tests/pet/cloud/cloud_device.h"
 #include "tests/pet/cloud/pet_records.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/loopback_server.h"
 
+#include "pet/cloud/sync_bounds.h"
 #include "pet/mind/temper_store.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +115,81 @@ TEST_F(CloudSync, TheLiveStoreReloadsTheMergedPetBeforeItFlushes)
     EXPECT_EQ(record["temperBorn"], t - 5000);
     EXPECT_EQ(record["temperKeepsakes"].get<std::int64_t>() & 0b1001, 0b1001);
     EXPECT_EQ(memoryOf(work.prefs(), "cartoon")->days, both.days);
+}
+
+// Operations of one moment, a millisecond apart from `fromMs` on.
+std::vector<MemoryOp> run(Moment moment, std::int64_t fromMs, int count)
+{
+    std::vector<MemoryOp> ops;
+    for (int i = 0; i < count; ++i)
+        ops.push_back({ indexOf(moment), fromMs + i, 1.0 });
+    return ops;
+}
+
+// Another device's copy of a pet that no pet could have lived is refused whole, with one
+// line in the log: this computer's records of the pet stay as they were.
+TEST_F(CloudSync, ACopyNoPetCouldHaveLivedIsRefusedWhole)
+{
+    CloudDevice home(m_server, "uma@example.test");
+    CloudDevice work(m_server, "uma@example.test");
+    ASSERT_EQ(home.signIn(), std::nullopt);
+    ASSERT_EQ(work.signIn(), std::nullopt);
+    const std::int64_t now = SystemClock::instance().nowMs();
+    constexpr std::int64_t year = 365 * 86'400'000LL;
+
+    // The only day of this computer's cartoon: 30 strokes; a busy day of its minimal.
+    storePet(work.prefs(), "cartoon", run(Moment::stroke, now - 60'000, 30));
+    storePet(work.prefs(), "minimal", run(Moment::tap, t - 3'000, 2'500));
+    // Strokes dated 31 years ahead.
+    storePet(home.prefs(), "cartoon", run(Moment::stroke, now + 31 * year, 3));
+    // More than one day of a pet holds, with this computer's moments of that day.
+    storePet(home.prefs(), "minimal", run(Moment::stroke, t, 2'600));
+    // More operations than a pet logs.
+    PetMemory crowded;
+    crowded.log = run(Moment::stroke, t, static_cast<int>(PetMemory::maxLog) + 1);
+    storeMemory(home.prefs(), "googly", crowded);
+    // An id the pet never makes.
+    storePet(home.prefs(), "custom:..", run(Moment::tap, t, 1));
+    ASSERT_EQ(home.backUp(), std::nullopt);
+
+    const auto storedText = [&work](const char* petId) { return work.prefs().getText(TemperFile::keyFor(petId)); };
+    const auto cartoon = storedText("cartoon");
+    const auto minimal = storedText("minimal");
+    const LogCapture log;
+    ASSERT_EQ(work.sync(), std::nullopt);
+
+    EXPECT_EQ(storedText("cartoon"), cartoon);
+    EXPECT_EQ(storedText("minimal"), minimal);
+    EXPECT_EQ(storedText("googly"), std::nullopt);
+    EXPECT_EQ(storedText("custom:.."), std::nullopt);
+    for (const char* petId : { "cartoon", "minimal", "googly" }) {
+        EXPECT_EQ(work.prefs().getInt("cloud.cur." + home.cloud().deviceId() + "." + petId), std::nullopt) << petId;
+        EXPECT_EQ(log.countContaining(std::string("sync: refused pet ") + petId + " "), 1u) << petId;
+    }
+    EXPECT_EQ(log.countContaining("sync: refused a pet of device"), 1u);
+    EXPECT_EQ(memoryOf(work.prefs(), "cartoon")->count(Moment::stroke, PetMemory::localDay(now)), 30);
+}
+
+// The devices of an account are read as far as a person has them, and none whose id
+// would change the address of the next request.
+TEST_F(CloudSync, ReadsNoMoreDevicesThanAPersonHas)
+{
+    LoopbackServer store;
+    Json devices = Json::array();
+    const std::string root = "projects/pemmo-test/databases/(default)/documents/users/u/devices/";
+    devices.push_back({ { "name", root + "x?pageSize=1" } });
+    for (int i = 0; i < 1'000; ++i)
+        devices.push_back({ { "name", root + "d" + std::to_string(i) } });
+    store.setScript([&devices](const ReceivedRequest& request) {
+        return ScriptedReply::json(request.path.ends_with("/devices") ? Json { { "documents", devices } }.dump() : "{}");
+    });
+    CloudDevice device(m_server, "ivo@example.test", SystemClock::instance(), cloudhttp::defaultLimits(), store.baseUrl());
+    ASSERT_EQ(device.signIn(), std::nullopt);
+    ASSERT_EQ(device.sync(), std::nullopt);
+    const auto requests = store.requests();
+    EXPECT_EQ(requests.size(), 1 + syncbounds::mostDevices);
+    for (const ReceivedRequest& request : requests)
+        EXPECT_TRUE(request.path.ends_with("/devices") || request.path.ends_with("/pets")) << request.target;
 }
 
 TEST_F(CloudSync, ARequestThatNeverAnswersTimesOutAndTheNextSyncRuns)

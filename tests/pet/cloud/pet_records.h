@@ -25,10 +25,9 @@ inline PetMemory memoryThrough(const std::string& petId, const std::vector<Memor
     return memory;
 }
 
-inline void storePet(PrefsStore& prefs, const std::string& petId, const std::vector<MemoryOp>& ops,
+inline void storeMemory(PrefsStore& prefs, const std::string& petId, const PetMemory& memory,
     std::int64_t bornMs = 0, std::int64_t keepsakes = 0, const HabitMap& habits = {})
 {
-    const PetMemory memory = memoryThrough(petId, ops);
     const jsonread::Json record {
         { "petMemory", memory.encode() },
         { "temperBorn", bornMs },
@@ -42,6 +41,12 @@ inline void storePet(PrefsStore& prefs, const std::string& petId, const std::vec
         if (const auto found = habits.find(name); found != habits.end())
             prefs.put(std::string(prefix) + ":" + petId, found->second);
     }
+}
+
+inline void storePet(PrefsStore& prefs, const std::string& petId, const std::vector<MemoryOp>& ops,
+    std::int64_t bornMs = 0, std::int64_t keepsakes = 0, const HabitMap& habits = {})
+{
+    storeMemory(prefs, petId, memoryThrough(petId, ops), bornMs, keepsakes, habits);
 }
 
 inline jsonread::Json recordOf(const PrefsStore& prefs, const std::string& petId)
