@@ -52,6 +52,24 @@ QNetworkRequest::RedirectPolicy redirectPolicyOf(Redirects redirects)
     return QNetworkRequest::ManualRedirectPolicy;
 }
 
+// What a stream holds unread at most: the network takes no more from the sender until
+// the caller has read it, so a sender faster than the caller is held back rather than
+// kept in the memory.
+constexpr qint64 streamBufferBytes = 16 * 1024;
+
+// The request on its way. The custom form neither reports when the request has gone out
+// nor heeds a bounded read buffer, so the common verbs take their own calls.
+QNetworkReply* send(QNetworkAccessManager& manager, const QNetworkRequest& outgoing, const HttpRequest& request)
+{
+    if (request.method == "GET")
+        return manager.get(outgoing);
+    if (request.method == "POST")
+        return manager.post(outgoing, request.body);
+    if (request.method == "PUT")
+        return manager.put(outgoing, request.body);
+    return manager.sendCustomRequest(outgoing, request.method, request.body);
+}
+
 void startTimer(QObject* owner, int ms, std::function<void()> onTimeout)
 {
     if (ms <= 0)
@@ -84,17 +102,7 @@ void sendOverNetwork(HttpRequest request, QObject* context, HttpDone done)
     for (const auto& [name, value] : request.headers)
         outgoing.setRawHeader(name, value);
     outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, redirectPolicyOf(request.redirects));
-    // The custom form does not report when the request has gone out, so the common
-    // verbs take their own calls.
-    QNetworkReply* reply = nullptr;
-    if (request.method == "GET")
-        reply = manager->get(outgoing);
-    else if (request.method == "POST")
-        reply = manager->post(outgoing, request.body);
-    else if (request.method == "PUT")
-        reply = manager->put(outgoing, request.body);
-    else
-        reply = manager->sendCustomRequest(outgoing, request.method, request.body);
+    QNetworkReply* reply = send(*manager, outgoing, request);
     exchange->reply = reply;
     // Qt's network thread reads a fast endless body for as long as bytes keep coming and
     // only then hands them over, so the check below would never run: a bounded buffer
@@ -164,7 +172,8 @@ public:
             outgoing.setRawHeader(name, value);
         // The stream stays open for as long as the server keeps it.
         outgoing.setTransferTimeout(0);
-        QNetworkReply* reply = manager->sendCustomRequest(outgoing, request.method, request.body);
+        QNetworkReply* reply = send(*manager, outgoing, request);
+        reply->setReadBufferSize(streamBufferBytes);
         QObject::connect(reply, &QNetworkReply::metaDataChanged, m_owner, [reply, head = std::move(calls.head)] {
             if (head)
                 head(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
@@ -182,11 +191,12 @@ public:
 
     ~NetworkStream() override
     {
-        // The reply's calls end here; the reply and its manager go once their signal is over.
-        for (QObject* child : m_owner->children())
-            child->disconnect(m_owner);
-        for (QNetworkReply* reply : m_owner->findChildren<QNetworkReply*>())
+        // The reply's calls end here, before its abort could make one; the reply and its
+        // manager go once their signal is over.
+        for (QNetworkReply* reply : m_owner->findChildren<QNetworkReply*>()) {
+            reply->disconnect(m_owner);
             reply->abort();
+        }
         m_owner->deleteLater();
     }
 

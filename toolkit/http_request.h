@@ -72,7 +72,9 @@ struct HttpStreamCalls {
 };
 
 // A request whose reply is read as it comes, for a stream the server keeps open (no time
-// limit: the caller keeps its own). Dropping it ends the exchange without a call.
+// limit: the caller keeps its own). Each piece of the body is small (some kilobytes), and
+// the network waits for the caller to take it, however fast the server sends. Dropping
+// it ends the exchange without a call.
 class HttpStream {
 public:
     virtual ~HttpStream() = default;

@@ -11,20 +11,23 @@ namespace pemmo {
 namespace {
 
 constexpr std::int64_t maxLineBytes = 4096;
+constexpr std::int64_t minuteMs = 60'000;
 
 }
 
-std::int64_t nextPushWaitMs(std::int64_t lastWaitMs, bool wasOpen)
+std::int64_t nextPushWaitMs(std::int64_t lastWaitMs, bool wasOpen, const PushTiming& timing)
 {
     if (wasOpen)
-        return PushStream::firstWaitMs;
-    return std::min(PushStream::longestWaitMs, std::max(PushStream::firstWaitMs, lastWaitMs * 2));
+        return timing.firstWaitMs;
+    return std::min(timing.longestWaitMs, std::max(timing.firstWaitMs, lastWaitMs * 2));
 }
 
-PushStream::PushStream(QUrl backend, TokenSource token, QObject* parent)
+PushStream::PushStream(QUrl backend, TokenSource token, PushTiming timing, QObject* parent)
     : QObject(parent)
     , m_backend(std::move(backend))
     , m_token(std::move(token))
+    , m_timing(timing)
+    , m_waitMs(timing.firstWaitMs)
 {
     m_wait.setSingleShot(true);
     m_quiet.setSingleShot(true);
@@ -47,7 +50,7 @@ void PushStream::start()
         return;
     }
     m_running = true;
-    m_waitMs = firstWaitMs;
+    m_waitMs = m_timing.firstWaitMs;
     connectOnce();
 }
 
@@ -87,7 +90,9 @@ void PushStream::connectOnce()
         request.url = serviceUrl(self->m_backend, QStringLiteral("/v1/push/live"));
         request.headers = { { "Authorization", "Bearer " + QByteArray::fromStdString(*token) }, { "Accept", "text/event-stream" } };
         self->m_partial.clear();
-        self->m_head.start(headLimitMs);
+        self->m_minuteBytes = 0;
+        self->m_minute.start();
+        self->m_head.start(self->m_timing.headLimitMs);
         HttpStreamCalls calls;
         calls.head = [self, run](int status) {
             // Another status ends with its reply (or with the head's time limit).
@@ -95,7 +100,7 @@ void PushStream::connectOnce()
                 return;
             self->m_head.stop();
             self->m_open = true;
-            self->m_quiet.start(quietLimitMs);
+            self->m_quiet.start(self->m_timing.quietLimitMs);
             emit self->opened();
         };
         calls.body = [self, run](const QByteArray& bytes) {
@@ -118,20 +123,35 @@ void PushStream::takeLines(std::uint64_t run, const QByteArray& bytes)
 {
     if (m_run != run || !m_stream || !m_open)
         return;
-    m_quiet.start(quietLimitMs);
-    m_partial += bytes;
-    qsizetype newline = 0;
-    while ((newline = m_partial.indexOf('\n')) >= 0) {
-        const QByteArray line = m_partial.left(newline).trimmed();
-        m_partial.remove(0, newline + 1);
-        if (line == "event: inbox")
-            emit inboxNews();
-        if (m_run != run)
-            return;
+    if (overflows(bytes.size())) {
+        qInfo("push: the stream brought more than %lld bytes in a minute; dropped it",
+            static_cast<long long>(mostBytesPerMinute));
+        m_stream.reset();
+        ended(run, false);
+        return;
     }
+    m_quiet.start(m_timing.quietLimitMs);
+    m_partial += bytes;
+    bool isNews = false;
+    qsizetype lineStart = 0;
+    for (qsizetype newline = 0; (newline = m_partial.indexOf('\n', lineStart)) >= 0; lineStart = newline + 1)
+        isNews = isNews || QByteArrayView(m_partial).sliced(lineStart, newline - lineStart).trimmed() == "event: inbox";
+    m_partial.remove(0, lineStart);
     // A line without end this long is no line of ours.
     if (m_partial.size() > maxLineBytes)
         m_partial.clear();
+    if (isNews)
+        emit inboxNews();
+}
+
+bool PushStream::overflows(qsizetype bytes)
+{
+    if (m_minute.hasExpired(minuteMs)) {
+        m_minute.start();
+        m_minuteBytes = 0;
+    }
+    m_minuteBytes += bytes;
+    return m_minuteBytes > mostBytesPerMinute;
 }
 
 void PushStream::ended(std::uint64_t run, bool wasOpen)
@@ -142,9 +162,9 @@ void PushStream::ended(std::uint64_t run, bool wasOpen)
     m_quiet.stop();
     m_head.stop();
     if (wasOpen)
-        m_waitMs = firstWaitMs;
+        m_waitMs = m_timing.firstWaitMs;
     m_wait.start(static_cast<int>(m_waitMs));
-    m_waitMs = nextPushWaitMs(m_waitMs, false);
+    m_waitMs = nextPushWaitMs(m_waitMs, false, m_timing);
 }
 
 }

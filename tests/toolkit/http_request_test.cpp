@@ -161,6 +161,34 @@ TEST(HttpRequest, FailuresBecomeValues)
     EXPECT_EQ((*outcome)->status, 302);
 }
 
+// However fast the server sends, a stream hands its body over in small pieces, the
+// network waiting for the reader; dropping it ends it without a call.
+TEST(HttpRequest, AStreamComesInSmallPiecesAndEndsSilentlyWhenDropped)
+{
+    LoopbackServer server;
+    ScriptedReply endless;
+    endless.body = std::string(64 * 1024, 'x');
+    endless.endlessBody = true;
+    endless.headers = { { "Content-Type", "application/octet-stream" } };
+    server.enqueue(endless);
+    qsizetype taken = 0;
+    qsizetype largest = 0;
+    bool isEnded = false;
+    HttpStreamCalls calls;
+    calls.body = [&](const QByteArray& bytes) {
+        taken += bytes.size();
+        largest = std::max(largest, bytes.size());
+    };
+    calls.ended = [&] { isEnded = true; };
+    std::unique_ptr<HttpStream> stream = openHttpStream(getOf(server), std::move(calls));
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(test::waitUntil([&] { return taken > 1024 * 1024; }, 10'000));
+    EXPECT_LE(largest, 64 * 1024);
+    stream.reset();
+    test::spinEvents(100);
+    EXPECT_FALSE(isEnded);
+}
+
 // A listening socket that never accepts nor reads, with a queue of one connection. Once
 // `queued` connections fill it, the next connection's first packet is dropped, so
 // connecting hangs as it does towards a computer that is off.

@@ -1,8 +1,13 @@
 #include "pet/cloud/note_words.h"
 #include "pet/cloud/push_stream.h"
 #include "pet/cloud/social_records.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/loopback_server.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
 
 namespace pemmo {
 namespace {
@@ -139,11 +144,52 @@ TEST(NoteWords, LinesGesturesAndMenuTexts)
 
 TEST(PushStream, WaitsGrowAfterFailuresAndStartOverAfterAnOpenStream)
 {
-    std::vector<std::int64_t> waits { PushStream::firstWaitMs };
+    std::vector<std::int64_t> waits { PushTiming {}.firstWaitMs };
     for (int i = 0; i < 6; ++i)
         waits.push_back(nextPushWaitMs(waits.back(), false));
     EXPECT_EQ(waits, (std::vector<std::int64_t> { 5'000, 10'000, 20'000, 40'000, 80'000, 120'000, 120'000 }));
     EXPECT_EQ(nextPushWaitMs(120'000, true), 5'000);
+}
+
+// A backend that streams inbox lines without end, as fast as they are taken: each stream
+// is read a piece at a time up to a minute's allowance, then dropped, and asked again
+// after waits that grow as after failures. The waits are what it checks, so it takes their
+// sum, shortened to 1.4 s.
+TEST(PushStream, AStreamThatBringsMoreThanAPetCouldUseIsDroppedAndAskedAgainLater)
+{
+    using Clock = std::chrono::steady_clock;
+    std::mutex mutex;
+    std::vector<Clock::time_point> arrivals;
+    test::ScriptedReply flood;
+    flood.endlessBody = true;
+    for (int i = 0; i < 1'000; ++i)
+        flood.body += "event: inbox\n";
+    // Not a type the server compresses.
+    flood.headers = { { "Content-Type", "application/octet-stream" } };
+    test::LoopbackServer server;
+    server.setScript([&](const test::ReceivedRequest&) {
+        const std::lock_guard lock(mutex);
+        arrivals.push_back(Clock::now());
+        return flood;
+    });
+    const auto arrived = [&] {
+        const std::lock_guard lock(mutex);
+        return arrivals;
+    };
+
+    const PushTiming timing { .firstWaitMs = 200, .longestWaitMs = 3'200 };
+    PushStream stream(server.baseUrl(), [](const PushStream::TokenDone& done) { done(std::string("token")); }, timing);
+    int news = 0;
+    QObject::connect(&stream, &PushStream::inboxNews, [&news] { ++news; });
+    stream.start();
+    ASSERT_TRUE(test::waitUntil([&] { return arrived().size() >= 4; }, 15'000));
+    stream.stop();
+
+    const std::vector<Clock::time_point> at = arrived();
+    // 200, 400 and 800 ms: a stream dropped for its flood does not start the waits over
+    // (a coarse timer may fire a twentieth early).
+    EXPECT_GE(at[3] - at[2], std::chrono::milliseconds(700));
+    EXPECT_LE(news, 4 * 8) << "each read asks about the inbox once, and a stream is read a few times";
 }
 
 }
