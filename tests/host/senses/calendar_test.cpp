@@ -214,26 +214,36 @@ TEST(IcsCalendarTest, ExpandsRepeatsAndZonesAndKnowsTheUsersAnswer)
     }
 }
 
+// Also when a large calendar has the change far from the rule, read apart from it.
 TEST(IcsCalendarTest, AChangedOccurrenceReplacesTheOneTheRuleMakes)
 {
-    const char* text = R"(BEGIN:VCALENDAR
-VERSION:2.0
-BEGIN:VEVENT
-UID:weekly
-DTSTART:20240227T101000Z
-RRULE:FREQ=WEEKLY
-EXDATE:20240312T101000Z
-END:VEVENT
-BEGIN:VEVENT
-UID:weekly
-RECURRENCE-ID:20240305T101000Z
-DTSTART:20240305T102000Z
-END:VEVENT
-END:VCALENDAR
-)";
+    const QByteArray rule = "BEGIN:VEVENT\nUID:weekly\nDTSTART:20240227T101000Z\nRRULE:FREQ=WEEKLY\n"
+                            "EXDATE:20240312T101000Z\nEND:VEVENT\n";
+    const QByteArray change = "BEGIN:VEVENT\nUID:weekly\nRECURRENCE-ID:20240305T101000Z\n"
+                              "DTSTART:20240305T102000Z\nEND:VEVENT\n";
+    QByteArray between;
+    for (int i = 0; i < 1'000; ++i)
+        between += "BEGIN:VEVENT\nUID:old-" + QByteArray::number(i) + "\nDTSTART:20200101T100000Z\nEND:VEVENT\n";
+    for (const QByteArray& middle : { QByteArray(), between }) {
+        const QByteArray text = "BEGIN:VCALENDAR\nVERSION:2.0\n" + rule + middle + change + "END:VCALENDAR\n";
+        const std::optional<std::vector<CalendarEvent>> events = IcsCalendar::parse(text, now, now + meetingWindowMs, {});
+        ASSERT_TRUE(events);
+        EXPECT_EQ(nextMeetingStartMs(*events, now), now + 20 * minute) << middle.size();
+    }
+}
+
+// Plain events cost the budget as repeats do: a calendar of more events than a question
+// pays for is read no further, however large.
+TEST(IcsCalendarTest, PlainEventsCostTheBudgetToo)
+{
+    QByteArray text = "BEGIN:VCALENDAR\nVERSION:2.0\n";
+    for (int i = 0; i < IcsCalendar::mostWorkPerQuestion + 5'000; ++i)
+        text += "BEGIN:VEVENT\nUID:p" + QByteArray::number(i) + "\nDTSTART:20240305T101000Z\nEND:VEVENT\n";
+    text += "END:VCALENDAR\n";
     const std::optional<std::vector<CalendarEvent>> events = IcsCalendar::parse(text, now, now + meetingWindowMs, {});
     ASSERT_TRUE(events);
-    EXPECT_EQ(nextMeetingStartMs(*events, now), now + 20 * minute);
+    EXPECT_LE(events->size(), static_cast<std::size_t>(IcsCalendar::mostWorkPerQuestion));
+    EXPECT_EQ(nextMeetingStartMs(*events, now), now + 10 * minute);
 }
 
 // A thousand events repeating every second since 1970: repeats are made only around
