@@ -4,6 +4,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <utility>
 
 namespace pemmo {
 
@@ -51,6 +52,12 @@ std::optional<bool> KdeDoNotDisturb::isOn() const
 
 void KdeDoNotDisturb::ask()
 {
+    // A flood of invalidations makes one read under way and one after it, not one each.
+    if (m_asking) {
+        m_askAgain = true;
+        return;
+    }
+    m_asking = true;
     QDBusMessage get = QDBusMessage::createMethodCall(QString::fromLatin1(notificationService),
         QString::fromLatin1(notificationPath), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QString::fromLatin1(notificationService) << QString::fromLatin1(inhibitedProperty);
@@ -58,9 +65,12 @@ void KdeDoNotDisturb::ask()
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(get), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
         const QDBusPendingReply<QDBusVariant> reply = *call;
+        call->deleteLater();
+        m_asking = false;
         if (reply.isValid())
             take(reply.value().variant());
-        call->deleteLater();
+        if (std::exchange(m_askAgain, false))
+            ask();
     });
 }
 

@@ -55,6 +55,9 @@ private:
 
     QDBusConnection m_bus;
     std::optional<bool> m_on;
+    bool m_asking = false;
+    // The property changed again while it was being read.
+    bool m_askAgain = false;
 };
 
 // The switch of the desktop the user runs: Plasma's on KDE, GNOME's on GNOME; null on a

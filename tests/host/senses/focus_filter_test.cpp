@@ -219,12 +219,22 @@ public:
                << QVariantMap { { QStringLiteral("Inhibited"), on } } << QStringList {};
         bus.send(signal);
     }
+    // Says the property changed without saying to what, as Plasma may.
+    void invalidate()
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+        signal << QStringLiteral("org.freedesktop.Notifications") << QVariantMap {}
+               << QStringList { QStringLiteral("Inhibited") };
+        bus.send(signal);
+    }
     explicit FakeNotificationServer(QDBusConnection connection)
         : bus(std::move(connection))
     {
     }
     QDBusConnection bus;
     bool inhibited = true;
+    int reads = 0;
 };
 
 class FakeNotificationAdaptor : public QDBusAbstractAdaptor {
@@ -237,7 +247,11 @@ public:
         , m_server(server)
     {
     }
-    bool inhibited() const { return m_server.inhibited; }
+    bool inhibited() const
+    {
+        ++m_server.reads;
+        return m_server.inhibited;
+    }
 
 private:
     FakeNotificationServer& m_server;
@@ -257,6 +271,17 @@ TEST(KdeDoNotDisturbTest, FollowsTheNotificationServersInhibition)
     EXPECT_TRUE(test::waitUntil([&] { return desktop.isOn() == true; }));
     server.setInhibited(false);
     EXPECT_TRUE(test::waitUntil([&] { return desktop.isOn() == false; }));
+
+    // A flood of invalidations is read once or twice, not once each: each read held
+    // its call and its reply until answered.
+    const int readsBefore = server.reads;
+    server.inhibited = true;
+    for (int i = 0; i < 2'000; ++i)
+        server.invalidate();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.isOn() == true; }));
+    test::spinEvents(300);
+    EXPECT_LE(server.reads - readsBefore, 4);
+    EXPECT_EQ(desktop.isOn(), true);
 }
 
 }
