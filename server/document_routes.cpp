@@ -252,9 +252,10 @@ private:
             int count = 0;
             bool more = false;
             tables::eachChild(sql, path.text(), pageSize + 1, after, [&](StoredDocument&& document) {
+                // The row past the page, the last the statement gives: it is not stopped.
                 if (count == pageSize) {
                     more = true;
-                    return false;
+                    return true;
                 }
                 const std::size_t before = reply.size();
                 if (count > 0)

@@ -48,6 +48,8 @@ constexpr std::size_t backupPetChars = 900'000;
 constexpr int backupPets = 8;
 constexpr int heldBodies = 33;
 constexpr int heldAddresses = 11;
+// Longer than a body may pause by default, so the count shows whether dripped ones are cut.
+constexpr auto heldFor = std::chrono::seconds(30);
 
 const std::string root = "/v1/" + PemmoServer::documentsRoot();
 
@@ -292,6 +294,7 @@ void besideHeldBodies(const char* backend, PemmoServer& server, const ServerAcco
 {
     const std::string head = "POST " + root + ":commit HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + heavy.idToken
         + "\r\nContent-Type: application/json\r\nContent-Length: 8388608\r\n\r\n{\"writes\": [";
+    const auto start = Clock::now();
     std::vector<std::unique_ptr<Socket>> held;
     for (int b = 0; b < heldBodies; ++b) {
         held.push_back(std::make_unique<Socket>(server.port(), "127.0.5." + std::to_string(1 + b % heldAddresses)));
@@ -310,6 +313,7 @@ void besideHeldBodies(const char* backend, PemmoServer& server, const ServerAcco
     });
     std::this_thread::sleep_for(std::chrono::seconds(1));
     patches(backend, "beside 33 bodies held from 11 addresses", server, other);
+    std::this_thread::sleep_until(start + heldFor);
     running = false;
     drip.join();
     std::map<int, int> answered;
@@ -324,8 +328,8 @@ void besideHeldBodies(const char* backend, PemmoServer& server, const ServerAcco
         else
             ++cut;
     }
-    std::printf("%-9s   the held bodies: answered%s, %d still read, %d cut without a word\n", backend, counted(answered).c_str(),
-        open, cut);
+    std::printf("%-9s   the held bodies after %lld s: answered%s, %d still read, %d cut without a word\n", backend,
+        static_cast<long long>(heldFor.count()), counted(answered).c_str(), open, cut);
 }
 
 void measure(const char* backend, PemmoServer& server)
