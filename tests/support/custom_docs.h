@@ -32,6 +32,38 @@ inline ShapeDoc customDoc(const std::string& name)
         ShapeDoc::defaultFlatEyeColor, std::nullopt, ShapeDoc::defaultFlatPupilColor, "id-" + name);
 }
 
+// A larger than usual custom pet on the default canvas: body, head, two arms, two legs,
+// two ears and a tail, each a smooth outlined ring of points.
+inline ShapeDoc busyCustomDoc()
+{
+    const auto ring = [](ShapeRole role, QPointF centre, double rx, double ry, int count, std::uint32_t fill) {
+        CustomShape shape;
+        shape.role = role;
+        shape.fill = fill;
+        shape.stroke = 0xFF202020;
+        shape.strokeWidth = 6;
+        for (int i = 0; i < count; ++i) {
+            const double a = 2 * std::numbers::pi * i / count;
+            shape.points.emplace_back(centre.x() + rx * std::cos(a), centre.y() + ry * std::sin(a));
+        }
+        return shape;
+    };
+    ShapeDoc doc;
+    doc.petId = "busy";
+    doc.shapes = {
+        ring(ShapeRole::tail, { 400, 360 }, 60, 20, 16, 0xFFE0A060),
+        ring(ShapeRole::body, { 256, 330 }, 130, 110, 40, 0xFFF0C080),
+        ring(ShapeRole::head, { 256, 220 }, 120, 100, 40, 0xFFF0C080),
+        ring(ShapeRole::ear, { 170, 120 }, 30, 50, 16, 0xFFE0A060),
+        ring(ShapeRole::ear, { 342, 120 }, 30, 50, 16, 0xFFE0A060),
+        ring(ShapeRole::arm, { 120, 330 }, 40, 20, 16, 0xFFE0A060),
+        ring(ShapeRole::arm, { 392, 330 }, 40, 20, 16, 0xFFE0A060),
+        ring(ShapeRole::leg, { 200, 440 }, 30, 40, 16, 0xFFE0A060),
+        ring(ShapeRole::leg, { 312, 440 }, 30, 40, 16, 0xFFE0A060),
+    };
+    return doc;
+}
+
 // The heaviest documents the store reads: 256 shapes of 64 points, or one star of
 // 16,384 points, on the largest canvas, with outlines as wide as it.
 inline ShapeDoc heaviestCustomDoc(bool star)

@@ -36,10 +36,15 @@
 // whenever what is laid changed, as a window shaped to the pet without a compositing
 // manager does. "x_us" is the X server's CPU time a frame (its process named by its lock
 // file), read after a round trip at the end.
+// "custom" is the custom style showing a document of its own: "busy", a larger than usual
+// pet of nine outlines, and the heaviest documents a store reads, "grid" (256 shapes of 64
+// points) and "star" (one outline of 16,384 points), their outlines as wide as the canvas:
+// "composed/rest", "composed/moving" and "DeskStep/composed/rest" at 240 points.
 
 #include "bench/support/desk_stand_ins.h"
 #include "bench/support/gui_bench.h"
 #include "bench/support/pictures_arrived.h"
+#include "pet/custom/custom_store.h"
 #include "pet/desk/desk_pet.h"
 #include "pet/desk/painting/desk_picture.h"
 #include "pet/desk/motion/pet_size.h"
@@ -57,6 +62,9 @@
 #include "toolkit/x11_connection.h"
 #include "toolkit/x11_render_pictures.h"
 #include "toolkit/x11_shown_window.h"
+#include "tests/support/custom_docs.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/temp_engine_prefs.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -549,9 +557,49 @@ void registerServer()
     }
 }
 
+// The custom style with `doc` open, read by the custom store from preferences of the run's
+// own, as at a start.
+class OpenCustomDoc {
+public:
+    explicit OpenCustomDoc(const ShapeDoc& doc)
+    {
+        CustomStore::resetForTests();
+        if (!test::storeCustomDocs(m_prefs.store(), { doc })
+            || !test::waitUntil([] { return CustomStore::instance().doc() != nullptr; }))
+            std::abort();
+    }
+    ~OpenCustomDoc() { CustomStore::resetForTests(); }
+    OpenCustomDoc(const OpenCustomDoc&) = delete;
+    OpenCustomDoc& operator=(const OpenCustomDoc&) = delete;
+
+private:
+    test::TempEnginePrefs m_prefs;
+};
+
+void registerCustom()
+{
+    for (const auto& [name, doc] : { std::pair { "busy", test::busyCustomDoc() },
+             std::pair { "grid", test::heaviestCustomDoc(false) }, std::pair { "star", test::heaviestCustomDoc(true) } }) {
+        const std::string id = std::string("custom/") + name;
+        benchmark::RegisterBenchmark(("DeskFrame/composed/rest/" + id).c_str(), [doc](benchmark::State& state) {
+            const OpenCustomDoc open(doc);
+            restFrame(state, EyeStyle::custom, Shown::composed, false, petSize);
+        })->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskFrame/composed/moving/" + id).c_str(), [doc](benchmark::State& state) {
+            const OpenCustomDoc open(doc);
+            movingFrame(state, EyeStyle::custom, Shown::composed, petSize);
+        })->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("DeskStep/composed/rest/" + id).c_str(), [doc](benchmark::State& state) {
+            const OpenCustomDoc open(doc);
+            restStep(state, EyeStyle::custom, Doing::rest, Shown::composed, petSize);
+        })->Unit(benchmark::kMicrosecond)->UseRealTime();
+    }
+}
+
 bool registerStyles()
 {
     registerServer();
+    registerCustom();
     for (const EyeStyle style : { EyeConfig {}.style, EyeStyle::googly }) {
         const std::string id(styleId(style));
         benchmark::RegisterBenchmark(("DeskFrame/carried/" + id).c_str(), carriedFrame, style)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -12,48 +12,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <numbers>
-
 namespace {
 
 using namespace pemmo;
 
 constexpr int side = 240;
 constexpr double frameSeconds = 1.0 / 60;
-
-// A ring of points around a centre, for a body, a head and limbs.
-CustomShape ring(ShapeRole role, QPointF centre, double rx, double ry, int count, std::uint32_t fill)
-{
-    CustomShape shape;
-    shape.role = role;
-    shape.fill = fill;
-    shape.stroke = 0xFF202020;
-    shape.strokeWidth = 6;
-    for (int i = 0; i < count; ++i) {
-        const double a = 2 * std::numbers::pi * i / count;
-        shape.points.emplace_back(centre.x() + rx * std::cos(a), centre.y() + ry * std::sin(a));
-    }
-    return shape;
-}
-
-// A larger than usual custom pet: body, head, two arms, two legs, two ears and a tail.
-ShapeDoc busyDoc()
-{
-    ShapeDoc doc;
-    doc.shapes = {
-        ring(ShapeRole::tail, { 400, 360 }, 60, 20, 16, 0xFFE0A060),
-        ring(ShapeRole::body, { 256, 330 }, 130, 110, 40, 0xFFF0C080),
-        ring(ShapeRole::head, { 256, 220 }, 120, 100, 40, 0xFFF0C080),
-        ring(ShapeRole::ear, { 170, 120 }, 30, 50, 16, 0xFFE0A060),
-        ring(ShapeRole::ear, { 342, 120 }, 30, 50, 16, 0xFFE0A060),
-        ring(ShapeRole::arm, { 120, 330 }, 40, 20, 16, 0xFFE0A060),
-        ring(ShapeRole::arm, { 392, 330 }, 40, 20, 16, 0xFFE0A060),
-        ring(ShapeRole::leg, { 200, 440 }, 30, 40, 16, 0xFFE0A060),
-        ring(ShapeRole::leg, { 312, 440 }, 30, 40, 16, 0xFFE0A060),
-    };
-    return doc;
-}
 
 // Frames of a custom pet at 240 px: pose, trace and paint. Posing and tracing reuse
 // their scratch storage; the allocations left are the painter's own for fills and strokes.
@@ -81,7 +45,7 @@ void paintFrames(benchmark::State& state, const ShapeDoc& doc)
 
 void BM_CustomBodyFrame(benchmark::State& state)
 {
-    paintFrames(state, busyDoc());
+    paintFrames(state, test::busyCustomDoc());
 }
 BENCHMARK(BM_CustomBodyFrame)->Unit(benchmark::kMicrosecond);
 
