@@ -86,8 +86,9 @@ Database::Database(const Opener& open, int readers, int writers)
     }
     // Two servers may start on one PostgreSQL database at once; the lock keeps their
     // table creation from racing.
-    write([](SqlConnection& sql) {
+    write([this](SqlConnection& sql) {
         sql.lockKeys({ "pemmo-server schema" });
+        m_madeTables = !sql.hasTable("accounts");
         for (const char* statement : schema)
             sql.exec(statement);
     });

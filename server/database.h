@@ -66,6 +66,9 @@ public:
     {
         return inTransaction(SqlUse::writes, std::forward<Work>(work));
     }
+    // Whether the tables were made when this opened it: the store is new.
+    [[nodiscard]] bool madeTables() const { return m_madeTables; }
+
     template<typename Work>
     auto read(Work&& work) -> decltype(work(std::declval<SqlConnection&>()))
     {
@@ -92,6 +95,7 @@ private:
     Pool m_writers;
     std::mutex m_mutex;
     std::atomic<bool> m_outage = false;
+    bool m_madeTables = false;
 };
 
 template<typename Work>

@@ -211,8 +211,9 @@ int run(const ServerOptions& options, const std::string& marksToken)
     Database database(open, options.workers, writeConnections);
     storage::countOnce(database);
     if (database.read([](SqlConnection& sql) { return tables::accounts(sql, 1).empty(); }))
-        std::fprintf(stderr, "pemmo-server: the store in %s has no accounts yet: a new, empty store\n",
-            onSqlite ? (options.dataDir / "pemmo.db").c_str() : "the PostgreSQL database PEMMO_SERVER_DATABASE names");
+        std::fprintf(stderr, "pemmo-server: the store in %s has no accounts yet%s\n",
+            onSqlite ? (options.dataDir / "pemmo.db").c_str() : "the PostgreSQL database PEMMO_SERVER_DATABASE names",
+            database.madeTables() ? ": a new, empty store" : "");
 
     PushHub hub;
     RateLimits limits;

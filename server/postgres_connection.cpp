@@ -128,6 +128,11 @@ public:
         for (const auto& key : keys)
             query("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", { key });
     }
+    bool hasTable(const std::string& name) override
+    {
+        const std::vector<SqlRow> rows = query("SELECT to_regclass($1) IS NOT NULL", { name });
+        return !rows.empty() && !rows.front().empty() && rows.front().front() == "t";
+    }
 
 private:
     // Every session's limits: no statement runs, and no lock is waited for, without end.

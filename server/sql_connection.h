@@ -58,6 +58,9 @@ public:
     // Holds every writer of one of these keys off until the transaction ends. SQLite has
     // one writer at a time anyway; PostgreSQL takes transaction-scoped advisory locks.
     virtual void lockKeys(std::vector<std::string> keys) = 0;
+    // Whether the database holds a table of that name (in PostgreSQL, in the schema the
+    // connection uses).
+    [[nodiscard]] virtual bool hasTable(const std::string& name) = 0;
     // Whether the connection to the database is lost; `reconnect` tries to make it anew.
     [[nodiscard]] virtual bool isBroken() const = 0;
     [[nodiscard]] virtual bool reconnect() = 0;

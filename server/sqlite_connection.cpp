@@ -88,6 +88,10 @@ public:
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     void lockKeys(std::vector<std::string>) override { }
+    bool hasTable(const std::string& name) override
+    {
+        return !query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = $1", { name }).empty();
+    }
     bool isBroken() const override { return false; }
     bool reconnect() override { return true; }
 

@@ -1,3 +1,5 @@
+#include "server/database.h"
+#include "tests/server/store_client.h"
 #include "tests/support/pemmo_server.h"
 
 #include <QFileInfo>
@@ -45,7 +47,7 @@ TEST(ServerStart, SaysWhoCanSignInAndWhatToAdd)
 }
 
 // A mistyped --data makes no tree of folders; a folder of its own is made, and a store
-// without accounts is said to be new.
+// without accounts says so, and that it is new only when it was just made.
 TEST(ServerStart, MakesOnlyItsOwnDataFolderAndSaysWhenTheStoreIsNew)
 {
     const QTemporaryDir root;
@@ -60,14 +62,21 @@ TEST(ServerStart, MakesOnlyItsOwnDataFolderAndSaysWhenTheStoreIsNew)
         EXPECT_FALSE(QFileInfo::exists(root.filePath("missing")));
     }
     const QString data = root.filePath("data");
+    const std::string noAccounts = "pemmo-server: the store in " + data.toStdString() + "/pemmo.db has no accounts yet";
     {
         PemmoServer server({}, data);
         ASSERT_TRUE(server.isRunning()) << server.errors();
         const std::string log = server.errorsUntil(signInLine);
-        EXPECT_NE(log.find("pemmo-server: the store in " + data.toStdString() + "/pemmo.db has no accounts yet: " + newStore),
-            std::string::npos)
-            << log;
+        EXPECT_NE(log.find(noAccounts + ": " + newStore + "\n"), std::string::npos) << log;
         EXPECT_EQ(QFileInfo(data).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    }
+    {
+        // Started again before anyone signed in: still without accounts, no longer new.
+        PemmoServer server({}, data);
+        ASSERT_TRUE(server.isRunning()) << server.errors();
+        const std::string log = server.errorsUntil(signInLine);
+        EXPECT_NE(log.find(noAccounts + "\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find(newStore), std::string::npos) << log;
         ASSERT_TRUE(signInOnServer(server.baseText(), "ann@example.test"));
     }
     PemmoServer again({}, data);
@@ -76,6 +85,25 @@ TEST(ServerStart, MakesOnlyItsOwnDataFolderAndSaysWhenTheStoreIsNew)
     EXPECT_NE(log.find(signInLine), std::string::npos) << log;
     EXPECT_EQ(log.find(newStore), std::string::npos) << log;
 }
+
+// The tables are made once, by the first server on a database; every later one finds them.
+class StoreTables : public testing::TestWithParam<Backend> { };
+
+TEST_P(StoreTables, AreMadeByTheFirstOpeningOnly)
+{
+    const bool onSqlite = GetParam() == Backend::sqlite;
+    if (!onSqlite && !PostgresCluster::shared())
+        GTEST_SKIP() << "PostgreSQL cannot start here: " << PostgresCluster::skipReason();
+    const QTemporaryDir dir;
+    const std::string postgres = onSqlite ? std::string() : PostgresCluster::shared()->newDatabase();
+    const auto open = [&](server::SqlUse use) {
+        return onSqlite ? server::openSqlite(dir.filePath("t.db").toStdString(), use) : server::openPostgres(postgres);
+    };
+    EXPECT_TRUE(server::Database(open, 0, 1).madeTables());
+    EXPECT_FALSE(server::Database(open, 0, 1).madeTables());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreTables, testing::Values(Backend::sqlite, Backend::postgres), backendName);
 
 }
 }
