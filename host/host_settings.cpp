@@ -69,6 +69,11 @@ bool HostSettings::readBool(const char* key, bool fallback) const
     return m_store->getBool(key).value_or(fallback);
 }
 
+bool HostSettings::isSwitchSet(const char* key) const
+{
+    return m_unwritten.contains(key) || m_store->getBool(key).has_value();
+}
+
 void HostSettings::writeBool(const char* key, bool on)
 {
     m_unwritten[key] = on;

@@ -58,6 +58,8 @@ public:
     // The user allows crash reports. Default true.
     bool crashReports() const;
     void setCrashReports(bool on);
+    // Whether a switch holds a value of its own, not its default.
+    [[nodiscard]] bool isSwitchSet(const char* key) const;
 
     // The keys, as stored.
     static constexpr const char* hiddenKey = "deskHidden";

@@ -62,6 +62,10 @@ StatusItem::StatusItem(Parts parts, QObject* parent)
             m_parts.openFocusSettings();
     });
     m_actions[rowIndex(Row::crashReports)] = addReportsRow(m_menu);
+    // Without a backend the row shows the switch off: a backend set later finds it as the
+    // user left it, off until they turn it on.
+    if (!m_parts.hasReportAddress && !m_parts.settings.isSwitchSet(HostSettings::crashReportsKey))
+        m_parts.settings.setCrashReports(false);
     m_menu.addSeparator();
     add(Row::quit, quitTitle, [this] {
         if (m_parts.quit)

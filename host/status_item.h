@@ -39,7 +39,8 @@ public:
         // The menu is opening: the guard notes the browser in front and reports the tab.
         std::function<void()> guardOpening;
         // Whether a backend is set for crash reports to go to; without one their row
-        // stays greyed out, unticked, and says why.
+        // stays greyed out, unticked, and says why, and a switch the user never set is
+        // kept off.
         bool hasReportAddress = false;
     };
 

@@ -97,24 +97,41 @@ TEST(StatusItem, TheOtherRowsFetchOpenTheFocusSettingsFlipReportsAndQuit)
 }
 
 // Without a backend nothing can be sent: the row says so, greyed and unticked, in the tray
-// and in the pet's own menu, and the setting keeps its value for when one is set.
+// and in the pet's own menu. A backend set later finds the switch as the user left it: off
+// when they never set it, as the row showed it, else their own choice.
 TEST(StatusItem, CrashReportsWithoutABackendAreGreyedAndSayWhy)
 {
-    StatusRig rig;
-    StatusItem::Parts parts = rig.bareParts();
-    parts.hasReportAddress = false;
-    StatusItem item { parts };
-    ASSERT_TRUE(rig.settings->crashReports());
-    QMenu petMenu;
-    ASSERT_TRUE(item.addHostRow(petMenu, hostRow::crashReports));
-    item.menu().popup(QPoint(0, 0));
-    item.menu().hide();
-    for (const QAction* row : { &item.action(Row::crashReports), petMenu.actions().back() }) {
-        EXPECT_EQ(row->text(), QStringLiteral("Send Crash Reports (No Backend Set)"));
-        EXPECT_FALSE(row->isEnabled());
-        EXPECT_FALSE(row->isChecked());
+    const struct {
+        const char* what;
+        std::optional<bool> set;
+        bool later;
+    } cases[] = { { "never set", std::nullopt, false }, { "turned on before", true, true }, { "turned off", false, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StatusRig rig;
+        if (c.set)
+            rig.settings->setCrashReports(*c.set);
+        StatusItem::Parts parts = rig.bareParts();
+        parts.hasReportAddress = false;
+        StatusItem item { parts };
+        QMenu petMenu;
+        ASSERT_TRUE(item.addHostRow(petMenu, hostRow::crashReports));
+        item.menu().popup(QPoint(0, 0));
+        item.menu().hide();
+        for (const QAction* row : { &item.action(Row::crashReports), petMenu.actions().back() }) {
+            EXPECT_EQ(row->text(), QStringLiteral("Send Crash Reports (No Backend Set)"));
+            EXPECT_FALSE(row->isEnabled());
+            EXPECT_FALSE(row->isChecked());
+        }
+
+        parts.hasReportAddress = true;
+        StatusItem withBackend { parts };
+        withBackend.menu().popup(QPoint(0, 0));
+        withBackend.menu().hide();
+        EXPECT_EQ(withBackend.action(Row::crashReports).text(), QStringLiteral("Send Crash Reports"));
+        EXPECT_EQ(withBackend.action(Row::crashReports).isChecked(), c.later);
+        EXPECT_EQ(rig.settings->crashReports(), c.later);
     }
-    EXPECT_TRUE(rig.settings->crashReports());
 }
 
 TEST(StatusItem, ClosingHandsTheFrontBackOnlyWhenNobodyElseTookIt)
