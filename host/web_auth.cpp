@@ -3,10 +3,15 @@
 #include "host/desktop_opener.h"
 #include "toolkit/stream_socket.h"
 
+#include <QClipboard>
+#include <QCursor>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
@@ -19,6 +24,9 @@ constexpr const char* redirectKey = "redirect_uri";
 constexpr const char* stateKey = "state";
 // A request head longer than this is no browser's visit to the redirect.
 constexpr qsizetype maxRequestBytes = 16 * 1024;
+// The waiting window's address field, and its gap from the screen's corner, pixels.
+constexpr int addressWidth = 360;
+constexpr int cornerMargin = 24;
 
 using Outcome = Result<std::optional<QString>>;
 
@@ -61,25 +69,52 @@ QByteArray response(const char* status, const QString& text)
         + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-QDialog* makePrompt(WebAuth& auth)
+// The waiting window stays out of the browser's way: neither kept on top nor given the
+// focus, so the sign-in page the browser raises comes in front of it, and in the corner
+// of the screen, away from the middle where browsers put their forms. Its address is there
+// to copy for when no browser opened it.
+QDialog* makePrompt(WebAuth& auth, const QUrl& address)
 {
-    auto* prompt = new QDialog(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    auto* prompt = new QDialog(nullptr, Qt::Dialog);
     prompt->setAttribute(Qt::WA_DeleteOnClose);
+    prompt->setAttribute(Qt::WA_ShowWithoutActivating);
     prompt->setWindowTitle(QStringLiteral("Pemmo"));
     auto* layout = new QVBoxLayout(prompt);
     // Not resizable, as the alerts are: no resize handle under it.
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(new QLabel(QStringLiteral("Finish signing in in your browser."), prompt));
+    layout->addWidget(new QLabel(QStringLiteral("Finish signing in with your browser."), prompt));
+    layout->addWidget(new QLabel(QStringLiteral("If no browser page opened, open this address in one:"), prompt));
+    const QString text = address.toString(QUrl::FullyEncoded);
+    auto* addressRow = new QHBoxLayout;
+    auto* field = new QLineEdit(text, prompt);
+    field->setReadOnly(true);
+    field->setCursorPosition(0);
+    field->setMinimumWidth(addressWidth);
+    addressRow->addWidget(field);
+    auto* copy = new QPushButton(QStringLiteral("Copy"), prompt);
+    addressRow->addWidget(copy);
+    layout->addLayout(addressRow);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), prompt);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
+    QObject::connect(copy, &QPushButton::clicked, prompt, [copy, text] {
+        QGuiApplication::clipboard()->setText(text);
+        copy->setText(QStringLiteral("Copied"));
+    });
     QObject::connect(cancel, &QPushButton::clicked, &auth, &WebAuth::cancel);
     QObject::connect(prompt, &QDialog::rejected, &auth, &WebAuth::cancel);
+    prompt->adjustSize();
+    // The screen the user works on, where the browser opens.
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        prompt->move(area.right() - prompt->width() - cornerMargin, area.bottom() - prompt->height() - cornerMargin);
+    }
     prompt->show();
-    prompt->raise();
-    prompt->activateWindow();
     return prompt;
 }
 
@@ -151,12 +186,13 @@ void WebAuth::start(const QString& url, const QString& scheme, Done done)
     session->timeLimit.start(m_timeLimitMs);
     m_session = std::move(session);
 
-    if (!m_opener.openUrl(withRedirect(authUrl, listening))) {
+    const QUrl opened = withRedirect(authUrl, listening);
+    if (!m_opener.openUrl(opened)) {
         finish(couldNotStart("no browser opened the URL"));
         return;
     }
     if (m_prompt == Prompt::window)
-        m_session->prompt = makePrompt(*this);
+        m_session->prompt = makePrompt(*this, opened);
 }
 
 void WebAuth::cancel()

@@ -3,7 +3,12 @@
 #include "tests/host/host_rig.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrlQuery>
@@ -107,6 +112,48 @@ TEST(WebAuth, CancelledClosedOrForgottenSignInsAnswerNothing)
         ASSERT_TRUE(run.outcome.has_value());
         EXPECT_EQ(*run.outcome, Outcome(std::optional<QString>()));
     }
+}
+
+// The waiting window keeps out of the way of the sign-in page the browser shows: it is not
+// kept on top, takes no focus and stands in a corner of the screen, not in its middle. It
+// shows the address it opened, to copy when no browser page came up.
+TEST(WebAuth, TheWaitingWindowStandsAsideAndOffersTheAddress)
+{
+    test::FakeOpener opener;
+    WebAuth auth(opener, WebAuth::Prompt::window);
+    SignIn run;
+    auth.start(signInUrl, QStringLiteral("http"), run.done());
+    QDialog* prompt = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+            prompt = dialog;
+    }
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_FALSE(prompt->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(prompt->testAttribute(Qt::WA_ShowWithoutActivating));
+    const QRect screen = prompt->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(prompt->geometry())) << "on the screen";
+    EXPECT_FALSE(prompt->geometry().contains(screen.center())) << "aside from the middle";
+
+    QStringList words;
+    for (const QLabel* label : prompt->findChildren<QLabel*>())
+        words << label->text();
+    EXPECT_TRUE(words.contains(QStringLiteral("Finish signing in with your browser."))) << words.join(u'|').toStdString();
+    const QString address = opener.opened.front().toString(QUrl::FullyEncoded);
+    const QList<QLineEdit*> fields = prompt->findChildren<QLineEdit*>();
+    ASSERT_EQ(fields.size(), 1);
+    EXPECT_EQ(fields.front()->text(), address);
+    EXPECT_TRUE(fields.front()->isReadOnly());
+    QPushButton* copy = nullptr;
+    for (QPushButton* button : prompt->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Copy"))
+            copy = button;
+    }
+    ASSERT_NE(copy, nullptr);
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+    EXPECT_EQ(copy->text(), QStringLiteral("Copied"));
+    auth.cancel();
 }
 
 TEST(WebAuth, WhatCannotStartSaysSo)
