@@ -133,7 +133,7 @@ public:
     std::int64_t monotonicMs() const override { return m_pet.m_clock.monotonicMs(); }
     double random() override { return m_pet.m_random.nextDouble(); }
     Roam& roam() override { return m_pet.m_roam; }
-    bool held() const override { return m_pet.m_touch.isHeld(); }
+    bool held() const override { return m_pet.isHeld(); }
     bool inCall() const override { return m_pet.m_model->ambient.inCall; }
     bool quiet() const override { return m_pet.m_model->ambient.quiet && m_pet.m_model->ambient.followDoNotDisturb; }
     bool paused() const override { return m_pet.m_model->config.paused; }
@@ -332,6 +332,7 @@ public:
     std::vector<MenuItem> accountItems() override { return m_pet.accountItems(); }
     void friendPicked(const std::string& id) override { m_pet.friendPicked(id); }
     void account(const std::string& id) override { m_pet.account(id); }
+    void holdStill(bool on) override { m_pet.holdStill(on); }
 
 private:
     void store(const char* key, PrefValue value) const
@@ -371,6 +372,28 @@ void DeskPet::openMenu()
     for (std::string& line : diary::menuItems(m_mind ? &m_mind->memory() : nullptr, m_habits.diary, now))
         view.diary.push_back(MenuItem { .label = std::move(line) });
     m_menu->open(std::move(view));
+}
+
+void DeskPet::holdStill(bool on)
+{
+    catchUp();
+    if (on && m_menuHolds++ == 0) {
+        // Stopped where it stands, as a hand holding it would stop it.
+        if (!m_errands.offScreen())
+            cancelErrand();
+        m_roam.setReeling(false);
+        if (m_roam.motion() != RoamMotion::rest)
+            m_roam.put(m_roam.x(), m_roam.y());
+        m_wander.cancelWander();
+    } else if (!on && m_menuHolds > 0 && --m_menuHolds == 0) {
+        m_wander.scheduleWander();
+    }
+    repace();
+}
+
+bool DeskPet::isHeld() const
+{
+    return m_touch.isHeld() || m_menuHolds > 0;
 }
 
 // ---- The user's hand ----
@@ -722,7 +745,8 @@ bool DeskPet::live()
     const std::int64_t now = m_clock.nowMs();
 
     m_touch.decayDrag(dt);
-    m_roam.advance(dt);
+    if (m_menuHolds == 0)
+        m_roam.advance(dt);
     const bool isMoving = moving();
     if (isMoving)
         m_wander.noteActive(now);
@@ -1444,7 +1468,7 @@ void DeskPet::later(std::int64_t ms, std::function<void()> act)
 {
     const std::weak_ptr<bool> alive = m_alive;
     m_timers.after(ms, [this, alive, act = std::move(act)] {
-        if (!alive.lock() || m_touch.isHeld())
+        if (!alive.lock() || isHeld())
             return;
         catchUp();
         act();

@@ -123,6 +123,10 @@ public:
     void remember();
     // Opens the pet's context menu (a secondary click on the pet).
     void openMenu();
+    // While its menu is open the pet holds still (see MenuDesk::holdStill).
+    void holdStill(bool on);
+    // The user holds the pet: in the hand, or still while its menu is open.
+    [[nodiscard]] bool isHeld() const;
     // The user's hand on the pet, in window points: a tap, and a drag with the events'
     // own time stamps (ms; none when the platform gives none).
     void tapDown(QPointF windowPoint);
@@ -378,6 +382,8 @@ private:
     std::optional<std::string> m_heardSaying;
     std::unique_ptr<MenuSide> m_menuSide;
     std::unique_ptr<DeskMenu> m_menu;
+    // Menus open now, each holding the pet still.
+    int m_menuHolds = 0;
     std::unique_ptr<VisitSide> m_visitSide;
     std::unique_ptr<DeskVisits> m_visits;
     Cloud* m_cloud = nullptr;

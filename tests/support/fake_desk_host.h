@@ -13,8 +13,8 @@
 namespace pemmo::test {
 
 // The host's end of "pet/desk" for a desk engine in the test: it records every call,
-// answers "screens" with its screens (or an error), every other call with success, and
-// tells the desk what a host would.
+// answers "screens" with its screens (or an error), a menu when the test says, every other
+// call with success, and tells the desk what a host would.
 class FakeDeskHost {
 public:
     FakeDeskHost()
@@ -23,6 +23,8 @@ public:
             calls.push_back(call);
             if (call.method == deskCall::screens && screensFail)
                 responder.error("screens", "no screens today");
+            else if (call.method == deskCall::menu && keepMenusOpen)
+                openMenus.push_back(responder);
             else if (call.method == deskCall::screens)
                 responder.success(screenListValue(screens));
             else
@@ -58,6 +60,9 @@ public:
     std::vector<MethodCall> calls;
     std::vector<DeskRect> screens { { 0, 0, 1280, 800 } };
     bool screensFail = false;
+    // Menus stay open until the test answers them here.
+    bool keepMenusOpen = false;
+    std::vector<MethodResponder> openMenus;
 
 private:
     LinkedMessengers m_link;

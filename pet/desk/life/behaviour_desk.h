@@ -40,6 +40,7 @@ public:
     // One fresh uniform number in [0, 1) from the desk's one random source.
     virtual double random() = 0;
     [[nodiscard]] virtual Roam& roam() = 0;
+    // The user holds the pet: in the hand, or still while its menu is open.
     [[nodiscard]] virtual bool held() const = 0;
     [[nodiscard]] virtual bool inCall() const = 0;
     // Do Not Disturb is on and followed.

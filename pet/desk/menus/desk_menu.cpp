@@ -214,6 +214,32 @@ std::vector<MenuItem> topLevel(const MenuView& view, const DeskState& flags, boo
 
 }
 
+// Holds the pet still from the opening of a menu until it closes: released by the answer,
+// or when the opening ends without one (a failed host call, the menu gone).
+class DeskMenu::StillHold {
+public:
+    StillHold(MenuDesk& desk, std::weak_ptr<bool> alive)
+        : m_desk(desk)
+        , m_alive(std::move(alive))
+    {
+        m_desk.holdStill(true);
+    }
+    ~StillHold() { release(); }
+    StillHold(const StillHold&) = delete;
+    StillHold& operator=(const StillHold&) = delete;
+
+    void release()
+    {
+        if (std::exchange(m_held, false) && !m_alive.expired())
+            m_desk.holdStill(false);
+    }
+
+private:
+    MenuDesk& m_desk;
+    std::weak_ptr<bool> m_alive;
+    bool m_held = true;
+};
+
 DeskMenu::DeskMenu(DeskChannel& host, MenuDesk& desk, std::function<std::int64_t()> nowMs)
     : m_host(host)
     , m_desk(desk)
@@ -229,42 +255,45 @@ DeskMenu::~DeskMenu()
 void DeskMenu::open(MenuView view)
 {
     std::weak_ptr<bool> alive = m_alive;
-    m_host.deskState([this, alive, view = std::move(view)](const Result<std::optional<DeskState>>& answer) {
+    Hold hold = std::make_shared<StillHold>(m_desk, alive);
+    m_host.deskState([this, alive, hold, view = std::move(view)](const Result<std::optional<DeskState>>& answer) {
         if (!answer || alive.expired())
             return;
         const DeskState flags = answer->value_or(DeskState {});
         // The tick shows the autostart entry as it is, whoever switched it.
-        m_host.login(std::nullopt, [this, alive, view, flags](const Result<bool>& atLogin) {
+        m_host.login(std::nullopt, [this, alive, hold, view, flags](const Result<bool>& atLogin) {
             if (alive.expired())
                 return;
             if (atLogin)
                 m_openAtLogin = *atLogin;
-            showWithFriends(view, flags);
+            showWithFriends(view, flags, hold);
         });
     });
 }
 
-void DeskMenu::showWithFriends(MenuView view, const DeskState& flags)
+void DeskMenu::showWithFriends(MenuView view, const DeskState& flags, Hold hold)
 {
     if (!view.signedIn) {
-        show(view, flags);
+        show(view, flags, std::move(hold));
         return;
     }
     std::weak_ptr<bool> alive = m_alive;
-    m_desk.prepareFriends([this, alive, view, flags]() mutable {
+    m_desk.prepareFriends([this, alive, view, flags, hold = std::move(hold)]() mutable {
         if (alive.expired())
             return;
         view.friends = m_desk.friendItems();
         view.backup = m_desk.accountItems();
-        show(view, flags);
+        show(view, flags, std::move(hold));
     });
 }
 
-void DeskMenu::show(const MenuView& view, const DeskState& flags)
+void DeskMenu::show(const MenuView& view, const DeskState& flags, Hold hold)
 {
     std::weak_ptr<bool> alive = m_alive;
     m_host.menu(desk_menu::topLevel(view, flags, m_openAtLogin),
-        [this, alive, flags](const Result<std::optional<std::string>>& picked) {
+        [this, alive, flags, hold = std::move(hold)](const Result<std::optional<std::string>>& picked) {
+            // The pick is carried out by a pet free to move again, as a move it asks for needs.
+            hold->release();
             if (!picked || !*picked || alive.expired())
                 return;
             perform(**picked, flags);

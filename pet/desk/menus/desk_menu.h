@@ -52,6 +52,10 @@ public:
     virtual void friendPicked(const std::string& id) = 0;
     // A pick of the account: "signin", "backup", "restore" or "signout".
     virtual void account(const std::string& id) = 0;
+    // While the menu is open (from the click that opens it until it closes) the pet holds
+    // still where it stands and sets off nowhere. Openings may overlap: each `true` is
+    // matched by one `false`.
+    virtual void holdStill(bool on) = 0;
 };
 
 // What the menu shows of the desk when it opens.
@@ -115,9 +119,12 @@ public:
     static constexpr std::int64_t hourMs = 3'600'000;
 
 private:
+    class StillHold;
+    using Hold = std::shared_ptr<StillHold>;
+
     // Signed in, the friends and the backup are made ready before the menu shows.
-    void showWithFriends(MenuView view, const DeskState& flags);
-    void show(const MenuView& view, const DeskState& flags);
+    void showWithFriends(MenuView view, const DeskState& flags, Hold hold);
+    void show(const MenuView& view, const DeskState& flags, Hold hold);
     // A menu of the places found, or an alert that none was, or that the search was out of reach.
     void showPlaces(const std::string& typed, const std::optional<std::vector<GeoPlace>>& found);
 

@@ -238,6 +238,30 @@ TEST_F(DeskPetTest, APausedPetStandsStillUntilItIsUnpaused)
     EXPECT_GT(pet.roam().x(), x);
 }
 
+// While its menu is open the pet holds still: a travel under way stops where the pet
+// stands, and it sets off nowhere however long the menu stays; closed, it wanders again.
+TEST_F(DeskPetTest, ThePetHoldsStillWhileItsMenuIsOpen)
+{
+    DeskPet& pet = startPet();
+    m_host.keepMenusOpen = true;
+    pet.roam().put(300, 300);
+    pet.roam().travelTo(900, 300);
+    runFrames(100);
+    ASSERT_EQ(pet.roam().motion(), RoamMotion::travel);
+
+    pet.openMenu();
+    const DeskPoint stopped { pet.roam().x(), pet.roam().y() };
+    EXPECT_EQ(pet.roam().motion(), RoamMotion::rest);
+    ASSERT_TRUE(test::waitUntil([&] { return !m_host.openMenus.empty(); }));
+    runFrames(30'000, 50);
+    EXPECT_EQ((DeskPoint { pet.roam().x(), pet.roam().y() }), stopped);
+    EXPECT_FALSE(pet.wander().isWanderArmed());
+
+    m_host.openMenus.front().success();
+    ASSERT_TRUE(test::waitUntil([&] { return pet.wander().isWanderArmed(); })) << "closed without a pick";
+    EXPECT_FALSE(pet.isHeld());
+}
+
 // A speech bubble is painted with every frame while it pops in and fades, and once it
 // stands as it will until it fades, only when something else changed.
 TEST_F(DeskPetTest, ASettledSpeechBubbleIsNotPaintedAgainEveryFrame)

@@ -205,6 +205,7 @@ public:
     std::vector<MenuItem> accountItems() override { return {}; }
     void friendPicked(const std::string& id) override { done.push_back("friend " + id); }
     void account(const std::string& id) override { done.push_back("account " + id); }
+    void holdStill(bool on) override { done.push_back(on ? "hold" : "let go"); }
 
     bool leash = false;
     bool dozing = true;
@@ -296,8 +297,9 @@ TEST_F(DeskMenuHost, EachPickDoesWhatItsIdSays)
         } else {
             ASSERT_EQ(calls.size(), 1u);
             EXPECT_EQ(calls[0].method, c.method);
-            if (!c.arguments.isNull())
+            if (!c.arguments.isNull()) {
                 EXPECT_EQ(calls[0].arguments, c.arguments);
+            }
         }
     }
 
@@ -328,6 +330,23 @@ TEST_F(DeskMenuHost, OpeningAsksTheHostThenShowsTheMenuAndPerformsThePick)
     ASSERT_TRUE(test::waitUntil([&] { return calls.size() == 3; }));
     test::spinEvents(20);
     EXPECT_EQ(calls.size(), 3u) << "a menu closed without a pick does nothing";
+}
+
+// The pet holds still from the opening until the menu closes, and is let go before a pick
+// is carried out: a move it asks for plays.
+TEST_F(DeskMenuHost, ThePetHoldsStillWhileTheMenuIsOpen)
+{
+    for (const std::optional<std::string>& picked : { std::optional<std::string>("move:twirl"), std::optional<std::string>() }) {
+        desk.done.clear();
+        calls.clear();
+        answers[deskCall::menu] = picked ? Value(*picked) : Value();
+        menu.open(signedOutView());
+        EXPECT_EQ(desk.done, (std::vector<std::string> { "hold" })) << "held at the click";
+        ASSERT_TRUE(test::waitUntil([&] { return desk.done.size() >= (picked ? 3u : 2u); }));
+        test::spinEvents(10);
+        EXPECT_EQ(desk.done,
+            picked ? (std::vector<std::string> { "hold", "let go", "move twirl" }) : (std::vector<std::string> { "hold", "let go" }));
+    }
 }
 
 // "Open at Login" shows the autostart entry as it is when the menu opens: after a
