@@ -40,6 +40,8 @@ constexpr double favouriteChance = 0.3;
 // A candidate spot is tried this many times before it is taken as it is.
 constexpr int spotTries = 4;
 constexpr double unwelcomeRadius = 0.8;
+// A wander ends at least this many sizes clear of where the cursor rests.
+constexpr double cursorClearance = 0.25;
 // The cursor's smoothed place stands for the user for 20 minutes.
 constexpr std::int64_t useCentreMs = 1'200'001;
 // A clingy morning draws the pet to the user at least this much.
@@ -240,7 +242,7 @@ bool DeskWander::startSequence(Seq seq)
             home.reset();
     }
     std::vector<RoamLeg> legs = sequenceLegs(seq, roam, m_life.size(), m_life.random, home);
-    if (legs.empty())
+    if (legs.empty() || underCursor(legs.back().x, legs.back().y))
         return false;
     const RoamLeg first = legs.front();
     legs.erase(legs.begin());
@@ -406,7 +408,7 @@ void DeskWander::wanderTrip()
     if (neutral && !roam.isLeashed() && m_life.draw() < favouriteChance) {
         const double r = m_life.draw();
         if (const std::optional<DeskPoint> favourite = m_life.habits().spots.favourite(now, r);
-            favourite && roam.areaAt(favourite->x + h, favourite->y + h)) {
+            favourite && roam.areaAt(favourite->x + h, favourite->y + h) && !underCursor(favourite->x, favourite->y)) {
             roam.travelTo(favourite->x, favourite->y);
             return;
         }
@@ -414,6 +416,11 @@ void DeskWander::wanderTrip()
     DeskPoint spot = roam.pickSpot(leaning, use.x - h, use.y - h);
     for (int tries = 1; tries < spotTries && unwelcome(spot.x, spot.y); ++tries)
         spot = roam.pickSpot(leaning, use.x - h, use.y - h);
+    if (underCursor(spot.x, spot.y)) {
+        // Nowhere clear of the cursor came up: the pet stays for this turn.
+        scheduleWander();
+        return;
+    }
     if (neutral) {
         roam.travelTo(spot.x, spot.y);
         return;
@@ -432,11 +439,26 @@ void DeskWander::wanderTrip()
     }
 }
 
+bool DeskWander::underCursor(double x, double y) const
+{
+    const std::optional<DeskPoint>& cursor = m_life.watch.lastCursor();
+    if (!cursor)
+        return false;
+    const double s = m_life.size();
+    const auto covers = [&cursor, s](double left, double top, double margin) {
+        return cursor->x >= left - margin && cursor->x <= left + s + margin && cursor->y >= top - margin
+            && cursor->y <= top + s + margin;
+    };
+    // A cursor on the pet is the user at the pet, not at a window beside it.
+    const Roam& roam = m_life.roam();
+    return covers(x, y, cursorClearance * s) && !covers(roam.x(), roam.y(), 0);
+}
+
 bool DeskWander::unwelcome(double x, double y) const
 {
     const std::int64_t now = m_life.now();
     const double s = m_life.size();
-    if (m_life.habits().spots.unwelcome(now, x, y, unwelcomeRadius * s))
+    if (underCursor(x, y) || m_life.habits().spots.unwelcome(now, x, y, unwelcomeRadius * s))
         return true;
     const double cx = x + s / 2;
     const double cy = y + s / 2;

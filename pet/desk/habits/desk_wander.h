@@ -120,6 +120,9 @@ private:
     void decide();
     bool soloTurn();
     [[nodiscard]] bool unwelcome(double x, double y) const;
+    // The pet's square at (x, y) would stand under the cursor, which rests or is pressed
+    // over another window there: a click meant for that window would land on the pet.
+    [[nodiscard]] bool underCursor(double x, double y) const;
 
     DeskLife& m_life;
     Flourishes m_flourishes;

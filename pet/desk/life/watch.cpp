@@ -12,6 +12,7 @@ namespace pemmo {
 void DeskWatch::see(DeskPoint at)
 {
     m_cursor = at;
+    m_lastCursor = at;
     m_cursorAgeS = 0;
 }
 

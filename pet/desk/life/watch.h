@@ -28,6 +28,9 @@ public:
     // A cursor sample, desk points.
     void see(DeskPoint at);
     [[nodiscard]] const std::optional<DeskPoint>& cursor() const { return m_cursor; }
+    // Where the host last saw the cursor, kept after the eyes forget it: the host reports a
+    // cursor until it rests, so this is where it rests (or is pressed) now.
+    [[nodiscard]] const std::optional<DeskPoint>& lastCursor() const { return m_lastCursor; }
     [[nodiscard]] double cursorAgeS() const { return m_cursorAgeS; }
     [[nodiscard]] Closeness& closeness() { return m_closeness; }
     [[nodiscard]] const Closeness& closeness() const { return m_closeness; }
@@ -51,6 +54,7 @@ public:
 
 private:
     std::optional<DeskPoint> m_cursor;
+    std::optional<DeskPoint> m_lastCursor;
     double m_cursorAgeS = 0;
     Closeness m_closeness;
     Heat m_heat;

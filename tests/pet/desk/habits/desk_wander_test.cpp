@@ -165,6 +165,37 @@ TEST_F(DeskWanderTest, ThePetSetsOffByItself)
     EXPECT_TRUE(setOff) << "the pet stayed put for a minute";
 }
 
+// A wander does not end under the cursor where it rests over another window, nor does a
+// sequence: a click the user meant for that window would land on the pet.
+TEST_F(DeskWanderTest, AWanderDoesNotEndUnderTheRestingCursor)
+{
+    DeskPet& pet = startPet();
+    DeskWander& wander = pet.wander();
+    const DeskPoint cursor { 1100, 650 };
+    tell(deskNotice::mouse, cursor.toValue());
+    const double size = pet.stage().size();
+    const auto covers = [&](DeskPoint at) {
+        return cursor.x >= at.x && cursor.x <= at.x + size && cursor.y >= at.y && cursor.y <= at.y + size;
+    };
+    int trips = 0;
+    for (int i = 0; i < 300; ++i) {
+        pet.roam().put(0, 0);
+        wander.wanderTrip();
+        if (pet.roam().motion() == RoamMotion::travel) {
+            ++trips;
+            EXPECT_FALSE(covers(pet.roam().travel().to)) << "trip " << i;
+        }
+    }
+    EXPECT_GT(trips, 250) << "the pet still wanders";
+
+    // A sulk creeps to the far corner below, where the cursor rests: the pet stays.
+    pet.roam().put(100, 100);
+    const DeskRect area = pet.roam().room.areas.front();
+    tell(deskNotice::mouse, DeskPoint { area.x + area.w - size / 2, area.y + area.h - size / 2 }.toValue());
+    EXPECT_FALSE(wander.startSequence(Seq::sulk));
+    EXPECT_EQ(pet.roam().motion(), RoamMotion::rest);
+}
+
 TEST_F(DeskWanderTest, MovesFromTheMenu)
 {
     DeskPet& pet = startPet();
