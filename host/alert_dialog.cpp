@@ -28,6 +28,8 @@ AlertDialog::AlertDialog(const AlertRequest& request, Answer answer)
     bold.setBold(true);
     title->setFont(bold);
     title->setWordWrap(true);
+    // A short alert ("Backed up") stays wide enough for the window manager to show its title.
+    title->setMinimumWidth(fieldWidth);
     layout->addWidget(title);
     if (!request.text.empty()) {
         auto* text = new QLabel(QString::fromStdString(request.text), this);

@@ -30,6 +30,7 @@ public:
     // Null without a text field.
     QLineEdit* field() const { return m_field; }
 
+    // The text field's width, and the least width of what an alert says.
     static constexpr int fieldWidth = 220;
     static constexpr int fieldHeight = 24;
 

@@ -32,6 +32,9 @@ struct Backup {
     std::string platform;
     std::optional<QDateTime> updatedAt; // local time
     bool isThisDevice = false;
+    // The host name of the computer that backed up; "" when its backups do not say (other
+    // platforms, and computers before they said it).
+    std::string hostName;
 
     bool operator==(const Backup&) const = default;
 };

@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QPointer>
 #include <QStringList>
+#include <QSysInfo>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <array>
@@ -137,6 +138,7 @@ void Cloud::commitBackup(const std::string& token, const ValueMap& settings, Tex
     writes.push_back(cloudfields::write(devicePath,
         {
             { "platform", cloudfields::text(platformName) },
+            { "hostName", cloudfields::text(QSysInfo::machineHostName().toStdString()) },
             { "build", cloudfields::text(PEMMO_VERSION) },
             { "config", cloudfields::text(jsonFromValue(Value(settings)).dump()) },
             { "prefs", cloudfields::text(syncedPrefsOf(m_prefs).dump()) },
@@ -188,6 +190,7 @@ void Cloud::backups(Done<std::vector<Backup>> done)
                     Backup backup;
                     backup.device = cloudfields::documentId(document);
                     backup.platform = cloudfields::field(document, "platform").value_or("");
+                    backup.hostName = cloudfields::field(document, "hostName").value_or("");
                     const auto stamp = cloudfields::field(document, "updatedAt", "timestampValue");
                     const QDateTime at = stamp ? QDateTime::fromString(QString::fromStdString(*stamp), Qt::ISODateWithMs)
                                                : QDateTime();

@@ -69,6 +69,17 @@ TEST(AlertDialog, TextsShowAsTheyStand)
     test::spinEvents();
 }
 
+// An alert of a title alone ("Backed up") is as wide as one that asks for a text: wide
+// enough for the window manager's title bar to show its title.
+TEST(AlertDialog, AShortAlertKeepsRoomForItsWindowTitle)
+{
+    AlertDialog* dialog = AlertDialog::show({ "Backed up", "" }, [](const Value&) { });
+    dialog->adjustSize();
+    EXPECT_GE(dialog->width(), AlertDialog::fieldWidth);
+    dialog->close();
+    test::spinEvents();
+}
+
 TEST(AlertDialog, ButtonsShowInOrderWithTheFirstRightmost)
 {
     AlertDialog* dialog = AlertDialog::show({ "Hi", "", { "One", "Two", "Three" } }, [](const Value&) { });

@@ -6,6 +6,8 @@
 #include "pet/host_link/desk_channel.h"
 #include "pet/services/cloud/cloud_sentences.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -59,13 +61,16 @@ std::string tokenPlace(const std::string& place)
     return "Your sign-in is kept in " + place + ".";
 }
 
-std::string deviceName(std::string_view platform)
+std::string deviceName(std::string_view platform, std::string_view hostName)
 {
+    // Longer than any host name: not one to show.
+    constexpr std::size_t longestHostName = 64;
     if (platform == "macos")
         return "A Mac";
-    if (platform == "linux")
-        return "A Linux computer";
-    return "An Android phone";
+    if (platform != "linux")
+        return "An Android phone";
+    const std::string shown = QString::fromUtf8(hostName.data(), static_cast<qsizetype>(hostName.size())).simplified().toStdString();
+    return shown.empty() || shown.size() > longestHostName ? "A Linux computer" : shown;
 }
 
 std::vector<MenuItem> restoreItems(const std::vector<Backup>& others, std::int64_t nowMs)
@@ -73,7 +78,7 @@ std::vector<MenuItem> restoreItems(const std::vector<Backup>& others, std::int64
     std::vector<MenuItem> items { heading("Restore From") };
     for (std::size_t i = 0; i < others.size(); ++i) {
         const Backup& backup = others[i];
-        std::string label = deviceName(backup.platform);
+        std::string label = deviceName(backup.platform, backup.hostName);
         if (backup.updatedAt)
             label += ", backed up " + menu_reports::ago(backup.updatedAt->toMSecsSinceEpoch(), nowMs);
         items.push_back(item(std::move(label), std::to_string(i)));
@@ -113,7 +118,7 @@ void AccountMenu::perform(const std::string& id)
     else if (id == "restore")
         restore();
     else if (id == "signout")
-        m_cloud.signOut();
+        signOut();
 }
 
 void AccountMenu::signIn()
@@ -129,6 +134,12 @@ void AccountMenu::signIn()
                 "Pemmo backs this computer\u2019s pets up every few hours. To bring another device\u2019s pets here, choose Backup > Restore. "
                     + account_menu::tokenPlace(m_cloud.tokenPlace()));
     });
+}
+
+void AccountMenu::signOut()
+{
+    m_cloud.signOut();
+    tell("Signed out", "The pets stay on this computer, no longer backed up.");
 }
 
 void AccountMenu::backUp()

@@ -30,8 +30,9 @@ namespace account_menu {
 // Where the sign-in's token went, as a sentence: the keyring, or its file when the keyring
 // did not take it.
 [[nodiscard]] std::string tokenPlace(const std::string& place);
-// How a restore names a device: "A Mac", "A Linux computer" or "An Android phone".
-[[nodiscard]] std::string deviceName(std::string_view platform);
+// How a restore names a device: a Linux computer by its host name ("A Linux computer"
+// when its backups do not say one), other platforms "A Mac" or "An Android phone".
+[[nodiscard]] std::string deviceName(std::string_view platform, std::string_view hostName);
 // The restore menu over the other devices' backups, newest first: a heading, then one
 // item each with its position as id.
 [[nodiscard]] std::vector<MenuItem> restoreItems(const std::vector<Backup>& others, std::int64_t nowMs);
@@ -62,6 +63,7 @@ public:
 
 private:
     void signIn();
+    void signOut();
     void backUp();
     void restore();
     void offer(std::vector<Backup> others);

@@ -361,7 +361,7 @@ void FriendsMenu::showCode()
         m_code = *code;
         if (QClipboard* clipboard = QGuiApplication::clipboard())
             clipboard->setText(QString::fromStdString(*code));
-        tell("Your friend code is " + *code, "Copied. A friend adds it in Pemmo on their phone or computer.");
+        tell("Your friend code is " + *code, "Copied. A friend adds it in Pemmo on their computer.");
     });
 }
 

@@ -7,6 +7,7 @@
 #include "toolkit/linked_messengers.h"
 #include "toolkit/method_channel.h"
 
+#include <QSysInfo>
 #include <gtest/gtest.h>
 
 namespace pemmo::test {
@@ -36,14 +37,18 @@ TEST(AccountMenuRows, ARefusedSignInOffersToSignInAgain)
     EXPECT_EQ(items[5].id, "signout");
 }
 
+// A Linux computer is named by its host name, which its backups carry; other platforms,
+// and computers whose backups say none, by their kind.
 TEST(AccountMenuRows, RestoreNamesEachDeviceNewestFirst)
 {
     const auto at = [](std::int64_t ms) { return QDateTime::fromMSecsSinceEpoch(ms); };
-    const std::vector<Backup> others { { "p", "android", at(now - 5 * 60'000), false }, { "m", "macos", at(now - 2 * 86'400'000), false },
-        { "l", "linux", std::nullopt, false } };
+    const std::vector<Backup> others { { "p", "android", at(now - 5 * 60'000), false },
+        { "m", "macos", at(now - 2 * 86'400'000), false, "studio" }, { "w", "linux", at(now - 3'600'000), false, " work\tbox " },
+        { "l", "linux", std::nullopt, false }, { "x", "linux", std::nullopt, false, std::string(65, 'x') } };
     const std::vector<MenuItem> items = account_menu::restoreItems(others, now);
-    EXPECT_EQ(labelsOf(items), (std::vector<std::string> { "Restore From", "An Android phone, backed up 5 min ago",
-                                 "A Mac, backed up 2 day(s) ago", "A Linux computer" }));
+    EXPECT_EQ(labelsOf(items),
+        (std::vector<std::string> { "Restore From", "An Android phone, backed up 5 min ago", "A Mac, backed up 2 day(s) ago",
+            "work box, backed up 1 h ago", "A Linux computer", "A Linux computer" }));
     EXPECT_FALSE(items[0].isEnabled());
     EXPECT_EQ(items[1].id, "0");
     EXPECT_EQ(items[3].id, "2");
@@ -183,7 +188,10 @@ TEST_F(AccountOnAServer, SignInBackUpRestoreAndSignOut)
             items.push_back(*MenuItem::fromValue(item));
         return items;
     }();
-    EXPECT_EQ(labelsOf(offered), (std::vector<std::string> { "Restore From", "A Linux computer, backed up just now" }));
+    const std::string hostName = QSysInfo::machineHostName().toStdString();
+    EXPECT_EQ(labelsOf(offered),
+        (std::vector<std::string> { "Restore From", (hostName.empty() ? "A Linux computer" : hostName) + ", backed up just now" }))
+        << "the other computer by its host name";
     spinEvents(300);
     EXPECT_EQ(remembered, 0) << "a cancelled restore changes nothing";
     EXPECT_EQ(std::count(calls.begin(), calls.end(), deskCall::relaunch), 0);
@@ -200,6 +208,9 @@ TEST_F(AccountOnAServer, SignInBackUpRestoreAndSignOut)
 
     menu.perform("signout");
     EXPECT_FALSE(here.cloud().email());
+    const AlertRequest signedOut = nextAlert();
+    EXPECT_EQ(signedOut.title, "Signed out");
+    EXPECT_EQ(signedOut.text, "The pets stay on this computer, no longer backed up.");
 }
 
 }

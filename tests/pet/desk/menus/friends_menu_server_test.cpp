@@ -176,6 +176,7 @@ TEST_F(FriendsMenuOnAServer, EachPickDoesWhatItsRowSays)
     const AlertRequest coded = host.next();
     ASSERT_TRUE(menu.code());
     EXPECT_EQ(coded.title, "Your friend code is " + *menu.code());
+    EXPECT_EQ(coded.text, "Copied. A friend adds it in Pemmo on their computer.") << "there is no phone version";
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), *menu.code()) << "the code is on the clipboard";
 
     host.typed = { "  Ann   Lee " };
