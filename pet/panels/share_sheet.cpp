@@ -6,6 +6,7 @@
 #include "pet/panels/clip_maker.h"
 #include "pet/panels/gif_preview.h"
 #include "pet/services/cloud/cloud_requests.h"
+#include "pet/services/cloud/cloud_sentences.h"
 #include "pet/services/service_addresses.h"
 #include "pet/services/service_settings.h"
 #include "pet/ui/labels.h"
@@ -56,6 +57,13 @@ const char* const sheetStyle = R"(
     }
     QPushButton#shareGif:disabled { background: #2f3645; color: #6c7486; }
 )";
+
+// Where a shared GIF went, with the home folder as "~".
+QString savedNote(const QString& path)
+{
+    return QStringLiteral("Saved as %1 and copied, to paste where you like.")
+        .arg(QString::fromStdString(cloudtext::shownPath(path.toStdString())));
+}
 
 QPushButton* chip(const QString& text, bool checkable, QWidget* parent)
 {
@@ -400,7 +408,7 @@ void ShareSheet::shareGif()
     m_sharing = true;
     refresh();
     QPointer<ShareSheet> self(this);
-    auto done = [self, gesture = *m_current](bool onClipboard) {
+    auto done = [self, gesture = *m_current, saved = *path](bool onClipboard) {
         if (!self
             || !self->settle(onClipboard,
                 QStringLiteral("The GIF is saved, but it could not go on the clipboard. Try again.")))
@@ -408,7 +416,11 @@ void ShareSheet::shareGif()
         NativeBridge::stat(
             "share_gif", ValueMap { { "face", std::string(enumName(gesture)) }, { "from", std::string(from) } });
         countShare(self->prefs(), gesture);
-        emit self->finished();
+        // Shared and closing: nothing more starts while it says so.
+        self->m_sharing = true;
+        self->refresh();
+        self->say(savedNote(saved));
+        QTimer::singleShot(self->m_sources.savedNoteMs, self, [self] { emit self->finished(); });
     };
     if (m_sources.copyGif)
         m_sources.copyGif(*m_gif, *path, std::move(done));

@@ -52,6 +52,8 @@ struct ShareSheetSources {
     PrefsStore* prefs = nullptr;
     // The product's web link, shared by "Share Pemmo".
     QString productLink;
+    // How long the sheet says where a shared GIF was saved before it closes, ms.
+    int savedNoteMs = 2500;
 
     // The program's own: clips made and chosen by helpers that `owner` keeps, a save
     // dialog, the host's clipboard, the product link from the settings, and invitations
@@ -61,8 +63,9 @@ struct ShareSheetSources {
 
 // The sheet from which the user shares a GIF clip of the pet, an invitation or the
 // product's link. There is no system share sheet here: a GIF is saved where the user
-// chooses and put on the clipboard (as the file and as a picture); texts go on the
-// clipboard. Only a share that reached the clipboard is counted and closes the sheet.
+// chooses and put on the clipboard (as the file and as a picture), which the sheet says
+// before it closes; texts go on the clipboard. Only a share that reached the clipboard is
+// counted and closes the sheet.
 class ShareSheet : public QWidget {
     Q_OBJECT
 public:

@@ -70,6 +70,7 @@ std::unique_ptr<QWidget> gifMain(Engine& engine)
         return std::optional<QString>(saved);
     };
     sources.productLink = QStringLiteral("https://pemmo.test/");
+    sources.savedNoteMs = 0;
     auto* sheet = new ShareSheet(EyeConfig {}, std::move(sources), window.get());
     (new QVBoxLayout(window.get()))->addWidget(sheet);
     QObject::connect(sheet, &ShareSheet::finished, window.get(), &QWidget::close);

@@ -2,6 +2,7 @@
 
 #include "pet/mind/pet_names.h"
 #include "pet/panels/moments.h"
+#include "pet/services/cloud/cloud_sentences.h"
 #include "pet/style/eye_style.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/scoped_env.h"
@@ -76,6 +77,7 @@ struct SheetRig {
         s.inviteText = [this](std::function<void(std::optional<std::string>)> done) { done(inviteAnswer); };
         s.signedIn = signedIn;
         s.productLink = "https://pemmo.test/";
+        s.savedNoteMs = 0;
         return s;
     }
 
@@ -230,8 +232,13 @@ TEST(ShareSheet, SharingAGifSavesItAndCountsItOnceTheClipboardHasIt)
     sheet->shareGif();
     ASSERT_EQ(rig.copies.size(), 2u);
     rig.answerCopy(true);
-    EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(ShareSheet::shareCounts(&rig.prefs.store()), (std::map<std::string, int> { { "happy", 1 } }));
+    // Done, the sheet says where the GIF went, then closes.
+    EXPECT_EQ(sheet->message(), QStringLiteral("Saved as %1 and copied, to paste where you like.")
+                                    .arg(QString::fromStdString(cloudtext::shownPath(rig.savePath->toStdString()))));
+    EXPECT_FALSE(sheet->shareGifButton()->isEnabled());
+    EXPECT_EQ(finished.count(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return finished.count() == 1; }));
 }
 
 TEST(ShareSheet, ItsLightTextStaysOffTheSaveDialog)
