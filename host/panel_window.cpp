@@ -1,6 +1,7 @@
 #include "host/panel_window.h"
 
 #include "host/panel_host.h"
+#include "pet/app/share_app.h"
 #include "toolkit/engine.h"
 
 #include <QEvent>
@@ -17,15 +18,44 @@ namespace pemmo {
 
 namespace {
 
-// Keeps the panel's whole frame in the free area. The window manager's frame (title
-// bar, borders) is known only once the window is mapped: then the panel is made less
+// How a framed window is sized: its width, its height where the screen allows, and the
+// least height it keeps on a small screen, where a window manager may push it off.
+struct Fit {
+    int width = 0;
+    int tallest = 0;
+    int shortest = 0;
+    // A fixed window cannot be resized by the user.
+    bool fixed = false;
+};
+
+constexpr Fit panelFit { .width = panelWidth, .tallest = panelHeight, .shortest = panelShortest, .fixed = true };
+// The share window only needs what its sheet shows.
+constexpr Fit shareFit { .width = ShareApp::width, .tallest = ShareApp::height, .shortest = 0, .fixed = false };
+
+QSize fittedSize(const QRect& area, const QMargins& frame, const Fit& fit)
+{
+    const int freeHeight = area.height() - frame.top() - frame.bottom();
+    return { fit.width, std::clamp(freeHeight, fit.shortest, fit.tallest) };
+}
+
+void setSize(QWidget& window, QSize size, const Fit& fit)
+{
+    if (fit.fixed)
+        window.setFixedSize(size);
+    else
+        window.resize(size);
+}
+
+// Keeps the window's whole frame in the free area. The window manager's frame (title
+// bar, borders) is known only once the window is mapped: then the window is made less
 // high by the frame's height and moved so its title bar shows.
 class FrameFit final : public QObject {
 public:
-    FrameFit(QWidget& window, QRect area)
+    FrameFit(QWidget& window, QRect area, Fit fit)
         : QObject(&window)
         , m_window(window)
         , m_area(area)
+        , m_fit(fit)
     {
         window.installEventFilter(this);
     }
@@ -51,23 +81,47 @@ private:
             frame.bottom() - client.bottom());
         if (margins.isNull() || m_area.contains(frame))
             return;
-        const QSize size = panelSize(m_area, margins);
+        const QSize size = fittedSize(m_area, margins, m_fit);
         if (size != m_window.size())
-            m_window.setFixedSize(size);
-        // move() places the frame, not the client area, of a top-level window.
-        m_window.move(panelPlacement(size.grownBy(margins), m_area).topLeft());
+            setSize(m_window, size, m_fit);
+        // move() places the frame, not the client area, of a top-level window; a window
+        // its content keeps taller than asked is placed as it is.
+        m_window.move(panelPlacement(m_window.size().grownBy(margins), m_area).topLeft());
     }
 
     QWidget& m_window;
     QRect m_area;
+    Fit m_fit;
 };
+
+// Sizes the window for the primary screen's free area and puts it in its middle.
+void fitToScreen(QWidget& window, const Fit& fit)
+{
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) {
+        setSize(window, QSize(fit.width, fit.tallest), fit);
+        return;
+    }
+    const QRect area = primary->availableGeometry();
+    const QSize size = fittedSize(area, {}, fit);
+    setSize(window, size, fit);
+    window.setGeometry(panelPlacement(size, area));
+    new FrameFit(window, area, fit);
+}
 
 }
 
 void framePanelWindow(QWidget& window, const Engine& engine)
 {
-    if (engine.entryPoint() != EntryPoint::panelMain)
+    switch (engine.entryPoint()) {
+    case EntryPoint::main:
         return;
+    case EntryPoint::gifMain:
+        fitToScreen(window, shareFit);
+        return;
+    case EntryPoint::panelMain:
+        break;
+    }
     const std::vector<std::string>& arguments = engine.arguments();
     const std::optional<PanelScreen> screen
         = arguments.empty() ? std::optional<PanelScreen>(PanelScreen::room) : panelScreenNamed(arguments.front());
@@ -78,21 +132,12 @@ void framePanelWindow(QWidget& window, const Engine& engine)
         auto* close = new QShortcut(keys, &window);
         QObject::connect(close, &QShortcut::activated, &window, &QWidget::close);
     }
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary) {
-        window.setFixedSize(panelWidth, panelHeight);
-        return;
-    }
-    const QRect area = primary->availableGeometry();
-    window.setFixedSize(panelSize(area));
-    window.setGeometry(panelPlacement(window.size(), area));
-    new FrameFit(window, area);
+    fitToScreen(window, panelFit);
 }
 
 QSize panelSize(const QRect& area, const QMargins& frame)
 {
-    const int freeHeight = area.height() - frame.top() - frame.bottom();
-    return { panelWidth, std::clamp(freeHeight, panelShortest, panelHeight) };
+    return fittedSize(area, frame, panelFit);
 }
 
 QRect panelPlacement(QSize size, const QRect& area)

@@ -13,7 +13,8 @@ class Engine;
 // Frames a panel engine's window before it shows: titled "Room" or "Treasure Hunt"
 // after the screen it runs, 420 x 820 points (less high on a smaller screen, so that its
 // window manager's frame fits too) and not resizable, in the middle of the screen; Esc
-// and Ctrl+W close it. Other engines' windows are left as they are.
+// and Ctrl+W close it. The share window is fitted and placed the same way, at 420 x 480
+// points; the desk's window is left as it is.
 void framePanelWindow(QWidget& window, const Engine& engine);
 
 // The panel's size on a screen with this free area, in a window manager's frame of

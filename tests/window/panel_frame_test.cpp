@@ -1,4 +1,5 @@
 #include "host/panel_host.h"
+#include "host/share_host.h"
 
 #include "tests/build_paths.h"
 #include "tests/support/event_loop.h"
@@ -94,6 +95,40 @@ TEST(PanelFrame, OnASmallScreenTheWholeFrameShowsAndEscOrCtrlWCloses)
             << "the key did not close the panel";
         EXPECT_TRUE(display.windowsNamed(QStringLiteral("Room")).isEmpty());
     }
+}
+
+// On a screen as small as a bare virtual X server's (640 x 480), under a window manager:
+// the share window's whole frame shows, its bottom too.
+TEST(PanelFrame, TheShareWindowShowsWholeOnASmallScreen)
+{
+    const OwnDisplay display(QSize(640, 480), OwnDisplay::Manager::openbox);
+    if (!display.isRunning())
+        GTEST_SKIP() << display.why().toStdString();
+    const QTemporaryDir home;
+    const test::ScopedEnv ownHome("PEMMO_HOME", home.path().toUtf8());
+    const test::ScopedEnv onDisplay("DISPLAY", display.name().toUtf8());
+    const QRect screen(0, 0, 640, 480);
+
+    ShareHost share(pemmoProgram, home.filePath(QStringLiteral("clips")));
+    share.open();
+    QString window;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const QStringList found = display.windowsNamed(QStringLiteral("Share a Clip"));
+            window = found.isEmpty() ? QString() : found.front();
+            return !window.isEmpty();
+        },
+        startTimeoutMs));
+    std::optional<QRect> frame;
+    const bool fits = test::waitUntil(
+        [&] {
+            frame = frameOf(display, window);
+            return frame && frame->height() > 400 && screen.contains(*frame);
+        },
+        startTimeoutMs);
+    EXPECT_TRUE(fits) << "the frame stands at " << (frame ? frame->y() : -1) << " and is " << (frame ? frame->height() : -1)
+                      << " high";
+    share.close();
 }
 
 // On a bare X server, where no window manager hands out the focus: the panel takes the
