@@ -43,8 +43,9 @@ TEST(PanelWindow, IsAFixedWindowTitledAfterItsScreen)
         const QSize size = screen ? panelSize(screen->availableGeometry()) : QSize(420, 820);
         EXPECT_EQ(window.minimumSize(), size);
         EXPECT_EQ(window.maximumSize(), size);
-        if (screen)
+        if (screen) {
             EXPECT_EQ(window.geometry(), panelPlacement(size, screen->availableGeometry()));
+        }
     }
 }
 

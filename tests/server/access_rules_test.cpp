@@ -94,8 +94,9 @@ TEST_P(AccessRules, AllowAndRefuseAsTheRulesSay)
         const auto reply = store.send(step.method, StoreClient::root() + "/" + step.path,
             step.body.is_null() ? std::string() : step.body.dump());
         EXPECT_EQ(reply.status, step.status) << step.method << " " << step.path << ": " << reply.body.dump();
-        if (reply.status >= 400)
+        if (reply.status >= 400) {
             EXPECT_EQ(reply.body["error"]["code"], reply.status) << "error shape of " << step.path;
+        }
     }
 
     // Refused writes changed nothing.

@@ -174,8 +174,9 @@ TEST_F(HuntRoutes, DigsFindAllFourWithinTheDailyBudgetByLocalDay)
             EXPECT_EQ(answer["found"], finds);
             EXPECT_EQ(answer["done"], finds == 4);
         }
-        if (finds < 4)
+        if (finds < 4) {
             EXPECT_EQ(dig("bo", dugCells, 0).status, 429) << "day " << day;
+        }
         EXPECT_EQ(dig("bo", 0, 0).status, 409) << "a dug cell is refused before the budget";
         m_nowMs += dayMs;
     }

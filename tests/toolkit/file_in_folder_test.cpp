@@ -52,8 +52,9 @@ TEST(FileInFolder, ReadsOnlyAPlainFileOfTheFolderItself)
     for (const QString& path : refused) {
         const Result<QByteArray> read = readFileInFolder(folder, path, 64);
         EXPECT_FALSE(read) << path.toStdString();
-        if (!read)
+        if (!read) {
             EXPECT_EQ(read.failure().code, "file");
+        }
     }
     // Through a link standing for the folder: the folder is not followed either.
     EXPECT_FALSE(readFileInFolder(root.filePath("gifs-link"), root.filePath("gifs-link") + "/clip.gif", 64));

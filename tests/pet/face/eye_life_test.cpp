@@ -251,8 +251,9 @@ TEST(EyeLife, SteppedWhenAChangeIsDueItBlinksTheSame)
             EXPECT_NEAR(due[i].atS, fine[i].atS, 0.02) << least << " " << i;
         }
         EXPECT_LT(dueSteps, static_cast<int>(lengthS * 12)) << "stepped more often than its changes";
-        if (least > 0)
+        if (least > 0) {
             EXPECT_LT(dueSteps, allSteps) << "told of what its owner sees coming";
+        }
         allSteps = dueSteps;
     }
 

@@ -53,8 +53,9 @@ struct RoomRig {
 
     std::unique_ptr<PetRoomScreen> open(int days, std::optional<RoomNeeds> needs = std::nullopt)
     {
-        if (needs)
+        if (needs) {
             EXPECT_TRUE(needs->save(&prefs.store()));
+        }
         bool ready = false;
         controller.init([&] { ready = true; });
         EXPECT_TRUE(test::waitUntil([&] { return ready; }));

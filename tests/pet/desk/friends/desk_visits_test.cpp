@@ -184,8 +184,9 @@ TEST_F(DeskVisitsTest, TheGreetingSuitsTheFriend)
         run(2200);
         ASSERT_EQ(visits.meet(), Meet::greet);
         const std::int64_t greetedAt = clock.nowMs();
-        if (!c.note || c.note->kind == "gift")
+        if (!c.note || c.note->kind == "gift") {
             EXPECT_EQ(model.engine().current(), c.pet);
+        }
         EXPECT_EQ(visits.visitor()->gestures().current(), c.visitor);
         EXPECT_EQ(visits.nextAtMs() - greetedAt, c.firstBeatMs);
         if (c.note) {

@@ -85,8 +85,9 @@ TEST(DeskWatch, APetLooksDownWhileItsLeashIsNew)
         EyeDrive drive;
         watch.lookHeld(since + c.afterMs, drive, Roam(), since);
         EXPECT_EQ(drive.pose[Channel::gazeY] == 0.55, c.down) << c.afterMs;
-        if (c.weight > 0)
+        if (c.weight > 0) {
             EXPECT_NEAR(drive.gazeWeight(), c.weight, 1e-9) << c.afterMs;
+        }
     }
     // A held look wins over the leash.
     DeskWatch watch;

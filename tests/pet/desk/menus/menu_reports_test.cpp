@@ -38,8 +38,9 @@ TEST(MenuReports, FamilyGlyphsAndStyleLabels)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(menu_reports::familyGlyph(c.id), c.glyph);
-        if (c.label)
+        if (c.label) {
             EXPECT_EQ(menu_reports::styleLabelOf(c.id, "Doodle"), c.label);
+        }
     }
     EXPECT_EQ(menu_reports::styleLabelOf("custom", ""), "Yours");
 }

@@ -276,8 +276,9 @@ TEST(LimbRootsTest, StylesWithMovingEarsHaveBodiesWithoutEars)
 {
     for (int i = 0; i < eyeStyleCount; ++i) {
         const auto style = static_cast<EyeStyle>(i);
-        if (styleSpec(style).ears)
+        if (styleSpec(style).ears) {
             EXPECT_NE(styleSpec(style).bodyShape, BodyShape::cat) << styleId(style);
+        }
     }
 }
 
