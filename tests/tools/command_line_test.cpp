@@ -76,6 +76,8 @@ TEST(CommandLine, EveryProgramAnswersVersionAndHelpAndRefusesUnknownOptions)
         const Outcome help = run(program, { QStringLiteral("--help") });
         EXPECT_EQ(help.exitCode, 0);
         EXPECT_TRUE(help.out.startsWith(usage)) << help.out.toStdString();
+        // Its manual page, made of the help, has no stray indented line under the usage.
+        EXPECT_TRUE(help.out.section(QLatin1Char('\n'), 1, 1).isEmpty()) << "the usage is one line";
         EXPECT_TRUE(help.out.contains(QStringLiteral("--version"))) << help.out.toStdString();
 
         const Outcome unknown = run(program, { QStringLiteral("--no-such-option") });

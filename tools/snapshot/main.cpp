@@ -73,12 +73,9 @@ constexpr qint64 maxSheetPixels = 64 * 1024 * 1024;
 // How long to wait for the style's pictures before painting without them.
 constexpr int pictureWaitMs = 5000;
 
-constexpr const char* usageLines =
-    "usage: pemmo-snapshot --style ID [--size PX] [--time S] [--pose NAME] [--wear PROP] [--backdrop NAME]\n"
-    "                      [--out FILE.png]\n"
-    "       pemmo-snapshot --all DIR [--size PX] [--time S] [--pose NAME] [--wear PROP] [--backdrop NAME]\n"
-    "       pemmo-snapshot --sheet FILE.png [--size PX] [--time S] [--styles ID,ID,...] [--wear PROP]\n"
-    "                      [--backdrop NAME]\n";
+// One line, which a manual page made of the help keeps as it stands; the options below say
+// which go with which.
+constexpr const char* usageLines = "usage: pemmo-snapshot --style ID | --all DIR | --sheet FILE.png [options]\n";
 
 // Desktops to look at a pet on: a dark and a light one, and the sheet's neutral grey.
 struct Backdrop {
@@ -125,6 +122,7 @@ void help()
                 "  --style ID        the look to paint, by its id (listed below)\n"
                 "  --all DIR         every look, one file DIR/ID.png each\n"
                 "  --sheet FILE.png  every look (or those --styles names) in every pose, one a row\n"
+                "  --styles ID,...   the looks --sheet shows (all)\n"
                 "  --size PX         width and height of each picture, %d to %d (240)\n"
                 "  --time S          seconds into the pet's life, for the parts that move (0)\n"
                 "  --pose NAME       rest, blink, shut, left, right, squint, smile or wave (rest)\n"
