@@ -69,13 +69,14 @@ bench: configure
 
 # The programs, their library, pictures, sounds, icons, manual pages and launcher
 # entries under PREFIX; DESTDIR stages them elsewhere, for packagers. What was installed
-# is listed in $(BUILD_DIR)/install_manifest.txt, which `make uninstall` reads.
+# is listed in $(BUILD_DIR)/install_manifest.txt, and the folders the install made beside
+# it, which `make uninstall` reads.
 install: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target programs
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	tools/install $(BUILD_DIR) $(PREFIX)
 
 # Removes what the last `make install` from this build tree installed (the same DESTDIR),
-# and the folders of ours it leaves empty.
+# and the folders it made, and the folders of ours, that it leaves empty.
 uninstall:
 	@test -f $(BUILD_DIR)/install_manifest.txt || { echo "make uninstall: $(BUILD_DIR) installed nothing" >&2; exit 1; }
 	tools/uninstall $(BUILD_DIR)/install_manifest.txt

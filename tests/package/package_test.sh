@@ -104,17 +104,22 @@ done
 "$build/tools/pemmo-snapshot" --style marmalade4 --size 96 --out "$work/built.png" 2>/dev/null
 cmp -s "$work/installed.png" "$work/built.png" || { cat "$work/snapshot.log"; fail "the installed pet is drawn differently"; }
 
-# `make install` of the pet's part into a staging root, then `make uninstall` from its
-# manifest (the component's, so the user's own install manifest stays): nothing of ours
-# is left, and the shared folders are.
-DESTDIR=$work/stage cmake --install "$build" --component pet --prefix /usr/local >/dev/null
+# `make install` of the pet's part into a staging root that has a bin folder already,
+# then `make uninstall` from its manifest (the component's, so the user's own install
+# manifest stays): nothing of ours is left, nor any shared folder the install made, and
+# the shared folder that was there before is.
+mkdir -p "$work/stage/usr/local/bin"
+DESTDIR=$work/stage "$source/tools/install" "$build" /usr/local --component pet >/dev/null
 [ -x "$work/stage/usr/local/bin/pemmo" ] || fail "make install installed no pemmo"
 DESTDIR=$work/stage "$source/tools/uninstall" "$build/install_manifest_pet.txt" >/dev/null
 left=$(find "$work/stage" -type f -o -type l)
 [ -z "$left" ] || fail "make uninstall left $left"
 [ ! -e "$work/stage/usr/local/share/pemmo" ] && [ -z "$(find "$work/stage/usr/local/lib" -name pemmo 2>/dev/null)" ] \
     || fail "make uninstall left the folders of ours"
-[ -d "$work/stage/usr/local/bin" ] || fail "make uninstall removed the shared bin folder"
+[ -d "$work/stage/usr/local/bin" ] || fail "make uninstall removed the shared bin folder that was there before"
+made=$(find "$work/stage/usr/local" -mindepth 1 ! -path "$work/stage/usr/local/bin")
+[ -z "$made" ] || fail "make uninstall left the empty folders the install made: $made"
+[ ! -e "$build/install_manifest_pet_folders.txt" ] || fail "make uninstall left its note of the folders made"
 
 # The pet itself starts from the package and stops cleanly.
 if [ -z "${DISPLAY:-}" ]; then
