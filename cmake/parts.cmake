@@ -30,7 +30,19 @@ if(PEMMO_TESTS AND NOT PEMMO_SERVER)
     message(FATAL_ERROR "The tests start pemmo-server: configure with -DPEMMO_SERVER=ON too")
 endif()
 
+# What the tree can build, not what a command builds: `make run` builds only the pet's
+# programs, `make server` and `make test` the rest.
 if(NOT PEMMO_FUZZ)
-    message(STATUS "Pemmo builds the pet, the widget, the browser helper and the snapshot renderer"
-        "; the server: ${PEMMO_SERVER}; the tests: ${PEMMO_TESTS}")
+    set(also "")
+    if(PEMMO_SERVER)
+        string(APPEND also "; pemmo-server with `make server`")
+    else()
+        string(APPEND also "; no pemmo-server (tools/install-deps server)")
+    endif()
+    if(PEMMO_TESTS)
+        string(APPEND also "; the tests with `make test`")
+    else()
+        string(APPEND also "; no tests (tools/install-deps test)")
+    endif()
+    message(STATUS "Pemmo: this tree builds the pet, the widget, the browser helper and the snapshot renderer${also}")
 endif()
