@@ -49,6 +49,17 @@ struct SignIn {
     }
 };
 
+// The waiting window on show; null when none shows.
+QDialog* shownPrompt()
+{
+    QDialog* prompt = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+            prompt = dialog;
+    }
+    return prompt;
+}
+
 TEST(WebAuth, TheBrowsersVisitToTheRedirectEndsTheSignIn)
 {
     test::FakeOpener opener;
@@ -101,11 +112,7 @@ TEST(WebAuth, CancelledClosedOrForgottenSignInsAnswerNothing)
         WebAuth auth(opener, WebAuth::Prompt::window);
         SignIn run;
         auth.start(signInUrl, QStringLiteral("http"), run.done());
-        QDialog* prompt = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
-                prompt = dialog;
-        }
+        QDialog* prompt = shownPrompt();
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(prompt->minimumSize(), prompt->maximumSize()) << "a window manager would offer to resize it";
         prompt->reject();
@@ -123,11 +130,7 @@ TEST(WebAuth, TheWaitingWindowStandsAsideAndOffersTheAddress)
     WebAuth auth(opener, WebAuth::Prompt::window);
     SignIn run;
     auth.start(signInUrl, QStringLiteral("http"), run.done());
-    QDialog* prompt = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
-            prompt = dialog;
-    }
+    QDialog* prompt = shownPrompt();
     ASSERT_NE(prompt, nullptr);
     EXPECT_FALSE(prompt->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(prompt->testAttribute(Qt::WA_ShowWithoutActivating));

@@ -40,19 +40,50 @@ std::optional<QRect> frameOf(const OwnDisplay& display, const QString& window)
         sides.captured(4).toInt());
 }
 
+// The window of that name once it shows on the display; none when it never showed.
+QString shownWindow(const OwnDisplay& display, const QString& name)
+{
+    QString window;
+    test::waitUntil(
+        [&] {
+            const QStringList found = display.windowsNamed(name);
+            window = found.isEmpty() ? QString() : found.front();
+            return !window.isEmpty();
+        },
+        startTimeoutMs);
+    return window;
+}
+
+// A window's frame as last seen, and whether it came to stand whole on the screen.
+struct FrameSeen {
+    std::optional<QRect> frame;
+    bool fits = false;
+
+    [[nodiscard]] std::string said() const
+    {
+        return "the frame stands at " + std::to_string(frame ? frame->y() : -1) + " and is "
+            + std::to_string(frame ? frame->height() : -1) + " high";
+    }
+};
+
+// Waits for the window's whole frame to stand on the screen, at least `leastHeight` high.
+FrameSeen waitForFit(const OwnDisplay& display, const QString& window, const QRect& screen, int leastHeight)
+{
+    FrameSeen seen;
+    seen.fits = test::waitUntil(
+        [&] {
+            seen.frame = frameOf(display, window);
+            return seen.frame && seen.frame->height() > leastHeight && screen.contains(*seen.frame);
+        },
+        startTimeoutMs);
+    return seen;
+}
+
 // Opens the room panel; its window on the display, none when it never showed.
 QString openRoom(const OwnDisplay& display, PanelHost& panels)
 {
     panels.open(PanelScreen::room, 3);
-    QString room;
-    test::waitUntil(
-        [&] {
-            const QStringList found = display.windowsNamed(QStringLiteral("Room"));
-            room = found.isEmpty() ? QString() : found.front();
-            return !room.isEmpty();
-        },
-        startTimeoutMs);
-    return room;
+    return shownWindow(display, QStringLiteral("Room"));
 }
 
 // Whether what xdotool does with these arguments (keys, at the end) closes the panel.
@@ -81,15 +112,8 @@ TEST(PanelFrame, OnASmallScreenTheWholeFrameShowsAndEscOrCtrlWCloses)
         PanelHost panels([](const PanelMessage&) { }, pemmoProgram);
         const QString room = openRoom(display, panels);
         ASSERT_FALSE(room.isEmpty());
-        std::optional<QRect> frame;
-        const bool fits = test::waitUntil(
-            [&] {
-                frame = frameOf(display, room);
-                return frame && frame->height() > 700 && screen.contains(*frame);
-            },
-            startTimeoutMs);
-        EXPECT_TRUE(fits) << "the frame stands at " << (frame ? frame->y() : -1) << " and is "
-                          << (frame ? frame->height() : -1) << " high";
+        const FrameSeen seen = waitForFit(display, room, screen, 700);
+        EXPECT_TRUE(seen.fits) << seen.said();
 
         EXPECT_TRUE(closesOn(display, panels, { "windowactivate", "--sync", room, "key", "--clearmodifiers", keys }))
             << "the key did not close the panel";
@@ -111,23 +135,10 @@ TEST(PanelFrame, TheShareWindowShowsWholeOnASmallScreen)
 
     ShareHost share(pemmoProgram, home.filePath(QStringLiteral("clips")));
     share.open();
-    QString window;
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            const QStringList found = display.windowsNamed(QStringLiteral("Share a Clip"));
-            window = found.isEmpty() ? QString() : found.front();
-            return !window.isEmpty();
-        },
-        startTimeoutMs));
-    std::optional<QRect> frame;
-    const bool fits = test::waitUntil(
-        [&] {
-            frame = frameOf(display, window);
-            return frame && frame->height() > 400 && screen.contains(*frame);
-        },
-        startTimeoutMs);
-    EXPECT_TRUE(fits) << "the frame stands at " << (frame ? frame->y() : -1) << " and is " << (frame ? frame->height() : -1)
-                      << " high";
+    const QString window = shownWindow(display, QStringLiteral("Share a Clip"));
+    ASSERT_FALSE(window.isEmpty());
+    const FrameSeen seen = waitForFit(display, window, screen, 400);
+    EXPECT_TRUE(seen.fits) << seen.said();
     share.close();
 }
 
