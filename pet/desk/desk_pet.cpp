@@ -1089,7 +1089,8 @@ DeskSceneFrame DeskPet::sceneFrame() const
     double headTop = m_stage.headTop();
     if (const std::optional<double> worn
         = pet_stage::wornReach(m_model->config, m_stage.size(), m_model->drive().pose.wardrobe()))
-        headTop = std::min(headTop, m_stage.headTop() + m_stage.insets()[1] - *worn);
+        headTop = SayingPainter::headTopWearing(
+            headTop, m_stage.headTop() + m_stage.insets()[1] - *worn, m_stage.size());
     frame.anchor = BubbleAnchor { .headX = m_stage.headX(),
         .headTop = headTop,
         .feet = m_stage.feet(),

@@ -32,6 +32,8 @@ constexpr double tailLength = 0.45;
 constexpr double tailHalfBase = 0.27;
 constexpr double tailInset = 0.525;
 constexpr double feetGap = 0.2;
+// Between the tail's tip and what the pet wears on its head.
+constexpr double wornGap = 0.3;
 constexpr double sayStrokeWidth = 1.6;
 constexpr Argb ink = 0xFF2E2A33;
 constexpr Argb paper = 0xFFFFFBF5;
@@ -101,6 +103,12 @@ CloudPlacement placementOf(const DreamBubble& bubble, const BubbleAnchor& anchor
 double SayingPainter::glyphSize(double petSize)
 {
     return std::max(glyphShare * petSize, minGlyph);
+}
+
+double SayingPainter::headTopWearing(double headTop, double wornTop, double petSize)
+{
+    // The tail's tip lies `tailLength - headGap` below the head's top.
+    return std::min(headTop, wornTop - (tailLength - headGap + wornGap) * glyphSize(petSize));
 }
 
 std::optional<SayingPlace> SayingPainter::place(const Saying* saying, const BubbleAnchor& anchor)

@@ -49,6 +49,10 @@ class SayingPainter {
 public:
     // Glyph size for a pet: a fifth of the pet, at least 16 points.
     [[nodiscard]] static double glyphSize(double petSize);
+    // The head's top a bubble is placed from while the pet wears something on its head that
+    // reaches up to `wornTop`: the tail, which reaches a little way into a bare head, stops
+    // short of what is worn.
+    [[nodiscard]] static double headTopWearing(double headTop, double wornTop, double petSize);
     // None without a line or while it is (nearly) invisible.
     [[nodiscard]] static std::optional<SayingPlace> place(const Saying* saying, const BubbleAnchor& anchor);
     // The area the bubble may draw on, tail and stroke included; empty when nothing shows.

@@ -6,6 +6,8 @@
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style_specs.h"
 #include "tests/pet/rig/style_pictures.h"
+#include "toolkit/canvas.h"
+#include "toolkit/text_images.h"
 
 #include <gtest/gtest.h>
 
@@ -90,9 +92,38 @@ TEST(DeskReach, CoversTheDrawing)
     }
 }
 
+// The speech bubble alone, box and tail, on a transparent square of `pixels`.
+QImage sayingOn(int pixels, const Saying& line, const BubbleAnchor& anchor, TextImages& glyphs)
+{
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    {
+        Canvas canvas(painter);
+        SayingPainter().paint(canvas, glyphs, &line, anchor);
+    }
+    painter.end();
+    return image;
+}
+
+// Whether `image` shows anything within a pixel of (x, y).
+bool drawnNear(const QImage& image, int x, int y)
+{
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint at(x + dx, y + dy);
+            if (image.rect().contains(at) && qAlpha(image.pixel(at)) >= 8)
+                return true;
+        }
+    }
+    return false;
+}
+
 // What a pet wears on its head reaches no higher than `wornReach` says, and a speech bubble
-// over the head, which the desk stands on that, keeps clear of it: on every style. Painting
-// each style with each head prop takes a few seconds.
+// over the head, which the desk stands on that, keeps clear of it, its tail as well as its
+// box: on every style that wears them. Painting each style with each head prop takes a few
+// seconds.
 TEST_F(StylePicturesTest, TheBubbleStandsClearOfWhatThePetWears)
 {
     constexpr double size = 80;
@@ -102,6 +133,7 @@ TEST_F(StylePicturesTest, TheBubbleStandsClearOfWhatThePetWears)
     constexpr look::Framing framing { .side = pixels, .scale = 0.22 * size / pixels };
     Saying line { "🐟 🍓 🧶" };
     line.age = 1.0;
+    TextImages glyphs;
     for (const EyeStyle style : look::offered()) {
         if (!styleSpec(style).crownProps)
             continue;
@@ -114,13 +146,14 @@ TEST_F(StylePicturesTest, TheBubbleStandsClearOfWhatThePetWears)
             const std::optional<double> worn = pet_stage::wornReach(config, size, drive.pose.wardrobe());
             ASSERT_TRUE(worn) << styleId(style) << " " << enumName(prop);
             const BubbleAnchor anchor { .headX = middle,
-                .headTop = std::min(middle - reach[1], middle - *worn),
+                .headTop = SayingPainter::headTopWearing(middle - reach[1], middle - *worn, size),
                 .feet = middle + reach[3],
                 .size = size,
                 .viewWidth = pixels };
             const std::optional<SayingPlace> placed = SayingPainter::place(&line, anchor);
             ASSERT_TRUE(placed && placed->above) << styleId(style) << " " << enumName(prop) << " " << anchor.headTop;
             const QImage props = look::paint(style, drive, look::only({ PartKind::props }), framing);
+            const QImage bubble = sayingOn(pixels, line, anchor, glyphs);
             int highest = pixels;
             int underBubble = 0;
             for (int y = 0; y < pixels; ++y) {
@@ -129,7 +162,7 @@ TEST_F(StylePicturesTest, TheBubbleStandsClearOfWhatThePetWears)
                     if (qAlpha(row[x]) < 8)
                         continue;
                     highest = std::min(highest, y);
-                    underBubble += placed->box.contains(QPointF(x + 0.5, y + 0.5)) ? 1 : 0;
+                    underBubble += drawnNear(bubble, x, y) ? 1 : 0;
                 }
             }
             EXPECT_GE(highest, middle - *worn - 1) << styleId(style) << " " << enumName(prop);
