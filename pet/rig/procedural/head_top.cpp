@@ -3,6 +3,7 @@
 #include "pet/rig/body_outlines.h"
 #include "pet/rig/eye_fit.h"
 #include "pet/rig/face_frame.h"
+#include "pet/rig/procedural/worn_props.h"
 #include "pet/style/eye_style_specs.h"
 
 #include <algorithm>
@@ -16,10 +17,8 @@ namespace {
 constexpr double seatShare = 0.75;
 // Halvings of a search along the outline: well under a pixel on any pet.
 constexpr int halvings = 24;
-// A head's middle rising this far above the crown's seat, face units, is a point; the
-// crown's base then rests this far below its tip.
+// A head's middle rising this far above the crown's seat, face units, is a point.
 constexpr double pointRise = 0.5;
-constexpr double pointSeat = 0.15;
 
 // A plain body's still outline, pixels.
 struct Outline {
@@ -96,9 +95,10 @@ HeadTop of(const FaceFrame& frame, const EyeStyleSpec& spec, const EyeConfig& co
         const double corner = seatShare * crownHalfWidth * u;
         const double seat = std::max(topAt(outline, head.x() - corner), topAt(outline, head.x() + corner));
         // A head drawn up to a point wears its crown perched on the point, which would
-        // otherwise rise inside it, hidden.
+        // otherwise rise inside it, hidden: the ink of the crown's base ends at the tip, so
+        // the point shows whole.
         const double point = topAt(outline, head.x());
-        top.crown.setY(seat - point > pointRise * u ? point + pointSeat * u : seat);
+        top.crown.setY(seat - point > pointRise * u ? point - props::inkWidth * u : seat);
         const double sides = (sideAt(outline, eyeY, -1) + sideAt(outline, eyeY, 1)) / 2;
         top.sides = std::max(top.sides, sides);
     }

@@ -92,5 +92,23 @@ TEST_F(StylePicturesTest, ACrownRestsOnTheHeadsTop)
     }
 }
 
+// An ink drop wears its crown perched on its point: just under the crown's base shows only
+// the round end of the drop's line, not a neck a third as wide as the base.
+TEST_F(StylePicturesTest, ACrownLeavesAPointShowing)
+{
+    constexpr EyeStyle style = EyeStyle::inkdot;
+    const look::Framing framing = look::sheetFraming(style, 240);
+    const QImage body = look::paint(style, "rest", look::body(), framing);
+    const QImage crown = look::paint(style, "rest", look::only({ PartKind::props }), framing, FaceProp::crown);
+    const std::optional<QRect> bounds = inkedBounds(crown, 129);
+    ASSERT_TRUE(bounds);
+    const int under = bounds->bottom() + 1;
+    int across = 0;
+    for (int x = 0; x < body.width(); ++x)
+        across += look::inked(body.pixel(x, under)) ? 1 : 0;
+    EXPECT_GT(across, 0) << "the crown floats";
+    EXPECT_LE(across, bounds->width() / 4) << "the crown's base cuts the drop " << across << " px wide";
+}
+
 }
 }
