@@ -1,8 +1,6 @@
+#include "toolkit/http_exchange.h"
 #include "toolkit/http_request.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
 #include <memory>
@@ -11,11 +9,12 @@ namespace pemmo {
 
 namespace {
 
-// What one exchange keeps between its signals.
+// What one request keeps between its calls.
 struct Exchange {
     HttpDone done;
     QPointer<QObject> owner;
-    QPointer<QNetworkReply> reply;
+    QPointer<HttpExchange> wire;
+    HttpReply reply;
     bool isOver = false;
     bool isHeadIn = false;
     bool isConnected = false; // the request is going out, or is out
@@ -26,12 +25,9 @@ void finish(const std::shared_ptr<Exchange>& exchange, Result<HttpReply> outcome
     if (exchange->isOver)
         return;
     exchange->isOver = true;
-    if (exchange->reply) {
-        QObject::disconnect(exchange->reply, nullptr, nullptr, nullptr);
-        exchange->reply->abort();
-    }
-    // The owner holds the manager, the reply and the timers; it cannot go inside
-    // one of their own signals.
+    // The exchange may be saying something now; it takes being dropped inside its calls.
+    delete exchange->wire;
+    // The owner holds the timers, one of which may be running this.
     if (exchange->owner)
         exchange->owner->deleteLater();
     const HttpDone done = std::move(exchange->done);
@@ -39,42 +35,17 @@ void finish(const std::shared_ptr<Exchange>& exchange, Result<HttpReply> outcome
         done(std::move(outcome));
 }
 
-QNetworkRequest::RedirectPolicy redirectPolicyOf(Redirects redirects)
-{
-    switch (redirects) {
-    case Redirects::follow:
-        return QNetworkRequest::NoLessSafeRedirectPolicy;
-    case Redirects::sameHost:
-        return QNetworkRequest::SameOriginRedirectPolicy;
-    case Redirects::answer:
-        return QNetworkRequest::ManualRedirectPolicy;
-    }
-    return QNetworkRequest::ManualRedirectPolicy;
-}
-
-// What a stream holds unread at most: the network takes no more from the sender until
-// the caller has read it, so a sender faster than the caller is held back rather than
-// kept in the memory.
-constexpr qint64 streamBufferBytes = 16 * 1024;
-
-// The request on its way. The custom form neither reports when the request has gone out
-// nor heeds a bounded read buffer, so the common verbs take their own calls.
-QNetworkReply* send(QNetworkAccessManager& manager, const QNetworkRequest& outgoing, const HttpRequest& request)
-{
-    if (request.method == "GET")
-        return manager.get(outgoing);
-    if (request.method == "POST")
-        return manager.post(outgoing, request.body);
-    if (request.method == "PUT")
-        return manager.put(outgoing, request.body);
-    return manager.sendCustomRequest(outgoing, request.method, request.body);
-}
-
 void startTimer(QObject* owner, int ms, std::function<void()> onTimeout)
 {
     if (ms <= 0)
         return;
     QTimer::singleShot(ms, owner, std::move(onTimeout));
+}
+
+bool isWebAddress(const QUrl& url)
+{
+    return url.isValid() && !url.isRelative()
+        && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
 }
@@ -88,8 +59,7 @@ void sendOverNetwork(HttpRequest request, QObject* context, HttpDone done)
     exchange->done = std::move(done);
     exchange->owner = owner;
 
-    if (!request.url.isValid() || request.url.isRelative()
-        || (request.url.scheme() != QLatin1String("http") && request.url.scheme() != QLatin1String("https"))) {
+    if (!isWebAddress(request.url)) {
         // Reported later like every other outcome, never inside the caller.
         QTimer::singleShot(0, owner, [exchange] {
             finish(exchange, Result<HttpReply>::failed("badUrl", "not an http(s) address"));
@@ -97,57 +67,31 @@ void sendOverNetwork(HttpRequest request, QObject* context, HttpDone done)
         return;
     }
 
-    auto* manager = new QNetworkAccessManager(owner);
-    QNetworkRequest outgoing(request.url);
-    for (const auto& [name, value] : request.headers)
-        outgoing.setRawHeader(name, value);
-    outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, redirectPolicyOf(request.redirects));
-    QNetworkReply* reply = send(*manager, outgoing, request);
-    exchange->reply = reply;
-    // Qt's network thread reads a fast endless body for as long as bytes keep coming and
-    // only then hands them over, so the check below would never run: a bounded buffer
-    // makes it stop reading at the limit.
-    if (request.limits.maxBodyBytes > 0)
-        reply->setReadBufferSize(request.limits.maxBodyBytes + 1);
     const HttpLimits limits = request.limits;
-
-    QObject::connect(reply, &QNetworkReply::requestSent, owner, [exchange] { exchange->isConnected = true; });
-    // A large body still going out is connected, however long it takes.
-    QObject::connect(reply, &QNetworkReply::uploadProgress, owner, [exchange](qint64 bytesSent, qint64) {
-        if (bytesSent > 0)
-            exchange->isConnected = true;
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, owner, [exchange, owner, limits] {
-        if (exchange->isHeadIn)
-            return;
+    HttpExchangeCalls calls;
+    calls.sent = [exchange] { exchange->isConnected = true; };
+    calls.head = [exchange, owner, limits](int status, const QByteArray& contentType) {
         exchange->isHeadIn = true;
+        exchange->reply.status = status;
+        exchange->reply.contentType = contentType;
         startTimer(owner, limits.bodyMs, [exchange] {
             finish(exchange, Result<HttpReply>::failed("timeout", "the reply's body took too long"));
         });
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, owner, [exchange, reply, limits] {
-        if (limits.maxBodyBytes > 0 && reply->bytesAvailable() > limits.maxBodyBytes)
-            finish(exchange, Result<HttpReply>::failed("tooLarge", "the reply's body is too large"));
-    });
-    QObject::connect(reply, &QNetworkReply::finished, owner, [exchange, reply, limits] {
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid()) {
-            const bool unreachable = reply->error() == QNetworkReply::ConnectionRefusedError
-                || reply->error() == QNetworkReply::HostNotFoundError;
-            finish(exchange,
-                Result<HttpReply>::failed(unreachable ? "unreachable" : "network", reply->errorString().toStdString()));
-            return;
-        }
-        HttpReply out;
-        out.status = status.toInt();
-        out.contentType = reply->rawHeader("Content-Type");
-        out.body = reply->readAll();
-        if (limits.maxBodyBytes > 0 && out.body.size() > limits.maxBodyBytes) {
+    };
+    calls.body = [exchange, limits](const QByteArray& piece) {
+        if (limits.maxBodyBytes > 0 && exchange->reply.body.size() + piece.size() > limits.maxBodyBytes) {
             finish(exchange, Result<HttpReply>::failed("tooLarge", "the reply's body is too large"));
             return;
         }
-        finish(exchange, std::move(out));
-    });
+        exchange->reply.body += piece;
+    };
+    calls.ended = [exchange](const std::optional<Failure>& failure) {
+        if (failure)
+            finish(exchange, *failure);
+        else
+            finish(exchange, std::move(exchange->reply));
+    };
+    exchange->wire = new HttpExchange(std::move(request), std::move(calls), owner);
 
     startTimer(owner, limits.connectMs, [exchange] {
         if (!exchange->isConnected && !exchange->isHeadIn)
@@ -159,52 +103,33 @@ void sendOverNetwork(HttpRequest request, QObject* context, HttpDone done)
     });
 }
 
-// A reply read as it comes, on a manager of its own; both go later, so that the stream
-// may be dropped inside one of its own calls.
+// A reply read as it comes. Dropping it inside one of its own calls is allowed.
 class NetworkStream final : public HttpStream {
 public:
     NetworkStream(const HttpRequest& request, HttpStreamCalls calls)
-        : m_owner(new QObject)
     {
-        auto* manager = new QNetworkAccessManager(m_owner);
-        QNetworkRequest outgoing(request.url);
-        for (const auto& [name, value] : request.headers)
-            outgoing.setRawHeader(name, value);
-        // The stream stays open for as long as the server keeps it.
-        outgoing.setTransferTimeout(0);
-        QNetworkReply* reply = send(*manager, outgoing, request);
-        reply->setReadBufferSize(streamBufferBytes);
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, m_owner, [reply, head = std::move(calls.head)] {
+        HttpExchangeCalls wireCalls;
+        wireCalls.head = [head = std::move(calls.head)](int status, const QByteArray&) {
             if (head)
-                head(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
-        });
-        QObject::connect(reply, &QNetworkReply::readyRead, m_owner, [reply, body = std::move(calls.body)] {
-            const QByteArray bytes = reply->readAll();
-            if (body)
-                body(bytes);
-        });
-        QObject::connect(reply, &QNetworkReply::finished, m_owner, [ended = std::move(calls.ended)] {
+                head(status);
+        };
+        wireCalls.body = std::move(calls.body);
+        wireCalls.ended = [ended = std::move(calls.ended)](const std::optional<Failure>&) {
             if (ended)
                 ended();
-        });
-    }
-
-    ~NetworkStream() override
-    {
-        // The reply's calls end here, before its abort could make one; the reply and its
-        // manager go once their signal is over.
-        for (QNetworkReply* reply : m_owner->findChildren<QNetworkReply*>()) {
-            reply->disconnect(m_owner);
-            reply->abort();
-        }
-        m_owner->deleteLater();
+        };
+        if (isWebAddress(request.url))
+            m_wire = std::make_unique<HttpExchange>(request, std::move(wireCalls));
+        else
+            QTimer::singleShot(0, &m_context, [ended = std::move(wireCalls.ended)] { ended(std::nullopt); });
     }
 
     NetworkStream(const NetworkStream&) = delete;
     NetworkStream& operator=(const NetworkStream&) = delete;
 
 private:
-    QObject* m_owner;
+    QObject m_context;
+    std::unique_ptr<HttpExchange> m_wire;
 };
 
 }

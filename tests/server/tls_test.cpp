@@ -1,4 +1,5 @@
 #include "tests/support/pemmo_server.h"
+#include "tests/support/test_certificate.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -22,20 +23,6 @@ namespace {
 namespace asio = boost::asio;
 namespace http = boost::beast::http;
 using tcp = asio::ip::tcp;
-
-enum class KeyKind { ec, rsa };
-
-// A self-signed certificate for 127.0.0.1 and its key, made by the openssl program;
-// false when it cannot run.
-bool makeCertificate(const QString& cert, const QString& key, KeyKind kind = KeyKind::ec)
-{
-    const QStringList newKey = kind == KeyKind::ec ? QStringList { "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256" }
-                                                   : QStringList { "-newkey", "rsa:2048" };
-    QProcess openssl;
-    openssl.start("openssl", QStringList { "req", "-x509" } + newKey + QStringList { "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                                 "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert });
-    return openssl.waitForFinished(30'000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
-}
 
 // One HTTPS connection to 127.0.0.1 that trusts only the certificate in `trusted` and
 // checks the server's name against it, as a careful client does; with a TLS 1.2 suite

@@ -2,9 +2,14 @@
 
 #include "tests/support/event_loop.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/pemmo_server.h"
+#include "tests/support/test_certificate.h"
 
 #include <QObject>
+#include <QSslConfiguration>
+#include <QSslCertificate>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -147,7 +152,7 @@ TEST(HttpRequest, FailuresBecomeValues)
     server.enqueue(endless);
     outcome = exchange(getOf(server, small));
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->failure().code, "tooLarge");
+    EXPECT_EQ(outcome->failure().code, "tooLarge") << outcome->failure().message;
 
     // A redirect is given as the reply when asked so, never followed.
     ScriptedReply moved;
@@ -175,18 +180,113 @@ TEST(HttpRequest, AStreamComesInSmallPiecesAndEndsSilentlyWhenDropped)
     qsizetype largest = 0;
     bool isEnded = false;
     HttpStreamCalls calls;
+    bool isWhole = true;
     calls.body = [&](const QByteArray& bytes) {
         taken += bytes.size();
         largest = std::max(largest, bytes.size());
+        isWhole = isWhole && bytes.count('x') == bytes.size();
     };
     calls.ended = [&] { isEnded = true; };
     std::unique_ptr<HttpStream> stream = openHttpStream(getOf(server), std::move(calls));
     ASSERT_TRUE(stream);
     ASSERT_TRUE(test::waitUntil([&] { return taken > 1024 * 1024; }, 10'000));
     EXPECT_LE(largest, 64 * 1024);
+    EXPECT_TRUE(isWhole) << "the body arrives as sent, without its chunks' framing";
     stream.reset();
     test::spinEvents(100);
     EXPECT_FALSE(isEnded);
+}
+
+// A server whose reply's head never ends: header lines as fast as they are taken.
+class EndlessHead {
+public:
+    EndlessHead()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            QTcpSocket* peer = m_server.nextPendingConnection();
+            const auto feed = [peer] {
+                static const QByteArray lines = QByteArray("X-Pad: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\r\n").repeated(1000);
+                if (peer->bytesToWrite() < lines.size())
+                    peer->write(lines);
+            };
+            peer->write("HTTP/1.1 200 OK\r\n");
+            feed();
+            QObject::connect(peer, &QTcpSocket::bytesWritten, peer, feed);
+        });
+    }
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort())); }
+
+private:
+    QTcpServer m_server;
+};
+
+// A head longer than any service's fails the exchange as soon as it passes the bound,
+// with no time limit needed to end it and nothing of it kept.
+TEST(HttpRequest, AHeadWithoutEndIsRefusedAtItsBound)
+{
+    const EndlessHead server;
+    HttpRequest request;
+    request.url = server.url();
+    request.limits = { 0, 0, 0 };
+    const auto outcome = exchange(request);
+    ASSERT_TRUE(outcome);
+    ASSERT_FALSE(outcome->isOk());
+    EXPECT_EQ(outcome->failure().code, "tooLarge");
+}
+
+// A redirect to another origin is followed without the request's credentials.
+TEST(HttpRequest, ARedirectTakesCredentialsOnlyToItsOwnOrigin)
+{
+    for (const std::string host : { "127.0.0.1", "localhost" }) {
+        SCOPED_TRACE(host);
+        LoopbackServer server;
+        const int port = server.port();
+        server.setScript([host, port](const test::ReceivedRequest& request) {
+            if (request.path == "/next")
+                return ScriptedReply::json("{}");
+            ScriptedReply moved;
+            moved.status = 302;
+            moved.headers = { { "Location", "http://" + host + ":" + std::to_string(port) + "/next" } };
+            return moved;
+        });
+        HttpRequest request = getOf(server);
+        request.headers = { { "Authorization", "Bearer abc" } };
+        const auto outcome = exchange(request);
+        ASSERT_TRUE(outcome && outcome->isOk());
+        const auto received = server.requests();
+        ASSERT_EQ(received.size(), 2u);
+        EXPECT_EQ(received[1].header("authorization"), host == "127.0.0.1" ? "Bearer abc" : "");
+    }
+}
+
+// Over TLS the server's certificate is checked against what the system trusts.
+TEST(HttpRequest, ASecureServerIsReachedOnlyWithATrustedCertificate)
+{
+    QTemporaryDir dir;
+    const QString cert = dir.filePath("server.crt");
+    const QString key = dir.filePath("server.key");
+    if (!test::makeCertificate(cert, key))
+        GTEST_SKIP() << "the openssl program cannot make a certificate here: run tools/install-deps test";
+    test::PemmoServer server({}, {}, { "--tls-cert", cert, "--tls-key", key });
+    ASSERT_TRUE(server.isRunning()) << server.errors();
+    HttpRequest request;
+    request.url = server.baseUrl().resolved(QUrl("/v1/none"));
+
+    auto outcome = exchange(request);
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(outcome->isOk()) << "a certificate nobody vouches for";
+
+    const QSslConfiguration kept = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = kept;
+    trusting.addCaCertificates(QSslCertificate::fromPath(cert));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    outcome = exchange(request);
+    QSslConfiguration::setDefaultConfiguration(kept);
+    ASSERT_TRUE(outcome);
+    ASSERT_TRUE(outcome->isOk()) << outcome->failure().message;
+    EXPECT_EQ((*outcome)->status, 404);
 }
 
 // A listening socket that never accepts nor reads, with a queue of one connection. Once

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "toolkit/http_request.h"
+
+#include <QByteArray>
+#include <QNetworkProxy>
+#include <QObject>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTcpSocket;
+
+namespace pemmo {
+
+// What an exchange says as it goes; any of them may drop the exchange.
+struct HttpExchangeCalls {
+    // The request has started going out.
+    std::function<void()> sent;
+    // The final reply's head is in (after the redirects followed).
+    std::function<void(int status, const QByteArray& contentType)> head;
+    // A piece of the body, at most some kilobytes.
+    std::function<void(const QByteArray& piece)> body;
+    // The reply ended: whole, or with the failure that cut it short.
+    std::function<void(std::optional<Failure> failure)> ended;
+};
+
+// One HTTP/1.1 exchange, each request on a connection of its own, read on the thread that
+// made it. Every part of a reply from outside is bounded before it is kept: the head (a
+// longer one fails the exchange as "tooLarge"), a chunk's size line and the trailer, and
+// what waits unread (the connection stops taking bytes until the body is read). Redirects
+// are followed as the request asks, without its credentials to another origin. Proxies
+// are the ones the system names for the address. Nothing is said from within the
+// constructor, and nothing once the exchange is dropped.
+class HttpExchange : public QObject {
+public:
+    // A head longer than this is no service's: real ones send a few hundred bytes.
+    static constexpr qsizetype maxHeadBytes = 64 * 1024;
+    // Redirects followed at most, as browsers do.
+    static constexpr int maxRedirects = 20;
+
+    HttpExchange(HttpRequest request, HttpExchangeCalls calls, QObject* parent = nullptr);
+    ~HttpExchange() override;
+
+private:
+    void open(const QUrl& url);
+    void sendRequest();
+    void take();
+    // Consumes the head in m_in when it is whole; false when more is needed or it failed.
+    bool takeHead();
+    void takeBody();
+    void closed();
+    void fail(std::string code, std::string message);
+    void end();
+    // Calls a call and says whether this exchange still lives after it.
+    template<typename Call, typename... Args>
+    bool say(const Call& call, Args&&... args);
+
+    enum class Phase : std::uint8_t { connecting, head, body, over };
+    enum class Framing : std::uint8_t { none, length, chunked, untilClose };
+    enum class Chunk : std::uint8_t { size, data, dataEnd, trailer };
+
+    HttpRequest m_request;
+    HttpExchangeCalls m_calls;
+    QUrl m_url;
+    // The web proxy a plain request goes to, in the absolute form.
+    std::optional<QNetworkProxy> m_viaProxy;
+    std::unique_ptr<QTcpSocket> m_socket;
+    Phase m_phase = Phase::connecting;
+    bool m_isSent = false;
+    int m_redirects = 0;
+    // Bytes read but not yet taken.
+    QByteArray m_in;
+    Framing m_framing = Framing::none;
+    Chunk m_chunk = Chunk::size;
+    qint64 m_left = 0;
+    qsizetype m_trailerBytes = 0;
+};
+
+}
