@@ -67,15 +67,14 @@ constexpr double twinkleSize = 0.16; // glyph sizes
 constexpr double starWaist = 0.084;
 
 // Draws the text picture centred on `centre` at font size `size` times `scale`.
-void drawGlyph(Canvas& canvas, TextImages& glyphs, std::string_view text, QPointF centre, double size, double scale,
-    double opacity)
+void drawGlyph(Canvas& canvas, TextImages& glyphs, std::string_view text, QPointF centre, double size, double scale)
 {
     const double pixels = size * std::max(scale, 1.0) * std::abs(canvas.transform().m11());
     const QImage& image = glyphs.image(text, pixels);
     const double k = size * scale / TextImages::bucketOf(pixels);
     const QSizeF drawn(image.width() * k, image.height() * k);
     const QRectF target(centre - QPointF(drawn.width() / 2, drawn.height() / 2), drawn);
-    canvas.drawImageRect(image, QRectF(image.rect()), target, Paint::fill(withOpacity(0xFF000000, opacity)));
+    canvas.drawImageRect(image, QRectF(image.rect()), target, Paint::fill(0xFF000000));
 }
 
 // A bubble shows while it fades in or out or bursts.
@@ -206,11 +205,15 @@ void SayingPainter::paint(Canvas& canvas, TextImages& glyphs, const Saying* sayi
     m_tail.lineTo(tipX, tipY);
     m_tail.closeSubpath();
 
-    // Stroked first and filled over, so only the outer edge of box and tail shows a line.
-    const Paint line = Paint::stroke(withOpacity(ink, 0.5 * a), sayStrokeWidth, StrokeCap::round, StrokeJoin::round);
+    // Stroked first and filled over, so only the outer edge of box and tail shows a line;
+    // faded as one sheet, so that the line under the fill does not show through it.
+    const int depth = canvas.saveCount();
+    if (a < 1)
+        canvas.saveLayer(bounds(saying, anchor), a);
+    const Paint line = Paint::stroke(withOpacity(ink, 0.5), sayStrokeWidth, StrokeCap::round, StrokeJoin::round);
     canvas.drawRoundedRect(box, e, e, line);
     canvas.drawPath(m_tail, line);
-    const Paint fill = Paint::fill(withOpacity(paper, 0.96 * a));
+    const Paint fill = Paint::fill(withOpacity(paper, 0.96));
     canvas.drawRoundedRect(box, e, e, fill);
     canvas.drawPath(m_tail, fill);
 
@@ -220,8 +223,9 @@ void SayingPainter::paint(Canvas& canvas, TextImages& glyphs, const Saying* sayi
         if (!(scale > visible))
             continue;
         const QPointF at(middle.x() - pitch * g * (n - 1) / 2 + pitch * g * i, middle.y());
-        drawGlyph(canvas, glyphs, saying->glyphs[static_cast<std::size_t>(i)], at, g, scale, a);
+        drawGlyph(canvas, glyphs, saying->glyphs[static_cast<std::size_t>(i)], at, g, scale);
     }
+    canvas.restoreToCount(depth);
 }
 
 std::optional<DreamCloud> DreamBubblePainter::cloudFor(const DreamBubble* bubble, const BubbleAnchor& anchor)
@@ -350,7 +354,7 @@ void DreamBubblePainter::paintCloud(Canvas& canvas, TextImages& glyphs, const Dr
     const int n = static_cast<int>(bubble.glyphs.size());
     for (int j = 0; j < n; ++j) {
         const QPointF at(cloud.centre.x() - cloud.spacing * (n - 1) / 2 + j * cloud.spacing, cloud.centre.y());
-        drawGlyph(canvas, glyphs, bubble.glyphs[static_cast<std::size_t>(j)], at + shift, g, 1.0, 1.0);
+        drawGlyph(canvas, glyphs, bubble.glyphs[static_cast<std::size_t>(j)], at + shift, g, 1.0);
     }
 }
 

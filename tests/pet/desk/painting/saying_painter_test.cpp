@@ -115,6 +115,35 @@ TEST(SayingPainter, PaintsAPaperBoxWithItsTailTowardTheHead)
     EXPECT_EQ(image.pixelColor(int(box.left() + 2), int(box.bottom() + 8)).alpha(), 0);
 }
 
+// A fading bubble fades as one sheet of paper: the tail's line, drawn under the box's fill
+// where the tail joins it, does not show through.
+TEST(SayingPainter, FadesAsOneSheet)
+{
+    const BubbleAnchor anchor { .headX = 200, .headTop = 150, .feet = 250, .size = 120, .viewWidth = 400 };
+    Saying saying = line("🐟 🍓", 1.0);
+    while (chatter::bubbleAlpha(2, saying.age) > 0.5)
+        saying.age += 0.01;
+    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Canvas canvas(painter);
+        TextImages glyphs;
+        SayingPainter().paint(canvas, glyphs, &saying, anchor);
+    }
+    const double g = SayingPainter::glyphSize(anchor.size);
+    const QRectF box = SayingPainter::place(&saying, anchor)->box;
+    // Where the tail's base lies inside the box, between the two glyphs, and beside them.
+    const int y = static_cast<int>(box.bottom() - 0.525 * g);
+    const QColor tail = image.pixelColor(static_cast<int>(anchor.headX), y);
+    const QColor paper = image.pixelColor(static_cast<int>(box.left() + 0.25 * g), y);
+    EXPECT_GT(paper.alpha(), 0);
+    EXPECT_NEAR(tail.alpha(), paper.alpha(), 8);
+    EXPECT_NEAR(tail.red(), paper.red(), 8);
+    EXPECT_NEAR(tail.green(), paper.green(), 8);
+}
+
 TEST(SayingPainter, GlyphsPopInOneAfterAnother)
 {
     EXPECT_EQ(SayingPainter::glyphScale(3, 0.96), 0) << "the fourth glyph starts at 0.96 s";
