@@ -17,6 +17,21 @@ Saying line(const char* text, double age)
     return saying;
 }
 
+// The bubble of `saying` alone, on a transparent 400 x 300 picture.
+QImage painted(const Saying& saying, const BubbleAnchor& anchor)
+{
+    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Canvas canvas(painter);
+        TextImages glyphs;
+        SayingPainter().paint(canvas, glyphs, &saying, anchor);
+    }
+    return image;
+}
+
 TEST(SayingPainter, PlacesTheBubbleAboveTheHeadOrBelowTheFeet)
 {
     const BubbleAnchor anchor { .headX = 400, .headTop = 300, .feet = 420, .size = 120, .viewWidth = 1000 };
@@ -97,15 +112,7 @@ TEST(SayingPainter, PaintsAPaperBoxWithItsTailTowardTheHead)
 {
     const BubbleAnchor anchor { .headX = 200, .headTop = 150, .feet = 250, .size = 120, .viewWidth = 400 };
     const Saying saying = line("🐟 🍓", 1.0);
-    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        Canvas canvas(painter);
-        TextImages glyphs;
-        SayingPainter().paint(canvas, glyphs, &saying, anchor);
-    }
+    const QImage image = painted(saying, anchor);
     const QRectF box = SayingPainter::place(&saying, anchor)->box;
     const QColor inside = image.pixelColor(int(box.left() + 6), int(box.center().y()));
     EXPECT_GT(inside.alpha(), 230);
@@ -123,15 +130,7 @@ TEST(SayingPainter, FadesAsOneSheet)
     Saying saying = line("🐟 🍓", 1.0);
     while (chatter::bubbleAlpha(2, saying.age) > 0.5)
         saying.age += 0.01;
-    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        Canvas canvas(painter);
-        TextImages glyphs;
-        SayingPainter().paint(canvas, glyphs, &saying, anchor);
-    }
+    const QImage image = painted(saying, anchor);
     const double g = SayingPainter::glyphSize(anchor.size);
     const QRectF box = SayingPainter::place(&saying, anchor)->box;
     // Where the tail's base lies inside the box, between the two glyphs, and beside them.
