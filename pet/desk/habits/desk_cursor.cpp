@@ -43,6 +43,7 @@ DeskCursor::DeskCursor(DeskLife& life, DeskWander& wander)
 void DeskCursor::see(double x, double y)
 {
     m_life.watch.see({ x, y });
+    m_wander.steerClearOfCursor();
     heatSee(x, y);
     const DeskPoint c = m_life.roam().centre();
     if (const std::optional<Invite> invite = m_play.see(m_life.now(), x, y, c.x, c.y, m_life.size()))

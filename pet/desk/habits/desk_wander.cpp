@@ -248,6 +248,7 @@ bool DeskWander::startSequence(Seq seq)
     legs.erase(legs.begin());
     roam.setLegs(std::move(legs));
     roam.travelTo(first.x, first.y, first.route);
+    m_tripEnd = tripEndOf(roam);
     return true;
 }
 
@@ -410,26 +411,27 @@ void DeskWander::wanderTrip()
         if (const std::optional<DeskPoint> favourite = m_life.habits().spots.favourite(now, r);
             favourite && roam.areaAt(favourite->x + h, favourite->y + h) && !underCursor(favourite->x, favourite->y)) {
             roam.travelTo(favourite->x, favourite->y);
+            m_tripEnd = tripEndOf(roam);
             return;
         }
     }
-    DeskPoint spot = roam.pickSpot(leaning, use.x - h, use.y - h);
-    for (int tries = 1; tries < spotTries && unwelcome(spot.x, spot.y); ++tries)
-        spot = roam.pickSpot(leaning, use.x - h, use.y - h);
-    if (underCursor(spot.x, spot.y)) {
+    const std::optional<DeskPoint> spot = clearSpot(leaning, use);
+    if (!spot) {
         // Nowhere clear of the cursor came up: the pet stays for this turn.
         scheduleWander();
         return;
     }
     if (neutral) {
-        roam.travelTo(spot.x, spot.y);
+        roam.travelTo(spot->x, spot->y);
+        m_tripEnd = tripEndOf(roam);
         return;
     }
     const DeskPoint centre = roam.centre();
     const double r1 = m_life.draw();
     const double r2 = m_life.draw();
-    const Trip trip = Closeness::trip(use, leaning, centre, { spot.x + h, spot.y + h }, m_life.size(), r1, r2);
-    roam.travelTo(spot.x, spot.y, trip.creep ? std::optional(Route::creep) : std::nullopt, trip.speed);
+    const Trip trip = Closeness::trip(use, leaning, centre, { spot->x + h, spot->y + h }, m_life.size(), r1, r2);
+    roam.travelTo(spot->x, spot->y, trip.creep ? std::optional(Route::creep) : std::nullopt, trip.speed);
+    m_tripEnd = tripEndOf(roam);
     if (trip.lookBack) {
         const double vx = centre.x - use.x;
         const double vy = centre.y - use.y;
@@ -437,6 +439,48 @@ void DeskWander::wanderTrip()
         const auto ms = static_cast<std::int64_t>(roundHalfAway(roam.travel().duration * 1000));
         m_life.desk.holdLook(ms, 0.9 * vx / d, 0.9 * vy / d);
     }
+}
+
+std::optional<DeskPoint> DeskWander::clearSpot(const Lean& leaning, DeskPoint use)
+{
+    const double h = m_life.size() / 2;
+    Roam& roam = m_life.roam();
+    DeskPoint spot = roam.pickSpot(leaning, use.x - h, use.y - h);
+    for (int tries = 1; tries < spotTries && unwelcome(spot.x, spot.y); ++tries)
+        spot = roam.pickSpot(leaning, use.x - h, use.y - h);
+    if (underCursor(spot.x, spot.y))
+        return std::nullopt;
+    return spot;
+}
+
+DeskPoint DeskWander::tripEndOf(const Roam& roam)
+{
+    if (!roam.legs().empty())
+        return { roam.legs().back().x, roam.legs().back().y };
+    return roam.pendingTarget().value_or(roam.travel().to);
+}
+
+void DeskWander::steerClearOfCursor()
+{
+    Roam& roam = m_life.roam();
+    if (!m_tripEnd)
+        return;
+    if (roam.motion() != RoamMotion::travel || tripEndOf(roam) != *m_tripEnd) {
+        // That trip ended, or something else moves the pet now.
+        m_tripEnd.reset();
+        return;
+    }
+    if (!underCursor(m_tripEnd->x, m_tripEnd->y))
+        return;
+    roam.setLegs({});
+    if (const std::optional<DeskPoint> spot = clearSpot(lean(), useCentre())) {
+        roam.travelTo(spot->x, spot->y);
+        m_tripEnd = tripEndOf(roam);
+        return;
+    }
+    roam.put(roam.x(), roam.y());
+    m_tripEnd.reset();
+    scheduleWander();
 }
 
 bool DeskWander::underCursor(double x, double y) const

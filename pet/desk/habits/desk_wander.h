@@ -96,6 +96,9 @@ public:
     // ---- Small acts and travels ----
     bool punctuate();
     void wanderTrip();
+    // The cursor came to the end of a trip of the wander's own under way: the pet makes for
+    // a spot clear of it instead, or stops where it stands when none comes up.
+    void steerClearOfCursor();
     void goNear(Route route, double px, double py, double k, bool slow = false);
     bool runToYou();
     void hopInPlace();
@@ -123,10 +126,17 @@ private:
     // The pet's square at (x, y) would stand under the cursor, which rests or is pressed
     // over another window there: a click meant for that window would land on the pet.
     [[nodiscard]] bool underCursor(double x, double y) const;
+    // A spot to wander to, within a few tries clear of unwelcome places; none when it stood
+    // under the cursor.
+    [[nodiscard]] std::optional<DeskPoint> clearSpot(const Lean& leaning, DeskPoint use);
+    // Where the travel under way ends, its further legs and doorways included.
+    [[nodiscard]] static DeskPoint tripEndOf(const Roam& roam);
 
     DeskLife& m_life;
     Flourishes m_flourishes;
     std::function<void()> m_afterRest;
+    // Where the trip or sequence the wander last set off on ends, while it may be under way.
+    std::optional<DeskPoint> m_tripEnd;
     std::uint64_t m_wanderSerial = 0;
     bool m_wanderArmed = false;
     std::int64_t m_wanderDueMs = 0;

@@ -196,6 +196,38 @@ TEST_F(DeskWanderTest, AWanderDoesNotEndUnderTheRestingCursor)
     EXPECT_EQ(pet.roam().motion(), RoamMotion::rest);
 }
 
+// A trip under way whose end the cursor then comes to makes for a spot clear of it; the
+// cursor passing elsewhere leaves the trip as it was.
+TEST_F(DeskWanderTest, ATripUnderWayTurnsAsideFromTheCursorAtItsEnd)
+{
+    DeskPet& pet = startPet();
+    DeskWander& wander = pet.wander();
+    const double size = pet.stage().size();
+    const auto covers = [size](DeskPoint at, DeskPoint cursor) {
+        return cursor.x >= at.x && cursor.x <= at.x + size && cursor.y >= at.y && cursor.y <= at.y + size;
+    };
+    int trips = 0;
+    for (int tries = 0; tries < 200 && trips < 20; ++tries) {
+        pet.roam().put(0, 0);
+        wander.wanderTrip();
+        const DeskPoint end = pet.roam().travel().to;
+        if (pet.roam().motion() != RoamMotion::travel || end.x + end.y < 2 * size)
+            continue;
+        ++trips;
+        SCOPED_TRACE(trips);
+        tell(deskNotice::mouse, DeskPoint { 0, end.y + 3 * size }.toValue());
+        ASSERT_EQ(pet.roam().travel().to, end) << "the cursor is elsewhere";
+
+        const DeskPoint cursor { end.x + size / 2, end.y + size / 2 };
+        tell(deskNotice::mouse, cursor.toValue());
+        if (pet.roam().motion() == RoamMotion::travel)
+            EXPECT_FALSE(covers(pet.roam().travel().to, cursor)) << "the trip ends under the cursor";
+        else
+            EXPECT_FALSE(covers({ pet.roam().x(), pet.roam().y() }, cursor)) << "the pet stopped under the cursor";
+    }
+    EXPECT_EQ(trips, 20) << "the pet still wanders";
+}
+
 TEST_F(DeskWanderTest, MovesFromTheMenu)
 {
     DeskPet& pet = startPet();
