@@ -188,7 +188,8 @@ std::optional<double> wornReach(const EyeConfig& settings, double size, const Wa
         return std::nullopt;
     const FaceFrame frame = restFrame(settings, size);
     const EyeStyleSpec& spec = styleSpec(settings.style);
-    const PropFrame props = propFrame(frame, spec, settings, DeskScene::restDrive().pose);
+    // The desk draws a point to a pixel, or finer: the room held in pixels is no larger.
+    const PropFrame props = propFrame(frame, spec, settings, DeskScene::restDrive().pose, 1.0);
     const std::optional<double> top
         = props::restingTop(props, wornProps(wardrobe, GroundSpot {}, frame.surface, spec.crownProps));
     if (!top)

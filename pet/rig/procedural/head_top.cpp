@@ -71,19 +71,20 @@ Outline plainOutline(const FaceFrame& frame, const EyeStyleSpec& spec)
 
 }
 
-HeadTop of(const FaceFrame& frame, const EyeStyleSpec& spec, const EyeConfig& config)
+HeadTop of(const FaceFrame& frame, const EyeStyleSpec& spec, const EyeConfig& config, double pixel)
 {
     const double u = frame.unit;
     const QPointF head = frame.headCentre();
     const eye_fit::Extent eye = eye_fit::extent(spec, config);
     const double eyeY = head.y() - frame.eyeLift;
+    const double room = std::max(eyeClearance * u, std::isfinite(pixel) ? eyeClearancePixels * pixel : 0.0);
     // Past the eyes' outer edges, a cup's half and the room kept.
-    const double clearOfEyes = frame.eyeSpacing + eye.across * frame.eyeRadius + (cupHalfWidth + eyeClearance) * u;
+    const double clearOfEyes = frame.eyeSpacing + eye.across * frame.eyeRadius + cupHalfWidth * u + room;
     HeadTop top { .crown = head,
         .sides = clearOfEyes,
         .eyeY = eyeY,
-        .belowEyes = eyeY + eye.below * frame.eyeRadius + eyeClearance * u,
-        .aboveEyes = eyeY - eye.above * frame.eyeRadius - eyeClearance * u,
+        .belowEyes = eyeY + eye.below * frame.eyeRadius + room,
+        .aboveEyes = eyeY - eye.above * frame.eyeRadius - room,
         .eyesOut = frame.eyeSpacing + eye.across * frame.eyeRadius };
     if (const TextureSpec* texture = spec.texture) {
         if (!texture->crown.isNull())

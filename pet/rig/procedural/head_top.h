@@ -36,12 +36,15 @@ namespace head_top {
 inline constexpr double crownHalfWidth = 1.2;
 // Half a headset cup's width, face units.
 inline constexpr double cupHalfWidth = 0.25;
-// The room kept between the eyes and a prop resting on the head, face units.
+// The room kept between the eyes and a prop resting on the head, face units, and at least
+// in device pixels, where a small pet's antialiased edges would take up all of it.
 inline constexpr double eyeClearance = 0.2;
+inline constexpr double eyeClearancePixels = 3.0;
 
-// The rests of the frame's body. A plain body's are measured on its still outline, so a
-// waving outline does not carry its crown along.
-[[nodiscard]] HeadTop of(const FaceFrame& frame, const EyeStyleSpec& spec, const EyeConfig& config);
+// The rests of the frame's body, drawn `pixel` canvas units to a device pixel (0 where the
+// pixels are not known). A plain body's are measured on its still outline, so a waving
+// outline does not carry its crown along.
+[[nodiscard]] HeadTop of(const FaceFrame& frame, const EyeStyleSpec& spec, const EyeConfig& config, double pixel);
 
 }
 

@@ -309,7 +309,9 @@ void PropsPart::paint(const PartContext& context) const
     const EyeStyleSpec& spec = context.spec;
     const GroundSpot first = firstGroundSpot(propBodyRect(frame, spec), frame.unit, frame.size);
     const WornProps worn = wornProps(context.pose.wardrobe(), first, frame.surface, spec.crownProps);
-    const PropFrame f = propFrame(frame, spec, context.config, context.pose);
+    // Canvas units to a device pixel: the transform's mean stretch.
+    const double stretch = std::sqrt(std::abs(context.canvas.transform().determinant()));
+    const PropFrame f = propFrame(frame, spec, context.config, context.pose, stretch > 0 ? 1 / stretch : 0.0);
     for (int i = 0; i < worn.count; ++i)
         drawProp(context.canvas, f, worn.props[i]);
 }

@@ -1,5 +1,6 @@
 #include "pet/rig/procedural/worn_props.h"
 
+#include "pet/rig/eye_fit.h"
 #include "pet/rig/face_frame.h"
 #include "pet/rig/mouth_part.h"
 #include "pet/rig/pose_figures.h"
@@ -72,15 +73,39 @@ bool wornOnHead(const Wardrobe& wardrobe)
     return false;
 }
 
-PropFrame propFrame(const FaceFrame& frame, const EyeStyleSpec& spec, const EyeConfig& config, const Pose& pose)
+namespace {
+
+// How far above their still place the eyes' tops reach in this pose: some gestures lift the
+// face on the head, tilt it and open the eyes wider, while what is worn on the head stays.
+double eyesRise(const FaceFrame& frame, const EyeStyleSpec& spec, const EyeConfig& config, const Pose& pose)
 {
-    return {
+    const eye_fit::Extent eye = eye_fit::extent(spec, config);
+    const PoseFigures figures(pose);
+    const double lifted = std::max(0.0, frame.bodyOffset.y() - frame.featureOffset.y());
+    const double taller = finiteOr(pose[Channel::eyeSquash], 1.0)
+        * std::max(figures.eyeHeight(Side::left), figures.eyeHeight(Side::right));
+    const double grown = std::max(0.0, taller - 1) * eye.above * frame.eyeRadius;
+    // The tilt turns the features about the face's centre: an eye's outer edge rises most.
+    const double tilt = std::abs(std::sin(finiteOr(pose[Channel::headTilt], 0.0)));
+    const double turned = tilt * (frame.eyeSpacing + eye.across * frame.eyeRadius);
+    return finiteOr(lifted + grown + turned, 0.0);
+}
+
+}
+
+PropFrame propFrame(const FaceFrame& frame, const EyeStyleSpec& spec, const EyeConfig& config, const Pose& pose,
+    double pixel)
+{
+    PropFrame f {
         .head = frame.headCentre(),
         .unit = frame.unit,
         .spacing = frame.eyeSpacing,
-        .top = head_top::of(frame, spec, config),
+        .top = head_top::of(frame, spec, config, pixel),
         .mouth = mouthMount(frame, spec, config, pose),
     };
+    // What passes over the eyes makes way for them.
+    f.top.aboveEyes -= eyesRise(frame, spec, config, pose);
+    return f;
 }
 
 namespace props {

@@ -77,9 +77,10 @@ struct PropFrame {
     bool operator==(const PropFrame&) const = default;
 };
 
-// The frame's numbers for the props of a frame.
+// The frame's numbers for the props of a frame drawn `pixel` canvas units to a device pixel
+// (0 where the pixels are not known).
 [[nodiscard]] PropFrame propFrame(const FaceFrame& frame, const EyeStyleSpec& spec, const EyeConfig& config,
-    const Pose& pose);
+    const Pose& pose, double pixel);
 
 // Each drawing comes or goes into place as its amount m (0..1) grows.
 namespace props {

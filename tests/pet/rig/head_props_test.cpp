@@ -53,8 +53,20 @@ TEST_F(StylePicturesTest, PropsWornOnTheHeadLeaveTheEyesAlone)
                     << styleId(style) << " " << pose << ": " << enumName(prop) << " over the eyes";
             }
         }
+        // A gesture of glee lifts the face on the head, tilts it and opens the eyes wider.
+        EyeDrive glee;
+        look::pose(glee, "rest", FaceProp::headset);
+        glee.pose.set(Channel::featureOffsetY, -0.21);
+        glee.pose.set(Channel::eyeSquash, 1.14);
+        glee.pose.set(Channel::headTilt, 0.07);
+        EXPECT_EQ(overlap(look::paint(style, glee, look::eyes()), look::paint(style, glee, look::only({ PartKind::props })), 1), 0)
+            << styleId(style) << ": the headset over the eyes of a lifted face";
         // A faded prop counts where it would count worn, faded as much.
         const QImage eyes = look::paint(style, "rest", look::eyes());
+        // On a pet this small the room kept is a few pixels: the headset's faintest edge
+        // still keeps it.
+        const QImage headset = look::paint(style, "rest", look::only({ PartKind::props }), {}, FaceProp::headset);
+        EXPECT_EQ(overlap(eyes, headset, 1, 8), 0) << styleId(style) << ": the headset's edge on the eyes";
         for (const FaceProp prop : atTheMouth) {
             const QImage props = look::paint(style, "rest", look::only({ PartKind::props }), {}, prop);
             EXPECT_EQ(overlap(eyes, props, 1), 0) << styleId(style) << ": " << enumName(prop) << " over the eyes";
