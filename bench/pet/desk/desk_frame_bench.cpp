@@ -28,7 +28,8 @@
 // playing its scripted moves, all stepped when their pacer asks, as "rest" is;
 // "composed/rest", "composed/walking", "composed/saying" and "composed/acting" are those
 // pets at the size they start at, shown through kept pictures, with the counters of
-// "composed" besides.
+// "composed" besides; "composed/sleep_talk" is a dozing one that talks in its sleep, a line
+// after another.
 // "server" runs "walking", "saying", "acting" and "travel" of the default pet at the size it
 // starts at through pictures kept on a real X server, composed on a window of the view's
 // size as the desk window shows them (run with QT_QPA_PLATFORM=xcb on an X server with
@@ -401,14 +402,15 @@ void restFrame(benchmark::State& state, EyeStyle style, Shown shown, bool fresh,
 }
 
 // What a paced pet does between its steps.
-enum class Doing : std::uint8_t { rest, dozing, walking, acting, saying };
+enum class Doing : std::uint8_t { rest, dozing, walking, acting, saying, sleepTalking };
 
 void stepPaced(benchmark::State& state, Desk& desk, Doing doing, Shown shown)
 {
-    desk.pet().model().desk.dozing = doing == Doing::dozing;
+    const bool dozes = doing == Doing::dozing || doing == Doing::sleepTalking;
+    desk.pet().model().desk.dozing = dozes;
     // Asleep at night a pet shows its Z's; by day, as the bench's clock runs, a dozing pet
     // shows them under Do Not Disturb.
-    desk.pet().model().ambient.quiet = doing == Doing::dozing;
+    desk.pet().model().ambient.quiet = dozes;
     settle(desk);
     const Counts before(desk);
     bool right = true;
@@ -422,6 +424,8 @@ void stepPaced(benchmark::State& state, Desk& desk, Doing doing, Shown shown)
         const bool walks = doing == Doing::walking || doing == Doing::saying;
         if (doing == Doing::saying && !desk.pet().model().saying())
             desk.pet().model().sayLine("hello there");
+        if (doing == Doing::sleepTalking && !desk.pet().model().saying())
+            desk.pet().model().sayDream(DreamKind::sleepTalk);
         if (walks && desk.pet().roam().motion() == RoamMotion::rest) {
             desk.pet().roam().travelTo(right ? 900 : 100, 300, Route::line);
             desk.pet().repace();
@@ -614,10 +618,11 @@ bool registerStyles()
             ->UseRealTime();
     }
     // The default pet and five others across the families (an eye style, a flat critter,
-    // two painted families and a vector body), and three whose own ears, arms or tail move,
-    // at the size they start at, as they show on a desk.
+    // two painted families and a vector body), three whose own ears, arms or tail move, and
+    // one whose eyes swirl by themselves, at the size they start at, as they show on a desk.
     for (const EyeStyle style : { EyeConfig {}.style, EyeStyle::googly, EyeStyle::frogling, EyeStyle::chick2,
-             EyeStyle::bumble2, EyeStyle::valentine, EyeStyle::sprout, EyeStyle::slink, EyeStyle::cocoa }) {
+             EyeStyle::bumble2, EyeStyle::valentine, EyeStyle::sprout, EyeStyle::slink, EyeStyle::cocoa,
+             EyeStyle::starryNight }) {
         const std::string id = "standard/" + std::string(styleId(style));
         benchmark::RegisterBenchmark(("DeskFrame/composed/rest/" + id).c_str(), restFrame, style, Shown::composed, false,
             pet_size::standard)
@@ -637,7 +642,7 @@ bool registerStyles()
             ->UseRealTime();
         for (const auto& [doing, name] : { std::pair { Doing::rest, "rest/" }, std::pair { Doing::dozing, "asleep/" },
                  std::pair { Doing::walking, "walking/" }, std::pair { Doing::acting, "acting/" },
-                 std::pair { Doing::saying, "saying/" } }) {
+                 std::pair { Doing::saying, "saying/" }, std::pair { Doing::sleepTalking, "sleep_talk/" } }) {
             benchmark::RegisterBenchmark(("DeskStep/composed/" + (name + id)).c_str(), restStep, style, doing,
                 Shown::composed, pet_size::standard)
                 ->Unit(benchmark::kMicrosecond)

@@ -59,6 +59,8 @@ constexpr int none = static_cast<int>(pemmo::EyeOverlay::none);
 
 BENCHMARK(irisGroup)
     ->ArgNames({ "fill", "overlay", "px" })
+    ->Args({ static_cast<int>(IrisFill::swirl), none, 12 })
+    ->Args({ static_cast<int>(IrisFill::swirl), none, 24 })
     ->Args({ static_cast<int>(IrisFill::swirl), none, 120 })
     ->Args({ static_cast<int>(IrisFill::galaxy), none, 120 })
     ->Args({ static_cast<int>(IrisFill::swirl), none, 240 })
