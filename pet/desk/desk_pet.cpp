@@ -796,6 +796,10 @@ void DeskPet::show()
     const double faceAdvancedS = std::exchange(m_unshownS, 0.0);
     const bool isBusy = std::exchange(m_busyUnshown, false);
     const bool asleep = model.mood() == EyeMood::asleep;
+    // A drawing that moves by itself shows a moment of its clock for as long as it moves by
+    // less than half a point; falling weather is drawn at every step as it is.
+    const bool movesItself = m_scene.movesByItself(model.config, m_stage.size());
+    m_momentS = movesItself && !weatherFalls() ? m_scene.momentStepS(model.config, m_stage.size()) : 0.0;
     const DeskSceneFrame looked = lookFrame();
     m_scene.look(looked, m_look);
     // The gate reads how fast the drawing moves over the time the face lived since it was
@@ -803,19 +807,21 @@ void DeskPet::show()
     const RepaintGate::Decision due = m_gate.decide(model.drive().pose, model.gaze().pupilLeft(),
         model.gaze().pupilRight(), m_look, faceAdvancedS, looked.petTopLeft, looked.tiltDeg, asleep);
     const bool moved = asideMoved(faceAdvancedS);
+    const double moment = DeskScene::momentOf(model.drive().time, m_momentS);
+    const bool newMoment = movesItself && (m_momentS == 0 || moment != m_shownMoment);
     // What changes every frame without telling the gate: the scene's traces and ropes, or a
-    // drawing that moves by itself.
-    const bool movesItself = m_scene.movesByItself(model.config, m_stage.size());
-    const bool lively = isBusy || movesItself;
-    if (due.whole || moved || lively || (m_petLaid && !due.area.isEmpty())) {
+    // drawing that moves by itself at every moment.
+    const bool lively = isBusy || (movesItself && m_momentS == 0);
+    if (due.whole || moved || lively || newMoment || (m_petLaid && !due.area.isEmpty())) {
         for (std::size_t i = 0; i < asideValues; ++i)
             m_aside.show(i);
         m_sayingPaintedSettled = model.saying() && SayingPainter::settled(*model.saying());
         // While only what lies around the pet changes (speed lines, a bubble), and perhaps
         // its place, the pet is laid down from its picture rather than drawn again.
         const bool drawnSame = !moved && due.area.isEmpty() && (!due.whole || due.placeAlone);
-        m_petLayer = isBusy && !movesItself;
+        m_petLayer = isBusy && !newMoment;
         m_petSame = m_petLayer && drawnSame;
+        m_shownMoment = moment;
         if (m_petSame)
             m_gate.shownPlace();
         else
@@ -836,13 +842,17 @@ void DeskPet::show()
         m_pacer.wakeIn(0.0);
         return;
     }
+    // The next moment of a drawing that moves by itself, a millisecond into it so that the
+    // step finds it begun whatever its wait was rounded to.
+    constexpr double intoMomentS = 0.001;
+    const double momentDue = m_momentS > 0 ? moment + m_momentS + intoMomentS - model.drive().time : longest;
     const Pace pace = m_pacer.pace();
     if (pace == Pace::asleep || pace == Pace::awake) {
         // The pupils are looked at ahead with the rest: the face tells only of what starts.
-        m_pacer.wakeIn(std::min(dueStillInS(pace), model.dueInS(m_gate.limits().pupil)));
+        m_pacer.wakeIn(std::min({ dueStillInS(pace), model.dueInS(m_gate.limits().pupil), momentDue }));
         return;
     }
-    m_pacer.wakeIn(std::min({ m_gate.dueInS(longest), m_aside.dueInS(longest), model.dueInS() }));
+    m_pacer.wakeIn(std::min({ m_gate.dueInS(longest), m_aside.dueInS(longest), model.dueInS(), momentDue }));
 }
 
 double DeskPet::dueStillInS(Pace pace)
@@ -886,6 +896,7 @@ DeskSceneFrame DeskPet::lookFrame() const
     frame.size = m_stage.size();
     frame.tiltDeg = m_roam.look().spin + m_wander.flourishes().flipDegrees();
     frame.model = m_model.get();
+    frame.momentS = m_momentS;
     return frame;
 }
 
@@ -902,8 +913,6 @@ bool DeskPet::ownMotion() const
 bool DeskPet::busy(bool ropeAwake) const
 {
     const EyesModel& model = *m_model;
-    const AmbientEffect effect = model.drive().effect;
-    const bool falling = effect == AmbientEffect::rain || effect == AmbientEffect::snow || effect == AmbientEffect::storm;
     const std::optional<GroundToy> ground = toy();
     const bool toyFading = ground && ground->amount > 0 && ground->amount < 1;
     // Traces once drawn change every frame until they are gone.
@@ -911,8 +920,14 @@ bool DeskPet::busy(bool ropeAwake) const
     // A settled bubble is drawn the same until it fades, once it was painted so.
     const bool saying = model.saying() && !(m_sayingPaintedSettled && SayingPainter::settled(*model.saying()));
     return !m_marks.empty() || traces || std::hypot(m_carry.vx(), m_carry.vy()) >= busySpeed || turning() || saying
-        || ropeAwake || falling || toyFading || m_visits->isRunning() || m_visits->noteCard()
+        || ropeAwake || weatherFalls() || toyFading || m_visits->isRunning() || m_visits->noteCard()
         || m_visits->friendSay();
+}
+
+bool DeskPet::weatherFalls() const
+{
+    const AmbientEffect effect = m_model->drive().effect;
+    return effect == AmbientEffect::rain || effect == AmbientEffect::snow || effect == AmbientEffect::storm;
 }
 
 bool DeskPet::turning() const
@@ -1083,6 +1098,7 @@ DeskSceneFrame DeskPet::sceneFrame() const
     frame.petLayer = m_petLayer;
     frame.petSame = m_petSame;
     frame.faceAlone = m_faceAlonePaint;
+    frame.momentS = m_momentS;
     frame.streaks = const_cast<Streaks*>(&m_streaks);
     frame.marks = const_cast<Marks*>(&m_marks);
     // What the pet wears on its head stands as high as its head, for what is drawn above it.

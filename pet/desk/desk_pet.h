@@ -231,6 +231,8 @@ private:
     [[nodiscard]] bool busy(bool ropeAwake) const;
     // The traces of a sharp turn still fade.
     [[nodiscard]] bool turning() const;
+    // Rain, snow or a storm falls, changing every frame.
+    [[nodiscard]] bool weatherFalls() const;
     // Takes what is drawn beside the face as it stands after `dt` seconds; true when it moved
     // beyond its limit since it was painted.
     [[nodiscard]] bool asideMoved(double dt);
@@ -372,6 +374,10 @@ private:
     std::array<double, asideValues> m_asideAhead {};
     // The speech bubble was settled (see SayingPainter::settled) in the last whole paint.
     bool m_sayingPaintedSettled = false;
+    // A drawing that moves by itself is drawn a moment of its clock at a time, steps of
+    // `m_momentS` seconds apart (none: at every step); the moment it was last painted at.
+    double m_momentS = 0;
+    std::optional<double> m_shownMoment;
     bool m_doze = true;
     bool m_helloWaits = false;
     int m_senseTicks = 0;

@@ -4,6 +4,7 @@
 #include "toolkit/canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -20,6 +21,10 @@ constexpr Argb fringeCyan = 0x3300E5FF;
 constexpr Argb fringeRose = 0x33FF3B6B;
 constexpr Argb starGold = 0xFFF6C548;
 constexpr Argb starBlue = 0xFF7FA8E8;
+// The star dust: how far its stars lie from the eye's centre at most, in half widths, and
+// how fast the quickest of them turns about it, radians a second.
+constexpr double starReach = 1.02;
+constexpr double starTurn = 0.34;
 constexpr Argb glitchPink = 0xFFFF2E88;
 constexpr Argb glitchCyan = 0xFF00F0FF;
 constexpr Argb rivetBody = 0xFF6B4A1E;
@@ -120,13 +125,25 @@ void EyeOverlayPainter::starry(Canvas& canvas, const OverlayFrame& f)
     if (!(w > 0))
         return;
     const double squeeze = f.halfHeight / w;
-    const double tau = f.time;
+    // In half widths about the eye's centre: the farthest star and half its length and width.
+    const double reachX = starReach + 0.15;
+    const QRectF bounds(-reachX, -(starReach * squeeze + 0.15), 2 * reachX, 2 * (starReach * squeeze + 0.15));
+    const double speed = starTurn * (starReach + 0.125) * std::max(1.0, squeeze);
+    const bool laid = m_starry.lay(canvas, f.eyeCentre, w, bounds, { f.time, f.momentS }, speed,
+        std::bit_cast<std::uint64_t>(squeeze),
+        [&](Canvas& on, double moment) { drawStars(on, QPointF(0, 0), 1.0, squeeze, moment); });
+    if (!laid)
+        drawStars(canvas, f.eyeCentre, w, squeeze, f.time);
+}
+
+void EyeOverlayPainter::drawStars(Canvas& canvas, QPointF c, double w, double squeeze, double tau)
+{
     Paint paint = Paint::stroke(0, 0, StrokeCap::round);
     for (int i = 0; i < 44; ++i) {
         const double r0 = unitHash(61 * i);
-        const double theta = 2 * pi * unitHash(67 * i) + tau * (0.34 - 0.16 * r0);
+        const double theta = 2 * pi * unitHash(67 * i) + tau * (starTurn - 0.16 * r0);
         const double reach = w * (0.52 + 0.5 * r0);
-        const QPointF q(f.eyeCentre.x() + reach * std::cos(theta), f.eyeCentre.y() + reach * std::sin(theta) * squeeze);
+        const QPointF q(c.x() + reach * std::cos(theta), c.y() + reach * std::sin(theta) * squeeze);
         const QPointF half = polar(theta + pi / 2 + 0.2) * (w * (0.09 + 0.16 * unitHash(71 * i)) / 2);
         const double alpha = (0.22 + 0.28 * unitHash(83 * i)) * (0.6 + 0.4 * std::sin(0.6 * tau + i));
         paint.color = withOpacity(unitHash(73 * i) > 0.72 ? starGold : starBlue, alpha);

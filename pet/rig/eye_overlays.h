@@ -2,6 +2,7 @@
 
 #include "pet/rig/eye_marks.h"
 #include "pet/style/eye_style_specs.h"
+#include "toolkit/moment_picture.h"
 
 #include <QPainterPath>
 #include <QPointF>
@@ -18,6 +19,7 @@ struct OverlayFrame {
     double halfHeight = 0.0; // v
     double irisRadius = 0.0; // L
     double time = 0.0; // scene seconds
+    double momentS = 0.0; // the steps the scene's clock comes in (see Scene)
 
     bool operator==(const OverlayFrame&) const = default;
 };
@@ -33,7 +35,10 @@ public:
 private:
     void crt(Canvas& canvas, const OverlayFrame& f);
     void grain(Canvas& canvas, const OverlayFrame& f);
+    // The star dust, laid from its picture of the moment where it is kept.
     void starry(Canvas& canvas, const OverlayFrame& f);
+    // Its 44 stars about `c` in an eye `w` wide, squeezed to its height, at `tau` seconds.
+    static void drawStars(Canvas& canvas, QPointF c, double w, double squeeze, double tau);
     void glitch(Canvas& canvas, const OverlayFrame& f);
     void rivets(Canvas& canvas, const OverlayFrame& f);
     void twinkle(Canvas& canvas, const OverlayFrame& f);
@@ -42,6 +47,7 @@ private:
 
     EyeMarks m_marks;
     QPainterPath m_path;
+    MomentPicture m_starry;
 };
 
 }

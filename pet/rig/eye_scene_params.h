@@ -43,6 +43,9 @@ struct EyeSceneParams {
     // What lies under the face, kept by whole paints and put back by paints of the face
     // alone; none draws everything.
     FaceUnderlay* underlay = nullptr;
+    // The drive's clock comes in steps of this many seconds, one picture of a drawing that
+    // changes with it by itself standing for each; none (zero): it runs on.
+    double momentS = 0.0;
 };
 
 }

@@ -77,6 +77,46 @@ double irisGradientMiddle(IrisFill fill)
     return 0.5;
 }
 
+// The unit disc's bounds, and the farthest any point of the swirl moves in a second, in
+// iris radii: a stroke's end about 0.9 radii out, turning at 0.27 radians a second; the
+// sparkles move less.
+const QRectF unitDisc(-1, -1, 2, 2);
+constexpr double swirlRadiiPerS = 0.25;
+
+// The swirl iris of radius `a` about `c` at `time` seconds, unclipped: its strokes in the
+// palette's colours and widths, the inner ones turning faster, so the swirl winds up over
+// time, and two sparkles in the highlight colour, a ring of dashes turning about a bright dot.
+void paintSwirlStrokes(Canvas& canvas, QPointF c, double a, double time, const SwirlPalette& palette, Argb highlight,
+    QPainterPath& scratch)
+{
+    Paint stroke = Paint::stroke(0, 0, StrokeCap::round);
+    for (int i = 0; i < SwirlPalette::strokeCount; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const double rho = a * std::sqrt(0.02 + 0.98 * unitHash(31 * i));
+        const double theta = 2 * pi * unitHash(37 * i) + time * (0.5 - 0.3 * rho / a);
+        const QPointF q = c + polar(theta) * rho;
+        const QPointF half = polar(theta + pi / 2 + 0.22) * (a * (0.1 + 0.22 * unitHash(41 * i)) / 2);
+        stroke.color = palette.colours[k];
+        stroke.strokeWidth = a * palette.widths[k];
+        canvas.drawLine(q - half, q + half, stroke);
+    }
+    const Argb spark = withOpacity(highlight, 0.95);
+    for (int j = 0; j < 2; ++j) {
+        const QPointF s = c + polar(2 * pi * unitHash(97 * j) + 0.1 * time) * (a * (0.36 + 0.42 * unitHash(101 * j)));
+        const double size = a * (0.16 + 0.1 * unitHash(103 * j));
+        scratch.clear();
+        for (int k = 0; k < 9; ++k) {
+            const double psi = 2 * pi * k / 9 + 0.5 * time;
+            const QPointF mid = s + polar(psi) * (0.72 * size);
+            const QPointF half = polar(psi + pi / 2) * (0.34 * size);
+            scratch.moveTo(mid - half);
+            scratch.lineTo(mid + half);
+        }
+        canvas.drawPath(scratch, Paint::stroke(spark, 0.05 * a, StrokeCap::round));
+        canvas.drawCircle(s, 0.3 * size, Paint::fill(withOpacity(highlight, 0.98)));
+    }
+}
+
 bool finite(const IrisGroupFrame& f)
 {
     for (const double x : { f.eyeCentre.x(), f.eyeCentre.y(), f.eyeRadius, f.halfWidth, f.halfHeight, f.gaze.x(),
@@ -121,7 +161,7 @@ void IrisPainter::paint(Canvas& canvas, const IrisGroupFrame& frame, const EyeCo
     const double l = at.irisRadius;
     const PixelGrid grid { frame.eyeCentre, frame.cell };
 
-    paintIris(canvas, at.centre, config, spec, pose, frame.time, l, grid);
+    paintIris(canvas, at.centre, config, spec, pose, frame.time, l, grid, frame.momentS);
 
     const double ring = spec.irisRing;
     if (ring > 0 && l > 0) {
@@ -146,12 +186,13 @@ void IrisPainter::paint(Canvas& canvas, const IrisGroupFrame& frame, const EyeCo
             .halfWidth = frame.halfWidth,
             .halfHeight = frame.halfHeight,
             .irisRadius = l,
-            .time = frame.time },
+            .time = frame.time,
+            .momentS = frame.momentS },
         highlightOf(config));
 }
 
 void IrisPainter::paintIris(Canvas& canvas, QPointF centre, const EyeConfig& config, const EyeStyleSpec& spec,
-    const Pose& pose, double time, double radius, const PixelGrid& grid)
+    const Pose& pose, double time, double radius, const PixelGrid& grid, double momentS)
 {
     if (!(radius > 0) || !std::isfinite(radius))
         return;
@@ -170,7 +211,7 @@ void IrisPainter::paintIris(Canvas& canvas, QPointF centre, const EyeConfig& con
         outlineClip.emplace(canvas);
         canvas.clipPath(m_outline);
     }
-    fillIris(canvas, centre, config, spec.irisFill, time, radius, grid);
+    fillIris(canvas, centre, config, spec.irisFill, time, momentS, radius, grid);
 }
 
 const Gradient& IrisPainter::shade(Shade which, IrisFill fill, Argb iris)
@@ -234,8 +275,8 @@ void IrisPainter::drawSeparateLines(Canvas& canvas, QPointF c, double a, double 
     canvas.restore();
 }
 
-void IrisPainter::fillIris(Canvas& canvas, QPointF c, const EyeConfig& config, IrisFill fill, double time, double a,
-    const PixelGrid& grid)
+void IrisPainter::fillIris(Canvas& canvas, QPointF c, const EyeConfig& config, IrisFill fill, double time,
+    double momentS, double a, const PixelGrid& grid)
 {
     const Argb iris = config.iris();
     const Argb light = lightOf(iris);
@@ -298,7 +339,7 @@ void IrisPainter::fillIris(Canvas& canvas, QPointF c, const EyeConfig& config, I
         return;
     }
     case IrisFill::swirl:
-        paintSwirl(canvas, c, config, time, a);
+        paintSwirl(canvas, c, config, time, momentS, a);
         return;
     case IrisFill::flat:
         m_marks.blockyCircle(canvas, c, Paint::fill(iris), a, grid);
@@ -377,45 +418,33 @@ void IrisPainter::fillIris(Canvas& canvas, QPointF c, const EyeConfig& config, I
     }
 }
 
-void IrisPainter::paintSwirl(Canvas& canvas, QPointF c, const EyeConfig& config, double time, double a)
+void IrisPainter::paintSwirl(Canvas& canvas, QPointF c, const EyeConfig& config, double time, double momentS, double a)
 {
     canvas.drawCircle(c, a, Paint::fill(config.irisDark()));
+    const Argb iris = config.iris();
+    const Argb highlight = highlightOf(config);
+    const SwirlPalette& palette = m_swirl.forColours(iris, highlight);
+    const std::uint64_t look = (std::uint64_t { iris } << 32) | highlight;
+    const auto draw = [&](Canvas& on, QPointF centre, double radius, double moment) {
+        paintSwirlStrokes(on, centre, radius, moment, palette, highlight, m_lines);
+    };
+    const auto cut = [&](Canvas& on, double moment) {
+        draw(on, QPointF(0, 0), 1.0, moment);
+        // Cut to the disc: what lies outside it is taken away.
+        m_shape.clear();
+        m_shape.setFillRule(Qt::OddEvenFill);
+        m_shape.addRect(unitDisc.adjusted(-1, -1, 1, 1));
+        m_shape.addEllipse(QPointF(0, 0), 1.0, 1.0);
+        on.drawPath(m_shape, Paint { .blend = BlendMode::dstOut });
+    };
+    const bool laid = m_swirlPicture.lay(canvas, c, a, unitDisc, { time, momentS }, swirlRadiiPerS, look, cut);
+    if (laid)
+        return;
     const CanvasSave saved(canvas);
     m_disc.clear();
     m_disc.addEllipse(c, a, a);
     canvas.clipPath(m_disc);
-
-    const Argb highlight = highlightOf(config);
-    const SwirlPalette& palette = m_swirl.forColours(config.iris(), highlight);
-    Paint stroke = Paint::stroke(0, 0, StrokeCap::round);
-    for (int i = 0; i < SwirlPalette::strokeCount; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        const double rho = a * std::sqrt(0.02 + 0.98 * unitHash(31 * i));
-        // Inner strokes turn faster, so the swirl winds up over time.
-        const double theta = 2 * pi * unitHash(37 * i) + time * (0.5 - 0.3 * rho / a);
-        const QPointF q = c + polar(theta) * rho;
-        const QPointF half = polar(theta + pi / 2 + 0.22) * (a * (0.1 + 0.22 * unitHash(41 * i)) / 2);
-        stroke.color = palette.colours[k];
-        stroke.strokeWidth = a * palette.widths[k];
-        canvas.drawLine(q - half, q + half, stroke);
-    }
-
-    // Two sparkles: a ring of dashes turning about a bright dot.
-    const Argb spark = withOpacity(highlight, 0.95);
-    for (int j = 0; j < 2; ++j) {
-        const QPointF s = c + polar(2 * pi * unitHash(97 * j) + 0.1 * time) * (a * (0.36 + 0.42 * unitHash(101 * j)));
-        const double size = a * (0.16 + 0.1 * unitHash(103 * j));
-        m_lines.clear();
-        for (int k = 0; k < 9; ++k) {
-            const double psi = 2 * pi * k / 9 + 0.5 * time;
-            const QPointF mid = s + polar(psi) * (0.72 * size);
-            const QPointF half = polar(psi + pi / 2) * (0.34 * size);
-            m_lines.moveTo(mid - half);
-            m_lines.lineTo(mid + half);
-        }
-        canvas.drawPath(m_lines, Paint::stroke(spark, 0.05 * a, StrokeCap::round));
-        canvas.drawCircle(s, 0.3 * size, Paint::fill(withOpacity(highlight, 0.98)));
-    }
+    draw(canvas, c, a, time);
 }
 
 void IrisPainter::paintPupil(Canvas& canvas, QPointF c, const EyeConfig& config, const EyeStyleSpec& spec, double a,

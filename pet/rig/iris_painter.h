@@ -6,6 +6,7 @@
 #include "pet/rig/swirl_palette.h"
 #include "pet/style/eye_style_specs.h"
 #include "toolkit/gradient.h"
+#include "toolkit/moment_picture.h"
 
 #include <QPainterPath>
 #include <QPointF>
@@ -33,8 +34,9 @@ struct IrisGroupFrame {
     double foldShrink = 1.0;
     // How far the bent-lid outline lowers the iris; 0 for other eyes.
     double pupilDrop = 0.0;
-    // The scene's time (seconds) and offset.
+    // The scene's time (seconds), the steps it comes in (see Scene), and its offset.
     double time = 0.0;
+    double momentS = 0.0;
     QPointF sceneOffset;
 
     bool operator==(const IrisGroupFrame&) const = default;
@@ -66,9 +68,10 @@ public:
     // iris is a heart (the motif shapes its outline instead).
     [[nodiscard]] static double heartPupil(const EyeStyleSpec& spec, const Pose& pose);
 
-    // The iris of radius `radius` about `centre`, clipped to the style's (or motif's) outline.
+    // The iris of radius `radius` about `centre`, clipped to the style's (or motif's) outline,
+    // at `time` seconds of a clock that comes in steps of `momentS` (none: it runs on).
     void paintIris(Canvas& canvas, QPointF centre, const EyeConfig& config, const EyeStyleSpec& spec, const Pose& pose,
-        double time, double radius, const PixelGrid& grid);
+        double time, double radius, const PixelGrid& grid, double momentS = 0.0);
     void paintPupil(Canvas& canvas, QPointF centre, const EyeConfig& config, const EyeStyleSpec& spec, double radius,
         double irisRadius, const PixelGrid& grid);
     // Glints on the eye (shifting with the scene offset) and marks riding on the iris.
@@ -78,6 +81,8 @@ public:
 
     [[nodiscard]] EyeMarks& marks() { return m_marks; }
     [[nodiscard]] const SwirlPalettes& swirlPalettes() const { return m_swirl; }
+    // The swirl iris kept for its moment (see MomentPicture).
+    [[nodiscard]] const MomentPicture& swirlPicture() const { return m_swirlPicture; }
 
 private:
     enum class Shade : std::uint8_t { iris, rainbowSweep, rainbowVignette, chromeSweep, chromeBand };
@@ -88,9 +93,9 @@ private:
         bool operator==(const ShadeKey&) const = default;
     };
 
-    void fillIris(Canvas& canvas, QPointF centre, const EyeConfig& config, IrisFill fill, double time, double a,
-        const PixelGrid& grid);
-    void paintSwirl(Canvas& canvas, QPointF centre, const EyeConfig& config, double time, double a);
+    void fillIris(Canvas& canvas, QPointF centre, const EyeConfig& config, IrisFill fill, double time, double momentS,
+        double a, const PixelGrid& grid);
+    void paintSwirl(Canvas& canvas, QPointF centre, const EyeConfig& config, double time, double momentS, double a);
     // The disc of radius `a` about `centre` in a gradient built about the unit disc.
     void shadedDisc(Canvas& canvas, QPointF centre, double a, const Gradient& gradient, double alpha = 1.0);
     const Gradient& shade(Shade shade, IrisFill fill, Argb iris);
@@ -102,6 +107,7 @@ private:
     EyeMarks m_marks;
     EyeOverlayPainter m_overlay;
     SwirlPalettes m_swirl;
+    MomentPicture m_swirlPicture;
     SmallCache<ShadeKey, Gradient, 8> m_shades;
     QPainterPath m_outline;
     QPainterPath m_disc;

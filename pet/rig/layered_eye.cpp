@@ -296,6 +296,7 @@ void LayeredEyePart::paint(const PartContext& context) const
         .gaze = blendGaze(m_left ? context.gazeLeft : context.gazeRight, poseGaze, pose[Channel::gazeWeight]),
         .left = m_left,
         .time = context.scene.time,
+        .momentS = context.scene.momentS,
         .sceneOffset = context.scene.offset,
         .bodyCentre = context.frame.headCentre() + QPointF(0, eye_fit::bodyDrop * context.frame.unit),
         .bodyRadius = context.frame.bodyRadius,
@@ -388,7 +389,7 @@ void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConf
     } else {
         eyePathInto(m_outline, p, spec.eyeShape, call.left, w, v);
     }
-    m_iris.marks().pixelate(m_outline, grid);
+    m_iris->marks().pixelate(m_outline, grid);
 
     const double overhang = r * (spec.outlineWidth + 3 * spec.rimGlow) + 3;
     const LidGeometry lidGeometry { .centre = c,
@@ -443,7 +444,7 @@ void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConf
         } else {
             canvas.drawPath(m_outline, Paint::fill(config.sclera()));
         }
-        m_iris.paint(canvas,
+        m_iris->paint(canvas,
             { .eyeCentre = c,
                 .eyeRadius = r,
                 .halfWidth = w,
@@ -453,6 +454,7 @@ void LayeredEyePart::drawBody(Canvas& canvas, const EyeCall& call, const EyeConf
                 .foldShrink = style == LidStyle::fold ? std::pow(1 - g, 1.2) : 1.0,
                 .pupilDrop = pupilDrop,
                 .time = call.time,
+                .momentS = call.momentS,
                 .sceneOffset = call.sceneOffset },
             config, spec, pose);
     }

@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace pemmo {
@@ -38,6 +40,8 @@ struct EyeCall {
     QPointF gaze;
     bool left = true;
     double time = 0.0;
+    // The steps the clock comes in (see Scene).
+    double momentS = 0.0;
     QPointF sceneOffset;
     // The plain body the eye lies on, whose shading lids of its colour take.
     QPointF bodyCentre;
@@ -79,8 +83,11 @@ void squint(Canvas& canvas, QPointF centre, const face_ink::Crease& crease, bool
 // whole as a heart or a star while the eye motif shows.
 class LayeredEyePart final : public PartRenderer {
 public:
-    explicit LayeredEyePart(bool left)
+    // `iris` may be shared by both eyes of a face, which then draw its kept pictures (a
+    // swirl's moment) once for the two.
+    explicit LayeredEyePart(bool left, std::shared_ptr<IrisPainter> iris = std::make_shared<IrisPainter>())
         : m_left(left)
+        , m_iris(std::move(iris))
     {
     }
 
@@ -105,7 +112,7 @@ private:
     bool m_left;
     // Gradients, palettes and scratch paths kept between frames; what is drawn depends on
     // the context alone.
-    mutable IrisPainter m_iris;
+    std::shared_ptr<IrisPainter> m_iris;
     mutable EyeGlow m_glow;
     mutable QPainterPath m_outline;
     mutable QPainterPath m_lids;

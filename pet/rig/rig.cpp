@@ -152,6 +152,8 @@ namespace {
 PartContext contextOf(Canvas& canvas, QSizeF size, const EyeSceneParams& params, const EyeStyleSpec& spec)
 {
     const EyeDrive& drive = params.drive;
+    Scene scene = Scene::of(drive);
+    scene.momentS = params.momentS;
     return PartContext {
         .canvas = canvas,
         .frame = FaceFrame::of(size, params, params.config, spec, drive.pose),
@@ -159,7 +161,7 @@ PartContext contextOf(Canvas& canvas, QSizeF size, const EyeSceneParams& params,
         .spec = spec,
         .pose = drive.pose,
         .basePose = drive.rest,
-        .scene = Scene::of(drive),
+        .scene = scene,
         .gazeLeft = params.gazeLeft,
         .gazeRight = params.gazeRight,
         .paintBackground = params.paintBackground,

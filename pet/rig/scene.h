@@ -17,6 +17,8 @@ struct Scene {
     AmbientEffect effect = AmbientEffect::none;
     // Seconds.
     double time = 0.0;
+    // The steps the clock comes in, seconds (see EyeSceneParams); none (zero): it runs on.
+    double momentS = 0.0;
     double intensity = 0.0;
     double ambientEnergy = 0.0;
 

@@ -76,8 +76,11 @@ const Rig& flatRig()
 
 const Rig& layeredRig()
 {
-    static const Rig rig
-        = standardRig(std::make_shared<LayeredEyePart>(true), std::make_shared<LayeredEyePart>(false));
+    // Both eyes share one iris painter, so that what it keeps serves the two.
+    static const Rig rig = [] {
+        const auto iris = std::make_shared<IrisPainter>();
+        return standardRig(std::make_shared<LayeredEyePart>(true, iris), std::make_shared<LayeredEyePart>(false, iris));
+    }();
     return rig;
 }
 

@@ -21,8 +21,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <ranges>
 
 namespace pemmo {
 
@@ -51,6 +53,14 @@ constexpr double wishReach = 1.4;
 
 // Two moments apart by no whole period of anything the pet does by itself.
 constexpr double laterMoment = 0.3719;
+// The moments a drawing that moves by itself is looked at a step on from, apart by no whole
+// period of anything the pet does by itself; the longest and shortest steps of its clock.
+constexpr std::array<double, 3> steppedMoments { 0.0, laterMoment, 1.9083 };
+constexpr double longestMomentS = 1;
+constexpr double shortestMomentS = 1.0 / 64;
+// Long enough for every edge that moves by itself to have left its pixels: the largest
+// change of a pixel over it is the drawing's own contrast.
+constexpr double contrastS = 4;
 // The pet size parts are measured at for moving with the body's offset, and the move.
 constexpr double shiftMeasureSize = 64;
 constexpr QPoint shiftMeasured(2, 3);
@@ -86,10 +96,10 @@ void putAtRest(EyeDrive& drive, double time)
     drive.time = time;
 }
 
-// Whether `moved` is `still` moved by `by`, but for a level's rounding.
-bool isMovedBy(const QImage& still, const QImage& moved, QPoint by)
+// The most any channel of a pixel of `moved` differs from `still` moved by `by`.
+int largestChange(const QImage& still, const QImage& moved, QPoint by)
 {
-    constexpr int rounding = 2;
+    int largest = 0;
     for (int y = 0; y < moved.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(moved.constScanLine(y));
         const int fromY = y - by.y();
@@ -98,12 +108,18 @@ bool isMovedBy(const QImage& still, const QImage& moved, QPoint by)
             const int fromX = x - by.x();
             const QRgb was = from && fromX >= 0 && fromX < still.width() ? from[fromX] : 0;
             const QRgb is = row[x];
-            if (std::abs(qAlpha(was) - qAlpha(is)) > rounding || std::abs(qRed(was) - qRed(is)) > rounding
-                || std::abs(qGreen(was) - qGreen(is)) > rounding || std::abs(qBlue(was) - qBlue(is)) > rounding)
-                return false;
+            largest = std::max({ largest, std::abs(qAlpha(was) - qAlpha(is)), std::abs(qRed(was) - qRed(is)),
+                std::abs(qGreen(was) - qGreen(is)), std::abs(qBlue(was) - qBlue(is)) });
         }
     }
-    return true;
+    return largest;
+}
+
+// Whether `moved` is `still` moved by `by`, but for a level's rounding.
+bool isMovedBy(const QImage& still, const QImage& moved, QPoint by)
+{
+    constexpr int rounding = 2;
+    return largestChange(still, moved, by) <= rounding;
 }
 
 }
@@ -135,7 +151,8 @@ EyeSceneParams DeskScene::paramsOf(const PetPicture& picture)
         .visitorOnLeft = picture.visitorOnLeft,
         .spriteParts = picture.spriteParts,
         .reach = picture.reach,
-        .underlay = picture.underlay };
+        .underlay = picture.underlay,
+        .momentS = picture.momentS };
 }
 
 void DeskScene::paintPet(Canvas& canvas, double size, const PetPicture& picture)
@@ -149,6 +166,7 @@ void DeskScene::configChanged()
     m_layer.forget();
     m_underlay.forget();
     m_moves.reset();
+    m_momentStep.reset();
     m_timed.reset();
     m_shifted.reset();
     m_gridSize.reset();
@@ -170,6 +188,49 @@ bool DeskScene::movesByItself(const EyeConfig& config, double size)
     const QImage now = draw(0.0);
     m_moves = !now.isNull() && now != draw(laterMoment);
     return *m_moves;
+}
+
+double DeskScene::momentStepS(const EyeConfig& config, double size)
+{
+    if (m_momentStep && m_momentStepSize == size)
+        return *m_momentStep;
+    m_momentStepSize = size;
+    m_momentStep = 0.0;
+    if (!movesByItself(config, size))
+        return 0.0;
+    const auto draw = [&](double time) {
+        EyeDrive drive;
+        putAtRest(drive, time);
+        // Excited, a pet's own sways are at their widest and quickest.
+        drive.excitement = 1;
+        return drawnAlone(
+            size, [&](Canvas& canvas) { paintPet(canvas, size, PetPicture { .config = config, .drive = drive }); });
+    };
+    std::array<QImage, steppedMoments.size()> from;
+    for (std::size_t i = 0; i < from.size(); ++i)
+        from[i] = draw(steppedMoments[i]);
+    if (from[0].isNull())
+        return 0.0;
+    // The drawing's own contrast, the most a pixel changes once the edges over it have gone
+    // by; an edge moved by half a point changes its pixels by half of that.
+    int contrast = 0;
+    for (std::size_t i = 0; i < from.size(); ++i)
+        contrast = std::max(contrast, largestChange(from[i], draw(steppedMoments[i] + contrastS), QPoint()));
+    double step = longestMomentS;
+    const auto holds = [&](std::size_t i) {
+        return 2 * largestChange(from[i], draw(steppedMoments[i] + step), QPoint()) <= contrast;
+    };
+    while (step > shortestMomentS && !std::ranges::all_of(std::views::iota(std::size_t { 0 }, from.size()), holds))
+        step /= 2;
+    m_momentStep = step;
+    return step;
+}
+
+double DeskScene::momentOf(double time, double stepS)
+{
+    if (!(stepS > 0) || !std::isfinite(time))
+        return time;
+    return std::floor(time / stepS) * stepS;
 }
 
 void DeskScene::look(const DeskSceneFrame& frame, RigLook& out)
@@ -201,12 +262,14 @@ const Pose& DeskScene::lookAhead(const DeskSceneFrame& frame, double laterS, std
     // Drawn in the face's steps, as the pet now is.
     const PetPicture now = pictureOf(frame, std::nullopt);
     m_grid.snap(m_ahead, m_aheadDrawn);
+    m_aheadDrawn.time = momentOf(m_aheadDrawn.time, frame.momentS);
     const PetPicture ahead { .config = now.config,
         .drive = m_aheadDrawn,
         .gazeLeft = now.gazeLeft,
         .gazeRight = now.gazeRight,
         .visitorAmount = now.visitorAmount,
-        .visitorOnLeft = now.visitorOnLeft };
+        .visitorOnLeft = now.visitorOnLeft,
+        .momentS = now.momentS };
     m_lookCanvas.beginTransformsOnly();
     m_lookCanvas.translate(-frame.windowTopLeft);
     enterPet(m_lookCanvas, frame);
@@ -536,13 +599,15 @@ PetPicture DeskScene::pictureOf(const DeskSceneFrame& frame, const std::optional
         m_gridSize = frame.size;
     }
     m_grid.snap(model.drive(), m_drawn);
+    m_drawn.time = momentOf(m_drawn.time, frame.momentS);
     return PetPicture { .config = model.config,
         .drive = m_drawn,
         .gazeLeft = m_grid.snapPupil(model.gaze().pupilLeft()),
         .gazeRight = m_grid.snapPupil(model.gaze().pupilRight()),
         .visitor = visitor ? &*visitor : nullptr,
         .visitorAmount = model.visitorReach(),
-        .visitorOnLeft = model.visit() ? model.visit()->fromLeft : true };
+        .visitorOnLeft = model.visit() ? model.visit()->fromLeft : true,
+        .momentS = frame.momentS };
 }
 
 QPointF DeskScene::cardAnchor(const DeskSceneFrame& frame)

@@ -57,6 +57,8 @@ struct PetPicture {
     PartReach* reach = nullptr;
     // What lies under the face, for paints of the face alone; none draws everything.
     FaceUnderlay* underlay = nullptr;
+    // The steps the drive's clock comes in (see EyeSceneParams).
+    double momentS = 0;
 };
 
 // A glyph or a keepsake standing on the desk beside the pet.
@@ -114,6 +116,9 @@ struct DeskSceneFrame {
     // Only the face's parts changed since the last paint: what lies under the face may be
     // put back rather than drawn.
     bool faceAlone = false;
+    // The scene's clock is drawn in steps of this many seconds (see DeskScene::momentStepS);
+    // none (zero) draws it as it is.
+    double momentS = 0;
 };
 
 // The desk window's drawing, back to front: traces (speed lines, impact marks, a toy on
@@ -182,6 +187,15 @@ public:
     // its sprites (a bob, a waving hem, stars turning in its eyes): drawn at rest at two
     // moments apart, once per settings and size.
     [[nodiscard]] bool movesByItself(const EyeConfig& config, double size);
+    // For a pet whose drawing moves by itself, the longest step of its clock (of 1 s, 1/2,
+    // 1/4 .. 1/64) within which no pixel of it changes by more than half the drawing's own
+    // contrast, as an edge moved half a point would, at its most excited, its sprites
+    // included: drawn at rest at a few moments apart and a step on, once per settings and
+    // size. Zero for any other pet.
+    [[nodiscard]] double momentStepS(const EyeConfig& config, double size);
+    // The moment of the scene's clock at `time` that steps of `stepS` seconds show: the start
+    // of the step it falls in; `time` itself for no step.
+    [[nodiscard]] static double momentOf(double time, double stepS);
     // The window area the frame's drawing can reach, traces included.
     [[nodiscard]] static QRectF bounds(const DeskSceneFrame& frame);
     // The window area the pet itself can reach, a visitor sliding in left out.
@@ -235,6 +249,9 @@ private:
     // What `movesByItself` found, and for what size; none since the settings changed.
     std::optional<bool> m_moves;
     double m_movesSize = 0;
+    // What `momentStepS` found, and for what size; none since the settings changed.
+    std::optional<double> m_momentStep;
+    double m_momentStepSize = 0;
     // What `timedParts` found, and for what size; none since the settings changed.
     std::optional<std::bitset<PieceSteps::maxParts>> m_timed;
     double m_timedSize = 0;

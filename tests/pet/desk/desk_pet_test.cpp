@@ -386,6 +386,26 @@ TEST_F(DeskPetTest, AnAwakeStillPetStepsWhenADrawnChangeIsDue)
     }
 }
 
+// A still pet whose eyes swirl by themselves is stepped at the moments its drawing has moved
+// by half a point and when its face changes, as other pets are, not at every step the still
+// life's cap allows (18 a second), and every pixel that changed lies in an area painted
+// again.
+TEST_F(DeskPetTest, APetWhoseDrawingMovesByItselfIsShownAMomentAtATime)
+{
+    constexpr std::int64_t stillUs = 10'000'000;
+    DeskPet& pet = startPet(EyeStyle::starryNight);
+    pet.model().desk.napsKept = false;
+    pet.wander().cancelWander();
+    pet.roam().put(500, 300);
+    pet.repace();
+    runFrames(2000, 50);
+    ASSERT_EQ(pet.pace(), Pace::awake);
+    const StillStretch still = stepStill(pet, m_timers, m_clock, [&] { return painted(); }, stillUs);
+    EXPECT_LT(still.steps, static_cast<int>(desk_pace::awakeHz * stillUs / 1'000'000 * 2 / 3));
+    EXPECT_LE(still.empty, still.steps / 3) << still.empty << " of " << still.steps << " steps painted nothing";
+    EXPECT_EQ(still.missed, 0) << "pixels changed where nothing was painted again";
+}
+
 TEST_F(DeskPetTest, AThrowLeavesTracesThatCostNothingOnceGone)
 {
     DeskPet& pet = startPet();

@@ -795,6 +795,37 @@ TEST_F(DeskPicturesTest, ABobbingBodyDrawsEachPieceOnceForEachPlaceWithinAPixel)
     EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare);
 }
 
+// A pet whose eyes swirl by themselves is drawn a moment of its clock at a time: the frames
+// of one moment lay the pictures of its first, the next moment draws the eyes anew, and each
+// frame looks as the pet drawn directly. A pet whose drawing stands still has no moments.
+TEST_F(DeskPicturesTest, ADrawingThatMovesByItselfIsDrawnOnceForEachMoment)
+{
+    look::loadPictures(EyeStyle::starryNight);
+    Desk desk(EyeStyle::starryNight, 1.0);
+    const double step = desk.scene.momentStepS(desk.face.model.config, petSize);
+    // A still pet steps 18 times a second at most.
+    EXPECT_GT(step, 1.0 / 18);
+    EXPECT_LE(step, 1.0);
+    EXPECT_EQ(DeskScene().momentStepS(EyeConfig {}.withStyle(EyeStyle::marmalade4), petSize), 0.0);
+    desk.frame.momentS = step;
+    EyeDrive& drive = desk.face.model.drive();
+    desk.pose("rest");
+    drive.time = 10 * step;
+    (void)desk.composed();
+    const std::int64_t before = desk.pictures.drawn();
+    for (const double share : { 0.25, 0.5, 0.99 }) {
+        drive.time = (10 + share) * step;
+        (void)desk.composed();
+    }
+    EXPECT_EQ(desk.pictures.drawn(), before);
+    drive.time = 11 * step;
+    const QImage composed = desk.composed();
+    EXPECT_TRUE(desk.drewPart(desk.partOf(PartKind::eyeLeft)));
+    const test::PictureDifference off = test::pictureDifference(composed, desk.drawn());
+    EXPECT_LE(off.mean, test::PictureDifference::composedMean);
+    EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare);
+}
+
 // The steps a frame is laid in come from the repaint gate's limits as it was fitted to the
 // pet, without working them out again at every frame: they are the same.
 TEST_F(DeskPicturesTest, TheStepsFromAFittedGateAreThoseOfThePet)
