@@ -66,10 +66,12 @@ constexpr double popOpacity = 0.9;
 constexpr double twinkleSize = 0.16; // glyph sizes
 constexpr double starWaist = 0.084;
 
-// Draws the text picture centred on `centre` at font size `size` times `scale`.
+// Draws the text picture centred on `centre` at font size `size` times `scale`. A glyph
+// popping in past its size is drawn from the picture of its size, so that each glyph of a
+// line makes one picture, kept and laid whatever its pop.
 void drawGlyph(Canvas& canvas, TextImages& glyphs, std::string_view text, QPointF centre, double size, double scale)
 {
-    const double pixels = size * std::max(scale, 1.0) * std::abs(canvas.transform().m11());
+    const double pixels = size * std::abs(canvas.transform().m11());
     const QImage& image = glyphs.image(text, pixels);
     const double k = size * scale / TextImages::bucketOf(pixels);
     const QSizeF drawn(image.width() * k, image.height() * k);

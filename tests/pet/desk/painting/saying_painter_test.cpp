@@ -154,6 +154,26 @@ TEST(SayingPainter, GlyphsPopInOneAfterAnother)
     EXPECT_NEAR(peak, 1.1, 0.005) << "it overshoots by a tenth";
 }
 
+// A line's glyphs are drawn from one picture each, made once, whatever their pop: a sleeping
+// pet's lines keep coming back, and text is the costliest drawing there is.
+TEST(SayingPainter, ALineMakesOnePictureForEachGlyph)
+{
+    const BubbleAnchor anchor { .headX = 200, .headTop = 150, .feet = 250, .size = 75, .viewWidth = 400 };
+    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    Canvas canvas(painter);
+    TextImages glyphs;
+    SayingPainter bubble;
+    const Saying said = line("💭 🍕 ❓", 0);
+    for (double age = 0; age < chatter::lineLife(static_cast<int>(said.glyphs.size())); age += 0.05) {
+        const Saying at = line("💭 🍕 ❓", age);
+        bubble.paint(canvas, glyphs, &at, anchor);
+    }
+    canvas.end();
+    EXPECT_EQ(glyphs.size(), said.glyphs.size());
+}
+
 TEST(DreamBubblePainter, TwinklesAndThePop)
 {
     QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
