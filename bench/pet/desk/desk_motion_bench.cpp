@@ -33,7 +33,7 @@ void carryAndGate(benchmark::State& state)
         drive.pose.clear();
         carry.apply(drive, spec, { .vx = 400.0 * std::sin(t), .vy = 80.0, .stepPhase = 6.0 * t, .rise = 0.2 }, 1.0 / 60.0);
         drive.pose.readInto(still.now());
-        benchmark::DoNotOptimize(still.worth(drive.pose.motifSum(), 1.0 / 60.0, 300.0 * t, 200.0));
+        benchmark::DoNotOptimize(still.worth(drive.pose.motifSum(), 1.0 / 60.0));
     }
 }
 BENCHMARK(carryAndGate);
