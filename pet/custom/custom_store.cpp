@@ -12,6 +12,9 @@ namespace pemmo {
 
 namespace {
 
+// Documents opened by any store of the process so far.
+std::uint64_t opened = 0;
+
 std::unique_ptr<CustomStore>& shared()
 {
     static std::unique_ptr<CustomStore> store;
@@ -69,6 +72,7 @@ void CustomStore::load()
             if (docs.empty())
                 return;
             self->m_doc = drawnDoc(std::move(docs[DocStore::clampedIndex(index, docs.size())]));
+            self->m_docNumber = ++opened;
             emit self->changed();
         });
     });

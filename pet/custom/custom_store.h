@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,9 @@ public:
     // The open document, or null; starts a load when none is held and none runs.
     const ShapeDoc* doc();
     bool isLoading() const { return m_loading; }
+    // Tells the documents opened in this process apart: a new number for each document
+    // any store opens, so that what a painter worked out from one is never taken for another's.
+    [[nodiscard]] std::uint64_t docNumber() const { return m_docNumber; }
 
 signals:
     // A document arrived.
@@ -38,6 +42,7 @@ private:
     void load();
 
     std::optional<ShapeDoc> m_doc;
+    std::uint64_t m_docNumber = 0;
     bool m_loading = false;
 };
 

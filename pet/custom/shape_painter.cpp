@@ -2,6 +2,7 @@
 
 #include "toolkit/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pemmo {
@@ -21,13 +22,47 @@ void ShapePainter::paint(Canvas& canvas, const QRectF& rect, const ShapeDoc& doc
     const CanvasSave saved(canvas);
     canvas.translate(rect.topLeft());
     canvas.scale(scale, scale);
+    for (const CustomShape& shape : doc.shapes)
+        paintShape(canvas, shape, scratch);
+}
+
+void ShapePainter::paintShape(Canvas& canvas, const CustomShape& shape, QPainterPath& scratch)
+{
+    pathInto(scratch, shape);
+    canvas.drawPath(scratch, Paint::fill(shape.fill));
+    if (shape.stroke && shape.strokeWidth > 0.0)
+        canvas.drawPath(scratch, Paint::stroke(*shape.stroke, shape.strokeWidth, StrokeCap::butt, StrokeJoin::round));
+}
+
+std::optional<QRectF> ShapePainter::inkBounds(const QRectF& rect, const ShapeDoc& doc, QPainterPath& scratch)
+{
+    const double scale = rect.width() / doc.canvas;
+    if (!std::isfinite(scale))
+        return std::nullopt;
+    std::optional<QRectF> ink;
     for (const CustomShape& shape : doc.shapes) {
-        pathInto(scratch, shape);
-        canvas.drawPath(scratch, Paint::fill(shape.fill));
-        if (shape.stroke && shape.strokeWidth > 0.0) {
-            canvas.drawPath(scratch, Paint::stroke(*shape.stroke, shape.strokeWidth, StrokeCap::butt, StrokeJoin::round));
-        }
+        const std::optional<QRectF> box = inkBounds(shape, scratch);
+        if (!box)
+            continue;
+        // QRectF::united skips a box of no area, which a stroked line still inks.
+        ink = ink ? QRectF(QPointF(std::min(ink->left(), box->left()), std::min(ink->top(), box->top())),
+                        QPointF(std::max(ink->right(), box->right()), std::max(ink->bottom(), box->bottom())))
+                  : *box;
     }
+    if (!ink)
+        return std::nullopt;
+    return QRectF(rect.topLeft() + ink->topLeft() * scale, ink->size() * scale);
+}
+
+std::optional<QRectF> ShapePainter::inkBounds(const CustomShape& shape, QPainterPath& scratch)
+{
+    if (shape.points.empty())
+        return std::nullopt;
+    pathInto(scratch, shape);
+    // The exact bounds of the curves; a stroke with round joins reaches half its width
+    // beyond them, no further.
+    const double grown = shape.stroke && shape.strokeWidth > 0.0 ? shape.strokeWidth / 2 : 0.0;
+    return scratch.boundingRect().adjusted(-grown, -grown, grown, grown);
 }
 
 QPainterPath ShapePainter::pathOf(const CustomShape& shape)

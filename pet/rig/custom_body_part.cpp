@@ -5,7 +5,9 @@
 #include "pet/custom/shape_rig.h"
 #include "pet/rig/eye_fit.h"
 #include "pet/rig/face_ink.h"
+#include "toolkit/canvas.h"
 
+#include <array>
 #include <cmath>
 
 namespace pemmo {
@@ -13,6 +15,10 @@ namespace pemmo {
 void CustomBodyPart::paint(const PartContext& context) const
 {
     const ShapeDoc* doc = CustomStore::instance().doc();
+    if (doc && stillDoc(context.frame) == doc) {
+        paintSprite(context, 0);
+        return;
+    }
     if (doc && paintDoc(context, *doc))
         return;
     const FaceFrame& frame = context.frame;
@@ -32,6 +38,96 @@ bool CustomBodyPart::paintDoc(const PartContext& context, const ShapeDoc& doc) c
     ShapeRig::poseInto(m_posed, doc, context.scene.time);
     ShapePainter::paint(context.canvas, *square, m_posed, m_path);
     return true;
+}
+
+std::optional<QRectF> CustomBodyPart::inkBox(const PartContext& context) const
+{
+    const ShapeDoc* doc = CustomStore::instance().doc();
+    if (!doc || doc->shapes.empty())
+        return std::nullopt;
+    const std::optional<QRectF> square = placement(*doc, context.frame);
+    if (!square)
+        return std::nullopt;
+    if (stillDoc(context.frame)) {
+        const double bob = ShapeRig::bob(doc->canvas, context.scene.time) * square->width() / doc->canvas;
+        return ShapePainter::inkBounds(square->translated(0, bob), *doc, m_path);
+    }
+    ShapeRig::poseInto(m_posed, *doc, context.scene.time);
+    return ShapePainter::inkBounds(*square, m_posed, m_path);
+}
+
+const ShapeDoc* CustomBodyPart::stillDoc(const FaceFrame& frame) const
+{
+    CustomStore& store = CustomStore::instance();
+    const ShapeDoc* doc = store.doc();
+    if (!doc || doc->shapes.empty() || !placement(*doc, frame))
+        return nullptr;
+    if (m_stillOf != store.docNumber()) {
+        m_stillOf = store.docNumber();
+        bool swings = false;
+        double covered = 0;
+        SpriteKey key;
+        for (const CustomShape& shape : doc->shapes) {
+            swings = swings || ShapeRig::motionOf(shape.role).swing != 0.0;
+            const QRectF box = shape.bounds();
+            const double stroke = shape.stroke ? shape.strokeWidth : 0.0;
+            covered += (box.width() + stroke) * (box.height() + stroke);
+            key.add(static_cast<std::uint64_t>(shape.style)).add(static_cast<std::uint64_t>(shape.fill));
+            key.add(shape.stroke ? static_cast<std::uint64_t>(*shape.stroke) : std::uint64_t { 1 } << 32);
+            key.add(shape.strokeWidth).add(static_cast<std::uint64_t>(shape.points.size()));
+            for (const QPointF& point : shape.points)
+                key.add(point.x()).add(point.y());
+        }
+        const double canvas = doc->canvas;
+        m_held = swings && covered > mostCoveredCanvases * canvas * canvas;
+        m_still = !swings || m_held;
+        m_key = key.add(static_cast<std::uint64_t>(doc->canvas)).value();
+        const QRectF whole(0, 0, canvas, canvas);
+        // Grown by a unit, so that the picture of a figure of no area is not empty.
+        m_ink = ShapePainter::inkBounds(whole, *doc, m_path).value_or(QRectF()).adjusted(-1, -1, 1, 1);
+    }
+    return m_still ? doc : nullptr;
+}
+
+int CustomBodyPart::sprites(const PartContext& context, std::span<PartSprite, maxSprites> out) const
+{
+    const ShapeDoc* doc = stillDoc(context.frame);
+    if (!doc)
+        return 0;
+    const QRectF square = *placement(*doc, context.frame);
+    const double k = square.width() / doc->canvas;
+    const QPointF at = square.topLeft() + QPointF(0, ShapeRig::bob(doc->canvas, context.scene.time) * k);
+    out[0] = PartSprite { .place = QTransform(k, 0, 0, k, at.x(), at.y()),
+        .bounds = m_ink,
+        .key = m_key,
+        .unplaced = true,
+        .ofPaths = true,
+        .leastFineness = m_held ? leastStillFineness : 0.0 };
+    return 1;
+}
+
+void CustomBodyPart::paintSprite(const PartContext& context, int index) const
+{
+    std::array<PartSprite, maxSprites> sprites;
+    const ShapeDoc* doc = stillDoc(context.frame);
+    if (index != 0 || !doc || this->sprites(context, sprites) == 0)
+        return;
+    paintStill(context.canvas, *doc, sprites[0].place * context.canvas.transform());
+}
+
+void CustomBodyPart::paintSpriteUnplaced(const PartContext& context, int index, double bend, const QTransform& ownToDevice) const
+{
+    (void)bend;
+    if (const ShapeDoc* doc = stillDoc(context.frame); doc && index == 0)
+        paintStill(context.canvas, *doc, ownToDevice);
+}
+
+void CustomBodyPart::paintStill(Canvas& canvas, const ShapeDoc& doc, const QTransform& toCanvas) const
+{
+    const CanvasSave saved(canvas);
+    canvas.concat(toCanvas * canvas.transform().inverted());
+    for (const CustomShape& shape : doc.shapes)
+        ShapePainter::paintShape(canvas, shape, m_path);
 }
 
 std::optional<QRectF> CustomBodyPart::placement(const ShapeDoc& doc, const FaceFrame& frame)

@@ -37,6 +37,9 @@ struct EyeSceneParams {
     double visitorAmount = 0.0;
     bool visitorOnLeft = true;
     SpriteParts spriteParts = SpriteParts::drawn;
+    // The paint is only measured: a part that can tell where it inks (PartRenderer::inkBox)
+    // fills that box rather than drawing.
+    bool onlyMeasured = false;
     // Where the parts drawn directly reached in the last whole paint, for leaving out of
     // a paint of an area those that reach nowhere near it; none draws every part.
     PartReach* reach = nullptr;

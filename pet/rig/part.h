@@ -96,6 +96,9 @@ struct PartSprite {
     // picture is averaged over each pixel it shows, as its edges and lines would be drawn
     // there. A picture's own pixels are smooth already.
     bool ofPaths = false;
+    // The least fineness its picture may be drawn at, device pixels to its own, before it is
+    // drawn where it lies instead; none (zero) for the rig's own (see Rig::pieces).
+    double leastFineness = 0;
 };
 
 // How far a limb's picture drawn at one bend may be turned for another (radians): while no
@@ -181,6 +184,14 @@ public:
         (void)index;
         (void)bend;
         (void)ownToDevice;
+    }
+    // Where `paint` inks this frame, canvas units of the part's layer, found without drawing
+    // and short of the ink by no pixel; none (the default) where the part cannot tell so
+    // cheaply. A paint only measured fills this box in place of the part's drawing.
+    [[nodiscard]] virtual std::optional<QRectF> inkBox(const PartContext& context) const
+    {
+        (void)context;
+        return std::nullopt;
     }
     // Whether `paint` draws anything this frame (by default it may); told without drawing.
     // A part that shows nothing lays the same no picture however it lies and turns.

@@ -301,6 +301,12 @@ void Rig::paint(Canvas& canvas, QSizeF size, const EyeSceneParams& params) const
             return;
         if (params.spriteParts == SpriteParts::left && part.renderer->sprites(context, sprites) > 0)
             return;
+        if (params.onlyMeasured) {
+            if (const std::optional<QRectF> ink = part.renderer->inkBox(context)) {
+                context.canvas.drawRect(*ink, Paint::fill(0xFF000000));
+                return;
+            }
+        }
         paintPart(part, context, params.reach, sprites);
     });
     if (putsBack && !atFace)
@@ -427,7 +433,7 @@ std::optional<RigPiece> unplacedPiece(const PartSprite& sprite, const QTransform
     const double ownBytes = own.width() * own.height() * 4;
     const double fits = std::floor(std::log2((bends ? unplacedBytes : unbentBytes) / ownBytes) / 2 * 4) / 4;
     const double octaves = std::min(std::ceil(std::log2(fineness * stretch) * 4) / 4, fits);
-    if (octaves < std::log2(std::min(fineness, leastFineness) * stretch))
+    if (octaves < std::log2(std::min(fineness, sprite.leastFineness > 0 ? sprite.leastFineness : leastFineness) * stretch))
         return std::nullopt;
     const double scale = std::exp2(octaves);
     const QTransform ownToPicture = QTransform::fromTranslate(-own.left(), -own.top()) * QTransform::fromScale(scale, scale);

@@ -150,6 +150,7 @@ EyeSceneParams DeskScene::paramsOf(const PetPicture& picture)
         .visitorAmount = picture.visitorAmount,
         .visitorOnLeft = picture.visitorOnLeft,
         .spriteParts = picture.spriteParts,
+        .onlyMeasured = picture.onlyMeasured,
         .reach = picture.reach,
         .underlay = picture.underlay,
         .momentS = picture.momentS };
@@ -297,7 +298,7 @@ double DeskScene::measureExtent(const EyeConfig& config, double size)
     const double middle = pixels / 2.0;
     double extent = 0;
     const auto measure = [&](const EyeDrive& drive) {
-        const QImage picture = desk_snapshot::picture(config, drive, pixels, size);
+        const QImage picture = desk_snapshot::picture(config, drive, pixels, size, desk_snapshot::Drawn::measured);
         for (int y = 0; y < picture.height(); ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
             for (int x = 0; x < picture.width(); ++x) {

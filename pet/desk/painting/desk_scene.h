@@ -53,6 +53,9 @@ struct PetPicture {
     bool visitorOnLeft = true;
     // The parts made of sprites drawn, or left out.
     SpriteParts spriteParts = SpriteParts::drawn;
+    // Only measured: parts that can tell where they ink fill that box (see
+    // EyeSceneParams::onlyMeasured).
+    bool onlyMeasured = false;
     // Where the parts drawn directly reached, for paints of an area; none draws them all.
     PartReach* reach = nullptr;
     // What lies under the face, for paints of the face alone; none draws everything.
@@ -201,7 +204,8 @@ public:
     // The window area the pet itself can reach, a visitor sliding in left out.
     [[nodiscard]] static QRectF petBounds(const DeskSceneFrame& frame);
     // The farthest a pet of these settings draws from its square's centre, points: measured
-    // at rest and with its limbs, ears and tail stretched, with room for the moves between.
+    // at rest and with its limbs, ears and tail stretched, with room for the moves between;
+    // a part that can tell where it inks is measured by that, undrawn.
     [[nodiscard]] static double measureExtent(const EyeConfig& config, double size);
     // How a pet of these settings and side lays its face out at rest, points.
     [[nodiscard]] static FaceFrame restFace(const EyeConfig& config, double size);

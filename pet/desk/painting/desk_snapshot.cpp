@@ -8,7 +8,7 @@
 
 namespace pemmo::desk_snapshot {
 
-QImage picture(const EyeConfig& config, const EyeDrive& drive, int pixels, double side)
+QImage picture(const EyeConfig& config, const EyeDrive& drive, int pixels, double side, Drawn drawn)
 {
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -19,7 +19,8 @@ QImage picture(const EyeConfig& config, const EyeDrive& drive, int pixels, doubl
         if (!(side > 0))
             side = pixels * squareShare;
         canvas.translate((pixels - side) / 2, (pixels - side) / 2);
-        DeskScene::paintPet(canvas, side, PetPicture { .config = config, .drive = drive });
+        DeskScene::paintPet(
+            canvas, side, PetPicture { .config = config, .drive = drive, .onlyMeasured = drawn == Drawn::measured });
     }
     painter.end();
     return image;

@@ -14,8 +14,11 @@
 #include "pet/style/eye_style_specs.h"
 #include "tests/pet/rig/style_pictures.h"
 #include "tests/support/composed_pictures.h"
+#include "tests/support/custom_docs.h"
+#include "tests/support/event_loop.h"
 #include "tests/support/face_fixture.h"
 #include "tests/support/picture_difference.h"
+#include "tests/support/temp_engine_prefs.h"
 #include "toolkit/picture_frame.h"
 
 #include <QPainter>
@@ -447,6 +450,36 @@ TEST_F(DeskPicturesTest, AFaceNearlyWhereItWasIsDrawnAsItWas)
             EXPECT_LE(off.mean, test::PictureDifference::composedMean) << where;
             EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << where;
         }
+    }
+}
+
+// A custom pet whose shapes hold still (none swings, as the star's; or held still, as the
+// heaviest grid's) is laid from one picture as it bobs, drawn at its first frame only; one
+// whose limbs swing is drawn at each moment. Through their moves all look as drawn
+// directly, and a moment shown again draws nothing.
+TEST_F(DeskPicturesTest, AStillCustomPetIsLaidFromOnePictureAsItBobs)
+{
+    const test::TempEnginePrefs prefs;
+    for (const auto& [doc, still] : { std::pair { test::busyCustomDoc(), false },
+             std::pair { test::heaviestCustomDoc(true), true }, std::pair { test::heaviestCustomDoc(false), true } }) {
+        const test::FreshCustomStore fresh;
+        ASSERT_TRUE(test::storeCustomDocs(prefs.store(), { doc }));
+        ASSERT_TRUE(test::waitUntil([] { return CustomStore::instance().doc() != nullptr; }));
+        Desk desk(EyeStyle::custom, 1.0);
+        desk.pose("rest");
+        std::int64_t drawnBefore = 0;
+        for (const double time : { 0.0, 0.45, 0.9, 1.7, 0.45 }) {
+            desk.face.model.drive().time = time;
+            drawnBefore = desk.pictures.drawn();
+            const QImage composed = desk.composed();
+            const std::string where = doc.name + " at " + std::to_string(time);
+            if (still && time > 0)
+                EXPECT_EQ(desk.pictures.drawn(), drawnBefore) << where;
+            const test::PictureDifference off = test::pictureDifference(composed, desk.drawn());
+            EXPECT_LE(off.mean, test::PictureDifference::composedMean) << where;
+            EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << where;
+        }
+        EXPECT_EQ(desk.pictures.drawn(), drawnBefore) << doc.name << ": the moment shown again";
     }
 }
 

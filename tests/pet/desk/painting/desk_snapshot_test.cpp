@@ -10,6 +10,7 @@
 #include "pet/style/eye_style.h"
 #include "pet/ui/eyes_widget.h"
 #include "tests/build_paths.h"
+#include "tests/support/custom_docs.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_engine_prefs.h"
@@ -125,6 +126,65 @@ TEST(DeskSnapshot, TheDeskAndTheSnapshotDrawAPetAlike)
     EXPECT_LE(largestDifference(cropped, snapshot), 2);
     EXPECT_GT(qAlpha(snapshot.pixel(pixels / 2, pixels / 2)), 200) << "something was drawn";
     TemperStore::resetForTests();
+}
+
+// A custom pet is measured from its outlines, undrawn: its picture for measuring reaches as
+// far as the drawn one, posed or stretched, and no further than the pixel a box's edge inks
+// where a curve only grazes it.
+TEST(DeskSnapshot, ACustomPetMeasuresAsFarAsItDraws)
+{
+    test::TempEnginePrefs prefs;
+    ShapeDoc outlined = test::customDoc("outlined");
+    outlined.shapes[0].stroke = 0xFF102030;
+    outlined.shapes[0].strokeWidth = 40;
+    ShapeDoc angular = test::busyCustomDoc();
+    for (CustomShape& shape : angular.shapes)
+        shape.style = ShapeStyle::polygon;
+    const EyeConfig config = EyeConfig {}.withStyle(EyeStyle::custom);
+    constexpr double side = 60;
+    constexpr int pixels = 180;
+    for (const ShapeDoc& doc : { test::customDoc("plain"), outlined, test::busyCustomDoc(), angular }) {
+        const test::FreshCustomStore fresh;
+        ASSERT_TRUE(test::storeCustomDocs(prefs.store(), { doc }));
+        ASSERT_TRUE(test::waitUntil([] { return CustomStore::instance().doc() != nullptr; }));
+        for (const auto& [time, stretch] : { std::pair { 0.0, 0.0 }, std::pair { 1.3, 0.0 }, std::pair { 0.0, 0.25 } }) {
+            EyeDrive drive;
+            drive.reset(0.0);
+            drive.time = time;
+            drive.pose.set(Channel::bodyStretch, stretch);
+            const double drawn = farthestInk(desk_snapshot::picture(config, drive, pixels, side));
+            const double measured
+                = farthestInk(desk_snapshot::picture(config, drive, pixels, side, desk_snapshot::Drawn::measured));
+            EXPECT_GE(measured, drawn) << doc.name << " " << time << " " << stretch;
+            EXPECT_LE(measured, drawn + 1) << doc.name << " " << time << " " << stretch;
+        }
+    }
+}
+
+// The heaviest document is measured by the box of its outlines, not drawn: the picture for
+// measuring is solid into the box's corners, which the round outlines leave bare.
+TEST(DeskSnapshot, AHeavyCustomPetIsMeasuredWithoutBeingDrawn)
+{
+    test::TempEnginePrefs prefs;
+    const test::FreshCustomStore fresh;
+    ASSERT_TRUE(test::storeCustomDocs(prefs.store(), { test::heaviestCustomDoc(false) }));
+    ASSERT_TRUE(test::waitUntil([] { return CustomStore::instance().doc() != nullptr; }));
+    const EyeConfig config = EyeConfig {}.withStyle(EyeStyle::custom);
+    constexpr double side = 60;
+    constexpr int pixels = 180;
+    const QImage measured
+        = desk_snapshot::picture(config, DeskScene::restDrive(), pixels, side, desk_snapshot::Drawn::measured);
+    QRect box;
+    for (int y = 0; y < pixels; ++y) {
+        for (int x = 0; x < pixels; ++x) {
+            if (qAlpha(measured.pixel(x, y)) > 0)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    ASSERT_TRUE(QRect(1, 1, pixels - 2, pixels - 2).contains(box)) << "the box lies within the picture";
+    const QPoint corner = box.topLeft() + QPoint(1, 1);
+    EXPECT_EQ(qAlpha(measured.pixel(corner)), 255);
+    EXPECT_EQ(qAlpha(desk_snapshot::picture(config, DeskScene::restDrive(), pixels, side).pixel(corner)), 0);
 }
 
 }
