@@ -56,6 +56,11 @@ public:
     virtual void put(Id page, const QImage& image, QPoint at) = 0;
     // Makes the page's pixels within `area` clear.
     virtual void clear(Id page, const QRect& area) = 0;
+    // Keeps `picture` taken by `turn` from its own pixels to those of a new picture of
+    // `size`, sampled as a turned picture is laid (clear where it does not reach): resampled
+    // once, it is laid as it is from then on, as often as it lies that way. `none` when it
+    // cannot.
+    [[nodiscard]] virtual Id keepTurned(Id picture, const QTransform& turn, QSize size) = 0;
     // Gives up a picture or a page.
     virtual void drop(Id id) = 0;
     // The window's pixels within `box` (device pixels) become `laid` over one another, the

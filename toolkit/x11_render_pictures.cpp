@@ -202,6 +202,22 @@ void X11RenderPictures::clear(Id page, const QRect& area)
         clearArea(page, area);
 }
 
+KeptPictures::Id X11RenderPictures::keepTurned(Id picture, const QTransform& laid, QSize size)
+{
+    if (picture == none || !laid.isInvertible())
+        return none;
+    std::uint32_t pixmap = 0;
+    const Id made = newPicture(size, &pixmap);
+    if (made == none)
+        return none;
+    turn(picture, renderTransform(laid.inverted()));
+    // Every pixel is written: where the picture does not reach it comes out clear.
+    xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_SRC, picture, XCB_NONE, made, 0, 0, 0, 0, 0, 0,
+        extent(size.width()), extent(size.height()));
+    xcb_free_pixmap(m_connection, pixmap);
+    return made;
+}
+
 KeptPictures::Id X11RenderPictures::newPicture(QSize size, std::uint32_t* pixmap)
 {
     if (size.isEmpty() || size.width() > 32767 || size.height() > 32767 || formats().argb == 0)

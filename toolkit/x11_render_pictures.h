@@ -56,6 +56,7 @@ public:
     [[nodiscard]] Id keepPage(QSize size) override;
     void put(Id page, const QImage& image, QPoint at) override;
     void clear(Id page, const QRect& area) override;
+    [[nodiscard]] Id keepTurned(Id picture, const QTransform& turn, QSize size) override;
     void drop(Id id) override;
     void compose(const QRect& box, std::span<const Laid> laid) override;
 

@@ -34,6 +34,7 @@ public:
     Id keepPage(QSize) override { return ++m_next; }
     void put(Id, const QImage& image, QPoint) override { m_sent += std::int64_t { image.width() } * image.height() * 4; }
     void clear(Id, const QRect&) override { }
+    Id keepTurned(Id, const QTransform&, QSize) override { return ++m_next; }
     void drop(Id) override { }
     void compose(const QRect&, std::span<const Laid>) override { }
     [[nodiscard]] std::int64_t sent() const { return m_sent; }

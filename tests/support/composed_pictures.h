@@ -57,6 +57,19 @@ public:
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(area, Qt::transparent);
     }
+    Id keepTurned(Id picture, const QTransform& turn, QSize size) override
+    {
+        const auto it = m_pictures.find(picture);
+        if (it == m_pictures.end() || !turn.isInvertible())
+            return none;
+        ++keptTurned;
+        QImage made(size, QImage::Format_ARGB32_Premultiplied);
+        made.fill(Qt::transparent);
+        const QRect all(QPoint(0, 0), size);
+        layTurned(made, all, { .id = picture, .pixels = all, .turn = turn, .turned = true }, it->second);
+        m_pictures[++m_next] = made;
+        return m_next;
+    }
     void drop(Id id) override { m_pictures.erase(id); }
     void compose(const QRect& box, std::span<const Laid> laid) override
     {
@@ -87,6 +100,8 @@ public:
     [[nodiscard]] std::size_t held() const { return m_pictures.size(); }
 
     int kept = 0;
+    // Pictures kept turned.
+    int keptTurned = 0;
     std::int64_t keptBytes = 0;
     // Writes to pages, and their bytes.
     int written = 0;

@@ -190,6 +190,48 @@ TEST_F(X11RenderPicturesWindow, APictureLaidTurnedLooksAsTheTestsComposeIt)
     }
 }
 
+// A picture kept turned, resampled once on the X server, and laid as it is over another
+// picture looks as the tests compose it.
+TEST_F(X11RenderPicturesWindow, APictureKeptTurnedLooksAsTheTestsComposeIt)
+{
+    const QImage picture = limb();
+    QImage under(40, 30, QImage::Format_ARGB32_Premultiplied);
+    under.fill(QColor(30, 90, 200, 160));
+    const KeptPictures::Id onServer[] = { server->keep(under), server->keep(picture) };
+    const KeptPictures::Id onClient[] = { client.keep(under), client.keep(picture) };
+    ASSERT_NE(onServer[1], KeptPictures::none);
+
+    struct Case {
+        std::string name;
+        QTransform turn;
+    };
+    const std::vector<Case> cases {
+        { "between pixels", QTransform::fromTranslate(0.3, 0.7) },
+        { "turned", QTransform().rotate(-23) * QTransform::fromTranslate(0.6, 0.2) },
+        { "shrunk and turned", QTransform::fromScale(0.4, 0.4) * QTransform().rotate(12) * QTransform::fromTranslate(0.1, 0.9) },
+    };
+    const QRect box(QPoint(0, 0), windowSize);
+    for (const Case& c : cases) {
+        const QRect pixels = c.turn.mapRect(QRectF(picture.rect())).toAlignedRect().adjusted(-1, -1, 1, 1);
+        const QTransform turn = c.turn * QTransform::fromTranslate(-pixels.left(), -pixels.top());
+        const KeptPictures::Id turned[] = { onServer[0], server->keepTurned(onServer[1], turn, pixels.size()) };
+        const KeptPictures::Id turnedOnClient[] = { onClient[0], client.keepTurned(onClient[1], turn, pixels.size()) };
+        ASSERT_NE(turned[1], KeptPictures::none) << c.name;
+        const auto laid = [&](const KeptPictures::Id (&ids)[2]) {
+            return std::vector<KeptPictures::Laid> { { ids[0], QRect(QPoint(30, 30), under.size()) },
+                { ids[1], QRect(QPoint(35, 25), pixels.size()) } };
+        };
+        server->compose(box, laid(turned));
+        client.compose(box, laid(turnedOnClient));
+        const QImage shown = windowPixels(connection, window.id);
+        ASSERT_FALSE(shown.isNull()) << c.name;
+        const Apart off = apart(shown, client.window(), 2);
+        EXPECT_LE(off.largest, 3) << c.name;
+        EXPECT_LE(off.beyond, 4) << c.name;
+        server->drop(turned[1]);
+    }
+}
+
 // A page written in place and laid from within it, alone or over another picture, looks on
 // the X server as the tests compose it: what was written last where it was written, and
 // clear where it was cleared.

@@ -16,7 +16,9 @@
 // starts at. "drawn" counts the pieces drawn a frame, of them "eyes", "mouth", "brows",
 // "blush", "whiskers" and "props" those of the face's parts and "body", "pieces", "legs",
 // "arms", "ears", "tail", "effects" and "weather" those of the others (where any are),
-// "layers" what lay behind or in front of the pet drawn a frame, "sent_kb" the
+// "layers" what lay behind or in front of the pet drawn a frame, "turned" the pictures of
+// pieces laid by a transform resampled a frame for a way they lie again, "laid_turned" the
+// pictures a frame laid turned (resampled as they are laid), "sent_kb" the
 // kilobytes of pictures sent a frame and "layers_kb" those of what lay behind or in front; "travel" is "moving" for a fixed number of frames,
 // at the size it starts at and at 240 points.
 // DeskStep is the step alone of a still pet, awake or dozing, stepped when its pacer asks:
@@ -30,7 +32,7 @@
 // pets at the size they start at, shown through kept pictures, with the counters of
 // "composed" besides; "composed/sleep_talk" is a dozing one that talks in its sleep, a line
 // after another.
-// "server" runs "walking", "saying", "acting" and "travel" of the default pet at the size it
+// "server" runs "rest", "walking", "saying", "acting" and "travel" of the default pet at the size it
 // starts at through pictures kept on a real X server, composed on a window of the view's
 // size as the desk window shows them (run with QT_QPA_PLATFORM=xcb on an X server with
 // RENDER; otherwise they are not registered); "shaped" besides finds the window's shape
@@ -230,6 +232,7 @@ public:
                 m_pictures.forget();
             m_pet->layPictures(m_pictures, 1.0);
             countPartsDrawn();
+            m_laidTurned += std::ranges::count_if(m_pictures.laid(), [](const KeptPictures::Laid& laid) { return laid.turned; });
             if (m_shaped && !std::ranges::equal(m_pictures.laid(), m_frame.shown()))
                 benchmark::DoNotOptimize(m_pictures.covered());
             for (const QRect& changed : m_frame.show(m_pictures.laid(), QRect(QPoint(0, 0), view)))
@@ -251,6 +254,9 @@ public:
     void drawFresh() { m_fresh = true; }
     // Pictures of pieces drawn so far.
     std::int64_t piecesDrawn() const { return m_pictures.drawn(); }
+    std::int64_t turnedKept() const { return m_pictures.turnedKept(); }
+    // Pictures laid turned, resampled by the server, so far.
+    std::int64_t laidTurned() const { return m_laidTurned; }
     // What lay behind the pet or in front of it drawn so far, and the bytes of pictures sent.
     std::int64_t layersDrawn() const { return m_pictures.layersDrawn(); }
     std::int64_t bytesSent() const { return m_noPictures.sent(); }
@@ -307,6 +313,7 @@ private:
     KeptPictures& m_kept;
     DeskPictures m_pictures { m_kept };
     PictureFrame m_frame { m_kept };
+    std::int64_t m_laidTurned = 0;
     int m_framesPainted = 0;
     int m_paints = 0;
     int m_changes = 0;
@@ -323,6 +330,8 @@ struct Counts {
     explicit Counts(const Desk& desk)
         : frames(desk.framesPainted())
         , pieces(desk.piecesDrawn())
+        , turned(desk.turnedKept())
+        , laidTurned(desk.laidTurned())
         , layers(desk.layersDrawn())
         , sent(desk.bytesSent())
         , layerSent(desk.layerBytes())
@@ -343,6 +352,8 @@ struct Counts {
     }
     int frames;
     std::int64_t pieces;
+    std::int64_t turned;
+    std::int64_t laidTurned;
     std::int64_t layers;
     std::int64_t sent;
     std::int64_t layerSent;
@@ -365,6 +376,8 @@ void report(benchmark::State& state, const Desk& desk, const Counts& before)
     if (desk.onServer())
         state.counters["x_us"] = (OnServer::cpuUs() - before.serverUs) / frames;
     state.counters["drawn"] = static_cast<double>(desk.piecesDrawn() - before.pieces) / frames;
+    state.counters["turned"] = static_cast<double>(desk.turnedKept() - before.turned) / frames;
+    state.counters["laid_turned"] = static_cast<double>(desk.laidTurned() - before.laidTurned) / frames;
     state.counters["layers"] = static_cast<double>(desk.layersDrawn() - before.layers) / frames;
     state.counters["sent_kb"] = static_cast<double>(desk.bytesSent() - before.sent) / 1024 / frames;
     state.counters["layers_kb"] = static_cast<double>(desk.layerBytes() - before.layerSent) / 1024 / frames;
@@ -548,8 +561,8 @@ void registerServer()
         return;
     for (const bool shaped : { false, true }) {
         const std::string kind = shaped ? "DeskStep/server/shaped/" : "DeskStep/server/";
-        for (const auto& [doing, name] : { std::pair { Doing::walking, "walking" }, std::pair { Doing::saying, "saying" },
-                 std::pair { Doing::acting, "acting" } }) {
+        for (const auto& [doing, name] : { std::pair { Doing::rest, "rest" }, std::pair { Doing::walking, "walking" },
+                 std::pair { Doing::saying, "saying" }, std::pair { Doing::acting, "acting" } }) {
             benchmark::RegisterBenchmark((kind + name).c_str(), serverStep, doing, shaped)
                 ->Unit(benchmark::kMicrosecond)
                 ->UseRealTime();

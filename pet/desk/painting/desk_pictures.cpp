@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -99,12 +100,15 @@ DeskPictures::~DeskPictures()
 
 void DeskPictures::forget()
 {
-    for (const auto& [key, appearance] : m_appearances) {
-        if (appearance.id != KeptPictures::none)
-            m_kept.drop(appearance.id);
+    for (auto* kept : { &m_appearances, &m_ways }) {
+        for (const auto& [key, appearance] : *kept) {
+            if (appearance.id != KeptPictures::none)
+                m_kept.drop(appearance.id);
+        }
+        kept->clear();
     }
-    m_appearances.clear();
     m_bytes = 0;
+    m_waysBytes = 0;
     for (Layer* layer : { &m_behind, &m_saying, &m_front }) {
         emptyLayer(*layer);
         dropPages(*layer);
@@ -197,8 +201,17 @@ void DeskPictures::lay(DeskScene& scene, const DeskSceneFrame& frame, double pix
         Appearance& appearance = m_appearances[piece.key];
         appearance.laidAt = m_frame;
         if (piece.laidByTransform()) {
+            const std::optional<Way> way = wayOf(piece.key, appearance, piece.laid * petAt);
+            if (!way) {
+                put({}, nullptr, QTransform());
+                continue;
+            }
+            if (const Appearance* copy = resampled(*way, appearance)) {
+                putAt(copy->id, copy->pixels, &copy->covered, way->whole);
+                continue;
+            }
+            const QTransform at = way->local * QTransform::fromTranslate(way->whole.x(), way->whole.y());
             // Resampled, it reaches into the pixels around where it lands.
-            const QTransform at = piece.laid * petAt;
             const QRect pixels = coveringPixels(at.mapRect(QRectF(appearance.pixels))).adjusted(-1, -1, 1, 1);
             const QPoint from = appearance.pixels.topLeft();
             put({ appearance.id, pixels, QTransform::fromTranslate(from.x(), from.y()) * at, true }, &appearance.covered, at);
@@ -210,7 +223,8 @@ void DeskPictures::lay(DeskScene& scene, const DeskSceneFrame& frame, double pix
             m_petAt + QPoint(static_cast<int>(std::lround(moved.x())), static_cast<int>(std::lround(moved.y()))));
     }
     putLayer(m_front);
-    keepWithin(keptBytes);
+    keepWithin(m_appearances, m_bytes, keptBytes, keptAppearances);
+    keepWithin(m_ways, m_waysBytes, waysBytes, waysKept);
     if (m_sayingShown)
         m_saying.shownAt = m_frame;
     for (Layer* layer : { &m_behind, &m_saying, &m_front })
@@ -230,8 +244,10 @@ void DeskPictures::keepCovered(bool keep)
         return;
     }
     m_shapeParts.clear();
-    for (auto& [key, appearance] : m_appearances)
-        appearance.covered = QRegion();
+    for (auto* kept : { &m_appearances, &m_ways }) {
+        for (auto& [key, appearance] : *kept)
+            appearance.covered = QRegion();
+    }
     for (Layer* layer : { &m_behind, &m_saying, &m_front })
         layer->covered = QRegion();
     for (SayingPicture& saying : m_sayings)
@@ -541,25 +557,99 @@ void DeskPictures::keepPagesWhileShown(Layer& layer)
         dropPages(layer);
 }
 
-void DeskPictures::keepWithin(std::int64_t bytes)
+std::optional<DeskPictures::Way> DeskPictures::wayOf(std::uint64_t key, const Appearance& source, const QTransform& at)
 {
-    if (m_bytes <= bytes && m_appearances.size() <= keptAppearances)
+    // Finer than a piece's drawing is kept for: a small pet's edges are most of its pixels,
+    // and laid a sixteenth of a pixel off they show it.
+    constexpr std::int64_t perPixel = 32;
+    static_assert(perPixel * stepPx == 4);
+    if (!at.isAffine())
+        return std::nullopt;
+    const QRectF own(source.pixels);
+    const QPointF centre = own.center();
+    const double linearStep = stepPx / 2 / std::max(1.0, std::hypot(own.width(), own.height()) / 2);
+    const QPointF lands = at.map(centre);
+    const std::array<double, 6> values { at.m11() / linearStep, at.m12() / linearStep, at.m21() / linearStep,
+        at.m22() / linearStep, lands.x() * perPixel, lands.y() * perPixel };
+    std::array<std::int64_t, 6> steps {};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        // Far beyond any window (or not finite): nothing of it shows.
+        constexpr double largest = double { 1 << 28 };
+        const std::optional<std::int64_t> step = roundToInt(values[i]);
+        if (!step || std::abs(values[i]) > largest)
+            return std::nullopt;
+        steps[i] = *step;
+    }
+    const std::int64_t phaseX = floorMod(steps[4], perPixel);
+    const std::int64_t phaseY = floorMod(steps[5], perPixel);
+    SpriteKey wayKey;
+    wayKey.add(key);
+    for (const std::int64_t step : { steps[0], steps[1], steps[2], steps[3], phaseX, phaseY })
+        wayKey.add(static_cast<std::uint64_t>(step));
+    const auto stepped = [&](std::size_t i) { return static_cast<double>(steps[i]) * linearStep; };
+    return Way { .key = wayKey.value(),
+        .local = QTransform::fromTranslate(-centre.x(), -centre.y())
+            * QTransform(stepped(0), stepped(1), stepped(2), stepped(3), 0, 0)
+            * QTransform::fromTranslate(static_cast<double>(phaseX) / perPixel, static_cast<double>(phaseY) / perPixel),
+        .whole = QPoint(static_cast<int>((steps[4] - phaseX) / perPixel), static_cast<int>((steps[5] - phaseY) / perPixel)) };
+}
+
+const DeskPictures::Appearance* DeskPictures::resampled(const Way& way, const Appearance& source)
+{
+    if (source.id == KeptPictures::none)
+        return nullptr;
+    if (const auto found = m_ways.find(way.key); found != m_ways.end()) {
+        found->second.laidAt = m_frame;
+        return found->second.id != KeptPictures::none ? &found->second : nullptr;
+    }
+    // A way not seen lately is laid turned: a walking pet's pieces seldom lie the same way
+    // twice, a still one's come back to a few as it breathes. Resampling costs the server
+    // as much as laying it turned once.
+    WaySeen& seen = m_waysSeen[way.key % m_waysSeen.size()];
+    if (seen.way != way.key || m_frame - seen.at > waysSeenFrames) {
+        seen = { way.key, m_frame };
+        return nullptr;
+    }
+    Appearance& appearance = m_ways[way.key];
+    appearance.laidAt = m_frame;
+    const QRectF own(source.pixels);
+    // Resampled, it reaches into the pixels around where it lands.
+    const QRect pixels = coveringPixels(way.local.mapRect(own)).adjusted(-1, -1, 1, 1);
+    if (!fits(pixels))
+        return nullptr;
+    appearance.id = m_kept.keepTurned(source.id,
+        QTransform::fromTranslate(own.left(), own.top()) * way.local * QTransform::fromTranslate(-pixels.left(), -pixels.top()),
+        pixels.size());
+    if (appearance.id == KeptPictures::none)
+        return nullptr;
+    ++m_turnedCount;
+    appearance.pixels = pixels;
+    appearance.covered = m_keepsCovered ? way.local.map(source.covered) : QRegion();
+    appearance.bytes = areaOf(pixels) * 4;
+    m_waysBytes += appearance.bytes;
+    return &appearance;
+}
+
+void DeskPictures::keepWithin(std::unordered_map<std::uint64_t, Appearance>& kept, std::int64_t& keptBytesNow,
+    std::int64_t bytes, std::size_t count)
+{
+    if (keptBytesNow <= bytes && kept.size() <= count)
         return;
     // The least recently laid go first, down to three quarters of the room, so that the
     // next pictures find room without another round; those of this frame stay.
     std::vector<std::pair<std::int64_t, std::uint64_t>> byAge;
-    byAge.reserve(m_appearances.size());
-    for (const auto& [key, appearance] : m_appearances)
+    byAge.reserve(kept.size());
+    for (const auto& [key, appearance] : kept)
         byAge.emplace_back(appearance.laidAt, key);
     std::sort(byAge.begin(), byAge.end());
     for (const auto& [laidAt, key] : byAge) {
-        if ((m_bytes <= bytes * 3 / 4 && m_appearances.size() <= keptAppearances * 3 / 4) || laidAt == m_frame)
+        if ((keptBytesNow <= bytes * 3 / 4 && kept.size() <= count * 3 / 4) || laidAt == m_frame)
             break;
-        const auto it = m_appearances.find(key);
+        const auto it = kept.find(key);
         if (it->second.id != KeptPictures::none)
             m_kept.drop(it->second.id);
-        m_bytes -= it->second.bytes;
-        m_appearances.erase(it);
+        keptBytesNow -= it->second.bytes;
+        kept.erase(it);
     }
 }
 

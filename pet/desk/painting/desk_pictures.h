@@ -38,6 +38,11 @@ public:
     // The most bytes of pixels kept, and the most appearances (some draw nothing).
     static constexpr std::int64_t keptBytes = std::int64_t { 8 } << 20;
     static constexpr std::size_t keptAppearances = 4096;
+    // Besides, the most bytes and pictures kept of pieces resampled for a way they lie: a
+    // way is resampled when it comes back within `waysSeenFrames` (a breath or two).
+    static constexpr std::int64_t waysBytes = std::int64_t { 2 } << 20;
+    static constexpr std::size_t waysKept = 512;
+    static constexpr std::int64_t waysSeenFrames = 64;
     // New pieces are drawn together on a picture of at most this many bytes, kept from frame
     // to frame; one too large for it gets a picture of its own, given up once drawn.
     static constexpr qsizetype scratchBytes = qsizetype { 512 } << 10;
@@ -83,6 +88,8 @@ public:
     [[nodiscard]] const PieceSteps& steps() const { return m_steps; }
     // Pictures drawn and kept so far.
     [[nodiscard]] std::int64_t drawn() const { return m_drawnCount; }
+    // Pictures of pieces laid by a transform resampled for a way they lie, so far.
+    [[nodiscard]] std::int64_t turnedKept() const { return m_turnedCount; }
     // The times drawing was handed to the painting thread so far.
     [[nodiscard]] std::int64_t handOvers() const { return m_handOvers; }
     // What lies behind the pet and in front of it drawn so far, kept or not.
@@ -182,7 +189,27 @@ private:
     void dropPages(Layer& layer);
     // Gives up the pages of a layer that has shown nothing for long.
     void keepPagesWhileShown(Layer& layer);
-    void keepWithin(std::int64_t bytes);
+    // A way a piece laid by a transform lies: the transform in steps (its linear part in
+    // steps that move the picture's pixels farthest from its centre by at most half of
+    // `stepPx`, where its centre lands in steps of a quarter of it), so that a still pet,
+    // breathing and swaying, comes back to a few ways and lays what it laid before.
+    struct Way {
+        // The piece's key and the steps.
+        std::uint64_t key = 0;
+        // From the source's pixels (as its appearance's `pixels`) to the window's from
+        // `whole` on.
+        QTransform local;
+        QPoint whole;
+    };
+    // The way the piece of `key`, whose picture is `source`, lies where `at` takes it (from
+    // the source's pixels to the window's); none far beyond any window.
+    [[nodiscard]] static std::optional<Way> wayOf(std::uint64_t key, const Appearance& source, const QTransform& at);
+    // The source resampled once for a way it lies again, laid as it is from `whole` on.
+    // None where it lies a way not seen lately, or the source is empty: it is laid turned.
+    [[nodiscard]] const Appearance* resampled(const Way& way, const Appearance& source);
+    // Gives up the least recently laid of `kept` beyond `bytes` or `count`.
+    void keepWithin(std::unordered_map<std::uint64_t, Appearance>& kept, std::int64_t& keptBytesNow, std::int64_t bytes,
+        std::size_t count);
     [[nodiscard]] Appearance keepPicture(const QImage& scratch, const QRect& inked, QPoint at);
 
     KeptPictures& m_kept;
@@ -190,6 +217,17 @@ private:
     std::int64_t m_bytes = 0;
     std::int64_t m_frame = 0;
     std::int64_t m_drawnCount = 0;
+    std::int64_t m_turnedCount = 0;
+    // The pictures of pieces resampled for a way they lie, by the key of the piece and way.
+    std::unordered_map<std::uint64_t, Appearance> m_ways;
+    std::int64_t m_waysBytes = 0;
+    // The ways pieces laid by a transform lay lately, and the frame each was last seen in,
+    // one in the slot of its key.
+    struct WaySeen {
+        std::uint64_t way = 0;
+        std::int64_t at = 0;
+    };
+    std::array<WaySeen, 4096> m_waysSeen {};
     // What the pictures kept were drawn for.
     const DeskScene* m_scene = nullptr;
     std::uint64_t m_drawings = 0;

@@ -220,14 +220,34 @@ TEST_F(DeskPicturesTest, AppearancesShownBeforeAreNeitherDrawnNorKeptAgain)
     desk.frame.tiltDeg = 0.5;
     desk.frame.petTopLeft += QPointF(0.4, 0.3);
     const QImage swayed = desk.composed();
-    const auto turned = std::ranges::count_if(desk.pictures.laid(), [](const KeptPictures::Laid& laid) { return laid.turned; });
+    const auto layTurned = [&] {
+        return std::ranges::count_if(desk.pictures.laid(), [](const KeptPictures::Laid& laid) { return laid.turned; });
+    };
     // The body, its eight pieces (the bending tail and paws among them) and the eyes, all
     // laid turned.
+    const auto turned = layTurned();
     EXPECT_EQ(turned, 11);
     EXPECT_LE(desk.pictures.drawn() - drawn, std::ssize(desk.pictures.laid()) - turned);
     const test::PictureDifference off = test::pictureDifference(swayed, desk.drawn());
     EXPECT_LE(off.mean, test::PictureDifference::composedMean);
     EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare);
+
+    // Lying that way again, within a hair, each of them is resampled once for it and laid
+    // as it is from then on, showing what laying it turned showed.
+    const int keptTurned = desk.kept.keptTurned;
+    for (const double tiltDeg : { 0.5001, 0.5 }) {
+        desk.frame.tiltDeg = tiltDeg;
+        const QImage again = desk.composed();
+        const std::string where = "swayed again by " + std::to_string(tiltDeg);
+        EXPECT_EQ(desk.kept.keptTurned - keptTurned, turned) << where;
+        EXPECT_EQ(layTurned(), 0) << where;
+        const test::PictureDifference apart = test::pictureDifference(again, desk.drawn());
+        EXPECT_LE(apart.mean, test::PictureDifference::composedMean) << where;
+        EXPECT_LE(apart.farShare, test::PictureDifference::composedFarShare) << where;
+        const test::PictureDifference resampled = test::pictureDifference(again, swayed);
+        EXPECT_LE(resampled.mean, 0.1) << where;
+        EXPECT_EQ(resampled.farShare, 0) << where;
+    }
 }
 
 // Parts that show nothing (no props worn, no weather, no flash, brows at rest) are drawn
