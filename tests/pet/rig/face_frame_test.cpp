@@ -104,7 +104,14 @@ TEST(FaceFrameTest, SceneCopiesTheDrive)
     drive.time = 7;
     drive.ambientIntensity = 0.8;
     drive.ambientEnergy = 0.6;
-    const Scene expected { 0.5, 2, 0.25, { 3, 4 }, AmbientEffect::snow, 7, 0.8, 0.6 };
+    const Scene expected { .excitement = 0.5,
+        .phase = 2,
+        .twirl = 0.25,
+        .offset = { 3, 4 },
+        .effect = AmbientEffect::snow,
+        .time = 7,
+        .intensity = 0.8,
+        .ambientEnergy = 0.6 };
     EXPECT_EQ(Scene::of(drive), expected);
 }
 
