@@ -1,6 +1,8 @@
 #include "tests/server/push_stream_client.h"
 #include "tests/server/store_client.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -384,12 +386,17 @@ TEST(ServerOnPostgres, ServesAgainAfterPostgresRestartsWithoutARestartOfItsOwn)
     const std::string doc = "users/" + ann->uid + "/devices/d";
     ASSERT_EQ(store.patch(doc, fieldsBody({})).status, 200);
 
-    ASSERT_TRUE(cluster->restart());
+    ASSERT_TRUE(cluster->restart()) << cluster->logTail();
     // The test cluster does not wait for its disk, so the write before the restart may be
-    // gone: each round writes first.
+    // gone: each round writes first. A request that meets the cut may be asked to come
+    // again; the server must be back within moments, and stay back.
+    const auto write = [&](int i) { return store.patch(doc, fieldsBody({ { "n", text(std::to_string(i)) } })).status; };
+    QDeadlineTimer back(10'000);
+    while (write(-1) == 503 && !back.hasExpired())
+        QThread::msleep(100);
     for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(store.patch(doc, fieldsBody({ { "n", text(std::to_string(i)) } })).status, 200) << "write " << i;
-        EXPECT_EQ(store.get(doc).status, 200) << "read " << i;
+        ASSERT_EQ(write(i), 200) << "write " << i << "\n" << server.errors() << "\nPostgreSQL:\n" << cluster->logTail();
+        ASSERT_EQ(store.get(doc).status, 200) << "read " << i << "\n" << server.errors();
     }
     const std::string errors = server.errors();
     EXPECT_EQ(errors.find("failed:"), std::string::npos) << errors;

@@ -14,7 +14,9 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUrlQuery>
 #include <array>
 #include <cstdlib>
@@ -158,10 +160,33 @@ PostgresCluster::~PostgresCluster()
 bool PostgresCluster::restart()
 {
     QString output;
-    return runProgram(m_runAs, { QString::fromStdString(postgresBin() + "/pg_ctl"), "-D", QString::fromStdString(m_dir + "/data"),
-                                   "-l", QString::fromStdString(m_dir + "/log"), "-m", "immediate", "-w", "restart" },
-               output)
-        == 0;
+    if (runProgram(m_runAs, { QString::fromStdString(postgresBin() + "/pg_ctl"), "-D", QString::fromStdString(m_dir + "/data"),
+                                "-l", QString::fromStdString(m_dir + "/log"), "-m", "immediate", "-w", "restart" },
+            output)
+        != 0)
+        return false;
+    // pg_ctl's wait reads the cluster's own word that it is ready; a loaded machine has
+    // been seen to refuse connections a while after, so the restart ends at the first
+    // connection taken.
+    for (QDeadlineTimer deadline(30'000); !deadline.hasExpired(); QThread::msleep(50)) {
+        PGconn* conn = PQconnectdb(conninfo("postgres").c_str());
+        const bool up = PQstatus(conn) == CONNECTION_OK;
+        PQfinish(conn);
+        if (up)
+            return true;
+    }
+    return false;
+}
+
+std::string PostgresCluster::logTail() const
+{
+    QFile log(QString::fromStdString(m_dir + "/log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return "(no log)";
+    const qint64 tail = 4096;
+    if (log.size() > tail)
+        log.seek(log.size() - tail);
+    return log.readAll().toStdString();
 }
 
 std::string PostgresCluster::conninfo(const std::string& database) const

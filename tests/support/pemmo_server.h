@@ -26,8 +26,11 @@ public:
 
     // Makes a new empty database and gives its connection text.
     std::string newDatabase();
-    // Stops the cluster at once, cutting every connection, and starts it again.
+    // Stops the cluster at once, cutting every connection, and starts it again; true once
+    // it takes connections.
     bool restart();
+    // The end of the cluster's log, for a test's failure message.
+    std::string logTail() const;
 
 private:
     PostgresCluster() = default;
