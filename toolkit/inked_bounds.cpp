@@ -1,8 +1,72 @@
 #include "toolkit/inked_bounds.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace pemmo {
+
+namespace {
+
+// Pixels read at once where any alpha counts: four 64-bit words of two pixels each, whose
+// alpha bytes are masked together.
+constexpr int blockPixels = 8;
+constexpr std::uint64_t alphaBytes = 0xFF000000FF000000;
+
+bool blockInked(const QRgb* pixels)
+{
+    std::uint64_t words[blockPixels / 2];
+    std::memcpy(words, pixels, sizeof words);
+    return ((words[0] | words[1] | words[2] | words[3]) & alphaBytes) != 0;
+}
+
+// Reads the rows of one picture for ink: whole blocks where only a clear pixel is clear,
+// pixel by pixel otherwise and at the ends.
+class InkScan {
+public:
+    InkScan(const QImage& image, int faintest)
+        : m_image(image)
+        , m_faintest(faintest)
+    {
+    }
+
+    [[nodiscard]] bool inked(QRgb pixel) const { return qAlpha(pixel) > m_faintest; }
+
+    // The first inked pixel of row `y` in [from, to), or `to`.
+    [[nodiscard]] int first(int y, int from, int to) const
+    {
+        const QRgb* pixels = row(y);
+        int x = from;
+        if (m_faintest == 0) {
+            while (x + blockPixels <= to && !blockInked(pixels + x))
+                x += blockPixels;
+        }
+        while (x < to && !inked(pixels[x]))
+            ++x;
+        return x;
+    }
+
+    // The last inked pixel of row `y` in [from, to), or `from - 1`.
+    [[nodiscard]] int last(int y, int from, int to) const
+    {
+        const QRgb* pixels = row(y);
+        int x = to;
+        if (m_faintest == 0) {
+            while (x - blockPixels >= from && !blockInked(pixels + x - blockPixels))
+                x -= blockPixels;
+        }
+        while (x > from && !inked(pixels[x - 1]))
+            --x;
+        return x - 1;
+    }
+
+private:
+    [[nodiscard]] const QRgb* row(int y) const { return reinterpret_cast<const QRgb*>(m_image.constScanLine(y)); }
+
+    const QImage& m_image;
+    int m_faintest;
+};
+
+}
 
 std::optional<QRect> inkedBounds(const QImage& image, int faintest)
 {
@@ -10,31 +74,24 @@ std::optional<QRect> inkedBounds(const QImage& image, int faintest)
     const QImage argb = readable ? image : image.convertToFormat(QImage::Format_ARGB32);
     const int width = argb.width();
     const int height = argb.height();
-    const auto row = [&](int y) { return reinterpret_cast<const QRgb*>(argb.constScanLine(y)); };
-    const auto inked = [faintest](QRgb pixel) { return qAlpha(pixel) > faintest; };
-    const auto inkedRow = [&](int y) { return std::any_of(row(y), row(y) + width, inked); };
+    const InkScan scan(argb, faintest);
     int top = 0;
-    while (top < height && !inkedRow(top))
+    int left = width;
+    while (top < height && (left = scan.first(top, 0, width)) == width)
         ++top;
     if (top == height)
         return std::nullopt;
     int bottom = height - 1;
-    while (!inkedRow(bottom))
-        --bottom;
-    // Once the sides are known from one row, the rows below need only be read beyond them.
-    int left = width;
     int right = -1;
-    for (int y = top; y <= bottom; ++y) {
-        const QRgb* pixels = row(y);
-        const QRgb* first = std::find_if(pixels, pixels + left, inked);
-        left = static_cast<int>(first - pixels);
-        const int from = std::max(right + 1, left);
-        for (int x = width - 1; x >= from; --x) {
-            if (inked(pixels[x])) {
-                right = x;
-                break;
-            }
-        }
+    while ((right = scan.last(bottom, 0, width)) < 0)
+        --bottom;
+    // Once the sides are known from the rows at the ends, the rows between need only be
+    // read beyond them, and not at all once they reach the picture's sides.
+    left = scan.first(bottom, 0, left);
+    right = scan.last(top, right + 1, width);
+    for (int y = top + 1; y < bottom && (left > 0 || right < width - 1); ++y) {
+        left = scan.first(y, 0, left);
+        right = scan.last(y, right + 1, width);
     }
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }

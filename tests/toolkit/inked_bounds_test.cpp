@@ -20,13 +20,16 @@ std::optional<QRect> everyPixel(const QImage& image, int faintest)
     return bounds.isEmpty() ? std::nullopt : std::optional(bounds);
 }
 
-// A few specks and blots anywhere, of any alpha; sometimes none.
+// A few specks and blots anywhere, of any alpha; sometimes none. Pictures wide enough to be
+// read many pixels at once, and unpremultiplied ones whose clear pixels keep a colour.
 TEST(InkedBounds, FindsTheSameBoundsAsReadingEveryPixel)
 {
     std::mt19937 random(7);
-    for (int round = 0; round < 300; ++round) {
-        QImage image(1 + static_cast<int>(random() % 40), 1 + static_cast<int>(random() % 40), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
+    for (int round = 0; round < 600; ++round) {
+        const bool premultiplied = round % 2 == 0;
+        QImage image(1 + static_cast<int>(random() % 100), 1 + static_cast<int>(random() % 40),
+            premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
+        image.fill(premultiplied ? qRgba(0, 0, 0, 0) : qRgba(255, 255, 255, 0));
         const int specks = static_cast<int>(random() % 5);
         for (int i = 0; i < specks; ++i) {
             const int alpha = static_cast<int>(random() % 256);
