@@ -407,6 +407,7 @@ void DeskPictures::drawLayer(Layer& layer, bool shows, const QRect& area)
         ++m_layersDrawn;
         layer.due = true;
         layer.area = area;
+        layer.shownAt = m_frame;
         return;
     }
     emptyLayer(layer);

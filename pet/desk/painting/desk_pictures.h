@@ -53,7 +53,7 @@ public:
     // in front.
     static constexpr std::size_t slotCount = EyeScene::maxPieces + 3;
     // The frames the pages what lies behind the pet or in front of it is drawn on stay after
-    // it last showed: a few seconds at the pace of a still or travelling pet.
+    // it was last drawn or showed: a few seconds at the pace of a still or travelling pet.
     static constexpr std::int64_t pagesKeptFrames = 90;
     // The most pictures of a speech bubble of one look kept, one for each place within a
     // device pixel.
@@ -126,7 +126,8 @@ private:
     // copies none. It is shown from a page kept on the server, as large as the pages, where
     // only its inked pixels are written and what was inked before and no longer is cleared;
     // a speech bubble's is kept as a picture of its own (see keepSaying). The pages stay for
-    // `pagesKeptFrames` after it last showed, so traces that come and go find them.
+    // `pagesKeptFrames` after it was last drawn or showed, so traces that come and go find
+    // them, and traces too faint to ink are drawn on the same page frame after frame.
     struct Layer {
         KeptPictures::Id id = KeptPictures::none;
         QRect pixels;
@@ -140,7 +141,7 @@ private:
         // This frame draws it over `area` (window device pixels).
         bool due = false;
         QRect area;
-        // The frame it last showed in.
+        // The frame it was last drawn or showed in.
         std::int64_t shownAt = 0;
         // The page on the server, of `serverSize`; where it is inked, and the drawing it holds.
         KeptPictures::Id server = KeptPictures::none;

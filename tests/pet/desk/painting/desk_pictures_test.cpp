@@ -649,6 +649,30 @@ TEST_F(DeskPicturesTest, ALayerThatComesAndGoesKeepsItsPages)
     }
 }
 
+// What lies behind the pet drawn frame after frame with nothing to show, as speed lines too
+// faint to ink are, long after anything showed there: it is drawn on the same page each
+// frame, not on a new one made and given up every frame.
+TEST_F(DeskPicturesTest, ALayerDrawnWithNothingToShowKeepsItsPage)
+{
+    look::loadPictures(EyeStyle::marmalade4);
+    Desk desk(EyeStyle::marmalade4, 1.0);
+    for (std::int64_t i = 0; i <= DeskPictures::pagesKeptFrames; ++i)
+        (void)desk.composed();
+    // Worn at nothing, a toy is drawn behind the pet and inks nothing.
+    desk.frame.toy = GroundToy { .prop = FaceProp::crown, .foot = QPointF(60, 190), .amount = 0 };
+    const std::int64_t layers = desk.pictures.layersDrawn();
+    (void)desk.composed();
+    const std::array<const uchar*, 2> pages = desk.pictures.behindPages();
+    ASSERT_NE(pages[0], nullptr);
+    for (int i = 0; i < 3; ++i) {
+        desk.frame.toy->foot.rx() += 3;
+        (void)desk.composed();
+        EXPECT_EQ(desk.pictures.behindPages(), pages) << i;
+        EXPECT_EQ(desk.pictures.laid().front().id, KeptPictures::none) << i;
+    }
+    EXPECT_EQ(desk.pictures.layersDrawn(), layers + 4);
+}
+
 // Speed lines and after-images of a pet dashing across its window, and the frame after it
 // stopped, look as drawn directly: where the traces were drawn and where they were before
 // is all there is to find of them on their pages.
