@@ -97,6 +97,12 @@ public:
     }
 
     [[nodiscard]] const QImage& window() const { return m_window; }
+    // A picture kept, as it is kept; none for an id not kept.
+    [[nodiscard]] const QImage* picture(Id id) const
+    {
+        const auto it = m_pictures.find(id);
+        return it != m_pictures.end() ? &it->second : nullptr;
+    }
     [[nodiscard]] std::size_t held() const { return m_pictures.size(); }
 
     int kept = 0;

@@ -157,8 +157,9 @@ void DeskPictures::lay(DeskScene& scene, const DeskSceneFrame& frame, double pix
         if (m_appearances.contains(piece.key))
             continue;
         if (piece.picture) {
-            // Its picture is kept as it is, and laid by its transform wherever it lies.
-            m_appearances[piece.key] = keepPicture(*piece.picture, QRect(QPoint(0, 0), piece.picture->size()), QPoint());
+            // Its picture is kept as far as it is inked, and laid by its transform wherever it
+            // lies: the server samples none of the clear room around it.
+            m_appearances[piece.key] = keepPicture(*piece.picture, inkedBounds(*piece.picture).value_or(QRect()), QPoint());
             continue;
         }
         const QRect area = piece.area.isEmpty() ? reach : coveringPixels(piece.area).adjusted(-edgePx, -edgePx, edgePx, edgePx);

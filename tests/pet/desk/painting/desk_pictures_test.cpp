@@ -19,6 +19,7 @@
 #include "tests/support/face_fixture.h"
 #include "tests/support/picture_difference.h"
 #include "tests/support/temp_engine_prefs.h"
+#include "toolkit/inked_bounds.h"
 #include "toolkit/picture_frame.h"
 
 #include <QPainter>
@@ -351,6 +352,27 @@ TEST_F(DeskPicturesTest, APlainBodySquashedOrSwayedIsDrawnOnce)
             }
         }
     }
+}
+
+// A picture laid by a transform is kept over its inked pixels alone: the server samples none
+// of the clear room a textured body's picture has around it.
+TEST_F(DeskPicturesTest, APictureLaidTurnedIsKeptOverItsInkAlone)
+{
+    const EyeStyle style = EyeConfig {}.style;
+    look::loadPictures(style);
+    Desk desk(style, 1.0);
+    desk.pose("rest");
+    desk.frame.tiltDeg = 4;
+    (void)desk.composed();
+    int turned = 0;
+    for (const KeptPictures::Laid& laid : desk.pictures.laid()) {
+        const QImage* picture = laid.turned ? desk.kept.picture(laid.id) : nullptr;
+        if (!picture)
+            continue;
+        ++turned;
+        EXPECT_EQ(inkedBounds(*picture), picture->rect()) << "slot " << turned;
+    }
+    EXPECT_GT(turned, 0);
 }
 
 // A keyed eye on a squashed or swayed body is drawn alone and laid by a transform: a pet
