@@ -2,10 +2,12 @@
 
 #include "toolkit/kept_pictures.h"
 
-#include <QRegion>
+#include <QRect>
 
 #include <span>
 #include <vector>
+
+class QRegion;
 
 namespace pemmo {
 
@@ -14,13 +16,11 @@ namespace pemmo {
 // slot's picture or place changed is the window composed again.
 class PictureFrame {
 public:
-    explicit PictureFrame(KeptPictures& kept)
-        : m_kept(kept)
-    {
-    }
+    explicit PictureFrame(KeptPictures& kept);
 
-    // Shows `laid` (window device pixels) on a window of `window`; the pixels composed again.
-    QRegion show(std::span<const KeptPictures::Laid> laid, const QRect& window);
+    // Shows `laid` (window device pixels) on a window of `window`; the boxes composed again,
+    // none where nothing changed.
+    std::span<const QRect> show(std::span<const KeptPictures::Laid> laid, const QRect& window);
     // Composes `area` (window device pixels) again as it stands, as after an expose.
     void redraw(const QRegion& area);
     // What the window shows is unknown: the next frame is composed whole.
@@ -28,11 +28,16 @@ public:
     [[nodiscard]] std::span<const KeptPictures::Laid> shown() const { return m_shown; }
 
 private:
-    void compose(const QRegion& area);
+    // The boxes that compose `area`: its rectangles, or the box around them where they are
+    // too many.
+    void boxesOf(const QRegion& area);
+    void compose(std::span<const QRect> boxes);
 
     KeptPictures& m_kept;
     std::vector<KeptPictures::Laid> m_shown;
     QRect m_window;
+    std::vector<QRect> m_changed;
+    std::vector<QRect> m_boxes;
     std::vector<KeptPictures::Laid> m_within;
 };
 

@@ -219,9 +219,14 @@ void DeskView::renderComposed()
         place(box);
         const QRegion takenIn = reshape(shape);
         const QRect window(QPoint(0, 0), m_box.size());
-        const QRegion composed = m_frame->show(m_laid, window);
-        if (const QRegion rest = takenIn - composed; !rest.isEmpty())
-            m_frame->redraw(rest);
+        const std::span<const QRect> composed = m_frame->show(m_laid, window);
+        if (!takenIn.isEmpty()) {
+            QRegion rest = takenIn;
+            for (const QRect& box : composed)
+                rest -= box;
+            if (!rest.isEmpty())
+                m_frame->redraw(rest);
+        }
     }
     finishFrame();
 }
