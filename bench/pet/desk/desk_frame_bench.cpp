@@ -24,7 +24,8 @@
 // DeskStep is the step alone of a still pet, awake or dozing, stepped when its pacer asks:
 // "quiet_us" is the CPU time of a step that painted nothing (this thread's), "quiet" the
 // share of such steps, "unsent" the share of steps that changed no pixel (painted or not),
-// "own_us" the CPU time of any step less that of its paints, and
+// "own_us" the CPU time of any step less that of its paints, "main_us" that of any step with
+// its paints (the thread that steps, not the one that draws new pieces), and
 // "steps_s" the steps a second of the pet's time. "walking" is the default pet travelling
 // to and fro, "saying" one doing so while it says a line over and over, and "acting" one
 // playing its scripted moves, all stepped when their pacer asks, as "rest" is;
@@ -206,6 +207,7 @@ public:
         m_framesPainted += painted ? 1 : 0;
         m_framesUnsent += m_changes == changes ? 1 : 0;
         m_ownUs += cpuUs - (m_paintUs - paintUs);
+        m_mainUs += cpuUs;
         if (!painted) {
             ++m_quietSteps;
             m_quietUs += cpuUs;
@@ -280,6 +282,8 @@ public:
     double quietUs() const { return m_quietUs; }
     // The steps' CPU time less their paints', this thread's.
     double ownUs() const { return m_ownUs; }
+    // The steps' CPU time with their paints', this thread's.
+    double mainUs() const { return m_mainUs; }
 
 private:
     void countPartsDrawn()
@@ -323,6 +327,7 @@ private:
     double m_quietUs = 0;
     double m_paintUs = 0;
     double m_ownUs = 0;
+    double m_mainUs = 0;
 };
 
 // What the frames before the measured ones did.
@@ -432,6 +437,7 @@ void stepPaced(benchmark::State& state, Desk& desk, Doing doing, Shown shown)
     const int unsent = desk.framesUnsent();
     const double us = desk.quietUs();
     const double ownUs = desk.ownUs();
+    const double mainUs = desk.mainUs();
     const std::int64_t startUs = desk.nowUs();
     for (auto _ : state) {
         const bool walks = doing == Doing::walking || doing == Doing::saying;
@@ -462,6 +468,7 @@ void stepPaced(benchmark::State& state, Desk& desk, Doing doing, Shown shown)
     state.counters["unsent"] = (desk.framesUnsent() - unsent) / iterations;
     state.counters["quiet_us"] = (desk.quietUs() - us) / std::max(1, quiet);
     state.counters["own_us"] = (desk.ownUs() - ownUs) / iterations;
+    state.counters["main_us"] = (desk.mainUs() - mainUs) / iterations;
     state.counters["steps_s"] = iterations / (static_cast<double>(desk.nowUs() - startUs) / 1e6);
     if (shown != Shown::drawn)
         report(state, desk, before);
