@@ -110,6 +110,7 @@ std::unique_ptr<X11RenderPictures> X11RenderPictures::open()
 
 X11RenderPictures::X11RenderPictures(const Made&, xcb_connection_t* connection, unsigned int formatsAsked)
     : m_connection(connection)
+    , m_root(x11RootWindow(connection))
     , m_formatsAsked(formatsAsked)
 {
     // The request's own header takes 24 bytes of the longest request the server takes.
@@ -224,7 +225,7 @@ KeptPictures::Id X11RenderPictures::newPicture(QSize size, std::uint32_t* pixmap
         return none;
     growScratch(QSize(1, 1));
     *pixmap = xcb_generate_id(m_connection);
-    xcb_create_pixmap(m_connection, 32, *pixmap, x11RootWindow(m_connection), extent(size.width()), extent(size.height()));
+    xcb_create_pixmap(m_connection, 32, *pixmap, m_root, extent(size.width()), extent(size.height()));
     const Id picture = xcb_generate_id(m_connection);
     xcb_render_create_picture(m_connection, picture, *pixmap, m_formats.argb, 0, nullptr);
     // Laid turned it is sampled between its pixels; laid as it is, at their centres, where
@@ -321,7 +322,7 @@ void X11RenderPictures::growScratch(QSize size)
         xcb_free_pixmap(m_connection, m_scratchPixmap);
     }
     m_scratchPixmap = xcb_generate_id(m_connection);
-    xcb_create_pixmap(m_connection, 32, m_scratchPixmap, x11RootWindow(m_connection), extent(grown.width()),
+    xcb_create_pixmap(m_connection, 32, m_scratchPixmap, m_root, extent(grown.width()),
         extent(grown.height()));
     m_scratch = xcb_generate_id(m_connection);
     xcb_render_create_picture(m_connection, m_scratch, m_scratchPixmap, m_formats.argb, 0, nullptr);

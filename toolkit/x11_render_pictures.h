@@ -81,6 +81,9 @@ private:
     void clearArea(std::uint32_t onto, const QRect& area);
 
     xcb_connection_t* m_connection;
+    // The screen's root window, which new pixmaps are made for: asked once, as a frame
+    // may make several.
+    std::uint32_t m_root = 0;
     std::optional<unsigned int> m_formatsAsked;
     Formats m_formats;
     std::uint32_t m_window = 0;

@@ -113,6 +113,7 @@ void DeskView::stageChanged()
     // The box is shown anew on the new stage, even where it lies in the same place of it.
     m_fit.reset();
     m_box = QRect();
+    tellDisplay();
     if (!m_pet)
         return;
     m_pet->setViewSize(QSizeF(stageSize()));
@@ -206,7 +207,7 @@ bool DeskView::place(const QRect& box)
 
 void DeskView::renderComposed()
 {
-    const double ratio = devicePixelRatioF();
+    const double ratio = m_ratio;
     m_pet->layPictures(*m_pictures, ratio);
     const QRect stage(QPoint(0, 0), devicePixelsOf(QRect(QPoint(0, 0), stageSize()), ratio).size());
     const QRect box = m_stage ? m_fit.fit(m_pictures->bounds(), m_pictures->petAt()) : stage;
@@ -233,7 +234,7 @@ void DeskView::renderComposed()
 
 void DeskView::renderDrawn(const QRect& area)
 {
-    const double ratio = devicePixelRatioF();
+    const double ratio = m_ratio;
     const QSize stage = stageSize();
     // A new size or pixel ratio starts a blank picture: all of it is painted.
     const bool fresh = m_picture.setView(stage, ratio);
@@ -363,6 +364,15 @@ void DeskView::showEvent(QShowEvent* event)
     tellDisplay();
 }
 
+bool DeskView::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // Sent down from the window when it moved to another screen.
+    if (event->type() == QEvent::ScreenChangeInternal)
+        tellDisplay();
+    return handled;
+}
+
 QPointF DeskView::stagePoint(const QMouseEvent& event) const
 {
     // Where the screen puts it: the window may have moved since the event was made.
@@ -454,11 +464,12 @@ void DeskView::tapDown()
 
 void DeskView::tellDisplay()
 {
+    m_ratio = devicePixelRatioF();
     if (!m_pet)
         return;
     if (const QScreen* screen = this->screen())
         m_pet->setRefreshHz(screen->refreshRate());
-    m_pet->setPixelRatio(devicePixelRatioF());
+    m_pet->setPixelRatio(m_ratio);
 }
 
 }

@@ -73,6 +73,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -106,6 +107,7 @@ private:
     // A point of the view, or of the screen, in stage points.
     [[nodiscard]] QPointF stagePoint(const QMouseEvent& event) const;
     void stageChanged();
+    // Reads the screen's refresh rate and pixel ratio, and tells the pet.
     void tellDisplay();
     void tapDown();
     void shownOnce();
@@ -137,6 +139,9 @@ private:
     std::vector<KeptPictures::Laid> m_laid;
     ShownBox m_fit;
     QRect m_box;
+    // The window's device pixels a point, asked of its screen when the view is shown or
+    // its window changes screens, not at every frame.
+    double m_ratio = 1;
     bool m_shaped = false;
     std::optional<QRegion> m_shape;
     std::optional<Press> m_press;
