@@ -154,12 +154,17 @@ void DeskPictures::lay(DeskScene& scene, const DeskSceneFrame& frame, double pix
     const QRect reach = devicePixels(DeskScene::petBounds(placed).translated(placed.windowTopLeft - placed.petTopLeft), pixelRatio);
     for (int i = 0; i < count; ++i) {
         const RigPiece& piece = m_pieces[static_cast<std::size_t>(i)];
-        if (m_appearances.contains(piece.key))
+        Appearance*& found = m_pieceAppearances[static_cast<std::size_t>(i)];
+        if (const auto kept = m_appearances.find(piece.key); kept != m_appearances.end()) {
+            found = &kept->second;
             continue;
+        }
+        found = nullptr;
         if (piece.picture) {
             // Its picture is kept as far as it is inked, and laid by its transform wherever it
             // lies: the server samples none of the clear room around it.
-            m_appearances[piece.key] = keepPicture(*piece.picture, inkedBounds(*piece.picture).value_or(QRect()), QPoint());
+            found = &(m_appearances[piece.key]
+                = keepPicture(*piece.picture, inkedBounds(*piece.picture).value_or(QRect()), QPoint()));
             continue;
         }
         const QRect area = piece.area.isEmpty() ? reach : coveringPixels(piece.area).adjusted(-edgePx, -edgePx, edgePx, edgePx);
@@ -199,7 +204,8 @@ void DeskPictures::lay(DeskScene& scene, const DeskSceneFrame& frame, double pix
     }
     for (int i = 0; i < count; ++i) {
         const RigPiece& piece = m_pieces[static_cast<std::size_t>(i)];
-        Appearance& appearance = m_appearances[piece.key];
+        Appearance* const found = m_pieceAppearances[static_cast<std::size_t>(i)];
+        Appearance& appearance = found ? *found : m_appearances[piece.key];
         appearance.laidAt = m_frame;
         if (piece.laidByTransform()) {
             const std::optional<Way> way = wayOf(piece.key, appearance, piece.laid * petAt);

@@ -237,6 +237,9 @@ private:
     PieceSteps m_steps;
 
     std::array<RigPiece, EyeScene::maxPieces> m_pieces {};
+    // Each piece's kept appearance as the frame first found it, none for one drawn this
+    // frame: the laying looks each piece up once.
+    std::array<Appearance*, EyeScene::maxPieces> m_pieceAppearances {};
     std::vector<Drawing> m_drawing;
     std::vector<KeptPictures::Laid> m_laid;
     // For each slot, what of its picture is at least half opaque, from where it was drawn,
