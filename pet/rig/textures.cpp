@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace pemmo {
@@ -124,10 +125,18 @@ bool Textures::mayStart(const Shelf& shelf, std::string_view path) const
 Textures::Kept& Textures::takeAsked(Shelf& shelf, std::string_view path, QSizeF shown)
 {
     const QSizeF asked = askedOf(shown);
+    // Paths lie in strings of their own, 16-byte aligned by the allocator.
+    auto*& recent = shelf.recent[(reinterpret_cast<std::uintptr_t>(path.data()) >> 4) % shelf.recent.size()];
+    if (recent && recent->first == path) {
+        recent->second.sizes.asked = recent->second.sizes.asked.expandedTo(asked);
+        return recent->second;
+    }
     auto entry = shelf.kept.find(path);
     if (entry == shelf.kept.end())
-        return shelf.kept.emplace(std::string(path), Kept { .sizes = Sizes { .asked = asked } }).first->second;
-    entry->second.sizes.asked = entry->second.sizes.asked.expandedTo(asked);
+        entry = shelf.kept.emplace(std::string(path), Kept { .sizes = Sizes { .asked = asked } }).first;
+    else
+        entry->second.sizes.asked = entry->second.sizes.asked.expandedTo(asked);
+    recent = &*entry;
     return entry->second;
 }
 

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSizeF>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -98,6 +99,10 @@ private:
     // The pictures of one source, keyed by path.
     struct Shelf {
         ByPath<Kept> kept;
+        // The entries last found, in slots by where the asked path's characters lie: the
+        // parts ask for the same few paths at every step of the pet, and a path found in its
+        // slot is compared, not hashed. Entries are never dropped, so none goes stale.
+        std::array<ByPath<Kept>::value_type*, 16> recent {};
         std::map<std::string, std::vector<std::function<void(bool)>>, std::less<>> loading;
         std::map<std::string, std::int64_t, std::less<>> failedAtMs;
     };
