@@ -37,8 +37,8 @@
 // starts at through pictures kept on a real X server, composed on a window of the view's
 // size as the desk window shows them (run with QT_QPA_PLATFORM=xcb on an X server with
 // RENDER; otherwise they are not registered); "shaped" besides finds the window's shape
-// whenever what is laid changed, as a window shaped to the pet without a compositing
-// manager does. "x_us" is the X server's CPU time a frame (its process named by its lock
+// whenever what is laid changed and shapes the window to it, drawing what the shape takes
+// in, as a window shaped to the pet without a compositing manager does. "x_us" is the X server's CPU time a frame (its process named by its lock
 // file), read after a round trip at the end.
 // "custom" is the custom style showing a document of its own: "busy", a larger than usual
 // pet of nine outlines, and the heaviest documents a store reads, "grid" (256 shapes of 64
@@ -235,12 +235,18 @@ public:
             m_pet->layPictures(m_pictures, 1.0);
             countPartsDrawn();
             m_laidTurned += std::ranges::count_if(m_pictures.laid(), [](const KeptPictures::Laid& laid) { return laid.turned; });
+            const QRect window(QPoint(0, 0), view);
             if (m_shaped && !std::ranges::equal(m_pictures.laid(), m_frame.shown()))
-                benchmark::DoNotOptimize(m_pictures.covered());
-            for (const QRect& changed : m_frame.show(m_pictures.laid(), QRect(QPoint(0, 0), view)))
+                reshape(window);
+            for (const QRect& changed : m_frame.show(m_pictures.laid(), window)) {
                 pixels += static_cast<double>(changed.width()) * changed.height();
+                m_takenIn -= changed;
+            }
+            // What the shape took in and the frame did not compose, as the desk window draws it.
+            if (!m_takenIn.isEmpty())
+                m_frame.redraw(std::exchange(m_takenIn, QRegion()));
             if (m_server)
-                xcb_flush(qtX11Connection());
+                m_server->shown->flush();
         } else {
             const QRect changed = m_pet->paintOn(m_picture, m_canvas, area);
             pixels = static_cast<double>(changed.width()) * changed.height();
@@ -250,6 +256,20 @@ public:
             return;
         ++m_changes;
         m_changedPixels += pixels;
+    }
+
+    // The window shaped to the pet as it lies now, as the desk window shapes it without a
+    // compositing manager; where the shape grows, what it takes in is drawn anew.
+    void reshape(const QRect& window)
+    {
+        const QRegion shape = m_pictures.covered() & window;
+        benchmark::DoNotOptimize(shape);
+        if (!m_server || shape == m_shape)
+            return;
+        m_server->shown->hold();
+        m_server->shown->shape(shape);
+        m_takenIn = shape - m_shape;
+        m_shape = shape;
     }
 
     // Every piece is drawn anew at each paint.
@@ -317,6 +337,8 @@ private:
     KeptPictures& m_kept;
     DeskPictures m_pictures { m_kept };
     PictureFrame m_frame { m_kept };
+    QRegion m_shape;
+    QRegion m_takenIn;
     std::int64_t m_laidTurned = 0;
     int m_framesPainted = 0;
     int m_paints = 0;
