@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QRegion>
 
+#include <cstddef>
+#include <vector>
+
 class QImage;
+class QTransform;
 
 namespace pemmo {
 
@@ -11,5 +16,31 @@ namespace pemmo {
 // the picture's top-left at `at`: all that shows of it where a translucent window cannot
 // be composited (fainter edges would show black).
 [[nodiscard]] QRegion opaqueRegion(const QImage& picture, QPoint at = {});
+
+// A region's pixels kept as the runs of each of its rows, to be found again turned: laid by
+// a transform, a window pixel shows what lies under its centre, as a turned picture is
+// sampled there. Each window row is found from the runs its line crosses, not pixel by
+// pixel, nor by turning the region's outline.
+class CoveredPixels {
+public:
+    CoveredPixels() = default;
+    explicit CoveredPixels(const QRegion& covered);
+
+    // The window pixels whose centres `turn` (an affine transform from the region's pixels
+    // to the window's) takes from a covered pixel; none where `turn` cannot be inverted.
+    [[nodiscard]] QRegion turned(const QTransform& turn) const;
+
+private:
+    struct Run {
+        int left = 0;
+        int end = 0;
+    };
+
+    QRect m_bounds;
+    // Row y's runs (counted from the bounds' top-left) are m_runs[m_rows[y]] up to m_runs[m_rows[y + 1]].
+    std::vector<std::size_t> m_rows;
+    std::vector<Run> m_runs;
+    mutable std::vector<Run> m_found;
+};
 
 }

@@ -4,7 +4,11 @@
 #include "toolkit/opaque_region.h"
 
 #include <QPainter>
+#include <QTransform>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
 
 namespace pemmo {
 namespace {
@@ -78,6 +82,49 @@ TEST(OpaqueRegion, TakesThePixelsAtLeastHalfOpaqueInBands)
     const QRegion region = opaqueRegion(image, QPoint(10, 20));
     EXPECT_EQ(region, QRegion(QRect(11, 20, 2, 2)) + QRect(15, 23, 1, 1));
     EXPECT_TRUE(opaqueRegion(QImage()).isEmpty());
+}
+
+// Turned, a region's pixels are those of the window whose centres come from a covered
+// pixel, whatever the turn: found from the runs the rows cross, they are those found pixel
+// by pixel, but for centres that fall on a pixel's very edge, where rounding may go either way.
+TEST(CoveredPixels, TurnedTheyAreTheWindowPixelsWhoseCentresTheyCover)
+{
+    const auto onEdge = [](double at) { return std::abs(at - std::round(at)) < 1e-6; };
+    // A ring with a block beside it: rows of one run, of two and of three.
+    const QRegion covered = (QRegion(10, 20, 40, 30, QRegion::Ellipse) - QRegion(20, 28, 20, 14, QRegion::Ellipse))
+        + QRect(56, 30, 6, 12);
+    const CoveredPixels pixels(covered);
+    const std::pair<const char*, QTransform> turns[] {
+        { "moved between pixels", QTransform::fromTranslate(3.25, -7.3) },
+        { "turned and halved", QTransform().rotate(30).scale(0.5, 0.5) },
+        { "on its side", QTransform::fromTranslate(100, 40).rotate(90).scale(0.7, 0.6) },
+        { "turned back and small", QTransform::fromTranslate(60, 90).rotate(-135).scale(0.4, 0.45) },
+        { "sheared", QTransform(0.6, 0.2, -0.3, 0.5, 17.3, 4.1) },
+        { "mirrored", QTransform::fromScale(-0.45, 0.55) },
+        { "upside down", QTransform::fromTranslate(20, 20).rotate(180) },
+    };
+    for (const auto& [name, turn] : turns) {
+        const QRegion found = pixels.turned(turn);
+        const QTransform back = turn.inverted();
+        const QRect reach = turn.mapRect(QRectF(covered.boundingRect())).toAlignedRect().adjusted(-2, -2, 2, 2);
+        int shows = 0;
+        int wrong = 0;
+        for (int y = reach.top(); y <= reach.bottom(); ++y) {
+            for (int x = reach.left(); x <= reach.right(); ++x) {
+                const QPointF from = back.map(QPointF(x + 0.5, y + 0.5));
+                if (onEdge(from.x()) || onEdge(from.y()))
+                    continue;
+                const bool under = covered.contains(QPoint(static_cast<int>(std::floor(from.x())), static_cast<int>(std::floor(from.y()))));
+                shows += under ? 1 : 0;
+                wrong += under != found.contains(QPoint(x, y)) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(shows, 40) << name;
+        EXPECT_EQ(wrong, 0) << name << ": " << wrong << " of " << shows;
+        EXPECT_EQ(found.boundingRect() & reach, found.boundingRect()) << name;
+    }
+    EXPECT_TRUE(pixels.turned(QTransform::fromScale(0, 1)).isEmpty());
+    EXPECT_TRUE(CoveredPixels(QRegion()).turned(QTransform()).isEmpty());
 }
 
 }

@@ -632,7 +632,7 @@ const DeskPictures::Appearance* DeskPictures::resampled(const Way& way, const Ap
         return nullptr;
     ++m_turnedCount;
     appearance.pixels = pixels;
-    appearance.covered = m_keepsCovered ? way.local.map(source.covered) : QRegion();
+    appearance.covered = m_keepsCovered ? CoveredPixels(source.covered).turned(way.local) : QRegion();
     appearance.bytes = areaOf(pixels) * 4;
     m_waysBytes += appearance.bytes;
     return &appearance;
@@ -685,6 +685,18 @@ std::optional<QPoint> movedBy(const KeptPictures::Laid& before, const KeptPictur
 
 }
 
+QRegion DeskPictures::turnedCover(ShapePart& part, const QRegion& covered, KeptPictures::Id id, const QTransform& at)
+{
+    if (!at.isAffine())
+        return at.map(covered);
+    if (part.turnedOf != &covered || part.turnedId != id) {
+        part.turnedPixels = CoveredPixels(covered);
+        part.turnedOf = &covered;
+        part.turnedId = id;
+    }
+    return part.turnedPixels.turned(at);
+}
+
 QRegion DeskPictures::covered() const
 {
     const bool sameSlots = m_shapeParts.size() == m_laid.size();
@@ -706,7 +718,7 @@ QRegion DeskPictures::covered() const
         else if (at.type() <= QTransform::TxTranslate)
             part.shown = covered->translated(static_cast<int>(std::lround(at.dx())), static_cast<int>(std::lround(at.dy())));
         else
-            part.shown = at.map(*covered);
+            part.shown = turnedCover(part, *covered, laid.id, at);
         part.laid = laid;
         part.covered = covered;
     }

@@ -6,6 +6,7 @@
 #include "toolkit/canvas.h"
 #include "toolkit/kept_pictures.h"
 #include "toolkit/kept_pool_thread.h"
+#include "toolkit/opaque_region.h"
 #include "toolkit/pixel_box_filter.h"
 
 #include <QImage>
@@ -253,7 +254,14 @@ private:
         KeptPictures::Laid laid;
         const QRegion* covered = nullptr;
         QRegion shown;
+        // The covered pixels of the picture the slot last laid turned, kept while it lies
+        // turned another way each frame.
+        CoveredPixels turnedPixels;
+        const QRegion* turnedOf = nullptr;
+        KeptPictures::Id turnedId = KeptPictures::none;
     };
+    // What `covered`, of the picture `id`, covers laid by `at`, from the part's pixels.
+    static QRegion turnedCover(ShapePart& part, const QRegion& covered, KeptPictures::Id id, const QTransform& at);
     mutable std::vector<ShapePart> m_shapeParts;
     mutable QRegion m_shape;
     QRect m_bounds;
