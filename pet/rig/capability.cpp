@@ -27,10 +27,15 @@ constexpr std::array bodyChannelList {
 
 ChannelSet bodyChannels()
 {
-    ChannelSet set;
-    for (const Channel channel : bodyChannelList)
-        set.set(indexOf(channel));
-    return set;
+    // Asked by every look of the pet: the set is made once, as the program is built.
+    static_assert(channelCount <= 64, "the channels fit in one word");
+    constexpr unsigned long long bits = [] {
+        unsigned long long word = 0;
+        for (const Channel channel : bodyChannelList)
+            word |= 1ULL << indexOf(channel);
+        return word;
+    }();
+    return ChannelSet(bits);
 }
 
 ChannelSet rigChannels(const Rig& rig)
