@@ -5,6 +5,7 @@
 #include "pet/desk/painting/marks.h"
 #include "pet/desk/painting/streaks.h"
 #include "toolkit/canvas.h"
+#include "toolkit/kept_pool_thread.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,7 +44,7 @@ void leashFrame(benchmark::State& state)
 BENCHMARK(leashFrame)->Unit(benchmark::kMicrosecond);
 
 // A fast fling across a 240-pixel window with its speed lines and after-images, and a
-// fresh hard hit's dust and cracks.
+// fresh hard hit's dust and cracks; straight, or bending a radian in half a second.
 void streaksAndMarksFrame(benchmark::State& state)
 {
     QImage target(240, 240, QImage::Format_ARGB32_Premultiplied);
@@ -53,22 +54,33 @@ void streaksAndMarksFrame(benchmark::State& state)
     Streaks streaks;
     streaks.setShape(state.range(0) ? BodyShape::ghost : BodyShape::circle);
     Marks marks;
+    const double bend = state.range(1) ? 2.0 : 0.0;
     double x = 0;
-    for (int i = 0; i < 30; ++i)
-        streaks.advance(1.0 / 60, x += 1000.0 / 60, 120, 30, 1000, 0);
+    double y = 120;
+    for (int i = 0; i < 30; ++i) {
+        const double heading = bend * (i - 29) / 60.0;
+        const double vx = 1000 * std::cos(heading);
+        const double vy = 1000 * std::sin(heading);
+        streaks.advance(1.0 / 60, x += vx / 60, y += vy / 60, 30, vx, vy);
+    }
     marks.add(238, 120, -1, 0, 0.9, 45);
     marks.advance(0.1);
     const std::int64_t before = bench::allocationCount();
-    for (auto _ : state) {
-        target.fill(0);
-        streaks.paint(canvas, { x - 150, 0 });
-        marks.paint(canvas, {});
-        benchmark::DoNotOptimize(target.bits());
-    }
+    // On a pool thread, as the desk paints its traces: from the main thread the raster
+    // engine would spread large blends over the pool.
+    KeptPoolThread painting;
+    painting.run([&] {
+        for (auto _ : state) {
+            target.fill(0);
+            streaks.paint(canvas, { x - 150, y - 120 });
+            marks.paint(canvas, {});
+            benchmark::DoNotOptimize(target.bits());
+        }
+    });
     state.counters["allocs/frame"]
         = benchmark::Counter(static_cast<double>(bench::allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(streaksAndMarksFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(streaksAndMarksFrame)->ArgsProduct({ { 0, 1 }, { 0, 1 } })->Unit(benchmark::kMicrosecond);
 
 }
 
