@@ -137,6 +137,19 @@ bool keepsUnderTransparent(BlendMode blend)
 // Device pixels beyond a shape's bounds that anti-aliasing and hairlines may touch.
 constexpr int inkSlack = 2;
 
+// How far a stroke's ink lies beyond the path it follows, in canvas units: half its width
+// where it ends round or flat and turns round or bevelled, to a square end's corner, and
+// as far as a miter may run out at its limit.
+double strokeReach(const Paint& paint)
+{
+    if (paint.style != PaintStyle::stroke)
+        return 0.0;
+    const double width = std::max(0.0, finiteOr(paint.strokeWidth, 0.0));
+    if (paint.join == StrokeJoin::miter)
+        return width * std::max(1.0, paint.miterLimit);
+    return paint.cap == StrokeCap::square ? width : 0.5 * width;
+}
+
 }
 
 Canvas::Canvas(QPainter& painter)
@@ -621,7 +634,7 @@ void Canvas::drawShape(const QRectF& localBounds, const Paint& paint, Draw draw)
     const double sigma = std::max(0.0, finiteOr(paint.blurSigma, 0.0));
     if (sigma > 0) {
         // Draw sharp into a layer around the shape, blur it, lay it down with the paint's mode.
-        const double margin = paint.style == PaintStyle::stroke ? paint.strokeWidth * std::max(1.0, paint.miterLimit) : 0.0;
+        const double margin = strokeReach(paint);
         const QTransform t = transform();
         const double deviceSigma = sigma * lengthScale(t);
         const int reach = Blur::reachPx(deviceSigma);
@@ -650,7 +663,7 @@ void Canvas::drawShape(const QRectF& localBounds, const Paint& paint, Draw draw)
     draw(p);
     p.setOpacity(1.0);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const double reach = paint.style == PaintStyle::stroke ? paint.strokeWidth * std::max(1.0, paint.miterLimit) : 0.0;
+    const double reach = strokeReach(paint);
     noteDrawn(deviceRectOf(transform(), localBounds.adjusted(-reach, -reach, reach, reach))
                   .adjusted(-inkSlack, -inkSlack, inkSlack, inkSlack));
 }
@@ -686,6 +699,8 @@ void Canvas::drawLine(QPointF from, QPointF to, const Paint& paint)
 {
     Paint stroke = paint;
     stroke.style = PaintStyle::stroke;
+    // One segment has no join, so none may run out past its width.
+    stroke.join = StrokeJoin::round;
     drawShape(QRectF(from, to).normalized(), stroke, [&](QPainter& p) { p.drawLine(from, to); });
 }
 

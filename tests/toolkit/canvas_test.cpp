@@ -1,6 +1,7 @@
 #include "toolkit/canvas.h"
 
 #include "toolkit/gradient.h"
+#include "toolkit/inked_bounds.h"
 
 #include <QFont>
 #include <QPixmap>
@@ -680,6 +681,14 @@ TEST(Canvas, OnlyTheDrawnPartOfAClipOrLayerIsLaidDown)
          } },
         { "hairline", [](Canvas& c) { c.drawLine(QPointF(30.5, 40.2), QPointF(61.7, 44.9), Paint::stroke(0xFF00A000, 0)); } },
         { "square caps", [](Canvas& c) { c.drawLine(QPointF(45, 50), QPointF(55, 50), Paint::stroke(0xFFFFFFFF, 9, StrokeCap::square)); } },
+        { "round caps", [](Canvas& c) { c.drawLine(QPointF(41.3, 57.8), QPointF(58.1, 43.4), Paint::stroke(0xFFFF40FF, 11, StrokeCap::round)); } },
+        { "bevelled stroke", [](Canvas& c) {
+             QPainterPath v;
+             v.moveTo(40, 60);
+             v.lineTo(47, 30);
+             v.lineTo(54, 60);
+             c.drawPath(v, Paint::stroke(0xFF2040FF, 5, StrokeCap::butt, StrokeJoin::bevel));
+         } },
         { "blurred disc", [](Canvas& c) {
              Paint soft = Paint::fill(0xFF8000FF);
              soft.blurSigma = 4;
@@ -724,6 +733,48 @@ TEST(Canvas, OnlyTheDrawnPartOfAClipOrLayerIsLaidDown)
             for (const Step& draw : draws)
                 EXPECT_TRUE(render(format, frame, draw, false) == render(format, frame, draw, true))
                     << frame.name << " / " << draw.name << " / format " << format;
+}
+
+// A stroke that ends and turns round, flat or bevelled counts as drawn only within half
+// its width of its path (and the anti-aliasing), however wide it is: the box a picture's ink
+// is looked for in holds its ink, and little more where the stroke is not turned.
+TEST(Canvas, AStrokeCountsAsDrawnWithinItsReach)
+{
+    struct Case {
+        const char* name;
+        StrokeCap cap;
+        StrokeJoin join;
+        double width;
+    };
+    const Case cases[] = {
+        { "round", StrokeCap::round, StrokeJoin::round, 24 },
+        { "flat and bevelled", StrokeCap::butt, StrokeJoin::bevel, 9 },
+        { "thin", StrokeCap::round, StrokeJoin::round, 1.5 },
+    };
+    for (const Case& c : cases) {
+        for (const bool turned : { false, true }) {
+            QImage image = surface(200, 200);
+            QRect drawn;
+            paint(image, [&](Canvas& canvas) {
+                canvas.translate(100, 100);
+                canvas.rotate(turned ? 0.5 : 0.0);
+                QPainterPath bend;
+                bend.moveTo(-40, 20);
+                bend.lineTo(-10, -15);
+                bend.lineTo(30, 10);
+                canvas.drawPath(bend, Paint::stroke(0xFF3060C0, c.width, c.cap, c.join));
+                canvas.drawLine(QPointF(-30, 40), QPointF(35, 30), Paint::stroke(0x80FF0000, c.width, c.cap));
+                drawn = canvas.takeDrawn();
+            });
+            const std::optional<QRect> inked = inkedBounds(image);
+            ASSERT_TRUE(inked) << c.name;
+            EXPECT_TRUE(drawn.contains(*inked)) << c.name << " turned " << turned;
+            // A flat end's corners lie up to half the width beside the line's ends.
+            const int slack = 3 + static_cast<int>(std::ceil(c.width / 2));
+            if (!turned)
+                EXPECT_TRUE(inked->adjusted(-slack, -slack, slack, slack).contains(drawn)) << c.name;
+        }
+    }
 }
 
 }
