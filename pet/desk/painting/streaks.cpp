@@ -258,8 +258,10 @@ void Streaks::lines(Canvas& canvas, double speed, double dx, double dy, double f
             m_path.moveTo(start);
             m_path.lineTo(start + QPointF(dx, dy) * length);
         }
+        // Bevelled: the joins of a line this thin bend too little to show round, and Qt
+        // builds and flattens an arc for each round one.
         m_pen = Paint::stroke(withOpacity(lineShadow, (64.0 / 255) * alpha), 0.121 * m_radius, StrokeCap::round,
-            StrokeJoin::round);
+            StrokeJoin::bevel);
         canvas.drawPath(m_path, m_pen);
         m_pen.color = withOpacity(0xFFFFFFFF, alpha);
         m_pen.strokeWidth = 0.055 * m_radius;
