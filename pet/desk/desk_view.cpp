@@ -223,8 +223,8 @@ void DeskView::renderComposed()
         const std::span<const QRect> composed = m_frame->show(m_laid, window);
         if (!takenIn.isEmpty()) {
             QRegion rest = takenIn;
-            for (const QRect& box : composed)
-                rest -= box;
+            for (const QRect& area : composed)
+                rest -= area;
             if (!rest.isEmpty())
                 m_frame->redraw(rest);
         }

@@ -125,19 +125,18 @@ bool Textures::mayStart(const Shelf& shelf, std::string_view path) const
 Textures::Kept& Textures::takeAsked(Shelf& shelf, std::string_view path, QSizeF shown)
 {
     const QSizeF asked = askedOf(shown);
-    // Paths lie in strings of their own, 16-byte aligned by the allocator.
+    // A part asks with the same string at every step: where its characters lie picks the
+    // slot, and a path found there is compared, not hashed.
     auto*& recent = shelf.recent[(reinterpret_cast<std::uintptr_t>(path.data()) >> 4) % shelf.recent.size()];
-    if (recent && recent->first == path) {
-        recent->second.sizes.asked = recent->second.sizes.asked.expandedTo(asked);
-        return recent->second;
+    if (!recent || recent->first != path) {
+        auto entry = shelf.kept.find(path);
+        if (entry == shelf.kept.end())
+            entry = shelf.kept.emplace(std::string(path), Kept { .sizes = Sizes { .asked = asked } }).first;
+        recent = &*entry;
     }
-    auto entry = shelf.kept.find(path);
-    if (entry == shelf.kept.end())
-        entry = shelf.kept.emplace(std::string(path), Kept { .sizes = Sizes { .asked = asked } }).first;
-    else
-        entry->second.sizes.asked = entry->second.sizes.asked.expandedTo(asked);
-    recent = &*entry;
-    return entry->second;
+    Kept& kept = recent->second;
+    kept.sizes.asked = kept.sizes.asked.expandedTo(asked);
+    return kept;
 }
 
 bool Textures::outgrown(const Sizes& sizes, const QImage& kept)

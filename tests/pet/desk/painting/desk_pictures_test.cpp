@@ -515,8 +515,9 @@ TEST_F(DeskPicturesTest, AStillCustomPetIsLaidFromOnePictureAsItBobs)
             drawnBefore = desk.pictures.drawn();
             const QImage composed = desk.composed();
             const std::string where = doc.name + " at " + std::to_string(time);
-            if (still && time > 0)
+            if (still && time > 0) {
                 EXPECT_EQ(desk.pictures.drawn(), drawnBefore) << where;
+            }
             const test::PictureDifference off = test::pictureDifference(composed, desk.drawn());
             EXPECT_LE(off.mean, test::PictureDifference::composedMean) << where;
             EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << where;
