@@ -391,6 +391,9 @@ private:
         const std::string refreshToken = formValue(form, "refresh_token").value_or("");
         if (refreshToken.empty())
             return errorResponse(400, "MISSING_REFRESH_TOKEN");
+        // A token this server cannot have made waits for no database.
+        if (!m_refreshTokens.mayBeOurs(refreshToken))
+            return errorResponse(400, "INVALID_REFRESH_TOKEN");
         // The token used is retired and its successor handed out in its place.
         const auto [rotation, account] = m_context.database.write([&](SqlConnection& sql) {
             auto rotated = m_refreshTokens.rotate(sql, refreshToken, m_context.nowMs());
@@ -424,7 +427,7 @@ private:
     Response revoke(const Request& request) const
     {
         const std::string token = formValue(parseForm(request.body), "token").value_or("");
-        if (!token.empty())
+        if (m_refreshTokens.mayBeOurs(token))
             m_context.database.write([&](SqlConnection& sql) { m_refreshTokens.revokeFamilyOf(sql, token); });
         return Response::json(200, ordered_json::object());
     }

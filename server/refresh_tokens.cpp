@@ -5,6 +5,10 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 namespace pemmo::server::refresh {
 
 namespace {
@@ -44,6 +48,23 @@ bool sameText(const std::string& a, const std::string& b)
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
+bool isBase64Url(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
+}
+
+// The shape of a token of a server before seals: 32 random bytes, alone or after its
+// family's 16 and a dot.
+bool hasUnsealedShape(std::string_view token)
+{
+    constexpr std::size_t secretChars = 43;
+    constexpr std::size_t familyChars = 22;
+    if (token.size() == secretChars)
+        return isBase64Url(token);
+    return token.size() == familyChars + 1 + secretChars && token[familyChars] == '.'
+        && isBase64Url(token.substr(0, familyChars)) && isBase64Url(token.substr(familyChars + 1));
+}
+
 }
 
 RefreshTokens::RefreshTokens(std::string successorKey, std::int64_t reuseGraceMs)
@@ -64,12 +85,8 @@ std::string RefreshTokens::successorOf(const std::string& family, const std::str
     return sealed(family, base64Url(hmacSha256(m_successorKey, token)));
 }
 
-std::optional<std::string> RefreshTokens::familyOf(SqlConnection& sql, const std::string& token) const
+std::optional<std::string> RefreshTokens::familyOfSeal(const std::string& token) const
 {
-    const auto known = sql.query("SELECT family FROM refresh_grants WHERE token_hash = $1", { sha256Hex(token) });
-    if (!known.empty())
-        return known.front().at(0);
-    // Tokens of servers before seals are known by their rows alone.
     const auto firstDot = token.find('.');
     const auto lastDot = token.rfind('.');
     if (firstDot == std::string::npos || firstDot == 0 || lastDot == firstDot || lastDot + 1 == token.size())
@@ -78,6 +95,23 @@ std::optional<std::string> RefreshTokens::familyOf(SqlConnection& sql, const std
     if (!sameText(sealed(family, token.substr(firstDot + 1, lastDot - firstDot - 1)), token))
         return std::nullopt;
     return family;
+}
+
+bool RefreshTokens::mayBeOurs(const std::string& token) const
+{
+    return hasUnsealedShape(token) || familyOfSeal(token);
+}
+
+std::optional<std::string> RefreshTokens::familyOf(SqlConnection& sql, const std::string& token) const
+{
+    if (!mayBeOurs(token))
+        return std::nullopt;
+    const auto known = sql.query("SELECT family FROM refresh_grants WHERE token_hash = $1", { sha256Hex(token) });
+    if (!known.empty())
+        return known.front().at(0);
+    // A sealed token without a row (retired, and dropped once its successor was used) still
+    // names its family; a token of a server before seals is known by its row alone.
+    return familyOfSeal(token);
 }
 
 std::string RefreshTokens::issue(SqlConnection& sql, const std::string& uid, std::int64_t nowMs) const

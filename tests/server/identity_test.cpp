@@ -180,6 +180,65 @@ TEST_P(Identity, SignInRefreshAndLookUp)
     EXPECT_EQ(notToken->status, 400);
 }
 
+// A refresh token the server cannot have made is answered without the database: with its
+// writers held up from outside, made-up tokens are still refused (or, for sign-out, taken)
+// at once rather than waiting on the lock like the real one.
+TEST_P(Identity, AMadeUpRefreshTokenWaitsForNoDatabase)
+{
+    const ServerAccount account = signIn("ida@example.test");
+    const std::string family = account.refreshToken.substr(0, account.refreshToken.find('.'));
+    OutsideWriteLock lock(*m_server, "LOCK TABLE refresh_grants IN ACCESS EXCLUSIVE MODE");
+    ASSERT_TRUE(lock.isHeld());
+    for (const std::string& madeUp : { family + ".secret.AAAAAAAAAAAAAAAAAAAAAA", std::string("a.b.c"), std::string(300, 'x') }) {
+        const auto refreshed = http().Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", madeUp } });
+        ASSERT_TRUE(refreshed) << madeUp;
+        EXPECT_EQ(refreshed->status, 400) << madeUp << ": " << refreshed->body;
+        EXPECT_EQ(json::parse(refreshed->body, nullptr, false)["error"]["message"], "INVALID_REFRESH_TOKEN") << madeUp;
+        const auto revoked = http().Post("/revoke", httplib::Params { { "token", madeUp } });
+        ASSERT_TRUE(revoked) << madeUp;
+        EXPECT_EQ(revoked->status, 200) << madeUp << ": " << revoked->body;
+    }
+    lock.release();
+    const auto real = http().Post("/v1/token",
+        httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", account.refreshToken } });
+    ASSERT_TRUE(real);
+    EXPECT_EQ(real->status, 200) << real->body;
+}
+
+// The shapes a token may have without the database: sealed by this server, or of a
+// server before seals, which its row alone can tell.
+TEST(RefreshTokens, OnlyTokensThatMayBeOursAreLookedUp)
+{
+    const refresh::RefreshTokens tokens(std::string(32, 'k'));
+    const refresh::RefreshTokens otherServers(std::string(32, 'o'));
+    QTemporaryDir dir;
+    Database database([&](SqlUse use) { return openSqlite(dir.filePath("t.db").toStdString(), use); }, 1, 1);
+    const auto issued = [&](const refresh::RefreshTokens& by) {
+        return database.write([&](SqlConnection& sql) { return by.issue(sql, "ann", 0); });
+    };
+    const std::string ours = issued(tokens);
+    const std::string theirs = issued(otherServers);
+    const std::string unsealed(43, 'u');
+    const struct {
+        std::string token;
+        bool mayBeOurs;
+    } cases[] = {
+        { ours, true },
+        { std::string(22, 'f') + "." + unsealed, true },
+        { unsealed, true },
+        { theirs, false },
+        { ours.substr(0, ours.rfind('.') + 1) + std::string(22, 'A'), false },
+        { ours + "x", false },
+        { unsealed + "u", false },
+        { std::string(22, 'f') + ":" + unsealed, false },
+        { std::string(42, 'u') + "=", false },
+        { "", false },
+        { "a.b.c", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tokens.mayBeOurs(c.token), c.mayBeOurs) << c.token;
+}
+
 TEST_P(Identity, SignInPageListsAccountsEscaped)
 {
     const std::string challenge = challengeOf(std::string(43, 'v'));

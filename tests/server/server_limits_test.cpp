@@ -3,8 +3,6 @@
 
 #include <QDeadlineTimer>
 #include <QThread>
-#include <libpq-fe.h>
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -23,42 +21,6 @@ std::string rawRequest(const std::string& method, const std::string& path, const
     return method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "Content-Length: "
         + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
-
-// Holds the lock that writers of the server's documents need, from outside the server,
-// until it goes: SQLite's write lock, or on PostgreSQL a table lock that lets SELECT by.
-class OutsideWriteLock {
-public:
-    explicit OutsideWriteLock(const PemmoServer& server)
-    {
-        if (server.database().empty()) {
-            const std::string file = server.dataFolder().toStdString() + "/pemmo.db";
-            m_isHeld = sqlite3_open(file.c_str(), &m_sqlite) == SQLITE_OK
-                && sqlite3_exec(m_sqlite, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-            return;
-        }
-        m_pg = PQconnectdb(server.database().c_str());
-        PGresult* result = PQexec(m_pg, "BEGIN; LOCK TABLE documents IN SHARE ROW EXCLUSIVE MODE");
-        m_isHeld = PQresultStatus(result) == PGRES_COMMAND_OK;
-        PQclear(result);
-    }
-    ~OutsideWriteLock() { release(); }
-
-    bool isHeld() const { return m_isHeld; }
-    void release()
-    {
-        if (m_sqlite)
-            sqlite3_close(m_sqlite);
-        if (m_pg)
-            PQfinish(m_pg);
-        m_sqlite = nullptr;
-        m_pg = nullptr;
-    }
-
-private:
-    sqlite3* m_sqlite = nullptr;
-    PGconn* m_pg = nullptr;
-    bool m_isHeld = false;
-};
 
 class ServerLimits : public ServerTest {
 protected:

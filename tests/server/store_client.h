@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -79,6 +81,44 @@ inline nlohmann::json fieldsBody(const nlohmann::json& fields)
 {
     return { { "fields", fields } };
 }
+
+// Holds a lock that the server's writers need, from outside the server, until it goes:
+// SQLite's write lock, or on PostgreSQL the table lock `postgresLock` takes (by default
+// one on the documents that lets SELECT by).
+class OutsideWriteLock {
+public:
+    explicit OutsideWriteLock(const PemmoServer& server,
+        const std::string& postgresLock = "LOCK TABLE documents IN SHARE ROW EXCLUSIVE MODE")
+    {
+        if (server.database().empty()) {
+            const std::string file = server.dataFolder().toStdString() + "/pemmo.db";
+            m_isHeld = sqlite3_open(file.c_str(), &m_sqlite) == SQLITE_OK
+                && sqlite3_exec(m_sqlite, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            return;
+        }
+        m_pg = PQconnectdb(server.database().c_str());
+        PGresult* result = PQexec(m_pg, ("BEGIN; " + postgresLock).c_str());
+        m_isHeld = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+    }
+    ~OutsideWriteLock() { release(); }
+
+    bool isHeld() const { return m_isHeld; }
+    void release()
+    {
+        if (m_sqlite)
+            sqlite3_close(m_sqlite);
+        if (m_pg)
+            PQfinish(m_pg);
+        m_sqlite = nullptr;
+        m_pg = nullptr;
+    }
+
+private:
+    sqlite3* m_sqlite = nullptr;
+    PGconn* m_pg = nullptr;
+    bool m_isHeld = false;
+};
 
 // A server on the backend a test is run for, started with `arguments`; nothing when
 // PostgreSQL cannot start.
