@@ -210,7 +210,7 @@ void DeskView::renderComposed()
     const double ratio = m_ratio;
     m_pet->layPictures(*m_pictures, ratio);
     const QRect stage(QPoint(0, 0), devicePixelsOf(QRect(QPoint(0, 0), stageSize()), ratio).size());
-    const QRect box = m_stage ? m_fit.fit(m_pictures->bounds(), m_pictures->petAt()) : stage;
+    const QRect box = m_stage ? m_fit.fit(m_pictures->bounds(), m_pictures->petAt(), stage) : stage;
     m_laid.clear();
     for (const KeptPictures::Laid& laid : m_pictures->laid())
         m_laid.push_back(laid.moved(-box.topLeft()));
@@ -242,14 +242,14 @@ void DeskView::renderDrawn(const QRect& area)
     const QRect stagePixels(QPoint(0, 0), devicePixelsOf(QRect(QPoint(0, 0), stage), ratio).size());
     const QPointF pet = m_pet->petTopLeft() * ratio;
     if (!m_onScreen || !m_window) {
-        const bool moved = place(m_stage ? m_fit.fit(m_picture.inked(), pet.toPoint()) : stagePixels) || fresh;
+        const bool moved = place(m_stage ? m_fit.fit(m_picture.inked(), pet.toPoint(), stagePixels) : stagePixels) || fresh;
         if (moved)
             update();
         else if (!changed.isEmpty())
             update(changed.translated(-(QPointF(m_box.topLeft()) / ratio).toPoint()));
         return;
     }
-    const QRect box = m_stage ? m_fit.fit(m_picture.inked(), pet.toPoint()) : stagePixels;
+    const QRect box = m_stage ? m_fit.fit(m_picture.inked(), pet.toPoint(), stagePixels) : stagePixels;
     const std::optional<QRegion> shape = shapeFor(m_shaped ? m_picture.covered() : QRegion(), box);
     holdIfReshaped(box, shape);
     const bool moved = place(box) || fresh;

@@ -1,0 +1,329 @@
+// What the screen shows of the desk window is what the pet draws in that frame, with a
+// compositing manager and without one: the screen is read back after each scripted moment
+// and held against the pet drawn directly, where once it showed blocks of black or white,
+// a bubble frozen in its fade, or a closed menu's pixels.
+
+#include "host/desk_window.h"
+#include "pet/desk/desk_view.h"
+#include "tests/support/desk_pet_fixture.h"
+#include "tests/window/x_screen.h"
+#include "toolkit/x11_render_pictures.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace pemmo {
+namespace {
+
+constexpr QRgb desktop = qRgb(40, 120, 200);
+
+// Where a look at the screen shows what the pet does not draw.
+struct Off {
+    int wrong = 0;
+    QPoint first;
+    int drawn = 0;
+};
+
+// How far a part may lie from where the pet draws it now, device pixels: a sleeping pet's
+// part is shown again once it moved by 1.5 points.
+constexpr int reachPx = 2;
+// A channel off by more than this is not the drawing's, however its pictures were resampled.
+constexpr int farStep = 48;
+
+int stepBetween(QRgb a, QRgb b)
+{
+    return std::max({ std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
+}
+
+// `meant` (premultiplied) over the desktop.
+QRgb over(QRgb meant)
+{
+    const int clear = 255 - qAlpha(meant);
+    return qRgb(qRed(meant) + qRed(desktop) * clear / 255, qGreen(meant) + qGreen(desktop) * clear / 255,
+        qBlue(meant) + qBlue(desktop) * clear / 255);
+}
+
+// Whether `shown` can be the pixel `meant` (premultiplied) on the screen. Composited, it is
+// the drawing over the desktop. Without a compositing manager a clear pixel is the
+// desktop's and an opaque one the pet's; one in between lies in the window's shape or not,
+// and shows as the desktop, as the drawing or as its colour made opaque.
+bool canShow(QRgb shown, QRgb meant, bool composited)
+{
+    if (composited || qAlpha(meant) == 0)
+        return stepBetween(shown, over(meant)) <= farStep;
+    if (stepBetween(shown, meant) <= farStep)
+        return true;
+    if (qAlpha(meant) == 255)
+        return false;
+    return stepBetween(shown, desktop) <= farStep || stepBetween(shown, qUnpremultiply(meant)) <= farStep;
+}
+
+// The screen over the stage against the pet drawn directly. The pet's pieces are laid on
+// whole pixels and resampled where they turn, and a still pet is shown again only once a
+// part moved by a point or two: a pixel counts as shown right where it can be one of the
+// drawing's pixels within `reachPx` of its place.
+Off offBetween(const QImage& seen, const QImage& meant, bool composited)
+{
+    Off off;
+    const int width = meant.width();
+    const int height = meant.height();
+    for (int y = 0; y < height; ++y) {
+        const auto* shown = reinterpret_cast<const QRgb*>(seen.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            off.drawn += qAlpha(meant.pixel(x, y)) > 0 ? 1 : 0;
+            bool right = false;
+            for (int dy = -reachPx; dy <= reachPx && !right; ++dy) {
+                for (int dx = -reachPx; dx <= reachPx && !right; ++dx) {
+                    const int nx = std::clamp(x + dx, 0, width - 1);
+                    const int ny = std::clamp(y + dy, 0, height - 1);
+                    right = canShow(shown[x], reinterpret_cast<const QRgb*>(meant.constScanLine(ny))[nx], composited);
+                }
+            }
+            if (!right && off.wrong++ == 0)
+                off.first = QPoint(x, y);
+        }
+    }
+    return off;
+}
+
+class DeskPixels : public test::DeskPetFixture {
+protected:
+    // A stage smaller than the screen, at its corner: the screen beyond it shows the desktop.
+    static constexpr QRect stage { 0, 0, 560, 400 };
+
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "needs an X server";
+        if (!X11RenderPictures::open())
+            GTEST_SKIP() << "the X server has no RENDER extension";
+        test::DeskPetFixture::SetUp();
+        m_screen = std::make_unique<test::XScreen>(qEnvironmentVariable("DISPLAY"));
+        ASSERT_TRUE(m_screen->isOpen());
+        if (m_screen->isComposited())
+            GTEST_SKIP() << "another compositing manager runs on this display";
+        m_screen->paintDesktop(desktop);
+    }
+
+    void TearDown() override
+    {
+        if (m_view)
+            m_view->showPet(nullptr);
+        m_window.reset();
+        if (m_compositor.state() != QProcess::NotRunning) {
+            m_compositor.terminate();
+            m_compositor.waitForFinished(test::patientMs);
+            (void)test::waitUntil([&] { return !m_screen->isComposited(); }, test::patientMs);
+        }
+        test::DeskPetFixture::TearDown();
+    }
+
+    // Starts a compositing manager; false where none starts.
+    bool composite()
+    {
+        const QString manager = QStandardPaths::findExecutable("xcompmgr");
+        if (manager.isEmpty())
+            return false;
+        m_compositor.start(manager, {});
+        return m_compositor.waitForStarted(test::patientMs)
+            && test::waitUntil([&] { return m_screen->isComposited(); }, test::patientMs);
+    }
+
+    // The pet shown through a desk window over the stage, as the host shows it; shaped to
+    // the pet where no compositing manager runs.
+    DeskPet& showPet(EyeStyle style)
+    {
+        DeskPet& pet = startPet(style);
+        pet.wander().cancelWander();
+        m_window = std::make_unique<DeskWindow>();
+        m_view = new DeskView;
+        m_window->setRootView(m_view);
+        m_view->setStageWindow(m_window.get());
+        m_window->setFrame(stage);
+        m_view->setShaped(!m_screen->isComposited());
+        m_view->showPet(&pet);
+        m_window->orderFront();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        return pet;
+    }
+
+    // The stage as the pet draws it now, directly.
+    QImage meant() const
+    {
+        QImage image(stage.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Canvas canvas(painter);
+        m_pet->paint(canvas);
+        canvas.end();
+        return image;
+    }
+
+    // Whether the screen comes to show the pet as it draws itself now: it is read again
+    // while the X server and the compositing manager catch up, the pet standing still.
+    // A few pixels may differ where a picture was resampled; a fault covers hundreds.
+    ::testing::AssertionResult showsThePet(const char* moment)
+    {
+        const QImage drawn = meant();
+        const bool composited = m_screen->isComposited();
+        Off off;
+        const bool shown = test::waitUntil(
+            [&] {
+                test::spinEvents(5);
+                const QImage seen = m_screen->grab(stage);
+                if (seen.isNull())
+                    return false;
+                off = offBetween(seen, drawn, composited);
+                return off.wrong <= std::max(20, off.drawn / 200);
+            },
+            3000);
+        if (shown)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << moment << ", " << (composited ? "composited" : "without a compositor")
+                                             << ": " << off.wrong << " pixels show what the pet does not draw (of "
+                                             << off.drawn << " it draws), the first at (" << off.first.x() << ", "
+                                             << off.first.y() << ") of the stage";
+    }
+
+    // The pet living `totalMs` at its own pace: a step whenever its pacer has one due.
+    void live(std::int64_t totalMs)
+    {
+        for (std::int64_t t = 0; t < totalMs; t += 2) {
+            m_timers.advance(2);
+            if (m_clock.monotonicUs() >= m_pet->nextStepUs())
+                m_pet->step();
+        }
+    }
+
+    // The pet living for `totalMs`, the screen looked at every `everyMs`; the first moment
+    // that fails, counted from the start.
+    ::testing::AssertionResult showsThePetThrough(std::int64_t totalMs, std::int64_t everyMs, const char* scene)
+    {
+        for (std::int64_t t = 0; t < totalMs; t += everyMs) {
+            live(everyMs);
+            const std::string moment = std::string(scene) + " at " + std::to_string(t + everyMs) + " ms";
+            ::testing::AssertionResult shown = showsThePet(moment.c_str());
+            if (!shown)
+                return shown;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    std::unique_ptr<test::XScreen> m_screen;
+    std::unique_ptr<DeskWindow> m_window;
+    DeskView* m_view = nullptr;
+    QProcess m_compositor;
+};
+
+// A pet thrown into the stage's corner draws its traces past the stage: the window grows
+// no further than the stage, and all of it is the pet or clear, composited or shaped.
+TEST_F(DeskPixels, APetThrownIntoTheCornerShowsOnlyWhatItDraws)
+{
+    for (const bool composited : { true, false }) {
+        SCOPED_TRACE(composited ? "composited" : "shaped");
+        if (composited && !composite())
+            continue;
+        DeskPet& pet = showPet(EyeStyle::googly);
+        pet.roam().put(300, 200);
+        runFrames(200);
+        ASSERT_TRUE(showsThePet("before the throw"));
+        // Pressed on the body and flung up and to the left, six moves 10 ms apart.
+        QPointF at = pet.petTopLeft() + QPointF(40, 40);
+        std::int64_t stamp = m_clock.nowMs();
+        pet.panStart(at, stamp);
+        for (int i = 0; i < 6; ++i) {
+            runFrames(10, 10);
+            at += QPointF(-70, -30);
+            stamp += 10;
+            pet.panUpdate(at, stamp);
+        }
+        pet.panEnd();
+        const QRect stagePixels(QPoint(0, 0), stage.size() * m_view->devicePixelRatioF());
+        for (int look = 0; look < 30; ++look) {
+            live(50);
+            EXPECT_TRUE(stagePixels.contains(m_view->box())) << "the window reaches past the stage";
+            ASSERT_TRUE(showsThePet(("after the throw, look " + std::to_string(look)).c_str()));
+        }
+        m_view->showPet(nullptr);
+        m_window.reset();
+        m_view = nullptr;
+        m_pet.reset();
+        if (composited) {
+            m_compositor.terminate();
+            ASSERT_TRUE(m_compositor.waitForFinished(test::patientMs));
+            ASSERT_TRUE(test::waitUntil([&] { return !m_screen->isComposited(); }, test::patientMs));
+        }
+    }
+}
+
+// A sleeping pet's dream cloud comes, shows and fades without a compositing manager: the
+// pet under it shows as drawn all the while, and nothing of the cloud stays.
+TEST_F(DeskPixels, ADreamCloudComesAndGoesOverASleepingPetWithoutACompositor)
+{
+    DeskPet& pet = showPet(EyeStyle::googly);
+    pet.roam().put(220, 200);
+    runFrames(200);
+    ASSERT_TRUE(showsThePet("awake"));
+    pet.model().dreamNow();
+    bool clouded = false;
+    for (int second = 0; second < 16; ++second) {
+        ASSERT_TRUE(showsThePetThrough(1000, 100, "dreaming"));
+        clouded = clouded || pet.model().bubbles().dream().has_value();
+    }
+    EXPECT_TRUE(clouded) << "no dream cloud came";
+}
+
+// A line the pet talks in its sleep fades to its end with a compositing manager: no frame of
+// its fade stays on the screen.
+TEST_F(DeskPixels, ALineTalkedInSleepFadesToItsEnd)
+{
+    if (!composite())
+        GTEST_SKIP() << "xcompmgr is not installed (tools/install-deps installs it)";
+    DeskPet& pet = showPet(EyeStyle::googly);
+    pet.roam().put(220, 200);
+    runFrames(200);
+    // Asleep, its dream's cloud gone.
+    pet.model().dreamNow();
+    for (int i = 0; i < 300 && pet.model().bubbles().dream(); ++i)
+        live(100);
+    ASSERT_FALSE(pet.model().bubbles().dream().has_value());
+    pet.model().sayDream(DreamKind::happy);
+    ASSERT_TRUE(pet.model().saying().has_value()) << "the pet said nothing";
+    ASSERT_TRUE(showsThePetThrough(300, 100, "as it begins to talk"));
+    for (int i = 0; i < 300 && pet.model().saying(); ++i)
+        live(100);
+    ASSERT_FALSE(pet.model().saying().has_value()) << "the line never ended";
+    EXPECT_TRUE(showsThePetThrough(1000, 100, "once the line is gone"));
+}
+
+// The pet's menu closed over it without a compositing manager: what it covered is the pet
+// again, not the menu's pixels.
+TEST_F(DeskPixels, AClosedMenuLeavesThePetAsDrawn)
+{
+    DeskPet& pet = showPet(EyeStyle::googly);
+    pet.roam().put(220, 200);
+    runFrames(200);
+    ASSERT_TRUE(showsThePet("before the menu"));
+    QMenu menu;
+    for (const char* row : { "Pat", "Feed", "Play a game", "Settings", "Quit" })
+        menu.addAction(row);
+    menu.popup(pet.petTopLeft().toPoint() + QPoint(20, 20));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    test::spinEvents(100);
+    menu.close();
+    ASSERT_TRUE(test::waitUntil([&] { return !menu.isVisible(); }));
+    EXPECT_TRUE(showsThePet("after the menu closed"));
+}
+
+}
+}
