@@ -3,6 +3,7 @@
 #include "tests/support/event_loop.h"
 
 #include <QStandardPaths>
+#include <gtest/gtest.h>
 
 namespace pemmo::test {
 
@@ -19,7 +20,12 @@ OwnDisplay::OwnDisplay(QSize size, Manager manager, int screens)
         return;
     }
     // The server picks a free display number and writes it out once it takes clients.
-    QStringList arguments { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp") };
+    // It never resets: a bare server resets each time its last client leaves (an xdotool
+    // run, with no window manager holding on), and refuses whoever connects while it does,
+    // so a program the test starts then could not reach its own display; a loaded machine
+    // makes the reset long enough to hit.
+    QStringList arguments { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+        QStringLiteral("-noreset") };
     for (int screen = 0; screen < screens; ++screen)
         arguments << QStringLiteral("-screen") << QString::number(screen) << QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height());
     m_server.start(QStringLiteral("Xvfb"), arguments);
@@ -47,8 +53,12 @@ OwnDisplay::OwnDisplay(QSize size, Manager manager, int screens)
             return ready && ready->contains(QLatin1String("= 1"));
         },
         startMs);
-    if (!managing)
+    // Both are installed and the server runs: a manager that does not take it is a fault
+    // to see, not a machine without the service, so it fails the test rather than skip it.
+    if (!managing) {
         m_why = QStringLiteral("openbox did not take the display");
+        ADD_FAILURE() << m_why.toStdString() << " " << m_name.toStdString();
+    }
 }
 
 OwnDisplay::~OwnDisplay()

@@ -24,7 +24,8 @@ public:
     OwnDisplay(const OwnDisplay&) = delete;
     OwnDisplay& operator=(const OwnDisplay&) = delete;
 
-    // The server and its window manager are up; why() says what failed when not.
+    // The server and its window manager are up; why() says what failed when not. A window
+    // manager that is installed but never takes the running server also fails the test.
     [[nodiscard]] bool isRunning() const { return m_why.isEmpty(); }
     [[nodiscard]] const QString& why() const { return m_why; }
     // ":5"
