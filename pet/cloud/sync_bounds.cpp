@@ -78,14 +78,17 @@ std::optional<std::string> refusalOf(const PetMemory& theirs, std::int64_t their
 {
     if (theirs.log.size() > PetMemory::maxLog)
         return "it logs " + std::to_string(theirs.log.size()) + " operations, more than a pet keeps";
-    // A clock ahead by more than its slack made these; the pet has not lived them yet.
+    // A clock ahead by more than its slack made these; the pet has not lived them yet. What
+    // that device's clock stamped once and has taken back since, or what this computer
+    // took in before, does not keep its pet out.
     const std::int64_t horizonMs = nowMs + clockSlackMs;
-    if (std::any_of(theirs.log.begin(), theirs.log.end(), [horizonMs](const MemoryOp& op) { return op.atMs > horizonMs; }))
+    const std::vector<MemoryOp>& comingOps = ours ? newOps : theirs.log;
+    if (std::any_of(comingOps.begin(), comingOps.end(), [horizonMs](const MemoryOp& op) { return op.atMs > horizonMs; }))
         return "it logs operations dated after now";
-    if (theirBornMs > horizonMs || isStampedAfter(theirs, horizonMs))
+    if (theirBornMs > horizonMs || (!ours && isStampedAfter(theirs, horizonMs)))
         return "its history is dated after now";
     for (const auto& [day, moments] : momentsByDay(theirs, newOps, ours)) {
-        if (moments > mostMomentsADay)
+        if (moments > PetMemory::mostMomentsADay)
             return "it would give one day " + std::to_string(moments) + " moments";
     }
     return std::nullopt;

@@ -19,8 +19,6 @@ namespace syncbounds {
 
 // Other devices of one account read in one sync; a person has a few computers.
 inline constexpr std::size_t mostDevices = 20;
-// Moments one local day of a pet may hold, from all its devices together.
-inline constexpr std::int64_t mostMomentsADay = 5'000;
 // Letters of a document's pet id or of a device id.
 inline constexpr std::size_t longestId = 64;
 
@@ -32,7 +30,9 @@ inline constexpr std::size_t longestId = 64;
 
 // Why another device's copy of a pet cannot be taken in; nothing when it can. `theirs` is
 // its memory, `theirBornMs` its birth (0: not set), `newOps` its operations not yet taken
-// in, `ours` this computer's memory of the pet (none when the copy comes in whole).
+// in, `ours` this computer's memory of the pet (none when the copy comes in whole). Only
+// what would come in is judged: into a pet this computer has, the new operations and the
+// birth; a copy that comes in whole, all of it.
 [[nodiscard]] std::optional<std::string> refusalOf(const PetMemory& theirs, std::int64_t theirBornMs,
     const std::vector<MemoryOp>& newOps, const PetMemory* ours, std::int64_t nowMs);
 

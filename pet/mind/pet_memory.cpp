@@ -171,6 +171,9 @@ void PetMemory::apply(const MemoryOp& op, const Soul& soul, double bond, bool re
     // Only real moments travel in the log; an unknown index would be replayed
     // everywhere for nothing.
     if (!remote && isMomentIndex(op.moment)) {
+        // Every other device refuses a copy that logs operations it has not lived yet.
+        for (MemoryOp& logged : log)
+            takeBack(logged.atMs, op.atMs);
         log.push_back(op);
         const std::int64_t oldest = op.atMs - logSpanMs;
         std::erase_if(log, [oldest](const MemoryOp& logged) { return logged.atMs < oldest; });
@@ -299,6 +302,9 @@ void PetMemory::takeBackFuture(std::int64_t t)
     }
     for (MemoryNote& n : notes)
         takeBack(n.atMs, t);
+    for (MemoryOp& op : log)
+        takeBack(op.atMs, t);
+    takeBackDays(t);
     if (seenAt > horizon) {
         // A finished stretch that ended ahead of the clock ended by t at the latest.
         if (chosenAt == 0)
@@ -307,6 +313,27 @@ void PetMemory::takeBackFuture(std::int64_t t)
     }
     if (chosenAt > horizon)
         chosenAt = t;
+}
+
+void PetMemory::takeBackDays(std::int64_t t)
+{
+    const auto ahead = days.upper_bound(localDay(t + clockSlackMs));
+    if (ahead == days.end())
+        return;
+    std::vector<std::int64_t>& counts = days[localDay(t)];
+    std::int64_t room = mostMomentsADay;
+    for (const std::int64_t count : counts)
+        room -= count;
+    for (auto day = ahead; day != days.end(); ++day) {
+        if (counts.size() < day->second.size())
+            counts.resize(day->second.size(), 0);
+        for (std::size_t i = 0; i < day->second.size(); ++i) {
+            const std::int64_t taken = std::clamp<std::int64_t>(day->second[i], 0, std::max<std::int64_t>(room, 0));
+            counts[i] += taken;
+            room -= taken;
+        }
+    }
+    days.erase(ahead, days.end());
 }
 
 void PetMemory::chosen(std::int64_t t)

@@ -51,22 +51,27 @@ struct PetMemory {
     static constexpr std::size_t maxLog = 3'000;
     static constexpr std::int64_t logSpanMs = 1'209'600'000; // 14 days
     static constexpr std::size_t maxDays = 400;
+    // Moments one local day may hold, from all the pet's devices together: far more than a
+    // pet lives through, so a day that holds more was not lived.
+    static constexpr std::int64_t mostMomentsADay = 5'000;
     static constexpr double dailyMendCap = 0.4;
 
     bool operator==(const PetMemory&) const = default;
 
     // Applies one operation. A remote one (replayed from another device) changes
-    // the memory the same way but is not logged.
+    // the memory the same way but is not logged. The log keeps the `logSpanMs` up to a
+    // logged operation; one logged before it yet dated past it and the clock's slack was
+    // made on a clock ahead, and is taken back to it.
     void apply(const MemoryOp& op, const Soul& soul, double bond, bool remote = false);
     Feelings feelings(std::int64_t ms, const Soul& soul, double bond) const;
     // The pet is chosen at t.
     void chosen(std::int64_t t);
     // The clock, at t, is known to be right. Stamps that lie beyond t and the clock's slack
     // (the memory's own clock and write counter, the chosen stretch, the moments' first and
-    // last times, the notes) were made while
-    // it was ahead: they are taken back to t, and the lived time they claimed with them.
-    // Not done on a clock that may be behind, which would pull them back to a wrong time.
-    // The log keeps its times: other devices have read it so.
+    // last times, the notes, the days and the logged operations) were made while it was
+    // ahead: they are taken back to t, and the lived time they claimed with them; the
+    // moments of days ahead count on t's day, as far as a day holds. Not done on a clock
+    // that may be behind, which would pull them back to a wrong time.
     void takeBackFuture(std::int64_t t);
     void released(std::int64_t t);
 
@@ -95,6 +100,9 @@ private:
     void feel(Moment moment, std::int64_t t, const Soul& soul, double bond, double strength);
     void record(Moment moment, std::int64_t t);
     void note(Moment moment, std::int64_t t, std::int64_t value = 0);
+    // The moments of days past t's day and the clock's slack count on t's day, as far as
+    // it holds `mostMomentsADay`; those days go.
+    void takeBackDays(std::int64_t t);
 };
 
 // How the day went, for dreams.

@@ -1,5 +1,6 @@
 #include "pet/mind/temper_store.h"
 
+#include "pet/core/clock_slack.h"
 #include "pet/core/want.h"
 
 #include "pet/host_link/native_bridge.h"
@@ -374,7 +375,10 @@ void TemperStore::takeBackFuture()
 {
     if (!m_loaded)
         return;
-    m_memory.takeBackFuture(now());
+    const std::int64_t t = now();
+    m_memory.takeBackFuture(t);
+    // Other devices refuse a pet born after their now, as they refuse its other stamps.
+    takeBack(m_temper.bornMs, t);
     m_clockRight = true;
 }
 

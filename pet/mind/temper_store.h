@@ -95,8 +95,8 @@ public:
     // Whether the pet may show another wish on the local day of ms.
     bool mayAsk(std::int64_t ms) const;
 
-    // The clock is known to be right now: what it stamped in the memory while it was
-    // ahead is taken back, here and in the stored record at the next write.
+    // The clock is known to be right now: what it stamped in the memory and the birth
+    // while it was ahead are taken back, here and in the stored record at the next write.
     void takeBackFuture();
 
     std::int64_t ageDays(std::int64_t ms) const;

@@ -5,6 +5,7 @@
 #include "tests/support/loopback_server.h"
 
 #include "pet/cloud/sync_bounds.h"
+#include "pet/core/clock_slack.h"
 #include "pet/mind/temper_store.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,74 @@ TEST_F(CloudSync, ACopyNoPetCouldHaveLivedIsRefusedWhole)
     }
     EXPECT_EQ(log.countContaining("sync: refused a pet of device"), 1u);
     EXPECT_EQ(memoryOf(work.prefs(), "cartoon")->count(Moment::stroke, PetMemory::localDay(now)), 30);
+}
+
+// Strokes over all the days a memory counts.
+std::int64_t strokesIn(const PetMemory& memory)
+{
+    std::int64_t strokes = 0;
+    for (const auto& [day, counts] : memory.days)
+        strokes += memory.count(Moment::stroke, day);
+    return strokes;
+}
+
+// A computer whose clock ran ahead lived with its pet then. While it is ahead, the other
+// devices keep its copy out; once it is right again, that computer takes back what its clock
+// stamped ahead, in its own records too, and the others take its pet in, into a pet they
+// have or whole.
+TEST_F(CloudSync, APetLivedOnAClockAheadIsTakenInOnceThatClockIsRight)
+{
+    constexpr std::int64_t dayMs = 86'400'000;
+    const std::int64_t now = SystemClock::instance().nowMs();
+    FakeClock homeClock(now);
+    homeClock.setWrongBy(40 * dayMs);
+    CloudDevice home(m_server, "ada@example.test", homeClock);
+    CloudDevice work(m_server, "ada@example.test");
+    CloudDevice laptop(m_server, "ada@example.test");
+    for (CloudDevice* device : { &home, &work, &laptop })
+        ASSERT_EQ(device->signIn(), std::nullopt);
+    storePet(work.prefs(), "cartoon", run(Moment::stroke, now - 60'000, 3));
+
+    TemperStore::resetForTests();
+    TemperFile file(home.prefs(), homeClock);
+    TemperStore::setFile(&file);
+    TemperStore::setClock(homeClock);
+    TemperStore::activate("cartoon");
+    TemperStore& pet = TemperStore::instance();
+    pet.load(true);
+    ASSERT_TRUE(pet.isLoaded());
+    for (int i = 0; i < 5; ++i)
+        pet.remember(Moment::stroke);
+    pet.flush();
+    ASSERT_EQ(home.backUp(), std::nullopt);
+    {
+        const LogCapture log;
+        ASSERT_EQ(work.sync(), std::nullopt);
+        EXPECT_EQ(log.countContaining("sync: refused pet cartoon "), 1u);
+        EXPECT_EQ(strokesIn(*memoryOf(work.prefs(), "cartoon")), 3);
+    }
+
+    homeClock.setWrongBy(0);
+    pet.takeBackFuture();
+    pet.flush();
+    ASSERT_EQ(home.backUp(), std::nullopt);
+    const std::int64_t horizon = homeClock.nowMs() + clockSlackMs;
+    const std::optional<PetMemory> kept = memoryOf(home.prefs(), "cartoon");
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(strokesIn(*kept), 5);
+    EXPECT_LE(kept->days.rbegin()->first, PetMemory::localDay(horizon));
+    for (const MemoryOp& op : kept->log)
+        EXPECT_LE(op.atMs, horizon);
+    EXPECT_LE(recordOf(home.prefs(), "cartoon")["temperBorn"].get<std::int64_t>(), horizon);
+
+    const LogCapture log;
+    ASSERT_EQ(work.sync(), std::nullopt);
+    ASSERT_EQ(laptop.sync(), std::nullopt);
+    EXPECT_EQ(log.countContaining("sync: refused"), 0u);
+    EXPECT_EQ(strokesIn(*memoryOf(work.prefs(), "cartoon")), 3 + 5);
+    const std::optional<PetMemory> whole = memoryOf(laptop.prefs(), "cartoon");
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(strokesIn(*whole), 5);
 }
 
 // The devices of an account are read as far as a person has them, and none whose id

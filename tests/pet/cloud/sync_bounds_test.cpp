@@ -41,16 +41,19 @@ TEST(SyncBounds, PetAndDeviceIdsAreTheOnesThisProgramMakes)
     }
 }
 
-// What the server-side sync tests leave out: stamps of a copy that comes in whole, the
-// birth, and the clock's slack.
-TEST(SyncBounds, NoStampMayLieBeyondTheClockAndItsSlack)
+// What the server-side sync tests leave out: stamps of a copy that comes in whole or into a
+// pet this computer has, the birth, and the clock's slack.
+TEST(SyncBounds, NoStampThatWouldComeInMayLieBeyondTheClockAndItsSlack)
 {
     const std::int64_t now = test::baseMs;
     const std::int64_t beyond = now + clockSlackMs + 1;
+    // Into a pet this computer has, only the operations not yet taken in come.
+    enum class Into { whole, ours };
     struct Case {
         const char* name;
         PetMemory theirs;
         std::int64_t bornMs;
+        Into into;
         bool isRefused;
     };
     PetMemory withinSlack;
@@ -65,18 +68,31 @@ TEST(SyncBounds, NoStampMayLieBeyondTheClockAndItsSlack)
     PetMemory dayAhead;
     dayAhead.days[PetMemory::localDay(beyond) + 1] = { 1 };
     PetMemory busyDay;
-    busyDay.days[PetMemory::localDay(now)] = { syncbounds::mostMomentsADay, 1 };
+    busyDay.days[PetMemory::localDay(now)] = { PetMemory::mostMomentsADay, 1 };
     const Case cases[] = {
-        { "within the slack", withinSlack, now + clockSlackMs, false },
-        { "an operation beyond it", logAhead, 0, true },
-        { "the memory's clock beyond it", clockAhead, 0, true },
-        { "a note beyond it", noteAhead, 0, true },
-        { "a day beyond it", dayAhead, 0, true },
-        { "born beyond it", PetMemory {}, beyond, true },
-        { "a day busier than a pet lives", busyDay, 0, true },
+        { "within the slack", withinSlack, now + clockSlackMs, Into::whole, false },
+        { "an operation beyond it", logAhead, 0, Into::whole, true },
+        { "the memory's clock beyond it", clockAhead, 0, Into::whole, true },
+        { "a note beyond it", noteAhead, 0, Into::whole, true },
+        { "a day beyond it", dayAhead, 0, Into::whole, true },
+        { "born beyond it", PetMemory {}, beyond, Into::whole, true },
+        { "a day busier than a pet lives", busyDay, 0, Into::whole, true },
+        { "a new operation beyond it, into ours", logAhead, 0, Into::ours, true },
+        { "born beyond it, into ours", PetMemory {}, beyond, Into::ours, true },
+        { "the memory's clock beyond it, into ours", clockAhead, 0, Into::ours, false },
+        { "a note beyond it, into ours", noteAhead, 0, Into::ours, false },
+        { "a day beyond it, into ours", dayAhead, 0, Into::ours, false },
+        { "a day busier than a pet lives, into ours", busyDay, 0, Into::ours, false },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(syncbounds::refusalOf(c.theirs, c.bornMs, c.theirs.log, nullptr, now).has_value(), c.isRefused) << c.name;
+    const PetMemory ours;
+    for (const Case& c : cases) {
+        EXPECT_EQ(syncbounds::refusalOf(c.theirs, c.bornMs, c.theirs.log, c.into == Into::ours ? &ours : nullptr, now)
+                      .has_value(),
+            c.isRefused)
+            << c.name;
+    }
+    // An operation taken in before (none new) does not keep the pet out, however dated.
+    EXPECT_EQ(syncbounds::refusalOf(logAhead, 0, {}, &ours, now), std::nullopt);
 }
 
 }

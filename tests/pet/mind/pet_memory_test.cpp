@@ -239,10 +239,40 @@ TEST(PetMemory, StampsAheadOfTheClockAreTakenBackOnceItIsRight)
         EXPECT_EQ(memory.lastTimeOf(Moment::stroke), baseMs + c.seenAfter);
         EXPECT_EQ(memory.atMs, baseMs + c.seenAfter);
         EXPECT_EQ(memory.writes, baseMs + c.seenAfter);
+        // The moments count on the day they are taken back to, and other devices replay
+        // them from then.
+        const std::int64_t day = PetMemory::localDay(baseMs + c.seenAfter);
+        EXPECT_EQ(memory.count(Moment::tap, day), 8);
+        EXPECT_EQ(memory.days.rbegin()->first, day);
+        for (const MemoryOp& logged : memory.log)
+            EXPECT_EQ(logged.atMs, baseMs + c.seenAfter);
         // An hour on, the burst has faded: only the new tap counts as recent.
         memory.apply(op(Moment::tap, baseMs + c.seenAfter + hourMs), calmSoul, 0.0);
         EXPECT_LT(memory.recent, 1.1);
     }
+}
+
+// A day holds no more moments than a pet lives through, whatever days ahead it takes back;
+// and an operation logged once the clock is back takes the log's operations back to it,
+// as no other device takes in a copy that logs moments it has not lived yet.
+TEST(PetMemory, WhatAClockAheadLeftIsTakenBackWithinWhatADayHolds)
+{
+    const test::TimeZoneGuard zone("UTC");
+    PetMemory memory;
+    memory.apply(op(Moment::tap, baseMs), calmSoul, 0.0);
+    memory.days[PetMemory::localDay(baseMs) + 40] = { PetMemory::mostMomentsADay - 1, 7 };
+    memory.days[PetMemory::localDay(baseMs) + 41] = { 5 };
+    memory.takeBackFuture(baseMs);
+    ASSERT_EQ(memory.days.size(), 1u);
+    EXPECT_EQ(memory.days.begin()->second, (std::vector<std::int64_t> { PetMemory::mostMomentsADay, 0 }));
+
+    const std::int64_t ahead = baseMs + 40 * dayMs;
+    memory.apply(op(Moment::stroke, ahead), calmSoul, 0.0);
+    memory.apply(op(Moment::stroke, ahead + 1), calmSoul, 0.0);
+    memory.apply(op(Moment::tap, baseMs + hourMs), calmSoul, 0.0);
+    ASSERT_EQ(memory.log.size(), 3u);
+    for (const MemoryOp& logged : memory.log)
+        EXPECT_EQ(logged.atMs, baseMs + hourMs);
 }
 
 TEST(PetMemory, EncodesVersionOneInKeyOrderAndReadsBack)
