@@ -27,6 +27,11 @@ const char* const schema[] = {
     // Expiring rows are found by these, never by reading the whole table.
     "CREATE INDEX IF NOT EXISTS refresh_grants_by_use ON refresh_grants (last_used_ms)",
     "CREATE INDEX IF NOT EXISTS grants_by_expiry ON grants (expires_ms)",
+    // Each family's last hand-back of an unused successor to a retired token (see
+    // refresh_tokens.h), by the hash of that successor.
+    "CREATE TABLE IF NOT EXISTS refresh_hand_backs ("
+    " family TEXT PRIMARY KEY, successor_hash TEXT NOT NULL, at_ms BIGINT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS refresh_hand_backs_by_time ON refresh_hand_backs (at_ms)",
     // Tokens of servers before rotation become families of their own.
     "INSERT INTO refresh_grants (token_hash, uid, family, last_used_ms, retired_ms)"
     " SELECT token_hash, uid, token_hash, created_ms, NULL FROM refresh_tokens WHERE true ON CONFLICT DO NOTHING",

@@ -25,6 +25,7 @@ void insert(SqlConnection& sql, const std::string& token, const std::string& uid
     std::int64_t nowMs)
 {
     sql.exec(expireStatement, { nowMs - idleLimitMs });
+    sql.exec(expireHandBacksStatement, { nowMs - idleLimitMs });
     // Already there when a retired token is answered with the successor it had.
     sql.exec("INSERT INTO refresh_grants (token_hash, uid, family, last_used_ms, retired_ms) VALUES ($1, $2, $3, $4, NULL)"
              " ON CONFLICT (token_hash) DO NOTHING",
@@ -33,6 +34,7 @@ void insert(SqlConnection& sql, const std::string& token, const std::string& uid
 
 std::int64_t revoke(SqlConnection& sql, const std::string& family)
 {
+    sql.exec("DELETE FROM refresh_hand_backs WHERE family = $1", { family });
     return sql.exec("DELETE FROM refresh_grants WHERE family = $1", { family });
 }
 
@@ -83,6 +85,26 @@ std::string RefreshTokens::sealed(const std::string& family, const std::string& 
 std::string RefreshTokens::successorOf(const std::string& family, const std::string& token) const
 {
     return sealed(family, base64Url(hmacSha256(m_successorKey, token)));
+}
+
+bool RefreshTokens::mayHandBack(SqlConnection& sql, const std::string& family, const std::string& next,
+    std::int64_t nowMs) const
+{
+    const std::string nextHash = sha256Hex(next);
+    const auto last = sql.query("SELECT successor_hash, at_ms FROM refresh_hand_backs WHERE family = $1", { family });
+    if (!last.empty()) {
+        const bool sameSuccessor = last.front().at(0) == nextHash;
+        const std::int64_t sinceMs = nowMs - number(last.front().at(1));
+        // Two parts of one program that found the same lost reply at once.
+        if (sameSuccessor && sinceMs <= m_reuseGraceMs)
+            return true;
+        if (sameSuccessor || sinceMs < handBackSpanMs)
+            return false;
+    }
+    sql.exec("INSERT INTO refresh_hand_backs (family, successor_hash, at_ms) VALUES ($1, $2, $3)"
+             " ON CONFLICT (family) DO UPDATE SET successor_hash = excluded.successor_hash, at_ms = excluded.at_ms",
+        { family, nextHash, nowMs });
+    return true;
 }
 
 std::optional<std::string> RefreshTokens::familyOfSeal(const std::string& token) const
@@ -137,7 +159,8 @@ Rotation RefreshTokens::rotate(SqlConnection& sql, const std::string& token, std
     const std::string uid = rows.front().at(0).value_or("");
     const auto retired = rows.front().at(2);
     const std::string next = successorOf(*family, token);
-    if (retired && nowMs - number(retired) > m_reuseGraceMs && !isUnused(sql, next)) {
+    if (retired && nowMs - number(retired) > m_reuseGraceMs
+        && (!isUnused(sql, next) || !mayHandBack(sql, *family, next, nowMs))) {
         revoke(sql, *family);
         return { Outcome::reused, uid, {} };
     }

@@ -14,7 +14,10 @@ class SqlConnection;
 // token, so a token of a family that is neither its live token nor one whose successor
 // is still unused is a stolen copy, or the thief's after the owner's: its use revokes the
 // whole family, so a stolen token works at most once, and no retired token need be kept
-// to tell. A token without a valid seal acts on nothing. A token unused for
+// to tell. A retired token whose successor is unused may be the owner's after a lost
+// reply, or a thief's copy: it gets that successor back once, and a family whose
+// hand-backs repeat is revoked, since the owner and a thief taking turns each need one
+// per turn. A token without a valid seal acts on nothing. A token unused for
 // `idleLimitMs` expires; sign-out revokes.
 namespace refresh {
 
@@ -23,11 +26,17 @@ inline constexpr std::int64_t idleLimitMs = 60 * 86'400'000LL;
 // a retired token used again this soon after its retirement is taken as that, not a
 // theft, and answered with the same successor, so no second line of tokens starts.
 inline constexpr std::int64_t defaultReuseGraceMs = 30'000;
+// A lost reply is rare: a family's second hand-back this soon after its first, or a
+// successor handed back twice, is taken for a thief and the owner taking turns. A week
+// spans a weekend with the owner's computer off, when a thief's turn goes unanswered.
+inline constexpr std::int64_t handBackSpanMs = 7 * 86'400'000LL;
 
 // Tokens unused past the idle limit go ($1: the oldest last use kept), by their index.
 inline constexpr const char* expireStatement = "DELETE FROM refresh_grants WHERE last_used_ms < $1";
 // A family's tokens retired before the grace ($2) go once their successor is used.
 inline constexpr const char* dropRetiredStatement = "DELETE FROM refresh_grants WHERE family = $1 AND retired_ms < $2";
+// A family's last hand-back is kept as long as its tokens may live ($1: the oldest kept).
+inline constexpr const char* expireHandBacksStatement = "DELETE FROM refresh_hand_backs WHERE at_ms < $1";
 
 enum class Outcome { rotated, unknown, expired, reused };
 
@@ -41,7 +50,7 @@ struct Rotation {
 // Issues and rotates tokens inside the caller's write transaction. A successor is drawn
 // from its predecessor with a key only the server holds, so the same token always has the
 // same successor and nobody else can tell what it is. A reply that never reached its
-// program costs nothing: the retired token gets the same successor again for as long as
+// program costs nothing: the retired token gets the same successor again, once, while
 // that successor has not been used.
 class RefreshTokens {
 public:
@@ -66,6 +75,10 @@ private:
     [[nodiscard]] std::optional<std::string> familyOfSeal(const std::string& token) const;
     [[nodiscard]] std::string sealed(const std::string& family, const std::string& secret) const;
     [[nodiscard]] std::string successorOf(const std::string& family, const std::string& token) const;
+    // Whether the family may hand its unused successor `next` back to a retired token
+    // now; records the hand-back when it may.
+    [[nodiscard]] bool mayHandBack(SqlConnection& sql, const std::string& family, const std::string& next,
+        std::int64_t nowMs) const;
 
     std::string m_successorKey;
     std::string m_sealKey;

@@ -263,11 +263,19 @@ TEST_P(Identity, SignInPageListsAccountsEscaped)
     EXPECT_EQ(page->body.find("hal@example.test"), std::string::npos);
 }
 
-// Refresh tokens in a database of their own, with a grace of 30 s.
+// Refresh tokens in a database of their own (SQLite or PostgreSQL), with a grace of 30 s.
 struct RefreshRig {
     static constexpr std::int64_t grace = 30'000;
+    explicit RefreshRig(Backend backend)
+        : postgres(backend == Backend::postgres ? PostgresCluster::shared()->newDatabase() : std::string())
+    {
+    }
     QTemporaryDir dir;
-    Database database { [this](SqlUse use) { return openSqlite(dir.filePath("t.db").toStdString(), use); }, 1, 1 };
+    const std::string postgres;
+    Database database { [this](SqlUse use) {
+                           return postgres.empty() ? openSqlite(dir.filePath("t.db").toStdString(), use) : openPostgres(postgres);
+                       },
+        1, 1 };
     const refresh::RefreshTokens tokens { std::string(32, 'k'), grace };
     std::function<std::string(const std::string&, std::int64_t)> issue = [this](const std::string& uid, std::int64_t nowMs) {
         return database.write([&](SqlConnection& sql) { return tokens.issue(sql, uid, nowMs); });
@@ -286,14 +294,27 @@ struct RefreshRig {
     }
 };
 
+class RefreshTokens : public testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Backend::postgres && !PostgresCluster::shared())
+            GTEST_SKIP() << "PostgreSQL cannot start here: " << PostgresCluster::skipReason();
+        m_rig = std::make_unique<RefreshRig>(GetParam());
+    }
+
+    std::unique_ptr<RefreshRig> m_rig;
+};
+
+constexpr std::int64_t day = 86'400'000;
+
 // The rotation rules, on a clock the test sets.
-TEST(RefreshTokens, RotateExpireAndRevokeTheWholeFamilyOnReuse)
+TEST_P(RefreshTokens, RotateExpireAndRevokeTheWholeFamilyOnReuse)
 {
-    RefreshRig rig;
+    RefreshRig& rig = *m_rig;
     const auto& issue = rig.issue;
     const auto& rotate = rig.rotate;
     const auto& rowsOf = rig.rowsOf;
-    constexpr std::int64_t day = 86'400'000;
     const std::string t1 = issue("ann", 0);
     const auto t2 = rotate(t1, 1000);
     ASSERT_EQ(t2.outcome, refresh::Outcome::rotated);
@@ -324,13 +345,10 @@ TEST(RefreshTokens, RotateExpireAndRevokeTheWholeFamilyOnReuse)
     EXPECT_EQ(rotate("", 3).outcome, refresh::Outcome::unknown);
 }
 
-// A token that only names a family acts on nothing; a reply lost after the server
-// rotated costs nothing: the retired token gets the same successor again, however late,
-// while that successor is unused; once it was used, the retired token is a theft again.
-TEST(RefreshTokens, OnlyTheFamilysOwnTokensActOnItAndALostReplyCostsNothing)
+// A token that only names a family acts on nothing.
+TEST_P(RefreshTokens, OnlyTheFamilysOwnTokensActOnIt)
 {
-    RefreshRig rig;
-    constexpr std::int64_t day = 86'400'000;
+    RefreshRig& rig = *m_rig;
     const std::string u1 = rig.issue("bo", 0);
     const auto u2 = rig.rotate(u1, 1000);
     ASSERT_EQ(u2.outcome, refresh::Outcome::rotated);
@@ -342,21 +360,71 @@ TEST(RefreshTokens, OnlyTheFamilysOwnTokensActOnItAndALostReplyCostsNothing)
         rig.revoke(forged);
     }
     EXPECT_EQ(rig.rotate(u2.next, 3000).outcome, refresh::Outcome::rotated) << "tokens that only name the family leave it alone";
+}
 
+// A reply lost after the server rotated costs nothing: the retired token gets the same
+// successor again, however late, while that successor is unused; but only once, and a
+// family handing back again within a week is revoked, so a thief with a retired token and
+// the owner cannot take turns on one line of tokens.
+TEST_P(RefreshTokens, ALostReplyIsHandedBackOnceAndTurnsRevokeTheFamily)
+{
+    RefreshRig& rig = *m_rig;
     const std::string t1 = rig.issue("ann", 0);
     const auto lost = rig.rotate(t1, 1000);
     ASSERT_EQ(lost.outcome, refresh::Outcome::rotated);
-    for (const std::int64_t later : { 1000 + 2 * RefreshRig::grace, day }) {
+    for (const std::int64_t later : { day, day + RefreshRig::grace / 2 }) {
         const auto again = rig.rotate(t1, later);
-        EXPECT_EQ(again.outcome, refresh::Outcome::rotated) << later;
+        EXPECT_EQ(again.outcome, refresh::Outcome::rotated) << "two parts of the program after a lost reply, at " << later;
         EXPECT_EQ(again.next, lost.next) << "the successor whose reply was lost";
     }
-    const auto t3 = rig.rotate(lost.next, 2 * day);
-    ASSERT_EQ(t3.outcome, refresh::Outcome::rotated);
-    EXPECT_EQ(rig.rotate(t1, 2 * day).outcome, refresh::Outcome::reused) << "its successor was used since";
-    EXPECT_EQ(rig.rotate(t3.next, 2 * day).outcome, refresh::Outcome::unknown) << "the whole family is revoked";
+    auto live = rig.rotate(lost.next, 2 * day);
+    ASSERT_EQ(live.outcome, refresh::Outcome::rotated);
+    // Another lost reply, after a week: handed back too.
+    const auto lostLater = rig.rotate(live.next, 9 * day);
+    ASSERT_EQ(lostLater.outcome, refresh::Outcome::rotated);
+    const auto back = rig.rotate(live.next, 9 * day + 60'000);
+    EXPECT_EQ(back.outcome, refresh::Outcome::rotated) << "a second lost reply a week after the first";
+    EXPECT_EQ(back.next, lostLater.next);
+    EXPECT_EQ(rig.rotate(lost.next, 10 * day).outcome, refresh::Outcome::reused) << "its successor was used since";
+    EXPECT_EQ(rig.rotate(lostLater.next, 10 * day).outcome, refresh::Outcome::unknown) << "the whole family is revoked";
     EXPECT_EQ(rig.rowsOf("ann"), 0);
+
+    // A thief's copy of a retired token gets the owner's unused token once (it may be the
+    // owner's lost reply); tried again, the family goes and the owner is told at its next refresh.
+    const std::string o1 = rig.issue("bo", 0);
+    const auto o2 = rig.rotate(o1, 1000);
+    const auto stolen = rig.rotate(o1, 3 * day);
+    EXPECT_EQ(stolen.outcome, refresh::Outcome::rotated);
+    EXPECT_EQ(stolen.next, o2.next);
+    EXPECT_EQ(rig.rotate(o1, 20 * day).outcome, refresh::Outcome::reused) << "the same successor handed back twice";
+    EXPECT_EQ(rig.rotate(o2.next, 20 * day).outcome, refresh::Outcome::unknown);
+
+    // The owner and a thief take turns, each presenting the newest token it holds, a
+    // minute apart: the family goes at the second hand-back, whatever the order.
+    for (const bool ownerFirst : { true, false }) {
+        const std::string uid = ownerFirst ? "cy" : "dee";
+        std::string owner = rig.issue(uid, 0);
+        std::string thief = owner;
+        std::int64_t nowMs = 0;
+        int refreshes = 0;
+        refresh::Outcome outcome = refresh::Outcome::rotated;
+        for (int turn = 0; turn < 12 && outcome == refresh::Outcome::rotated; ++turn) {
+            std::string& holder = (turn % 2 == 0) == ownerFirst ? owner : thief;
+            nowMs += 60'000;
+            const auto rotation = rig.rotate(holder, nowMs);
+            outcome = rotation.outcome;
+            if (outcome == refresh::Outcome::rotated) {
+                holder = rotation.next;
+                ++refreshes;
+            }
+        }
+        EXPECT_EQ(outcome, refresh::Outcome::reused) << uid;
+        EXPECT_EQ(refreshes, 3) << "a refresh, the first hand-back and the refresh after it; " << uid;
+        EXPECT_EQ(rig.rowsOf(uid), 0) << uid;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, RefreshTokens, testing::Values(Backend::sqlite, Backend::postgres), backendName);
 
 INSTANTIATE_TEST_SUITE_P(Backends, Identity, testing::Values(Backend::sqlite, Backend::postgres), backendName);
 
