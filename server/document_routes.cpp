@@ -168,6 +168,12 @@ private:
             throw Refusal { 429, "too many notes to people who have not added you; wait a while" };
     }
 
+    static void checkNewPath(const DocumentPath& path)
+    {
+        if (path.text().size() > maxNewPathBytes)
+            throw Refusal { 400, "a document's path takes at most " + std::to_string(maxNewPathBytes) + " bytes" };
+    }
+
     // The fields a document holds now, parsed only where the rules or the quota read them.
     static ordered_json fieldsOf(const std::optional<StoredDocument>& document, const DocumentPath& path,
         bool wanted = false)
@@ -234,11 +240,13 @@ private:
             }
             pageSize = pageSize <= 0 ? defaultPageSize : std::min(pageSize, maxPageSize);
         }
-        // A page token is the path of the last document of the page before.
+        // A page token is the path of the last document of the page before: the list's
+        // path and an id, as every stored path is made of.
         std::string after;
         if (request.query.count("pageToken")) {
             const auto decoded = fromBase64Url(request.queryValue("pageToken"));
-            if (!decoded || decoded->rfind(path.text() + "/", 0) != 0)
+            const std::string prefix = path.text() + "/";
+            if (!decoded || decoded->rfind(prefix, 0) != 0 || !isValidId(std::string_view(*decoded).substr(prefix.size())))
                 throw Refusal { 400, "not a page token of this list" };
             after = *decoded;
         }
@@ -290,6 +298,7 @@ private:
         if (request.query.count("documentId") && !isValidId(wanted))
             throw Refusal { 400, "not a valid document id" };
         const DocumentPath path = collection.child(wanted.empty() ? newDocumentId() : wanted);
+        checkNewPath(path);
         return m_context.database.write([&](SqlConnection& sql) {
             sql.lockKeys({ path.text() });
             const std::int64_t nowUs = m_context.nowMs() * 1000;
@@ -350,8 +359,10 @@ private:
         const ordered_json after = masked ? written(old, write.fields.fields, write.mask) : ordered_json();
         const ordered_json& stored = masked ? after : write.fields.fields;
         check(caller, existing ? Access::update : Access::create, path, stored, old, sql);
-        if (!existing)
+        if (!existing) {
+            checkNewPath(path);
             checkInboxRoom(sql, path, caller);
+        }
         // Each write of a document is later than the one before, even within one tick of
         // the clock or when the clock steps back, so an update time names one version.
         const std::int64_t atUs = existing ? std::max(nowUs, existing->updatedUs + 1) : nowUs;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,13 @@ struct DocumentPath {
 // an id and is refused there. Ids are non-empty UTF-8 of at most 256 bytes, without
 // control characters, and never "." or "..".
 [[nodiscard]] std::optional<DocumentPath> parseDocumentPath(std::string_view encoded);
+// The longest path a document is made at, on every store: PostgreSQL's index of the
+// documents of a collection keeps a path beside its collection in one entry, of at most
+// 2,704 bytes even where nothing compresses. The pet's deepest path, a pet of a device
+// (users/<uid>/devices/<device>/pets/<pet>), takes under 800 bytes with ids of the most
+// bytes an id may have. Documents at longer paths kept by an older server on SQLite can
+// still be read, changed and deleted.
+inline constexpr std::size_t maxNewPathBytes = 1024;
 [[nodiscard]] bool isValidId(std::string_view id);
 [[nodiscard]] bool isValidUtf8(std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "tests/server/store_client.h"
 
 #include <QFileInfo>
+#include <sqlite3.h>
 
 namespace pemmo::test {
 namespace {
@@ -93,6 +94,11 @@ TEST_P(DocumentStore, CommitsAllWritesOrNone)
     EXPECT_EQ(store.get(device).body["fields"]["platform"]["stringValue"], "linux") << "a refused commit writes nothing";
 }
 
+std::string base64Url(const std::string& bytes)
+{
+    return QByteArray::fromStdString(bytes).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString();
+}
+
 // A JSON value of maps and lists nested `depth` deep.
 std::string nested(int depth)
 {
@@ -135,6 +141,9 @@ TEST_P(DocumentStore, RefusesBadInputAndChangesNothing)
             R"({"writes":[{"update":{"name":")" + StoreClient::name(doc) + R"(","fields":{}},"updateTransforms":[]}]})" },
         { "a list in another order", "GET", root + m_base + "/devices?orderBy=platform", "" },
         { "a page token of another list", "GET", root + m_base + "/devices?pageToken=dXNlcnMvb3RoZXI", "" },
+        { "a page token not UTF-8", "GET", root + m_base + "/devices?pageToken=" + base64Url(m_base + "/devices/\xff\xfe"), "" },
+        { "a page token holding a zero byte", "GET",
+            root + m_base + "/devices?pageToken=" + base64Url(m_base + "/devices/a" + std::string(1, '\0')), "" },
         { "fields not a map", "PATCH", root + doc, R"({"fields":"platform"})" },
         { "huge body", "PATCH", root + doc, huge },
         { "id with an encoded slash", "PATCH", root + m_base + "/devices/a%2Fb", R"({"fields":{}})" },
@@ -230,6 +239,90 @@ TEST_P(DocumentStore, EachWriteOfADocumentIsLaterThanTheOneBefore)
         EXPECT_LT(times.back(), written.body["updateTime"].get<std::string>()) << "write " << i;
         times.push_back(written.body["updateTime"]);
     }
+}
+
+// A document path below `base` of exactly `bytes` bytes, of ids that do not compress.
+std::string pathOfBytes(const std::string& base, std::size_t bytes)
+{
+    static constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_";
+    std::uint32_t seed = 12345;
+    std::string path = base;
+    while (path.size() < bytes) {
+        const std::size_t left = bytes - path.size() - 3;
+        const std::size_t id = left > 253 ? 200 : left;
+        path += "/c/";
+        for (std::size_t i = 0; i < id; ++i) {
+            seed = seed * 1'664'525u + 1'013'904'223u;
+            path += alphabet[seed >> 26];
+        }
+    }
+    return path;
+}
+
+// One limit on a document's path on both stores: at it a document is made, past it the
+// write is refused with 400, however it is asked for.
+TEST_P(DocumentStore, MakesDocumentsAtPathsUpToOneLimit)
+{
+    StoreClient store = client(m_account);
+    const std::size_t limit = 1024;
+    const std::string longest = pathOfBytes(m_base, limit);
+    ASSERT_EQ(longest.size(), limit);
+    const auto made = store.patch(longest, fieldsBody({ { "n", text("1") } }));
+    EXPECT_EQ(made.status, 200) << made.body.dump();
+    EXPECT_EQ(store.get(longest).status, 200);
+    const std::string collection = longest.substr(0, longest.rfind('/'));
+    EXPECT_EQ(store.get(collection).body["documents"].size(), 1u);
+    EXPECT_EQ(store.remove(longest).status, 200);
+
+    for (const std::size_t bytes : { limit + 1, std::size_t { 2235 }, std::size_t { 4000 } }) {
+        const std::string path = pathOfBytes(m_base, bytes);
+        const std::string parent = path.substr(0, path.rfind('/'));
+        const std::string id = path.substr(path.rfind('/') + 1);
+        const struct {
+            const char* what;
+            StoreReply reply;
+        } asks[] = {
+            { "PATCH", store.patch(path, fieldsBody({})) },
+            { "POST with its id", store.post(parent + "?documentId=" + id, fieldsBody({})) },
+            { "a commit", store.commit(json::array({ { { "update", { { "name", StoreClient::name(path) }, { "fields", json::object() } } } } })) },
+        };
+        for (const auto& ask : asks) {
+            EXPECT_EQ(ask.reply.status, 400) << ask.what << " at " << bytes << " bytes";
+            EXPECT_EQ(ask.reply.body["error"].value("message", ""), "a document's path takes at most 1024 bytes") << ask.what;
+        }
+        EXPECT_EQ(store.get(path).status, 404) << bytes;
+        EXPECT_FALSE(store.get(parent).body.contains("documents")) << bytes;
+        EXPECT_EQ(store.remove(path).status, 200) << bytes;
+    }
+}
+
+// A document an older server made on SQLite at a path past today's limit is still read,
+// listed, changed and deleted; once gone, it cannot be made there again.
+TEST_P(DocumentStore, DocumentsAtLongerPathsAnOlderServerKeptStayServed)
+{
+    if (GetParam() != Backend::sqlite)
+        GTEST_SKIP() << "PostgreSQL never took such a path";
+    StoreClient store = client(m_account);
+    const std::string path = pathOfBytes(m_base, 5000);
+    const std::string parent = path.substr(0, path.rfind('/'));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((m_server->dataFolder() + "/pemmo.db").toStdString().c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 10'000);
+        const std::string insert = "INSERT INTO documents (path, collection, fields, created_us, updated_us) VALUES ('" + path
+            + "', '" + parent + "', '{}', 1, 1)";
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+    EXPECT_EQ(store.get(path).status, 200);
+    EXPECT_EQ(store.get(parent).body["documents"].size(), 1u);
+    EXPECT_EQ(store.patch(path, fieldsBody({ { "n", text("2") } })).status, 200);
+    EXPECT_EQ(store.get(path).body["fields"]["n"], text("2"));
+    EXPECT_EQ(store.remove(path).status, 200);
+    EXPECT_EQ(store.get(path).status, 404);
+    EXPECT_EQ(store.patch(path, fieldsBody({})).status, 400);
 }
 
 TEST_P(DocumentStore, LookupsOfOthersFriendCodesAreLimitedPerUserAndAddress)
