@@ -32,6 +32,7 @@
 #include <sys/resource.h>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -53,9 +54,9 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
     "  --workers N          threads of database work, for reads and for writes each, 1 to 256 (8)\n"
     "  --public-url URL     where people reach it (https://pets.example): pages and links are\n"
     "                       built from it, and requests naming another host are refused\n"
-    "  --trusted-proxy ADDR a reverse proxy in front of it, whose X-Forwarded-For names\n"
-    "                       the client that connections, limits and logs are charged to\n"
-    "                       (may be given again)\n"
+    "  --trusted-proxy ADDR  a reverse proxy in front of it, whose X-Forwarded-For\n"
+    "                       names the client that connections, limits and logs are\n"
+    "                       charged to (may be given again)\n"
     "  --openid-issuer URL  the OpenID Connect provider people sign in through (https)\n"
     "  --openid-client-id ID  this server's client id there; its redirect address is\n"
     "                       the public URL followed by /oidc/callback\n"
@@ -81,7 +82,8 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
     "      head-seconds         for a request's head, and the wait between requests (30)\n"
     "      body-rate-kib        the slowest a body may come on the whole, a second (8)...\n"
     "      body-pause-seconds   ...and the longest it may fall behind or pause (20)\n"
-    "      bodies-in-flight-mib bodies being read or answered and large replies being\n"
+    "      bodies-in-flight-mib\n"
+    "                           bodies being read or answered and large replies being\n"
     "                           written, of everyone; 32 MiB of it only for those up to\n"
     "                           64 KiB (256)\n"
     "  --help, -h           this text\n"
@@ -178,12 +180,60 @@ void makeDataFolder(const std::filesystem::path& folder)
 {
     namespace fs = std::filesystem;
     std::error_code error;
+    if (fs::exists(folder, error) && !fs::is_directory(folder, error))
+        throw std::runtime_error("cannot use " + folder.string() + " as the data folder: it is a file, not a folder");
     if (!fs::is_directory(folder, error) && !fs::create_directory(folder, error)) {
         const fs::path parent = fs::absolute(folder).parent_path();
         throw std::runtime_error("cannot make the data folder " + folder.string() + ": "
             + (fs::is_directory(parent) ? error.message() : "the folder " + parent.string() + " does not exist"));
     }
     fs::permissions(folder, fs::perms::owner_all);
+}
+
+// The address as given with --listen, for messages.
+std::string shownListenAddress(const ServerOptions& options)
+{
+    const bool isV6 = options.host.find(':') != std::string::npos;
+    return (isV6 ? "[" + options.host + "]" : options.host) + ":" + std::to_string(options.port);
+}
+
+// Why the server cannot listen, said for whoever started it rather than as the library
+// words it.
+std::runtime_error cannotListen(const ServerOptions& options, const boost::system::error_code& error)
+{
+    using boost::system::errc::errc_t;
+    std::string why;
+    if (error == errc_t::address_in_use)
+        why = "address already in use";
+    else if (error == errc_t::address_not_available)
+        why = "the address is not one of this computer's";
+    else if (error == errc_t::permission_denied)
+        why = "permission denied (ports below 1024 need privileges)";
+    else if (error == errc_t::invalid_argument)
+        why = "HOST must be an IP address of this computer, such as 127.0.0.1 or ::1";
+    else
+        why = error.message();
+    return std::runtime_error("cannot listen on " + shownListenAddress(options) + ": " + why);
+}
+
+// Listening is tried before anything is made: a port in use or an address of another
+// computer stops the server in one plain line, not after it made a store it cannot serve.
+// The address is let go again at once; the server binds it for good once it is set up.
+asio::ip::address checkedListenAddress(const ServerOptions& options)
+{
+    boost::system::error_code error;
+    const auto address = asio::ip::make_address(options.host, error);
+    if (error)
+        throw cannotListen(options, error);
+    asio::io_context io;
+    asio::ip::tcp::acceptor probe(io);
+    const asio::ip::tcp::endpoint endpoint(address, options.port);
+    if (!probe.open(endpoint.protocol(), error) && !probe.set_option(asio::socket_base::reuse_address(true), error)
+        && !probe.bind(endpoint, error))
+        probe.listen(asio::socket_base::max_listen_connections, error);
+    if (error)
+        throw cannotListen(options, error);
+    return address;
 }
 
 // Who can sign in, said once at start.
@@ -198,6 +248,7 @@ std::string signInLine(const ServerOptions& options, const OpenIdProvider* openI
 
 int run(const ServerOptions& options, const std::string& marksToken)
 {
+    const auto listenAddress = checkedListenAddress(options);
     ConnectionLimits connectionLimits = options.connection;
     connectionLimits.maxOpen = std::min(connectionLimits.maxOpen, allowManyConnections(2 * options.workers));
     makeDataFolder(options.dataDir);
@@ -218,7 +269,6 @@ int run(const ServerOptions& options, const std::string& marksToken)
 
     PushHub hub;
     RateLimits limits;
-    const auto listenAddress = asio::ip::make_address(options.host);
     PublicOrigin origin;
     const std::string listenHost = listenAddress.to_string();
     origin.hosts.push_back(listenHost);
@@ -284,10 +334,16 @@ int run(const ServerOptions& options, const std::string& marksToken)
     asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&io](const boost::system::error_code&, int) { io.stop(); });
     const TrustedProxies trusted(options.trustedProxies);
-    HttpServer server(io, { listenAddress, options.port }, router, { &readers, &writers, &outside }, trusted, connectionLimits,
-        tls.get());
-    server.start();
-    const auto bound = server.localEndpoint();
+    std::unique_ptr<HttpServer> server;
+    try {
+        server = std::make_unique<HttpServer>(io, asio::ip::tcp::endpoint(listenAddress, options.port), router,
+            RequestWorkers { &readers, &writers, &outside }, trusted, connectionLimits, tls.get());
+    } catch (const boost::system::system_error& e) {
+        // Taken by another program since it was tried.
+        throw cannotListen(options, e.code());
+    }
+    server->start();
+    const auto bound = server->localEndpoint();
     if (origin.origin.empty())
         origin.origin = scheme + (listenAddress.is_v6() ? "[" + listenHost + "]" : listenHost) + ":" + std::to_string(bound.port());
     const std::string host = bound.address().is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();

@@ -1,8 +1,10 @@
 #include "server/database.h"
+#include "tests/build_paths.h"
 #include "tests/server/store_client.h"
 #include "tests/support/pemmo_server.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <httplib.h>
 
 namespace pemmo::test {
@@ -84,6 +86,44 @@ TEST(ServerStart, MakesOnlyItsOwnDataFolderAndSaysWhenTheStoreIsNew)
     const std::string log = again.errorsUntil(signInLine);
     EXPECT_NE(log.find(signInLine), std::string::npos) << log;
     EXPECT_EQ(log.find(newStore), std::string::npos) << log;
+}
+
+// Started where it cannot listen or keep its data, the server says so in one line of its
+// own words, before it has made anything.
+TEST(ServerStart, SaysPlainlyWhereItCannotListenOrKeepItsDataAndMakesNothing)
+{
+    const QTemporaryDir root;
+    PemmoServer running;
+    ASSERT_TRUE(running.isRunning()) << running.errors();
+    const QString inUse = "127.0.0.1:" + QString::number(running.port());
+    const QString data = root.filePath("data");
+    const QString file = root.filePath("a-file");
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    const struct {
+        const char* what;
+        QStringList arguments;
+        std::string said;
+    } cases[] = {
+        { "a port in use", { "--listen", inUse, "--data", data },
+            "pemmo-server: cannot listen on " + inUse.toStdString() + ": address already in use\n" },
+        // Tried for binding only: nothing is sent there.
+        { "an address of another computer", { "--listen", "192.0.2.1:8787", "--data", data },
+            "pemmo-server: cannot listen on 192.0.2.1:8787: the address is not one of this computer's\n" },
+        { "a host name", { "--listen", "pets.example:8787", "--data", data },
+            "pemmo-server: cannot listen on pets.example:8787: HOST must be an IP address of this computer, such as "
+            "127.0.0.1 or ::1\n" },
+        { "a file for its data folder", { "--listen", "127.0.0.1:0", "--data", file },
+            "pemmo-server: cannot use " + file.toStdString() + " as the data folder: it is a file, not a folder\n" },
+    };
+    for (const auto& c : cases) {
+        QProcess server;
+        server.start(PEMMO_SERVER_PROGRAM, c.arguments);
+        ASSERT_TRUE(server.waitForFinished(30'000)) << c.what;
+        EXPECT_EQ(server.exitCode(), 1) << c.what;
+        EXPECT_EQ(server.readAllStandardError().toStdString(), c.said) << c.what;
+        EXPECT_TRUE(server.readAllStandardOutput().isEmpty()) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(data)) << c.what << ": nothing is made";
+    }
 }
 
 // The tables are made once, by the first server on a database; every later one finds them.

@@ -60,6 +60,31 @@ Outcome run(const Program& program, const QStringList& arguments, const QStringL
         QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError()) };
 }
 
+// The lines of a help that its manual page would show wrong. help2man takes an indented
+// line's words up to two spaces for the option, so one space there puts the description
+// into the option's name; and a description that goes on below an entry that is not an
+// option ("--limit"'s names) must go on at the column it started at.
+QStringList linesTheManualPageBreaks(const QString& help)
+{
+    static const QRegularExpression entry(QStringLiteral("^ {1,10}(\\S.*?)(?: {2,}(\\S.*))?$"));
+    static const QRegularExpression continued(QStringLiteral("^ {20,}\\S"));
+    const QStringList lines = help.split(QLatin1Char('\n'));
+    QStringList found;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto match = entry.match(lines[i]);
+        if (!match.hasMatch())
+            continue;
+        // An option and its argument ("--limit NAME=N", "--help, -h") are two words at most.
+        if (match.captured(1).split(QLatin1Char(' ')).size() > 2)
+            found.push_back(lines[i]);
+        const bool isOption = match.captured(1).startsWith(QLatin1Char('-'));
+        if (!isOption && match.hasCaptured(2) && i + 1 < lines.size() && continued.match(lines[i + 1]).hasMatch()
+            && lines[i + 1].indexOf(QRegularExpression(QStringLiteral("\\S"))) != match.capturedStart(2))
+            found.push_back(lines[i + 1]);
+    }
+    return found;
+}
+
 // Every program answers --version and --help on standard output, and refuses an option it
 // does not know with its usage on standard error and exit code 2.
 TEST(CommandLine, EveryProgramAnswersVersionAndHelpAndRefusesUnknownOptions)
@@ -79,6 +104,8 @@ TEST(CommandLine, EveryProgramAnswersVersionAndHelpAndRefusesUnknownOptions)
         // Its manual page, made of the help, has no stray indented line under the usage.
         EXPECT_TRUE(help.out.section(QLatin1Char('\n'), 1, 1).isEmpty()) << "the usage is one line";
         EXPECT_TRUE(help.out.contains(QStringLiteral("--version"))) << help.out.toStdString();
+        const QStringList broken = linesTheManualPageBreaks(help.out);
+        EXPECT_TRUE(broken.isEmpty()) << broken.join(QLatin1Char('\n')).toStdString();
 
         const Outcome unknown = run(program, { QStringLiteral("--no-such-option") });
         EXPECT_EQ(unknown.exitCode, 2);
