@@ -102,9 +102,11 @@ constexpr std::size_t maxQueuedRequests = 512;
 // Of those, what one user (or one address) may have waiting.
 constexpr std::size_t maxQueuedPerParty = 64;
 constexpr std::chrono::milliseconds maxQueueWait { 10'000 };
-// Threads that wait on the sign-in provider, and sign-ins queued for them.
+// Threads that wait on the sign-in provider, and sign-ins queued for them; one browser
+// goes one step at a time, so an address runs one at once and has few waiting.
 constexpr int outsideThreads = 4;
 constexpr std::size_t maxQueuedOutside = 64;
+constexpr std::size_t maxQueuedOutsidePerAddress = 4;
 
 std::int64_t systemNowMs()
 {
@@ -320,7 +322,7 @@ int run(const ServerOptions& options, const std::string& marksToken)
     // waits for at most one of theirs; sign-ins take turns by address alone.
     WorkPool readers(options.workers, maxQueuedRequests, maxQueueWait, { 2, maxQueuedPerParty });
     WorkPool writers(options.workers, maxQueuedRequests, maxQueueWait, { 1, maxQueuedPerParty });
-    WorkPool outside(outsideThreads, maxQueuedOutside, maxQueueWait, { std::size_t { outsideThreads }, maxQueuedOutside });
+    WorkPool outside(outsideThreads, maxQueuedOutside, maxQueueWait, { 1, maxQueuedOutsidePerAddress });
     std::shared_ptr<PostgresRelay> relay;
     if (!options.database.empty()) {
         relay = std::make_shared<PostgresRelay>(io, options.database, database, hub);

@@ -9,7 +9,6 @@
 #include "server/server_context.h"
 #include "server/token_signer.h"
 
-#include <cstdio>
 
 namespace pemmo::server {
 
@@ -103,7 +102,7 @@ Result<Response> OpenIdSignIn::handOver(const SignInFor& signInFor, const Reques
     const auto url = m_provider.authorizationUrl(
         { redirectUri(), pending.state, pending.nonce, base64Url(sha256(pending.verifier)) });
     if (!url) {
-        std::fprintf(stderr, "pemmo-server: the sign-in provider cannot be reached: %s\n", url.failure().message.c_str());
+        m_unreachable.say(url.failure().message, m_context.nowMs());
         return Result<Response>::failed("provider", "The sign-in provider cannot be reached; try again in a while.");
     }
     Response response = Response::redirect(*url);
@@ -125,6 +124,18 @@ void OpenIdSignIn::forget(Response& response, const Request& request) const
     setCookie(response, cookieNameOf(request.queryValue("state")), "", 0);
 }
 
+// A person brings back a code the provider refuses hardly ever; a loop brings nothing
+// else. An address may bring a few a while; once many come from everywhere, an address
+// that brought even one lately brings no more, so each address, however many there are,
+// costs the provider at most one. Codes from an address that brought none are always
+// taken: a person signing in is never refused for others' loops.
+bool OpenIdSignIn::mayRedeem(const std::string& address, std::int64_t nowMs) const
+{
+    const int left = m_context.limits.left(address, Limited::signInRefused, nowMs);
+    const bool broughtOneLately = left < rateLimits[static_cast<std::size_t>(Limited::signInRefused)].burst;
+    return left >= 1 && (!broughtOneLately || m_context.limits.left({}, Limited::signInRefusedInAll, nowMs) >= 1);
+}
+
 Finished OpenIdSignIn::finish(const Request& request) const
 {
     if (!m_context.limits.take(request.clientAddress, Limited::signInReturn, m_context.nowMs()))
@@ -138,10 +149,17 @@ Finished OpenIdSignIn::finish(const Request& request) const
     const auto pending = PendingSignIn::of(m_box.open(cookieValue(request, cookieNameOf(state))));
     if (!pending || pending->state != state || pending->expiresMs < m_context.nowMs())
         return refused("This sign-in is unknown, expired or was begun in another browser; start it again from Pemmo.");
+    if (!mayRedeem(request.clientAddress, m_context.nowMs()))
+        return Finished::failed(limitedCode, tooMany);
     // The provider takes a code once, and its ID token must carry this sign-in's nonce.
     const auto claims = m_provider.redeem(code, pending->verifier, redirectUri(), pending->nonce, m_context.nowMs() / 1000);
     if (!claims) {
-        std::fprintf(stderr, "pemmo-server: sign-in refused: %s\n", claims.failure().message.c_str());
+        // A provider that answered and refused the code, not one that could not be reached.
+        if (claims.failure().code != "fetch") {
+            (void)m_context.limits.take(request.clientAddress, Limited::signInRefused, m_context.nowMs());
+            (void)m_context.limits.take({}, Limited::signInRefusedInAll, m_context.nowMs());
+        }
+        m_refusals.say(claims.failure().message, m_context.nowMs());
         return Finished::failed("provider", "The sign-in provider's answer could not be used.");
     }
     const Account account = m_context.database.write(

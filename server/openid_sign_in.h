@@ -3,6 +3,7 @@
 #include "server/http_message.h"
 #include "server/identity_routes.h"
 #include "server/invite_page.h"
+#include "server/minute_log.h"
 #include "server/sealed_box.h"
 #include "toolkit/result.h"
 
@@ -22,7 +23,9 @@ using SignInFor = std::variant<AuthorisationAsk, InviteAsk>;
 // The server's pages handing over to the operator's OpenID Connect provider and taking
 // the browser back. What the sign-in is for, its random state, its nonce and its PKCE
 // verifier travel meanwhile in a cookie of the browser that left, sealed: a sign-in under
-// way costs the server no storage, and only that browser can finish it.
+// way costs the server no storage, and only that browser can finish it. Codes the
+// provider refuses, which anyone can make up, are bounded per address and in all before
+// they cost the provider and everyone's sign-in more.
 class OpenIdSignIn {
 public:
     static constexpr const char* callbackPath = "/oidc/callback";
@@ -45,11 +48,17 @@ public:
 
 private:
     [[nodiscard]] std::string redirectUri() const;
+    // Whether a code the browser brought may be taken to the provider (see finish).
+    [[nodiscard]] bool mayRedeem(const std::string& address, std::int64_t nowMs) const;
     void setCookie(Response& response, const std::string& name, const std::string& value, std::int64_t maxAgeS) const;
 
     const ServerContext& m_context;
     OpenIdProvider& m_provider;
     const SealedBox m_box;
+    // Anyone can start sign-ins and bring made-up codes or an unreachable provider's
+    // failures back; each kind is told once a minute.
+    mutable MinuteLog m_refusals { "sign-in refused" };
+    mutable MinuteLog m_unreachable { "the sign-in provider cannot be reached" };
 };
 
 }

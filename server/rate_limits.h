@@ -23,6 +23,8 @@ enum class Limited {
     newcomerNote,
     codeLookup,
     codeLookupAddress,
+    signInRefused,
+    signInRefusedInAll,
     count
 };
 
@@ -47,6 +49,8 @@ inline constexpr std::array<RateLimit, static_cast<std::size_t>(Limited::count)>
     { 20, 3'600'000 },   // newcomerNote: notes into one inbox from strangers' accounts made today
     { 30, 3'600'000 },   // codeLookup: friend codes not one's own looked up by one user
     { 60, 3'600'000 },   // codeLookupAddress: the same from one address, whoever asks
+    { 3, 600'000 },      // signInRefused: codes the provider refused, brought back to one address
+    { 30, 600'000 },     // signInRefusedInAll: the same from every address together
 } };
 
 // Token buckets per caller and kind of ask, in this process's memory. With several
@@ -56,6 +60,9 @@ class RateLimits {
 public:
     // Takes one ask from the caller's bucket; false when it is empty.
     [[nodiscard]] bool take(const std::string& caller, Limited what, std::int64_t nowMs);
+    // The whole asks left in the caller's bucket, taking none (and keeping none for a
+    // caller that never asked).
+    [[nodiscard]] int left(const std::string& caller, Limited what, std::int64_t nowMs);
 
 private:
     struct Bucket {
@@ -63,6 +70,9 @@ private:
         double tokens = 0;
         std::int64_t atMs = 0;
     };
+    static std::string keyOf(const std::string& caller, Limited what);
+    // Adds what came back since the bucket was last looked at.
+    static void refill(Bucket& bucket, std::int64_t nowMs);
     // Drops buckets that have filled up again, so idle callers cost nothing.
     void prune(std::int64_t nowMs);
 

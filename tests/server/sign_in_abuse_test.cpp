@@ -1,3 +1,4 @@
+#include "server/minute_log.h"
 #include "server/openid_provider.h"
 #include "tests/server/push_stream_client.h"
 #include "tests/server/store_client.h"
@@ -59,8 +60,50 @@ QStringList withProvider(const std::string& issuer, const QString& secretFile)
 std::string callbackRequest(const SignInStart& started)
 {
     const std::string state = QUrlQuery(QUrl(QString::fromStdString(started.providerUrl))).queryItemValue("state").toStdString();
-    return "GET /oidc/callback?code=made-up&state=" + state + " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: "
+    return "GET /oidc/callback?code=made-up&state=" + state + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nCookie: "
         + started.cookie + "\r\n\r\n";
+}
+
+// The whole reply to a request sent from a loopback address of the test's choosing.
+std::string exchangeFrom(const std::string& fromAddress, int port, const std::string& request)
+{
+    RawConnection connection(port, request, fromAddress.c_str());
+    (void)connection.closedByPeer(20'000);
+    return connection.received();
+}
+
+int statusOf(const std::string& reply)
+{
+    return reply.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(reply.c_str() + 9) : 0;
+}
+
+std::string headerOf(const std::string& reply, const std::string& name)
+{
+    const auto at = reply.find("\r\n" + name + ": ");
+    if (at == std::string::npos || at > reply.find("\r\n\r\n"))
+        return {};
+    const auto start = at + 4 + name.size();
+    return reply.substr(start, reply.find("\r\n", start) - start);
+}
+
+// startSignInAtProvider from another address: the server's page, then its form.
+SignInStart startSignInFrom(const std::string& fromAddress, const PemmoServer& server)
+{
+    const std::string ask = "/o/oauth2/v2/auth?client_id=pemmo-desktop&response_type=code&code_challenge_method=S256"
+                            "&redirect_uri=http%3A%2F%2F127.0.0.1%3A9%2Foauthredirect&code_challenge="
+        + std::string(43, 'c');
+    const std::string head = " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\nConnection: close\r\n";
+    const std::string page = exchangeFrom(fromAddress, server.port(), "GET " + ask + head + "\r\n");
+    const auto form = serverFormOf(page.substr(std::min(page.size(), page.find("\r\n\r\n") + 4)));
+    if (!form)
+        return { statusOf(page), {}, {}, {} };
+    const std::string formCookie = headerOf(page, "Set-Cookie");
+    const std::string handed = exchangeFrom(fromAddress, server.port(),
+        "POST " + ask + head + "Origin: " + server.baseText() + "\r\nCookie: " + formCookie.substr(0, formCookie.find(';'))
+            + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(form->body.size())
+            + "\r\n\r\n" + form->body);
+    const std::string cookie = headerOf(handed, "Set-Cookie");
+    return { statusOf(handed), headerOf(handed, "Location"), cookie, cookie.substr(0, cookie.find(';')) };
 }
 
 class SignInAbuse : public testing::Test {
@@ -93,11 +136,13 @@ TEST_F(SignInAbuse, ASilentProviderHoldsUpNoWrite)
         started.push_back(startSignInAtProvider(server.baseText()));
         ASSERT_EQ(started.back().status, 302) << server.errors();
     }
-    // All come back at once and wait on the provider, which lets none go before its time
-    // limit (10 s); a write must not wait for them.
+    // All come back at once, each from an address of its own, and wait on the provider,
+    // which lets none go before its time limit (10 s); a write must not wait for them.
     std::vector<std::unique_ptr<RawConnection>> callbacks;
-    for (const auto& each : started)
-        callbacks.push_back(std::make_unique<RawConnection>(server.port(), callbackRequest(each)));
+    for (std::size_t i = 0; i < started.size(); ++i) {
+        const std::string from = "127.0.3." + std::to_string(i + 1);
+        callbacks.push_back(std::make_unique<RawConnection>(server.port(), callbackRequest(started[i]), from.c_str()));
+    }
     ASSERT_TRUE(waitUntil([&] { return m_provider.tokenAsks() >= 4; }, 5'000)) << m_provider.tokenAsks();
     httplib::Client client(server.baseText());
     client.set_read_timeout(5);
@@ -155,6 +200,58 @@ TEST_F(SignInAbuse, StartsAndReturnsAreLimitedPerAddressAndStoreNothing)
     }
     EXPECT_EQ(rowsIn(m_data), rowsBefore) << "a sign-in under way is kept by its browser";
     m_provider.stop();
+}
+
+// Sign-ins brought back with made-up codes, which the provider refuses: an address
+// brings a few, and once many came from everywhere, an address that brought one brings no
+// more; none of them slows or stops a person's sign-in, and the log tells of them once a
+// minute, not once each.
+TEST(SignInRefusals, AreBoundedPerAddressAndInAllAndToldOnceAMinute)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    OpenIdProviderProcess provider;
+    if (!provider.why().empty())
+        GTEST_SKIP() << provider.why();
+    const QTemporaryDir dir;
+    std::ofstream(dir.filePath("secret").toStdString()) << "a-secret\n";
+    PemmoServer server({}, dir.filePath("data"), withProvider(provider.issuer(), dir.filePath("secret")));
+    ASSERT_TRUE(server.isRunning()) << server.errors();
+    ASSERT_TRUE(provider.serve("pemmo-server-test", "a-secret", server.baseText() + "/oidc/callback")) << provider.why();
+    std::string log = server.errors();
+    // 502: the provider was asked and refused the code; 429: it was not asked.
+    const auto comeBack = [&](const std::string& fromAddress) {
+        const SignInStart started = startSignInFrom(fromAddress, server);
+        EXPECT_EQ(started.status, 302) << fromAddress;
+        return statusOf(exchangeFrom(fromAddress, server.port(), callbackRequest(started)));
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(comeBack("127.0.0.2"), 502) << i;
+    EXPECT_EQ(comeBack("127.0.0.2"), 429) << "an address past its made-up codes";
+    // 27 more from as many addresses: 30 in all.
+    for (int i = 1; i <= 27; ++i)
+        EXPECT_EQ(comeBack("127.0.1." + std::to_string(i)), 502) << i;
+    EXPECT_EQ(comeBack("127.0.1.1"), 429) << "many came: an address that brought one brings no more";
+    EXPECT_EQ(comeBack("127.0.2.1"), 502) << "an address that brought none is still taken to the provider";
+    const auto person = signInThroughOpenId(server.baseText(), provider.issuer(), "jo");
+    EXPECT_TRUE(person.has_value()) << "a person signs in meanwhile";
+    log += server.errors();
+    std::size_t told = 0;
+    for (std::size_t at = log.find("sign-in refused"); at != std::string::npos; at = log.find("sign-in refused", at + 1))
+        ++told;
+    EXPECT_EQ(told, 1u) << log;
+}
+
+TEST(MinuteLog, SaysOnceAMinuteHowManyWereKeptBack)
+{
+    server::MinuteLog log("sign-in refused");
+    testing::internal::CaptureStderr();
+    for (const auto& [detail, atMs] : std::vector<std::pair<std::string, std::int64_t>> {
+             { "a", 0 }, { "b", 1'000 }, { "c", 59'999 }, { "d", 60'000 }, { "e", 60'001 }, { "f", 200'000 } })
+        log.say(detail, atMs);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "pemmo-server: sign-in refused: a\n"
+        "pemmo-server: sign-in refused: d (and 2 more since the last such line)\n"
+        "pemmo-server: sign-in refused: f (and 1 more since the last such line)\n");
 }
 
 // The provider's answers, as a test sets them, and the clock the pause is read on.
