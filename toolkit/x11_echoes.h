@@ -26,6 +26,13 @@ public:
     // Whether an event numbered `sequence`, telling of `asked`, came of one of them.
     [[nodiscard]] bool cameOf(std::uint16_t sequence, const Asked& asked = {}) const
     {
+        return cameOfMatching(sequence, [&](const Asked& sent) { return sent == asked; });
+    }
+
+    // Whether an event numbered `sequence` came of one of them whose `asked` `matches`.
+    template<typename Matches>
+    [[nodiscard]] bool cameOfMatching(std::uint16_t sequence, Matches&& matches) const
+    {
         if (m_count == 0)
             return false;
         // The server answers within moments; the numbers wrap only after tens of thousands
@@ -33,7 +40,7 @@ public:
         constexpr auto answeredWithin = std::chrono::seconds(2);
         const auto now = Clock::now();
         return std::ranges::any_of(m_sent, [&](const std::optional<Sent>& sent) {
-            return sent && sent->sequence == sequence && sent->asked == asked && now - sent->at < answeredWithin;
+            return sent && sent->sequence == sequence && matches(sent->asked) && now - sent->at < answeredWithin;
         });
     }
 

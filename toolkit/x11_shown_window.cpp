@@ -144,11 +144,12 @@ void X11ShownWindow::clear(const QRect& pixels)
         static_cast<std::uint16_t>(pixels.width()), static_cast<std::uint16_t>(pixels.height()));
 }
 
-void X11ShownWindow::shape(const std::optional<QRegion>& region)
+void X11ShownWindow::shape(const std::optional<QRegion>& region, const QRect& laidAgain)
 {
     // An expose the server sends while it carries out a request bears that request's number.
     m_shaping.sent(
-        region ? setX11BoundingRegion(m_connection, m_topLevel, *region) : clearX11BoundingShape(m_connection, m_topLevel));
+        region ? setX11BoundingRegion(m_connection, m_topLevel, *region) : clearX11BoundingShape(m_connection, m_topLevel),
+        laidAgain);
 }
 
 bool X11ShownWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
@@ -159,7 +160,9 @@ bool X11ShownWindow::nativeEventFilter(const QByteArray& eventType, void* messag
     if ((event->response_type & 0x7f) != XCB_EXPOSE)
         return false;
     const auto* expose = static_cast<const xcb_expose_event_t*>(message);
-    return expose->window == m_window && m_shaping.cameOf(expose->sequence);
+    const QRect exposed(expose->x, expose->y, expose->width, expose->height);
+    return expose->window == m_window
+        && m_shaping.cameOfMatching(expose->sequence, [&](const QRect& laidAgain) { return laidAgain.contains(exposed); });
 }
 
 void X11ShownWindow::hold()

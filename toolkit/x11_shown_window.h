@@ -38,13 +38,13 @@ public:
     [[nodiscard]] std::uint32_t visual() const { return m_visual; }
     void show(const QImage& picture, const QRect& pixels, QPoint at) override;
     void clear(const QRect& pixels) override;
-    void shape(const std::optional<QRegion>& region) override;
+    void shape(const std::optional<QRegion>& region, const QRect& laidAgain) override;
     void hold() override;
     void flush() override;
 
-    // Drops the exposes that the window's own change of shape brought: the frame that made
-    // it draws what it took in, and without a compositing manager each would have the
-    // window composed again a moment later.
+    // Drops the exposes that the window's own change of shape brought within what the frame
+    // that made it lays again: without a compositing manager each would have the window
+    // composed again a moment later. What the server exposed beyond it is drawn as it asks.
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
@@ -55,8 +55,9 @@ private:
     std::uint8_t m_depth;
     std::uint32_t m_visual;
     bool m_holding = false;
-    // The last changes of shape, whose exposes may still be on their way.
-    X11Echoes<> m_shaping;
+    // The last changes of shape, whose exposes may still be on their way, and what the frame
+    // that made each lays again.
+    X11Echoes<QRect> m_shaping;
     // The most bytes of pixels one request may carry.
     std::size_t m_requestBytes = 0;
     // The rows of an area narrower than the picture, laid side by side; kept from frame

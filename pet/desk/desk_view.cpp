@@ -218,11 +218,11 @@ void DeskView::renderComposed()
         const std::optional<QRegion> shape = shapeFor(m_shaped ? m_pictures->covered() : QRegion(), box);
         holdIfReshaped(box, shape);
         place(box);
-        const QRegion takenIn = reshape(shape);
+        const QRect takenIn = reshape(shape);
         const QRect window(QPoint(0, 0), m_box.size());
         const std::span<const QRect> composed = m_frame->show(m_laid, window);
         if (!takenIn.isEmpty()) {
-            QRegion rest = takenIn;
+            QRegion rest(takenIn);
             for (const QRect& area : composed)
                 rest -= area;
             if (!rest.isEmpty())
@@ -254,7 +254,7 @@ void DeskView::renderDrawn(const QRect& area)
     holdIfReshaped(box, shape);
     const bool moved = place(box) || fresh;
     const QRect whole(QPoint(0, 0), m_box.size());
-    const QRegion takenIn = reshape(shape);
+    const QRect takenIn = reshape(shape);
     sendDrawn(moved ? QRegion(whole)
                     : (QRegion(devicePixelsOf(changed, ratio).translated(-m_box.topLeft())) | takenIn) & whole);
     finishFrame();
@@ -292,15 +292,14 @@ void DeskView::holdIfReshaped(const QRect& box, const std::optional<QRegion>& sh
         m_window->hold();
 }
 
-QRegion DeskView::reshape(const std::optional<QRegion>& shape)
+QRect DeskView::reshape(const std::optional<QRegion>& shape)
 {
     // Before the pixels: what is drawn outside a window's shape is not kept, and would show
     // clear once the shape takes it in.
     if (shape == m_shape)
         return {};
-    const QRect window(QPoint(0, 0), m_box.size());
-    const QRegion takenIn = shape.value_or(QRegion(window)) - m_shape.value_or(QRegion(window));
-    m_window->shape(shape);
+    const QRect takenIn = takenInBox(m_shape, shape, QRect(QPoint(0, 0), m_box.size()));
+    m_window->shape(shape, takenIn);
     m_shape = shape;
     return takenIn;
 }

@@ -98,9 +98,10 @@ private:
     // Holds the display's other clients off for this frame when the window moves or takes
     // another shape.
     void holdIfReshaped(const QRect& box, const std::optional<QRegion>& shape);
-    // Gives the window `shape` (window device pixels; none for all of it), and returns what
-    // it took in that the last did not show: the frame draws that, as no expose asks for it.
-    QRegion reshape(const std::optional<QRegion>& shape);
+    // Gives the window `shape` (window device pixels; none for all of it), and returns the
+    // box around what it took in that the last did not show: the X server cleared that box,
+    // and the frame lays it again, as no expose asks for it.
+    QRect reshape(const std::optional<QRegion>& shape);
     void finishFrame();
     // The stage's size in points: the stage window's, else the view's own.
     [[nodiscard]] QSize stageSize() const;

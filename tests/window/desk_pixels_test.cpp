@@ -267,20 +267,31 @@ TEST_F(DeskPixels, APetThrownIntoTheCornerShowsOnlyWhatItDraws)
 }
 
 // A sleeping pet's dream cloud comes, shows and fades without a compositing manager: the
-// pet under it shows as drawn all the while, and nothing of the cloud stays.
+// pet under it shows as drawn all the while, and nothing of the cloud stays. The window's
+// shape follows the cloud's puffs frame by frame, and the X server clears the box around
+// what each new shape takes in, the pet's pixels in it too.
 TEST_F(DeskPixels, ADreamCloudComesAndGoesOverASleepingPetWithoutACompositor)
 {
-    DeskPet& pet = showPet(EyeStyle::googly);
-    pet.roam().put(220, 200);
-    runFrames(200);
-    ASSERT_TRUE(showsThePet("awake"));
-    pet.model().dreamNow();
-    bool clouded = false;
-    for (int second = 0; second < 16; ++second) {
-        ASSERT_TRUE(showsThePetThrough(1000, 100, "dreaming"));
-        clouded = clouded || pet.model().bubbles().dream().has_value();
+    for (const EyeStyle style : { EyeStyle::pine2, EyeStyle::chick }) {
+        SCOPED_TRACE(static_cast<int>(style));
+        DeskPet& pet = showPet(style);
+        pet.roam().put(220, 200);
+        runFrames(200);
+        ASSERT_TRUE(showsThePet("awake"));
+        pet.model().dreamNow();
+        bool clouded = false;
+        for (int second = 0; second < 30 && !(clouded && !pet.model().bubbles().dream()); ++second) {
+            ASSERT_TRUE(showsThePetThrough(1000, 100, "dreaming"));
+            clouded = clouded || pet.model().bubbles().dream().has_value();
+        }
+        EXPECT_TRUE(clouded) << "no dream cloud came";
+        EXPECT_FALSE(pet.model().bubbles().dream().has_value()) << "the dream cloud never went";
+        ASSERT_TRUE(showsThePetThrough(500, 100, "once the cloud is gone"));
+        m_view->showPet(nullptr);
+        m_window.reset();
+        m_view = nullptr;
+        m_pet.reset();
     }
-    EXPECT_TRUE(clouded) << "no dream cloud came";
 }
 
 // A line the pet talks in its sleep fades to its end with a compositing manager: no frame of

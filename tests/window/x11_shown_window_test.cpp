@@ -32,8 +32,9 @@ protected:
 
 // Without a compositing manager the desk shapes its window to the pet, frame after frame:
 // what a new shape takes in is drawn by the frame that made it, so the exposes the server
-// sends for it would only have the window composed again a moment later. An expose from
-// elsewhere (a window above going away) still comes.
+// sends for it would only have the window composed again a moment later. What the server
+// exposed beyond what the frame lays again still comes, as does an expose from elsewhere (a
+// window above going away).
 TEST(X11ShownWindow, ItsOwnChangeOfShapeBringsNoExpose)
 {
     if (QGuiApplication::platformName() != "xcb")
@@ -45,17 +46,25 @@ TEST(X11ShownWindow, ItsOwnChangeOfShapeBringsNoExpose)
     const auto id = static_cast<std::uint32_t>(window.winId());
     const std::unique_ptr<X11ShownWindow> shown = X11ShownWindow::forWindow(id, id);
     ASSERT_TRUE(shown);
-    shown->shape(QRegion(10, 10, 20, 20));
+    const QRect small(10, 10, 20, 20);
+    shown->shape(QRegion(small), small);
     shown->flush();
     test::spinEvents(50);
 
     window.paints = 0;
     for (const QRect grown : { QRect(0, 0, 120, 90), QRect(0, 0, 200, 150) }) {
-        shown->shape(QRegion(grown));
+        shown->shape(QRegion(grown), grown);
         shown->flush();
     }
     test::spinEvents(50);
     EXPECT_EQ(window.paints, 0);
+
+    shown->shape(QRegion(small), QRect());
+    shown->shape(QRegion(0, 0, 200, 150), small);
+    shown->flush();
+    EXPECT_TRUE(test::waitUntil([&] { return window.paints > 0; })) << "an expose beyond what is laid again was dropped";
+    test::spinEvents(50);
+    window.paints = 0;
 
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_clear_area(x11->connection(), 1, id, 0, 0, 50, 50);

@@ -267,8 +267,9 @@ public:
         if (!m_server || shape == m_shape)
             return;
         m_server->shown->hold();
-        m_server->shown->shape(shape);
-        m_takenIn = shape - m_shape;
+        const QRect takenIn = takenInBox(m_shape, shape, window);
+        m_server->shown->shape(shape, takenIn);
+        m_takenIn = QRegion(takenIn);
         m_shape = shape;
     }
 
