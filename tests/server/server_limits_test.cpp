@@ -349,9 +349,8 @@ TEST(ServerOnPostgres, ServesAgainAfterPostgresRestartsWithoutARestartOfItsOwn)
     ASSERT_EQ(store.patch(doc, fieldsBody({})).status, 200);
 
     ASSERT_TRUE(cluster->restart()) << cluster->logTail();
-    // The test cluster does not wait for its disk, so the write before the restart may be
-    // gone: each round writes first. A request that meets the cut may be asked to come
-    // again; the server must be back within moments, and stay back.
+    // A request that meets the cut may be asked to come again; the server must be back
+    // within moments, and stay back.
     const auto write = [&](int i) { return store.patch(doc, fieldsBody({ { "n", text(std::to_string(i)) } })).status; };
     QDeadlineTimer back(10'000);
     while (write(-1) == 503 && !back.hasExpired())

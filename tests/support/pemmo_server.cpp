@@ -159,6 +159,14 @@ PostgresCluster::~PostgresCluster()
 
 bool PostgresCluster::restart()
 {
+    // The cluster commits without waiting for its log, so an immediate stop would lose what
+    // was committed a moment before, even the tables a server made at its start on a loaded
+    // machine. A checkpoint first puts every commit in the files; the stop still cuts every
+    // connection at once, as a crash does.
+    PGconn* before = PQconnectdb(conninfo("postgres").c_str());
+    if (PQstatus(before) == CONNECTION_OK)
+        PQclear(PQexec(before, "CHECKPOINT"));
+    PQfinish(before);
     QString output;
     if (runProgram(m_runAs, { QString::fromStdString(postgresBin() + "/pg_ctl"), "-D", QString::fromStdString(m_dir + "/data"),
                                 "-l", QString::fromStdString(m_dir + "/log"), "-m", "immediate", "-w", "restart" },
