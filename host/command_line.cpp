@@ -58,7 +58,9 @@ constexpr std::string_view helpText =
     "                        extension\n"
     "\n"
     "Options:\n"
-    "  --toggle              hide the running pet, or show it again\n"
+    "  --toggle              hide the running pet, or show it again; with no pet\n"
+    "                        running, start one, shown even if it was hidden when it\n"
+    "                        last ran\n"
     "  --help, -h            this text\n"
     "  --version             the version\n";
 

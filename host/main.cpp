@@ -73,6 +73,8 @@ int main(int argc, char** argv)
     if (const std::optional<int> code = pemmo::runEngineFromCommandLine(app.arguments(), entryPoints, pemmo::framePanelWindow))
         return *code;
 
+    for (const std::string& problem : pemmo::appFolderProblems())
+        qWarning("%s", problem.c_str());
     // One pet per data folder: a second start hands its wish to the first and ends; a
     // pet started in place of another waits for that one to end.
     pemmo::SingleInstance instance(pemmo::appDataFolder());

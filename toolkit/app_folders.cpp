@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringList>
 
 namespace pemmo {
 
@@ -15,18 +16,36 @@ constexpr const char* homeVariable = "PEMMO_HOME";
 
 // Named for the program rather than for the running executable, so the host, its
 // child engines and the widget all share one folder.
-QString folderIn(QStandardPaths::StandardLocation base)
+QString folderPath(QStandardPaths::StandardLocation base)
 {
     const QString home = qEnvironmentVariable(homeVariable);
-    const QString folder = !home.isEmpty()
-        ? QDir(home).absolutePath()
-        : QStandardPaths::writableLocation(base) + QStringLiteral("/pemmo");
-    if (!makePrivateFolder(folder))
-        qWarning("The program's folder %s %s; nothing will be kept", qUtf8Printable(folder),
-            QFileInfo::exists(folder) ? "is a file, not a folder" : "cannot be made");
+    return !home.isEmpty() ? QDir(home).absolutePath() : QStandardPaths::writableLocation(base) + QStringLiteral("/pemmo");
+}
+
+// A folder that cannot be made is not said here: every file the program keeps asks for
+// it, and the program says it once at its start (appFolderProblems).
+QString folderIn(QStandardPaths::StandardLocation base)
+{
+    const QString folder = folderPath(base);
+    (void)makePrivateFolder(folder);
     return folder;
 }
 
+}
+
+std::vector<std::string> appFolderProblems()
+{
+    std::vector<std::string> problems;
+    QStringList tried;
+    for (const QStandardPaths::StandardLocation base : { QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation }) {
+        const QString folder = folderPath(base);
+        if (tried.contains(folder))
+            continue;
+        tried << folder;
+        if (QString why; !makePrivateFolder(folder, &why))
+            problems.push_back(qUtf8Printable(QStringLiteral("The program's folder %1 cannot be used (%2); nothing will be kept").arg(folder, why)));
+    }
+    return problems;
 }
 
 std::optional<std::string> appHomeProblem()

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pemmo {
 
@@ -15,6 +16,10 @@ namespace pemmo {
 QString appDataFolder();
 // The host's settings: $XDG_CONFIG_HOME/pemmo (~/.config/pemmo).
 QString appConfigFolder();
+// What keeps the two folders from being made, a line for each folder (one where
+// $PEMMO_HOME holds both), with the cause; none when both are there. The folders are
+// used quietly everywhere else, so a program says these once, as it starts.
+[[nodiscard]] std::vector<std::string> appFolderProblems();
 // What keeps $PEMMO_HOME from naming its folder, when anything does: the program's
 // paths are text, and bytes that are not UTF-8 would name another folder than the one
 // given. A program refuses to start on it.

@@ -11,11 +11,14 @@
 #include <QUrl>
 #include <QtGlobal>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace pemmo {
 
@@ -558,11 +561,23 @@ void keepSalvage(Opened& fresh, Salvage saved)
         lost.c_str());
 }
 
+// Why a file cannot be written, as the system says it (a read-only file system, no
+// permission) ahead of SQLite's words, which name only the step that failed: its last
+// system error is that of its last try, often a missing log file.
+std::string writeFailure(const QString& path, const std::string& sqliteReason)
+{
+    const QFileInfo file(path);
+    const QByteArray probed = QFile::encodeName(file.exists() ? file.absoluteFilePath() : file.absolutePath());
+    if (::access(probed.constData(), W_OK) == 0)
+        return sqliteReason;
+    return std::string(std::strerror(errno)) + " (" + sqliteReason + ")";
+}
+
 // A store in memory holding the values of a file that cannot be written: the program
 // runs on with them, and with what it changes, until it ends.
 Opened inMemory(const QString& path, const std::string& reason, PrefMap values)
 {
-    qWarning("PrefsStore: %s cannot be written (%s); the preferences live in memory for this run, so nothing will be kept",
+    qWarning("PrefsStore: %s cannot be written: %s; the preferences live in memory for this run, so nothing will be kept",
         qUtf8Printable(path), reason.c_str());
     Opened memory = openDatabase(QString::fromLatin1(PrefsStore::memoryPath));
     if (memory.status == OpenStatus::ok)
@@ -604,12 +619,12 @@ Result<std::unique_ptr<PrefsStore>> PrefsStore::open(const QString& path)
     const QFileInfo file(path);
     const bool cannotWrite = isAccessCode(opened.code) || !file.isWritable();
     if (opened.status == OpenStatus::failed && cannotWrite && !file.exists()) {
-        opened = inMemory(path, opened.reason, {});
+        opened = inMemory(path, writeFailure(path, opened.reason), {});
         readOnly = true;
     } else if (opened.status == OpenStatus::failed && cannotWrite && file.isFile() && file.isReadable()) {
         Opened reading = openReadOnly(path);
         if (reading.status == OpenStatus::ok) {
-            opened = inMemory(path, opened.reason, std::move(reading.values));
+            opened = inMemory(path, writeFailure(path, opened.reason), std::move(reading.values));
             readOnly = true;
         } else if (reading.status == OpenStatus::damaged) {
             opened = std::move(reading);

@@ -1,6 +1,5 @@
 #include "toolkit/private_files.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cerrno>
@@ -11,24 +10,26 @@
 
 namespace pemmo {
 
-namespace {
-
-constexpr QFile::Permissions ownerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-
-}
-
-bool makePrivateFolder(const QString& path)
+bool makePrivateFolder(const QString& path, QString* why)
 {
     const QFileInfo folder(path);
     if (folder.isDir())
         return true;
+    const auto failed = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
     if (folder.exists() || folder.isSymLink())
-        return false;
+        return failed(folder.absoluteFilePath() + QStringLiteral(" is not a folder"));
     const QString parent = folder.absolutePath();
-    if (parent != folder.absoluteFilePath() && !makePrivateFolder(parent))
+    if (parent != folder.absoluteFilePath() && !makePrivateFolder(parent, why))
         return false;
+    const QByteArray name = QFile::encodeName(folder.absoluteFilePath());
     // Another process may make it meanwhile.
-    return QDir().mkdir(folder.absoluteFilePath(), ownerFolder) || QFileInfo(path).isDir();
+    if (::mkdir(name.constData(), 0700) == 0 || (errno == EEXIST && QFileInfo(path).isDir()))
+        return true;
+    return failed(folder.absoluteFilePath() + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 bool writePrivately(const QString& path, const QByteArray& bytes, QString* error)

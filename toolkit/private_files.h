@@ -10,8 +10,9 @@ namespace pemmo {
 // byte, and the folders the program makes 0700.
 
 // Makes the folder and every missing folder above it, each 0700; true when `path` is a
-// folder afterwards. A folder that exists keeps its mode.
-[[nodiscard]] bool makePrivateFolder(const QString& path);
+// folder afterwards. A folder that exists keeps its mode. False, with the reason in `why`
+// when given (the folder or file in the way, and what the system said), when it could not.
+[[nodiscard]] bool makePrivateFolder(const QString& path, QString* why = nullptr);
 
 // Replaces the file's contents at once (a reader sees the old contents or the new, never
 // a part) with a new file of mode 0600, on the disk before it returns; makes its folder

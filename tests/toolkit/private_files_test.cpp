@@ -22,8 +22,12 @@ TEST(PrivateFiles, FoldersMadeAreTheUsersAloneAndFoldersFoundKeepTheirMode)
     EXPECT_TRUE(makePrivateFolder(open.path));
     EXPECT_EQ(modeOf(open.path), openFolderMode);
     ASSERT_TRUE(writePrivately(open.file(QStringLiteral("plain")), "x"));
-    EXPECT_FALSE(makePrivateFolder(open.file(QStringLiteral("plain"))));
-    EXPECT_FALSE(makePrivateFolder(open.file(QStringLiteral("plain/below"))));
+    // What is in the way is named, however far down the folder was asked for.
+    for (const QString& asked : { QStringLiteral("plain"), QStringLiteral("plain/below/further") }) {
+        QString why;
+        EXPECT_FALSE(makePrivateFolder(open.file(asked), &why));
+        EXPECT_EQ(why, open.file(QStringLiteral("plain")) + QStringLiteral(" is not a folder"));
+    }
 }
 
 TEST(PrivateFiles, AFileWrittenIsTheUsersAloneWholeAndOnlyItsOwn)

@@ -1,5 +1,6 @@
 #include "tests/support/pemmo_process.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -47,8 +48,10 @@ TEST(ReadOnlyFolder, ThePetStartsLivesInMemoryAndStaysOne)
         QProcess pet;
         QByteArray said;
         ASSERT_TRUE(test::startPemmo(pet, *home, &said, readOnlyFor(home->path()))) << said.toStdString();
+        // Once, with the cause, not only the step of SQLite's that failed.
         EXPECT_EQ(said.count(QByteArray(home->filePath(QStringLiteral("prefs.sqlite")).toUtf8() + " cannot be written")), 1)
             << said.toStdString();
+        EXPECT_EQ(said.count(" cannot be written: Read-only file system ("), 2) << said.toStdString();
 
         QProcess later;
         later.setProcessEnvironment(pet.processEnvironment());
@@ -59,6 +62,29 @@ TEST(ReadOnlyFolder, ThePetStartsLivesInMemoryAndStaysOne)
         EXPECT_EQ(pet.state(), QProcess::Running);
         EXPECT_TRUE(stop(pet)) << pet.readAll().toStdString();
     }
+}
+
+// A data folder that cannot be made, below a file: the pet starts all the same and says
+// so once, naming what is in the way, however often its records ask for the folder.
+TEST(ReadOnlyFolder, AFolderThatCannotBeMadeIsSaidOnceWithWhatIsInTheWay)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    const QTemporaryDir root;
+    QFile plain(root.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    const QString home = root.filePath(QStringLiteral("plain/home"));
+
+    QProcess pet;
+    QByteArray said;
+    ASSERT_TRUE(test::startPemmo(pet, root, &said, { QStringLiteral("env"), QStringLiteral("PEMMO_HOME=") + home }))
+        << said.toStdString();
+    EXPECT_TRUE(stop(pet));
+    said += pet.readAll();
+    EXPECT_EQ(said.count("The program's folder"), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(QByteArray("The program's folder " + home.toUtf8() + " cannot be used ("
+        + root.filePath(QStringLiteral("plain")).toUtf8() + " is not a folder)")))
+        << said.toStdString();
 }
 
 }
