@@ -72,6 +72,7 @@ void CustomStore::load()
             if (docs.empty())
                 return;
             self->m_doc = drawnDoc(std::move(docs[DocStore::clampedIndex(index, docs.size())]));
+            self->m_silhouette = DocSilhouette::of(*self->m_doc);
             self->m_docNumber = ++opened;
             emit self->changed();
         });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pet/custom/doc_silhouette.h"
 #include "pet/custom/shape_doc.h"
 
 #include <QObject>
@@ -30,6 +31,8 @@ public:
     // The open document, or null; starts a load when none is held and none runs.
     const ShapeDoc* doc();
     bool isLoading() const { return m_loading; }
+    // Where the open document's drawing inks; null while there is none.
+    [[nodiscard]] const DocSilhouette* silhouette() const { return m_silhouette ? &*m_silhouette : nullptr; }
     // Tells the documents opened in this process apart: a new number for each document
     // any store opens, so that what a painter worked out from one is never taken for another's.
     [[nodiscard]] std::uint64_t docNumber() const { return m_docNumber; }
@@ -42,6 +45,7 @@ private:
     void load();
 
     std::optional<ShapeDoc> m_doc;
+    std::optional<DocSilhouette> m_silhouette;
     std::uint64_t m_docNumber = 0;
     bool m_loading = false;
 };

@@ -6,6 +6,7 @@
 #include "pet/desk/motion/window_rect.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/face_frame.h"
+#include "pet/rig/placed_drawing.h"
 #include "pet/rig/procedural/worn_props.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style_specs.h"
@@ -207,16 +208,23 @@ Reach deskReach(const EyeConfig& settings, double size)
         const QRectF t = spec.texture->fitTo(c, frame.eyeSpacing);
         return { -t.left(), -t.top(), t.right(), t.bottom() };
     }
+    const double g = frame.eyeRadius;
+    const double h = g * spec.eyeAspect;
+    const double side = frame.eyeSpacing + g;
+    const double mouth = frame.mouthEnabled ? (spec.eyeAspect + mouthDrop) * r + mouthHeight * r : 0.0;
+    const Reach eyes { side - c.x(), h - c.y(), side + c.x(), h + c.y() + mouth };
+    // A custom pet reaches as far as its own drawing, or its eyes where they stand past it.
+    if (const std::optional<PlacedDrawing> drawing = spec.custom ? PlacedDrawing::of(frame) : std::nullopt) {
+        const QRectF d = drawing->bounds();
+        return { std::max(eyes[0], -d.left()), std::max(eyes[1], -d.top()), std::max(eyes[2], d.right()),
+            std::max(eyes[3], d.bottom()) };
+    }
     if (settings.faceColor != 0) {
         const double radius = headRadiusFactor * (frame.eyeSpacing + r);
         const QPointF head = c + QPointF(0, headDrop * r);
         return { radius - head.x(), radius - head.y(), radius + head.x(), radius + head.y() };
     }
-    const double g = frame.eyeRadius;
-    const double h = g * spec.eyeAspect;
-    const double side = frame.eyeSpacing + g;
-    const double mouth = frame.mouthEnabled ? (spec.eyeAspect + mouthDrop) * r + mouthHeight * r : 0.0;
-    return { side - c.x(), h - c.y(), side + c.x(), h + c.y() + mouth };
+    return eyes;
 }
 
 }

@@ -3,6 +3,7 @@
 #include "pet/rig/body_outlines.h"
 #include "pet/rig/eye_fit.h"
 #include "pet/rig/face_frame.h"
+#include "pet/rig/placed_drawing.h"
 #include "pet/rig/procedural/worn_props.h"
 #include "pet/style/eye_style_specs.h"
 
@@ -29,7 +30,7 @@ struct Outline {
     [[nodiscard]] bool contains(QPointF point) const
     {
         const QPointF d = point - centre;
-        // The user's own shape is placed as the round body that stands in for it.
+        // The round body stands in for a custom pet's drawing until it is known.
         const double share = spec.custom ? 1.0 : body_outlines::radius(spec, std::atan2(d.x(), -d.y()));
         return std::hypot(d.x(), d.y()) <= radius * share;
     }
@@ -51,7 +52,7 @@ double topAt(const Outline& outline, double x)
 }
 
 // How far the outline reaches to one side (`side` -1 or 1) of its centre at height `y`.
-double sideAt(const Outline& outline, double y, double side)
+double sideAt(const Outline& outline, double y, int side)
 {
     double inside = 0.0;
     double outside = 2 * outline.radius;
@@ -67,6 +68,40 @@ double sideAt(const Outline& outline, double y, double side)
 Outline plainOutline(const FaceFrame& frame, const EyeStyleSpec& spec)
 {
     return { frame.headCentre() + QPointF(0, eye_fit::bodyDrop * frame.unit), frame.bodyRadius, spec };
+}
+
+// A custom pet's own drawing, which what it wears rests on in place of the round body.
+struct Drawn {
+    PlacedDrawing drawing;
+    // The head's middle: a column without ink counts its top at its height, as the round
+    // outline's does at its centre, and the sides are measured from it.
+    QPointF head;
+};
+
+double topAt(const Drawn& drawn, double x)
+{
+    return drawn.drawing.topAt(x).value_or(drawn.head.y());
+}
+
+double sideAt(const Drawn& drawn, double y, int side)
+{
+    return drawn.drawing.runFrom({ drawn.head.x(), y }, side);
+}
+
+// Rests the crown on the body's top over the head's middle, and the headset's cups at its
+// sides at the eyes' height.
+template <typename Body>
+void restOn(HeadTop& top, const Body& body, QPointF head, double unit)
+{
+    const double corner = seatShare * crownHalfWidth * unit;
+    const double seat = std::max(topAt(body, head.x() - corner), topAt(body, head.x() + corner));
+    // A head drawn up to a point wears its crown perched on the point, which would
+    // otherwise rise inside it, hidden: the ink of the crown's base ends at the tip, so
+    // the point shows whole.
+    const double point = topAt(body, head.x());
+    top.crown.setY(seat - point > pointRise * unit ? point - props::inkWidth * unit : seat);
+    const double sides = (sideAt(body, top.eyeY, -1) + sideAt(body, top.eyeY, 1)) / 2;
+    top.sides = std::max(top.sides, sides);
 }
 
 }
@@ -91,17 +126,10 @@ HeadTop of(const FaceFrame& frame, const EyeStyleSpec& spec, const EyeConfig& co
             top.crown = texture->map(frame.fit(*texture), texture->crown);
         if (texture->sides > 0)
             top.sides = std::max(top.sides, texture->mapLength(frame.fit(*texture), texture->sides));
+    } else if (const std::optional<PlacedDrawing> drawing = spec.custom ? PlacedDrawing::of(frame) : std::nullopt) {
+        restOn(top, Drawn { *drawing, head }, head, u);
     } else {
-        const Outline outline = plainOutline(frame, spec);
-        const double corner = seatShare * crownHalfWidth * u;
-        const double seat = std::max(topAt(outline, head.x() - corner), topAt(outline, head.x() + corner));
-        // A head drawn up to a point wears its crown perched on the point, which would
-        // otherwise rise inside it, hidden: the ink of the crown's base ends at the tip, so
-        // the point shows whole.
-        const double point = topAt(outline, head.x());
-        top.crown.setY(seat - point > pointRise * u ? point - props::inkWidth * u : seat);
-        const double sides = (sideAt(outline, eyeY, -1) + sideAt(outline, eyeY, 1)) / 2;
-        top.sides = std::max(top.sides, sides);
+        restOn(top, plainOutline(frame, spec), head, u);
     }
     // Nothing worn on the head comes down onto the eyes.
     top.crown.setY(std::min(top.crown.y(), top.aboveEyes));

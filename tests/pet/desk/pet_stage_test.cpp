@@ -6,12 +6,16 @@
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style_specs.h"
 #include "tests/pet/rig/style_pictures.h"
+#include "tests/support/custom_docs.h"
+#include "tests/support/temp_engine_prefs.h"
 #include "toolkit/canvas.h"
 #include "toolkit/text_images.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace pemmo {
 namespace {
@@ -169,6 +173,84 @@ TEST_F(StylePicturesTest, TheBubbleStandsClearOfWhatThePetWears)
             EXPECT_EQ(underBubble, 0) << styleId(style) << " " << enumName(prop);
         }
     }
+}
+
+
+// A custom pet whose head is a tall dome, rising three eye spacings above its eyes: far
+// above the round body that stands in for a drawing not yet known.
+ShapeDoc tallCustomDoc()
+{
+    const auto ellipse = [](ShapeRole role, QPointF centre, double rx, double ry) {
+        CustomShape shape;
+        shape.role = role;
+        shape.fill = 0xFFF0C080;
+        shape.stroke = 0xFF202020;
+        shape.strokeWidth = 6;
+        for (int i = 0; i < 40; ++i) {
+            const double a = 2 * std::numbers::pi * i / 40;
+            shape.points.emplace_back(centre.x() + rx * std::cos(a), centre.y() + ry * std::sin(a));
+        }
+        return shape;
+    };
+    return ShapeDoc::make(512, { 216, 300 }, { 296, 300 }, std::nullopt, "tall",
+        { ellipse(ShapeRole::body, { 256, 400 }, 120, 80), ellipse(ShapeRole::head, { 256, 250 }, 130, 190) });
+}
+
+// The highest inked row of `image` between columns `left` and `right`; the picture's
+// height where there is none.
+int topInk(const QImage& image, int left, int right)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = std::max(left, 0); x <= std::min(right, image.width() - 1); ++x) {
+            if (qAlpha(image.pixel(x, y)) >= 128)
+                return y;
+        }
+    }
+    return image.height();
+}
+
+// A custom pet is spoken over and crowned on its own drawing's top, as every other body
+// is: the saying's box stands above the drawing, not over the round body that stands in
+// for it (where the drawing covered the bubble's lower half), and the crown rests on the
+// dome instead of inside it.
+TEST_F(StylePicturesTest, ACustomPetIsSpokenOverAndCrownedOnItsOwnDrawing)
+{
+    constexpr double size = 80;
+    constexpr int pixels = 480;
+    constexpr double middle = pixels / 2.0;
+    constexpr look::Framing framing { .side = pixels, .scale = 0.22 * size / pixels };
+    test::TempEnginePrefs prefs;
+    const test::FreshCustomStore fresh;
+    ASSERT_TRUE(test::storeCustomDocs(prefs.store(), { tallCustomDoc() }));
+    ASSERT_TRUE(test::waitUntil([] { return CustomStore::instance().doc() != nullptr; }));
+    const EyeConfig config = EyeConfig {}.withStyle(EyeStyle::custom);
+
+    EyeDrive drive;
+    look::pose(drive, "rest", FaceProp::crown);
+    const QImage body = look::paint(EyeStyle::custom, drive, look::body(), framing);
+    const std::optional<QRect> drawn = inkedBounds(body, 128);
+    ASSERT_TRUE(drawn);
+    const Reach reach = pet_stage::deskReach(config, size);
+    EXPECT_NEAR(middle - reach[1], drawn->top(), 2) << "the reach ends at the drawing's top";
+
+    Saying line { "🐟 🍓 🧶" };
+    line.age = 1.0;
+    const BubbleAnchor anchor {
+        .headX = middle, .headTop = middle - reach[1], .feet = middle + reach[3], .size = size, .viewWidth = pixels
+    };
+    const std::optional<SayingPlace> placed = SayingPainter::place(&line, anchor);
+    ASSERT_TRUE(placed && placed->above) << "drawn from " << drawn->top() << ", reach " << reach[1];
+    EXPECT_LE(placed->box.bottom(), drawn->top()) << "the saying stands over the drawing";
+
+    // The crown's base rests within a few pixels of the dome's top over the head's middle.
+    const QImage crown = look::paint(EyeStyle::custom, drive, look::only({ PartKind::props }), framing);
+    const std::optional<QRect> worn = inkedBounds(crown, 128);
+    ASSERT_TRUE(worn);
+    const int domeTop = topInk(body, worn->left(), worn->right());
+    EXPECT_LE(worn->bottom(), domeTop + 4) << "the crown's base at " << worn->bottom() << ", the dome's top at " << domeTop;
+    const std::optional<double> wornTop = pet_stage::wornReach(config, size, drive.pose.wardrobe());
+    ASSERT_TRUE(wornTop);
+    EXPECT_LE(middle - *wornTop, worn->top() + 1) << "the desk knows how high the crown stands";
 }
 
 }
