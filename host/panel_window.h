@@ -29,7 +29,8 @@ void framePanelWindow(QWidget& window, const Engine& engine);
 
 inline constexpr int panelWidth = 420;
 inline constexpr int panelHeight = 820;
-// Below this the room has no space left for the pet.
-inline constexpr int panelShortest = 560;
+// Below this the room has no space left for the pet; a 640 x 480 screen, less a window
+// manager's title bar and a desktop's panel, leaves more.
+inline constexpr int panelShortest = 400;
 
 }

@@ -57,13 +57,14 @@ TEST(PanelWindow, IsAsHighAsTheFreeAreaAllowsUpTo820)
         int freeHeight;
         int height;
     };
-    const Case cases[] = { { 1080, 820 }, { 820, 820 }, { 800, 800 }, { 736, 736 }, { 400, 560 } };
+    const Case cases[] = { { 1080, 820 }, { 820, 820 }, { 800, 800 }, { 736, 736 }, { 480, 480 }, { 300, 400 } };
     for (const Case& c : cases)
         EXPECT_EQ(panelSize(QRect(0, 0, 1366, c.freeHeight)), QSize(420, c.height)) << c.freeHeight;
     // A window manager's title bar and borders come off the free height too.
     const QMargins frame(1, 22, 1, 4);
     EXPECT_EQ(panelSize(QRect(0, 0, 1366, 768), frame), QSize(420, 742));
     EXPECT_EQ(panelSize(QRect(0, 0, 1920, 1080), frame), QSize(420, 820));
+    EXPECT_EQ(panelSize(QRect(0, 0, 640, 480), frame), QSize(420, 454)) << "a bare virtual X server's screen";
 }
 
 TEST(PanelWindow, SitsInTheMiddleOfTheFreeAreaWithItsTopInView)

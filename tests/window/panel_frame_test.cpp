@@ -122,8 +122,9 @@ TEST(PanelFrame, OnASmallScreenTheWholeFrameShowsAndEscOrCtrlWCloses)
 }
 
 // On a screen as small as a bare virtual X server's (640 x 480), under a window manager:
-// the share window's whole frame shows, its bottom too.
-TEST(PanelFrame, TheShareWindowShowsWholeOnASmallScreen)
+// the room's, the hunt's and the share window's whole frames show, their bottoms too (where
+// the room's Feed, Groom, Dress up, Play and Nap are).
+TEST(PanelFrame, OnA640x480ScreenEveryPanelShowsWhole)
 {
     const OwnDisplay display(QSize(640, 480), OwnDisplay::Manager::openbox);
     if (!display.isRunning())
@@ -132,6 +133,18 @@ TEST(PanelFrame, TheShareWindowShowsWholeOnASmallScreen)
     const test::ScopedEnv ownHome("PEMMO_HOME", home.path().toUtf8());
     const test::ScopedEnv onDisplay("DISPLAY", display.name().toUtf8());
     const QRect screen(0, 0, 640, 480);
+
+    for (const PanelScreen panel : { PanelScreen::room, PanelScreen::hunt }) {
+        const QString title = PanelHost::titleOf(panel);
+        SCOPED_TRACE(title.toStdString());
+        PanelHost panels([](const PanelMessage&) { }, pemmoProgram);
+        panels.open(panel, 3);
+        const QString window = shownWindow(display, title);
+        ASSERT_FALSE(window.isEmpty());
+        const FrameSeen seen = waitForFit(display, window, screen, 400);
+        EXPECT_TRUE(seen.fits) << seen.said();
+        panels.close();
+    }
 
     ShareHost share(pemmoProgram, home.filePath(QStringLiteral("clips")));
     share.open();
