@@ -50,6 +50,30 @@ constexpr std::int64_t minuteMs = 60'000;
 constexpr std::int64_t potatoMaxMinutes = 60;
 constexpr std::string_view defaultSign = "🤝";
 
+// What a menu about to open still waits for (one for its own asking), and what builds it,
+// once: when nothing is left to wait for, or at the time-out.
+struct Waiting {
+    explicit Waiting(std::function<void()> build)
+        : ready(std::move(build))
+    {
+    }
+
+    void arrived()
+    {
+        if (--left == 0)
+            build();
+    }
+
+    void build()
+    {
+        if (ready)
+            std::exchange(ready, {})();
+    }
+
+    int left = 1;
+    std::function<void()> ready;
+};
+
 std::string_view glyphOf(std::string_view kind)
 {
     for (const Labelled& entry : kindGlyphs) {
@@ -276,22 +300,28 @@ void FriendsMenu::prepare(std::function<void()> ready)
         if (!alive.expired() && m_menuCount == count)
             m_ownName = name;
     });
-    const std::vector<Friend>& friends = m_social.social().list();
-    if (friends.size() < 2) {
-        ready();
-        return;
+    // Whichever comes first, all that is waited for or the time-out, builds the menu.
+    auto waiting = std::make_shared<Waiting>(std::move(ready));
+    // The code made at sign-in (or here, when that failed) shows as it opens.
+    if (!m_code) {
+        ++waiting->left;
+        m_social.social().myCode([this, alive, count, waiting](const Result<std::string>& code) {
+            if (!alive.expired() && m_menuCount == count && code)
+                m_code = *code;
+            waiting->arrived();
+        });
     }
-    std::vector<std::string> uids;
-    for (const Friend& f : friends)
-        uids.push_back(f.to);
-    // Whichever comes first, the standings or the time-out, builds the menu.
-    auto once = std::make_shared<std::function<void()>>(std::move(ready));
-    const auto go = [once] {
-        if (*once)
-            std::exchange(*once, {})();
-    };
-    m_social.league().load(uids, [go](const std::optional<LeagueTable>&) { go(); });
-    m_timers.after(leagueWaitMs, go);
+    const std::vector<Friend>& friends = m_social.social().list();
+    if (friends.size() >= 2) {
+        ++waiting->left;
+        std::vector<std::string> uids;
+        for (const Friend& f : friends)
+            uids.push_back(f.to);
+        m_social.league().load(uids, [waiting](const std::optional<LeagueTable>&) { waiting->arrived(); });
+    }
+    if (waiting->left > 1)
+        m_timers.after(leagueWaitMs, [waiting] { waiting->build(); });
+    waiting->arrived();
 }
 
 void FriendsMenu::accountChanged(std::optional<std::string> code)

@@ -70,7 +70,8 @@ public:
 // friends' services and the host's alerts.
 class FriendsMenu {
 public:
-    // A league load holds the menu back this long at most.
+    // What the menu waits for (the user's code, the week's standings) holds it back this
+    // long at most.
     static constexpr std::int64_t leagueWaitMs = 1200;
 
     FriendsMenu(DeskChannel& host, Cloud& cloud, SocialServices& social, FriendsDesk& desk, OneShotTimers& timers,
@@ -79,9 +80,9 @@ public:
     FriendsMenu(const FriendsMenu&) = delete;
     FriendsMenu& operator=(const FriendsMenu&) = delete;
 
-    // The menu opens while signed in: the name is asked afresh for the next opening, and
-    // with two friends or more the standings are loaded; `ready` runs once they came, or
-    // after 1200 ms.
+    // The menu opens while signed in: the name is asked afresh for the next opening, the
+    // user's code while it is not known, and with two friends or more the standings are
+    // loaded; `ready` runs once the code and the standings came, or after 1200 ms.
     void prepare(std::function<void()> ready);
     [[nodiscard]] FriendsView view(std::vector<FindTally> finds, std::string customShapeName) const;
     // Carries out a picked id that starts with "friend"; the friends and requests are

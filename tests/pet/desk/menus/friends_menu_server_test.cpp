@@ -164,6 +164,21 @@ TEST_F(FriendsMenuOnAServer, TheMenuWaitsForTheStandingsAtMostAWhile)
     EXPECT_EQ(ready, 3);
 }
 
+// The user's code shows in the menu from its first opening, whether it was made at sign-in
+// or is asked for as the menu opens: not "…" until clicked.
+TEST_F(FriendsMenuOnAServer, TheCodeShowsAsTheMenuFirstOpens)
+{
+    ASSERT_FALSE(menu.code()) << "signed in just now, before the code was known";
+    bool ready = false;
+    menu.prepare([&] { ready = true; });
+    ASSERT_TRUE(waitUntil([&] { return ready; }, 10'000)) << "the code came before the time-out";
+    const std::vector<MenuItem> built = friends_menu::items(menu.view({}, {}));
+    const auto row = std::find_if(built.begin(), built.end(), [](const MenuItem& item) { return item.id == "friendCode"; });
+    ASSERT_NE(row, built.end());
+    EXPECT_EQ(row->label, "Your Code: " + ann.myCode());
+    EXPECT_EQ(timers.pendingCount(), 0u) << "nothing else was waited for";
+}
+
 // Every item of the submenu does what its row says.
 TEST_F(FriendsMenuOnAServer, EachPickDoesWhatItsRowSays)
 {
