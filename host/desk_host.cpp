@@ -102,7 +102,7 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
     m_sound = std::make_unique<DeskSound>(AssetBundle::instance());
     m_panels = std::make_unique<PanelHost>([this](const PanelMessage& message) { m_notices->fromPanel(message); });
     m_share = std::make_unique<ShareHost>();
-    m_loginItem = std::make_unique<LoginItem>(QCoreApplication::applicationFilePath());
+    m_loginItem = std::make_unique<LoginItem>(QCoreApplication::applicationFilePath(), appHomeFolder());
     m_webAuth = std::make_unique<WebAuth>(*m_opener);
     m_relauncher = std::make_unique<Relauncher>(m_instance, [] { QCoreApplication::exit(0); });
 

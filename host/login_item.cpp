@@ -1,5 +1,6 @@
 #include "host/login_item.h"
 
+#include "toolkit/app_folders.h"
 #include "toolkit/private_files.h"
 
 #include <QDir>
@@ -41,15 +42,20 @@ QString escapeValue(const QString& value)
 
 }
 
-LoginItem::LoginItem(const QString& program)
+LoginItem::LoginItem(const QString& program, std::optional<QString> home)
     // A session starts autostart entries from a folder of its own choosing.
     : m_program(QFileInfo(program).absoluteFilePath())
+    , m_home(std::move(home))
 {
+    if (m_home)
+        m_home = QFileInfo(*m_home).absoluteFilePath();
 }
 
-QString LoginItem::entryPath()
+QString LoginItem::entryPath() const
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart/pemmo.desktop");
+    const QString name = m_home ? QStringLiteral("pemmo-") + folderKey(*m_home) : QStringLiteral("pemmo");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart/")
+        + name + QStringLiteral(".desktop");
 }
 
 QString LoginItem::execArgument(const QString& argument)
@@ -98,8 +104,15 @@ Result<bool> LoginItem::setEnabled(bool on) const
     const QString enabled = on ? QStringLiteral("true") : QStringLiteral("false");
     const QString hidden = on ? QStringLiteral("false") : QStringLiteral("true");
     QString text = QLatin1String(entryGroup) + QStringLiteral("\n");
-    text += QStringLiteral("Type=Application\nName=Pemmo\nComment=Your desktop pet\n");
-    text += QStringLiteral("Exec=") + execArgument(m_program) + QStringLiteral("\n");
+    text += QStringLiteral("Type=Application\n");
+    // The folder tells two pets' entries apart in the session's list of what starts.
+    const QString folder = m_home ? QStringLiteral(" (") + escapeValue(*m_home) + QLatin1Char(')') : QString();
+    text += QStringLiteral("Name=Pemmo") + folder + QStringLiteral("\nComment=Your desktop pet\n");
+    // A pet in its own folder starts with it, through env, as the session passes the
+    // entry no environment of its own.
+    const QString exec
+        = m_home ? QStringLiteral("env ") + execArgument(QStringLiteral("PEMMO_HOME=") + *m_home) + QLatin1Char(' ') : QString();
+    text += QStringLiteral("Exec=") + exec + execArgument(m_program) + QStringLiteral("\n");
     text += QStringLiteral("Terminal=false\n");
     text += QStringLiteral("X-GNOME-Autostart-enabled=") + enabled + QStringLiteral("\n");
     text += QLatin1String(hiddenKey) + QStringLiteral("=") + hidden + QStringLiteral("\n");

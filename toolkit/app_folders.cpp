@@ -18,8 +18,7 @@ constexpr const char* homeVariable = "PEMMO_HOME";
 // child engines and the widget all share one folder.
 QString folderPath(QStandardPaths::StandardLocation base)
 {
-    const QString home = qEnvironmentVariable(homeVariable);
-    return !home.isEmpty() ? QDir(home).absolutePath() : QStandardPaths::writableLocation(base) + QStringLiteral("/pemmo");
+    return appHomeFolder().value_or(QStandardPaths::writableLocation(base) + QStringLiteral("/pemmo"));
 }
 
 // A folder that cannot be made is not said here: every file the program keeps asks for
@@ -66,15 +65,27 @@ QString appConfigFolder()
     return folderIn(QStandardPaths::GenericConfigLocation);
 }
 
+std::optional<QString> appHomeFolder()
+{
+    const QString home = qEnvironmentVariable(homeVariable);
+    if (home.isEmpty())
+        return std::nullopt;
+    return QDir(home).absolutePath();
+}
+
+QString folderKey(const QString& folder)
+{
+    // A folder not made yet keeps its path.
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString path = canonical.isEmpty() ? QDir(folder).absolutePath() : canonical;
+    return QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+}
+
 QString runtimeSocketPath(const QString& dataFolder, const QString& role)
 {
-    // Two paths to one folder (a link) name one socket; a folder not made yet keeps its path.
-    const QString canonical = QFileInfo(dataFolder).canonicalFilePath();
-    const QString folder = canonical.isEmpty() ? QDir(dataFolder).absolutePath() : canonical;
-    const QByteArray folderHash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     const QString suffix = role.isEmpty() ? QString() : QLatin1Char('-') + role;
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/pemmo-")
-        + QString::fromLatin1(folderHash) + suffix + QStringLiteral(".socket");
+        + folderKey(dataFolder) + suffix + QStringLiteral(".socket");
 }
 
 }

@@ -25,6 +25,14 @@ QString appConfigFolder();
 // given. A program refuses to start on it.
 [[nodiscard]] std::optional<std::string> appHomeProblem();
 
+// The folder $PEMMO_HOME names, made absolute; none while it is unset or empty.
+[[nodiscard]] std::optional<QString> appHomeFolder();
+
+// A short name for a folder, the same for every path to it (links followed), so that what
+// belongs to one data folder outside it (a socket, a login entry) is told apart: 16 hex
+// digits of its path's hash.
+[[nodiscard]] QString folderKey(const QString& folder);
+
 // A local socket of the program that belongs to one data folder: in the user's runtime
 // folder (mode 0700, so nobody else can put a socket of that name there first), named
 // after the folder's canonical path and the socket's role ("" for the pet itself).

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -87,12 +89,13 @@ TEST_F(LoginItemTest, TheEntryStartsTheProgramWhateverItsPathHolds)
         SCOPED_TRACE(program.toStdString());
         const Result<bool> written = LoginItem(program).setEnabled(true);
         ASSERT_TRUE(written.isOk()) << written.failure().message;
-        EXPECT_EQ(LoginItem::entryPath(), config.filePath(QStringLiteral("autostart/pemmo.desktop")));
-        EXPECT_EQ(execArguments(keyOf(LoginItem::entryPath(), QStringLiteral("Exec"))), QStringList { program });
+        EXPECT_EQ(LoginItem(program).entryPath(), config.filePath(QStringLiteral("autostart/pemmo.desktop")));
+        EXPECT_EQ(execArguments(keyOf(LoginItem(program).entryPath(), QStringLiteral("Exec"))), QStringList { program });
     }
     // A program started by a relative path ("build/pemmo") is named by its absolute one.
-    ASSERT_TRUE(LoginItem(QStringLiteral("build/pemmo")).setEnabled(true).isOk());
-    EXPECT_EQ(execArguments(keyOf(LoginItem::entryPath(), QStringLiteral("Exec"))),
+    const LoginItem relative(QStringLiteral("build/pemmo"));
+    ASSERT_TRUE(relative.setEnabled(true).isOk());
+    EXPECT_EQ(execArguments(keyOf(relative.entryPath(), QStringLiteral("Exec"))),
         QStringList { QDir::current().absoluteFilePath(QStringLiteral("build/pemmo")) });
 }
 
@@ -102,18 +105,70 @@ TEST_F(LoginItemTest, OnWhileTheFileIsThereAndNotHidden)
     EXPECT_FALSE(item.isEnabled());
     ASSERT_TRUE(item.setEnabled(true).isOk());
     EXPECT_TRUE(item.isEnabled());
-    EXPECT_EQ(keyOf(LoginItem::entryPath(), QStringLiteral("Hidden")), QStringLiteral("false"));
+    EXPECT_EQ(keyOf(item.entryPath(), QStringLiteral("Hidden")), QStringLiteral("false"));
     ASSERT_TRUE(item.setEnabled(false).isOk());
     EXPECT_FALSE(item.isEnabled());
-    EXPECT_TRUE(QFile::exists(LoginItem::entryPath()));
-    EXPECT_EQ(keyOf(LoginItem::entryPath(), QStringLiteral("Hidden")), QStringLiteral("true"));
+    EXPECT_TRUE(QFile::exists(item.entryPath()));
+    EXPECT_EQ(keyOf(item.entryPath(), QStringLiteral("Hidden")), QStringLiteral("true"));
 
     // An entry of the user's own without the key counts as on.
-    QFile own(LoginItem::entryPath());
+    QFile own(item.entryPath());
     ASSERT_TRUE(own.open(QIODevice::WriteOnly));
     own.write("[Desktop Entry]\nType=Application\nExec=pemmo\n[Desktop Action x]\nHidden=true\n");
     own.close();
     EXPECT_TRUE(item.isEnabled());
+}
+
+// A pet kept in a folder of its own ($PEMMO_HOME) starts at login with that folder: its
+// entry, in the folder the session reads beside the default pet's, starts the program with
+// PEMMO_HOME set to it, whatever the folder's path holds, and each pet is switched alone.
+TEST_F(LoginItemTest, APetInItsOwnFolderStartsWithThatFolder)
+{
+    // The program the entry starts, here one that tells which folder it was started with.
+    const QString program = config.filePath(QStringLiteral("my pets/pemmo"));
+    const QString told = config.filePath(QStringLiteral("told"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(program).path()));
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf %s \"$PEMMO_HOME\" > '%1'\n").arg(told).toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+
+    const LoginItem plain(QStringLiteral("/usr/bin/pemmo"));
+    ASSERT_TRUE(plain.setEnabled(true).isOk());
+    const QString homes[] = {
+        QStringLiteral("/home/u/pets/two"),
+        QStringLiteral("/home/u/My Pets/it's \"mine\" $HOME `x` 100%"),
+        QStringLiteral("/tmp/a\\b;c&d|e*?\ttab"),
+    };
+    for (const QString& home : homes) {
+        SCOPED_TRACE(home.toStdString());
+        const LoginItem own(program, home);
+        EXPECT_EQ(QFileInfo(own.entryPath()).path(), config.filePath(QStringLiteral("autostart")));
+        EXPECT_NE(own.entryPath(), plain.entryPath());
+        EXPECT_FALSE(own.isEnabled());
+        ASSERT_TRUE(own.setEnabled(true).isOk());
+        EXPECT_TRUE(own.isEnabled());
+        const QStringList exec = execArguments(keyOf(own.entryPath(), QStringLiteral("Exec")));
+        ASSERT_EQ(exec, (QStringList { QStringLiteral("env"), QStringLiteral("PEMMO_HOME=") + home, program }));
+        QFile::remove(told);
+        ASSERT_EQ(QProcess::execute(exec.front(), exec.mid(1)), 0);
+        QFile heard(told);
+        ASSERT_TRUE(heard.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(heard.readAll()), home) << "the entry starts the pet of that folder";
+
+        ASSERT_TRUE(own.setEnabled(false).isOk());
+        EXPECT_FALSE(own.isEnabled());
+        EXPECT_TRUE(plain.isEnabled()) << "the default pet's entry is its own";
+    }
+    EXPECT_EQ(keyOf(LoginItem(program, homes[0]).entryPath(), QStringLiteral("Name")),
+        QStringLiteral("Pemmo (/home/u/pets/two)"))
+        << "the folder tells the pets apart in the session's list";
+    // A folder named by a relative path is named by its absolute one.
+    const LoginItem relative(program, QStringLiteral("pets/two"));
+    ASSERT_TRUE(relative.setEnabled(true).isOk());
+    EXPECT_EQ(execArguments(keyOf(relative.entryPath(), QStringLiteral("Exec")))[1],
+        QStringLiteral("PEMMO_HOME=") + QDir::current().absoluteFilePath(QStringLiteral("pets/two")));
 }
 
 TEST_F(LoginItemTest, AnUnwritableFolderIsAFailureWithAReason)
