@@ -361,6 +361,7 @@ void DeskPet::openMenu()
         .hasCustomShape = shape != nullptr && !shape->shapes.empty(),
         .size = m_stage.size(),
         .leashOn = m_leash.isOn(),
+        .movesBlocked = {},
         .leashAnchor = m_leash.anchor(),
         .leashLength = m_leash.length(),
         .doze = m_doze,
@@ -371,6 +372,10 @@ void DeskPet::openMenu()
     };
     for (std::string& line : diary::menuItems(m_mind ? &m_mind->memory() : nullptr, m_habits.diary, now))
         view.diary.push_back(MenuItem { .label = std::move(line) });
+    for (const MoveSpec& move : moveCatalogue) {
+        if (!m_wander.canStart(move.move))
+            view.movesBlocked.push_back(move.move);
+    }
     m_menu->open(std::move(view));
 }
 

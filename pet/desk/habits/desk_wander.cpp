@@ -359,6 +359,15 @@ bool DeskWander::startMove(Move move)
     return true;
 }
 
+bool DeskWander::canStart(Move move) const
+{
+    const Roam& roam = m_life.roam();
+    // Whether a move fits depends on where the pet stands, not on its draws: a source of
+    // its own leaves the pet's draws as they were.
+    Random draws(1);
+    return Moves::plan(move, moveAreaOf(roam.moveArea()), draws, roam.x(), roam.y(), m_life.size()).has_value();
+}
+
 void DeskWander::moveNow(const std::string& key)
 {
     cancelWander();

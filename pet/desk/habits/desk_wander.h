@@ -91,6 +91,9 @@ public:
     bool startMove(Move move);
     // A move picked from the menu ("" lets the pet choose).
     void moveNow(const std::string& key);
+    // Whether the move has room to start where the pet stands (room above it to climb,
+    // below it to slide, beside it to run).
+    [[nodiscard]] bool canStart(Move move) const;
     [[nodiscard]] const std::vector<Move>& recentMoves() const { return m_recentMoves; }
 
     // ---- Small acts and travels ----

@@ -9,6 +9,7 @@
 #include "pet/services/weather_service.h"
 #include "pet/style/style_name.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -104,13 +105,49 @@ std::vector<MenuItem> leashItems(const MenuView& view)
     return items;
 }
 
-std::vector<MenuItem> moveItems(bool leashOn)
+// What a move lacks where the pet stands when it cannot start there.
+std::string_view lacking(Move move)
+{
+    switch (move) {
+    case Move::bounceDown:
+    case Move::wallClimb:
+    case Move::balloon:
+    case Move::ledgePeek:
+        return "No Room Above";
+    case Move::scurry:
+    case Move::twirl:
+    case Move::figureEight:
+    case Move::chaseTail:
+    case Move::skip:
+    case Move::tiptoe:
+    case Move::dash:
+    case Move::roll:
+    case Move::cartwheel:
+    case Move::edgeSlide:
+    case Move::lookBack:
+    case Move::stalk:
+    case Move::inchworm:
+    case Move::zoomies:
+    case Move::wobble:
+    case Move::scoot:
+        return "No Room Here";
+    }
+    return "No Room Here";
+}
+
+std::vector<MenuItem> moveItems(const MenuView& view)
 {
     std::vector<MenuItem> items { item("Whatever It Likes", "move:"), separator() };
-    for (const MoveSpec& move : moveCatalogue)
-        items.push_back(item(moveLabel(move.key), "move:" + std::string(move.key)));
+    for (const MoveSpec& move : moveCatalogue) {
+        // A move that cannot start where the pet stands says why, rather than doing
+        // nothing when picked.
+        if (std::find(view.movesBlocked.begin(), view.movesBlocked.end(), move.move) != view.movesBlocked.end())
+            items.push_back(heading(moveLabel(move.key) + " (" + std::string(lacking(move.move)) + ")"));
+        else
+            items.push_back(item(moveLabel(move.key), "move:" + std::string(move.key)));
+    }
     items.push_back(separator());
-    if (leashOn) {
+    if (view.leashOn) {
         std::vector<MenuItem> shows;
         for (const Named& show : leashShows)
             shows.push_back(item(std::string(show.label), "leashShow:" + std::string(show.name)));
@@ -185,7 +222,7 @@ std::vector<MenuItem> topLevel(const MenuView& view, const DeskState& flags, boo
     items.push_back(submenu("Character", characterItems(view)));
     items.push_back(submenu("Size", sizeItems(view.size)));
     items.push_back(submenu("On a Leash", leashItems(view)));
-    items.push_back(submenu("Make It Move", moveItems(view.leashOn)));
+    items.push_back(submenu("Make It Move", moveItems(view)));
     items.push_back(submenu("Treasures", view.treasures));
     items.push_back(submenu("Diary", view.diary));
     items.push_back(submenu("Notices", noticeItems(view, flags)));

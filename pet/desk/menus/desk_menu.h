@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pet/desk/motion/moves.h"
 #include "pet/host_link/host_messages.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style.h"
@@ -68,6 +69,8 @@ struct MenuView {
     bool hasCustomShape = false;
     double size = 75;
     bool leashOn = false;
+    // The moves that have no room to start where the pet stands.
+    std::vector<Move> movesBlocked;
     std::string leashAnchor;
     double leashLength = .55;
     bool doze = true;

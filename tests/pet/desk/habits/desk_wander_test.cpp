@@ -249,6 +249,29 @@ TEST_F(DeskWanderTest, MovesFromTheMenu)
     EXPECT_TRUE(wander.isWanderArmed());
 }
 
+// The menu greys the moves that have no room where the pet stands, and they are exactly
+// those that would do nothing when picked: near the top there is no wall to climb.
+TEST_F(DeskWanderTest, AMoveKnowsBeforeItIsPickedWhetherItHasRoom)
+{
+    DeskPet& pet = startPet();
+    DeskWander& wander = pet.wander();
+    pet.model().ambient.inCall = true;
+    const RoamBox area = pet.roam().moveArea();
+    const double middle = (area.l + area.r) / 2;
+    for (const double y : { area.t, (area.t + area.b) / 2, area.b }) {
+        for (const MoveSpec& move : moveCatalogue) {
+            pet.roam().put(middle, y);
+            const bool fits = wander.canStart(move.move);
+            wander.moveNow(std::string(move.key));
+            EXPECT_EQ(pet.roam().plan().has_value(), fits) << move.key << " at " << y;
+        }
+    }
+    pet.roam().put(middle, area.t);
+    EXPECT_FALSE(wander.canStart(Move::wallClimb));
+    pet.roam().put(middle, area.b);
+    EXPECT_TRUE(wander.canStart(Move::wallClimb));
+}
+
 TEST_F(DeskWanderTest, SequencesByTemper)
 {
     DeskPet& pet = startPet();

@@ -84,6 +84,20 @@ TEST(DeskMenu, TheTopLevelSignedOut)
     EXPECT_EQ(moves[5].label, "Chase tail");
     EXPECT_EQ(moves.back().label, "On the Leash (Put It on One First)");
     EXPECT_FALSE(moves.back().isEnabled());
+    EXPECT_EQ(findItem(moves, "Wall climb")->id, "move:wall_climb");
+
+    // Moves without room where the pet stands say what they lack and cannot be picked.
+    MenuView cramped = signedOutView();
+    cramped.movesBlocked = { Move::wallClimb, Move::edgeSlide, Move::dash };
+    const std::vector<MenuItem> crampedItems = desk_menu::topLevel(cramped, DeskState {}, false);
+    const std::vector<MenuItem>& blocked = findItem(crampedItems, "Make It Move")->items;
+    ASSERT_EQ(blocked.size(), 24u);
+    for (const auto& [label, shown] : { std::pair { "Wall climb (No Room Above)", 10 },
+             std::pair { "Edge slide (No Room Here)", 15 }, std::pair { "Dash (No Room Here)", 8 } }) {
+        EXPECT_EQ(blocked[static_cast<std::size_t>(shown)].label, label);
+        EXPECT_FALSE(blocked[static_cast<std::size_t>(shown)].isEnabled()) << label;
+    }
+    EXPECT_EQ(blocked[9].id, "move:bounce") << "the others are picked as before";
 }
 
 // The user's own shape is offered as a style only once there is a shape to draw.
