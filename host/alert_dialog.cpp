@@ -1,12 +1,23 @@
 #include "host/alert_dialog.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pemmo {
+
+namespace {
+
+// A line edit's frame and the room its style keeps around the text.
+constexpr int commandPadding = 12;
+
+}
 
 AlertDialog::AlertDialog(const AlertRequest& request, Answer answer)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint)
@@ -36,6 +47,20 @@ AlertDialog::AlertDialog(const AlertRequest& request, Answer answer)
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         layout->addWidget(text);
+    }
+    if (!request.command.empty()) {
+        // One line, as a shell takes it, wide enough for the whole command where the
+        // screen allows: broken over lines it would not paste as one.
+        m_command = new QLineEdit(QString::fromStdString(request.command), this);
+        m_command->setReadOnly(true);
+        const QMargins margins = m_command->textMargins() + m_command->contentsMargins();
+        const int wanted = m_command->fontMetrics().horizontalAdvance(m_command->text()) + margins.left()
+            + margins.right() + commandPadding;
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const int widest = screen ? screen->availableGeometry().width() - 2 * screenMargin : wanted;
+        m_command->setMinimumWidth(std::max(fieldWidth, std::min(wanted, widest)));
+        m_command->setCursorPosition(0);
+        layout->addWidget(m_command);
     }
     if (request.input) {
         m_field = new QLineEdit(this);

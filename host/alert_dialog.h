@@ -29,10 +29,14 @@ public:
     const std::vector<QPushButton*>& buttons() const { return m_buttons; }
     // Null without a text field.
     QLineEdit* field() const { return m_field; }
+    // The command to copy, on one line that can be selected but not changed; null without one.
+    QLineEdit* command() const { return m_command; }
 
     // The text field's width, and the least width of what an alert says.
     static constexpr int fieldWidth = 220;
     static constexpr int fieldHeight = 24;
+    // The room a command's line leaves on either side of the screen when it is wider.
+    static constexpr int screenMargin = 40;
 
 private:
     AlertDialog(const AlertRequest& request, Answer answer);
@@ -40,6 +44,7 @@ private:
 
     std::vector<QPushButton*> m_buttons;
     QLineEdit* m_field = nullptr;
+    QLineEdit* m_command = nullptr;
     Answer m_answer;
 };
 

@@ -18,11 +18,14 @@ struct DesktopSettings {
 };
 
 // What the README says too: anything on the session bus may put the pet to sleep.
-std::string sleepByCommand()
+constexpr const char* sleepByCommand
+    = "A keyboard shortcut or a script can put the pet to sleep instead with this command (false in place of true "
+      "wakes it):";
+
+std::string sleepCommand()
 {
-    return std::string("A keyboard shortcut or a script can put the pet to sleep instead: gdbus call --session --dest ")
-        + deskBus::service + " --object-path " + deskBus::path + " --method " + deskBus::focusInterface + "."
-        + deskBus::setFocusSleepMethod + " true (false wakes it).";
+    return std::string("gdbus call --session --dest ") + deskBus::service + " --object-path " + deskBus::path
+        + " --method " + deskBus::focusInterface + "." + deskBus::setFocusSleepMethod + " true";
 }
 
 constexpr std::array<DesktopSettings, 6> notificationSettings { {
@@ -71,7 +74,8 @@ std::optional<AlertRequest> SystemOpener::openFocusSettings()
         qInfo("Host: cannot start %s", qUtf8Printable(settings->program));
         return AlertRequest { .title = "The notification settings did not open",
             .text = settings->program.toStdString() + ", which shows this desktop\u2019s notification settings, "
-                    + (program.isEmpty() ? "is not installed. " : "did not start. ") + sleepByCommand() };
+                    + (program.isEmpty() ? "is not installed. " : "did not start. ") + sleepByCommand,
+            .command = sleepCommand() };
     }
     return std::nullopt;
 }
@@ -81,7 +85,8 @@ AlertRequest focusSettingsUnknown()
     return AlertRequest { .title = "Pemmo does not know this desktop\u2019s do-not-disturb",
         .text = std::string("Pemmo opens the notification settings of GNOME, KDE Plasma, Xfce, Cinnamon, MATE and Unity, "
                             "and follows the do-not-disturb of GNOME and KDE Plasma. ")
-            + sleepByCommand() };
+            + sleepByCommand,
+        .command = sleepCommand() };
 }
 
 }

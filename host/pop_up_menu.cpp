@@ -2,23 +2,74 @@
 
 #include "toolkit/post_later.h"
 
+#include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QSlider>
+#include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QWidgetAction>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace pemmo {
 
 namespace {
+
+// Below this the characters of text: letters, digits, punctuation and spaces of every
+// script the menus write in.
+constexpr char32_t firstSymbol = 0x2000;
 
 // A label as it stands: friends' names may hold "&", which a menu would take for the
 // mark of a shortcut letter.
 QString shownLabel(const std::string& label)
 {
     return QString::fromStdString(label).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// The colour emoji font the program's emoji are drawn from.
+constexpr QLatin1String emojiFamily("Noto Color Emoji");
+// An emoji's share of its icon's side: a colour emoji's ink fills its whole em.
+constexpr double emojiShare = 0.9;
+
+// A row led by one emoji and two spaces ("🥔  Pass the Hot Potato"): the emoji and the rest.
+struct LedRow {
+    QString glyph;
+    QString text;
+};
+
+std::optional<LedRow> ledRow(const QString& label)
+{
+    const qsizetype gap = label.indexOf(QStringLiteral("  "));
+    if (gap <= 0)
+        return std::nullopt;
+    const QString glyph = label.left(gap);
+    // One character as the reader sees it (an emoji with its selector or modifiers), and
+    // none of the letters, digits or signs of text.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, glyph);
+    if (characters.toNextBoundary() != glyph.size() || glyph.toUcs4().front() < firstSymbol)
+        return std::nullopt;
+    return LedRow { glyph, label.mid(gap + 2) };
+}
+
+// The emoji drawn in the colour font, centred on a square icon of `side` points.
+QIcon emojiIcon(const QString& glyph, int side, qreal ratio)
+{
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font;
+    font.setFamilies({ emojiFamily });
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(emojiShare * side))));
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, side, side), Qt::AlignCenter, glyph);
+    painter.end();
+    return QIcon(pixmap);
 }
 
 // A slider row: the label is not shown, only the slider, which reports while dragged.
@@ -90,18 +141,25 @@ void PopUpMenu::fill(QMenu& menu, const std::vector<MenuItem>& items, const std:
             sliderAction(menu, item, sliderMoved);
             continue;
         }
+        // A leading emoji shows in colour as the row's icon: the desktop's text font may
+        // hold plain, narrower glyphs of some emoji, which left the rows' text uneven.
+        const std::optional<LedRow> led = ledRow(QString::fromStdString(item.label));
+        const std::string label = led ? led->text.toStdString() : item.label;
         QAction* action = nullptr;
         if (!item.items.empty()) {
-            auto* submenu = new QMenu(shownLabel(item.label), &menu);
+            auto* submenu = new QMenu(shownLabel(label), &menu);
             fill(*submenu, item.items, chosen, sliderMoved, hostRow);
             action = menu.addMenu(submenu);
         } else {
-            action = menu.addAction(shownLabel(item.label));
+            action = menu.addAction(shownLabel(label));
             if (item.id) {
                 action->setData(QString::fromStdString(*item.id));
                 QObject::connect(action, &QAction::triggered, action, [chosen, id = *item.id] { chosen(id); });
             }
         }
+        if (led)
+            action->setIcon(emojiIcon(led->glyph, menu.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &menu),
+                menu.devicePixelRatioF()));
         if (item.key && !item.key->empty())
             action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + QString::fromStdString(*item.key).toUpper()));
         // Only a ticked item is checkable, so an unticked one shows no empty box.

@@ -201,7 +201,7 @@ std::optional<WebAuthRequest> WebAuthRequest::fromValue(const Value& value)
 Value AlertRequest::toValue() const
 {
     return ValueMap { { "title", title }, { "text", text }, { "buttons", textList(buttons) }, { "input", input },
-        { "placeholder", placeholder } };
+        { "placeholder", placeholder }, { "command", command } };
 }
 
 AlertRequest AlertRequest::fromValue(const Value& value)
@@ -214,6 +214,7 @@ AlertRequest AlertRequest::fromValue(const Value& value)
         alert.buttons = { "OK" };
     alert.input = value["input"].boolOr(false);
     alert.placeholder = textAt(value, "placeholder").value_or("");
+    alert.command = textAt(value, "command").value_or("");
     return alert;
 }
 

@@ -110,6 +110,9 @@ struct AlertRequest {
     std::vector<std::string> buttons;
     bool input = false;
     std::string placeholder;
+    // A line shown whole below the text, to be selected and copied (a command); none
+    // when empty.
+    std::string command;
 
     Value toValue() const;
     [[nodiscard]] static AlertRequest fromValue(const Value& value);

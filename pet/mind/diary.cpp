@@ -291,7 +291,7 @@ std::vector<std::string> menuItems(const PetMemory* memory, const DiaryLog& log,
     if (memory != nullptr) {
         const std::int64_t today = localDayOf(nowMs);
         for (const DiaryDay& day : diaryOf(*memory, log, today)) {
-            std::string item = diaryDayLabel(day.day, today, nowMs) + ":  ";
+            std::string item = diaryDayLabel(day.day, today, nowMs) + ": ";
             for (std::size_t i = 0; i < day.lines.size(); ++i) {
                 if (i > 0)
                     item += ", ";

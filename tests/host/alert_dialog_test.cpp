@@ -1,8 +1,13 @@
 #include "host/alert_dialog.h"
 
+#include "host/desktop_opener.h"
+
 #include "tests/support/event_loop.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -90,6 +95,42 @@ TEST(AlertDialog, ButtonsShowInOrderWithTheFirstRightmost)
     EXPECT_GT(dialog->buttons()[0]->x(), dialog->buttons()[1]->x());
     EXPECT_GT(dialog->buttons()[1]->x(), dialog->buttons()[2]->x());
     dialog->close();
+    test::spinEvents();
+}
+
+
+// The help on do-not-disturb gives its command on one line that is shown whole where the
+// screen is wide enough, and can be selected and copied but not changed: broken over lines,
+// it would not paste into a shell as one command.
+TEST(AlertDialog, ACommandShowsWholeOnOneLineToCopy)
+{
+    const AlertRequest help = focusSettingsUnknown();
+    EXPECT_EQ(help.text.find("gdbus"), std::string::npos) << "the command is not in the wrapped text";
+    EXPECT_EQ(help.command,
+        "gdbus call --session --dest com.tarnwelly.pet --object-path /com/tarnwelly/pet --method "
+        "com.tarnwelly.pet.Focus.SetFocusSleep true");
+    EXPECT_EQ(AlertRequest::fromValue(help.toValue()).command, help.command) << "carried to the host";
+
+    AlertDialog* dialog = AlertDialog::show(help, [](const Value&) { });
+    QLineEdit* command = dialog->command();
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->text().toStdString(), help.command);
+    EXPECT_TRUE(command->isReadOnly());
+    EXPECT_EQ(dialog->field(), nullptr);
+    dialog->adjustSize();
+    // The whole line, or as much as a screen narrower than it leaves room for.
+    const int roomy = QGuiApplication::primaryScreen()->availableGeometry().width() - 2 * AlertDialog::screenMargin;
+    EXPECT_GE(command->width(), std::min(command->fontMetrics().horizontalAdvance(command->text()), roomy));
+    EXPECT_GT(command->width(), 600) << "wider than an alert's text";
+    command->selectAll();
+    command->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), help.command);
+    dialog->close();
+    test::spinEvents();
+
+    AlertDialog* plain = AlertDialog::show({ "Backed up", "" }, [](const Value&) { });
+    EXPECT_EQ(plain->command(), nullptr);
+    plain->close();
     test::spinEvents();
 }
 

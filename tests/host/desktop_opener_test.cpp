@@ -41,7 +41,7 @@ TEST(DesktopOpener, WhereNoSettingsOpenTheUserReadsWhyAndHowToSleepThePetInstead
         const std::optional<AlertRequest> told = opener.openFocusSettings();
         ASSERT_TRUE(told.has_value());
         EXPECT_EQ(told->title, "Pemmo does not know this desktop\u2019s do-not-disturb");
-        EXPECT_NE(told->text.find("com.tarnwelly.pet.Focus.SetFocusSleep true"), std::string::npos) << told->text;
+        EXPECT_TRUE(told->command.ends_with("com.tarnwelly.pet.Focus.SetFocusSleep true")) << told->command;
     }
     {
         const test::ScopedEnv desktop("XDG_CURRENT_DESKTOP", "MATE");
@@ -50,6 +50,7 @@ TEST(DesktopOpener, WhereNoSettingsOpenTheUserReadsWhyAndHowToSleepThePetInstead
         EXPECT_TRUE(told->text.starts_with("mate-notification-properties, which shows this desktop\u2019s notification "
                                            "settings, is not installed."))
             << told->text;
+        EXPECT_TRUE(told->command.starts_with("gdbus call --session")) << "the command to copy, on its own line";
     }
 }
 }

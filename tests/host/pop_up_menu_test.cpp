@@ -2,6 +2,9 @@
 
 #include "tests/host/host_rig.h"
 
+#include <QColor>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QSlider>
 #include <QWidgetAction>
@@ -71,7 +74,7 @@ TEST(PopUpMenu, BuildsTheItemsAsTheDeskDescribesThem)
         { QStringLiteral("Half"), true, false, false },
         { QStringLiteral("Quit"), true, false, false },
         { QStringLiteral("Doze"), true, false, false },
-        { QStringLiteral("👯  Ann && Bo"), true, false, false }, // shown with its "&", no shortcut letter
+        { QStringLiteral("Ann && Bo"), true, false, false }, // shown with its "&", no shortcut letter; 👯 is its icon
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const QAction* action = actions.at(static_cast<qsizetype>(i));
@@ -98,6 +101,47 @@ TEST(PopUpMenu, BuildsTheItemsAsTheDeskDescribesThem)
     actions.at(3)->menu()->actions().front()->trigger();
     actions.at(0)->trigger();
     EXPECT_EQ(chosen, (std::vector<std::string> { "panelRoom", "hide15" }));
+}
+
+// A row led by one emoji shows it in colour as the row's icon, as wide as every other
+// row's, so the texts start in one column: the desktop's text font holds plain, narrower
+// glyphs of some emoji (❤️, 😂). Rows of text alone, or led by several emoji, show as written.
+TEST(PopUpMenu, ALeadingEmojiIsTheRowsIconInColour)
+{
+    const std::vector<MenuItem> items = itemsOf(ValueList {
+        ValueMap { { "label", "❤️  Send Heart" }, { "id", "heart" } },
+        ValueMap { { "label", "😂  Send Laugh" }, { "id", "laugh" } },
+        ValueMap { { "label", "🥔  Has Had This Potato" } },
+        ValueMap { { "label", "🆚  Rock, Paper, Scissors" },
+            { "items", ValueList { ValueMap { { "label", "✊  Play Rock" }, { "id", "rock" } } } } },
+        ValueMap { { "label", "Visits" }, { "id", "visits" } },
+        ValueMap { { "label", "✊✋✌️  Ann challenged you" }, { "id", "rps" } },
+        ValueMap { { "label", "Today:  a cuddle" } },
+    });
+    QMenu menu;
+    PopUpMenu::fill(menu, items, [](const std::string&) { }, {});
+    const QList<QAction*> actions = menu.actions();
+    ASSERT_EQ(actions.size(), 7);
+    const QStringList texts { "Send Heart", "Send Laugh", "Has Had This Potato", "Rock, Paper, Scissors", "Visits",
+        "✊✋✌️  Ann challenged you", "Today:  a cuddle" };
+    const bool led[] = { true, true, true, true, false, false, false };
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        SCOPED_TRACE(texts[i].toStdString());
+        EXPECT_EQ(actions[i]->text(), texts[i]);
+        EXPECT_EQ(!actions[i]->icon().isNull(), led[i]);
+    }
+    EXPECT_EQ(actions[3]->menu()->actions().front()->text(), QStringLiteral("Play Rock"));
+
+    // The heart is drawn from the colour font: red, where the text font's is black.
+    const QImage heart = actions[0]->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+    int red = 0;
+    for (int y = 0; y < heart.height(); ++y) {
+        for (int x = 0; x < heart.width(); ++x) {
+            const QColor c = heart.pixelColor(x, y);
+            red += c.alpha() > 128 && c.red() > 150 && c.green() < 100 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(red, 20);
 }
 
 TEST(PopUpMenu, AnswersTheChosenIdOnceTheMenuHasClosed)

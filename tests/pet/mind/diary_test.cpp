@@ -154,7 +154,7 @@ TEST_F(Diary, DayLabelsAndMenu)
     DiaryLog log;
     log.add(diary::findEntry("acorn"), m_now);
     EXPECT_EQ(diary::menuItems(&memory, log, m_now),
-        (std::vector<std::string> { "Today:  found an acorn 🌰, a cuddle", "Yesterday:  you came back" }));
+        (std::vector<std::string> { "Today: found an acorn 🌰, a cuddle", "Yesterday: you came back" }));
 }
 
 }
