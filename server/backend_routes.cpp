@@ -110,15 +110,19 @@ bool sameSecret(const std::string& a, const std::string& b)
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
+bool carriesReportsToken(const ServerContext& context, const Request& request)
+{
+    return !context.marksToken.empty() && sameSecret(request.bearerToken(), context.marksToken);
+}
+
 Response mark(const ServerContext& context, const Request& request)
 {
+    // The caller was checked from the head, unless the head carried the reports token.
     auto caller = callerOf(context, request);
-    if (!caller && !context.marksToken.empty() && sameSecret(request.bearerToken(), context.marksToken))
+    if (!caller && carriesReportsToken(context, request))
         caller = "";
     if (!caller)
         throw BackendRefusal { 401, "a valid identity token or the reports token is needed" };
-    if (request.body.size() > maxReportBytes)
-        throw BackendRefusal { 413, "a report is at most 64 KiB" };
     // One user, or one address of programs not signed in, cannot push out everyone's reports.
     const std::string reporter = caller->empty() ? "address " + request.clientAddress : *caller;
     if (!context.limits.take(reporter, Limited::mark, context.nowMs()))
@@ -146,14 +150,23 @@ std::vector<Route> backendRoutes(const ServerContext& context)
 {
     const ServerContext* c = &context;
     constexpr std::size_t smallBody = 4 * 1024;
+    // A report needs an identity token, checked from its head as every route's, unless
+    // the head carries the reports token in its place: anyone else is refused before a
+    // byte of the body is read.
+    Route marks = backendRoute("POST", "/v1/marks", { Work::write, maxReportBytes, true }, [c](const Request& r) { return mark(*c, r); });
+    marks.plan = [c, plan = std::move(marks.plan)](const Request& head) {
+        auto planned = plan(head);
+        if (planned && planned->needsCaller && carriesReportsToken(*c, head))
+            planned->needsCaller = false;
+        return planned;
+    };
     return {
         backendRoute("GET", "/v1/push/live", { Work::none, 0, true }, [c](const Request& r) { return pushLive(*c, r); }),
         // Announcing may go through the database to the other servers.
         backendRoute("POST", "/v1/push/nudge", { Work::write, smallBody, true }, [c](const Request& r) { return nudge(*c, r); }),
         backendRoute("GET", "/v1/league", { Work::read, 0, true }, [c](const Request& r) { return leagueTable(*c, r); }),
         backendRoute("POST", "/v1/league/add", { Work::write, smallBody, true }, [c](const Request& r) { return leagueAdd(*c, r); }),
-        // Reports may also carry the reports token in place of an identity token.
-        backendRoute("POST", "/v1/marks", { Work::write, maxReportBytes, false }, [c](const Request& r) { return mark(*c, r); }),
+        std::move(marks),
     };
 }
 

@@ -116,15 +116,14 @@ Request requestOf(const http::request<http::string_body>& message)
     return request;
 }
 
-// Amounts held by each client and by everyone together (connections, bytes of bodies),
-// each kept under its ceiling. A hold gives its amount back when its last copy goes, and
-// keeps the tally alive: at shutdown the listener can go before the connections that
-// still hold theirs.
+// Amounts held by each holder (a client, a network, a user) and by everyone together
+// (connections, bytes of bodies), each kept under its ceiling. A hold gives its amount
+// back when its last copy goes, and keeps the tally alive: at shutdown the listener can go
+// before the connections that still hold theirs.
 class Tally : public std::enable_shared_from_this<Tally> {
 public:
-    Tally(std::size_t maxPerClient, std::size_t maxInAll)
-        : m_maxPerClient(maxPerClient)
-        , m_maxInAll(maxInAll)
+    explicit Tally(std::size_t maxInAll)
+        : m_maxInAll(maxInAll)
     {
     }
 
@@ -140,12 +139,6 @@ public:
             m_inAll += amount;
         }
         return heldUntilGone([amount](Tally& tally) { tally.m_inAll -= amount; });
-    }
-
-    // Counted among the client's; nothing, taking nothing, past its ceiling.
-    std::shared_ptr<void> forClient(const std::string& client, std::size_t amount)
-    {
-        return forShares({ { client, m_maxPerClient } }, amount);
     }
 
     // One holder's share, and its ceiling.
@@ -195,7 +188,6 @@ private:
         });
     }
 
-    const std::size_t m_maxPerClient;
     const std::size_t m_maxInAll;
     std::mutex m_mutex;
     std::size_t m_inAll = 0;
@@ -211,10 +203,19 @@ struct ConnectionHold {
     std::shared_ptr<void> certificates;
 };
 
-// Bytes in flight counted for a request: among its client's and user's, and among everyone's.
+// How fast a body must come: at this rate on the whole, showing it within its first pause.
+struct BodyPace {
+    std::size_t bytesPerSecond = 0;
+    std::chrono::seconds firstPause {};
+};
+
+// Bytes in flight counted for a request: among its user's (or its address's and the
+// anonymous room's), and among everyone's; and the pace its body, if any, must keep.
 struct BytesHold {
     std::shared_ptr<void> own;
+    std::shared_ptr<void> anonymous;
     std::shared_ptr<void> all;
+    BodyPace pace;
 };
 
 // What every connection of one listener shares.
@@ -226,17 +227,41 @@ struct Served {
     std::shared_ptr<Tally> connections;
     std::shared_ptr<Tally> bodyBytes;
 
+    // The shares of a client and of the wider networks it lies in.
+    static std::vector<Tally::Share> sharesOf(const std::string& client, std::size_t perClient, std::size_t per56, std::size_t per48)
+    {
+        std::vector<Tally::Share> shares { { client, perClient } };
+        const auto networks = widerNetworksOf(client);
+        for (std::size_t i = 0; i < networks.size(); ++i)
+            shares.push_back({ networks[i], i == 0 ? per56 : per48 });
+        return shares;
+    }
+
     // A connection charged to the client, and to the wider networks it lies in; nothing
     // when any of them holds its share.
     [[nodiscard]] std::shared_ptr<void> connectionFor(const std::string& client) const
     {
-        std::vector<Tally::Share> shares { { client, limits.maxPerClient } };
-        const auto networks = widerNetworksOf(client);
-        for (std::size_t i = 0; i < networks.size(); ++i)
-            shares.push_back({ networks[i], i == 0 ? limits.maxPer56 : limits.maxPer48 });
-        return connections->forShares(std::move(shares), 1);
+        return connections->forShares(sharesOf(client, limits.maxPerClient, limits.maxPer56, limits.maxPer48), 1);
+    }
+
+    // Bytes in flight of a caller not signed in, charged to its address and networks.
+    [[nodiscard]] std::shared_ptr<void> anonymousBytesFor(const std::string& client, std::size_t amount) const
+    {
+        const std::size_t perClient = limits.anonymousBodyBytesPerClient;
+        return bodyBytes->forShares(sharesOf(client, perClient, 4 * perClient, 8 * perClient), amount);
     }
 };
+
+// Who a request's work takes turns as: its user, or a caller not signed in by its
+// address, an IPv6 one by its /48, so a routed prefix is one party however many /64s it
+// spreads over.
+std::string partyOf(const Request& request)
+{
+    if (request.verifiedCaller)
+        return "user " + *request.verifiedCaller;
+    const auto networks = widerNetworksOf(request.clientAddress);
+    return "address " + (networks.empty() ? request.clientAddress : networks.back());
+}
 
 // A reply that never ends, once its head is out: texts go out as HTTP chunks, in order,
 // on the connection's strand; a keep-alive text fills every quiet interval. A peer that
@@ -474,23 +499,36 @@ private:
     }
 
     // Room for bytes in flight (a body's until its request is answered, a large reply's
-    // until it is written), among its client's and user's, and everyone's: nothing when
-    // there is room, else the answer for a client or user, or everyone, with too much in
-    // flight. A large one never takes the room kept for small ones.
+    // until it is written): nothing when there is room, else the answer for a user or
+    // address with too much in flight (429), or for everyone's room full (503). A signed-in
+    // user's count against the user's share wherever they come from, a small one against
+    // everyone's room, a large one against what the small ones' room and the anonymous
+    // one leave. A caller's not signed in count against its address's share and the
+    // anonymous room, never the small ones'.
     std::optional<Response> hold(std::uint64_t bytes, BytesHold& into)
     {
         const auto amount = static_cast<std::size_t>(bytes);
-        std::vector<Tally::Share> shares { { m_head.clientAddress, m_limits.maxBodyBytesPerClient } };
-        if (m_head.verifiedCaller)
-            shares.push_back({ "user " + *m_head.verifiedCaller, m_limits.maxBodyBytesPerUser });
-        into.own = m_served->bodyBytes->forShares(std::move(shares), amount);
+        const auto firstPause = std::min(m_limits.shortBodyPause, m_limits.bodyPause);
+        Tally& tally = *m_served->bodyBytes;
+        into.pace = { m_limits.minBodyBytesPerSecond, m_limits.bodyPause };
+        into.own = m_head.verifiedCaller
+            ? tally.forShares({ { "user " + *m_head.verifiedCaller, m_limits.maxBodyBytesPerUser } }, amount)
+            : m_served->anonymousBytesFor(m_head.clientAddress, amount);
         if (!into.own) {
+            into = {};
             Response response = errorResponse(429, "too much under way for your address or account at once; try again shortly");
             response.headers.emplace_back("Retry-After", "1");
             return response;
         }
-        const bool isSmall = amount <= m_limits.smallBodyBytes;
-        into.all = m_served->bodyBytes->inAll(amount, isSmall ? 0 : m_limits.bodyBytesKeptForSmall);
+        if (!m_head.verifiedCaller) {
+            into.anonymous = tally.forShares({ { "not signed in", m_limits.anonymousBodyBytes() } }, amount);
+            into.all = into.anonymous ? tally.inAll(amount, m_limits.bodyBytesKeptForSmall) : nullptr;
+            into.pace.firstPause = firstPause;
+        } else if (amount <= m_limits.smallBodyBytes) {
+            into.all = tally.inAll(amount);
+        } else {
+            into.all = tally.inAll(amount, m_limits.keptFromLarge());
+        }
         if (!into.all) {
             into = {};
             return busyResponse();
@@ -582,11 +620,11 @@ private:
         readBody();
     }
 
-    // A body starts with `bodyPause` of time; each piece earns the time the slowest rate
-    // allowed takes for it, and no more than `bodyPause` is saved up.
+    // A body starts with its first pause of time; each piece earns the time its rate takes
+    // for it, and no more than `bodyPause` is saved up.
     void readBody()
     {
-        m_bodyDeadline = std::chrono::steady_clock::now() + m_limits.bodyPause;
+        m_bodyDeadline = std::chrono::steady_clock::now() + m_bodyHold.pace.firstPause;
         readMoreBody();
     }
 
@@ -599,10 +637,10 @@ private:
                     self->onBody(ec);
                     return;
                 }
-                const ConnectionLimits& limits = self->m_limits;
-                const auto earned = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                    std::chrono::duration<double>(static_cast<double>(bytes) / static_cast<double>(limits.minBodyBytesPerSecond)));
-                self->m_bodyDeadline = std::min(std::chrono::steady_clock::now() + limits.bodyPause, self->m_bodyDeadline + earned);
+                const auto earned = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(
+                    static_cast<double>(bytes) / static_cast<double>(self->m_bodyHold.pace.bytesPerSecond)));
+                self->m_bodyDeadline
+                    = std::min(std::chrono::steady_clock::now() + self->m_limits.bodyPause, self->m_bodyDeadline + earned);
                 self->readMoreBody();
             });
     }
@@ -638,7 +676,8 @@ private:
             pool = m_served->workers.readers;
             break;
         case Work::write:
-            pool = m_served->workers.writers;
+            pool = m_head.verifiedCaller || !m_served->workers.anonymousWriters ? m_served->workers.writers
+                                                                                 : m_served->workers.anonymousWriters;
             break;
         case Work::outside:
             pool = m_served->workers.outside;
@@ -648,9 +687,7 @@ private:
             finish(answer(), keepAlive);
             return;
         }
-        // Work takes turns by user, or by the address of a caller not signed in.
-        const std::string party = m_head.verifiedCaller ? "user " + *m_head.verifiedCaller : "address " + m_head.clientAddress;
-        const bool queued = pool->post(party, [self = this->shared_from_this(), keepAlive](bool inTime) {
+        const bool queued = pool->post(partyOf(m_head), [self = this->shared_from_this(), keepAlive](bool inTime) {
             Response response = inTime ? self->answer() : busyResponse();
             asio::post(self->m_stream.get_executor(), [self, keepAlive, response = std::move(response)]() mutable {
                 self->finish(std::move(response), keepAlive);
@@ -888,8 +925,7 @@ HttpServer::HttpServer(asio::io_context& io, const tcp::endpoint& endpoint, cons
     RequestWorkers workers, const TrustedProxies& proxies, ConnectionLimits limits, const TlsCertificates* tls)
     : m_listener(std::make_shared<Listener>(io, endpoint,
           std::make_shared<const Served>(Served { router, limits, workers, proxies,
-              std::make_shared<Tally>(limits.maxPerClient, limits.maxOpen),
-              std::make_shared<Tally>(limits.maxBodyBytesPerClient, limits.maxBodyBytesInFlight) }),
+              std::make_shared<Tally>(limits.maxOpen), std::make_shared<Tally>(limits.maxBodyBytesInFlight) }),
           tls))
 {
 }

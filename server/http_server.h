@@ -40,18 +40,28 @@ struct ConnectionLimits {
 
     [[nodiscard]] std::size_t keptForNewcomers() const { return maxOpen / 8; }
     // Bytes of request bodies in flight (promised by their heads, read, and held until
-    // answered) of one client, and of everyone: past them a request is refused from its
-    // head, 429 for the client, 503 for everyone, so bodies cannot take the memory.
-    // Replies larger than a small body count the same until written, and are refused
-    // alike, so a client that reads slowly keeps few of them.
-    std::size_t maxBodyBytesPerClient = 24 * 1024 * 1024;
+    // answered) of everyone: past it a request is refused from its head (503), so bodies
+    // cannot take the memory. Replies larger than a small body count the same until
+    // written, and are refused alike, so a client that reads slowly keeps few of them.
     std::size_t maxBodyBytesInFlight = 256 * 1024 * 1024;
-    // The same of one signed-in user, from all of its addresses together (429 past it).
+    // The same of one signed-in user, from all of its addresses together (429 past it),
+    // however many others share an address with it.
     std::size_t maxBodyBytesPerUser = 24 * 1024 * 1024;
-    // Of everyone's room, what only small bodies and replies may take, so no one, with
-    // however many addresses and accounts, keeps others' small writes out.
+    // Of everyone's room, what only signed-in users' small bodies and replies may take, so
+    // no number of addresses, accounts or callers not signed in keeps their small writes out.
     std::size_t bodyBytesKeptForSmall = 32 * 1024 * 1024;
     std::size_t smallBodyBytes = 64 * 1024;
+    // Callers not signed in (sign-in, refreshes, reports with the reports token) have a
+    // room of their own, which large bodies leave them; one address (an IPv6 /64) holds
+    // this much of it, its /56 four times and its /48 eight times as much (429 past it).
+    std::size_t anonymousBodyBytesPerClient = 256 * 1024;
+    // The pause a body of a caller not signed in may take before it shows its pace: its
+    // small form comes with its head.
+    std::chrono::seconds shortBodyPause { 5 };
+
+    [[nodiscard]] std::size_t anonymousBodyBytes() const { return maxBodyBytesInFlight / 16; }
+    // What large bodies leave to others: the small bodies' room and the anonymous one.
+    [[nodiscard]] std::size_t keptFromLarge() const { return bodyBytesKeptForSmall + anonymousBodyBytes(); }
 };
 
 class TlsCertificates;
@@ -59,12 +69,16 @@ class TrustedProxies;
 class WorkPool;
 
 // Where requests' work runs: reads and writes apart, so a read never waits for a thread
-// held by writes queued behind a lock, and calls to other services apart from both.
+// held by writes queued behind a lock, calls to other services apart from both, and the
+// writes of callers not signed in apart from signed-in users'.
 // Without a pool, work runs on the network thread.
 struct RequestWorkers {
     WorkPool* readers = nullptr;
     WorkPool* writers = nullptr;
     WorkPool* outside = nullptr;
+    // Writes of callers not signed in, on threads of their own, so they never fill the
+    // signed-in users' queue; without it they share the writers.
+    WorkPool* anonymousWriters = nullptr;
 };
 
 // Accepts connections and answers each request through the router: the head is read

@@ -84,8 +84,9 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
     "      body-pause-seconds   ...and the longest it may fall behind or pause (20)\n"
     "      bodies-in-flight-mib\n"
     "                           bodies being read or answered and large replies being\n"
-    "                           written, of everyone; 32 MiB of it only for those up to\n"
-    "                           64 KiB (256)\n"
+    "                           written, of everyone; 32 MiB of it only for signed-in\n"
+    "                           users' up to 64 KiB, a sixteenth only for callers not\n"
+    "                           signed in (256)\n"
     "  --help, -h           this text\n"
     "  --version            the version\n"
     "\n"
@@ -107,6 +108,12 @@ constexpr std::chrono::milliseconds maxQueueWait { 10'000 };
 constexpr int outsideThreads = 4;
 constexpr std::size_t maxQueuedOutside = 64;
 constexpr std::size_t maxQueuedOutsidePerAddress = 4;
+// Threads and queue of the writes of callers not signed in (sign-in, refreshes), and what
+// one address (an IPv6 /48) may have waiting: their own, so no number of them fills the
+// signed-in users' queue, and each address a small share of it.
+constexpr int anonymousThreads = 2;
+constexpr std::size_t maxQueuedAnonymous = 128;
+constexpr std::size_t maxQueuedPerAddress = 32;
 
 std::int64_t systemNowMs()
 {
@@ -323,6 +330,7 @@ int run(const ServerOptions& options, const std::string& marksToken)
     WorkPool readers(options.workers, maxQueuedRequests, maxQueueWait, { 2, maxQueuedPerParty });
     WorkPool writers(options.workers, maxQueuedRequests, maxQueueWait, { 1, maxQueuedPerParty });
     WorkPool outside(outsideThreads, maxQueuedOutside, maxQueueWait, { 1, maxQueuedOutsidePerAddress });
+    WorkPool anonymous(anonymousThreads, maxQueuedAnonymous, maxQueueWait, { 1, maxQueuedPerAddress });
     std::shared_ptr<PostgresRelay> relay;
     if (!options.database.empty()) {
         relay = std::make_shared<PostgresRelay>(io, options.database, database, hub);
@@ -339,7 +347,7 @@ int run(const ServerOptions& options, const std::string& marksToken)
     std::unique_ptr<HttpServer> server;
     try {
         server = std::make_unique<HttpServer>(io, asio::ip::tcp::endpoint(listenAddress, options.port), router,
-            RequestWorkers { &readers, &writers, &outside }, trusted, connectionLimits, tls.get());
+            RequestWorkers { &readers, &writers, &outside, &anonymous }, trusted, connectionLimits, tls.get());
     } catch (const boost::system::system_error& e) {
         // Taken by another program since it was tried.
         throw cannotListen(options, e.code());

@@ -1,5 +1,6 @@
 #include "tests/server/push_stream_client.h"
 #include "tests/server/store_client.h"
+#include "tests/support/scoped_env.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -7,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <thread>
 
 namespace pemmo::test {
@@ -176,11 +178,9 @@ TEST_P(ServerLimits, OneUserHoldsFewLargeBodiesInFlightFromAnyNumberOfAddresses)
     EXPECT_EQ(client(bo).patch("users/" + bo.uid + "/devices/d", fieldsBody({})).status, 200) << "another user writes";
 }
 
-TEST_P(ServerLimits, ALargeReplyCountsUntilItIsWritten)
+// Stores 18 documents of 1 MB below `pets`.
+void storeEighteenMegabytes(StoreClient& store, const std::string& pets)
 {
-    const auto ann = signIn("ann@example.test");
-    StoreClient store = client(ann);
-    const std::string pets = "users/" + ann.uid + "/devices/d/pets";
     const std::string temper(1'000'000, 't');
     for (int commit = 0; commit < 3; ++commit) {
         json writes = json::array();
@@ -190,14 +190,32 @@ TEST_P(ServerLimits, ALargeReplyCountsUntilItIsWritten)
         }
         ASSERT_EQ(store.commit(writes).status, 200);
     }
+}
+
+// A large reply counts for its user until it is written, wherever the user asks from, and
+// for no one else behind the same address.
+TEST_P(ServerLimits, ALargeReplyCountsForItsUserUntilItIsWritten)
+{
+    const auto ann = signIn("ann@example.test");
+    const auto bo = signIn("bo@example.test");
+    StoreClient store = client(ann);
+    StoreClient boStore = client(bo);
+    const std::string pets = "users/" + ann.uid + "/devices/d/pets";
+    const std::string boPets = "users/" + bo.uid + "/devices/d/pets";
+    storeEighteenMegabytes(store, pets);
+    storeEighteenMegabytes(boStore, boPets);
     // A page of about 16 MB that is not read: more than the connections' buffers take,
     // which is why storing it takes a few seconds.
-    const std::string list = "GET " + StoreClient::root() + "/" + pets + "?pageSize=1000 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-        + "Authorization: Bearer " + ann.idToken + "\r\n\r\n";
-    RawConnection unread(m_server->port(), list);
+    const auto list = [](const std::string& path, const ServerAccount& account) {
+        return "GET " + StoreClient::root() + "/" + path + "?pageSize=1000 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+            + "Authorization: Bearer " + account.idToken + "\r\n\r\n";
+    };
+    RawConnection unread(m_server->port(), list(pets, ann));
     ASSERT_TRUE(unread.waitFor("HTTP/1.1 200", 10'000)) << unread.received().substr(0, 200);
-    RawConnection another(m_server->port(), list, "127.0.0.2");
+    RawConnection another(m_server->port(), list(pets, ann), "127.0.0.2");
     EXPECT_TRUE(another.waitFor("HTTP/1.1 429", 10'000)) << another.received().substr(0, 200);
+    RawConnection neighbour(m_server->port(), list(boPets, bo));
+    EXPECT_TRUE(neighbour.waitFor("HTTP/1.1 200", 10'000)) << "another user of the same address: " << neighbour.received().substr(0, 200);
     EXPECT_EQ(store.get("users/" + ann.uid + "/devices").status, 200) << "a small reply is not counted";
 }
 
@@ -211,6 +229,14 @@ TEST_P(ServerLimits, OneAddressCannotTakeEveryConnection)
     EXPECT_TRUE(idle.back()->closedByPeer(5'000)) << "the 300th idle connection of one address is still open";
     EXPECT_FALSE(idle.front()->closedByPeer(100));
     EXPECT_EQ(client(ann).get("users/" + ann.uid + "/devices").status, 200) << "another address is served";
+}
+
+// The head of an error report that promises 64 KiB, with the token given.
+std::string reportHead(const std::string& token, const std::string& forwardedFor = {})
+{
+    return "POST /v1/marks HTTP/1.1\r\nHost: 127.0.0.1\r\n" + (token.empty() ? "" : "Authorization: Bearer " + token + "\r\n")
+        + (forwardedFor.empty() ? "" : "X-Forwarded-For: " + forwardedFor + "\r\n")
+        + "Content-Type: application/json\r\nContent-Length: 65536\r\n\r\n";
 }
 
 // Every connection the tests below hold is a descriptor of this program too.
@@ -316,6 +342,29 @@ TEST(ServerBehindAProxy, ChargesConnectionsToTheWiderNetworksOfIPv6Clients)
     }
 }
 
+// Bodies of callers not signed in count for their /64 (256 KiB), and for its /56 and /48
+// (four and eight times that): a host spreading over the /64s of its routed prefix holds
+// no more, while another /48 holds its own.
+TEST(ServerBehindAProxy, ChargesBodiesOfCallersNotSignedInToTheirPrefix)
+{
+    const ScopedEnv token("PEMMO_SERVER_MARKS_TOKEN", "reports-token");
+    PemmoServer server({}, {}, { "--dev-sign-in", "--trusted-proxy", "127.0.0.1" });
+    ASSERT_TRUE(server.isRunning()) << server.errors();
+    // Four heads of 64 KiB from a /64 in each of nine /56s of one /48.
+    std::vector<std::unique_ptr<RawConnection>> heads;
+    for (int site = 0; site < 9; ++site) {
+        char group[8];
+        std::snprintf(group, sizeof group, "%x", site * 256);
+        for (int i = 0; i < 4; ++i)
+            heads.push_back(std::make_unique<RawConnection>(server.port(), reportHead("reports-token", "2001:db8:0:" + std::string(group) + "::1")));
+    }
+    RawConnection elsewhere(server.port(), reportHead("reports-token", "2001:db8:1::1"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto refused = std::count_if(heads.begin(), heads.end(), [](const auto& head) { return head->waitFor("HTTP/1.1 429", 50); });
+    EXPECT_EQ(refused, 4) << "the /48 holds 2 MiB";
+    EXPECT_FALSE(elsewhere.waitFor("HTTP/1.1", 50)) << elsewhere.received();
+}
+
 TEST(ServerLimitsOfDescriptors, ClientsNotSeenYetStillComeInWhenOthersHoldTheRest)
 {
     allowManyDescriptors();
@@ -334,6 +383,77 @@ TEST(ServerLimitsOfDescriptors, ClientsNotSeenYetStillComeInWhenOthersHoldTheRes
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServerLimits, testing::Values(Backend::sqlite, Backend::postgres), backendName);
+
+class AnonymousBodies : public ServerTest {
+protected:
+    QStringList serverArguments() const override { return { "--dev-sign-in", "--limit", "bodies-in-flight-mib=64" }; }
+
+    ScopedEnv m_reportsToken { "PEMMO_SERVER_MARKS_TOKEN", "reports-token" };
+};
+
+// Heads of error reports that promise 64 KiB and send nothing, 256 from each of four
+// addresses, as many as would take all 64 MiB of bodies in flight: without a token each
+// is refused at once; with the reports token each address holds four (256 KiB) in the
+// room of callers not signed in, until they are cut. A signed-in user's small write and
+// a sign-in from another address go on either way.
+TEST_P(AnonymousBodies, CallersNotSignedInTakeNoRoomOfSignedInUsers)
+{
+    allowManyDescriptors();
+    const auto ann = signIn("ann@example.test");
+    const struct {
+        std::string token;
+        int firstAddress;
+    } rounds[] = { { "", 2 }, { "reports-token", 6 } };
+    for (const auto& round : rounds) {
+        std::vector<std::unique_ptr<RawConnection>> heads;
+        for (int a = round.firstAddress; a < round.firstAddress + 4; ++a) {
+            const std::string from = "127.0.0." + std::to_string(a);
+            for (int i = 0; i < 256; ++i)
+                heads.push_back(std::make_unique<RawConnection>(m_server->port(), reportHead(round.token), from.c_str()));
+        }
+        EXPECT_EQ(client(ann).patch("users/" + ann.uid + "/devices/d", fieldsBody({ { "note", text(std::string(4'000, 'n')) } })).status, 200) << round.token;
+        EXPECT_TRUE(signInOnServer(m_server->baseText(), "new" + std::to_string(round.firstAddress) + "@example.test"))
+            << round.token;
+        std::map<std::string, int> answers;
+        for (const auto& head : heads) {
+            EXPECT_TRUE(head->closedByPeer(30'000)) << round.token;
+            ++answers[head->received().substr(0, 12)];
+        }
+        const std::map<std::string, int> expected = round.token.empty()
+            ? std::map<std::string, int> { { "HTTP/1.1 401", 1024 } }
+            : std::map<std::string, int> { { "HTTP/1.1 429", 1008 }, { "", 16 } };
+        EXPECT_EQ(answers, expected) << round.token;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AnonymousBodies, testing::Values(Backend::sqlite), backendName);
+
+// With its writers held up on sign-in's table, callers not signed in fill only their own
+// queue: a signed-in user's write goes on beside a thousand made-up codes from 16 addresses.
+class AnonymousWrites : public ServerTest { };
+
+TEST_P(AnonymousWrites, NeverFillTheQueueOfSignedInUsers)
+{
+    allowManyDescriptors();
+    const auto ann = signIn("ann@example.test");
+    OutsideWriteLock lock(*m_server, "LOCK TABLE grants IN ACCESS EXCLUSIVE MODE");
+    ASSERT_TRUE(lock.isHeld());
+    const std::string form = "grant_type=authorization_code&client_id=pemmo-desktop&code=made-up&code_verifier=" + std::string(43, 'v')
+        + "&redirect_uri=http%3A%2F%2F127.0.0.1%3A9%2Foauthredirect";
+    const std::string exchange = rawRequest("POST", "/token", "Content-Type: application/x-www-form-urlencoded\r\n", form);
+    std::vector<std::unique_ptr<RawConnection>> codes;
+    for (int a = 0; a < 16; ++a) {
+        const std::string from = "127.0.1." + std::to_string(a + 1);
+        for (int i = 0; i < 64; ++i)
+            codes.push_back(std::make_unique<RawConnection>(m_server->port(), exchange, from.c_str()));
+    }
+    ASSERT_TRUE(codes.back()->waitFor("HTTP/1.1 503", 10'000)) << "the queue of callers not signed in is full";
+    EXPECT_EQ(client(ann).patch("users/" + ann.uid + "/devices/d", fieldsBody({})).status, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AnonymousWrites, testing::Values(Backend::postgres), backendName);
+
+
 
 TEST(ServerOnPostgres, ServesAgainAfterPostgresRestartsWithoutARestartOfItsOwn)
 {

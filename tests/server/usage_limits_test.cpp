@@ -220,8 +220,9 @@ INSTANTIATE_TEST_SUITE_P(Backends, NearlyFullDisk, testing::Values(Backend::sqli
 
 class BodiesInFlight : public ServerTest {
 protected:
-    // 40 MiB of bodies in flight, 32 of them kept for small ones: room for one large body.
-    QStringList serverArguments() const override { return { "--dev-sign-in", "--limit", "bodies-in-flight-mib=40" }; }
+    // 43 MiB of bodies in flight, 32 of them kept for small ones and a sixteenth for
+    // callers not signed in: room for one large body.
+    QStringList serverArguments() const override { return { "--dev-sign-in", "--limit", "bodies-in-flight-mib=43" }; }
 };
 
 TEST_P(BodiesInFlight, LargeBodiesLeaveRoomForSmallOnes)
