@@ -194,6 +194,34 @@ private:
     std::unordered_map<std::string, std::size_t> m_perClient;
 };
 
+// Users whose bodies lately lost their place in the room kept for steady ones by coming
+// too slowly: for a while they get none of it, so trickling senders opening again at once
+// cannot keep it full by turns.
+class LateSenders {
+public:
+    static constexpr auto barredFor = std::chrono::minutes(1);
+
+    void cut(const std::string& user)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const std::lock_guard lock(m_mutex);
+        // Only users barred now are kept: the map holds no more than the senders of a minute.
+        std::erase_if(m_barredUntil, [now](const auto& entry) { return entry.second <= now; });
+        m_barredUntil[user] = now + barredFor;
+    }
+
+    [[nodiscard]] bool isBarred(const std::string& user)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_barredUntil.find(user);
+        return found != m_barredUntil.end() && found->second > std::chrono::steady_clock::now();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<std::string, std::chrono::steady_clock::time_point> m_barredUntil;
+};
+
 // What a connection holds while it lives: its place among all connections, its charge to
 // the client of its last request, and with TLS the certificates it began with.
 struct ConnectionHold {
@@ -207,6 +235,8 @@ struct ConnectionHold {
 struct BodyPace {
     std::size_t bytesPerSecond = 0;
     std::chrono::seconds firstPause {};
+    // Its room is of that kept for steady bodies.
+    bool isSteady = false;
 };
 
 // Bytes in flight counted for a request: among its user's (or its address's and the
@@ -214,6 +244,7 @@ struct BodyPace {
 struct BytesHold {
     std::shared_ptr<void> own;
     std::shared_ptr<void> anonymous;
+    std::shared_ptr<void> steady;
     std::shared_ptr<void> all;
     BodyPace pace;
 };
@@ -226,6 +257,7 @@ struct Served {
     const TrustedProxies& proxies;
     std::shared_ptr<Tally> connections;
     std::shared_ptr<Tally> bodyBytes;
+    std::shared_ptr<LateSenders> lateSenders = std::make_shared<LateSenders>();
 
     // The shares of a client and of the wider networks it lies in.
     static std::vector<Tally::Share> sharesOf(const std::string& client, std::size_t perClient, std::size_t per56, std::size_t per48)
@@ -503,7 +535,8 @@ private:
     // address with too much in flight (429), or for everyone's room full (503). A signed-in
     // user's count against the user's share wherever they come from, a small one against
     // everyone's room, a large one against what the small ones' room and the anonymous
-    // one leave. A caller's not signed in count against its address's share and the
+    // one leave: its first half for any body keeping to the slowest rate, the rest for
+    // steady ones. A caller's not signed in count against its address's share and the
     // anonymous room, never the small ones'.
     std::optional<Response> hold(std::uint64_t bytes, BytesHold& into)
     {
@@ -527,7 +560,15 @@ private:
         } else if (amount <= m_limits.smallBodyBytes) {
             into.all = tally.inAll(amount);
         } else {
-            into.all = tally.inAll(amount, m_limits.keptFromLarge());
+            into.all = tally.inAll(amount, m_limits.keptFromLarge() + m_limits.keptForSteady());
+            const std::string& user = *m_head.verifiedCaller;
+            // Of the steady room, a user takes one backup's worth, and none for a while after
+            // one of its bodies lost its place there.
+            if (!into.all && !m_served->lateSenders->isBarred(user)) {
+                into.steady = tally.forShares({ { "steady user " + user, m_limits.steadyBodyBytesPerUser } }, amount);
+                into.all = into.steady ? tally.inAll(amount, m_limits.keptFromLarge()) : nullptr;
+                into.pace = { m_limits.steadyBodyBytesPerSecond, firstPause, true };
+            }
         }
         if (!into.all) {
             into = {};
@@ -647,6 +688,8 @@ private:
 
     void onBody(beast::error_code ec)
     {
+        if (ec == beast::error::timeout && m_bodyHold.pace.isSteady)
+            m_served->lateSenders->cut(*m_head.verifiedCaller);
         if (isGone(ec)) {
             close();
             return;

@@ -5,6 +5,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -55,13 +56,22 @@ struct ConnectionLimits {
     // room of their own, which large bodies leave them; one address (an IPv6 /64) holds
     // this much of it, its /56 four times and its /48 eight times as much (429 past it).
     std::size_t anonymousBodyBytesPerClient = 256 * 1024;
-    // The pause a body of a caller not signed in may take before it shows its pace: its
-    // small form comes with its head.
+    // Half of what large bodies may take goes only to bodies that keep to this rate, one
+    // backup's worth of each user's, so senders trickling large bodies hold the other half
+    // at most.
+    std::size_t steadyBodyBytesPerSecond = 64 * 1024;
+    std::size_t steadyBodyBytesPerUser = 8 * 1024 * 1024;
+    // The pause a body may take before it shows its pace: a steady one, and one of a
+    // caller not signed in, whose small form comes with its head.
     std::chrono::seconds shortBodyPause { 5 };
 
     [[nodiscard]] std::size_t anonymousBodyBytes() const { return maxBodyBytesInFlight / 16; }
     // What large bodies leave to others: the small bodies' room and the anonymous one.
     [[nodiscard]] std::size_t keptFromLarge() const { return bodyBytesKeptForSmall + anonymousBodyBytes(); }
+    [[nodiscard]] std::size_t keptForSteady() const
+    {
+        return (maxBodyBytesInFlight - std::min(maxBodyBytesInFlight, keptFromLarge())) / 2;
+    }
 };
 
 class TlsCertificates;

@@ -86,7 +86,7 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
     "                           bodies being read or answered and large replies being\n"
     "                           written, of everyone; 32 MiB of it only for signed-in\n"
     "                           users' up to 64 KiB, a sixteenth only for callers not\n"
-    "                           signed in (256)\n"
+    "                           signed in, and half the rest for bodies at 64 KiB/s (256)\n"
     "  --help, -h           this text\n"
     "  --version            the version\n"
     "\n"

@@ -220,25 +220,50 @@ INSTANTIATE_TEST_SUITE_P(Backends, NearlyFullDisk, testing::Values(Backend::sqli
 
 class BodiesInFlight : public ServerTest {
 protected:
-    // 43 MiB of bodies in flight, 32 of them kept for small ones and a sixteenth for
-    // callers not signed in: room for one large body.
-    QStringList serverArguments() const override { return { "--dev-sign-in", "--limit", "bodies-in-flight-mib=43" }; }
+    // 80 MiB of bodies in flight: 32 kept for small ones and 5 for callers not signed in,
+    // and of the 43 large ones may take, half only for bodies that come at pace.
+    QStringList serverArguments() const override { return { "--dev-sign-in", "--limit", "bodies-in-flight-mib=80" }; }
 };
 
-TEST_P(BodiesInFlight, LargeBodiesLeaveRoomForSmallOnes)
+// Senders trickling large bodies (faster than the slowest rate, slower than the steady
+// one) hold half the room of large bodies at most: past it theirs are cut or refused (a
+// user takes one backup's worth of the second half), and a backup sent at pace comes in
+// beside them, as small writes do.
+TEST_P(BodiesInFlight, TricklingBodiesHoldHalfTheRoomOfLargeOnes)
 {
     const auto ann = signIn("ann@example.test");
     const auto bo = signIn("bo@example.test");
     const auto cy = signIn("cy@example.test");
+    const auto dee = signIn("dee@example.test");
     const std::string commit = StoreClient::root() + ":commit";
-    RawConnection annBackup(m_server->port(), headOf("POST", commit, ann.idToken, 8 << 20) + "{", "127.0.0.2");
-    EXPECT_FALSE(annBackup.waitFor("HTTP/1.1", 300)) << annBackup.received();
-    RawConnection boBackup(m_server->port(), headOf("POST", commit, bo.idToken, 8 << 20) + "{", "127.0.0.3");
-    EXPECT_TRUE(boBackup.waitFor("HTTP/1.1 503")) << boBackup.received();
-    const std::string note = sized(4'000).dump();
-    RawConnection cyPatch(m_server->port(),
-        headOf("PATCH", StoreClient::root() + "/users/" + cy.uid + "/devices/d", cy.idToken, note.size()) + note, "127.0.0.4");
-    EXPECT_TRUE(cyPatch.waitFor("HTTP/1.1 200")) << cyPatch.received();
+    // Six backups of 8 MiB: two fit the first half, three the second, one nothing.
+    std::vector<std::unique_ptr<RawConnection>> trickles;
+    for (const auto& [user, from] : { std::pair(&ann, "127.0.0.2"), std::pair(&bo, "127.0.0.3") }) {
+        for (int i = 0; i < 3; ++i)
+            trickles.push_back(std::make_unique<RawConnection>(m_server->port(), headOf("POST", commit, user->idToken, 8 << 20) + "{\"writes\": [", from));
+    }
+    const auto ended = [&] { return std::count_if(trickles.begin(), trickles.end(), [](const auto& c) { return !c->isOpen(); }); };
+    const std::string second(16 * 1024, ' ');
+    for (int s = 0; s < 30 && ended() < 4; ++s) {
+        for (const auto& trickle : trickles) {
+            trickle->send(second);
+            (void)trickle->closedByPeer(10);
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    EXPECT_EQ(ended(), 4) << "trickling bodies past the first half are cut or refused";
+
+    EXPECT_EQ(client(cy).patch("users/" + cy.uid + "/devices/d", sized(4'000)).status, 200) << "a small write";
+    json writes = json::array();
+    for (int p = 0; p < 8; ++p)
+        writes.push_back(updateOf("users/" + dee.uid + "/devices/d/pets/p" + std::to_string(p), 1'000'000));
+    StoreClient pet(m_server->baseText(), dee.idToken, std::chrono::seconds(30));
+    EXPECT_EQ(pet.commit(writes).status, 200) << "a backup sent at pace";
+    EXPECT_EQ(ended(), 4) << "the first half keeps its trickling bodies";
+    // Each of them lost a body's place in the second half, which it may not take again at
+    // once: trickling senders cannot keep it full by opening again as they are cut.
+    RawConnection again(m_server->port(), headOf("POST", commit, ann.idToken, 8 << 20) + "{", "127.0.0.2");
+    EXPECT_TRUE(again.waitFor("HTTP/1.1 503")) << again.received();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BodiesInFlight, testing::Values(Backend::sqlite), backendName);
