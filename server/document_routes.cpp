@@ -9,6 +9,7 @@
 #include "server/server_context.h"
 #include "server/storage_use.h"
 #include "server/token_signer.h"
+#include "server/write_admission.h"
 
 #include <set>
 
@@ -479,7 +480,7 @@ private:
     Response commit(const std::string& root, const json& body, const std::string& caller) const
     {
         const auto writes = commitWrites(root, body);
-        return m_context.database.write([&](SqlConnection& sql) {
+        Response committed = m_context.database.write([&](SqlConnection& sql) {
             std::vector<std::string> keys;
             for (const auto& write : writes)
                 keys.push_back(write.path.text());
@@ -496,6 +497,10 @@ private:
             charge(sql, charges, caller);
             return Response::json(200, { { "writeResults", results }, { "commitTime", rfc3339(commitUs) } });
         });
+        // The request counts one write of the user's budget; a commit costs one a document.
+        if (m_context.writeAdmission && writes.size() > 1)
+            m_context.writeAdmission->spendDocuments(caller, writes.size() - 1);
+        return committed;
     }
 
     const ServerContext& m_context;
@@ -515,6 +520,9 @@ Route documentRoutes(const ServerContext& context)
                 return RoutePlan { Work::read, 0, true };
             if (head.method == "POST" && call->rest == ":commit")
                 return RoutePlan { Work::write, maxCommitBodyBytes, true };
+            // A delete is how room comes back, so it is taken however full the disk is.
+            if (head.method == "DELETE")
+                return RoutePlan { Work::write, 0, true, DiskUse::frees };
             return RoutePlan { Work::write, maxDocumentBodyBytes, true };
         },
         [store](const Request& request) {

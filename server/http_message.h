@@ -95,6 +95,13 @@ enum class Work {
     outside,
 };
 
+// What a write does to the disk, which decides whether it is taken while the disk is low.
+enum class DiskUse {
+    grows,  // stores more: refused first
+    signIn, // the few rows of a sign-in or a refresh: taken down to the disk's last room
+    frees,  // removes: taken always, since it is how room comes back
+};
+
 // How a route serves a request, known from its head before any body is read.
 struct RoutePlan {
     Work work = Work::read;
@@ -102,6 +109,7 @@ struct RoutePlan {
     std::size_t maxBodyBytes = 0;
     // Without a valid identity token the request is refused with 401 before its body is read.
     bool needsCaller = false;
+    DiskUse disk = DiskUse::grows;
 };
 
 // One route: which heads it takes, and its answer once the whole request is in.
@@ -136,6 +144,15 @@ public:
     {
         return m_admission ? m_admission(head, plan, bodyBytes) : std::nullopt;
     }
+    // What a request whose work has run costs its caller (a user's budget); a request
+    // refused before its work ran costs nothing.
+    using Spending = std::function<void(const Request& request, const RoutePlan& plan)>;
+    void setSpending(Spending spending) { m_spending = std::move(spending); }
+    void spend(const Request& request, const RoutePlan& plan) const
+    {
+        if (m_spending)
+            m_spending(request, plan);
+    }
 
     // Sets the head's verified caller when its route needs one.
     [[nodiscard]] Choice choose(Request& head) const;
@@ -147,6 +164,7 @@ private:
     std::vector<Route> m_routes;
     CallerCheck m_callerCheck;
     Admission m_admission;
+    Spending m_spending;
 };
 
 }

@@ -743,7 +743,11 @@ private:
     Response answer() const
     {
         try {
-            return m_router.answer(m_choice.route, m_head);
+            Response response = m_router.answer(m_choice.route, m_head);
+            // A write the database could not take costs its caller nothing.
+            if (response.status != 503)
+                m_router.spend(m_head, m_choice.plan);
+            return response;
         } catch (const SqlUnavailable&) {
             // The database says once that it is gone; each request need not.
             return busyResponse();

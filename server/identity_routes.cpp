@@ -517,15 +517,17 @@ Route identityRoutes(const ServerContext& context)
             // provider, which may be asked where its pages are; the development page lists
             // the accounts and makes one.
             if (head.path == "/o/oauth2/v2/auth" && head.method == "POST")
-                return RoutePlan { hasOpenId ? Work::outside : Work::write, formBody, false };
+                return RoutePlan { hasOpenId ? Work::outside : Work::write, formBody, false, DiskUse::signIn };
             if (head.path == "/o/oauth2/v2/auth")
                 return RoutePlan { hasOpenId ? Work::none : Work::read, formBody, false };
-            for (const char* path : { "/token", "/v1/accounts:signInWithIdp", "/v1/token", "/revoke" }) {
+            for (const char* path : { "/token", "/v1/accounts:signInWithIdp", "/v1/token" }) {
                 if (head.path == path)
-                    return RoutePlan { Work::write, formBody, false };
+                    return RoutePlan { Work::write, formBody, false, DiskUse::signIn };
             }
+            if (head.path == "/revoke")
+                return RoutePlan { Work::write, formBody, false, DiskUse::frees };
             if (head.path == OpenIdSignIn::callbackPath)
-                return RoutePlan { Work::outside, 0, false };
+                return RoutePlan { Work::outside, 0, false, DiskUse::signIn };
             if (head.path == "/v1/accounts:lookup")
                 return RoutePlan { Work::read, formBody, false };
             return std::nullopt;

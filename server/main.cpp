@@ -73,10 +73,14 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
     "                       such hand-back within 7 days revokes all its tokens\n"
     "  --limit NAME=N       one of these limits (may be given again; defaults in brackets):\n"
     "      user-storage-mib     what one user keeps, in documents' paths and fields (128)\n"
-    "      user-writes          write requests of one user a minute (6000)\n"
+    "      user-writes          writes of one user a minute, a commit one a document (6000)\n"
     "      user-write-mib       bytes of one user's writes a minute (64)\n"
+    "      address-writes       sign-ins, refreshes and reports a minute from one address\n"
+    "                           not signed in (an IPv6 /64; its /48 eight times) (600)\n"
     "      disk-reserve-mib     free disk under DIR below which only small writes are\n"
-    "                           taken, so sign-in and notes still work (256)\n"
+    "                           taken, a few a minute, so sign-in and notes still work,\n"
+    "                           and under its last quarter only sign-in and deletes;\n"
+    "                           with PostgreSQL, which keeps its own disk, none (256)\n"
     "      list-reply-kib       a page of a list, which ends early with a next page token\n"
     "                           before its reply passes this (16384)\n"
     "      head-seconds         for a request's head, and the wait between requests (30)\n"
@@ -305,8 +309,11 @@ int run(const ServerOptions& options, const std::string& marksToken)
         openId = std::make_unique<OpenIdProvider>(
             OpenIdSettings { options.openIdIssuer, options.openIdClientId, openIdSecret(options) }, fetchOverNetwork,
             systemNowMs);
+    // SQLite writes into the data folder; PostgreSQL to a disk this server may not see,
+    // whose room PostgreSQL keeps itself.
+    WriteAdmission admission(options.usage, onSqlite ? std::optional(options.dataDir) : std::nullopt);
     const ServerContext context { database, signer, systemNowMs, hub, limits, marksToken, origin, devSignIn, openId.get(),
-        options.refreshGraceMs, options.usage };
+        options.refreshGraceMs, options.usage, &admission };
 
     Router router;
     router.setCallerCheck([&context](const Request& request) { return callerOf(context, request); });
@@ -318,10 +325,10 @@ int run(const ServerOptions& options, const std::string& marksToken)
     for (auto& route : huntRoutes(context))
         router.add(std::move(route));
     router.add(invitePage(context));
-    WriteAdmission admission(options.usage, options.dataDir);
     router.setAdmission([&admission](const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes) {
         return admission.judge(head, plan, bodyBytes);
     });
+    router.setSpending([&admission](const Request& request, const RoutePlan& plan) { admission.spend(request, plan); });
 
     asio::io_context io(options.threads);
     // After the network's io_context, so the workers stop before it goes.

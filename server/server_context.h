@@ -14,6 +14,7 @@ class OpenIdProvider;
 class PushHub;
 class RateLimits;
 class TokenSigner;
+class WriteAdmission;
 struct PublicOrigin;
 struct Request;
 
@@ -37,6 +38,8 @@ struct ServerContext {
     std::int64_t refreshGraceMs = 30'000;
     // What one user may keep and ask for.
     UsageLimits usage;
+    // Spends what writes cost their users beyond one a request (a commit's documents).
+    WriteAdmission* writeAdmission = nullptr;
 };
 
 // The audience of identity tokens, which the store and the backend accept.

@@ -34,6 +34,7 @@ constexpr LimitSetting limitSettings[] = {
     { "user-storage-mib", 1, 1 << 24, [](ServerOptions& o, std::uint64_t n) { o.usage.storageBytesPerUser = n << 20; } },
     { "user-writes", 1, 1 << 24, [](ServerOptions& o, std::uint64_t n) { o.usage.writesPerMinute = n; } },
     { "user-write-mib", 1, 1 << 20, [](ServerOptions& o, std::uint64_t n) { o.usage.writeBytesPerMinute = n << 20; } },
+    { "address-writes", 1, 1 << 24, [](ServerOptions& o, std::uint64_t n) { o.usage.addressWritesPerMinute = n; } },
     { "disk-reserve-mib", 0, std::uint64_t { 1 } << 30, [](ServerOptions& o, std::uint64_t n) { o.usage.diskReserveBytes = n << 20; } },
     { "list-reply-kib", 1, 1 << 20, [](ServerOptions& o, std::uint64_t n) { o.usage.listReplyBytes = n << 10; } },
     { "head-seconds", 1, 3600, [](ServerOptions& o, std::uint64_t n) { o.connection.readTimeout = std::chrono::seconds(n); } },

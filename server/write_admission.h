@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,40 +14,61 @@
 
 namespace pemmo::server {
 
-// Whether a write may begin, judged from its head and the body it promises. A signed-in
-// user writes at most a budget of requests and of bytes a minute, a minute's worth at
-// once (429, with the seconds until there is room); and while the disk under the data
-// folder has less free than its reserve, only small writes are taken (507), so sign-in,
-// notes and settings keep working: the log says when that starts and when it ends.
+// Whether a write may begin, judged from its head and the body it promises, and what it
+// costs once it has run. A signed-in user writes at most a budget of documents and of
+// bytes a minute, a minute's worth at once (429, with the seconds until there is room);
+// spent only by writes that ran, so one refused for lack of room costs nothing. Callers
+// not signed in write at most a number of requests a minute from one address or prefix.
+// While the disk under the data folder has less free than its reserve, only small writes
+// are taken, a few a minute of each user and of everyone (507 past them); under its floor
+// only sign-in and deletes: the log says when each starts and ends. On PostgreSQL, whose
+// disk this server cannot see, the reserve is left to PostgreSQL.
 class WriteAdmission {
 public:
     // Bodies up to this size are small.
     static constexpr std::uint64_t smallWriteBytes = 64 * 1024;
 
-    WriteAdmission(const UsageLimits& limits, std::filesystem::path disk);
+    // The free bytes of the disk a folder lies on; nothing when it cannot be told.
+    using FreeBytes = std::function<std::optional<std::uint64_t>(const std::filesystem::path& folder)>;
+    [[nodiscard]] static std::optional<std::uint64_t> freeBytesOf(const std::filesystem::path& folder);
+
+    // `disk`: the folder whose disk the store writes to; none where the server cannot see it.
+    WriteAdmission(const UsageLimits& limits, std::optional<std::filesystem::path> disk, FreeBytes freeBytes = freeBytesOf);
 
     [[nodiscard]] std::optional<Response> judge(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes);
+    // A write of the request's that has run: its one document and its body.
+    void spend(const Request& request, const RoutePlan& plan);
+    // More documents of a write that has run (a commit's after its first).
+    void spendDocuments(const std::string& user, std::uint64_t documents);
 
 private:
-    // What a user has left of the budget, as it stood at `at`; it fills back steadily.
-    struct Budget {
-        double writes = 0;
-        double bytes = 0;
+    enum class Disk { roomy, low, belowFloor };
+
+    // What a budget holds of its minute's worth, as it stood at `at`; it fills back steadily.
+    struct Bucket {
+        double level = 0;
         std::chrono::steady_clock::time_point at;
+        double perMinute = 0;
     };
 
-    [[nodiscard]] std::optional<Response> spend(const std::string& user, std::uint64_t bodyBytes);
-    [[nodiscard]] bool isDiskLow();
-    // Drops budgets that have filled up again, so idle users cost nothing.
+    [[nodiscard]] std::optional<Response> judgeDisk(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes);
+    [[nodiscard]] std::optional<Response> judgeAddress(const std::string& client);
+    [[nodiscard]] std::optional<Response> judgeBudget(const std::string& user, std::uint64_t bodyBytes);
+    // The bucket as it stands now; made full when new. Under the mutex.
+    Bucket& bucket(const std::string& key, double perMinute, std::chrono::steady_clock::time_point now);
+    // Drops buckets that have filled up again, once many were made, so idle callers cost
+    // nothing. Under the mutex, before any bucket is held.
     void prune(std::chrono::steady_clock::time_point now);
+    [[nodiscard]] Disk diskState();
 
     const UsageLimits m_limits;
-    const std::filesystem::path m_disk;
+    const std::optional<std::filesystem::path> m_disk;
+    const FreeBytes m_freeBytes;
     std::mutex m_mutex;
-    std::unordered_map<std::string, Budget> m_budgets;
-    std::size_t m_spentSincePrune = 0;
+    std::unordered_map<std::string, Bucket> m_buckets;
+    std::size_t m_madeSincePrune = 0;
     std::chrono::steady_clock::time_point m_diskCheckedAt;
-    bool m_diskIsLow = false;
+    Disk m_diskState = Disk::roomy;
 };
 
 }

@@ -208,7 +208,8 @@ int main(int argc, char** argv)
     std::printf("push load: %d streams (%d users x %d), %d notes/s for %d s, loopback only\n", streams, users,
         streamsPerUser, rate, seconds);
 
-    PemmoServer server;
+    // Every user signs in from this computer's one address, far more often than people behind one do.
+    PemmoServer server({}, {}, { "--dev-sign-in", "--limit", "address-writes=1000000" });
     if (!server.isRunning()) {
         std::printf("the server did not start: %s\n", server.errors().c_str());
         return 1;

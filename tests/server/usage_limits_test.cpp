@@ -1,8 +1,10 @@
 #include "tests/server/push_stream_client.h"
 #include "tests/server/store_client.h"
 
+#include <QDir>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
 #include <thread>
 
@@ -164,7 +166,9 @@ class WriteBudget : public ServerTest {
 protected:
     QStringList serverArguments() const override
     {
-        return { "--dev-sign-in", "--limit", "user-writes=3", "--limit", "user-write-mib=1" };
+        // Of 40 MiB of bodies in flight, 32 are kept for small ones and 2.5 for callers
+        // not signed in: large bodies take 5.5 at most.
+        return { "--dev-sign-in", "--limit", "user-writes=3", "--limit", "user-write-mib=1", "--limit", "bodies-in-flight-mib=40" };
     }
 };
 
@@ -192,12 +196,105 @@ TEST_P(WriteBudget, AUserWritesAtMostTheBudgetAMinute)
     EXPECT_EQ(client(cy).patch("users/" + cy.uid + "/devices/d", sized(600'000)).status, 200) << "another user";
 }
 
+// A write refused for lack of room costs nothing of the budget; a commit costs one write
+// of it a document.
+TEST_P(WriteBudget, OnlyWritesTakenSpendItAndACommitSpendsOneADocument)
+{
+    const auto ann = signIn("ann@example.test");
+    const auto bo = signIn("bo@example.test");
+    const auto cy = signIn("cy@example.test");
+    const auto dee = signIn("dee@example.test");
+    StoreClient annStore = client(ann);
+    const std::string device = "users/" + ann.uid + "/devices/d";
+    {
+        // Backups whose bodies never come hold all the room of large bodies until cut.
+        std::vector<std::unique_ptr<RawConnection>> held;
+        for (const auto& [user, bytes] : { std::pair(&bo, 5'767'168), std::pair(&dee, 2'621'440) })
+            held.push_back(std::make_unique<RawConnection>(m_server->port(), headOf("POST", StoreClient::root() + ":commit", user->idToken, bytes), "127.0.0.2"));
+        ASSERT_FALSE(held.front()->waitFor("HTTP/1.1", 200)) << held.front()->received();
+        // The second finds no room where trickling bodies may hold it all (a slow backup's
+        // room is half of it); given the time to be judged, it holds the rest where not.
+        (void)held.back()->waitFor("HTTP/1.1 503", 300);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(annStore.patch(device, sized(100'000)).status, 503) << i;
+        for (const auto& connection : held)
+            EXPECT_TRUE(connection->closedByPeer(30'000)) << "a body that never comes is cut";
+    }
+    // The room comes back once the server has let the held body go.
+    for (int i = 0; i < 3; ++i) {
+        int status = 503;
+        for (int tries = 0; tries < 50 && status == 503; ++tries)
+            status = annStore.patch(device, sized(100'000)).status;
+        EXPECT_EQ(status, 200) << i;
+    }
+    EXPECT_EQ(annStore.patch(device, sized(100'000)).status, 429) << "the budget's three writes";
+
+    StoreClient cyStore = client(cy);
+    json writes = json::array();
+    for (int p = 0; p < 3; ++p)
+        writes.push_back(updateOf("users/" + cy.uid + "/devices/d/pets/p" + std::to_string(p), 100));
+    EXPECT_EQ(cyStore.commit(writes).status, 200);
+    EXPECT_EQ(cyStore.patch("users/" + cy.uid + "/devices/d", sized(100)).status, 429) << "three documents are three writes";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, WriteBudget, testing::Values(Backend::sqlite), backendName);
 
-class NearlyFullDisk : public ServerTest {
+class AddressWrites : public ServerTest {
 protected:
-    // A reserve larger than any disk: the data folder's disk is always nearly full.
-    QStringList serverArguments() const override { return { "--dev-sign-in", "--limit", "disk-reserve-mib=1073741824" }; }
+    QStringList serverArguments() const override { return { "--dev-sign-in", "--limit", "address-writes=5" }; }
+};
+
+// Callers not signed in write (sign in, refresh) a few times a minute from one address
+// (here five): past them the next is refused from its head, with the seconds until there
+// is room; other addresses and signed-in users write on.
+TEST_P(AddressWrites, CallersNotSignedInWriteAFewTimesAMinuteFromOneAddress)
+{
+    const auto ann = signIn("ann@example.test");
+    const std::string form = "grant_type=refresh_token&refresh_token=made.up.token";
+    const std::string refresh = "POST /v1/token HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                                "Content-Length: " + std::to_string(form.size()) + "\r\n\r\n" + form;
+    for (int i = 0; i < 5; ++i) {
+        RawConnection made(m_server->port(), refresh, "127.0.0.2");
+        EXPECT_TRUE(made.waitFor("HTTP/1.1 400")) << i << ": " << made.received();
+    }
+    RawConnection sixth(m_server->port(), refresh, "127.0.0.2");
+    EXPECT_TRUE(sixth.waitFor("HTTP/1.1 429")) << sixth.received();
+    ASSERT_TRUE(sixth.waitFor("Retry-After: ")) << sixth.received();
+    const int retryAfter = std::atoi(sixth.received().c_str() + sixth.received().find("Retry-After: ") + 13);
+    EXPECT_TRUE(retryAfter > 0 && retryAfter <= 12) << "five a minute come back within 12 s: " << retryAfter;
+    RawConnection elsewhere(m_server->port(), refresh, "127.0.0.3");
+    EXPECT_TRUE(elsewhere.waitFor("HTTP/1.1 400")) << elsewhere.received();
+    const std::string note = sized(4'000).dump();
+    RawConnection signedIn(m_server->port(),
+        headOf("PATCH", StoreClient::root() + "/users/" + ann.uid + "/devices/d", ann.idToken, note.size()) + note, "127.0.0.2");
+    EXPECT_TRUE(signedIn.waitFor("HTTP/1.1 200")) << signedIn.received();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AddressWrites, testing::Values(Backend::sqlite), backendName);
+
+// The free mebibytes of the disk the test servers keep their data on (a temporary folder).
+std::uint64_t freeMibOfTemporaryFolders()
+{
+    struct statvfs disk {};
+    if (::statvfs(QDir::tempPath().toLocal8Bit().constData(), &disk) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize >> 20;
+}
+
+// A disk reserve of `times` the free room of the data folder's disk: at 2 the disk is
+// below the reserve and above its floor (a quarter of it), at 8 under the floor. The
+// margins leave room for others writing on the disk meanwhile.
+class DiskReserve : public ServerTest {
+protected:
+    QStringList reserveOf(std::uint64_t times) const
+    {
+        return { "--dev-sign-in", "--limit", "disk-reserve-mib=" + QString::number(freeMibOfTemporaryFolders() * times + 1) };
+    }
+};
+
+class NearlyFullDisk : public DiskReserve {
+protected:
+    QStringList serverArguments() const override { return reserveOf(2); }
 };
 
 TEST_P(NearlyFullDisk, TakesSignInAndSmallWritesAndSaysSo)
@@ -210,13 +307,45 @@ TEST_P(NearlyFullDisk, TakesSignInAndSmallWritesAndSaysSo)
     EXPECT_EQ(store.patch(device, sized(4'000)).status, 200);
     EXPECT_EQ(store.send("GET", "/v1/hunt?have=&tz=0").status, 200);
     const std::string log = m_server->errorsUntil("kept back");
-    EXPECT_NE(log.find("MiB free, less than the 1073741824 MiB kept back: only small writes (sign-in, notes, settings) "
-                       "are taken until there is room again"),
+    EXPECT_NE(log.find("MiB kept back: only small writes (sign-in, notes, settings), a few a minute, are taken until there is "
+                       "room again"),
         std::string::npos)
         << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, NearlyFullDisk, testing::Values(Backend::sqlite), backendName);
+
+class FullDisk : public DiskReserve {
+protected:
+    QStringList serverArguments() const override { return reserveOf(8); }
+};
+
+// Under the disk's last room only sign-in and what frees room are taken, so nobody is
+// locked out of the account that could make room. PostgreSQL keeps its own disk, which
+// this server cannot see: there the reserve is PostgreSQL's, and every write is taken.
+TEST_P(FullDisk, TakesOnlySignInAndDeletesUnderTheFloorWithSqlite)
+{
+    const auto ann = signIn("ann@example.test");
+    StoreClient store = client(ann);
+    const std::string device = "users/" + ann.uid + "/devices/d";
+    const bool isSqlite = GetParam() == Backend::sqlite;
+    const auto note = store.patch(device, sized(1'000));
+    EXPECT_EQ(note.status, isSqlite ? 507 : 200) << note.body.dump();
+    EXPECT_EQ(store.patch(device + "/pets/p", sized(100'000)).status, isSqlite ? 507 : 200);
+    EXPECT_EQ(store.remove(device).status, 200);
+    const auto bo = signIn("bo@example.test");
+    EXPECT_FALSE(bo.refreshToken.empty()) << "a new sign-in";
+    httplib::Client http(m_server->baseText());
+    const auto refreshed = http.Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", bo.refreshToken } });
+    ASSERT_TRUE(refreshed);
+    EXPECT_EQ(refreshed->status, 200) << refreshed->body;
+    if (isSqlite) {
+        const std::string log = m_server->errorsUntil("deletes");
+        EXPECT_NE(log.find("only sign-in and deletes are taken until there is room again"), std::string::npos) << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FullDisk, testing::Values(Backend::sqlite, Backend::postgres), backendName);
 
 class BodiesInFlight : public ServerTest {
 protected:
