@@ -15,7 +15,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The disk is looked at again after a second, or sooner once writes have promised this
+// much since: a disk written fast would otherwise pass its reserve by a second's writes.
 constexpr auto diskCheckEvery = std::chrono::seconds(1);
+constexpr std::uint64_t diskCheckBytes = 1 << 20;
 constexpr std::size_t pruneEvery = 1024;
 // An address's /56 writes as much as four addresses, its /48 as eight, as with connections.
 constexpr double per56 = 4;
@@ -79,7 +82,7 @@ std::optional<Response> WriteAdmission::judgeDisk(const Request& head, const Rou
 {
     if (plan.disk != DiskUse::grows)
         return std::nullopt;
-    switch (diskState()) {
+    switch (diskState(bodyBytes)) {
     case Disk::roomy:
         return std::nullopt;
     case Disk::belowFloor:
@@ -193,15 +196,18 @@ void WriteAdmission::prune(Clock::time_point now)
     });
 }
 
-WriteAdmission::Disk WriteAdmission::diskState()
+WriteAdmission::Disk WriteAdmission::diskState(std::uint64_t bodyBytes)
 {
     if (!m_disk)
         return Disk::roomy;
     const auto now = Clock::now();
     const std::lock_guard lock(m_mutex);
-    if (m_diskCheckedAt != Clock::time_point() && now - m_diskCheckedAt < diskCheckEvery)
+    m_bytesSinceDiskCheck += bodyBytes;
+    if (m_diskCheckedAt != Clock::time_point() && now - m_diskCheckedAt < diskCheckEvery && m_bytesSinceDiskCheck < diskCheckBytes)
         return m_diskState;
     m_diskCheckedAt = now;
+    // This write's bytes come after the disk was looked at.
+    m_bytesSinceDiskCheck = bodyBytes;
     const auto free = m_freeBytes(*m_disk);
     if (!free)
         return m_diskState;

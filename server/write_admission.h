@@ -59,7 +59,8 @@ private:
     // Drops buckets that have filled up again, once many were made, so idle callers cost
     // nothing. Under the mutex, before any bucket is held.
     void prune(std::chrono::steady_clock::time_point now);
-    [[nodiscard]] Disk diskState();
+    // As the disk stands, for a write promising `bodyBytes` more.
+    [[nodiscard]] Disk diskState(std::uint64_t bodyBytes);
 
     const UsageLimits m_limits;
     const std::optional<std::filesystem::path> m_disk;
@@ -68,6 +69,7 @@ private:
     std::unordered_map<std::string, Bucket> m_buckets;
     std::size_t m_madeSincePrune = 0;
     std::chrono::steady_clock::time_point m_diskCheckedAt;
+    std::uint64_t m_bytesSinceDiskCheck = 0;
     Disk m_diskState = Disk::roomy;
 };
 

@@ -80,6 +80,16 @@ TEST(WriteAdmission, TheDiskReserveKeepsSignInNotesAndDeletesAndTheFloorSignInAn
     EXPECT_EQ(written(blind, headOf("ann", "192.0.2.1", 1'000'000)), 200);
 }
 
+// A disk written fast is looked at again once a mebibyte has been promised, not only
+// every second: it passes its reserve by no more than that.
+TEST(WriteAdmission, LooksAtTheDiskAgainOnceAMebibyteWasPromised)
+{
+    DiskRig rig(64 * mib);
+    EXPECT_EQ(written(rig.admission, headOf("ann", "192.0.2.1", 600'000)), 200);
+    rig.freeBytes = 32 * mib;
+    EXPECT_EQ(written(rig.admission, headOf("ann", "192.0.2.1", 600'000)), 507);
+}
+
 // Below the reserve (64 MiB, its floor 16) everyone's small writes take 384 KiB a minute
 // of it, and one user's 48 KiB, so a few users cannot write the disk down to its floor.
 TEST(WriteAdmission, SmallWritesBelowTheReserveAreBoundedPerUserAndInAll)
