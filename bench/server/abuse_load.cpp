@@ -6,7 +6,7 @@
 // is bounded in time. Arguments: "sqlite", "postgres" or both (the default), then any
 // after "--" go to the server as they are (its limits, for instance).
 
-#include "tests/server/push_stream_client.h"
+#include "bench/server/load_client.h"
 #include "tests/support/pemmo_server.h"
 
 #include <nlohmann/json.hpp>
@@ -32,6 +32,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
+using pemmo::bench::counted;
+using pemmo::bench::request;
+using pemmo::bench::Socket;
 using pemmo::test::PemmoServer;
 using pemmo::test::ServerAccount;
 
@@ -40,9 +43,7 @@ constexpr std::size_t documentChars = 1'000'000;
 constexpr int documentsPerCommit = 7;
 constexpr int listsAtOnce = 4;
 constexpr auto patchPhase = std::chrono::seconds(10);
-// Another user's PATCHes come at a pet's busiest pace, not as fast as they can: a user
-// writes at most a budget a minute, which a loop without pause runs out of at once.
-constexpr auto patchEvery = std::chrono::milliseconds(20);
+constexpr auto patchEvery = pemmo::bench::petsBusiestPace;
 constexpr std::size_t patchBytes = 4000;
 constexpr std::size_t backupPetChars = 900'000;
 constexpr int backupPets = 8;
@@ -52,97 +53,6 @@ constexpr int heldAddresses = 11;
 constexpr auto heldFor = std::chrono::seconds(30);
 
 const std::string root = "/v1/" + PemmoServer::documentsRoot();
-
-// A connection on a plain socket from a loopback address of the bench's choosing.
-class Socket {
-public:
-    Socket(int port, const std::string& from)
-        : m_fd(pemmo::test::connectFrom(from.c_str(), port))
-    {
-    }
-    ~Socket() { close(); }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-
-    bool isOpen() const { return m_fd >= 0; }
-
-    bool send(std::string_view bytes)
-    {
-        while (m_fd >= 0 && !bytes.empty()) {
-            const ssize_t sent = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            if (sent <= 0) {
-                close();
-                return false;
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(sent));
-        }
-        return m_fd >= 0;
-    }
-
-    // Whatever has come, without waiting; false once the peer has closed.
-    bool poll(std::string& into, int waitMs = 0)
-    {
-        if (m_fd < 0)
-            return false;
-        pollfd waiting { m_fd, POLLIN, 0 };
-        if (::poll(&waiting, 1, waitMs) <= 0)
-            return true;
-        char buffer[64 * 1024];
-        const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
-        if (got <= 0) {
-            close();
-            return false;
-        }
-        into.append(buffer, static_cast<std::size_t>(got));
-        return true;
-    }
-
-    // One whole reply: its status, or 0 when the connection ends first or `limit` passes.
-    // The body is counted, not kept: a list of 300 MiB need not be held here.
-    int reply(std::chrono::seconds limit, std::size_t* bodyBytes = nullptr)
-    {
-        std::string received;
-        std::size_t headEnd = std::string::npos;
-        std::size_t body = 0;
-        std::size_t got = 0;
-        const auto end = Clock::now() + limit;
-        while (Clock::now() < end) {
-            if (headEnd == std::string::npos && (headEnd = received.find("\r\n\r\n")) != std::string::npos) {
-                headEnd += 4;
-                const auto length = received.find("Content-Length: ");
-                body = length != std::string::npos && length < headEnd ? std::stoul(received.substr(length + 16)) : 0;
-                got = received.size() - headEnd;
-                received.resize(headEnd);
-            }
-            if (headEnd != std::string::npos && got >= body) {
-                if (bodyBytes)
-                    *bodyBytes = body;
-                return std::atoi(received.c_str() + 9);
-            }
-            std::string more;
-            if (!poll(headEnd == std::string::npos ? received : more, 100))
-                return 0;
-            got += more.size();
-        }
-        return 0;
-    }
-
-private:
-    void close()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-    int m_fd = -1;
-};
-
-std::string request(const std::string& method, const std::string& path, const std::string& token, const std::string& body)
-{
-    return method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token
-        + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
 
 std::string commitOf(const std::string& device, int first, int count, std::size_t chars, const std::string& what)
 {
@@ -165,14 +75,6 @@ long memoryKb(qint64 pid, const char* field)
             return std::atol(line.c_str() + std::string(field).size());
     }
     return -1;
-}
-
-std::string counted(const std::map<int, int>& statuses)
-{
-    std::string out;
-    for (const auto& [status, count] : statuses)
-        out += " " + std::to_string(count) + "x" + std::to_string(status);
-    return out.empty() ? " none" : out;
 }
 
 void lists(const char* backend, PemmoServer& server, const ServerAccount& user)
@@ -233,26 +135,8 @@ void patches(const char* backend, const char* beside, PemmoServer& server, const
 {
     const std::string body = json { { "fields", { { "note", { { "stringValue", std::string(patchBytes, 'p') } } } } } }.dump();
     const std::string patch = request("PATCH", root + "/users/" + user.uid + "/devices/small", user.idToken, body);
-    std::vector<double> ms;
-    std::map<int, int> statuses;
-    const auto end = Clock::now() + patchPhase;
-    auto socket = std::make_unique<Socket>(server.port(), "127.0.0.9");
-    for (auto next = Clock::now(); Clock::now() < end; next = std::max(next + patchEvery, Clock::now())) {
-        std::this_thread::sleep_until(next);
-        const auto sent = Clock::now();
-        if (!socket->isOpen())
-            socket = std::make_unique<Socket>(server.port(), "127.0.0.9");
-        socket->send(patch);
-        const int status = socket->reply(std::chrono::seconds(30));
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-        ++statuses[status];
-        if (status != 200)
-            socket = std::make_unique<Socket>(server.port(), "127.0.0.9");
-    }
-    std::sort(ms.begin(), ms.end());
-    const auto at = [&](double q) { return ms.empty() ? 0.0 : ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
-    std::printf("%-9s PATCH of 4 kB %-40s p50 %8.2f ms  p99 %8.2f ms  max %8.2f ms  replies:%s\n", backend, beside, at(0.5),
-        at(0.99), ms.empty() ? 0.0 : ms.back(), counted(statuses).c_str());
+    const auto replies = pemmo::bench::paced(server.port(), "127.0.0.9", patch, patchEvery, patchPhase);
+    std::printf("%-9s PATCH of 4 kB %-40s %s\n", backend, beside, replies.summary().c_str());
 }
 
 // Loops of one user's largest backups, from the addresses given, while another user patches.
