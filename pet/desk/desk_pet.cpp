@@ -799,7 +799,10 @@ void DeskPet::show()
 {
     EyesModel& model = *m_model;
     const double faceAdvancedS = std::exchange(m_unshownS, 0.0);
-    const bool isBusy = std::exchange(m_busyUnshown, false);
+    // A bubble shown last is shown once more the step it goes: that step paints it away,
+    // rather than leaving its last frame, part-way through its fade, until something else is
+    // shown.
+    const bool isBusy = std::exchange(m_busyUnshown, false) || (m_sayingShown && !model.saying());
     const bool asleep = model.mood() == EyeMood::asleep;
     // A drawing that moves by itself shows a moment of its clock for as long as it moves by
     // less than half a point; falling weather is drawn at every step as it is.
@@ -821,6 +824,7 @@ void DeskPet::show()
         for (std::size_t i = 0; i < asideValues; ++i)
             m_aside.show(i);
         m_sayingPaintedSettled = model.saying() && SayingPainter::settled(*model.saying());
+        m_sayingShown = model.saying().has_value();
         // While only what lies around the pet changes (speed lines, a bubble), and perhaps
         // its place, the pet is laid down from its picture rather than drawn again.
         const bool drawnSame = !moved && due.area.isEmpty() && (!due.whole || due.placeAlone);

@@ -347,6 +347,8 @@ private:
     // not weigh changed meanwhile.
     double m_unshownS = 0;
     bool m_busyUnshown = false;
+    // The last frame shown showed a speech bubble.
+    bool m_sayingShown = false;
     std::int64_t m_repaints = 0;
     // False while only the area of moved sprites is painted.
     bool m_wholePaint = true;

@@ -286,6 +286,39 @@ TEST_F(DeskPetTest, ASettledSpeechBubbleIsNotPaintedAgainEveryFrame)
     EXPECT_LT(settledPaints, settledFrames / 2) << settledPaints << " of " << settledFrames;
 }
 
+// Stepped on the pacer's own deadlines, the step that lets a fading bubble go paints it away:
+// its last frame, part-way through its fade, does not stay until something else is shown.
+TEST_F(DeskPetTest, TheStepThatLetsAFadingBubbleGoPaintsItAway)
+{
+    for (const bool asleep : { false, true }) {
+        DeskPet& pet = startPet();
+        pet.wander().cancelWander();
+        pet.roam().put(500, 300);
+        if (asleep) {
+            pet.model().dreamNow();
+            while (pet.model().bubbles().dream())
+                runFrames(100, 100);
+            pet.model().sayDream(DreamKind::happy);
+        } else {
+            pet.model().sayLine("🍎🍐🍊", true);
+        }
+        ASSERT_TRUE(pet.model().saying().has_value());
+        bool gone = false;
+        bool painted = false;
+        for (int step = 0; step < 10000 && !gone; ++step) {
+            const std::int64_t waitUs = std::max<std::int64_t>(pet.nextStepUs() - m_clock.monotonicUs(), 1000);
+            m_timers.advance((waitUs + 999) / 1000);
+            const std::int64_t before = pet.repaints();
+            pet.step();
+            gone = !pet.model().saying();
+            painted = pet.repaints() > before;
+        }
+        ASSERT_TRUE(gone) << "the line never ended";
+        EXPECT_TRUE(painted) << (asleep ? "asleep" : "awake") << ": the bubble's last frame stayed";
+        m_pet.reset();
+    }
+}
+
 // Over `stretchUs` of a still pet stepped on the pacer's own deadlines: how many steps came,
 // how many painted nothing, and how many pixels changed where nothing was painted again.
 struct StillStretch {
