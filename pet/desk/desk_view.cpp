@@ -45,6 +45,7 @@ DeskView::DeskView(const Clock& clock, QWidget* parent)
         if (m_kept) {
             m_pictures = std::make_unique<DeskPictures>(*m_kept);
             m_pictures->keepCovered(m_shaped);
+            m_pictures->fadeByShape(m_shaped);
             m_frame = std::make_unique<PictureFrame>(*m_kept);
         } else if (qEnvironmentVariableIsSet(X11RenderPictures::drawnVariable)) {
             qInfo("desk: %s is set: the pet is painted on the client and its pixels sent", X11RenderPictures::drawnVariable);
@@ -126,8 +127,10 @@ void DeskView::setShaped(bool shaped)
     if (shaped == m_shaped)
         return;
     m_shaped = shaped;
-    if (m_pictures)
+    if (m_pictures) {
         m_pictures->keepCovered(shaped);
+        m_pictures->fadeByShape(shaped);
+    }
     // Unshaped, the window was shown whole again by whoever saw the compositing manager.
     m_shape.reset();
     if (m_frame)

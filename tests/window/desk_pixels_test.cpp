@@ -55,7 +55,7 @@ QRgb over(QRgb meant)
 // Whether `shown` can be the pixel `meant` (premultiplied) on the screen. Composited, it is
 // the drawing over the desktop. Without a compositing manager a clear pixel is the
 // desktop's and an opaque one the pet's; one in between lies in the window's shape or not,
-// and shows as the desktop, as the drawing or as its colour made opaque.
+// and shows as the desktop, as drawn or as its colour made opaque.
 bool canShow(QRgb shown, QRgb meant, bool composited)
 {
     if (composited || qAlpha(meant) == 0)
@@ -64,7 +64,26 @@ bool canShow(QRgb shown, QRgb meant, bool composited)
         return true;
     if (qAlpha(meant) == 255)
         return false;
-    return stepBetween(shown, desktop) <= farStep || stepBetween(shown, qUnpremultiply(meant)) <= farStep;
+    return stepBetween(shown, desktop) <= farStep || stepBetween(shown, qUnpremultiply(meant) | 0xFF000000U) <= farStep;
+}
+
+// The pixels of the stage's first `rows` that show a part-clear pixel of the drawing
+// darkened, as a window that cannot blend shows it where it draws it as it is: those whose
+// colour made opaque is far brighter, and which show close to it as drawn.
+int darkenedPixels(const QImage& seen, const QImage& meant, int rows)
+{
+    int darkened = 0;
+    for (int y = 0; y < std::min(rows, meant.height()); ++y) {
+        const auto* drawn = reinterpret_cast<const QRgb*>(meant.constScanLine(y));
+        const auto* shown = reinterpret_cast<const QRgb*>(seen.constScanLine(y));
+        for (int x = 0; x < meant.width(); ++x) {
+            const int alpha = qAlpha(drawn[x]);
+            const QRgb opaque = qUnpremultiply(drawn[x]) | 0xFF000000U;
+            darkened += alpha >= 64 && alpha <= 224 && stepBetween(opaque, drawn[x]) > 80
+                    && stepBetween(shown[x], drawn[x]) <= 40 ? 1 : 0;
+        }
+    }
+    return darkened;
 }
 
 // The screen over the stage against the pet drawn directly. The pet's pieces are laid on
@@ -315,6 +334,30 @@ TEST_F(DeskPixels, ALineTalkedInSleepFadesToItsEnd)
         live(100);
     ASSERT_FALSE(pet.model().saying().has_value()) << "the line never ended";
     EXPECT_TRUE(showsThePetThrough(1000, 100, "once the line is gone"));
+}
+
+// Without a compositing manager a window cannot blend with the desktop: a speech bubble
+// fading in and out shows its own colours, fewer of its pixels as it fades, never greyed
+// toward black.
+TEST_F(DeskPixels, ABubbleFadesByItsShapeWithoutACompositor)
+{
+    DeskPet& pet = showPet(EyeStyle::googly);
+    pet.roam().put(220, 200);
+    runFrames(200);
+    pet.model().sayLine("Hello there, friend!", true);
+    ASSERT_TRUE(pet.model().saying().has_value()) << "the pet said nothing";
+    // The bubble stands above the pet; its fade is looked at each frame of it.
+    const int above = static_cast<int>(pet.petTopLeft().y());
+    int frames = 0;
+    while (pet.model().saying() && frames < 1000) {
+        live(10);
+        ++frames;
+        test::spinEvents(5);
+        const int darkened = darkenedPixels(m_screen->grab(stage), meant(), above);
+        ASSERT_LE(darkened, 10) << "the bubble showed darkened at " << frames * 10 << " ms";
+    }
+    ASSERT_FALSE(pet.model().saying().has_value()) << "the line never ended";
+    EXPECT_TRUE(showsThePetThrough(500, 100, "once the line is gone"));
 }
 
 // The pet's menu closed over it without a compositing manager: what it covered is the pet

@@ -179,8 +179,10 @@ public:
         , m_server(shown == Shown::server ? OnServer::open() : nullptr)
         , m_kept(m_server ? static_cast<KeptPictures&>(*m_server->kept) : m_noPictures)
     {
-        if (m_server)
+        if (m_server) {
             m_pictures.keepCovered(shaped);
+            m_pictures.fadeByShape(shaped);
+        }
         m_host.setMethodCallHandler([](const MethodCall&, const MethodResponder& responder) { responder.success(); });
         m_pet = std::make_unique<DeskPet>(EyeConfig {}.withStyle(style),
             DeskPetServices { .clock = m_clock, .host = m_channel, .seed = 5 });

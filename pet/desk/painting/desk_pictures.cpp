@@ -66,6 +66,30 @@ bool fits(const QRect& area)
     return !area.isEmpty() && area.width() <= largestPx && area.height() <= largestPx;
 }
 
+// Without a compositing manager a window's pixel shows wholly or not at all, in the colour
+// it holds: one drawn part clear shows darkened toward black. There each pixel of `area` of
+// `page` (what lies behind the pet or in front of it: traces, bubbles, a dream cloud, all of
+// which fade) is made wholly opaque in its own colour or clear, as many of a part-clear
+// stretch shown as its opacity asks, spread evenly by an ordered dither fixed to the
+// window's pixels (`page` from `windowAt` on), so that a still drawing keeps its pixels: a
+// fade thins the shape out instead of darkening what it shows.
+void ditherIntoShape(QImage& page, const QRect& area, QPoint windowAt)
+{
+    // Each pixel's place in a 4 x 4 tile, as a share of 16 spread as evenly as it fills.
+    static constexpr std::array<int, 16> order { 0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5 };
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(page.scanLine(y));
+        const int tileRow = ((y + windowAt.y()) & 3) * 4;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const int alpha = qAlpha(row[x]);
+            if (alpha == 0 || alpha == 255)
+                continue;
+            const int threshold = order[static_cast<std::size_t>(tileRow + ((x + windowAt.x()) & 3))] * 16 + 8;
+            row[x] = alpha > threshold ? (qUnpremultiply(row[x]) | 0xFF000000U) : 0;
+        }
+    }
+}
+
 // Makes `scratch` a picture of at least this size. One that fits in `room` (made once, of
 // DeskPictures::scratchBytes) is laid on it, so pieces of changing shapes are drawn on the
 // same pixels frame after frame instead of each on a new picture; a larger one gets pixels
@@ -261,6 +285,15 @@ void DeskPictures::keepCovered(bool keep)
         saying.covered = QRegion();
 }
 
+void DeskPictures::fadeByShape(bool on)
+{
+    if (on == m_fadesByShape)
+        return;
+    m_fadesByShape = on;
+    // What was drawn the other way is drawn again.
+    forget();
+}
+
 void DeskPictures::drawPieces(DeskScene& scene, const DeskSceneFrame& frame, double pixelRatio)
 {
     for (Drawing& drawing : m_drawing) {
@@ -378,6 +411,9 @@ void DeskPictures::paintLayer(DeskScene& scene, const DeskSceneFrame& frame, dou
     // Traces reach over a small part of their page: only what was drawn on is looked at.
     const QRect drawn = m_canvas.takeDrawn() & at;
     m_canvas.end();
+    painter.end();
+    if (m_fadesByShape && !drawn.isEmpty())
+        ditherIntoShape(page, drawn, layer.area.topLeft());
     const std::optional<QRect> found = drawn.isEmpty() ? std::nullopt : inkedBounds(within(page, drawn));
     inked = found ? found->translated(drawn.topLeft()) : QRect();
 }

@@ -80,6 +80,10 @@ public:
     // Whether what of each picture is at least half opaque is kept, as a window shaped to
     // the pet needs (on by default); turned on, every picture is drawn again to find it.
     void keepCovered(bool keep);
+    // Whether what lies behind the pet and in front of it is drawn wholly opaque or clear, a
+    // fade thinning it out, as a window that cannot blend with the desktop shows it (off by
+    // default); turned on or off, every picture is drawn again.
+    void fadeByShape(bool on);
     // The window device pixels at least half opaque in some laid picture, while kept.
     [[nodiscard]] QRegion covered() const;
     // Gives up every kept picture.
@@ -285,6 +289,7 @@ private:
     std::unique_ptr<uchar[]> m_scratchRoom;
     QImage m_scratch;
     bool m_keepsCovered = true;
+    bool m_fadesByShape = false;
     Canvas m_canvas;
     PixelBoxFilter m_filter;
     KeptPoolThread m_thread;
