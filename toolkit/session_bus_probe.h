@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,12 @@ enum class Answer : std::uint8_t {
 // separated by ';', tried in turn), on a thread of its own that waits at most `limitMs`
 // for the bus to answer.
 [[nodiscard]] std::future<Answer> ask(std::string_view address, int limitMs);
+// The same for the accessibility bus the toolkit's bridge goes to when the environment
+// names none: the one the X display names on its root window, else the one the desktop's
+// service (org.a11y.Bus) on the session bus at `sessionAddress` gives out, found and asked
+// within the one limit. Unreachable when neither names one, or the session bus does not
+// answer (the bridge then goes nowhere).
+[[nodiscard]] std::future<Answer> askAccessibility(std::string_view sessionAddress, int limitMs);
 
 // The environment variables that name the session bus and the accessibility bus.
 inline constexpr const char* sessionVariable = "DBUS_SESSION_BUS_ADDRESS";
@@ -37,8 +44,9 @@ inline constexpr const char* accessibilityVariable = "AT_SPI_BUS_ADDRESS";
 // An address libdbus refuses at once, without trying to start a bus of its own.
 inline constexpr const char* noBus = "disabled:";
 
-// The buses a program of ours would use (the session bus, and the accessibility bus when
-// one is named), asked from the moment it is made, while the program starts.
+// The buses a program of ours would use (the session bus, and the accessibility bus the
+// environment or else the desktop names), asked from the moment it is made, while the
+// program starts.
 class StartProbe {
 public:
     // A live daemon answers in a few milliseconds, even on a busy machine.
@@ -54,7 +62,10 @@ public:
 
 private:
     struct Asked {
+        // Named as none when the bus does not answer.
         const char* variable;
+        // The bus, as the log names it.
+        std::string where;
         std::future<Answer> answer;
     };
     int m_limitMs;

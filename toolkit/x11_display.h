@@ -12,4 +12,9 @@ namespace pemmo {
 // another platform or on a display of the command line.
 [[nodiscard]] std::optional<std::string> x11DisplayProblem(std::span<char* const> arguments);
 
+// The accessibility bus's address the X display keeps on its root window (AT_SPI_BUS),
+// where the toolkit's accessibility bridge looks when the environment names none; nothing
+// when it keeps none or the program runs on another platform.
+[[nodiscard]] std::optional<std::string> x11AccessibilityBus();
+
 }

@@ -2,8 +2,8 @@
 
 #include "tests/support/event_loop.h"
 
-#include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QFileInfo>
 
 namespace pemmo::test {
@@ -16,9 +16,22 @@ constexpr const char* python = "/usr/bin/python3";
 }
 
 DBusMock::DBusMock(const QString& templateName, const QString& busName)
+    : m_bus(QDBusConnection::sessionBus())
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
+    start({ QStringLiteral("--template"), templateName }, busName);
+}
+
+DBusMock::DBusMock(const QString& busName, const QString& path, const QString& interface, QDBusConnection bus)
+    : m_bus(std::move(bus))
+    , m_busName(busName)
+    , m_path(path)
+{
+    start({ busName, path, interface }, busName);
+}
+
+void DBusMock::start(const QStringList& arguments, const QString& busName)
+{
+    if (!m_bus.isConnected()) {
         m_why = QStringLiteral("no session bus (run the tests inside dbus-run-session)");
         return;
     }
@@ -27,13 +40,14 @@ DBusMock::DBusMock(const QString& templateName, const QString& busName)
         return;
     }
     m_mock.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_mock.start(QString::fromLatin1(python), { QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--session"), QStringLiteral("--template"), templateName });
+    m_mock.start(QString::fromLatin1(python), QStringList { QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--session") } + arguments);
     if (!m_mock.waitForStarted(5000)) {
         m_why = QStringLiteral("python3-dbusmock did not start");
         return;
     }
-    waitUntil([&] { return m_mock.state() != QProcess::Running || bus.interface()->isServiceRegistered(busName).value(); }, 15000);
-    m_running = m_mock.state() == QProcess::Running && bus.interface()->isServiceRegistered(busName).value();
+    QDBusConnectionInterface* names = m_bus.interface();
+    waitUntil([&] { return m_mock.state() != QProcess::Running || names->isServiceRegistered(busName).value(); }, 15000);
+    m_running = m_mock.state() == QProcess::Running && names->isServiceRegistered(busName).value();
     if (!m_running)
         m_why = QStringLiteral("python3-dbusmock did not take ") + busName + QStringLiteral(" (is python3-dbusmock installed?)");
 }
@@ -45,6 +59,24 @@ DBusMock::~DBusMock()
         m_mock.kill();
         m_mock.waitForFinished(3000);
     }
+}
+
+bool DBusMock::addMethod(const QString& interface, const QString& name, const QString& inSignature,
+    const QString& outSignature, const QString& code)
+{
+    return tellMock(QStringLiteral("AddMethod"), { interface, name, inSignature, outSignature, code });
+}
+
+bool DBusMock::addProperties(const QString& interface, const QVariantMap& properties)
+{
+    return tellMock(QStringLiteral("AddProperties"), { interface, properties });
+}
+
+bool DBusMock::tellMock(const QString& method, const QVariantList& arguments)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(m_busName, m_path, QStringLiteral("org.freedesktop.DBus.Mock"), method);
+    call.setArguments(arguments);
+    return m_bus.call(call).type() == QDBusMessage::ReplyMessage;
 }
 
 }

@@ -1,9 +1,10 @@
 #include "toolkit/session_bus_probe.h"
 
+#include "tests/support/dbus_mock.h"
 #include "tests/support/private_session_bus.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/silent_bus.h"
 
-#include <QLocalServer>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -21,11 +22,10 @@ TEST(BusProbe, TellsABusThatAnswersFromOneThatIsSilent)
     test::PrivateSessionBus bus(QProcessEnvironment::systemEnvironment());
     if (!bus.isRunning())
         GTEST_SKIP() << bus.why().toStdString();
-    QTemporaryDir folder;
-    // The kernel takes connections on the server's behalf; nobody ever reads them.
-    QLocalServer silent;
-    ASSERT_TRUE(silent.listen(folder.filePath("silent")));
-    const std::string silentAddress = "unix:path=" + folder.filePath("silent").toStdString();
+    const test::SilentBus silent;
+    ASSERT_TRUE(silent.isListening());
+    const std::string silentAddress = silent.address().toStdString();
+    const QTemporaryDir folder;
     const std::string nobody = "unix:path=" + folder.filePath("nobody").toStdString();
     const struct {
         std::string address;
@@ -49,10 +49,9 @@ TEST(BusProbe, TellsABusThatAnswersFromOneThatIsSilent)
 // which libdbus refuses at once, and one that answers is left as it is.
 TEST(BusProbe, AStartPointsAwayFromASilentBusOnly)
 {
-    QTemporaryDir folder;
-    QLocalServer silent;
-    ASSERT_TRUE(silent.listen(folder.filePath("silent")));
-    const QByteArray silentAddress = "unix:path=" + folder.filePath("silent").toUtf8();
+    const test::SilentBus silent;
+    ASSERT_TRUE(silent.isListening());
+    const QByteArray silentAddress = silent.address().toUtf8();
     {
         const test::ScopedEnv session(bus_probe::sessionVariable, silentAddress);
         const test::ScopedEnv accessibility(bus_probe::accessibilityVariable, QByteArray());
@@ -68,6 +67,47 @@ TEST(BusProbe, AStartPointsAwayFromASilentBusOnly)
     probe.settle("test");
     EXPECT_EQ(qgetenv(bus_probe::sessionVariable), bus.address().toUtf8());
     EXPECT_EQ(qgetenv(bus_probe::accessibilityVariable), bus_probe::noBus);
+}
+
+// Where the environment names no accessibility bus, the desktop's service on the session
+// bus gives its address out, and the toolkit's bridge goes there: a silent one there is
+// named as none, so the bridge never waits on it, and one that answers, or none, is left
+// to the toolkit.
+TEST(BusProbe, TheAccessibilityBusTheDesktopGivesOutIsAskedWithinTheSameLimit)
+{
+    test::PrivateSessionBus bus(QProcessEnvironment::systemEnvironment());
+    if (!bus.isRunning())
+        GTEST_SKIP() << bus.why().toStdString();
+    const test::SilentBus silent;
+    ASSERT_TRUE(silent.isListening());
+    const test::ScopedEnv accessibility(bus_probe::accessibilityVariable, QByteArray());
+    const auto settled = [] {
+        bus_probe::StartProbe probe(1000);
+        probe.settle("test");
+        const QByteArray named = qgetenv(bus_probe::accessibilityVariable);
+        qunsetenv(bus_probe::accessibilityVariable);
+        return named;
+    };
+    EXPECT_EQ(settled(), "") << "no accessibility service runs";
+
+    test::DBusMock service(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
+        bus.connect(QStringLiteral("accessibility-service")));
+    if (!service.isRunning())
+        GTEST_SKIP() << service.why().toStdString();
+    const struct {
+        QString address;
+        QByteArray named;
+    } cases[] = {
+        { silent.address(), bus_probe::noBus },
+        { bus.address(), "" },
+    };
+    for (const auto& [address, named] : cases) {
+        SCOPED_TRACE(address.toStdString());
+        ASSERT_TRUE(service.addMethod(QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"), "", "s",
+            QStringLiteral("ret = '%1'").arg(address)));
+        EXPECT_EQ(settled(), named);
+        EXPECT_EQ(qgetenv(bus_probe::sessionVariable), bus.address().toUtf8());
+    }
 }
 
 }

@@ -5,10 +5,14 @@
 #include "host/sound/audio_output.h"
 
 #include "tests/build_paths.h"
+#include "tests/support/dbus_mock.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/loaded_libraries.h"
+#include "tests/support/own_display.h"
 #include "tests/support/pemmo_process.h"
 #include "tests/support/private_session_bus.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/silent_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -18,6 +22,9 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
 
 namespace pemmo {
 namespace {
@@ -147,6 +154,65 @@ TEST(Pemmo, TheShareWindowIsTheGifEngineInAChildProcess)
     EXPECT_TRUE(test::waitUntil([&] { return visibleWindows(title).isEmpty(); }, startTimeoutMs));
     EXPECT_FALSE(share.isOpen());
     qunsetenv("PEMMO_HOME");
+}
+
+// A screen reader is on, and the accessibility bus the desktop names takes connections and
+// never answers, whether its service on the session bus gives that bus out or the X display
+// names it: the pet starts without the toolkit's accessibility bridge, says so once,
+// answers a later start and ends on a stop.
+TEST(Pemmo, AnAccessibilityBusThatNeverAnswersHoldsThePetUpNowhere)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    const test::SilentBus silent;
+    ASSERT_TRUE(silent.isListening());
+    const QString silentAddress = silent.address();
+    const test::ScopedEnv accessibility("AT_SPI_BUS_ADDRESS", QByteArray());
+    for (const bool namedByDisplay : { false, true }) {
+        SCOPED_TRACE(namedByDisplay ? "named by the X display" : "given out on the session bus");
+        test::PrivateSessionBus session(QProcessEnvironment::systemEnvironment());
+        if (!session.isRunning())
+            GTEST_SKIP() << "no session bus: " << session.why().toStdString();
+        test::DBusMock service(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
+            session.connect(QStringLiteral("accessibility-service")));
+        if (!service.isRunning())
+            GTEST_SKIP() << service.why().toStdString();
+        ASSERT_TRUE(service.addProperties(QStringLiteral("org.a11y.Status"),
+            { { QStringLiteral("IsEnabled"), true }, { QStringLiteral("ScreenReaderEnabled"), true } }));
+        // Where the display names the silent bus, the service gives out one that answers.
+        const QString givenOut = namedByDisplay ? session.address() : silentAddress;
+        ASSERT_TRUE(service.addMethod(QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"), QString(),
+            QStringLiteral("s"), QStringLiteral("ret = '%1'").arg(givenOut)));
+        // A display of the test's own: one a program left naming its accessibility bus
+        // would be where the pet looks first.
+        test::OwnDisplay display(QSize(640, 480), test::OwnDisplay::Manager::none);
+        ASSERT_TRUE(display.isRunning()) << display.why().toStdString();
+        const test::ScopedEnv onDisplay("DISPLAY", display.name().toUtf8());
+        if (namedByDisplay) {
+            // A client that stays keeps the server from starting afresh, which would clear
+            // the root window's properties, once the others have gone.
+            display.start(QStringLiteral("xprop"), { "-root", "-spy", "AT_SPI_BUS" });
+            ASSERT_TRUE(test::waitUntil([&] {
+                const bool set = display.run(QStringLiteral("xprop"), { "-root", "-format", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS", silentAddress }).has_value();
+                const std::optional<QString> named = display.run(QStringLiteral("xprop"), { "-root", "AT_SPI_BUS" });
+                return set && named && named->contains(silentAddress);
+            }));
+        }
+
+        QTemporaryDir home;
+        QProcess pet;
+        QByteArray said;
+        ASSERT_TRUE(test::startPemmo(pet, home, &said)) << said.toStdString();
+        EXPECT_EQ(said.count("does not answer"), 1) << said.toStdString();
+        QProcess later;
+        later.setProcessEnvironment(pet.processEnvironment());
+        later.start(test::pemmoPath(), {});
+        ASSERT_TRUE(later.waitForFinished(startTimeoutMs));
+        EXPECT_EQ(later.exitCode(), 0) << "a later start was not answered";
+        ::kill(static_cast<pid_t>(pet.processId()), SIGTERM);
+        ASSERT_TRUE(pet.waitForFinished(20'000));
+        EXPECT_EQ(pet.exitCode(), 0);
+    }
 }
 
 }

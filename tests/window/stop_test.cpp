@@ -3,11 +3,11 @@
 #include "tests/support/own_display.h"
 #include "tests/support/pemmo_process.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/silent_bus.h"
 #include "toolkit/prefs_store.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
-#include <QLocalServer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -54,12 +54,11 @@ TEST(Stop, TheRecordsHoldThePetsLastMomentHoweverItEnds)
             ASSERT_TRUE((*prefs)->put("style", PrefValue(std::string("custom"))));
             ASSERT_TRUE(test::storeCustomDocs(**prefs, { test::heaviestCustomDoc(true) }));
         }
-        // The kernel takes the connections on the server's behalf; nobody ever reads them.
-        QLocalServer silent;
+        const test::SilentBus silent;
         std::optional<test::ScopedEnv> onSilentBus;
         if (ending.silentBus) {
-            ASSERT_TRUE(silent.listen(home.filePath("bus")));
-            onSilentBus.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("bus").toUtf8());
+            ASSERT_TRUE(silent.isListening());
+            onSilentBus.emplace("DBUS_SESSION_BUS_ADDRESS", silent.address().toUtf8());
         }
         std::optional<test::OwnDisplay> display;
         std::optional<test::ScopedEnv> onDisplay;
