@@ -69,7 +69,8 @@ void PanelHost::open(PanelScreen screen, std::int64_t age)
         if (m_toDesk)
             m_toDesk(PanelMessage { call.method, call.arguments.isNull() ? Value(ValueMap {}) : call.arguments });
     });
-    connect(engine, &ChildEngine::finished, this, [this, engine] { ended(engine); });
+    connect(engine, &ChildEngine::windowGone, this, [this, engine] { ended(engine); });
+    connect(engine, &ChildEngine::finished, engine, &QObject::deleteLater);
     if (!engine->start()) {
         qWarning("Host: the %s panel did not start", panelScreenName(screen).data());
         relay->setMethodCallHandler({});
@@ -85,13 +86,12 @@ void PanelHost::close()
         return;
     std::unique_ptr<Panel> panel = std::move(m_panel);
     panel->relay->setMethodCallHandler({});
-    // The engine lives on until its process has ended; then ended() lets it go.
+    // The engine lives on until its process has ended.
     panel->engine->close();
 }
 
 void PanelHost::ended(ChildEngine* engine)
 {
-    engine->deleteLater();
     if (!m_panel || m_panel->engine != engine)
         return;
     m_panel.reset();

@@ -27,7 +27,8 @@ public:
     ~PanelHost() override;
 
     // Brings the panel front when it already shows that screen; otherwise closes the
-    // open one and starts a new engine with the arguments [screen, age].
+    // open one and starts a new engine with the arguments [screen, age]. A panel whose
+    // window went is no longer open, though its engine may still be ending.
     void open(PanelScreen screen, std::int64_t age);
     // Asks the open panel to close.
     void close();
@@ -43,7 +44,7 @@ public:
     static QString titleOf(PanelScreen screen);
 
 signals:
-    // The open panel's process ended (its window was closed).
+    // The open panel went (its window was closed): its engine is ending or has ended.
     void closed();
 
 private:

@@ -42,13 +42,13 @@ void ShareHost::open()
             else
                 responder.notImplemented();
         });
-    connect(engine, &ChildEngine::finished, this, [this, engine] {
-        engine->deleteLater();
+    connect(engine, &ChildEngine::windowGone, this, [this, engine] {
         if (m_engine != engine)
             return;
         m_engine = nullptr;
         emit closed();
     });
+    connect(engine, &ChildEngine::finished, engine, &QObject::deleteLater);
     if (!engine->start()) {
         qWarning("Host: the share window did not start");
         engine->deleteLater();

@@ -10,7 +10,8 @@ namespace pemmo {
 class ChildEngine;
 
 // The share window: the GIF engine (`pemmo --engine gifMain`) in a child process of its
-// own, one at a time. Opening it again brings the open one to the front. What the window
+// own, one at a time. Opening it again brings the open one to the front, or opens a new
+// one once the window before has gone, whether or not its engine has ended. What the window
 // shares, this process puts on the clipboard, so it stays there after the window is gone;
 // of "pet/native" it answers the program's version.
 class ShareHost : public QObject {
@@ -30,7 +31,7 @@ public:
     [[nodiscard]] qint64 processId() const;
 
 signals:
-    // The share window's process ended.
+    // The share window went: its engine is ending or has ended.
     void closed();
 
 private:

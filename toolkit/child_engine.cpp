@@ -35,6 +35,7 @@ ChildEngine::ChildEngine(EntryPoint entryPoint, std::vector<std::string> argumen
             m_process.kill();
         }
     });
+    connect(&m_messenger, &SocketMessenger::disconnected, this, &ChildEngine::windowGone);
     connect(&m_process, &QProcess::finished, this, &ChildEngine::processEnded);
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {

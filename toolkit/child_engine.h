@@ -45,6 +45,10 @@ public:
 
 signals:
     void connected();
+    // Emitted once, when the child hung up (it does as it ends) or its process ended,
+    // whichever comes first, and before finished(): its window is gone, and a window asked
+    // for from now on needs a new engine.
+    void windowGone();
     // Emitted once, when the process has ended for whatever reason.
     void finished();
 

@@ -63,10 +63,14 @@ int runChildEngine(
     // even where no window manager gives it the focus.
     window->activateWindow();
     const int code = QApplication::exec();
+    // The windows go at once and the host hears of the end now, so a window asked for
+    // from now on opens in a new engine rather than in this ending one.
+    for (QWidget* shown : QApplication::topLevelWidgets())
+        shown->hide();
+    messenger.close();
     ExitHold::waitForRelease(ExitHold::longestWaitMs);
     // The view and its channels go before the messenger they use.
     view.reset();
-    messenger.close();
     return code;
 }
 

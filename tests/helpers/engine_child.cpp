@@ -1,10 +1,14 @@
-// A small program the engine tests start as a child engine: its panel entry point
-// answers a test channel and calls back into the parent.
+// A small program the engine tests start as a child engine: its panel entry point (also
+// its GIF entry point) answers a test channel and calls back into the parent. With
+// PEMMO_TEST_END_HELD set, the window closes as soon as it shows, while an exchange that
+// never finishes holds the engine's end (as a refresh whose server went silent does).
 #include "toolkit/engine_process.h"
+#include "toolkit/exit_hold.h"
 #include "toolkit/method_channel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -40,6 +44,10 @@ std::unique_ptr<QWidget> panelMain(Engine& engine)
     auto view = std::make_unique<TestView>(refusesClose);
     view->setWindowTitle(QStringLiteral("engine child"));
     view->resize(120, 80);
+    if (qEnvironmentVariableIsSet("PEMMO_TEST_END_HELD")) {
+        static const ExitHold neverReleased;
+        QTimer::singleShot(0, view.get(), &QWidget::close);
+    }
 
     BinaryMessenger& messenger = engine.messenger();
     auto held = std::make_shared<std::vector<MethodResponder>>();
@@ -79,5 +87,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     pemmo::EntryPoints entryPoints;
     entryPoints.set(pemmo::EntryPoint::panelMain, pemmo::panelMain);
+    entryPoints.set(pemmo::EntryPoint::gifMain, pemmo::panelMain);
     return pemmo::runEngineFromCommandLine(QApplication::arguments(), entryPoints).value_or(64);
 }

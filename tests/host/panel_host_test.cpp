@@ -1,7 +1,9 @@
 #include "host/panel_host.h"
+#include "host/share_host.h"
 
 #include "tests/build_paths.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/scoped_env.h"
 #include "toolkit/method_channel.h"
 
 #include <QSignalSpy>
@@ -89,6 +91,45 @@ TEST_F(PanelHostTest, WhatThePanelSaysReachesTheDeskAndIsAnsweredNull)
     // A panel has no native channel of its own.
     EXPECT_EQ(callPanel("callParent", ValueMap { { "channel", hostChannel::native }, { "method", "temperRead" } }).kind,
         MethodReply::Kind::notImplemented);
+}
+
+// The user closes a panel or the share window while its engine waits on an exchange that
+// may never finish: the window goes, the host hears of it at once, and the window asked
+// for again opens in a new engine rather than in the ending one, which ends by itself.
+TEST(ChildWindows, AWindowAskedForWhileItsEngineEndsOpensInANewOne)
+{
+    const QString program = QStringLiteral(PEMMO_ENGINE_CHILD);
+    const QTemporaryDir clips;
+    PanelHost panels([](const PanelMessage&) { }, program);
+    ShareHost share(program, clips.path());
+    int panelsClosed = 0;
+    int sharesClosed = 0;
+    QObject::connect(&panels, &PanelHost::closed, [&] { ++panelsClosed; });
+    QObject::connect(&share, &ShareHost::closed, [&] { ++sharesClosed; });
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        std::function<qint64()> processId;
+        const int& closed;
+    } windows[] = {
+        { "a panel", [&] { panels.open(PanelScreen::room, 0); }, [&] { return panels.processId(); }, panelsClosed },
+        { "the share window", [&] { share.open(); }, [&] { return share.processId(); }, sharesClosed },
+    };
+    for (const auto& window : windows) {
+        SCOPED_TRACE(window.name);
+        std::optional<test::ScopedEnv> endHeld(std::in_place, "PEMMO_TEST_END_HELD", "1");
+        window.open();
+        const qint64 ending = window.processId();
+        ASSERT_NE(ending, 0);
+        ASSERT_TRUE(test::waitUntil([&] { return window.closed == 1; }, processTimeoutMs)) << "the host never heard";
+        EXPECT_EQ(window.processId(), 0);
+        endHeld.reset();
+
+        window.open();
+        EXPECT_NE(window.processId(), 0);
+        EXPECT_NE(window.processId(), ending);
+        EXPECT_TRUE(test::waitUntil([&] { return ::kill(static_cast<pid_t>(ending), 0) != 0; }, processTimeoutMs));
+    }
 }
 
 }
