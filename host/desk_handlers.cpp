@@ -15,7 +15,19 @@
 #include "toolkit/png_bytes.h"
 #include "toolkit/post_later.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 namespace pemmo {
+
+namespace {
+
+// The calls that show something to the user, or start the program anew.
+constexpr std::array<std::string_view, 7> showingCalls = { deskCall::menu, deskCall::alert, deskCall::webAuth,
+    deskCall::openPanel, deskCall::openShare, deskCall::openFocus, deskCall::relaunch };
+
+}
 
 DeskHandlers::DeskHandlers(BinaryMessenger& engine, Parts parts)
     : m_channel(hostChannel::desk, engine)
@@ -59,6 +71,10 @@ void DeskHandlers::onCall(const MethodCall& call, const MethodResponder& respond
     const auto found = m_handlers.find(call.method);
     if (found == m_handlers.end()) {
         responder.notImplemented();
+        return;
+    }
+    if (m_isEnding && std::ranges::find(showingCalls, call.method) != showingCalls.end()) {
+        responder.success();
         return;
     }
     // A missing argument map reads as an empty one.

@@ -58,6 +58,11 @@ public:
     DeskHandlers(const DeskHandlers&) = delete;
     DeskHandlers& operator=(const DeskHandlers&) = delete;
 
+    // The pet is ending: what would show something or start the program anew from now on
+    // (a menu, an alert, a sign-in page, a panel, the share window, the focus settings,
+    // a relaunch) is answered at once as if closed unseen.
+    void stopShowing() { m_isEnding = true; }
+
     static constexpr int menuFaceSize = 18;
 
 private:
@@ -91,6 +96,7 @@ private:
     MethodChannel m_channel;
     Parts m_parts;
     std::map<std::string, Handler, std::less<>> m_handlers;
+    bool m_isEnding = false;
 };
 
 }

@@ -89,7 +89,10 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
     m_stage = std::make_unique<DeskStage>(m_screens, clock, std::move(stageWindow), *m_notices);
 
     DeskVisibility::Stage visibilityStage;
-    visibilityStage.orderFront = [this] { m_window.orderFront(); };
+    visibilityStage.orderFront = [this] {
+        if (!m_isEnding)
+            m_window.orderFront();
+    };
     visibilityStage.orderOut = [this] { m_window.orderOut(); };
     visibilityStage.tellShown = [this](bool isShown) {
         m_notices->shown(isShown);
@@ -231,9 +234,23 @@ void DeskHost::flushRecords()
         m_desk->flush();
 }
 
+void DeskHost::stop()
+{
+    m_isEnding = true;
+    m_instance.tellLaterStartsToWait();
+    m_deskHandlers->stopShowing();
+    m_cursorTimer.stop();
+    m_panels->close();
+    m_share->close();
+    m_statusItem.reset();
+    // The desk window, and a menu or an alert that was open.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        window->hide();
+}
+
 void DeskHost::startServices()
 {
-    if (m_servicesStarted)
+    if (m_servicesStarted || m_isEnding)
         return;
     m_servicesStarted = true;
     // The toggle is listened for before the pet takes its bus name: the bus handles one

@@ -76,6 +76,11 @@ public:
 
     // Writes the pet's records now, as its shutdown does: for an end that skips it.
     void flushRecords();
+    // The pet is ending (its event loop has ended): its windows and tray item go at once,
+    // nothing the desk asks for shows anything from now on, the panel and share windows
+    // are asked to close, and a later start waits for this pet's end instead of being
+    // handed to it.
+    void stop();
 
     DeskWindow& window() { return m_window; }
     // The pet's face for the status-bar item; null until the desk sends one.
@@ -133,6 +138,7 @@ private:
     QTimer m_cursorTimer;
     QImage m_menuFace;
     bool m_servicesStarted = false;
+    bool m_isEnding = false;
 };
 
 }

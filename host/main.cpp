@@ -100,7 +100,9 @@ int main(int argc, char** argv)
     // on that way out too.
     const pemmo::ExitFlush exitFlush([&host] { host.flushRecords(); });
     const int code = app.exec();
-    // An exchange under way (a token refresh) ends before the desk does.
+    // The pet's windows go at once and nothing new starts; a token refresh already on its
+    // way may still come back within moments, never for as long as a silent server takes.
+    host.stop();
     pemmo::ExitHold::waitForRelease(pemmo::ExitHold::longestWaitMs);
     return code;
 }

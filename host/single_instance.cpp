@@ -22,6 +22,8 @@ namespace {
 
 constexpr const char* instanceChannel = "pemmo/instance";
 constexpr const char* commandLineMethod = "commandLine";
+// The error a pet that is ending answers a later start with.
+constexpr const char* endingCode = "ending";
 // The first pet takes the lock a moment before it listens; a later one retries for this long.
 constexpr int connectRetryMs = 2000;
 constexpr int connectStepMs = 100;
@@ -70,8 +72,19 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& arguments)
     case FolderLock::Outcome::taken:
         break;
     case FolderLock::Outcome::held:
-        if (handOver(arguments))
+        switch (handOver(arguments)) {
+        case Answer::taken:
             return Claim::handedOver;
+        case Answer::ending:
+            qInfo("Host: the pet of %s is ending; this one starts once it has", qUtf8Printable(m_folder));
+            return takeOver();
+        case Answer::turnedAway:
+        case Answer::none:
+            break;
+        }
+        // The pet may have ended while it was asked.
+        if (lockFolder(0) == FolderLock::Outcome::taken)
+            break;
         qWarning("Host: another pet holds %s but does not answer", qUtf8Printable(m_folder));
         return Claim::failed;
     case FolderLock::Outcome::cannotMake:
@@ -191,28 +204,33 @@ void SingleInstance::acceptConnections()
                 responder.notImplemented();
                 return;
             }
+            if (m_isEnding) {
+                responder.error(endingCode, "this pet is ending");
+                return;
+            }
             responder.success();
             emit commandLineReceived(argumentsFrom(call.arguments));
         });
     }
 }
 
-bool SingleInstance::handOver(const QStringList& arguments)
+SingleInstance::Answer SingleInstance::handOver(const QStringList& arguments)
 {
     const QString path = serverPath();
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        switch (offer(path, arguments)) {
+        const Answer answer = offer(path, arguments);
+        switch (answer) {
         case Answer::taken:
-            return true;
+        case Answer::ending:
         case Answer::none:
-            return false;
+            return answer;
         case Answer::turnedAway:
             // Every place was held, by later starts or by someone trickling bytes, whom
             // the pet lets go within a frame's deadline: ask again until the answer is due.
             if (waited.elapsed() > answerTimeoutMs)
-                return false;
+                return answer;
             QThread::msleep(connectStepMs);
             break;
         }
@@ -241,8 +259,13 @@ SingleInstance::Answer SingleInstance::offer(const QString& path, const QStringL
     Answer answer = Answer::none;
     channel.invokeMethod(commandLineMethod, argumentList(arguments), [&](const MethodReply& reply) {
         // The pet hangs up at once on a start it has no place for.
-        const bool hungUp = reply.kind == MethodReply::Kind::error && reply.code == "disconnected";
-        answer = reply.isSuccess() ? Answer::taken : hungUp ? Answer::turnedAway : Answer::none;
+        const bool isError = reply.kind == MethodReply::Kind::error;
+        if (reply.isSuccess())
+            answer = Answer::taken;
+        else if (isError && reply.code == endingCode)
+            answer = Answer::ending;
+        else if (isError && reply.code == "disconnected")
+            answer = Answer::turnedAway;
         loop.quit();
     });
     QTimer::singleShot(answerTimeoutMs, &loop, &QEventLoop::quit);

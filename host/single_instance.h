@@ -34,7 +34,8 @@ public:
     explicit SingleInstance(QString dataFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the folder, or hands the arguments (without the program name) to the pet that has it.
+    // Takes the folder, or hands the arguments (without the program name) to the pet that
+    // has it; when that pet is ending, takes the folder once it has ended.
     [[nodiscard]] Claim claim(const QStringList& arguments);
     // For the pet started in place of the one before (a relaunch): waits for that one
     // to end, then takes the folder; failed when it does not end in time.
@@ -42,6 +43,9 @@ public:
     // The pet is ending: later starts are no longer answered, but the folder stays
     // taken until this process ends (or release()).
     void stopListening();
+    // The pet is ending: a later start is not handed to it but told to wait for its end,
+    // and takes the folder then.
+    void tellLaterStartsToWait() { m_isEnding = true; }
     [[nodiscard]] bool resumeListening();
     // Lets go of the folder.
     void release();
@@ -76,8 +80,8 @@ private:
     // Takes the lock, waiting up to `waitMs` for a live holder to let go.
     [[nodiscard]] FolderLock::Outcome lockFolder(int waitMs);
     [[nodiscard]] bool listen();
-    [[nodiscard]] bool handOver(const QStringList& arguments);
-    enum class Answer : std::uint8_t { taken, turnedAway, none };
+    enum class Answer : std::uint8_t { taken, ending, turnedAway, none };
+    [[nodiscard]] Answer handOver(const QStringList& arguments);
     [[nodiscard]] Answer offer(const QString& path, const QStringList& arguments);
     void acceptConnections();
 
@@ -88,6 +92,7 @@ private:
     int m_frameDeadlineMs = frameDeadlineMs;
     // Turning connections away was said, and is not said again until one goes.
     bool m_saidFull = false;
+    bool m_isEnding = false;
 };
 
 }

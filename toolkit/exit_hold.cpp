@@ -9,6 +9,7 @@ namespace pemmo {
 namespace {
 
 int held = 0;
+bool ending = false;
 // The wait wakes this often to look at the count and the time.
 constexpr int wakeEveryMs = 20;
 
@@ -29,11 +30,22 @@ int ExitHold::count()
     return held;
 }
 
+bool ExitHold::isEnding()
+{
+    return ending;
+}
+
+void ExitHold::resetEnding()
+{
+    ending = false;
+}
+
 bool ExitHold::waitForRelease(int limitMs)
 {
+    ending = true;
     if (held == 0)
         return true;
-    qInfo("waiting for %d unfinished exchange(s) before ending", held);
+    qInfo("waiting up to %d ms for %d unfinished exchange(s) before ending", limitMs, held);
     const QDeadlineTimer deadline(limitMs);
     QEventLoop loop;
     QTimer wake;

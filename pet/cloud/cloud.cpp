@@ -37,6 +37,12 @@ constexpr const char* logArea = "cloud";
 constexpr int turnWaitMs = 70'000;
 constexpr int turnPollMs = 25;
 
+// What asks for a token while the program ends: nothing new goes out then.
+Failure endingFailure()
+{
+    return Failure { "ending", "the program is ending" };
+}
+
 // The service's word that the refresh token will never work again (revoked, expired,
 // reused, unknown), as against a server or network that may answer later.
 bool isRefusal(int status)
@@ -375,6 +381,10 @@ void Cloud::forgetAccount()
 
 void Cloud::bearer(Done<std::string> done)
 {
+    if (ExitHold::isEnding()) {
+        done(endingFailure());
+        return;
+    }
     if (m_token && nowMs() < m_expiresMs) {
         done(*m_token);
         return;
@@ -399,6 +409,10 @@ void Cloud::refreshInTurn(QDeadlineTimer turnDeadline)
     case FolderLock::Outcome::taken:
         break;
     case FolderLock::Outcome::held:
+        if (ExitHold::isEnding()) {
+            finishRefresh(endingFailure());
+            return;
+        }
         if (turnDeadline.hasExpired()) {
             finishRefresh(Failure { "refresh", "refresh: another window\u2019s refresh did not end" });
             return;
@@ -458,8 +472,11 @@ void Cloud::finishRefresh(const Result<std::string>& token)
     if (m_refreshTurn)
         m_refreshTurn->unlock();
     m_refreshOut.reset();
+    // A token kept while the program ends is for the next start: what waited for it
+    // would start new exchanges.
+    const Result<std::string> handed = ExitHold::isEnding() ? Result<std::string>(endingFailure()) : token;
     for (auto& waiting : std::exchange(m_waitingForToken, {}))
-        waiting(token);
+        waiting(handed);
 }
 
 void Cloud::name(std::function<void(const std::string&)> done)

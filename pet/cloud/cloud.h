@@ -101,8 +101,8 @@ public:
     void signOut();
     // A valid identity token, refreshed when needed; fails with "refresh <status> <error>".
     // The program's engines refresh in turn, each with the refresh token the one before
-    // left, and an engine does not end while its refresh is under way: a successor the
-    // server handed out is never lost to an engine that went.
+    // left, and an ending engine waits a moment for its refresh under way (see ExitHold).
+    // Once the program ends, it fails with "ending" and nothing goes out.
     void bearer(Done<std::string> done);
     // The service refused the stored refresh token for good (revoked, expired, reused):
     // the account is still here, but nothing reaches the cloud until the user signs in again.
@@ -174,7 +174,7 @@ private:
     std::vector<Done<std::string>> m_waitingForToken;
     // Taken by the refresh under way; made at the first refresh.
     std::unique_ptr<FolderLock> m_refreshTurn;
-    // While the refresh's request is out, the engine does not end.
+    // While the refresh's request is out, an ending engine waits a moment for its answer.
     std::optional<ExitHold> m_refreshOut;
     std::optional<Refusal> m_refused;
     std::int64_t m_expiresMs = std::numeric_limits<std::int64_t>::min();

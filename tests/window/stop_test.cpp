@@ -1,14 +1,20 @@
+#include "pet/cloud/account_addresses.h"
+#include "pet/cloud/cloud.h"
 #include "pet/mind/temper_file.h"
 #include "tests/support/custom_docs.h"
+#include "tests/support/front_proxy.h"
 #include "tests/support/own_display.h"
 #include "tests/support/pemmo_process.h"
+#include "tests/support/pemmo_server.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/silent_bus.h"
 #include "toolkit/prefs_store.h"
+#include "toolkit/secret_vault.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -105,6 +111,76 @@ TEST(Stop, TheRecordsHoldThePetsLastMomentHoweverItEnds)
             EXPECT_EQ(records, 1) << output;
         }
     }
+}
+
+// Signs the pet of `home` in to `account`, as its own sign-in leaves it: the account and
+// its services in the preferences, the refresh token in the vault.
+bool signIn(const QTemporaryDir& home, const test::ServerAccount& account, const CloudEndpoints& services)
+{
+    Result<std::unique_ptr<PrefsStore>> prefs = PrefsStore::open(home.filePath("prefs.sqlite"));
+    return prefs && (*prefs)->put("cloud.uid", PrefValue(account.uid)) && (*prefs)->put("cloud.email", PrefValue(account.email))
+        && account_addresses::keep(**prefs, services)
+        && SecretVault::open(home.path())->write(Cloud::refreshSecret, account.refreshToken);
+}
+
+// Reads what the pet says until `text` shows; false when it ended or went quiet first.
+bool readUntil(QProcess& pet, QByteArray& said, const char* text)
+{
+    while (!said.contains(text) && pet.waitForReadyRead(test::startTimeoutMs))
+        said += pet.readAll();
+    return said.contains(text);
+}
+
+// A signed-in pet whose server has stopped answering, while its token's refresh is out:
+// a stop takes its window away at once and ends it without waiting on the server, and a
+// pet started while it ends is not handed to it but runs once it has gone.
+TEST(Stop, APetWhoseServerStoppedAnsweringEndsWithoutWaitingOnIt)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X server";
+    test::PemmoServer server;
+    ASSERT_TRUE(server.isRunning()) << server.errors();
+    // The identity service is reached through a front that counts the requests it passes.
+    test::FrontProxy front("127.0.0.1");
+    ASSERT_GT(front.port(), 0);
+    front.forwardTo(server.port());
+    const std::optional<test::ServerAccount> account = test::signInOnServer(server.baseText(), "stop@example.test");
+    ASSERT_TRUE(account);
+    CloudEndpoints services;
+    services.identity = QUrl("http://127.0.0.1:" + QString::number(front.port()));
+    services.store = server.baseUrl();
+    services.backend = server.baseUrl();
+    services.projectId = "pemmo-test";
+    QTemporaryDir home;
+    ASSERT_TRUE(signIn(home, *account, services));
+
+    // The server takes connections and never answers.
+    const auto serverPid = static_cast<pid_t>(server.processId());
+    ASSERT_EQ(::kill(serverPid, SIGSTOP), 0);
+    const auto answersAgain = qScopeGuard([serverPid] { ::kill(serverPid, SIGCONT); });
+
+    QProcess pet;
+    QByteArray said;
+    ASSERT_TRUE(test::startPemmo(pet, home, &said)) << said.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return front.forwarded() > 0; }, test::startTimeoutMs))
+        << "no refresh went out: " << (said + pet.readAll()).toStdString();
+    ::kill(static_cast<pid_t>(pet.processId()), SIGTERM);
+    ASSERT_TRUE(readUntil(pet, said, "unfinished exchange")) << said.toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return test::visibleWindows("Pemmo", pet.processId()).isEmpty(); }, 10'000))
+        << "the window stayed while the pet ended";
+
+    QProcess later;
+    QByteArray laterSaid;
+    EXPECT_TRUE(test::startPemmo(later, home, &laterSaid)) << "a pet started meanwhile did not run: " << laterSaid.toStdString();
+    ASSERT_TRUE(pet.waitForFinished(15'000)) << "the pet waited on its server";
+    said += pet.readAll();
+    EXPECT_EQ(pet.exitStatus(), QProcess::NormalExit) << said.toStdString();
+    EXPECT_EQ(pet.exitCode(), 0) << said.toStdString();
+
+    ::kill(static_cast<pid_t>(later.processId()), SIGTERM);
+    EXPECT_TRUE(later.waitForFinished(15'000)) << "the later pet waited on its server";
+    later.kill();
+    later.waitForFinished(5000);
 }
 
 }

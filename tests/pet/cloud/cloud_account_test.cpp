@@ -6,6 +6,7 @@
 #include "toolkit/folder_lock.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace pemmo::test {
@@ -239,6 +240,31 @@ TEST_F(ScriptedIdentity, ARefusedSignInIsToldApartFromAPassingFailure)
         EXPECT_FALSE(m_cloud->isRefused()) << c.status;
         m_clock.advance(3'600'000);
     }
+}
+
+// Once the program ends nothing new goes out: the refresh already on its way keeps its
+// token for the next start, but what waited for it and what asks afterwards fail at once,
+// though the token has run out, instead of refreshing anew.
+TEST_F(ScriptedIdentity, AnEndingProgramStartsNoRefresh)
+{
+    const auto goesOn = qScopeGuard([] { ExitHold::resetEnding(); });
+    ScriptedReply late = ScriptedReply::json(R"({"id_token":"t","refresh_token":"r2","expires_in":"3600"})");
+    late.headDelayMs = 300;
+    m_identity.setFallback(late);
+    std::vector<Result<std::string>> tokens;
+    for (int i = 0; i < 2; ++i)
+        m_cloud->bearer([&](Result<std::string> token) { tokens.push_back(std::move(token)); });
+    ASSERT_TRUE(waitUntil([&] { return m_identity.requestCount() == 1; }));
+    EXPECT_TRUE(ExitHold::waitForRelease(patientMs)) << "the refresh under way was waited for";
+    EXPECT_EQ(m_vault->read(Cloud::refreshSecret), "r2");
+
+    m_clock.advance(3'600'000);
+    m_cloud->bearer([&](Result<std::string> token) { tokens.push_back(std::move(token)); });
+    ASSERT_TRUE(waitUntil([&] { return tokens.size() == 3; }));
+    for (const Result<std::string>& token : tokens)
+        EXPECT_EQ(token.isOk() ? "" : token.failure().code, "ending");
+    spinEvents(50);
+    EXPECT_EQ(m_identity.requestCount(), 1u);
 }
 
 TEST_F(ScriptedIdentity, TheDisplayNameIsAskedAtMostDailyAndKeptToItsFirstWord)
