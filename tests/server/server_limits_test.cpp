@@ -428,8 +428,9 @@ TEST_P(AnonymousBodies, CallersNotSignedInTakeNoRoomOfSignedInUsers)
 
 INSTANTIATE_TEST_SUITE_P(Backends, AnonymousBodies, testing::Values(Backend::sqlite), backendName);
 
-// With its writers held up on sign-in's table, callers not signed in fill only their own
-// queue: a signed-in user's write goes on beside a thousand made-up codes from 16 addresses.
+// With its writers held up (on sign-in's table with PostgreSQL, wholly with SQLite),
+// callers not signed in fill only their own queue: a signed-in user's write waits its turn
+// beside a thousand made-up codes from 16 addresses, and is taken once the hold ends.
 class AnonymousWrites : public ServerTest { };
 
 TEST_P(AnonymousWrites, NeverFillTheQueueOfSignedInUsers)
@@ -448,10 +449,16 @@ TEST_P(AnonymousWrites, NeverFillTheQueueOfSignedInUsers)
             codes.push_back(std::make_unique<RawConnection>(m_server->port(), exchange, from.c_str()));
     }
     ASSERT_TRUE(codes.back()->waitFor("HTTP/1.1 503", 10'000)) << "the queue of callers not signed in is full";
-    EXPECT_EQ(client(ann).patch("users/" + ann.uid + "/devices/d", fieldsBody({})).status, 200);
+    RawConnection write(m_server->port(),
+        rawRequest("PATCH", StoreClient::root() + "/users/" + ann.uid + "/devices/d",
+            "Authorization: Bearer " + ann.idToken + "\r\nContent-Type: application/json\r\n", fieldsBody({}).dump()),
+        "127.0.0.2");
+    EXPECT_FALSE(write.waitFor("HTTP/1.1 503", 500)) << "refused while the hold lasts";
+    lock.release();
+    EXPECT_TRUE(write.waitFor("HTTP/1.1 200", 10'000)) << write.received();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AnonymousWrites, testing::Values(Backend::postgres), backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, AnonymousWrites, testing::Values(Backend::sqlite, Backend::postgres), backendName);
 
 
 
