@@ -1,6 +1,7 @@
 // What one user's heavy use costs everyone else on pemmo-server, over loopback only, on
 // SQLite and on PostgreSQL: the server's memory while one user lists 300 documents of
-// 1 MiB four times at once, and another user's small PATCH (p50, p99) alone, beside
+// 1 MiB four times at once, what eight users behind one address are answered when each
+// lists 18 MiB four times at once, and another user's small PATCH (p50, p99) alone, beside
 // one user's backup loops (3 from one address, 12 from four) and beside 33 large
 // bodies held open by one user from 11 addresses, dripping a byte a second. Each phase
 // is bounded in time. Arguments: "sqlite", "postgres" or both (the default), then any
@@ -47,6 +48,8 @@ constexpr auto patchEvery = pemmo::bench::petsBusiestPace;
 constexpr std::size_t patchBytes = 4000;
 constexpr std::size_t backupPetChars = 900'000;
 constexpr int backupPets = 8;
+constexpr int neighbours = 8;
+constexpr int neighbourDocuments = 18;
 constexpr int heldBodies = 33;
 constexpr int heldAddresses = 11;
 // Longer than a body may pause by default, so the count shows whether dripped ones are cut.
@@ -128,6 +131,46 @@ void lists(const char* backend, PemmoServer& server, const ServerAccount& user)
     std::printf("%-9s %d lists of pageSize=1000 at once in %.1f s:%s\n", backend, listsAtOnce, listSeconds, each.c_str());
     std::printf("%-9s server RSS %ld MB before, %ld MB at the peak, %ld MB right after, %ld MB 2 s later\n", backend,
         before / 1024, peak.load() / 1024, after / 1024, memoryKb(server.processId(), "VmRSS:") / 1024);
+}
+
+// Eight users behind one address, each with 18 documents of 1 MiB, list them four times
+// at once each and read nothing for a few seconds, so every reply taken stays counted:
+// what each user's lists were answered.
+void neighbourLists(const char* backend, PemmoServer& server, const std::vector<ServerAccount>& users)
+{
+    std::map<int, int> stored;
+    for (const auto& user : users) {
+        const std::string device = "users/" + user.uid + "/devices/big";
+        for (int first = 0; first < neighbourDocuments; first += documentsPerCommit) {
+            Socket socket(server.port(), "127.0.0.1");
+            const int count = std::min(documentsPerCommit, neighbourDocuments - first);
+            socket.send(request("POST", root + ":commit", user.idToken, commitOf(device, first, count, documentChars, "docs/d")));
+            ++stored[socket.reply(std::chrono::seconds(60))];
+        }
+    }
+    std::vector<std::unique_ptr<Socket>> lists;
+    for (const auto& user : users) {
+        for (int l = 0; l < listsAtOnce; ++l) {
+            lists.push_back(std::make_unique<Socket>(server.port(), "127.0.0.7"));
+            lists.back()->send("GET " + root + "/users/" + user.uid + "/devices/big/docs?pageSize=1000 HTTP/1.1\r\nHost: "
+                               "127.0.0.1\r\nAuthorization: Bearer " + user.idToken + "\r\n\r\n");
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::map<int, int> answered;
+    std::string perUser;
+    for (std::size_t u = 0; u < users.size(); ++u) {
+        int taken = 0;
+        for (int l = 0; l < listsAtOnce; ++l) {
+            const int status = lists[u * listsAtOnce + static_cast<std::size_t>(l)]->reply(std::chrono::seconds(60));
+            ++answered[status];
+            taken += status == 200;
+        }
+        perUser += " " + std::to_string(taken);
+    }
+    std::printf("%-9s %zu users behind one address listing 18 MiB %d times at once each (stored:%s): lists answered%s; "
+                "taken of each user's:%s\n",
+        backend, users.size(), listsAtOnce, counted(stored).c_str(), counted(answered).c_str(), perUser.c_str());
 }
 
 // Another user's PATCH of 4 kB, one every 20 ms on its own connection, for a while.
@@ -224,8 +267,11 @@ void measure(const char* backend, PemmoServer& server)
     }
     // Each heavy phase is another user's, so none starts with a budget spent before.
     std::vector<ServerAccount> users;
-    for (const char* name : { "lister", "other", "heavy1", "heavy2", "heavy3" }) {
-        const auto user = pemmo::test::signInOnServer(server.baseText(), std::string(name) + "@example.test");
+    std::vector<std::string> names { "lister", "other", "heavy1", "heavy2", "heavy3" };
+    for (int n = 0; n < neighbours; ++n)
+        names.push_back("neighbour" + std::to_string(n));
+    for (const auto& name : names) {
+        const auto user = pemmo::test::signInOnServer(server.baseText(), name + "@example.test");
         if (!user) {
             std::printf("%-9s sign-in failed\n", backend);
             return;
@@ -234,6 +280,7 @@ void measure(const char* backend, PemmoServer& server)
     }
     const ServerAccount& other = users[1];
     lists(backend, server, users[0]);
+    neighbourLists(backend, server, std::vector<ServerAccount>(users.begin() + 5, users.end()));
     patches(backend, "alone", server, other);
     besideBackups(backend, server, users[2], other, 3, 1);
     besideBackups(backend, server, users[3], other, 12, 4);

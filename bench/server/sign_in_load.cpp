@@ -3,9 +3,13 @@
 // - 64 anonymous loops, each from an address of its own, start sign-ins and bring made-up
 //   codes back to /oidc/callback, against a provider whose token endpoint takes 300 ms,
 //   and against one that never answers (10 s each);
-// - 8 loops, each from an address of its own, only start sign-ins, for 90 s.
+// - 8 loops, each from an address of its own, only start sign-ins, for 90 s;
+// - 64 anonymous loops bring made-up codes back for 30 s against the real provider of the
+//   tests (see OpenIdProviderProcess), while a person signs in through it again and again.
 // It reports the user's PATCH latency (median, 99th percentile), what the anonymous loops
-// were answered, and how much the database grew. The server is started as the tests start it.
+// were answered, and how much the database grew; beside the real provider, the person's
+// sign-in times and the lines the server logged. The server is started as the tests start
+// it. With the argument "person", only the last.
 
 #include "tests/server/push_stream_client.h"
 #include "tests/support/loopback_server.h"
@@ -48,6 +52,7 @@ constexpr int callbackLoops = 64;
 constexpr auto callbackFloodTime = std::chrono::seconds(10);
 constexpr int startLoops = 8;
 constexpr auto startFloodTime = std::chrono::seconds(90);
+constexpr auto besidePersonTime = std::chrono::seconds(30);
 const std::string petAsk = "/o/oauth2/v2/auth?client_id=pemmo-desktop&response_type=code&code_challenge_method=S256"
                            "&redirect_uri=http%3A%2F%2F127.0.0.1%3A9%2Foauthredirect&code_challenge="
     + std::string(43, 'c');
@@ -285,15 +290,111 @@ void measure(const char* what, std::optional<int> tokenDelayMs, int loops, std::
         grownMb(logFrom, fileBytes(data, "/pemmo.db-wal")));
 }
 
+
+// A person's sign-ins through the provider, one every two seconds (an address starts 20
+// in ten minutes) until told to stop: their times in ms and how many failed.
+class PersonSignIns {
+public:
+    PersonSignIns(const std::string& base, const std::string& issuer)
+        : m_thread([this, base, issuer] {
+            for (auto next = Clock::now(); !m_stop; next += std::chrono::seconds(2)) {
+                std::this_thread::sleep_until(next);
+                if (m_stop)
+                    break;
+                const auto started = Clock::now();
+                const bool signedIn = pemmo::test::signInThroughOpenId(base, issuer, "jo").has_value();
+                m_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+                m_failed += !signedIn;
+            }
+        })
+    {
+    }
+    // Stops and reports: "p50 x s, p99 y s (n sign-ins, f failed)".
+    std::string finish()
+    {
+        m_stop = true;
+        m_thread.join();
+        std::sort(m_ms.begin(), m_ms.end());
+        const auto at = [&](double q) { return m_ms.empty() ? 0.0 : m_ms[static_cast<std::size_t>(q * (m_ms.size() - 1))] / 1000; };
+        char text[160];
+        std::snprintf(text, sizeof text, "sign-in p50 %6.2f s  p99 %6.2f s  (%zu sign-ins, %d failed)", at(0.5), at(0.99), m_ms.size(),
+            m_failed);
+        return text;
+    }
+
+private:
+    std::atomic<bool> m_stop = false;
+    std::vector<double> m_ms;
+    int m_failed = 0;
+    std::thread m_thread;
+};
+
+void measureBesidePerson()
+{
+    const char* what = "callbacks x64, real provider";
+    pemmo::test::OpenIdProviderProcess provider;
+    if (!provider.why().empty()) {
+        std::printf("%-34s skipped: %s\n", what, provider.why().c_str());
+        return;
+    }
+    QTemporaryDir dir;
+    std::ofstream(dir.filePath("secret").toStdString()) << "a-secret\n";
+    PemmoServer server({}, dir.filePath("data"),
+        { "--openid-issuer", QString::fromStdString(provider.issuer()), "--openid-client-id", "bench",
+            "--openid-client-secret-file", dir.filePath("secret") });
+    if (!server.isRunning() || !provider.serve("bench", "a-secret", server.baseText() + "/oidc/callback")) {
+        std::printf("%-34s the server or provider did not start: %s %s\n", what, server.errors().c_str(), provider.why().c_str());
+        return;
+    }
+    {
+        PersonSignIns alone(server.baseText(), provider.issuer());
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        std::printf("%-34s alone:       %s\n", what, alone.finish().c_str());
+    }
+    (void)server.errors();
+    Tally starts;
+    Tally callbacks;
+    std::atomic<bool> stop = false;
+    PersonSignIns person(server.baseText(), provider.issuer());
+    std::vector<std::thread> anonymous;
+    for (int loop = 0; loop < callbackLoops; ++loop) {
+        anonymous.emplace_back([&, source = sourceOf(loop)] {
+            while (!stop) {
+                const Answer started = startSignIn(source, server.port());
+                starts.add(started.status);
+                if (started.status != 302) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    continue;
+                }
+                const std::string state = QUrlQuery(QUrl(QString::fromStdString(started.location))).queryItemValue("state").toStdString();
+                callbacks.add(exchange(source, server.port(), get("/oidc/callback?code=made-up&state=" + state, started.cookie)).status);
+            }
+        });
+    }
+    std::this_thread::sleep_for(besidePersonTime);
+    const std::string signedIn = person.finish();
+    stop = true;
+    for (auto& thread : anonymous)
+        thread.join();
+    const std::string log = server.errors();
+    std::printf("%-34s under load:  %s\n", what, signedIn.c_str());
+    std::printf("%-34s starts: %s; returns: %s; %lld log lines in %lld s\n", what, starts.text().c_str(), callbacks.text().c_str(),
+        static_cast<long long>(std::count(log.begin(), log.end(), '\n')), static_cast<long long>(besidePersonTime.count()));
+}
 }
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     std::signal(SIGPIPE, SIG_IGN);
+    // "person": only the loops beside a person signing in through the real provider.
+    const bool personOnly = argc > 1 && std::string(argv[1]) == "person";
     std::printf("pemmo-server sign-in under abuse, SQLite, loopback only (PATCH: one signed-in user, one at a time)\n");
-    measure("callbacks x64, token 300 ms", 300, callbackLoops, callbackFloodTime, true);
-    measure("callbacks x64, token never answers", std::nullopt, callbackLoops, callbackFloodTime, true);
-    measure("sign-in starts x8, 90 s", 300, startLoops, startFloodTime, false);
+    if (!personOnly) {
+        measure("callbacks x64, token 300 ms", 300, callbackLoops, callbackFloodTime, true);
+        measure("callbacks x64, token never answers", std::nullopt, callbackLoops, callbackFloodTime, true);
+        measure("sign-in starts x8, 90 s", 300, startLoops, startFloodTime, false);
+    }
+    measureBesidePerson();
     return 0;
 }
