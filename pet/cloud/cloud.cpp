@@ -316,6 +316,7 @@ void Cloud::finishSignIn(std::shared_ptr<SignInFlow> flow, const Json& reply)
         m_backedUpAtMs.reset();
         emit backedUpAtChanged();
     }
+    m_unkept.reset();
     if (!m_vault.write(refreshSecret, refresh)) {
         flow->done(cloudtext::told(logArea, signInFailed,
             "Pemmo could not keep your sign-in on this computer. Check that " + folder + " can be written, then try again.",
@@ -349,7 +350,11 @@ void Cloud::finishSignIn(std::shared_ptr<SignInFlow> flow, const Json& reply)
 void Cloud::signOut()
 {
     // The service forgets the refresh token too, so a copy of it left anywhere is worthless.
-    if (const auto refresh = m_vault.read(refreshSecret); refresh && !refresh->empty()) {
+    std::optional<std::string> refresh = m_vault.read(refreshSecret);
+    if (m_unkept && m_unkept->inVault == refresh.value_or(""))
+        refresh = m_unkept->token;
+    m_unkept.reset();
+    if (refresh && !refresh->empty()) {
         QUrlQuery form;
         form.addQueryItem(QStringLiteral("token"), QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(*refresh))));
         cloudhttp::postForm(m_limits, m_endpoints.identityUrl(QStringLiteral("/revoke"), false), form, this,
@@ -423,23 +428,26 @@ void Cloud::refreshInTurn(QDeadlineTimer turnDeadline)
         // Without the lock the engines may cross, which the service forgives.
         break;
     }
-    // Read in turn: the token the engine before left.
-    const std::string refresh = m_vault.read(refreshSecret).value_or("");
+    // Read in turn: the token the engine before left. A successor this run could not keep
+    // stands in for the token it retired, as long as no other engine has kept a newer one:
+    // the retired one presented again and again would be taken for a theft.
+    const std::string inVault = m_vault.read(refreshSecret).value_or("");
+    const std::string refresh = m_unkept && m_unkept->inVault == inVault ? m_unkept->token : inVault;
     if (m_refused && m_refused->token == refresh) {
         finishRefresh(m_refused->failure);
         return;
     }
-    sendRefresh(refresh);
+    sendRefresh(refresh, inVault);
 }
 
-void Cloud::sendRefresh(const std::string& refresh)
+void Cloud::sendRefresh(const std::string& refresh, const std::string& inVault)
 {
     QUrlQuery form;
     form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
     form.addQueryItem(QStringLiteral("refresh_token"), QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(refresh))));
     m_refreshOut.emplace();
     cloudhttp::postForm(m_limits, m_endpoints.identityUrl(QStringLiteral("/v1/token"), true), form, this,
-        [this, refresh](Result<std::pair<int, Json>> reply) {
+        [this, refresh, inVault](Result<std::pair<int, Json>> reply) {
             if (!reply) {
                 finishRefresh(Failure { reply.failure().code, "refresh " + failureText(reply.failure()) });
                 return;
@@ -457,8 +465,16 @@ void Cloud::sendRefresh(const std::string& refresh)
                 return;
             }
             const std::string next = textOf(body, "refresh_token");
-            if (!next.empty() && next != refresh && !m_vault.write(refreshSecret, next))
-                qWarning("cloud: the new refresh token could not be kept; the next refresh asks for it again");
+            if (!next.empty() && next != refresh) {
+                if (m_vault.write(refreshSecret, next)) {
+                    m_unkept.reset();
+                } else {
+                    if (!m_unkept)
+                        qWarning("cloud: the new refresh token could not be kept; this run goes on with it, and a later "
+                                 "start may have to sign in again");
+                    m_unkept = UnkeptToken { inVault, next };
+                }
+            }
             m_refused.reset();
             const Json* lifetime = jsonread::member(body, "expires_in");
             keep(token, lifetime ? *lifetime : Json());

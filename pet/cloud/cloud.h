@@ -145,7 +145,7 @@ private:
     };
 
     void refreshInTurn(QDeadlineTimer turnDeadline);
-    void sendRefresh(const std::string& refresh);
+    void sendRefresh(const std::string& refresh, const std::string& inVault);
     void finishRefresh(const Result<std::string>& token);
     void forgetAccount();
     void keep(const std::string& token, const jsonread::Json& lifetime);
@@ -174,6 +174,13 @@ private:
     std::vector<Done<std::string>> m_waitingForToken;
     // Taken by the refresh under way; made at the first refresh.
     std::unique_ptr<FolderLock> m_refreshTurn;
+    // The newest refresh token, when the vault could not keep it and still holds the one
+    // it retired.
+    struct UnkeptToken {
+        std::string inVault;
+        std::string token;
+    };
+    std::optional<UnkeptToken> m_unkept;
     // While the refresh's request is out, an ending engine waits a moment for its answer.
     std::optional<ExitHold> m_refreshOut;
     std::optional<Refusal> m_refused;

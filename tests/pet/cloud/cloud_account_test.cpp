@@ -96,6 +96,47 @@ TEST(CloudRefresh, ARefreshWhoseAnswerIsLostCostsNothing)
     EXPECT_TRUE(refreshOnANewStart().isOk()) << "the successor, once used, works as any token";
 }
 
+// A vault that reads what it holds and keeps nothing more: a keyring locked, a disk full.
+class VaultThatStopsKeeping final : public SecretVault {
+public:
+    explicit VaultThatStopsKeeping(SecretVault& held)
+        : m_held(held)
+    {
+    }
+    std::optional<std::string> read(const std::string& name) override { return m_held.read(name); }
+    bool write(const std::string&, const std::string&) override { return false; }
+    void remove(const std::string&) override { }
+    std::string place(const std::string& name) const override { return m_held.place(name); }
+
+private:
+    SecretVault& m_held;
+};
+
+// Once the vault keeps no new refresh token, the run goes on with the successors it was
+// handed: presenting the retired token again and again would be taken for a theft and end
+// the sign-in at the third refresh.
+TEST(CloudRefresh, ARunWhoseVaultStopsKeepingGoesOnSignedIn)
+{
+    PemmoServer server({}, {}, { "--dev-sign-in", "--refresh-grace-ms", "0" });
+    ASSERT_TRUE(server.isRunning()) << server.errors();
+    CloudDevice device(server, "ines@example.test");
+    ASSERT_EQ(device.signIn(), std::nullopt);
+    const std::optional<std::string> kept = device.vault().read(Cloud::refreshSecret);
+    VaultThatStopsKeeping vault(device.vault());
+    FakeClock clock(SystemClock::instance().nowMs());
+    Cloud run(device.prefs(), vault, clock, device.cloud().endpoints(), {});
+    run.loadSignIn();
+    for (int refresh = 1; refresh <= 4; ++refresh) {
+        // Past the hour an identity token serves.
+        clock.advance(2 * 3600 * 1000);
+        spinEvents(10);
+        const Result<std::string> token
+            = awaitReply<Result<std::string>>([&](auto done) { run.bearer(done); }, Failure { "test", "no answer" }, 10'000);
+        ASSERT_TRUE(token.isOk()) << "refresh " << refresh << ": " << token.failure().message;
+    }
+    EXPECT_EQ(device.vault().read(Cloud::refreshSecret), kept);
+}
+
 // Whatever step fails, no piece of an account stays behind.
 TEST_F(CloudAccount, AFailedSignInLeavesNoAccount)
 {
