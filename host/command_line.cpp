@@ -48,6 +48,8 @@ constexpr std::string_view helpText =
     "  PEMMO_WEB_URL         the page \"Share Pemmo\" copies (none by default)\n"
     "  PEMMO_BACKEND_TOKEN   the token error reports carry while nobody is signed in\n"
     "                        (signed in, they carry the sign-in's)\n"
+    "  SSL_CERT_FILE         a PEM file of certificate authorities trusted beside the\n"
+    "  SSL_CERT_DIR          system's store, or folders of them separated by \":\"\n"
     "  QORVANELLE_MEMORY     a test aid: \"pat:N\" or \"throw:N\" seeds N remembered\n"
     "                        strokes or throws at the start\n"
     "  QORVANELLE_PANEL      a test aid: \"room\" or \"hunt\" opens that panel 3 s after\n"

@@ -1,7 +1,10 @@
 #include "toolkit/http_exchange.h"
 
+#include "toolkit/tls_trust.h"
+
 #include <QNetworkProxyFactory>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
 #include <algorithm>
@@ -90,8 +93,9 @@ Result<Head> headOf(const QByteArray& text)
 
 }
 
-HttpExchange::HttpExchange(HttpRequest request, HttpExchangeCalls calls, QObject* parent)
+HttpExchange::HttpExchange(TlsTrust& trust, HttpRequest request, HttpExchangeCalls calls, QObject* parent)
     : QObject(parent)
+    , m_trust(trust)
     , m_request(std::move(request))
     , m_calls(std::move(calls))
 {
@@ -160,6 +164,9 @@ void HttpExchange::open(const QUrl& url)
         fail(isUnreachable ? "unreachable" : "network", m_socket->errorString().toStdString());
     });
     if (auto* tls = qobject_cast<QSslSocket*>(m_socket.get())) {
+        QSslConfiguration configuration = tls->sslConfiguration();
+        m_trust.apply(configuration);
+        tls->setSslConfiguration(configuration);
         connect(tls, &QSslSocket::encrypted, this, &HttpExchange::sendRequest);
         connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
             fail("network", errors.isEmpty() ? "the secure connection failed" : errors.front().errorString().toStdString());

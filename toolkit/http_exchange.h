@@ -14,6 +14,8 @@ class QTcpSocket;
 
 namespace pemmo {
 
+class TlsTrust;
+
 // What an exchange says as it goes; any of them may drop the exchange.
 struct HttpExchangeCalls {
     // The request has started going out.
@@ -31,8 +33,9 @@ struct HttpExchangeCalls {
 // longer one fails the exchange as "tooLarge"), a chunk's size line and the trailer, and
 // what waits unread (the connection stops taking bytes until the body is read). Redirects
 // are followed as the request asks, without its credentials to another origin. Proxies
-// are the ones the system names for the address. Nothing is said from within the
-// constructor, and nothing once the exchange is dropped.
+// are the ones the system names for the address; a secure connection trusts what `trust`
+// adds to the system's store. Nothing is said from within the constructor, and nothing
+// once the exchange is dropped.
 class HttpExchange : public QObject {
 public:
     // A head longer than this is no service's: real ones send a few hundred bytes.
@@ -40,7 +43,7 @@ public:
     // Redirects followed at most, as browsers do.
     static constexpr int maxRedirects = 20;
 
-    HttpExchange(HttpRequest request, HttpExchangeCalls calls, QObject* parent = nullptr);
+    HttpExchange(TlsTrust& trust, HttpRequest request, HttpExchangeCalls calls, QObject* parent = nullptr);
     ~HttpExchange() override;
 
 private:
@@ -61,6 +64,7 @@ private:
     enum class Framing : std::uint8_t { none, length, chunked, untilClose };
     enum class Chunk : std::uint8_t { size, data, dataEnd, trailer };
 
+    TlsTrust& m_trust;
     HttpRequest m_request;
     HttpExchangeCalls m_calls;
     QUrl m_url;

@@ -1,5 +1,6 @@
 #include "toolkit/http_exchange.h"
 #include "toolkit/http_request.h"
+#include "toolkit/tls_trust.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -40,6 +41,14 @@ void startTimer(QObject* owner, int ms, std::function<void()> onTimeout)
     if (ms <= 0)
         return;
     QTimer::singleShot(ms, owner, std::move(onTimeout));
+}
+
+// What secure connections trust beyond the system's store: the process has one
+// environment, and the module stays loaded for the process's life.
+TlsTrust& processTrust()
+{
+    static TlsTrust trust;
+    return trust;
 }
 
 bool isWebAddress(const QUrl& url)
@@ -91,7 +100,7 @@ void sendOverNetwork(HttpRequest request, QObject* context, HttpDone done)
         else
             finish(exchange, std::move(exchange->reply));
     };
-    exchange->wire = new HttpExchange(std::move(request), std::move(calls), owner);
+    exchange->wire = new HttpExchange(processTrust(), std::move(request), std::move(calls), owner);
 
     startTimer(owner, limits.connectMs, [exchange] {
         if (!exchange->isConnected && !exchange->isHeadIn)
@@ -119,7 +128,7 @@ public:
                 ended();
         };
         if (isWebAddress(request.url))
-            m_wire = std::make_unique<HttpExchange>(request, std::move(wireCalls));
+            m_wire = std::make_unique<HttpExchange>(processTrust(), request, std::move(wireCalls));
         else
             QTimer::singleShot(0, &m_context, [ended = std::move(wireCalls.ended)] { ended(std::nullopt); });
     }
