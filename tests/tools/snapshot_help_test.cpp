@@ -1,6 +1,11 @@
 #include "pet/style/eye_style.h"
+#include "pet/style/eye_style_specs.h"
 #include "tests/build_paths.h"
+#include "tests/support/scoped_env.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -85,6 +90,71 @@ TEST(SnapshotWear, DrawsThePropAndRefusesWhatIsNoProp)
             2)
             << amount;
     EXPECT_EQ(snap({ QStringLiteral("--amount"), QStringLiteral("0.5") }, QStringLiteral("refused.png")), 2);
+}
+// --all makes its folder but no folder above it, and no look is written half drawn: a
+// style whose pictures cannot be read stops the program with a failure before any file.
+TEST(SnapshotAll, RefusesAMissingParentAndMissingPictures)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("empty")));
+    QFile file(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    std::string painted;
+    for (int i = 0; i < eyeStyleCount && painted.empty(); ++i) {
+        const EyeStyleSpec& spec = styleSpec(static_cast<EyeStyle>(i));
+        if (spec.texture != nullptr)
+            painted = std::string(styleId(static_cast<EyeStyle>(i)));
+    }
+    ASSERT_FALSE(painted.empty()) << "no style is drawn from pictures";
+
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        QByteArray assets; // PEMMO_ASSETS, or null for the build tree's
+        int exitCode;
+        QString said;
+    };
+    const QString typo = dir.filePath(QStringLiteral("typo/looks"));
+    const QString made = dir.filePath(QStringLiteral("looks"));
+    const QByteArray noFolder = dir.filePath(QStringLiteral("no-assets")).toUtf8();
+    const QByteArray empty = dir.filePath(QStringLiteral("empty")).toUtf8();
+    const QString style = QString::fromStdString(painted);
+    const Case cases[] = {
+        { "a missing parent", { "--all", typo }, {}, 1,
+            "pemmo-snapshot: cannot make the folder " + typo + ": the folder " + dir.filePath("typo") + " does not exist\n" },
+        { "a file in the folder's place", { "--all", dir.filePath("file") }, {}, 1,
+            "pemmo-snapshot: cannot use " + dir.filePath("file") + " as the folder: it is a file, not a folder\n" },
+        { "no picture folder", { "--all", made }, noFolder, 1,
+            "pemmo-snapshot: cannot draw \"" + style + "\": its pictures are looked for in " + QString::fromUtf8(noFolder)
+                + " ($PEMMO_ASSETS), which is not a folder\n" },
+        { "no pictures in it", { "--style", style, "--out", dir.filePath("one.png") }, empty, 1,
+            "pemmo-snapshot: cannot draw \"" + style + "\": its picture " },
+        { "no pictures for the sheet", { "--sheet", dir.filePath("sheet.png"), "--styles", style }, empty, 1,
+            "pemmo-snapshot: cannot draw \"" + style + "\": its picture " },
+    };
+    for (const Case& c : cases) {
+        const test::ScopedEnv assets("PEMMO_ASSETS", c.assets);
+        QProcess snapshot;
+        snapshot.start(QStringLiteral(PEMMO_SNAPSHOT), c.arguments + QStringList { "--size", "32" });
+        ASSERT_TRUE(snapshot.waitForFinished(60000)) << c.what;
+        EXPECT_EQ(snapshot.exitCode(), c.exitCode) << c.what;
+        const QString said = QString::fromUtf8(snapshot.readAllStandardError());
+        EXPECT_TRUE(said.contains(c.said)) << c.what << ": " << said.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("typo")));
+    EXPECT_FALSE(QFileInfo::exists(made));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("one.png")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("sheet.png")));
+
+    // With its parent there, the folder is made and holds every look.
+    QProcess snapshot;
+    snapshot.start(QStringLiteral(PEMMO_SNAPSHOT), { "--all", made, "--size", "32" });
+    ASSERT_TRUE(snapshot.waitForFinished(120000));
+    EXPECT_EQ(snapshot.exitCode(), 0) << snapshot.readAllStandardError().toStdString();
+    EXPECT_EQ(QDir(made).entryList({ "*.png" }, QDir::Files).size(), eyeStyleCount);
+    EXPECT_FALSE(QImage(made + "/" + style + ".png").isNull());
 }
 
 }

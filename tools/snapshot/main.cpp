@@ -24,6 +24,7 @@
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style.h"
 #include "pet/style/eye_style_specs.h"
+#include "toolkit/asset_bundle.h"
 #include "toolkit/canvas.h"
 #include "toolkit/inked_bounds.h"
 #include "toolkit/result.h"
@@ -31,6 +32,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -40,6 +42,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -120,7 +123,8 @@ void help()
 {
     std::printf("%s\npemmo-snapshot paints one of the pet's looks to a PNG file, without a desktop.\n\n"
                 "  --style ID        the look to paint, by its id (listed below)\n"
-                "  --all DIR         every look, one file DIR/ID.png each\n"
+                "  --all DIR         every look, one file DIR/ID.png each; DIR is made, not the\n"
+                "                    folders above it\n"
                 "  --sheet FILE.png  every look (or those --styles names) in every pose, one a row\n"
                 "  --styles ID,...   the looks --sheet shows (all)\n"
                 "  --size PX         width and height of each picture, %d to %d (240)\n"
@@ -239,10 +243,34 @@ QImage paintAt(const EyeConfig& config, const EyeDrive& drive, int pixels, doubl
     return image;
 }
 
+// The asset pictures a style is drawn from; none for a style drawn by shapes alone.
+std::vector<std::string_view> picturesOf(EyeStyle style)
+{
+    const EyeStyleSpec& spec = styleSpec(style);
+    std::vector<std::string_view> paths;
+    if (spec.texture != nullptr)
+        paths.push_back(spec.texture->asset);
+    for (const TexturePart& piece : spec.pieces)
+        paths.push_back(piece.asset);
+    return paths;
+}
+
+// Where the pictures were looked for, said as the user set it.
+std::string pictureFolder()
+{
+    const std::string root = AssetBundle::instance().root().toStdString();
+    return qEnvironmentVariableIsEmpty("PEMMO_ASSETS") ? root : root + " ($PEMMO_ASSETS)";
+}
+
 // Loads the style's pictures at their own size, which every size of picture is drawn
 // from, and paints once so that whatever else it draws is asked for; lets them arrive.
-void loadPictures(const EyeConfig& config)
+// Without one of them the pet would be drawn in part: why it cannot be drawn, then.
+std::optional<std::string> loadPictures(const EyeConfig& config)
 {
+    const std::vector<std::string_view> paths = picturesOf(config.style);
+    const std::string id(styleId(config.style));
+    if (!paths.empty() && !QFileInfo(AssetBundle::instance().root()).isDir())
+        return "cannot draw \"" + id + "\": its pictures are looked for in " + pictureFolder() + ", which is not a folder";
     bool warmed = false;
     moments::warmTextures(config.style, [&] { warmed = true; });
     (void)desk_snapshot::picture(config, DeskScene::restDrive(), minSize);
@@ -251,6 +279,20 @@ void loadPictures(const EyeConfig& config)
     Textures& textures = Textures::instance();
     while ((!warmed || textures.loadsInFlight() > 0) && waited.elapsed() < pictureWaitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    for (const std::string_view path : paths) {
+        if (textures.get(path) == nullptr)
+            return "cannot draw \"" + id + "\": its picture " + std::string(path) + " cannot be read from " + pictureFolder();
+    }
+    return std::nullopt;
+}
+
+// Says why a style cannot be drawn; true when it can.
+bool picturesLoaded(const EyeConfig& config)
+{
+    const std::optional<std::string> problem = loadPictures(config);
+    if (problem)
+        std::fprintf(stderr, "pemmo-snapshot: %s\n", problem->c_str());
+    return !problem;
 }
 
 // Where a style's square goes so that everything it draws in the poses fills the frame
@@ -295,17 +337,45 @@ QImage onBackdrop(const QImage& picture, QRgb backdrop)
     return out;
 }
 
-// One style in one pose, filling its frame.
+// One style in one pose, filling its frame; its pictures loaded.
 QImage snapshot(EyeStyle style, const Options& options)
 {
     const EyeConfig config = EyeConfig {}.withStyle(style);
-    loadPictures(config);
     const std::array<std::string, 1> only { options.pose };
     const Framing framing = frameFor(config, options, only, options.size);
     EyeDrive drive;
     pose(drive, options, options.pose);
     const QImage picture = paintAt(config, drive, options.size, framing.side, framing.topLeft);
     return onBackdrop(picture, backdropNamed(options.backdrop).value_or(0));
+}
+
+// Why --all cannot write its pictures into `folder`, looked at before any is drawn: the
+// folder may be made, but no folder above it, so a mistyped path stops here instead of
+// leaving the pictures in a new tree.
+std::optional<std::string> folderProblem(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::is_directory(folder, error))
+        return std::nullopt;
+    if (fs::exists(folder, error))
+        return "cannot use " + folder + " as the folder: it is a file, not a folder";
+    fs::path absolute = fs::absolute(folder, error).lexically_normal();
+    if (!absolute.has_filename())
+        absolute = absolute.parent_path();
+    if (!fs::is_directory(absolute.parent_path(), error))
+        return "cannot make the folder " + folder + ": the folder " + absolute.parent_path().string() + " does not exist";
+    return std::nullopt;
+}
+
+// Makes the folder that folderProblem found none in the way of.
+std::optional<std::string> makeFolder(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::is_directory(folder, error) || fs::create_directory(folder, error))
+        return std::nullopt;
+    return "cannot make the folder " + folder + ": " + error.message();
 }
 
 bool write(const QImage& image, const QString& path)
@@ -316,8 +386,8 @@ bool write(const QImage& image, const QString& path)
     return false;
 }
 
-// Every style (or the listed ones) in every pose: a label column, then one picture per pose.
-std::optional<QImage> contactSheet(const Options& options)
+// The styles a sheet shows: the listed ones, or all; nothing for an unknown id.
+std::optional<std::vector<EyeStyle>> sheetStyles(const Options& options)
 {
     std::vector<EyeStyle> styles;
     for (const std::string& id : options.styles) {
@@ -332,6 +402,13 @@ std::optional<QImage> contactSheet(const Options& options)
         for (int i = 0; i < eyeStyleCount; ++i)
             styles.push_back(static_cast<EyeStyle>(i));
     }
+    return styles;
+}
+
+// The styles in every pose: a label column, then one picture per pose. Their pictures
+// are loaded.
+std::optional<QImage> contactSheet(const Options& options, const std::vector<EyeStyle>& styles)
+{
     const int cell = options.size;
     const int label = 130;
     const int header = 22;
@@ -367,7 +444,6 @@ std::optional<QImage> contactSheet(const Options& options)
         const std::string_view id = styleId(styles[row]);
         painter.drawText(6, y + cell / 2, QString::fromUtf8(id.data(), static_cast<int>(id.size())));
         const EyeConfig config = EyeConfig {}.withStyle(styles[row]);
-        loadPictures(config);
         const Framing framing = frameFor(config, options, poses, cell);
         EyeDrive drive;
         for (std::size_t p = 0; p < poses.size(); ++p) {
@@ -387,17 +463,33 @@ int run(const Options& options)
         return 2;
     }
     if (!options.sheet.empty()) {
-        const std::optional<QImage> sheet = contactSheet(options);
+        const std::optional<std::vector<EyeStyle>> styles = sheetStyles(options);
+        if (!styles)
+            return 2;
+        for (const EyeStyle style : *styles) {
+            if (!picturesLoaded(EyeConfig {}.withStyle(style)))
+                return 1;
+        }
+        const std::optional<QImage> sheet = contactSheet(options, *styles);
         if (!sheet)
             return 2;
         return write(*sheet, QString::fromStdString(options.sheet)) ? 0 : 1;
     }
     if (!options.allDir.empty()) {
-        const QDir dir(QString::fromStdString(options.allDir));
-        if (!QDir().mkpath(dir.absolutePath())) {
-            std::fprintf(stderr, "pemmo-snapshot: cannot make %s\n", qPrintable(dir.absolutePath()));
+        if (const std::optional<std::string> problem = folderProblem(options.allDir)) {
+            std::fprintf(stderr, "pemmo-snapshot: %s\n", problem->c_str());
             return 1;
         }
+        // Every look can be drawn before the folder is made or any file written.
+        for (int i = 0; i < eyeStyleCount; ++i) {
+            if (!picturesLoaded(EyeConfig {}.withStyle(static_cast<EyeStyle>(i))))
+                return 1;
+        }
+        if (const std::optional<std::string> problem = makeFolder(options.allDir)) {
+            std::fprintf(stderr, "pemmo-snapshot: %s\n", problem->c_str());
+            return 1;
+        }
+        const QDir dir(QString::fromStdString(options.allDir));
         for (int i = 0; i < eyeStyleCount; ++i) {
             const auto style = static_cast<EyeStyle>(i);
             const QString name = QString::fromUtf8(styleId(style).data(), static_cast<int>(styleId(style).size()));
@@ -411,6 +503,8 @@ int run(const Options& options)
         std::fprintf(stderr, "pemmo-snapshot: no style \"%s\"\n", options.style.c_str());
         return 2;
     }
+    if (!picturesLoaded(EyeConfig {}.withStyle(*style)))
+        return 1;
     const QString out = options.out.empty() ? QString::fromStdString(options.style + ".png")
                                             : QString::fromStdString(options.out);
     return write(snapshot(*style, options), out) ? 0 : 1;
