@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/http_reply_reader.h"
 #include "toolkit/http_request.h"
 
 #include <QByteArray>
@@ -20,8 +21,9 @@ class TlsTrust;
 struct HttpExchangeCalls {
     // The request has started going out.
     std::function<void()> sent;
-    // The final reply's head is in (after the redirects followed).
-    std::function<void(int status, const QByteArray& contentType)> head;
+    // The final reply's head is in (after the redirects followed), with the body's length
+    // when the head declares it.
+    std::function<void(int status, const QByteArray& contentType, std::optional<qint64> length)> head;
     // A piece of the body, at most some kilobytes.
     std::function<void(const QByteArray& piece)> body;
     // The reply ended: whole, or with the failure that cut it short.
@@ -33,13 +35,12 @@ struct HttpExchangeCalls {
 // longer one fails the exchange as "tooLarge"), a chunk's size line and the trailer, and
 // what waits unread (the connection stops taking bytes until the body is read). Redirects
 // are followed as the request asks, without its credentials to another origin. Proxies
-// are the ones the system names for the address; a secure connection trusts what `trust`
-// adds to the system's store. Nothing is said from within the constructor, and nothing
-// once the exchange is dropped.
+// are the ones the system names for the address, and a web proxy's answer to a tunnel is
+// bounded as a head is; a secure connection trusts what `trust` adds to the system's
+// store. Nothing is said from within the constructor, and nothing once the exchange is
+// dropped.
 class HttpExchange : public QObject {
 public:
-    // A head longer than this is no service's: real ones send a few hundred bytes.
-    static constexpr qsizetype maxHeadBytes = 64 * 1024;
     // Redirects followed at most, as browsers do.
     static constexpr int maxRedirects = 20;
 
@@ -48,9 +49,14 @@ public:
 
 private:
     void open(const QUrl& url);
+    // Asks the web proxy for a tunnel to the server, and takes its answer.
+    void askTunnel();
+    void takeTunnel();
+    // The request's "Proxy-Authorization" line for the web proxy; empty without one.
+    QByteArray proxyAuthorization() const;
     void sendRequest();
     void take();
-    // Consumes the head in m_in when it is whole; false when more is needed or it failed.
+    // Takes the head when it is whole; false when more is needed or the exchange ended.
     bool takeHead();
     void takeBody();
     void closed();
@@ -60,26 +66,20 @@ private:
     template<typename Call, typename... Args>
     bool say(const Call& call, Args&&... args);
 
-    enum class Phase : std::uint8_t { connecting, head, body, over };
-    enum class Framing : std::uint8_t { none, length, chunked, untilClose };
-    enum class Chunk : std::uint8_t { size, data, dataEnd, trailer };
+    enum class Phase : std::uint8_t { connecting, tunnel, head, body, over };
 
     TlsTrust& m_trust;
     HttpRequest m_request;
     HttpExchangeCalls m_calls;
     QUrl m_url;
-    // The web proxy a plain request goes to, in the absolute form.
+    // The web proxy a plain request goes to in the absolute form, or a secure one through
+    // a tunnel.
     std::optional<QNetworkProxy> m_viaProxy;
     std::unique_ptr<QTcpSocket> m_socket;
     Phase m_phase = Phase::connecting;
     bool m_isSent = false;
     int m_redirects = 0;
-    // Bytes read but not yet taken.
-    QByteArray m_in;
-    Framing m_framing = Framing::none;
-    Chunk m_chunk = Chunk::size;
-    qint64 m_left = 0;
-    qsizetype m_trailerBytes = 0;
+    HttpReplyReader m_reader;
 };
 
 }

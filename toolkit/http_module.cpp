@@ -79,8 +79,13 @@ void sendOverNetwork(HttpRequest request, QObject* context, HttpDone done)
     const HttpLimits limits = request.limits;
     HttpExchangeCalls calls;
     calls.sent = [exchange] { exchange->isConnected = true; };
-    calls.head = [exchange, owner, limits](int status, const QByteArray& contentType) {
+    calls.head = [exchange, owner, limits](int status, const QByteArray& contentType, std::optional<qint64> length) {
         exchange->isHeadIn = true;
+        // A body declared past the limit is refused before any of it is read.
+        if (limits.maxBodyBytes > 0 && length && *length > limits.maxBodyBytes) {
+            finish(exchange, Result<HttpReply>::failed("tooLarge", "the reply's body is too large"));
+            return;
+        }
         exchange->reply.status = status;
         exchange->reply.contentType = contentType;
         startTimer(owner, limits.bodyMs, [exchange] {
@@ -118,7 +123,7 @@ public:
     NetworkStream(const HttpRequest& request, HttpStreamCalls calls)
     {
         HttpExchangeCalls wireCalls;
-        wireCalls.head = [head = std::move(calls.head)](int status, const QByteArray&) {
+        wireCalls.head = [head = std::move(calls.head)](int status, const QByteArray&, std::optional<qint64>) {
             if (head)
                 head(status);
         };

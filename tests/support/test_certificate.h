@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -16,14 +17,16 @@ inline bool runOpenssl(const QStringList& arguments)
     return openssl.waitForFinished(30'000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
 }
 
-// A self-signed certificate for 127.0.0.1 and its key, made by the openssl program;
-// false when it cannot run.
-inline bool makeCertificate(const QString& cert, const QString& key, KeyKind kind = KeyKind::ec)
+// A self-signed certificate for `host` (127.0.0.1 unless named) and its key, made by the
+// openssl program; false when it cannot run.
+inline bool makeCertificate(const QString& cert, const QString& key, KeyKind kind = KeyKind::ec,
+    const QString& host = QStringLiteral("127.0.0.1"))
 {
+    const QString altName = (QHostAddress(host).isNull() ? QStringLiteral("DNS:") : QStringLiteral("IP:")) + host;
     const QStringList newKey = kind == KeyKind::ec ? QStringList { "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256" }
                                                    : QStringList { "-newkey", "rsa:2048" };
-    return runOpenssl(QStringList { "req", "-x509" } + newKey + QStringList { "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                          "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert });
+    return runOpenssl(QStringList { "req", "-x509" } + newKey + QStringList { "-nodes", "-days", "1", "-subj", "/CN=" + host,
+                          "-addext", "subjectAltName=" + altName, "-keyout", key, "-out", cert });
 }
 
 // A certificate authority of the test's own, as someone running a server for friends

@@ -5,6 +5,7 @@
 #include "tests/support/pemmo_server.h"
 #include "tests/support/test_certificate.h"
 
+#include <QNetworkProxy>
 #include <QObject>
 #include <QSslConfiguration>
 #include <QSslCertificate>
@@ -197,43 +198,154 @@ TEST(HttpRequest, AStreamComesInSmallPiecesAndEndsSilentlyWhenDropped)
     EXPECT_FALSE(isEnded);
 }
 
-// A server whose reply's head never ends: header lines as fast as they are taken.
-class EndlessHead {
+// A server that answers every connection with `first`, then `repeated` over and over as
+// fast as it is taken (nothing more when it is empty), and never closes. It reads nothing,
+// so it stands for a web proxy as well as for a server.
+class RawReplies {
 public:
-    EndlessHead()
+    RawReplies(QByteArray first, QByteArray repeated)
     {
         m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this, first, repeated] {
             QTcpSocket* peer = m_server.nextPendingConnection();
-            const auto feed = [peer] {
-                static const QByteArray lines = QByteArray("X-Pad: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\r\n").repeated(1000);
-                if (peer->bytesToWrite() < lines.size())
-                    peer->write(lines);
+            const auto feed = [peer, repeated] {
+                if (!repeated.isEmpty() && peer->bytesToWrite() < repeated.size())
+                    peer->write(repeated);
             };
-            peer->write("HTTP/1.1 200 OK\r\n");
+            peer->write(first);
             feed();
             QObject::connect(peer, &QTcpSocket::bytesWritten, peer, feed);
         });
     }
 
+    quint16 port() const { return m_server.serverPort(); }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort())); }
 
 private:
     QTcpServer m_server;
 };
 
-// A head longer than any service's fails the exchange as soon as it passes the bound,
-// with no time limit needed to end it and nothing of it kept.
-TEST(HttpRequest, AHeadWithoutEndIsRefusedAtItsBound)
+const QByteArray endlessHeaders = QByteArray("X-Pad: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\r\n").repeated(1000);
+
+// A reply that never gets past its head, or declares a body past the request's limit,
+// fails as soon as it shows it, with no time limit needed to end it and nothing of it kept.
+TEST(HttpRequest, ARepliesHeadIsBounded)
 {
-    const EndlessHead server;
+    struct Case {
+        const char* name;
+        QByteArray first;
+        QByteArray repeated;
+        const char* code;
+    };
+    const Case cases[] = {
+        { "header lines without end", "HTTP/1.1 200 OK\r\n", endlessHeaders, "tooLarge" },
+        { "interim replies without end", "", QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(1000), "network" },
+        { "a body declared past the limit", "HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\n", "", "tooLarge" },
+    };
+    for (const Case& c : cases) {
+        const RawReplies server(c.first, c.repeated);
+        HttpRequest request;
+        request.url = server.url();
+        request.limits = { 0, 0, 0, 1024 * 1024 };
+        const auto outcome = exchange(request);
+        if (!outcome || outcome->isOk()) {
+            ADD_FAILURE() << c.name << (outcome ? " was taken" : " never ended");
+            continue;
+        }
+        EXPECT_EQ(outcome->failure().code, c.code) << c.name << ": " << outcome->failure().message;
+    }
+}
+
+// Sets the program's web proxy while it lives.
+class WebProxy {
+public:
+    explicit WebProxy(quint16 port)
+    {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port));
+    }
+    ~WebProxy() { QNetworkProxy::setApplicationProxy(m_kept); }
+    WebProxy(const WebProxy&) = delete;
+    WebProxy& operator=(const WebProxy&) = delete;
+
+private:
+    QNetworkProxy m_kept = QNetworkProxy::applicationProxy();
+};
+
+// A web proxy that opens tunnels, as a company's does: whatever host a CONNECT names, the
+// tunnel reaches 127.0.0.1 at `port`.
+class TunnelProxy {
+public:
+    explicit TunnelProxy(quint16 port)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this, port] {
+            QTcpSocket* client = m_server.nextPendingConnection();
+            auto* server = new QTcpSocket(client);
+            QObject::connect(client, &QTcpSocket::readyRead, client, [this, client, server, port] {
+                if (server->state() != QAbstractSocket::UnconnectedState) {
+                    server->write(client->readAll());
+                    return;
+                }
+                if (!client->canReadLine())
+                    return;
+                m_asked.push_back(client->readLine().trimmed());
+                while (client->canReadLine() && client->readLine() != "\r\n") { }
+                server->connectToHost(QHostAddress::LocalHost, port);
+            });
+            QObject::connect(server, &QTcpSocket::connected, client, [client] { client->write("HTTP/1.1 200 Connection established\r\n\r\n"); });
+            QObject::connect(server, &QTcpSocket::readyRead, client, [client, server] { client->write(server->readAll()); });
+            QObject::connect(server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+        });
+    }
+
+    quint16 port() const { return m_server.serverPort(); }
+    // The request line of each tunnel asked for.
+    const std::vector<QByteArray>& asked() const { return m_asked; }
+
+private:
+    QTcpServer m_server;
+    std::vector<QByteArray> m_asked;
+};
+
+// A secure request goes through the web proxy in a tunnel, whose answer is bounded as a
+// reply's head is: a proxy that never ends it fails the request at the bound.
+TEST(HttpRequest, ASecureRequestTunnelsThroughTheWebProxy)
+{
+    QTemporaryDir dir;
+    const QString cert = dir.filePath("server.crt");
+    const QString key = dir.filePath("server.key");
+    if (!test::makeCertificate(cert, key, test::KeyKind::ec, QStringLiteral("store.pemmo.test")))
+        GTEST_SKIP() << "the openssl program cannot make a certificate here: run tools/install-deps test";
+    test::PemmoServer server({}, {}, { "--tls-cert", cert, "--tls-key", key });
+    ASSERT_TRUE(server.isRunning()) << server.errors();
+    const QSslConfiguration kept = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = kept;
+    trusting.addCaCertificates(QSslCertificate::fromPath(cert));
+    QSslConfiguration::setDefaultConfiguration(trusting);
     HttpRequest request;
-    request.url = server.url();
+    // A name no resolver here knows: only the proxy can reach it.
+    request.url = QUrl(QStringLiteral("https://store.pemmo.test:%1/v1/none").arg(server.baseUrl().port()));
     request.limits = { 0, 0, 0 };
-    const auto outcome = exchange(request);
+
+    const TunnelProxy tunnels(static_cast<quint16>(server.baseUrl().port()));
+    std::optional<Result<HttpReply>> outcome;
+    {
+        const WebProxy proxy(tunnels.port());
+        outcome = exchange(request);
+    }
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->isOk()) << outcome->failure().message;
+    EXPECT_EQ(tunnels.asked(), std::vector<QByteArray> { "CONNECT store.pemmo.test:" + QByteArray::number(server.baseUrl().port()) + " HTTP/1.1" });
+
+    const RawReplies endless("HTTP/1.1 200 Connection established\r\n", endlessHeaders);
+    {
+        const WebProxy proxy(endless.port());
+        outcome = exchange(request);
+    }
+    QSslConfiguration::setDefaultConfiguration(kept);
     ASSERT_TRUE(outcome);
     ASSERT_FALSE(outcome->isOk());
-    EXPECT_EQ(outcome->failure().code, "tooLarge");
+    EXPECT_EQ(outcome->failure().code, "tooLarge") << outcome->failure().message;
 }
 
 // A redirect to another origin is followed without the request's credentials.
