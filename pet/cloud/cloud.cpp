@@ -5,6 +5,7 @@
 #include "pet/mind/pet_names.h"
 #include "pet/mind/temper_store.h"
 #include "pet/services/cloud/cloud_sentences.h"
+#include "pet/services/cloud/reply_bounds.h"
 #include "pet/services/service_addresses.h"
 #include "toolkit/app_folders.h"
 #include "toolkit/clock.h"
@@ -262,7 +263,8 @@ void Cloud::exchangeCode(std::shared_ptr<SignInFlow> flow, const std::string& ca
     add("code_verifier", QString::fromStdString(flow->verifier));
     add("grant_type", QStringLiteral("authorization_code"));
     add("redirect_uri", usedRedirect);
-    cloudhttp::postForm(m_limits, serviceUrl(m_endpoints.identity, QStringLiteral("/token")), form, this,
+    cloudhttp::postForm(cloudhttp::bounded(m_limits, cloudhttp::replyBytes::identity), serviceUrl(m_endpoints.identity, QStringLiteral("/token")),
+        form, this,
         [this, flow](Result<std::pair<int, Json>> reply) {
             if (!reply) {
                 flow->done(cloudtext::told(logArea, signInFailed, reply.failure()));
@@ -285,8 +287,8 @@ void Cloud::signInWithToken(std::shared_ptr<SignInFlow> flow, const std::string&
         { "requestUri", "http://127.0.0.1" },
         { "returnSecureToken", true },
     };
-    cloudhttp::postJson(m_limits, m_endpoints.identityUrl(QStringLiteral("/v1/accounts:signInWithIdp"), true), body, {},
-        this, [this, flow](Result<Json> reply) {
+    cloudhttp::postIdentity(cloudhttp::bounded(m_limits, cloudhttp::replyBytes::identity),
+        m_endpoints.identityUrl(QStringLiteral("/v1/accounts:signInWithIdp"), true), body, this, [this, flow](Result<Json> reply) {
             if (!reply) {
                 flow->done(cloudtext::told(logArea, signInFailed, reply.failure()));
                 return;
@@ -357,7 +359,8 @@ void Cloud::signOut()
     if (refresh && !refresh->empty()) {
         QUrlQuery form;
         form.addQueryItem(QStringLiteral("token"), QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(*refresh))));
-        cloudhttp::postForm(m_limits, m_endpoints.identityUrl(QStringLiteral("/revoke"), false), form, this,
+        cloudhttp::postForm(cloudhttp::bounded(m_limits, cloudhttp::replyBytes::identity),
+            m_endpoints.identityUrl(QStringLiteral("/revoke"), false), form, this,
             [this](Result<std::pair<int, Json>> reply) {
                 if (!reply)
                     qInfo("sign-out: %s", withoutQueries(failureText(reply.failure())).c_str());
@@ -446,7 +449,8 @@ void Cloud::sendRefresh(const std::string& refresh, const std::string& inVault)
     form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
     form.addQueryItem(QStringLiteral("refresh_token"), QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(refresh))));
     m_refreshOut.emplace();
-    cloudhttp::postForm(m_limits, m_endpoints.identityUrl(QStringLiteral("/v1/token"), true), form, this,
+    cloudhttp::postForm(cloudhttp::bounded(m_limits, cloudhttp::replyBytes::identity),
+        m_endpoints.identityUrl(QStringLiteral("/v1/token"), true), form, this,
         [this, refresh, inVault](Result<std::pair<int, Json>> reply) {
             if (!reply) {
                 finishRefresh(Failure { reply.failure().code, "refresh " + failureText(reply.failure()) });
@@ -517,8 +521,8 @@ void Cloud::name(std::function<void(const std::string&)> done)
             finish({});
             return;
         }
-        cloudhttp::postJson(m_limits, m_endpoints.identityUrl(QStringLiteral("/v1/accounts:lookup"), true),
-            Json { { "idToken", *token } }, {}, this, [finish](Result<Json> reply) {
+        cloudhttp::postIdentity(cloudhttp::bounded(m_limits, cloudhttp::replyBytes::identity),
+            m_endpoints.identityUrl(QStringLiteral("/v1/accounts:lookup"), true), Json { { "idToken", *token } }, this, [finish](Result<Json> reply) {
                 std::string name;
                 const Json* users = reply ? jsonread::member(*reply, "users") : nullptr;
                 if (users && users->is_array() && !users->empty())
@@ -544,7 +548,8 @@ void Cloud::store(const QByteArray& method, const std::string& path, const std::
             done(token.failure());
             return;
         }
-        cloudhttp::store(m_limits, method, m_endpoints.storeUrl(m_endpoints.documentsRoot() + "/" + path), *token, body,
+        cloudhttp::store(cloudhttp::bounded(m_limits, cloudhttp::replyBytes::document), method,
+            m_endpoints.storeUrl(m_endpoints.documentsRoot() + "/" + path), *token, body,
             this, done);
     });
 }

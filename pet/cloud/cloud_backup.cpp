@@ -3,6 +3,7 @@
 #include "pet/host_link/config_store.h"
 #include "pet/services/cloud/cloud_sentences.h"
 #include "pet/mind/pet_memory.h"
+#include "pet/services/cloud/reply_bounds.h"
 #include "pet/settings/eye_config.h"
 #include "toolkit/clock.h"
 #include "toolkit/json_value.h"
@@ -157,7 +158,8 @@ void Cloud::commitBackup(const std::string& token, const ValueMap& settings, Tex
                 { "updatedAt", cloudfields::timestamp(at) },
             }));
     }
-    cloudhttp::postJson(m_limits, m_endpoints.storeUrl(m_endpoints.documentsRoot() + ":commit"),
+    cloudhttp::postJson(cloudhttp::bounded(m_limits, cloudhttp::replyBytes::document),
+        m_endpoints.storeUrl(m_endpoints.documentsRoot() + ":commit"),
         Json { { "writes", writes } }, token, this, [this, done](Result<Json> reply) {
             if (!reply) {
                 done(cloudtext::told("backup failed", backupFailed, reply.failure()));
@@ -179,7 +181,8 @@ void Cloud::backups(Done<std::vector<Backup>> done)
             return;
         }
         const std::string device = deviceId();
-        cloudhttp::get(m_limits, m_endpoints.storeUrl(m_endpoints.documentsRoot() + "/users/" + uid().value_or("") + "/devices"),
+        cloudhttp::get(cloudhttp::bounded(m_limits, cloudhttp::replyBytes::backup),
+            m_endpoints.storeUrl(m_endpoints.documentsRoot() + "/users/" + uid().value_or("") + "/devices"),
             *token, this, [device, done](Result<Json> reply) {
                 if (!reply) {
                     done(Failure { reply.failure().code, failureText(reply.failure()) });
@@ -227,12 +230,14 @@ void Cloud::restoreFrom(const std::string& token, const Backup& backup,
 {
     const std::string devicePath = m_endpoints.documentsRoot() + "/users/" + uid().value_or("") + "/devices/" + backup.device;
     const auto fail = [done](const Failure& failure) { done(cloudtext::told("restore failed", restoreFailed, failure)); };
-    cloudhttp::get(m_limits, m_endpoints.storeUrl(devicePath), token, this, [=, this](Result<Json> device) {
+    cloudhttp::get(cloudhttp::bounded(m_limits, cloudhttp::replyBytes::document), m_endpoints.storeUrl(devicePath), token, this,
+        [=, this](Result<Json> device) {
         if (!device) {
             fail(device.failure());
             return;
         }
-        cloudhttp::get(m_limits, m_endpoints.storeUrl(devicePath + "/pets?pageSize=300"), token, this,
+        cloudhttp::get(cloudhttp::bounded(m_limits, cloudhttp::replyBytes::backup), m_endpoints.storeUrl(devicePath + "/pets?pageSize=300"),
+            token, this,
             [=, this, device = *device](Result<Json> pets) {
                 if (!pets) {
                     fail(pets.failure());

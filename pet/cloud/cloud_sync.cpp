@@ -3,6 +3,7 @@
 #include "pet/cloud/sync_bounds.h"
 #include "pet/mind/pet_memory.h"
 #include "pet/services/cloud/cloud_sentences.h"
+#include "pet/services/cloud/reply_bounds.h"
 #include "toolkit/clock.h"
 #include "toolkit/prefs_store.h"
 
@@ -63,7 +64,8 @@ public:
     void start()
     {
         auto self = shared_from_this();
-        cloudhttp::get(m_cloud->m_limits, m_cloud->m_endpoints.storeUrl(m_devicesPath), m_token, m_cloud,
+        cloudhttp::get(cloudhttp::bounded(m_cloud->m_limits, cloudhttp::replyBytes::backup), m_cloud->m_endpoints.storeUrl(m_devicesPath),
+            m_token, m_cloud,
             [self](Result<Json> reply) {
                 if (!reply) {
                     self->fail(reply.failure());
@@ -108,7 +110,8 @@ private:
         if (chosenAt > m_chosen.second && !chosen.empty())
             m_chosen = { chosen, chosenAt };
         auto self = shared_from_this();
-        cloudhttp::get(m_cloud->m_limits, m_cloud->m_endpoints.storeUrl(m_devicesPath + "/" + id + "/pets?pageSize=300"),
+        cloudhttp::get(cloudhttp::bounded(m_cloud->m_limits, cloudhttp::replyBytes::backup),
+            m_cloud->m_endpoints.storeUrl(m_devicesPath + "/" + id + "/pets?pageSize=300"),
             m_token, m_cloud, [self, id](Result<Json> reply) {
                 if (!reply) {
                     self->fail(reply.failure());

@@ -6,6 +6,7 @@
 #include "pet/host_link/native_bridge.h"
 #include "pet/mind/finds.h"
 #include "pet/services/cloud/cloud_sentences.h"
+#include "pet/services/cloud/reply_bounds.h"
 #include "pet/services/service_addresses.h"
 #include "toolkit/clock.h"
 #include "toolkit/prefs_store.h"
@@ -151,7 +152,7 @@ void Hunt::request(const QByteArray& method, const QString& path, const std::opt
             request.url = serviceUrl(self->m_backend, path.left(question));
             request.url.setQuery(path.mid(question + 1), QUrl::StrictMode);
         }
-        request.limits = cloudhttp::defaultLimits();
+        request.limits = cloudhttp::bounded(cloudhttp::defaultLimits(), cloudhttp::replyBytes::backend);
         request.headers.emplace_back("Authorization", "Bearer " + QByteArray::fromStdString(*token));
         if (body) {
             request.headers.emplace_back("Content-Type", "application/json");

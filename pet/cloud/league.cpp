@@ -1,6 +1,7 @@
 #include "pet/cloud/league.h"
 
 #include "pet/cloud/cloud.h"
+#include "pet/services/cloud/reply_bounds.h"
 #include "pet/services/service_addresses.h"
 
 #include <QPointer>
@@ -65,7 +66,7 @@ void League::load(const std::vector<std::string>& friendUids, std::function<void
         }
         HttpRequest request;
         request.url = url;
-        request.limits = cloudhttp::defaultLimits();
+        request.limits = cloudhttp::bounded(cloudhttp::defaultLimits(), cloudhttp::replyBytes::backend);
         request.headers.emplace_back("Authorization", "Bearer " + QByteArray::fromStdString(*token));
         sendHttp(std::move(request), self, [self, done](Result<HttpReply> reply) {
             if (!self)
@@ -112,7 +113,8 @@ void League::tell(const std::string& kind)
             qInfo("league: %s", token.failure().message.c_str());
             return;
         }
-        cloudhttp::postJson(cloudhttp::defaultLimits(), serviceUrl(self->m_backend, QStringLiteral("/v1/league/add")),
+        cloudhttp::postJson(cloudhttp::bounded(cloudhttp::defaultLimits(), cloudhttp::replyBytes::backend),
+            serviceUrl(self->m_backend, QStringLiteral("/v1/league/add")),
             Json { { "kind", kind } }, *token, self, [](Result<Json> reply) {
                 if (!reply)
                     qInfo("league: %s", failureText(reply.failure()).c_str());

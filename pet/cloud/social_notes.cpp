@@ -2,6 +2,7 @@
 #include "pet/cloud/social.h"
 #include "pet/host_link/native_bridge.h"
 #include "pet/services/cloud/cloud_sentences.h"
+#include "pet/services/cloud/reply_bounds.h"
 #include "pet/services/service_addresses.h"
 #include "toolkit/prefs_store.h"
 
@@ -69,7 +70,8 @@ void Social::nudge(const std::string& uid)
             self->log("nudge", token.failure().message);
             return;
         }
-        cloudhttp::postJson(cloudhttp::defaultLimits(), serviceUrl(self->m_backend, QStringLiteral("/v1/push/nudge")),
+        cloudhttp::postJson(cloudhttp::bounded(cloudhttp::defaultLimits(), cloudhttp::replyBytes::backend),
+            serviceUrl(self->m_backend, QStringLiteral("/v1/push/nudge")),
             Json { { "to", uid } }, *token, self, [self](Result<Json> reply) {
                 if (self && !reply)
                     self->log("nudge", failureText(reply.failure()));

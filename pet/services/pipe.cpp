@@ -15,6 +15,9 @@ namespace pemmo {
 
 namespace {
 
+// The service answers a report with its number or nothing.
+constexpr std::int64_t mostReplyBytes = 64 * 1024;
+
 std::optional<BackendConnection> g_connection;
 Pipe::TokenSource g_tokenSource;
 
@@ -123,6 +126,7 @@ void Pipe::sendWith(const std::string& token, const std::string& path, const Bod
     }
     request.limits.headMs = headLimitMs;
     request.limits.bodyMs = bodyLimitMs;
+    request.limits.maxBodyBytes = mostReplyBytes;
 
     sendHttp(std::move(request), nullptr, [path, answer](Result<HttpReply> reply) {
         if (!reply) {

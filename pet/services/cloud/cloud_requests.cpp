@@ -1,5 +1,7 @@
 #include "pet/services/cloud/cloud_requests.h"
 
+#include "pet/services/cloud/reply_bounds.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <charconv>
@@ -103,7 +105,13 @@ HttpLimits defaultLimits()
     limits.connectMs = connectLimitMs;
     limits.headMs = headLimitMs;
     limits.bodyMs = bodyLimitMs;
-    limits.maxBodyBytes = 32 * 1024 * 1024;
+    limits.maxBodyBytes = replyBytes::document;
+    return limits;
+}
+
+HttpLimits bounded(HttpLimits limits, std::int64_t bytes)
+{
+    limits.maxBodyBytes = bytes;
     return limits;
 }
 
@@ -136,9 +144,22 @@ void postJson(const HttpLimits& limits, const QUrl& url, const Json& body, const
     });
 }
 
+void postIdentity(const HttpLimits& limits, const QUrl& url, const Json& body, QObject* context, JsonDone done)
+{
+    HttpRequest request = requestOf(limits, "POST", url, {});
+    request.redirects = Redirects::sameHost;
+    request.headers.emplace_back("Content-Type", "application/json");
+    request.body = QByteArray::fromStdString(body.dump());
+    sendHttp(std::move(request), context, [done = std::move(done)](Result<HttpReply> reply) {
+        done(replyOf(std::move(reply), 200, NoErrorObject::statusAlone));
+    });
+}
+
 void postForm(const HttpLimits& limits, const QUrl& url, const QUrlQuery& form, QObject* context, FormDone done)
 {
     HttpRequest request = requestOf(limits, "POST", url, {});
+    // Forms go to the identity service with codes and tokens: to no other origin.
+    request.redirects = Redirects::sameHost;
     request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
     request.body = form.query(QUrl::FullyEncoded).toUtf8();
     sendHttp(std::move(request), context, [done = std::move(done)](Result<HttpReply> reply) {

@@ -200,6 +200,8 @@ protected:
         (void)m_vault->write(Cloud::refreshSecret, "r1");
         CloudEndpoints endpoints = CloudEndpoints::builtIn();
         endpoints.identity = m_identity.baseUrl();
+        endpoints.store = m_identity.baseUrl();
+        endpoints.projectId = "pemmo-test";
         m_cloud = std::make_unique<Cloud>(*m_prefs, *m_vault, m_clock, endpoints, CloudHooks {});
     }
 
@@ -335,6 +337,58 @@ TEST_F(ScriptedIdentity, TheDisplayNameIsAskedAtMostDailyAndKeptToItsFirstWord)
 
     EXPECT_EQ(m_cloud->setName("  Bo   Ray "), std::nullopt);
     EXPECT_EQ(m_prefs->getText("cloud.name"), "Bo Ray");
+}
+
+// A refresh token or an identity token carried in a request's body goes to the identity
+// service alone: a redirect to another origin is not followed.
+TEST_F(ScriptedIdentity, CredentialsInABodyFollowNoRedirectToAnotherOrigin)
+{
+    LoopbackServer elsewhere;
+    const std::string away = "http://localhost:" + std::to_string(elsewhere.port());
+    std::string redirected;
+    m_identity.setScript([&](const ReceivedRequest& request) {
+        if (request.path != redirected)
+            return ScriptedReply::json(R"({"id_token":"t","refresh_token":"r1","expires_in":"3600"})");
+        ScriptedReply moved;
+        moved.status = 307;
+        moved.headers = { { "Location", away + request.target } };
+        return moved;
+    });
+    redirected = "/v1/token";
+    EXPECT_FALSE(bearer());
+
+    redirected = "/v1/accounts:lookup";
+    m_prefs->put("cloud.name", std::string(Cloud::defaultName));
+    m_prefs->put("cloud.nameAskedAt", m_clock.nowMs() - 25 * 3'600'000);
+    std::optional<std::string> name;
+    m_cloud->name([&](const std::string& n) { name = n; });
+    ASSERT_TRUE(waitUntil([&] { return name.has_value(); }));
+    EXPECT_EQ(*name, Cloud::defaultName);
+
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+}
+
+// Each kind of reply is bounded by what its service can send: one document (at most 1 MiB
+// of fields) is refused past it, while the list of an account's backups may be larger.
+TEST_F(ScriptedIdentity, EachReplyIsBoundedByWhatItsServiceSends)
+{
+    const std::string list = R"({"documents":[{"name":"d","fields":{"config":{"stringValue":")" + std::string(3 << 20, 'x') + R"("}}}]})";
+    m_identity.setScript([&](const ReceivedRequest& request) {
+        if (request.path == "/v1/token")
+            return ScriptedReply::json(R"({"id_token":"t","refresh_token":"r1","expires_in":"3600"})");
+        return ScriptedReply::json(list);
+    });
+    m_prefs->put("cloud.uid", std::string("u1"));
+
+    std::optional<Result<jsonread::Json>> document;
+    m_cloud->store("GET", "users/u1/social/circle", std::nullopt, [&](Result<jsonread::Json> reply) { document = std::move(reply); });
+    ASSERT_TRUE(waitUntil([&] { return document.has_value(); }));
+    EXPECT_EQ(document->isOk() ? "" : document->failure().code, "tooLarge");
+
+    std::optional<Result<std::vector<Backup>>> backups;
+    m_cloud->backups([&](Result<std::vector<Backup>> reply) { backups = std::move(reply); });
+    ASSERT_TRUE(waitUntil([&] { return backups.has_value(); }));
+    EXPECT_TRUE(backups->isOk()) << backups->failure().message;
 }
 
 }
