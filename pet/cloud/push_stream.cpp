@@ -95,9 +95,15 @@ void PushStream::connectOnce()
         self->m_head.start(self->m_timing.headLimitMs);
         HttpStreamCalls calls;
         calls.head = [self, run](int status) {
-            // Another status ends with its reply (or with the head's time limit).
-            if (!self || self->m_run != run || self->m_open || status != 200)
+            if (!self || self->m_run != run || self->m_open)
                 return;
+            // Another status's body is no stream of ours, and is not read: a server may
+            // send it without end.
+            if (status != 200) {
+                qInfo("push: the backend answered %d; asked again later", status);
+                self->lose();
+                return;
+            }
             self->m_head.stop();
             self->m_open = true;
             self->m_quiet.start(self->m_timing.quietLimitMs);

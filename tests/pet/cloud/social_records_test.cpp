@@ -151,6 +151,27 @@ TEST(PushStream, WaitsGrowAfterFailuresAndStartOverAfterAnOpenStream)
     EXPECT_EQ(nextPushWaitMs(120'000, true), 5'000);
 }
 
+// A backend that answers with another status and a body without end: the stream is not
+// read, and is asked again after the wait, long before the head's time limit would end it.
+TEST(PushStream, AReplyThatIsNoStreamIsNotRead)
+{
+    test::ScriptedReply refusal;
+    refusal.status = 503;
+    refusal.endlessBody = true;
+    refusal.body = std::string(64 * 1024, 'x');
+    refusal.headers = { { "Content-Type", "application/octet-stream" } };
+    test::LoopbackServer server;
+    server.setFallback(refusal);
+    const PushTiming timing { .firstWaitMs = 200, .longestWaitMs = 3'200, .headLimitMs = 600'000 };
+    PushStream stream(server.baseUrl(), [](const PushStream::TokenDone& done) { done(std::string("token")); }, timing);
+    bool isOpened = false;
+    QObject::connect(&stream, &PushStream::opened, [&isOpened] { isOpened = true; });
+    stream.start();
+    EXPECT_TRUE(test::waitUntil([&] { return server.requestCount() >= 2; }, 15'000));
+    stream.stop();
+    EXPECT_FALSE(isOpened);
+}
+
 // A backend that streams inbox lines without end, as fast as they are taken: each stream
 // is read a piece at a time up to a minute's allowance, then dropped, and asked again
 // after waits that grow as after failures. The waits are what it checks, so it takes their
