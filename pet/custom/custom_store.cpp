@@ -1,7 +1,6 @@
 #include "pet/custom/custom_store.h"
 
 #include "pet/custom/doc_store.h"
-#include "pet/custom/drawn_doc.h"
 #include "pet/mind/temper_store.h"
 
 #include <QPointer>
@@ -72,7 +71,17 @@ void CustomStore::load()
             if (docs.empty())
                 return;
             self->m_doc = drawnDoc(std::move(docs[DocStore::clampedIndex(index, docs.size())]));
-            self->m_silhouette = DocSilhouette::of(*self->m_doc);
+            self->m_work = DrawingWork::of(*self->m_doc);
+            self->m_drawable = self->m_work.isWithinBounds();
+            if (self->m_drawable) {
+                self->m_silhouette = DocSilhouette::of(*self->m_doc);
+            } else {
+                qWarning("CustomStore: the custom pet \"%s\" is too intricate to draw (its outlines run %.0f canvas "
+                         "widths, the longest %.0f; at most %.0f, and %.0f for one); the plain body stands in for it, "
+                         "and the pet keeps it as it is",
+                    self->m_doc->name.c_str(), self->m_work.total, self->m_work.longest, drawn_doc::longestOutlines,
+                    drawn_doc::longestOutline);
+            }
             self->m_docNumber = ++opened;
             emit self->changed();
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pet/custom/doc_silhouette.h"
+#include "pet/custom/drawn_doc.h"
 #include "pet/custom/shape_doc.h"
 
 #include <QObject>
@@ -12,7 +13,8 @@
 namespace pemmo {
 
 // The open custom document, which the painters read every frame, held as the pet draws
-// it (`drawnDoc`: simplified within what a drawing may cost). The first reads
+// it (`drawnDoc`: simplified within what a drawing may cost); one whose drawing would
+// cost more even so is held as it is, said once, and not drawn. The first reads
 // answer nothing and start a load; once a document arrives it is kept for the life
 // of the process and listeners hear `changed`. While no document exists, every read
 // after a finished load starts another.
@@ -31,7 +33,12 @@ public:
     // The open document, or null; starts a load when none is held and none runs.
     const ShapeDoc* doc();
     bool isLoading() const { return m_loading; }
-    // Where the open document's drawing inks; null while there is none.
+    // Whether the open document's drawing is within what a drawing may cost
+    // (`DrawingWork::isWithinBounds`); the painters draw the plain body for one that is not.
+    [[nodiscard]] bool isDrawable() const { return m_drawable; }
+    // What drawing the open document costs; nothing while there is none.
+    [[nodiscard]] const DrawingWork& work() const { return m_work; }
+    // Where the open document's drawing inks; null while there is none, or it is not drawn.
     [[nodiscard]] const DocSilhouette* silhouette() const { return m_silhouette ? &*m_silhouette : nullptr; }
     // Tells the documents opened in this process apart: a new number for each document
     // any store opens, so that what a painter worked out from one is never taken for another's.
@@ -46,6 +53,8 @@ private:
 
     std::optional<ShapeDoc> m_doc;
     std::optional<DocSilhouette> m_silhouette;
+    DrawingWork m_work;
+    bool m_drawable = false;
     std::uint64_t m_docNumber = 0;
     bool m_loading = false;
 };

@@ -12,9 +12,22 @@
 
 namespace pemmo {
 
+namespace {
+
+// The open document when it is drawn: null while there is none, and for one whose drawing
+// would cost past the bounds, for which the plain body stands in.
+const ShapeDoc* shownDoc()
+{
+    CustomStore& store = CustomStore::instance();
+    const ShapeDoc* doc = store.doc();
+    return doc && store.isDrawable() ? doc : nullptr;
+}
+
+}
+
 void CustomBodyPart::paint(const PartContext& context) const
 {
-    const ShapeDoc* doc = CustomStore::instance().doc();
+    const ShapeDoc* doc = shownDoc();
     if (doc && stillDoc(context.frame) == doc) {
         paintSprite(context, 0);
         return;
@@ -42,7 +55,7 @@ bool CustomBodyPart::paintDoc(const PartContext& context, const ShapeDoc& doc) c
 
 std::optional<QRectF> CustomBodyPart::inkBox(const PartContext& context) const
 {
-    const ShapeDoc* doc = CustomStore::instance().doc();
+    const ShapeDoc* doc = shownDoc();
     if (!doc || doc->shapes.empty())
         return std::nullopt;
     const std::optional<QRectF> square = placement(*doc, context.frame);
@@ -59,7 +72,7 @@ std::optional<QRectF> CustomBodyPart::inkBox(const PartContext& context) const
 const ShapeDoc* CustomBodyPart::stillDoc(const FaceFrame& frame) const
 {
     CustomStore& store = CustomStore::instance();
-    const ShapeDoc* doc = store.doc();
+    const ShapeDoc* doc = shownDoc();
     if (!doc || doc->shapes.empty() || !placement(*doc, frame))
         return nullptr;
     if (m_stillOf != store.docNumber()) {
@@ -79,7 +92,8 @@ const ShapeDoc* CustomBodyPart::stillDoc(const FaceFrame& frame) const
                 key.add(point.x()).add(point.y());
         }
         const double canvas = doc->canvas;
-        m_held = swings && covered > mostCoveredCanvases * canvas * canvas;
+        m_held = swings
+            && (covered > mostCoveredCanvases * canvas * canvas || store.work().total > longestSwingingOutlines);
         m_still = !swings || m_held;
         m_key = key.add(static_cast<std::uint64_t>(doc->canvas)).value();
         const QRectF whole(0, 0, canvas, canvas);

@@ -14,14 +14,17 @@ namespace pemmo {
 
 // The user's own pet in the head slot of the custom rig: the open document, posed for
 // the scene time, placed so that its eye marks lie where the rig draws the eyes. Until
-// there is a document with a shape to draw, a plain round body stands in, so the eyes
-// never float on nothing.
+// there is a document with a shape to draw, and for one too intricate to draw, a plain
+// round body stands in, so the eyes never float on nothing.
 class CustomBodyPart final : public PartRenderer {
 public:
     // A figure with swinging shapes whose outlines, laid over one another, cover more than
     // this many canvases holds its shapes still and bobs as one: drawn anew every frame it
     // would cost many times an ordinary pet.
     static constexpr double mostCoveredCanvases = 4;
+    // So does one whose outlines run longer than this many canvas widths (as
+    // `DrawingWork::total` counts them): each new pose would take tens of milliseconds.
+    static constexpr double longestSwingingOutlines = 64;
     // A figure held still is drawn once as a picture, at worst half as finely as the
     // device shows it, where a finer one would not fit; a figure that large is not one a
     // pet at desk size could show in detail anyway.

@@ -101,6 +101,34 @@ inline ShapeDoc heaviestCustomDoc(bool star)
         ShapeDoc::defaultFlatPupilColor, star ? "heavy-star" : "heavy-grid");
 }
 
+// One outline scribbled through the most points a document may hold, strewn at random
+// over a square just under four canvases large, filled and stroked: within every limit the
+// store reads by, and a swinging arm, so that it is drawn anew every frame.
+inline ShapeDoc scribbleCustomDoc()
+{
+    constexpr int canvas = ShapeDoc::defaultCanvas;
+    constexpr double side = 1.99 * canvas;
+    constexpr double from = (canvas - side) / 2;
+    CustomShape shape;
+    shape.role = ShapeRole::arm;
+    shape.style = ShapeStyle::smooth;
+    shape.fill = 0xFF3080C0;
+    shape.stroke = 0xFF202020;
+    shape.strokeWidth = 16;
+    // A fixed linear congruential sequence (Numerical Recipes' constants), the same every run.
+    std::uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / double(1u << 24);
+    };
+    for (std::size_t i = 0; i < ShapeDoc::mostPoints; ++i) {
+        const double x = from + side * next();
+        shape.points.emplace_back(x, from + side * next());
+    }
+    return ShapeDoc::make(canvas, { 200.0, 230.0 }, { 312.0, 230.0 }, std::nullopt, "scribble", { shape },
+        ShapeDoc::defaultFlatEyeColor, std::nullopt, ShapeDoc::defaultFlatPupilColor, "scribble");
+}
+
 // Puts the documents in the preferences store with document `open` open, as the editor
 // leaves them; the custom store reads them from there.
 [[nodiscard]] inline bool storeCustomDocs(PrefsStore& prefs, const std::vector<ShapeDoc>& docs, std::int64_t open = 0)

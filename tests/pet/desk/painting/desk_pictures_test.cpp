@@ -1,5 +1,6 @@
 #include "pet/desk/painting/desk_pictures.h"
 
+#include "pet/custom/drawn_doc.h"
 #include "pet/desk/desk_piece_steps.h"
 #include "pet/desk/painting/desk_scene.h"
 #include "pet/desk/painting/desk_snapshot.h"
@@ -17,6 +18,7 @@
 #include "tests/support/custom_docs.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/face_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/picture_difference.h"
 #include "tests/support/temp_engine_prefs.h"
 #include "toolkit/inked_bounds.h"
@@ -524,6 +526,53 @@ TEST_F(DeskPicturesTest, AStillCustomPetIsLaidFromOnePictureAsItBobs)
         }
         EXPECT_EQ(desk.pictures.drawn(), drawnBefore) << doc.name << ": the moment shown again";
     }
+}
+
+// A custom pet whose one outline zigzags through the most points a document holds (each
+// drawing of it took seconds, and the pet froze) keeps its document, and the plain body
+// stands in for its drawing, said once: the desk shows it as it shows a custom pet
+// without a document.
+TEST_F(DeskPicturesTest, ACustomPetTooIntricateToDrawShowsThePlainBody)
+{
+    const auto shown = [](bool composed) {
+        Desk desk(EyeStyle::custom, 1.0);
+        desk.pose("rest");
+        std::vector<QImage> pictures;
+        for (const double time : { 0.0, 0.45, 0.9 }) {
+            desk.face.model.drive().time = time;
+            pictures.push_back(composed ? desk.composed() : desk.drawn());
+        }
+        return pictures;
+    };
+    const test::TempEnginePrefs prefs;
+    // Composed from kept pictures, and drawn directly.
+    std::array<std::vector<QImage>, 2> plain;
+    {
+        const test::FreshCustomStore none;
+        plain = { shown(true), shown(false) };
+    }
+    const test::FreshCustomStore fresh;
+    const ShapeDoc scribble = test::scribbleCustomDoc();
+    ASSERT_TRUE(test::storeCustomDocs(prefs.store(), { scribble }));
+    const test::LogCapture log;
+    ASSERT_TRUE(test::waitUntil([] { return CustomStore::instance().doc() != nullptr; }));
+    CustomStore& store = CustomStore::instance();
+    EXPECT_FALSE(store.isDrawable());
+    EXPECT_GT(store.work().longest, drawn_doc::longestOutline);
+    EXPECT_EQ(store.doc()->petId, scribble.petId);
+    ASSERT_EQ(store.doc()->shapes.size(), 1u);
+    EXPECT_EQ(store.doc()->shapes[0].points.size(), drawn_doc::mostPoints);
+
+    for (const bool composed : { true, false }) {
+        const std::vector<QImage> pictures = shown(composed);
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const test::PictureDifference off = test::pictureDifference(pictures[i], plain[composed ? 0 : 1][i]);
+            EXPECT_LE(off.mean, test::PictureDifference::composedMean) << (composed ? "composed " : "drawn ") << i;
+            EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << (composed ? "composed " : "drawn ") << i;
+        }
+    }
+    EXPECT_EQ(log.countContaining("too intricate to draw"), 1u);
+    EXPECT_EQ(prefs.store().getTextList(DocStore::docsKey), std::vector<std::string> { scribble.encode() });
 }
 
 // The desk's face in its steps looks as the face drawn at the values it has.
