@@ -57,6 +57,25 @@ const ShapeDoc* CustomStore::doc()
     return m_doc ? &*m_doc : nullptr;
 }
 
+void CustomStore::drawingTook(std::int64_t ms)
+{
+    if (ms <= m_longestDrawingMs || !m_drawable.exchange(false))
+        return;
+    const QPointer<CustomStore> self(this);
+    // The rest on the store's own thread, where its readers are.
+    QMetaObject::invokeMethod(
+        this,
+        [self, ms] {
+            if (!self || !self->m_doc)
+                return;
+            self->m_silhouette.reset();
+            qWarning("CustomStore: drawing the custom pet \"%s\" took %lld ms (at most %lld); the plain body stands in "
+                     "for it, and the pet keeps it as it is",
+                self->m_doc->name.c_str(), static_cast<long long>(ms), static_cast<long long>(self->m_longestDrawingMs));
+        },
+        Qt::QueuedConnection);
+}
+
 void CustomStore::load()
 {
     m_loading = true;

@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,7 +36,13 @@ public:
     bool isLoading() const { return m_loading; }
     // Whether the open document's drawing is within what a drawing may cost
     // (`DrawingWork::isWithinBounds`); the painters draw the plain body for one that is not.
-    [[nodiscard]] bool isDrawable() const { return m_drawable; }
+    [[nodiscard]] bool isDrawable() const { return m_drawable.load(std::memory_order_relaxed); }
+    // One drawing of the open document took `ms`: past `drawn_doc::longestDrawingMs` the plain
+    // body stands in for it from then on, said once. Called from the thread that drew it,
+    // while this store's own thread waits for the drawing.
+    void drawingTook(std::int64_t ms);
+    // What `drawingTook` lets pass; for tests.
+    void setLongestDrawingMsForTests(std::int64_t ms) { m_longestDrawingMs = ms; }
     // What drawing the open document costs; nothing while there is none.
     [[nodiscard]] const DrawingWork& work() const { return m_work; }
     // Where the open document's drawing inks; null while there is none, or it is not drawn.
@@ -54,7 +61,9 @@ private:
     std::optional<ShapeDoc> m_doc;
     std::optional<DocSilhouette> m_silhouette;
     DrawingWork m_work;
-    bool m_drawable = false;
+    // Written by a drawing thread too (`drawingTook`).
+    std::atomic<bool> m_drawable = false;
+    std::int64_t m_longestDrawingMs = drawn_doc::longestDrawingMs;
     std::uint64_t m_docNumber = 0;
     bool m_loading = false;
 };

@@ -3,6 +3,7 @@
 #include "pet/custom/shape_doc.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace pemmo {
 
@@ -26,6 +27,12 @@ inline constexpr double widestStroke = 1.0 / 32;
 // nine outlines 12. Past either bound the plain body stands in for the drawing.
 inline constexpr double longestOutline = 32;
 inline constexpr double longestOutlines = 1024;
+// How long one drawing of the document may take, however it measured above: what an
+// outline costs the rasterizer is not only its length (one crossing itself at every step
+// costs many times one that does not), and the frame waits for the drawing. Past it the
+// plain body stands in from the next frame on. An ordinary drawing takes a few
+// milliseconds, the most intricate within the bounds above tens.
+inline constexpr std::int64_t longestDrawingMs = 1000;
 
 }
 

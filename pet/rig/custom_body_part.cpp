@@ -7,6 +7,8 @@
 #include "pet/rig/face_ink.h"
 #include "toolkit/canvas.h"
 
+#include <QElapsedTimer>
+
 #include <array>
 #include <cmath>
 
@@ -16,6 +18,13 @@ namespace {
 
 // The open document when it is drawn: null while there is none, and for one whose drawing
 // would cost past the bounds, for which the plain body stands in.
+QElapsedTimer startedTimer()
+{
+    QElapsedTimer timer;
+    timer.start();
+    return timer;
+}
+
 const ShapeDoc* shownDoc()
 {
     CustomStore& store = CustomStore::instance();
@@ -32,8 +41,13 @@ void CustomBodyPart::paint(const PartContext& context) const
         paintSprite(context, 0);
         return;
     }
-    if (doc && paintDoc(context, *doc))
-        return;
+    if (doc) {
+        const QElapsedTimer drawing = startedTimer();
+        const bool drawn = paintDoc(context, *doc);
+        CustomStore::instance().drawingTook(drawing.elapsed());
+        if (drawn)
+            return;
+    }
     const FaceFrame& frame = context.frame;
     const QPointF centre = frame.headCentre() + QPointF(0, eye_fit::bodyDrop * frame.unit);
     m_path.clear();
@@ -138,10 +152,12 @@ void CustomBodyPart::paintSpriteUnplaced(const PartContext& context, int index, 
 
 void CustomBodyPart::paintStill(Canvas& canvas, const ShapeDoc& doc, const QTransform& toCanvas) const
 {
+    const QElapsedTimer drawing = startedTimer();
     const CanvasSave saved(canvas);
     canvas.concat(toCanvas * canvas.transform().inverted());
     for (const CustomShape& shape : doc.shapes)
         ShapePainter::paintShape(canvas, shape, m_path);
+    CustomStore::instance().drawingTook(drawing.elapsed());
 }
 
 std::optional<QRectF> CustomBodyPart::placement(const ShapeDoc& doc, const FaceFrame& frame)

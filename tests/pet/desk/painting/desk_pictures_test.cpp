@@ -575,6 +575,54 @@ TEST_F(DeskPicturesTest, ACustomPetTooIntricateToDrawShowsThePlainBody)
     EXPECT_EQ(prefs.store().getTextList(DocStore::docsKey), std::vector<std::string> { scribble.encode() });
 }
 
+// A custom pet within the bounds on its outlines whose drawing still takes too long (here
+// the time it may take is set below what any drawing takes) is drawn once, and the plain
+// body stands in from the next frame on, said once; its document is kept as it is.
+TEST_F(DeskPicturesTest, ACustomPetSlowerToDrawThanAFrameMayWaitShowsThePlainBody)
+{
+    const auto shown = [](bool composed) {
+        Desk desk(EyeStyle::custom, 1.0);
+        desk.pose("rest");
+        std::vector<QImage> pictures;
+        for (const double time : { 0.0, 0.45, 0.9 }) {
+            desk.face.model.drive().time = time;
+            pictures.push_back(composed ? desk.composed() : desk.drawn());
+        }
+        return pictures;
+    };
+    const test::TempEnginePrefs prefs;
+    std::array<std::vector<QImage>, 2> plain;
+    {
+        const test::FreshCustomStore none;
+        plain = { shown(true), shown(false) };
+    }
+    const ShapeDoc busy = test::busyCustomDoc();
+    ASSERT_TRUE(test::storeCustomDocs(prefs.store(), { busy }));
+    for (const bool composed : { true, false }) {
+        SCOPED_TRACE(composed ? "composed" : "drawn");
+        const test::FreshCustomStore fresh;
+        const test::LogCapture log;
+        ASSERT_TRUE(test::waitUntil([] { return CustomStore::instance().doc() != nullptr; }));
+        CustomStore& store = CustomStore::instance();
+        ASSERT_TRUE(store.isDrawable());
+        ASSERT_NE(store.silhouette(), nullptr);
+        store.setLongestDrawingMsForTests(-1);
+        (void)shown(composed);
+        EXPECT_FALSE(store.isDrawable());
+        test::spinEvents(20);
+        EXPECT_EQ(store.silhouette(), nullptr);
+        const std::vector<QImage> pictures = shown(composed);
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const test::PictureDifference off = test::pictureDifference(pictures[i], plain[composed ? 0 : 1][i]);
+            EXPECT_LE(off.mean, test::PictureDifference::composedMean) << i;
+            EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << i;
+        }
+        EXPECT_EQ(log.countContaining("the plain body stands in"), 1u);
+        EXPECT_EQ(store.doc()->petId, busy.petId);
+    }
+    EXPECT_EQ(prefs.store().getTextList(DocStore::docsKey), std::vector<std::string> { busy.encode() });
+}
+
 // The desk's face in its steps looks as the face drawn at the values it has.
 TEST_F(DeskPicturesTest, TheFaceInItsStepsLooksAsTheFaceItStandsFor)
 {
