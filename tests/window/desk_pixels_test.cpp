@@ -5,6 +5,8 @@
 
 #include "host/desk_window.h"
 #include "pet/desk/desk_view.h"
+#include "pet/desk/motion/moves.h"
+#include "pet/desk/motion/roam.h"
 #include "tests/support/desk_pet_fixture.h"
 #include "tests/window/x_screen.h"
 #include "toolkit/x11_render_pictures.h"
@@ -18,8 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace pemmo {
 namespace {
@@ -157,6 +163,23 @@ protected:
             && test::waitUntil([&] { return m_screen->isComposited(); }, test::patientMs);
     }
 
+    // Stops the compositing manager started here; false where it stays.
+    bool stopCompositing()
+    {
+        m_compositor.terminate();
+        return m_compositor.waitForFinished(test::patientMs)
+            && test::waitUntil([&] { return !m_screen->isComposited(); }, test::patientMs);
+    }
+
+    // Takes the pet and its window away, for another to be shown.
+    void closePet()
+    {
+        m_view->showPet(nullptr);
+        m_window.reset();
+        m_view = nullptr;
+        m_pet.reset();
+    }
+
     // The pet shown through a desk window over the stage, as the host shows it; shaped to
     // the pet where no compositing manager runs.
     DeskPet& showPet(EyeStyle style)
@@ -244,44 +267,90 @@ protected:
     QProcess m_compositor;
 };
 
-// A pet thrown into the stage's corner draws its traces past the stage: the window grows
-// no further than the stage, and all of it is the pet or clear, composited or shaped.
-TEST_F(DeskPixels, APetThrownIntoTheCornerShowsOnlyWhatItDraws)
+// A pet thrown into each corner and against each edge of the stage draws its traces past
+// the stage: the window grows no further than the stage, and all of it is the pet or clear,
+// composited or shaped.
+TEST_F(DeskPixels, APetThrownIntoEachCornerAndEdgeShowsOnlyWhatItDraws)
 {
+    // Six moves of the pointer 10 ms apart, pressed on the body, then let go.
+    struct Throw {
+        const char* into;
+        QPointF move;
+    };
+    constexpr std::array throws { Throw { "the top-left corner", { -70, -30 } }, Throw { "the top-right corner", { 70, -30 } },
+        Throw { "the bottom-left corner", { -70, 30 } }, Throw { "the bottom-right corner", { 70, 30 } },
+        Throw { "the left edge", { -70, 0 } }, Throw { "the right edge", { 70, 0 } }, Throw { "the top edge", { 0, -40 } },
+        Throw { "the bottom edge", { 0, 40 } } };
     for (const bool composited : { true, false }) {
-        SCOPED_TRACE(composited ? "composited" : "shaped");
         if (composited && !composite())
             continue;
         DeskPet& pet = showPet(EyeStyle::googly);
-        pet.roam().put(300, 200);
-        runFrames(200);
-        ASSERT_TRUE(showsThePet("before the throw"));
-        // Pressed on the body and flung up and to the left, six moves 10 ms apart.
-        QPointF at = pet.petTopLeft() + QPointF(40, 40);
-        std::int64_t stamp = m_clock.nowMs();
-        pet.panStart(at, stamp);
-        for (int i = 0; i < 6; ++i) {
-            runFrames(10, 10);
-            at += QPointF(-70, -30);
-            stamp += 10;
-            pet.panUpdate(at, stamp);
+        for (const Throw& thrown : throws) {
+            SCOPED_TRACE(std::string(composited ? "composited, " : "shaped, ") + "into " + thrown.into);
+            pet.roam().put(250, 150);
+            live(1500);
+            ASSERT_TRUE(showsThePet("before the throw"));
+            QPointF at = pet.petTopLeft() + QPointF(40, 40);
+            std::int64_t stamp = m_clock.nowMs();
+            pet.panStart(at, stamp);
+            for (int i = 0; i < 6; ++i) {
+                runFrames(10, 10);
+                at += thrown.move;
+                stamp += 10;
+                pet.panUpdate(at, stamp);
+            }
+            pet.panEnd();
+            const QRect stagePixels(QPoint(0, 0), stage.size() * m_view->devicePixelRatioF());
+            for (int look = 0; look < 20; ++look) {
+                live(50);
+                EXPECT_TRUE(stagePixels.contains(m_view->box())) << "the window reaches past the stage";
+                ASSERT_TRUE(showsThePet(("after the throw, look " + std::to_string(look)).c_str()));
+            }
         }
-        pet.panEnd();
-        const QRect stagePixels(QPoint(0, 0), stage.size() * m_view->devicePixelRatioF());
-        for (int look = 0; look < 30; ++look) {
-            live(50);
-            EXPECT_TRUE(stagePixels.contains(m_view->box())) << "the window reaches past the stage";
-            ASSERT_TRUE(showsThePet(("after the throw, look " + std::to_string(look)).c_str()));
+        closePet();
+        if (composited)
+            ASSERT_TRUE(stopCompositing());
+    }
+}
+
+// What comes and goes around an awake pet, and what a sleeping one shows, composited and
+// shaped: a long leap across the stage, a dash and its after-images, a speech bubble, and
+// the glyphs rising over a pet asleep in its nightcap. The screen is looked at every 100 ms through each.
+TEST_F(DeskPixels, WhatComesAndGoesShowsAsDrawn)
+{
+    struct Scene {
+        const char* name;
+        EyeStyle style;
+        bool asleep;
+        std::function<void(DeskPet&)> begin;
+        std::int64_t lastsMs;
+    };
+    const std::vector<Scene> scenes {
+        { "a long leap", EyeStyle::googly, false, [](DeskPet& pet) { pet.roam().travelTo(420, 120, Route::pounce); }, 3000 },
+        { "a dash", EyeStyle::googly, false, [](DeskPet& pet) { pet.wander().startMove(Move::dash); }, 4000 },
+        { "a speech bubble", EyeStyle::googly, false, [](DeskPet& pet) { pet.model().sayLine("Hello there, friend!", true); },
+            9000 },
+        { "glyphs over a nightcap", EyeStyle::twinkle3, true, [](DeskPet&) {}, 8000 },
+    };
+    for (const bool composited : { true, false }) {
+        if (composited && !composite())
+            continue;
+        for (const Scene& scene : scenes) {
+            SCOPED_TRACE(std::string(composited ? "composited, " : "shaped, ") + scene.name);
+            DeskPet& pet = showPet(scene.style);
+            pet.model().desk.napsKept = scene.asleep;
+            pet.model().desk.dozing = scene.asleep;
+            pet.roam().put(180, 200);
+            pet.repace();
+            live(scene.asleep ? 8000 : 1500);
+            ASSERT_TRUE(showsThePet("before"));
+            scene.begin(pet);
+            pet.repace();
+            ASSERT_TRUE(showsThePetThrough(scene.lastsMs, 100, scene.name));
+            closePet();
         }
-        m_view->showPet(nullptr);
-        m_window.reset();
-        m_view = nullptr;
-        m_pet.reset();
-        if (composited) {
-            m_compositor.terminate();
-            ASSERT_TRUE(m_compositor.waitForFinished(test::patientMs));
-            ASSERT_TRUE(test::waitUntil([&] { return !m_screen->isComposited(); }, test::patientMs));
-        }
+        if (composited)
+            ASSERT_TRUE(stopCompositing());
     }
 }
 
@@ -306,10 +375,7 @@ TEST_F(DeskPixels, ADreamCloudComesAndGoesOverASleepingPetWithoutACompositor)
         EXPECT_TRUE(clouded) << "no dream cloud came";
         EXPECT_FALSE(pet.model().bubbles().dream().has_value()) << "the dream cloud never went";
         ASSERT_TRUE(showsThePetThrough(500, 100, "once the cloud is gone"));
-        m_view->showPet(nullptr);
-        m_window.reset();
-        m_view = nullptr;
-        m_pet.reset();
+        closePet();
     }
 }
 
@@ -361,23 +427,39 @@ TEST_F(DeskPixels, ABubbleFadesByItsShapeWithoutACompositor)
 }
 
 // The pet's menu closed over it without a compositing manager: what it covered is the pet
-// again, not the menu's pixels.
+// again, not the menu's pixels, also where the row picked with Return has the pet show
+// something new (a card, a bubble) the moment the menu goes.
 TEST_F(DeskPixels, AClosedMenuLeavesThePetAsDrawn)
 {
-    DeskPet& pet = showPet(EyeStyle::googly);
-    pet.roam().put(220, 200);
-    runFrames(200);
-    ASSERT_TRUE(showsThePet("before the menu"));
-    QMenu menu;
-    for (const char* row : { "Pat", "Feed", "Play a game", "Settings", "Quit" })
-        menu.addAction(row);
-    menu.popup(pet.petTopLeft().toPoint() + QPoint(20, 20));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
-    test::spinEvents(100);
-    menu.close();
-    ASSERT_TRUE(test::waitUntil([&] { return !menu.isVisible(); }));
-    EXPECT_TRUE(showsThePet("after the menu closed"));
+    for (const bool picked : { false, true }) {
+        SCOPED_TRACE(picked ? "a row picked with Return" : "closed");
+        DeskPet& pet = showPet(EyeStyle::googly);
+        pet.roam().put(220, 200);
+        runFrames(200);
+        ASSERT_TRUE(showsThePet("before the menu"));
+        QMenu menu;
+        for (const char* row : { "Pat", "Feed", "Play a game", "Settings", "Quit" })
+            menu.addAction(row);
+        QObject::connect(menu.actions().front(), &QAction::triggered, [&] {
+            pet.model().sayLine("Rock! You chose paper: you win this round.", true);
+            pet.repace();
+            live(20);
+        });
+        menu.popup(pet.petTopLeft().toPoint() + QPoint(20, 20));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        test::spinEvents(100);
+        if (picked) {
+            QTest::keyClick(&menu, Qt::Key_Down);
+            QTest::keyClick(&menu, Qt::Key_Return);
+        } else {
+            menu.close();
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return !menu.isVisible(); }));
+        EXPECT_TRUE(showsThePet("after the menu closed"));
+        if (picked)
+            EXPECT_TRUE(pet.model().saying().has_value()) << "the row was not picked";
+        closePet();
+    }
 }
-
 }
 }
