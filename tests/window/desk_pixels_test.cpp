@@ -368,7 +368,8 @@ TEST_F(DeskPixels, ADreamCloudComesAndGoesOverASleepingPetWithoutACompositor)
         ASSERT_TRUE(showsThePet("awake"));
         pet.model().dreamNow();
         bool clouded = false;
-        for (int second = 0; second < 30 && !(clouded && !pet.model().bubbles().dream()); ++second) {
+        // A dream's length is rolled: some run past half a minute.
+        for (int second = 0; second < 120 && !(clouded && !pet.model().bubbles().dream()); ++second) {
             ASSERT_TRUE(showsThePetThrough(1000, 100, "dreaming"));
             clouded = clouded || pet.model().bubbles().dream().has_value();
         }
