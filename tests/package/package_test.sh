@@ -85,7 +85,10 @@ export QT_QPA_PLATFORM=offscreen
 
 for program in pemmo pemmo-snapshot pemmo-server pemmo-widget pemmo-browser-host; do
     [ -x "$usr/bin/$program" ] || fail "no $program in the packages"
-    "$usr/bin/$program" --help | grep -q "usage: $program" || fail "$program --help says no usage"
+    # Read whole: grep -q leaves at its match, and a help longer than one write of the
+    # program's would end it by SIGPIPE, which pipefail takes for a failure.
+    help=$("$usr/bin/$program" --help) || fail "$program --help fails"
+    grep -q "usage: $program" <<<"$help" || fail "$program --help says no usage"
 done
 grep -q '"path": "/usr/bin/pemmo-browser-host"' "$work/root/etc/chromium/native-messaging-hosts/com.tarnwelly.pet.shoo.json" \
     || fail "the Chromium manifest does not name the packaged program"
