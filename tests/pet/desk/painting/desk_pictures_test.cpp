@@ -123,6 +123,38 @@ protected:
         DeskScene scene;
         DeskSceneFrame frame;
     };
+
+    // A custom pet resting on the desk at three moments of its figure's swing, composed from
+    // kept pictures or drawn directly.
+    static std::vector<QImage> restingCustomPet(bool composed)
+    {
+        Desk desk(EyeStyle::custom, 1.0);
+        desk.pose("rest");
+        std::vector<QImage> pictures;
+        for (const double time : { 0.0, 0.45, 0.9 }) {
+            desk.face.model.drive().time = time;
+            pictures.push_back(composed ? desk.composed() : desk.drawn());
+        }
+        return pictures;
+    }
+
+    // The same of a custom pet without a document, which the plain body stands in for:
+    // composed, then drawn.
+    static std::array<std::vector<QImage>, 2> plainCustomPet()
+    {
+        const test::FreshCustomStore none;
+        return { restingCustomPet(true), restingCustomPet(false) };
+    }
+
+    static void expectLooksAs(const std::vector<QImage>& pictures, const std::vector<QImage>& meant)
+    {
+        ASSERT_EQ(pictures.size(), meant.size());
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const test::PictureDifference off = test::pictureDifference(pictures[i], meant[i]);
+            EXPECT_LE(off.mean, test::PictureDifference::composedMean) << i;
+            EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << i;
+        }
+    }
 };
 
 // Moves every channel the pet's parts read to one end of the step it is in, on its side of
@@ -534,23 +566,8 @@ TEST_F(DeskPicturesTest, AStillCustomPetIsLaidFromOnePictureAsItBobs)
 // without a document.
 TEST_F(DeskPicturesTest, ACustomPetTooIntricateToDrawShowsThePlainBody)
 {
-    const auto shown = [](bool composed) {
-        Desk desk(EyeStyle::custom, 1.0);
-        desk.pose("rest");
-        std::vector<QImage> pictures;
-        for (const double time : { 0.0, 0.45, 0.9 }) {
-            desk.face.model.drive().time = time;
-            pictures.push_back(composed ? desk.composed() : desk.drawn());
-        }
-        return pictures;
-    };
     const test::TempEnginePrefs prefs;
-    // Composed from kept pictures, and drawn directly.
-    std::array<std::vector<QImage>, 2> plain;
-    {
-        const test::FreshCustomStore none;
-        plain = { shown(true), shown(false) };
-    }
+    const std::array<std::vector<QImage>, 2> plain = plainCustomPet();
     const test::FreshCustomStore fresh;
     const ShapeDoc scribble = test::scribbleCustomDoc();
     ASSERT_TRUE(test::storeCustomDocs(prefs.store(), { scribble }));
@@ -564,12 +581,8 @@ TEST_F(DeskPicturesTest, ACustomPetTooIntricateToDrawShowsThePlainBody)
     EXPECT_EQ(store.doc()->shapes[0].points.size(), drawn_doc::mostPoints);
 
     for (const bool composed : { true, false }) {
-        const std::vector<QImage> pictures = shown(composed);
-        for (std::size_t i = 0; i < pictures.size(); ++i) {
-            const test::PictureDifference off = test::pictureDifference(pictures[i], plain[composed ? 0 : 1][i]);
-            EXPECT_LE(off.mean, test::PictureDifference::composedMean) << (composed ? "composed " : "drawn ") << i;
-            EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << (composed ? "composed " : "drawn ") << i;
-        }
+        SCOPED_TRACE(composed ? "composed" : "drawn");
+        expectLooksAs(restingCustomPet(composed), plain[composed ? 0 : 1]);
     }
     EXPECT_EQ(log.countContaining("too intricate to draw"), 1u);
     EXPECT_EQ(prefs.store().getTextList(DocStore::docsKey), std::vector<std::string> { scribble.encode() });
@@ -580,22 +593,8 @@ TEST_F(DeskPicturesTest, ACustomPetTooIntricateToDrawShowsThePlainBody)
 // body stands in from the next frame on, said once; its document is kept as it is.
 TEST_F(DeskPicturesTest, ACustomPetSlowerToDrawThanAFrameMayWaitShowsThePlainBody)
 {
-    const auto shown = [](bool composed) {
-        Desk desk(EyeStyle::custom, 1.0);
-        desk.pose("rest");
-        std::vector<QImage> pictures;
-        for (const double time : { 0.0, 0.45, 0.9 }) {
-            desk.face.model.drive().time = time;
-            pictures.push_back(composed ? desk.composed() : desk.drawn());
-        }
-        return pictures;
-    };
     const test::TempEnginePrefs prefs;
-    std::array<std::vector<QImage>, 2> plain;
-    {
-        const test::FreshCustomStore none;
-        plain = { shown(true), shown(false) };
-    }
+    const std::array<std::vector<QImage>, 2> plain = plainCustomPet();
     const ShapeDoc busy = test::busyCustomDoc();
     ASSERT_TRUE(test::storeCustomDocs(prefs.store(), { busy }));
     for (const bool composed : { true, false }) {
@@ -607,16 +606,11 @@ TEST_F(DeskPicturesTest, ACustomPetSlowerToDrawThanAFrameMayWaitShowsThePlainBod
         ASSERT_TRUE(store.isDrawable());
         ASSERT_NE(store.silhouette(), nullptr);
         store.setLongestDrawingMsForTests(-1);
-        (void)shown(composed);
+        (void)restingCustomPet(composed);
         EXPECT_FALSE(store.isDrawable());
         test::spinEvents(20);
         EXPECT_EQ(store.silhouette(), nullptr);
-        const std::vector<QImage> pictures = shown(composed);
-        for (std::size_t i = 0; i < pictures.size(); ++i) {
-            const test::PictureDifference off = test::pictureDifference(pictures[i], plain[composed ? 0 : 1][i]);
-            EXPECT_LE(off.mean, test::PictureDifference::composedMean) << i;
-            EXPECT_LE(off.farShare, test::PictureDifference::composedFarShare) << i;
-        }
+        expectLooksAs(restingCustomPet(composed), plain[composed ? 0 : 1]);
         EXPECT_EQ(log.countContaining("the plain body stands in"), 1u);
         EXPECT_EQ(store.doc()->petId, busy.petId);
     }
