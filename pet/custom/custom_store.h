@@ -41,6 +41,7 @@ public:
     // body stands in for it from then on, said once. Called from the thread that drew it,
     // while this store's own thread waits for the drawing.
     void drawingTook(std::int64_t ms);
+    [[nodiscard]] std::int64_t longestDrawingMs() const { return m_longestDrawingMs; }
     // What `drawingTook` lets pass; for tests.
     void setLongestDrawingMsForTests(std::int64_t ms) { m_longestDrawingMs = ms; }
     // What drawing the open document costs; nothing while there is none.

@@ -152,12 +152,17 @@ void CustomBodyPart::paintSpriteUnplaced(const PartContext& context, int index, 
 
 void CustomBodyPart::paintStill(Canvas& canvas, const ShapeDoc& doc, const QTransform& toCanvas) const
 {
+    CustomStore& store = CustomStore::instance();
     const QElapsedTimer drawing = startedTimer();
     const CanvasSave saved(canvas);
     canvas.concat(toCanvas * canvas.transform().inverted());
-    for (const CustomShape& shape : doc.shapes)
+    for (const CustomShape& shape : doc.shapes) {
+        // Past its time the drawing is given up, not finished: the plain body takes its place.
+        if (drawing.elapsed() > store.longestDrawingMs())
+            break;
         ShapePainter::paintShape(canvas, shape, m_path);
-    CustomStore::instance().drawingTook(drawing.elapsed());
+    }
+    store.drawingTook(drawing.elapsed());
 }
 
 std::optional<QRectF> CustomBodyPart::placement(const ShapeDoc& doc, const FaceFrame& frame)
