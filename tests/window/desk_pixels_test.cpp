@@ -92,6 +92,18 @@ int darkenedPixels(const QImage& seen, const QImage& meant, int rows)
     return darkened;
 }
 
+// The pixels a drawing covers.
+int inkOf(const QImage& drawing)
+{
+    int ink = 0;
+    for (int y = 0; y < drawing.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(drawing.constScanLine(y));
+        for (int x = 0; x < drawing.width(); ++x)
+            ink += qAlpha(row[x]) > 0 ? 1 : 0;
+    }
+    return ink;
+}
+
 // The screen over the stage against the pet drawn directly. The pet's pieces are laid on
 // whole pixels and resampled where they turn, and a still pet is shown again only once a
 // part moved by a point or two: a pixel counts as shown right where it can be one of the
@@ -308,8 +320,9 @@ TEST_F(DeskPixels, APetThrownIntoEachCornerAndEdgeShowsOnlyWhatItDraws)
             }
         }
         closePet();
-        if (composited)
+        if (composited) {
             ASSERT_TRUE(stopCompositing());
+        }
     }
 }
 
@@ -349,8 +362,40 @@ TEST_F(DeskPixels, WhatComesAndGoesShowsAsDrawn)
             ASSERT_TRUE(showsThePetThrough(scene.lastsMs, 100, scene.name));
             closePet();
         }
-        if (composited)
+        if (composited) {
             ASSERT_TRUE(stopCompositing());
+        }
+    }
+}
+
+// A find put down on the ground beside the pet grows in, stays and fades away, composited
+// and shaped: the screen shows it as drawn while it comes and goes, and nothing of it once
+// it has gone.
+TEST_F(DeskPixels, AFindOnTheGroundComesAndGoes)
+{
+    for (const bool composited : { true, false }) {
+        if (composited && !composite())
+            continue;
+        SCOPED_TRACE(composited ? "composited" : "shaped");
+        DeskPet& pet = showPet(EyeStyle::googly);
+        pet.roam().put(180, 200);
+        live(1500);
+        ASSERT_TRUE(showsThePet("before"));
+        const int alone = inkOf(meant());
+        const QPointF foot = pet.petTopLeft() + QPointF(180, 120);
+        pet.errands().showFind("pebble", DeskPoint { foot.x(), foot.y() });
+        pet.repace();
+        ASSERT_TRUE(showsThePetThrough(1000, 100, "as the find comes"));
+        ASSERT_GT(inkOf(meant()), alone + 100) << "no find is drawn";
+        // It stays 28 s, and fades over the next two.
+        live(26500);
+        ASSERT_TRUE(pet.errands().shownFind().has_value()) << "the find went early";
+        ASSERT_TRUE(showsThePetThrough(4000, 100, "as the find goes"));
+        EXPECT_FALSE(pet.errands().shownFind().has_value()) << "the find never went";
+        closePet();
+        if (composited) {
+            ASSERT_TRUE(stopCompositing());
+        }
     }
 }
 
@@ -457,8 +502,9 @@ TEST_F(DeskPixels, AClosedMenuLeavesThePetAsDrawn)
         }
         ASSERT_TRUE(test::waitUntil([&] { return !menu.isVisible(); }));
         EXPECT_TRUE(showsThePet("after the menu closed"));
-        if (picked)
+        if (picked) {
             EXPECT_TRUE(pet.model().saying().has_value()) << "the row was not picked";
+        }
         closePet();
     }
 }
