@@ -207,11 +207,16 @@ TEST_P(WriteBudget, OnlyWritesTakenSpendItAndACommitSpendsOneADocument)
     StoreClient annStore = client(ann);
     const std::string device = "users/" + ann.uid + "/devices/d";
     {
-        // Backups whose bodies never come hold all the room of large bodies until cut.
+        // Backups whose bodies never come hold all the room of large bodies until cut. The
+        // first is judged before the second comes: a second judged first would take half the
+        // large room from it, and the first would find too little left.
         std::vector<std::unique_ptr<RawConnection>> held;
-        for (const auto& [user, bytes] : { std::pair(&bo, 5'767'168), std::pair(&dee, 2'621'440) })
+        for (const auto& [user, bytes] : { std::pair(&bo, 5'767'168), std::pair(&dee, 2'621'440) }) {
             held.push_back(std::make_unique<RawConnection>(m_server->port(), headOf("POST", StoreClient::root() + ":commit", user->idToken, bytes), "127.0.0.2"));
-        ASSERT_FALSE(held.front()->waitFor("HTTP/1.1", 200)) << held.front()->received();
+            if (held.size() == 1) {
+                ASSERT_FALSE(held.front()->waitFor("HTTP/1.1", 200)) << held.front()->received();
+            }
+        }
         // The second finds no room where trickling bodies may hold it all (a slow backup's
         // room is half of it); given the time to be judged, it holds the rest where not.
         (void)held.back()->waitFor("HTTP/1.1 503", 300);
