@@ -210,13 +210,13 @@ TEST_P(WriteBudget, OnlyWritesTakenSpendItAndACommitSpendsOneADocument)
         // Backups whose bodies never come hold all the room of large bodies until cut. The
         // first is judged before the second comes: a second judged first would take half the
         // large room from it, and the first would find too little left.
+        const auto backup = [&](const ServerAccount& user, std::size_t bytes) {
+            return std::make_unique<RawConnection>(m_server->port(), headOf("POST", StoreClient::root() + ":commit", user.idToken, bytes), "127.0.0.2");
+        };
         std::vector<std::unique_ptr<RawConnection>> held;
-        for (const auto& [user, bytes] : { std::pair(&bo, 5'767'168), std::pair(&dee, 2'621'440) }) {
-            held.push_back(std::make_unique<RawConnection>(m_server->port(), headOf("POST", StoreClient::root() + ":commit", user->idToken, bytes), "127.0.0.2"));
-            if (held.size() == 1) {
-                ASSERT_FALSE(held.front()->waitFor("HTTP/1.1", 200)) << held.front()->received();
-            }
-        }
+        held.push_back(backup(bo, 5'767'168));
+        ASSERT_FALSE(held.front()->waitFor("HTTP/1.1", 200)) << held.front()->received();
+        held.push_back(backup(dee, 2'621'440));
         // The second finds no room where trickling bodies may hold it all (a slow backup's
         // room is half of it); given the time to be judged, it holds the rest where not.
         (void)held.back()->waitFor("HTTP/1.1 503", 300);
