@@ -72,19 +72,22 @@ bool fits(const QRect& area)
 // which fade) is made wholly opaque in its own colour or clear, as many of a part-clear
 // stretch shown as its opacity asks, spread evenly by an ordered dither fixed to the
 // window's pixels (`page` from `windowAt` on), so that a still drawing keeps its pixels: a
-// fade thins the shape out instead of darkening what it shows.
+// fade thins the shape out instead of darkening what it shows. The dither's cells are 2 x 2
+// pixels: the X server clips, exposes and paints the desktop back rectangle by rectangle
+// of each change of the shape, and cells of single pixels gave it four times as many
+// rectangles and an awake pet's X server about half as much work again.
 void ditherIntoShape(QImage& page, const QRect& area, QPoint windowAt)
 {
-    // Each pixel's place in a 4 x 4 tile, as a share of 16 spread as evenly as it fills.
+    // Each cell's place in a 4 x 4 tile of cells, as a share of 16 spread as evenly as it fills.
     static constexpr std::array<int, 16> order { 0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5 };
     for (int y = area.top(); y <= area.bottom(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(page.scanLine(y));
-        const int tileRow = ((y + windowAt.y()) & 3) * 4;
+        const int tileRow = (((y + windowAt.y()) >> 1) & 3) * 4;
         for (int x = area.left(); x <= area.right(); ++x) {
             const int alpha = qAlpha(row[x]);
             if (alpha == 0 || alpha == 255)
                 continue;
-            const int threshold = order[static_cast<std::size_t>(tileRow + ((x + windowAt.x()) & 3))] * 16 + 8;
+            const int threshold = order[static_cast<std::size_t>(tileRow + (((x + windowAt.x()) >> 1) & 3))] * 16 + 8;
             row[x] = alpha > threshold ? (qUnpremultiply(row[x]) | 0xFF000000U) : 0;
         }
     }
