@@ -116,10 +116,12 @@ TEST(DeskThrow, APetThrownIntoTheTopLeftCornerLeavesNoBlocksOnTheScreen)
         hand.start("xdotool", throwFrom(*before));
         ASSERT_TRUE(hand.waitForFinished(startTimeoutMs));
         ASSERT_EQ(hand.exitCode(), 0);
-        // The pet flies, lands and settles within a few seconds. Under a window manager the
-        // window's new size reaches the X server later than the frame drawn for it, and the
-        // part it adds shows what the server holds until its expose is drawn: a look may
-        // catch that moment, but never two looks in a row.
+        // The pet flies, lands and settles within a few seconds. The window manager carries
+        // out each change of the window's size and shape on a frame window of its own, after
+        // the pet's frame for it: its frame's own background may show for a moment before the
+        // window follows, and what the pet laid outside the frame's old shape is cleared when
+        // the manager copies the new one, until the expose is drawn (a plain window of a few
+        // lines does the same). A look may catch that moment, but never two looks in a row.
         int looks = 0;
         int blocked = 0;
         int worst = 0;
