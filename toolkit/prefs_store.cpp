@@ -1,8 +1,9 @@
 #include "toolkit/prefs_store.h"
 
 #include "toolkit/app_folders.h"
+#include "toolkit/prefs_rows.h"
+#include "toolkit/prefs_salvage.h"
 #include "toolkit/private_files.h"
-#include "toolkit/sqlite_page_scan.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,19 +28,11 @@ namespace {
 // Another process may hold the write lock while it commits; wait this long for it.
 constexpr int busyTimeoutMs = 5000;
 
-// The stored kind of a value, as written in the type column.
-constexpr const char* typeInt = "int";
-constexpr const char* typeDouble = "double";
-constexpr const char* typeBool = "bool";
-constexpr const char* typeText = "text";
-constexpr const char* typeTextList = "list";
-
 // The value column has no declared type, so SQLite keeps each value exactly as bound.
 constexpr const char* createTableSql = "CREATE TABLE IF NOT EXISTS prefs ("
                                        "key TEXT PRIMARY KEY NOT NULL, "
                                        "type TEXT NOT NULL, "
                                        "value)";
-constexpr const char* selectAllSql = "SELECT key, type, value FROM prefs";
 constexpr const char* upsertSql = "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
                                   "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value";
 constexpr const char* deleteSql = "DELETE FROM prefs WHERE key = ?1";
@@ -49,12 +42,10 @@ struct DatabaseCloser {
 };
 using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
 
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+using Statement = SqliteStatement;
 
-using PrefMap = std::map<std::string, PrefValue, std::less<>>;
+// What every read of the file takes into memory at most.
+constexpr PrefsReadBounds readBounds { .valueBytes = PrefsStore::largestValueBytes, .totalBytes = PrefsStore::largestReadBytes };
 
 // Why a database could not be used: damaged files are moved aside, other failures
 // (a locked file, a missing folder) are reported and leave the file alone.
@@ -68,6 +59,7 @@ struct Opened {
     OpenStatus status = OpenStatus::failed;
     Database db;
     PrefMap values;
+    PrefsSetAside aside;
     std::string reason;
     int code = SQLITE_OK; // of SQLite, when it gave one
 };
@@ -83,28 +75,11 @@ std::string errorText(sqlite3* db)
     return db ? sqlite3_errmsg(db) : "out of memory";
 }
 
-Statement prepare(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
-        return nullptr;
-    }
-    return Statement(raw);
-}
-
 // SQLite stores a zero-length blob bound from a null pointer as NULL; never pass one.
 int bindBytes(sqlite3_stmt* statement, int index, const char* data, std::size_t size)
 {
     static constexpr char empty = 0;
     return sqlite3_bind_blob64(statement, index, data ? data : &empty, size, SQLITE_TRANSIENT);
-}
-
-std::string columnBytes(sqlite3_stmt* statement, int column)
-{
-    const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
-    const int size = sqlite3_column_bytes(statement, column);
-    return data && size > 0 ? std::string(data, static_cast<std::size_t>(size)) : std::string();
 }
 
 // A list of texts is kept as one blob: each item as a 32-bit little-endian byte
@@ -123,121 +98,10 @@ std::optional<std::string> encodeTextList(const std::vector<std::string>& items)
     return blob;
 }
 
-[[nodiscard]] std::optional<std::vector<std::string>> decodeTextList(const std::string& blob)
-{
-    std::vector<std::string> items;
-    std::size_t at = 0;
-    while (at < blob.size()) {
-        if (blob.size() - at < 4)
-            return std::nullopt;
-        std::uint32_t size = 0;
-        for (int i = 0; i < 4; ++i)
-            size |= static_cast<std::uint32_t>(static_cast<unsigned char>(blob[at + i])) << (8 * i);
-        at += 4;
-        if (blob.size() - at < size)
-            return std::nullopt;
-        items.emplace_back(blob, at, size);
-        at += size;
-    }
-    return items;
-}
-
-// One stored value as the statement's current row holds it in `column`.
-StoredCell cellAt(sqlite3_stmt* statement, int column)
-{
-    StoredCell cell;
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-        cell.kind = StoredCell::Kind::integer;
-        cell.integer = sqlite3_column_int64(statement, column);
-        break;
-    case SQLITE_FLOAT:
-        cell.kind = StoredCell::Kind::real;
-        cell.real = sqlite3_column_double(statement, column);
-        break;
-    case SQLITE_TEXT:
-        cell.kind = StoredCell::Kind::text;
-        cell.bytes = columnBytes(statement, column);
-        break;
-    case SQLITE_BLOB:
-        cell.kind = StoredCell::Kind::blob;
-        cell.bytes = columnBytes(statement, column);
-        break;
-    default:
-        break;
-    }
-    return cell;
-}
-
-// Reads a stored value by its stored kind; nothing when it does not hold what its
-// kind says (the row stays in the file untouched).
-[[nodiscard]] std::optional<PrefValue> decodeValue(const std::string& type, const StoredCell& cell)
-{
-    using Kind = StoredCell::Kind;
-    if (type == typeInt) {
-        if (cell.kind != Kind::integer)
-            return std::nullopt;
-        return PrefValue(cell.integer);
-    }
-    if (type == typeDouble) {
-        // SQLite cannot hold a NaN and stores NULL for it.
-        if (cell.kind == Kind::null)
-            return PrefValue(std::numeric_limits<double>::quiet_NaN());
-        if (cell.kind == Kind::integer)
-            return PrefValue(static_cast<double>(cell.integer));
-        if (cell.kind != Kind::real)
-            return std::nullopt;
-        return PrefValue(cell.real);
-    }
-    if (type == typeBool) {
-        if (cell.kind != Kind::integer || (cell.integer != 0 && cell.integer != 1))
-            return std::nullopt;
-        return PrefValue(cell.integer == 1);
-    }
-    if (type == typeText) {
-        if (cell.kind != Kind::blob && cell.kind != Kind::text && cell.kind != Kind::null)
-            return std::nullopt;
-        return PrefValue(cell.bytes);
-    }
-    if (type == typeTextList) {
-        if (cell.kind != Kind::blob && cell.kind != Kind::null)
-            return std::nullopt;
-        std::optional<std::vector<std::string>> items = decodeTextList(cell.bytes);
-        if (!items)
-            return std::nullopt;
-        return PrefValue(std::move(*items));
-    }
-    return std::nullopt;
-}
-
-[[nodiscard]] std::optional<PrefValue> decodeRow(sqlite3_stmt* statement)
-{
-    return decodeValue(columnBytes(statement, 1), cellAt(statement, 2));
-}
-
-// Every row of the table in one read transaction; the SQLite result code on failure.
-int readAll(sqlite3* db, PrefMap& values)
-{
-    const Statement statement = prepare(db, selectAllSql);
-    if (!statement)
-        return sqlite3_errcode(db);
-    int code = SQLITE_OK;
-    while ((code = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        std::string key = columnBytes(statement.get(), 0);
-        std::optional<PrefValue> value = decodeRow(statement.get());
-        if (!value) {
-            qWarning("PrefsStore: ignoring the unreadable value of \"%s\"", key.c_str());
-            continue;
-        }
-        values.insert_or_assign(std::move(key), std::move(*value));
-    }
-    return code == SQLITE_DONE ? SQLITE_OK : code;
-}
-
 // Runs one statement to its end and returns the text of its first column, if any.
 int execute(sqlite3* db, const char* sql, std::string* firstText = nullptr)
 {
-    const Statement statement = prepare(db, sql);
+    const Statement statement = prepareStatement(db, sql);
     if (!statement)
         return sqlite3_errcode(db);
     int code = SQLITE_OK;
@@ -346,7 +210,7 @@ Opened openDatabase(const QString& path)
         return failedWith(db.get(), code, "synchronous");
 
     Opened opened;
-    if (const int code = readAll(db.get(), opened.values); code != SQLITE_OK) {
+    if (const int code = readPrefRows(db.get(), readBounds, opened.values, opened.aside); code != SQLITE_OK) {
         // A table of another shape under our name: not a preferences file of ours.
         const bool foreign = (code & 0xff) == SQLITE_ERROR;
         return failedWith(foreign || isDamageCode(code) ? OpenStatus::damaged : OpenStatus::failed,
@@ -375,7 +239,7 @@ Opened openReadOnly(const QString& path)
         sqlite3_extended_result_codes(db.get(), 1);
         sqlite3_busy_timeout(db.get(), busyTimeoutMs);
         Opened opened;
-        if (const int code = readAll(db.get(), opened.values); code != SQLITE_OK) {
+        if (const int code = readPrefRows(db.get(), readBounds, opened.values, opened.aside); code != SQLITE_OK) {
             reason = errorText(db.get());
             if (isDamageCode(code))
                 return failedWith(OpenStatus::damaged, "read: " + reason);
@@ -386,71 +250,6 @@ Opened openReadOnly(const QString& path)
         return opened;
     }
     return failedWith(OpenStatus::failed, "read-only: " + reason);
-}
-
-// Rows of one direction of a scan by row id, until the end or the first damaged
-// page; rows whose values cannot be read are counted, not kept.
-void salvageRows(sqlite3* db, const char* sql, PrefMap& saved, std::set<std::string>& unreadable)
-{
-    const Statement statement = prepare(db, sql);
-    if (!statement)
-        return;
-    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
-        std::string key = columnBytes(statement.get(), 0);
-        if (saved.find(key) != saved.end())
-            continue;
-        if (std::optional<PrefValue> value = decodeRow(statement.get()))
-            saved.emplace(std::move(key), std::move(*value));
-        else
-            unreadable.insert(std::move(key));
-    }
-}
-
-// Every key that can still be read from a damaged file: first what the table's tree
-// still reaches, a scan from the first row up to the damage and one from the last row
-// down to it; then every leaf page, for the rows below a damaged root or interior page.
-struct Salvage {
-    PrefMap values;
-    std::optional<std::int64_t> lost; // unknown when not even the row count can be read
-};
-
-void salvageLeaves(const QString& path, PrefMap& saved, std::set<std::string>& unreadable)
-{
-    constexpr std::size_t columns = 3;
-    for (const StoredRow& row : scanTableLeafRows(path, columns)) {
-        const StoredCell& key = row[0];
-        const StoredCell& type = row[1];
-        if (key.kind != StoredCell::Kind::text || type.kind != StoredCell::Kind::text || saved.contains(key.bytes))
-            continue;
-        if (std::optional<PrefValue> value = decodeValue(type.bytes, row[2]))
-            saved.emplace(key.bytes, std::move(*value));
-        else
-            unreadable.insert(key.bytes);
-    }
-}
-
-Salvage salvage(const QString& path)
-{
-    Salvage out;
-    std::set<std::string> unreadable;
-    std::optional<std::int64_t> rows;
-    {
-        const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
-        sqlite3* raw = nullptr;
-        const int openCode = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-        const Database db(raw);
-        if (openCode == SQLITE_OK) {
-            salvageRows(db.get(), "SELECT key, type, value FROM prefs ORDER BY rowid", out.values, unreadable);
-            salvageRows(db.get(), "SELECT key, type, value FROM prefs ORDER BY rowid DESC", out.values, unreadable);
-            std::string count;
-            if (execute(db.get(), "SELECT count(*) FROM prefs", &count) == SQLITE_OK && !count.empty())
-                rows = std::strtoll(count.c_str(), nullptr, 10);
-        }
-    }
-    salvageLeaves(path, out.values, unreadable);
-    if (rows)
-        out.lost = std::max<std::int64_t>(static_cast<std::int64_t>(unreadable.size()), *rows - static_cast<std::int64_t>(out.values.size()));
-    return out;
 }
 
 // Moves a damaged file and its write-ahead log and shared-memory index out of the
@@ -478,17 +277,17 @@ const char* typeName(const PrefValue& value)
 {
     switch (value.index()) {
     case 0:
-        return typeInt;
+        return prefType::integer;
     case 1:
-        return typeDouble;
+        return prefType::real;
     case 2:
-        return typeBool;
+        return prefType::flag;
     case 3:
-        return typeText;
+        return prefType::text;
     case 4:
-        return typeTextList;
+        return prefType::textList;
     }
-    return typeText;
+    return prefType::text;
 }
 
 // Binds a value as parameter 3 of the upsert; false when it cannot be stored.
@@ -517,7 +316,7 @@ bool bindValue(sqlite3_stmt* statement, const PrefValue& value)
 // with a log line when it failed.
 bool writeRow(sqlite3* db, const std::string& key, const std::optional<PrefValue>& value)
 {
-    const Statement statement = prepare(db, value ? upsertSql : deleteSql);
+    const Statement statement = prepareStatement(db, value ? upsertSql : deleteSql);
     bool bound = statement
         && sqlite3_bind_text64(statement.get(), 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
     if (bound && value) {
@@ -552,13 +351,17 @@ std::int64_t copyInto(Opened& fresh, PrefMap values)
 }
 
 // Writes what was saved from a damaged file into the fresh store.
-void keepSalvage(Opened& fresh, Salvage saved)
+void keepSalvage(Opened& fresh, PrefsSalvage saved)
 {
     const auto found = static_cast<std::int64_t>(saved.values.size());
     const std::int64_t kept = copyInto(fresh, std::move(saved.values));
     const std::string lost = saved.lost ? std::to_string(*saved.lost + found - kept) : std::string("an unknown number of");
-    qWarning("PrefsStore: saved %lld keys from the damaged file into the fresh store; lost %s keys", static_cast<long long>(kept),
-        lost.c_str());
+    // The search stops where a file of preferences would long have ended.
+    const std::string searched = saved.isWhole ? std::string()
+                                               : "; only its first " + std::to_string(PrefsStore::largestReadBytes / (1024 * 1024))
+            + " MiB were searched (no store of preferences runs longer)";
+    qWarning("PrefsStore: saved %lld keys from the damaged file into the fresh store; lost %s keys%s", static_cast<long long>(kept),
+        lost.c_str(), searched.c_str());
 }
 
 // Why a file cannot be written, as the system says it (a read-only file system, no
@@ -575,13 +378,15 @@ std::string writeFailure(const QString& path, const std::string& sqliteReason)
 
 // A store in memory holding the values of a file that cannot be written: the program
 // runs on with them, and with what it changes, until it ends.
-Opened inMemory(const QString& path, const std::string& reason, PrefMap values)
+Opened inMemory(const QString& path, const std::string& reason, Opened read)
 {
     qWarning("PrefsStore: %s cannot be written: %s; the preferences live in memory for this run, so nothing will be kept",
         qUtf8Printable(path), reason.c_str());
     Opened memory = openDatabase(QString::fromLatin1(PrefsStore::memoryPath));
-    if (memory.status == OpenStatus::ok)
-        copyInto(memory, std::move(values));
+    if (memory.status == OpenStatus::ok) {
+        copyInto(memory, std::move(read.values));
+        memory.aside = std::move(read.aside);
+    }
     return memory;
 }
 
@@ -624,14 +429,14 @@ Result<std::unique_ptr<PrefsStore>> PrefsStore::open(const QString& path)
     } else if (opened.status == OpenStatus::failed && cannotWrite && file.isFile() && file.isReadable()) {
         Opened reading = openReadOnly(path);
         if (reading.status == OpenStatus::ok) {
-            opened = inMemory(path, writeFailure(path, opened.reason), std::move(reading.values));
+            opened = inMemory(path, writeFailure(path, opened.reason), std::move(reading));
             readOnly = true;
         } else if (reading.status == OpenStatus::damaged) {
             opened = std::move(reading);
         }
     }
     if (opened.status == OpenStatus::damaged) {
-        Salvage saved = salvage(path);
+        PrefsSalvage saved = salvagePrefs(path, readBounds);
         if (moveAside(path, opened.reason)) {
             opened = openDatabase(path);
         } else {
@@ -653,6 +458,7 @@ Result<std::unique_ptr<PrefsStore>> PrefsStore::open(const QString& path)
 
     std::unique_ptr<PrefsStore> store(new PrefsStore(path, opened.db.release(), readOnly));
     store->m_values = std::move(opened.values);
+    store->sayOnce(std::move(opened.aside));
     return store;
 }
 
@@ -770,12 +576,22 @@ void PrefsStore::keepInSnapshot(const std::string& key, const std::optional<Pref
 bool PrefsStore::reload()
 {
     PrefMap values;
-    if (readAll(m_db, values) != SQLITE_OK) {
+    PrefsSetAside aside;
+    if (readPrefRows(m_db, readBounds, values, aside) != SQLITE_OK) {
         qWarning("PrefsStore: could not re-read %s: %s", qUtf8Printable(m_path), sqlite3_errmsg(m_db));
         return false;
     }
     m_values = std::move(values);
+    sayOnce(std::move(aside));
     return true;
+}
+
+void PrefsStore::sayOnce(PrefsSetAside aside)
+{
+    if (aside == m_setAside)
+        return;
+    sayPrefsSetAside(m_path, aside, readBounds);
+    m_setAside = std::move(aside);
 }
 
 }

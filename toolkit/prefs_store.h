@@ -19,6 +19,19 @@ namespace pemmo {
 // One stored preference: an int, a double, a bool, a text or a list of texts.
 using PrefValue = std::variant<std::int64_t, double, bool, std::string, std::vector<std::string>>;
 
+// The rows a read left in the file unread.
+struct PrefsSetAside {
+    // The keys of values past a value's bound, in the file's order.
+    std::vector<std::string> tooLarge;
+    // Rows whose key itself is past it.
+    std::int64_t unnamed = 0;
+    // Rows left once the read reached its total.
+    std::int64_t pastTotal = 0;
+
+    [[nodiscard]] bool isEmpty() const { return tooLarge.empty() && unnamed == 0 && pastTotal == 0; }
+    bool operator==(const PrefsSetAside&) const = default;
+};
+
 // The persistent key-value preferences of the user: one SQLite file in WAL mode,
 // shared safely by the desk and panel processes. Reads come from a snapshot taken
 // at open and refreshed by reload(); writes go to the file at once and are durable.
@@ -33,7 +46,14 @@ public:
     // read from it. Where the file cannot be written (permissions, a read-only folder)
     // nor made, the store lives in memory for this run, from what the file holds, with
     // one log line; a file that cannot be read is a failure that leaves it alone.
+    // A key or value longer than largestValueBytes, and whatever follows the first
+    // largestReadBytes of keys and values, is left in the file unread, with a log line
+    // naming it: it reads as not set.
     [[nodiscard]] static Result<std::unique_ptr<PrefsStore>> open(const QString& path);
+    // Far beyond any preference the program keeps (its largest, the custom pets'
+    // documents, hold up to 1 MiB each), and small enough to read at once.
+    static constexpr std::int64_t largestValueBytes = 16 * 1024 * 1024;
+    static constexpr std::int64_t largestReadBytes = 64 * 1024 * 1024;
     // Opened at this path, a store lives in memory only and ends with the process.
     static constexpr const char* memoryPath = ":memory:";
     // The program's store file: "prefs.sqlite" in the program's data folder.
@@ -71,11 +91,14 @@ private:
     PrefsStore(QString path, sqlite3* db, bool readOnly);
     // What reads answer after a write reached the file.
     void keepInSnapshot(const std::string& key, const std::optional<PrefValue>& value);
+    // Says what a read left unread, unless the last read left the same.
+    void sayOnce(PrefsSetAside aside);
 
     QString m_path;
     sqlite3* m_db = nullptr;
     bool m_readOnly = false;
     std::map<std::string, PrefValue, std::less<>> m_values;
+    PrefsSetAside m_setAside;
 };
 
 }

@@ -1,6 +1,7 @@
 #include "toolkit/sqlite_page_scan.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <bit>
 #include <cstring>
 #include <optional>
@@ -49,10 +50,14 @@ std::optional<std::uint64_t> varint(Bytes bytes, std::size_t& at, std::size_t en
 struct FileShape {
     std::size_t pageSize = defaultPageSize;
     std::size_t usable = defaultPageSize;
+    // The pages read: those within the scan's bound.
     std::size_t pageCount = 0;
+    // The longest record kept.
+    std::size_t rowBytes = 0;
 };
 
-FileShape shapeOf(Bytes file)
+// `file` holds the bytes within the scan's bound.
+FileShape shapeOf(Bytes file, std::size_t rowBytes)
 {
     FileShape shape;
     if (file.size() >= headerBytes && std::memcmp(file.data(), "SQLite format 3", 16) == 0) {
@@ -67,6 +72,7 @@ FileShape shapeOf(Bytes file)
     if (shape.usable != shape.pageSize && shape.usable < 480)
         shape.usable = shape.pageSize;
     shape.pageCount = file.size() / shape.pageSize;
+    shape.rowBytes = rowBytes;
     return shape;
 }
 
@@ -100,7 +106,7 @@ std::optional<std::string> payloadOf(Bytes file, const FileShape& shape, Bytes b
 {
     const std::size_t end = shape.usable;
     const std::optional<std::uint64_t> length = varint(bytes, at, end);
-    if (!length || !varint(bytes, at, end) || *length > file.size())
+    if (!length || !varint(bytes, at, end) || *length > file.size() || *length > shape.rowBytes)
         return std::nullopt;
     const std::size_t total = *length;
     // How much of the payload lies on the leaf itself.
@@ -197,15 +203,17 @@ std::optional<StoredRow> recordOf(const std::string& payload, std::size_t column
     return row;
 }
 
-void scanLeaf(Bytes file, const FileShape& shape, std::size_t number, std::size_t columns, std::vector<StoredRow>& rows)
+// The rows of one leaf page, with the bytes they hold.
+std::size_t scanLeaf(Bytes file, const FileShape& shape, std::size_t number, std::size_t columns, std::vector<StoredRow>& rows)
 {
     const Bytes bytes = page(file, shape, number);
     const std::size_t top = number == 1 ? headerBytes : 0;
     if (top + leafHeaderBytes > shape.usable || bytes[top] != tableLeafPage)
-        return;
+        return 0;
     const std::size_t cells = bigEndian(bytes, top + 3, 2);
     if (top + leafHeaderBytes + 2 * cells > shape.usable)
-        return;
+        return 0;
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < cells; ++i) {
         const std::size_t at = bigEndian(bytes, top + leafHeaderBytes + 2 * i, 2);
         if (at < top + leafHeaderBytes + 2 * cells || at >= shape.usable)
@@ -213,32 +221,42 @@ void scanLeaf(Bytes file, const FileShape& shape, std::size_t number, std::size_
         const std::optional<std::string> payload = payloadOf(file, shape, bytes, at);
         if (!payload)
             continue;
-        if (std::optional<StoredRow> row = recordOf(*payload, columns))
+        if (std::optional<StoredRow> row = recordOf(*payload, columns)) {
             rows.push_back(std::move(*row));
+            kept += payload->size();
+        }
     }
+    return kept;
 }
 
 }
 
-std::vector<StoredRow> scanTableLeafRows(const QString& path, std::size_t columns)
+PageScan scanTableLeafRows(const QString& path, std::size_t columns, const PageScanBounds& bounds)
 {
-    std::vector<StoredRow> rows;
+    PageScan scan;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return rows;
-    // Mapped, not read: a damaged file may be large, and only its leaves are wanted.
-    const qint64 size = file.size();
+    // Only a plain file: opening a pipe put in its place would wait for a writer.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return scan;
+    // Mapped, not read: only the leaves are wanted, and the pages they lead to.
+    const qint64 size = std::min<qint64>(file.size(), std::max<qint64>(bounds.fileBytes, 0));
+    scan.isWhole = size == file.size();
     const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
     if (!mapped)
-        return rows;
+        return scan;
     const Bytes bytes(mapped, static_cast<std::size_t>(size));
-    const FileShape shape = shapeOf(bytes);
+    const FileShape shape = shapeOf(bytes, bounds.rowBytes);
     const std::unordered_set<std::size_t> free = freePages(bytes, shape);
+    std::size_t kept = 0;
     for (std::size_t number = 1; number <= shape.pageCount; ++number) {
+        if (kept >= bounds.totalBytes) {
+            scan.isWhole = false;
+            break;
+        }
         if (!free.contains(number))
-            scanLeaf(bytes, shape, number, columns, rows);
+            kept += scanLeaf(bytes, shape, number, columns, scan.rows);
     }
-    return rows;
+    return scan;
 }
 
 }

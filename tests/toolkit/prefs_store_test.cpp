@@ -1,5 +1,6 @@
 #include "toolkit/prefs_store.h"
 
+#include "tests/support/log_capture.h"
 #include "tests/support/wal_commits.h"
 
 #include <QCoreApplication>
@@ -453,6 +454,82 @@ TEST_F(PrefsStoreTest, SalvageReadsTheLeavesBelowADamagedRoot)
     EXPECT_EQ(store->keys().size(), kinds.size() + 100);
     for (const auto& [key, value] : kinds)
         EXPECT_EQ(store->get(key), value) << key;
+    EXPECT_EQ(setAside().size(), 1);
+}
+
+// A valid file whose value runs past what a preference may hold (a style of hundreds of
+// megabytes, say) opens with that value left in the file unread, said once by name; the
+// key reads as not set, and the next write of it takes its place.
+TEST_F(PrefsStoreTest, AValuePastTheBoundIsLeftInTheFileAndNamed)
+{
+    {
+        const std::unique_ptr<PrefsStore> store = open();
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->put("size", PrefValue(std::int64_t { 150 })));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+    sqlite3_stmt* insert = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO prefs VALUES ('style', 'text', ?1)", -1, &insert, nullptr), SQLITE_OK);
+    const std::string huge(static_cast<std::size_t>(PrefsStore::largestValueBytes) + 1, 'x');
+    sqlite3_bind_text64(insert, 1, huge.data(), huge.size(), SQLITE_STATIC, SQLITE_UTF8);
+    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+
+    const test::LogCapture log;
+    const std::unique_ptr<PrefsStore> store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->keys(), std::vector<std::string> { "size" });
+    EXPECT_FALSE(store->contains("style"));
+    ASSERT_TRUE(store->reload());
+    EXPECT_EQ(log.countContaining("set aside in " + path().toStdString() + ", unread: the value of \"style\" (over the 16 MiB"), 1u)
+        << (log.lines().empty() ? "" : log.lines().front());
+    EXPECT_EQ(log.lines().size(), 1u) << "said once, the reload saying nothing new";
+    EXPECT_TRUE(setAside().isEmpty()) << "a valid file stays where it is";
+
+    ASSERT_TRUE(store->put("style", PrefValue(std::string("googly"))));
+    EXPECT_EQ(open()->getText("style"), "googly");
+}
+
+// The salvage of a damaged file searches no further than a store's worth of it: a file
+// grown to gigabytes (of holes, as here, or of zeros) is not read to its end, and the
+// log says so. A leaf of rows past that point stays unread.
+TEST_F(PrefsStoreTest, SalvageSearchesOnlyAsFarAsAStoreReaches)
+{
+    const QString farStore = m_folder.filePath(QStringLiteral("far.sqlite"));
+    {
+        const Result<std::unique_ptr<PrefsStore>> far = PrefsStore::open(farStore);
+        ASSERT_TRUE(far);
+        ASSERT_TRUE((*far)->put("far", PrefValue(std::string("away"))));
+    }
+    QFile farFile(farStore);
+    ASSERT_TRUE(farFile.open(QIODevice::ReadOnly));
+    constexpr qint64 page = 4096;
+    // The table is the file's first tree: a table this small is one leaf, page 2.
+    farFile.seek(page);
+    const QByteArray farLeaf = farFile.read(page);
+    farFile.close();
+    {
+        const std::unique_ptr<PrefsStore> store = open();
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->put("near", PrefValue(std::string("here"))));
+    }
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    // The keys' index, page 3: the table itself still reads.
+    file.seek(2 * page);
+    ASSERT_EQ(file.write(QByteArray(page, '\x33')), page);
+    constexpr qint64 farOffset = 256LL * 1024 * 1024;
+    ASSERT_TRUE(file.seek(farOffset));
+    ASSERT_EQ(file.write(farLeaf), page);
+    file.close();
+
+    const test::LogCapture log;
+    const std::unique_ptr<PrefsStore> store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->keys(), std::vector<std::string> { "near" });
+    EXPECT_EQ(log.countContaining("only its first 64 MiB were searched"), 1u);
     EXPECT_EQ(setAside().size(), 1);
 }
 
