@@ -50,7 +50,9 @@ std::unique_ptr<HostSettings> HostSettings::openDefault()
     Result<std::unique_ptr<PrefsStore>> store = PrefsStore::open(defaultPath());
     if (store)
         return std::make_unique<HostSettings>(std::move(store).value());
-    qWarning("Host: settings are kept for this run only: %s", store.failure().message.c_str());
+    // A folder that cannot be made was said as the pet started, with its cause.
+    if (store.failure().code != PrefsStore::folderFailure)
+        qWarning("Host: settings are kept for this run only: %s", store.failure().message.c_str());
     return inMemory();
 }
 

@@ -117,15 +117,19 @@ SingleInstance::Claim SingleInstance::takeOver(int waitMs)
 
 FolderLock::Outcome SingleInstance::lockFolder(int waitMs)
 {
-    (void)makePrivateFolder(m_folder);
-    m_lock = std::make_unique<FolderLock>(m_folder + QStringLiteral("/pemmo.lock"));
-    FolderLock::Outcome outcome = m_lock->lockWithin(waitMs);
+    // A folder that cannot be made was said as the pet started, with its cause.
+    const bool hasFolder = makePrivateFolder(m_folder);
+    FolderLock::Outcome outcome = FolderLock::Outcome::cannotMake;
+    if (hasFolder) {
+        m_lock = std::make_unique<FolderLock>(m_folder + QStringLiteral("/pemmo.lock"));
+        outcome = m_lock->lockWithin(waitMs);
+    }
     if (outcome == FolderLock::Outcome::cannotMake) {
         // A read-only folder (a file system remounted after an error, say): the pet
         // still runs, keeping nothing, and still only once.
         m_lock = std::make_unique<FolderLock>(serverPath() + QStringLiteral(".lock"));
         outcome = m_lock->lockWithin(waitMs);
-        if (outcome != FolderLock::Outcome::cannotMake)
+        if (outcome != FolderLock::Outcome::cannotMake && hasFolder)
             qWarning("Host: no lock can be made in %s; the pet's lock is kept at %s", qUtf8Printable(m_folder),
                 qUtf8Printable(m_lock->path()));
     }

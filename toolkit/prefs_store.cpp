@@ -409,14 +409,14 @@ Result<std::unique_ptr<PrefsStore>> PrefsStore::open(const QString& path)
     using Opening = Result<std::unique_ptr<PrefsStore>>;
     if (path.isEmpty())
         return Opening::failed("prefsUnavailable", "no file path given");
+    // Not said here: the folder is the program's, which says once as it starts what keeps
+    // its folders from being made.
     if (path != QLatin1String(memoryPath)) {
         const QFileInfo folder(QFileInfo(path).absolutePath());
-        if (folder.exists() && !folder.isDir()) {
-            const std::string reason = qUtf8Printable(folder.filePath() + QStringLiteral(" is a file, not a folder"));
-            qWarning("PrefsStore: cannot open %s: %s", qUtf8Printable(path), reason.c_str());
-            return Opening::failed("prefsUnavailable", reason);
-        }
-        (void)makePrivateFolder(folder.filePath());
+        if (folder.exists() && !folder.isDir())
+            return Opening::failed(folderFailure, qUtf8Printable(folder.filePath() + QStringLiteral(" is a file, not a folder")));
+        if (QString why; !makePrivateFolder(folder.filePath(), &why))
+            return Opening::failed(folderFailure, qUtf8Printable(why));
     }
 
     Opened opened = openDatabase(path);

@@ -45,11 +45,13 @@ public:
     // a log line and a fresh store started, holding every key that could still be
     // read from it. Where the file cannot be written (permissions, a read-only folder)
     // nor made, the store lives in memory for this run, from what the file holds, with
-    // one log line; a file that cannot be read is a failure that leaves it alone.
+    // one log line; a file that cannot be read is a failure that leaves it alone. A
+    // folder that cannot be made fails with the code `folderFailure` and no log line.
     // A key or value longer than largestValueBytes, and whatever follows the first
     // largestReadBytes of keys and values, is left in the file unread, with a log line
     // naming it: it reads as not set.
     [[nodiscard]] static Result<std::unique_ptr<PrefsStore>> open(const QString& path);
+    static constexpr const char* folderFailure = "prefsFolder";
     // Far beyond any preference the program keeps (its largest, the custom pets'
     // documents, hold up to 1 MiB each), and small enough to read at once.
     static constexpr std::int64_t largestValueBytes = 16 * 1024 * 1024;

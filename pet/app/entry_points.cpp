@@ -30,6 +30,10 @@ void startServices(Engine& engine, CrashReports crashReports)
     if (crashReports == CrashReports::yes)
         CrashLog::install();
     Result<std::unique_ptr<PrefsStore>> store = PrefsStore::open(PrefsStore::defaultPath());
+    // Without its folder (said once as the pet started, with its cause) the engine keeps
+    // its preferences in memory for the run, as the host keeps its settings.
+    if (!store && store.failure().code == PrefsStore::folderFailure)
+        store = PrefsStore::open(QString::fromLatin1(PrefsStore::memoryPath));
     if (store)
         EnginePrefs::install(std::move(store).value());
     else

@@ -547,9 +547,17 @@ TEST_F(PrefsStoreTest, AFolderInPlaceOfTheFileOrOfItsFolderIsAClearFailure)
     QFile file(home);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
+    // Said by the program as it starts, not by each of its stores.
+    const test::LogCapture log;
     const Result<std::unique_ptr<PrefsStore>> inFile = PrefsStore::open(home + QStringLiteral("/prefs.sqlite"));
     ASSERT_FALSE(inFile);
+    EXPECT_EQ(inFile.failure().code, PrefsStore::folderFailure);
     EXPECT_NE(inFile.failure().message.find("is a file, not a folder"), std::string::npos) << inFile.failure().message;
+    const Result<std::unique_ptr<PrefsStore>> below = PrefsStore::open(home + QStringLiteral("/below/prefs.sqlite"));
+    ASSERT_FALSE(below);
+    EXPECT_EQ(below.failure().code, PrefsStore::folderFailure);
+    EXPECT_NE(below.failure().message.find(home.toStdString() + " is not a folder"), std::string::npos) << below.failure().message;
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
     EXPECT_TRUE(QFileInfo(home).isFile());
 }
 

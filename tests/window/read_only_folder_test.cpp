@@ -1,5 +1,6 @@
 #include "tests/support/pemmo_process.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -64,27 +65,65 @@ TEST(ReadOnlyFolder, ThePetStartsLivesInMemoryAndStaysOne)
     }
 }
 
-// A data folder that cannot be made, below a file: the pet starts all the same and says
-// so once, naming what is in the way, however often its records ask for the folder.
+// A data folder that cannot be made: the pet starts all the same and says so once for
+// each folder, naming what is in the way, and nothing of the pet's (its lock, its stores,
+// its settings) says it again or gives another cause, however often its records ask for
+// the folder.
 TEST(ReadOnlyFolder, AFolderThatCannotBeMadeIsSaidOnceWithWhatIsInTheWay)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X server";
     const QTemporaryDir root;
-    QFile plain(root.filePath(QStringLiteral("plain")));
-    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    const QString home = root.filePath(QStringLiteral("plain/home"));
+    const QString plain = root.filePath(QStringLiteral("plain"));
+    QFile plainFile(plain);
+    ASSERT_TRUE(plainFile.open(QIODevice::WriteOnly));
+    const QString readOnlyHome = root.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkdir(readOnlyHome));
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), { QStringLiteral("-m"), QStringLiteral("true") });
+    const bool canMount = probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
 
-    QProcess pet;
-    QByteArray said;
-    ASSERT_TRUE(test::startPemmo(pet, root, &said, { QStringLiteral("env"), QStringLiteral("PEMMO_HOME=") + home }))
-        << said.toStdString();
-    EXPECT_TRUE(stop(pet));
-    said += pet.readAll();
-    EXPECT_EQ(said.count("The program's folder"), 1) << said.toStdString();
-    EXPECT_TRUE(said.contains(QByteArray("The program's folder " + home.toUtf8() + " cannot be used ("
-        + root.filePath(QStringLiteral("plain")).toUtf8() + " is not a folder)")))
-        << said.toStdString();
+    struct Case {
+        const char* what;
+        QStringList wrapper;
+        // Each folder's line, as the pet says it.
+        QStringList said;
+    };
+    const auto folderLine = [](const QString& folder, const QString& why) {
+        return QStringLiteral("The program's folder %1 cannot be used (%2); nothing will be kept").arg(folder, why);
+    };
+    const QString below = plain + QStringLiteral("/home");
+    std::vector<Case> cases {
+        { "PEMMO_HOME below a file", { QStringLiteral("env"), QStringLiteral("PEMMO_HOME=") + below },
+            { folderLine(below, plain + QStringLiteral(" is not a folder")) } },
+        { "PEMMO_HOME naming a file", { QStringLiteral("env"), QStringLiteral("PEMMO_HOME=") + plain },
+            { folderLine(plain, plain + QStringLiteral(" is not a folder")) } },
+    };
+    if (canMount) {
+        const QString readOnly = QStringLiteral(": Read-only file system");
+        cases.push_back({ "a read-only, empty home",
+            readOnlyFor(readOnlyHome)
+                + QStringList { QStringLiteral("env"), QStringLiteral("-u"), QStringLiteral("PEMMO_HOME"), QStringLiteral("-u"),
+                      QStringLiteral("XDG_DATA_HOME"), QStringLiteral("-u"), QStringLiteral("XDG_CONFIG_HOME"),
+                      QStringLiteral("HOME=") + readOnlyHome },
+            { folderLine(readOnlyHome + QStringLiteral("/.local/share/pemmo"), readOnlyHome + QStringLiteral("/.local") + readOnly),
+                folderLine(readOnlyHome + QStringLiteral("/.config/pemmo"), readOnlyHome + QStringLiteral("/.config") + readOnly) } });
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess pet;
+        QByteArray said;
+        ASSERT_TRUE(test::startPemmo(pet, root, &said, c.wrapper)) << said.toStdString();
+        EXPECT_TRUE(stop(pet));
+        said += pet.readAll();
+        EXPECT_EQ(said.count("The program's folder"), c.said.size()) << said.toStdString();
+        for (const QString& line : c.said)
+            EXPECT_TRUE(said.contains(line.toUtf8())) << line.toStdString() << " in " << said.toStdString();
+        for (const char* again : { "PrefsStore", "lock", "settings are kept", "no preferences store", "could not read" })
+            EXPECT_FALSE(said.contains(again)) << again << " in " << said.toStdString();
+    }
+    if (!canMount)
+        GTEST_SKIP() << "no mount namespace can be made here (unshare -m): the read-only home was not tried";
 }
 
 }
