@@ -2,11 +2,18 @@
 
 #include "toolkit/app_folders.h"
 #include "toolkit/private_files.h"
+#include "toolkit/regular_file.h"
 #include "toolkit/value.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pemmo {
 
@@ -42,14 +49,31 @@ bool CrashLogFile::append(const std::string& entry)
 {
     QByteArray record = boundedEntry(entry);
     record.append('\n');
-    if (QFileInfo(m_path).size() + record.size() > maxBytes && !dropOldestHalf())
-        return false;
     if (!makePrivateFolder(QFileInfo(m_path).absolutePath()))
         return false;
-    QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFile::ReadOwner | QFile::WriteOwner))
-        return false;
-    return file.write(record) == record.size() && file.flush();
+    // Not blocking: a pipe in the file's place without a reader fails at once, rather
+    // than holding the pet's thread until one comes.
+    const FileDescriptor file(::open(QFile::encodeName(m_path).constData(),
+        O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+    if (!file.isOpen())
+        return refuse(std::strerror(errno));
+    struct stat status { };
+    if (::fstat(file.fd(), &status) != 0)
+        return refuse(std::strerror(errno));
+    if (!S_ISREG(status.st_mode))
+        return refuse("not a plain file");
+    if (status.st_size + record.size() > maxBytes)
+        return dropOldestHalf(file.fd(), status.st_size, record);
+    qsizetype written = 0;
+    while (written < record.size()) {
+        const ssize_t wrote = ::write(file.fd(), record.constData() + written, static_cast<size_t>(record.size() - written));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        written += wrote;
+    }
+    return true;
 }
 
 bool CrashLogFile::appendFromCall(const Value& argument)
@@ -58,17 +82,33 @@ bool CrashLogFile::appendFromCall(const Value& argument)
     return entry && append(*entry);
 }
 
-bool CrashLogFile::dropOldestHalf()
+bool CrashLogFile::dropOldestHalf(int fd, std::int64_t size, const QByteArray& record)
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray all = file.readAll();
-    file.close();
+    // Only the newer half of what the file may hold is read: a file grown past its bound
+    // (a sparse file of gigabytes, say) is read no further.
+    const std::int64_t tail = std::min(size, maxBytes) / 2;
+    QByteArray newer(static_cast<qsizetype>(tail), '\0');
+    qsizetype filled = 0;
+    while (filled < newer.size()) {
+        const ssize_t got = ::pread(fd, newer.data() + filled, static_cast<size_t>(newer.size() - filled), size - tail + filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        filled += got;
+    }
+    newer.truncate(filled);
     // Keep from the first entry that starts in the newer half; entries begin with "[".
-    qsizetype start = all.indexOf("\n[", all.size() / 2);
-    start = start < 0 ? all.size() : start + 1;
-    return writePrivately(m_path, all.mid(start));
+    qsizetype start = newer.indexOf("\n[");
+    start = start < 0 ? newer.size() : start + 1;
+    return writePrivately(m_path, newer.mid(start) + record);
+}
+
+bool CrashLogFile::refuse(const std::string& why)
+{
+    if (!std::exchange(m_saidRefused, true))
+        qWarning("Host: %s: %s; crash entries are not kept", qUtf8Printable(m_path), why.c_str());
+    return false;
 }
 
 }

@@ -9,7 +9,10 @@ namespace pemmo {
 class Value;
 
 // The crash log in the program's data folder: entries appended one after another,
-// kept under 1 MB by dropping the oldest half when the next entry would not fit.
+// kept under 1 MB by dropping the oldest half when the next entry would not fit. Like
+// every file the pet keeps, it is only a plain file: a pipe, a device or a folder in its
+// place is left alone (said once in the log), and no more of it than it may hold is read,
+// however large it has grown.
 class CrashLogFile {
 public:
     explicit CrashLogFile(QString path);
@@ -30,9 +33,12 @@ public:
     static constexpr std::int64_t maxEntryBytes = 16 * 1024;
 
 private:
-    bool dropOldestHalf();
+    // Replaces the file, whose descriptor is open, with its newest half and the record.
+    bool dropOldestHalf(int fd, std::int64_t size, const QByteArray& record);
+    bool refuse(const std::string& why);
 
     QString m_path;
+    bool m_saidRefused = false;
 };
 
 }

@@ -55,8 +55,7 @@ void NativeHandlers::onCall(const MethodCall& call, const MethodResponder& respo
         m_parts.senses.nextMeetingMs(
             m_parts.clock.nowMs(), [responder](std::int64_t startMs) { responder.success(static_cast<double>(startMs)); });
     } else if (method == nativeCall::crashLogAppend) {
-        // Kept in a file of the data folder, so the entries outlive the run.
-        CrashLogFile(CrashLogFile::defaultPath()).appendFromCall(call.arguments);
+        m_crashLog.appendFromCall(call.arguments);
         responder.success();
     } else {
         responder.notImplemented();

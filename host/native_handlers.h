@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/crash_log_file.h"
 #include "toolkit/method_channel.h"
 
 namespace pemmo {
@@ -33,6 +34,8 @@ private:
 
     MethodChannel m_channel;
     Parts m_parts;
+    // Kept in a file of the data folder, so the entries outlive the run.
+    CrashLogFile m_crashLog { CrashLogFile::defaultPath() };
 };
 
 }

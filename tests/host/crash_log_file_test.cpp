@@ -1,10 +1,18 @@
 #include "host/crash_log_file.h"
 
+#include "tests/support/log_capture.h"
 #include "toolkit/value.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pemmo {
 namespace {
@@ -53,6 +61,59 @@ TEST(CrashLogFile, StaysUnderOneMegabyteByDroppingTheOldestHalf)
     EXPECT_TRUE(kept.startsWith("[runtime]"));
     EXPECT_TRUE(kept.endsWith(QByteArray::fromStdString(entryNumbered(written - 1) + "\n")));
     EXPECT_FALSE(kept.contains("\nerror 0\n"));
+}
+
+// A crash log grown far past its bound (gigabytes of holes, say) comes back under it,
+// from its newest entries, read no further than the bound.
+TEST(CrashLogFile, ALogGrownPastItsBoundComesBackUnderIt)
+{
+    QTemporaryDir dir;
+    CrashLogFile log(dir.filePath("crash.log"));
+    QFile grown(log.path());
+    ASSERT_TRUE(grown.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(grown.seek(40LL * 1024 * 1024));
+    grown.write("\n[runtime] an entry far back\n");
+    const QByteArray last = "\n[runtime] the last entry before\n";
+    ASSERT_TRUE(grown.seek(64LL * 1024 * 1024 - last.size()));
+    grown.write(last);
+    grown.close();
+
+    ASSERT_TRUE(log.append("[runtime] a new entry"));
+    EXPECT_EQ(contents(log.path()), "[runtime] the last entry before\n[runtime] a new entry\n");
+}
+
+// Only a plain file is the crash log: a pipe in its place (which no one reads) leaves the
+// pet's thread free at once, and a device or a folder takes no entry; said once.
+TEST(CrashLogFile, AnythingButAPlainFileInItsPlaceIsLeftAlone)
+{
+    struct Case {
+        const char* what;
+        void (*make)(const QString& path);
+    };
+    const Case cases[] = {
+        { "a pipe", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); } },
+        { "a link to a device", [](const QString& path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), path)); } },
+        { "a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("crash.log");
+        c.make(path);
+        const test::LogCapture said;
+        CrashLogFile log(path);
+        auto appended = std::async(std::launch::async, [&log] { return log.append("[runtime] one") || log.append("[runtime] two"); });
+        if (appended.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Release the writer waiting for a reader.
+            const int reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+            appended.wait();
+            ::close(reader);
+            ADD_FAILURE() << "the append waited for a reader";
+            continue;
+        }
+        EXPECT_FALSE(appended.get());
+        EXPECT_EQ(said.countContaining(path.toStdString() + ": "), 1u);
+    }
 }
 
 TEST(CrashLogFile, CutsAnOversizedEntryAtACharacter)
