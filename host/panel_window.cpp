@@ -109,6 +109,15 @@ void fitToScreen(QWidget& window, const Fit& fit)
     new FrameFit(window, area, fit);
 }
 
+// The window's own ways to close, beside the window manager's close button.
+void addCloseKeys(QWidget& window)
+{
+    for (const QKeySequence& keys : { QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W) }) {
+        auto* close = new QShortcut(keys, &window);
+        QObject::connect(close, &QShortcut::activated, &window, &QWidget::close);
+    }
+}
+
 }
 
 void framePanelWindow(QWidget& window, const Engine& engine)
@@ -117,6 +126,7 @@ void framePanelWindow(QWidget& window, const Engine& engine)
     case EntryPoint::main:
         return;
     case EntryPoint::gifMain:
+        addCloseKeys(window);
         fitToScreen(window, shareFit);
         return;
     case EntryPoint::panelMain:
@@ -127,11 +137,7 @@ void framePanelWindow(QWidget& window, const Engine& engine)
         = arguments.empty() ? std::optional<PanelScreen>(PanelScreen::room) : panelScreenNamed(arguments.front());
     window.setWindowTitle(PanelHost::titleOf(screen.value_or(PanelScreen::room)));
     window.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
-    // The panel's own ways to close, beside the window manager's close button.
-    for (const QKeySequence& keys : { QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W) }) {
-        auto* close = new QShortcut(keys, &window);
-        QObject::connect(close, &QShortcut::activated, &window, &QWidget::close);
-    }
+    addCloseKeys(window);
     fitToScreen(window, panelFit);
 }
 

@@ -1,5 +1,6 @@
 #include "host/pop_up_menu.h"
 
+#include "host/menu_shortcuts.h"
 #include "toolkit/post_later.h"
 
 #include <QIcon>
@@ -189,6 +190,7 @@ void PopUpMenu::show(const std::vector<MenuItem>& items, QPoint at, Answer answe
                 open->picked = id;
         },
         m_sliderMoved, m_hostRow);
+    MenuShortcuts::install(*opening->menu);
     // The menu hides before its chosen item fires: the answer waits a turn for it.
     connect(opening->menu.get(), &QMenu::aboutToHide, this, [this, weak] {
         postLater([self = QPointer<PopUpMenu>(this), weak] {

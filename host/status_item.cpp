@@ -3,6 +3,7 @@
 #include "host/desk_visibility.h"
 #include "host/eyes_icon.h"
 #include "host/host_settings.h"
+#include "host/menu_shortcuts.h"
 #include "pet/host_link/host_protocol.h"
 
 #include <QGuiApplication>
@@ -72,6 +73,7 @@ StatusItem::StatusItem(Parts parts, QObject* parent)
             m_parts.quit();
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
+    MenuShortcuts::install(m_menu);
     connect(&m_menu, &QMenu::aboutToShow, this, &StatusItem::opening);
     connect(&m_menu, &QMenu::aboutToHide, this, &StatusItem::closed);
 
@@ -90,6 +92,10 @@ void StatusItem::show()
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         qInfo("Host: this desktop shows no tray; the pet's switches stay in its own menu (a right click on the pet)");
+    // A tray that shows the menu itself (a StatusNotifierItem's, over the bus) never hands
+    // its keys to the pet: the row shows no shortcut that could not work.
+    if (m_menu.platformMenu())
+        action(Row::quit).setShortcut({});
     m_tray.show();
 }
 

@@ -2,8 +2,11 @@
 
 #include "toolkit/engine.h"
 
+#include "tests/support/event_loop.h"
+
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -45,6 +48,25 @@ TEST(PanelWindow, IsAFixedWindowTitledAfterItsScreen)
         EXPECT_EQ(window.maximumSize(), size);
         if (screen) {
             EXPECT_EQ(window.geometry(), panelPlacement(size, screen->availableGeometry()));
+        }
+    }
+}
+
+// Room, Treasure Hunt and the Share a Clip window all close on Esc and on Ctrl+W.
+TEST(PanelWindow, EveryPanelClosesOnEscAndCtrlW)
+{
+    NoMessenger messenger;
+    for (const EntryPoint entryPoint : { EntryPoint::panelMain, EntryPoint::gifMain }) {
+        for (const QKeySequence& keys : { QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W) }) {
+            SCOPED_TRACE(keys.toString().toStdString() + (entryPoint == EntryPoint::gifMain ? " in the share window" : " in a panel"));
+            QWidget window;
+            const Engine engine(entryPoint, {}, messenger);
+            framePanelWindow(window, engine);
+            window.show();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            QTest::keySequence(&window, keys);
+            EXPECT_TRUE(test::waitUntil([&] { return !window.isVisible(); })) << "left it open";
         }
     }
 }

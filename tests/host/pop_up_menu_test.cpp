@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QSlider>
+#include <QTest>
 #include <QWidgetAction>
 
 namespace pemmo {
@@ -177,6 +178,31 @@ TEST(PopUpMenu, AnswersTheChosenIdOnceTheMenuHasClosed)
     menus.openMenu()->hide();
     ASSERT_TRUE(waitUntil([&] { return events.size() == 8; }));
     EXPECT_EQ(events, (std::vector<std::string> { "closed", "hide15", "closed", "none", "closed", "none", "closed", "panelRoom" }));
+}
+
+// The shortcut a row shows picks it while the menu is open, from a submenu too: the pet's
+// menu holds the keyboard only then.
+TEST(PopUpMenu, ARowsShortcutPicksItWhileTheMenuIsOpen)
+{
+    const std::vector<MenuItem> items = itemsOf(ValueList {
+        ValueMap { { "label", "Hide Pet" },
+            { "items", ValueList { ValueMap { { "label", "For 15 Minutes" }, { "id", "hide15" } } } } },
+        ValueMap { { "label", "Quit" }, { "id", "quit" }, { "key", "q" } },
+    });
+    for (const bool inSubmenu : { false, true }) {
+        SCOPED_TRACE(inSubmenu ? "in the submenu" : "in the menu");
+        std::vector<std::string> events;
+        PopUpMenu menus({}, [&] { events.push_back("closed"); });
+        menus.show(items, QPoint(10, 10), [&](const std::optional<std::string>& id) { events.push_back(id.value_or("none")); });
+        QMenu* open = menus.openMenu();
+        ASSERT_NE(open, nullptr);
+        QMenu* submenu = open->actions().front()->menu();
+        QTest::keyClick(open, Qt::Key_Q);
+        QTest::keyClick(inSubmenu ? submenu : open, Qt::Key_Q, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return events.size() == 2; }));
+        EXPECT_EQ(events, (std::vector<std::string> { "closed", "quit" })) << "a plain Q picks nothing";
+        EXPECT_EQ(menus.openMenu(), nullptr);
+    }
 }
 
 TEST(PopUpMenu, SliderMovesReachTheDeskWhileTheMenuIsOpen)

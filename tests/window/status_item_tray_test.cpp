@@ -94,6 +94,8 @@ TEST(StatusItemTray, TheItemSitsInTheTrayAndItsMenuWorksFromTheKeyboard)
             [&] { return rig.settings->hidden(); } },
         { "Send Crash Reports", { QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return") },
             [&] { return !rig.settings->crashReports(); } },
+        // The shortcut the row shows works while the menu holds the keyboard.
+        { "Quit Pemmo", { QStringLiteral("ctrl+q") }, [&] { return rig.quits == 1; } },
     };
     // The pointer stays off the menu, so no row is under it.
     ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("5"), QStringLiteral("700") }));
