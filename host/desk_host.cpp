@@ -300,6 +300,7 @@ StatusItem& DeskHost::statusItem()
         .fillGuard = [this](QMenu& menu) { m_shooMenu->fill(menu); },
         .guardOpening = [this] { m_guard->statusMenuOpening(); },
         .hasReportAddress = !BackendConnection::configured().baseUrl.isEmpty(),
+        .ownFolder = appHomeFolder(),
     });
     if (!m_menuFace.isNull())
         m_statusItem->setFace(m_menuFace);

@@ -78,7 +78,7 @@ StatusItem::StatusItem(Parts parts, QObject* parent)
     connect(&m_menu, &QMenu::aboutToHide, this, &StatusItem::closed);
 
     m_tray.setIcon(eyesIcon());
-    m_tray.setToolTip(appName);
+    m_tray.setToolTip(m_parts.ownFolder ? appName + QStringLiteral(" (") + *m_parts.ownFolder + QLatin1Char(')') : appName);
     m_tray.setContextMenu(&m_menu);
     // A plain click opens the menu too, as a right click does.
     connect(&m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

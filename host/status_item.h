@@ -16,8 +16,8 @@ namespace pemmo {
 class DeskVisibility;
 class HostSettings;
 
-// The pet's item in the desktop's tray: the pet's face, and a menu of the host's everyday
-// switches. The menu keeps no state of its own: its titles and check marks are read from
+// The pet's item in the desktop's tray: the pet's face, its name (and folder) as its
+// tooltip, and a menu of the host's everyday switches. The menu keeps no state of its own: its titles and check marks are read from
 // the host's settings each time it opens. Closing it hands the front back to the window
 // the user was working in.
 class StatusItem : public QObject {
@@ -42,6 +42,9 @@ public:
         // stays greyed out, unticked, and says why, and a switch the user never set is
         // kept off.
         bool hasReportAddress = false;
+        // The folder of a pet kept in a folder of its own ($PEMMO_HOME), which its tooltip
+        // names, so that two pets' items in one tray are told apart.
+        std::optional<QString> ownFolder;
     };
 
     // The menu's rows that do something, in menu order.

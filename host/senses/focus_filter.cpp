@@ -33,7 +33,9 @@ bool FocusFilter::offer(QDBusConnection bus)
         return false;
     }
     if (!bus.registerService(QString::fromLatin1(deskBus::service))) {
-        qInfo("Focus: %s is taken on the session bus, by another running pet?", deskBus::service);
+        qInfo("Focus: %s is held on the session bus by another program, most likely the pet of another folder: "
+              "SetFocusSleep calls reach that one, not this pet",
+            deskBus::service);
         bus.unregisterObject(QString::fromLatin1(deskBus::path));
         return false;
     }

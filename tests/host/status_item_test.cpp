@@ -96,6 +96,17 @@ TEST(StatusItem, TheOtherRowsFetchOpenTheFocusSettingsFlipReportsAndQuit)
     EXPECT_EQ(rig.quits, 1);
 }
 
+// Two pets in one tray are told apart: a pet kept in a folder of its own names it.
+TEST(StatusItem, TheTooltipNamesThePetsOwnFolder)
+{
+    StatusRig rig;
+    EXPECT_EQ(rig.item.tray().toolTip(), QStringLiteral("Pemmo"));
+    StatusItem::Parts parts = rig.bareParts();
+    parts.ownFolder = QStringLiteral("/home/u/pets/two");
+    StatusItem second(std::move(parts));
+    EXPECT_EQ(second.tray().toolTip(), QStringLiteral("Pemmo (/home/u/pets/two)"));
+}
+
 // Without a backend nothing can be sent: the row says so, greyed and unticked, in the tray
 // and in the pet's own menu. A backend set later finds the switch as the user left it: off
 // when they never set it, as the row showed it, else their own choice.
