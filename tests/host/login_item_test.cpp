@@ -1,5 +1,7 @@
 #include "host/login_item.h"
 
+#include "tests/build_paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -169,6 +171,66 @@ TEST_F(LoginItemTest, APetInItsOwnFolderStartsWithThatFolder)
     ASSERT_TRUE(relative.setEnabled(true).isOk());
     EXPECT_EQ(execArguments(keyOf(relative.entryPath(), QStringLiteral("Exec")))[1],
         QStringLiteral("PEMMO_HOME=") + QDir::current().absoluteFilePath(QStringLiteral("pets/two")));
+}
+
+// `make uninstall` takes the pets' Open at Login entries with the program they start, as
+// the pet wrote them into the autostart folder, whatever the install folder's name holds:
+// left, the session would start a program that is gone. Entries of another program stay,
+// and so does every entry when the uninstall is of a staged tree (DESTDIR).
+TEST_F(LoginItemTest, UninstallTakesTheEntriesOfTheProgramItRemoves)
+{
+    const QString prefix = config.filePath(QStringLiteral("my $pets (100%)"));
+    const QString program = prefix + QStringLiteral("/bin/pemmo");
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/bin")));
+    const auto install = [](const QString& file) {
+        QFile made(file);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        made.write("#!/bin/sh\n");
+        made.close();
+        made.setPermissions(made.permissions() | QFileDevice::ExeOwner);
+    };
+    install(program);
+    const QString manifest = config.filePath(QStringLiteral("install_manifest.txt"));
+    const auto writeManifest = [&manifest](const QString& listed) {
+        QFile file(manifest);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(listed.toUtf8() + "\n");
+    };
+    writeManifest(program);
+    const LoginItem plain(program);
+    const LoginItem own(program, QStringLiteral("/home/u/pets/two"));
+    const LoginItem other(QStringLiteral("/usr/bin/pemmo"), QStringLiteral("/home/u/pets/three"));
+    for (const LoginItem* item : { &plain, &own, &other })
+        ASSERT_TRUE(item->setEnabled(true).isOk());
+    const auto uninstall = [&manifest](const QByteArray& destdir) {
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("SUDO_USER"));
+        if (!destdir.isEmpty())
+            environment.insert(QStringLiteral("DESTDIR"), QString::fromUtf8(destdir));
+        run.setProcessEnvironment(environment);
+        run.start(QStringLiteral("bash"), { QStringLiteral(PEMMO_SOURCE_DIR "/tools/uninstall"), manifest });
+        EXPECT_TRUE(run.waitForFinished(30000));
+        EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+        return QString::fromUtf8(run.readAllStandardOutput());
+    };
+
+    // A staged tree's uninstall takes its copy of the program and no entry.
+    const QString stage = config.filePath(QStringLiteral("stage"));
+    ASSERT_TRUE(QDir().mkpath(stage + prefix + QStringLiteral("/bin")));
+    install(stage + program);
+    uninstall(stage.toUtf8());
+    EXPECT_FALSE(QFileInfo::exists(stage + program));
+    EXPECT_TRUE(QFileInfo::exists(plain.entryPath()));
+    EXPECT_TRUE(QFileInfo::exists(own.entryPath()));
+
+    const QString said = uninstall({});
+    EXPECT_FALSE(QFileInfo::exists(program));
+    EXPECT_FALSE(QFileInfo::exists(plain.entryPath()));
+    EXPECT_FALSE(QFileInfo::exists(own.entryPath()));
+    EXPECT_TRUE(other.isEnabled()) << "an entry of another program stays";
+    EXPECT_TRUE(said.contains(QStringLiteral("removed ") + plain.entryPath() + QStringLiteral(" (it started the pet at login)")))
+        << said.toStdString();
 }
 
 TEST_F(LoginItemTest, AnUnwritableFolderIsAFailureWithAReason)
