@@ -134,6 +134,9 @@ TEST(SnapshotAll, RefusesAMissingParentAndMissingPictures)
         { "no pictures for the sheet", { "--sheet", dir.filePath("sheet.png"), "--styles", style }, empty, 1,
             "pemmo-snapshot: cannot draw \"" + style + "\": its picture " },
     };
+    // Qt's own word about a missing runtime folder is no line of the program's.
+    const QTemporaryDir runtime;
+    const test::ScopedEnv runtimeFolder("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     for (const Case& c : cases) {
         const test::ScopedEnv assets("PEMMO_ASSETS", c.assets);
         QProcess snapshot;
@@ -141,7 +144,8 @@ TEST(SnapshotAll, RefusesAMissingParentAndMissingPictures)
         ASSERT_TRUE(snapshot.waitForFinished(60000)) << c.what;
         EXPECT_EQ(snapshot.exitCode(), c.exitCode) << c.what;
         const QString said = QString::fromUtf8(snapshot.readAllStandardError());
-        EXPECT_TRUE(said.contains(c.said)) << c.what << ": " << said.toStdString();
+        EXPECT_TRUE(said.startsWith(c.said)) << c.what << ": " << said.toStdString();
+        EXPECT_EQ(said.count(QLatin1Char('\n')), 1) << c.what << ", said once, alone: " << said.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("typo")));
     EXPECT_FALSE(QFileInfo::exists(made));

@@ -36,6 +36,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QPainter>
 
 #include <algorithm>
@@ -535,6 +536,10 @@ int main(int argc, char** argv)
         pemmo::usage(options.failure().message);
         return 2;
     }
+    // The tool says in its own words what it cannot draw and why: the pet's debugging lines
+    // (a picture it could not load, one line each) would only come before that one line.
+    // QT_LOGGING_RULES still turns them on.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     int noArgs = 1;
     QGuiApplication app(noArgs, argv);
     return pemmo::run(*options);
