@@ -74,26 +74,6 @@ StoredCell cellAt(sqlite3_stmt* statement, int column)
     return cell;
 }
 
-// What a row costs the read's total.
-std::int64_t keepingOf(const std::string& key, const PrefValue& value)
-{
-    std::int64_t bytes = static_cast<std::int64_t>(key.size()) + PrefsReadBounds::rowKeepingBytes;
-    if (const auto* text = std::get_if<std::string>(&value))
-        bytes += static_cast<std::int64_t>(text->size());
-    else if (const auto* items = std::get_if<std::vector<std::string>>(&value)) {
-        for (const std::string& item : *items)
-            bytes += static_cast<std::int64_t>(item.size()) + static_cast<std::int64_t>(sizeof(std::string));
-    }
-    return bytes;
-}
-
-// SQLite refuses to read a text or a blob past the connection's length limit before it
-// reads any of it, and to take one to write.
-void limitLength(sqlite3* db, std::int64_t bytes)
-{
-    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(std::clamp<std::int64_t>(bytes, 0, std::numeric_limits<int>::max())));
-}
-
 bool isTooBig(int code)
 {
     return (code & 0xff) == SQLITE_TOOBIG;
@@ -127,6 +107,28 @@ std::string counted(std::int64_t count, const char* one, const char* many)
     return std::to_string(count) + ' ' + (count == 1 ? one : many);
 }
 
+}
+
+void SqliteDatabaseCloser::operator()(sqlite3* db) const
+{
+    sqlite3_close_v2(db);
+}
+
+std::int64_t prefKeepingBytes(const std::string& key, const PrefValue& value)
+{
+    std::int64_t bytes = static_cast<std::int64_t>(key.size()) + PrefsReadBounds::rowKeepingBytes;
+    if (const auto* text = std::get_if<std::string>(&value))
+        bytes += static_cast<std::int64_t>(text->size());
+    else if (const auto* items = std::get_if<std::vector<std::string>>(&value)) {
+        for (const std::string& item : *items)
+            bytes += static_cast<std::int64_t>(item.size()) + static_cast<std::int64_t>(sizeof(std::string));
+    }
+    return bytes;
+}
+
+void limitPrefLength(sqlite3* db, std::int64_t bytes)
+{
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(std::clamp<std::int64_t>(bytes, 0, std::numeric_limits<int>::max())));
 }
 
 SqliteStatement prepareStatement(sqlite3* db, const char* sql)
@@ -200,7 +202,7 @@ int readPrefRows(sqlite3* db, const PrefsReadBounds& bounds, PrefMap& values, Pr
     // One transaction, so the rows read in several statements are of one moment.
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         return sqlite3_extended_errcode(db);
-    limitLength(db, bounds.valueBytes);
+    limitPrefLength(db, bounds.valueBytes);
     std::int64_t left = bounds.totalBytes;
     std::int64_t after = std::numeric_limits<std::int64_t>::min();
     int code = SQLITE_OK;
@@ -219,7 +221,7 @@ int readPrefRows(sqlite3* db, const PrefsReadBounds& bounds, PrefMap& values, Pr
                 after = row;
                 continue;
             }
-            const std::int64_t keeping = keepingOf(key, *value);
+            const std::int64_t keeping = prefKeepingBytes(key, *value);
             if (keeping > left) {
                 aside.pastTotal = 1 + countAfter(db, row);
                 code = SQLITE_DONE;

@@ -37,6 +37,11 @@ struct PrefsReadBounds {
     static constexpr std::int64_t rowKeepingBytes = 256;
 };
 
+struct SqliteDatabaseCloser {
+    void operator()(sqlite3* db) const;
+};
+using SqliteDatabase = std::unique_ptr<sqlite3, SqliteDatabaseCloser>;
+
 struct SqliteStatementFinalizer {
     void operator()(sqlite3_stmt* statement) const;
 };
@@ -51,6 +56,12 @@ using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteStatementFinalizer>;
 [[nodiscard]] std::optional<PrefValue> decodePrefValue(const std::string& type, const StoredCell& cell);
 // The value of the statement's current row, whose columns 1 and 2 are the type and the value.
 [[nodiscard]] std::optional<PrefValue> decodePrefRow(sqlite3_stmt* statement, int firstColumn = 1);
+
+// What keeping a row in memory counts against a read's total.
+[[nodiscard]] std::int64_t prefKeepingBytes(const std::string& key, const PrefValue& value);
+// Has SQLite refuse to read or write a text or a blob longer than `bytes`, before it
+// reads any of it.
+void limitPrefLength(sqlite3* db, std::int64_t bytes);
 
 // Every row of the table, in one read transaction, within the bounds: a row that does
 // not fit is left in the file and noted in `aside`, and so is every row after the total

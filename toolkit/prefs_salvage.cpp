@@ -2,7 +2,6 @@
 
 #include <QUrl>
 #include <algorithm>
-#include <limits>
 #include <set>
 #include <sqlite3.h>
 
@@ -11,11 +10,6 @@ namespace pemmo {
 namespace {
 
 constexpr std::size_t columns = 3;
-
-struct DatabaseCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
 
 // What the salvage has kept, against the read's total.
 class Keeping {
@@ -36,13 +30,7 @@ public:
             m_unreadable.insert(std::move(key));
             return;
         }
-        m_left -= static_cast<std::int64_t>(key.size()) + PrefsReadBounds::rowKeepingBytes;
-        if (const auto* text = std::get_if<std::string>(&*value))
-            m_left -= static_cast<std::int64_t>(text->size());
-        else if (const auto* items = std::get_if<std::vector<std::string>>(&*value)) {
-            for (const std::string& item : *items)
-                m_left -= static_cast<std::int64_t>(item.size());
-        }
+        m_left -= prefKeepingBytes(key, *value);
         m_out.values.emplace(std::move(key), std::move(*value));
         if (isFull())
             m_out.isWhole = false;
@@ -105,9 +93,9 @@ PrefsSalvage salvagePrefs(const QString& path, const PrefsReadBounds& bounds)
         const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
         sqlite3* raw = nullptr;
         const int openCode = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-        const Database db(raw);
+        const SqliteDatabase db(raw);
         if (openCode == SQLITE_OK) {
-            sqlite3_limit(db.get(), SQLITE_LIMIT_LENGTH, static_cast<int>(std::min<std::int64_t>(bounds.valueBytes, std::numeric_limits<int>::max())));
+            limitPrefLength(db.get(), bounds.valueBytes);
             salvageRows(db.get(), "SELECT key, type, value FROM prefs ORDER BY rowid", keeping);
             salvageRows(db.get(), "SELECT key, type, value FROM prefs ORDER BY rowid DESC", keeping);
             // Counted no further than a file within the bounds can hold.

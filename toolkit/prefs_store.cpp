@@ -37,10 +37,7 @@ constexpr const char* upsertSql = "INSERT INTO prefs (key, type, value) VALUES (
                                   "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value";
 constexpr const char* deleteSql = "DELETE FROM prefs WHERE key = ?1";
 
-struct DatabaseCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
+using Database = SqliteDatabase;
 
 using Statement = SqliteStatement;
 
