@@ -340,6 +340,8 @@ void Cloud::finishSignIn(std::shared_ptr<SignInFlow> flow, const Json& reply)
     const Json* lifetime = jsonread::member(reply, "expiresIn");
     keep(idToken, lifetime ? *lifetime : Json());
     m_refused.reset();
+    // What failed before (a refused sign-in among them) is the next backup's to say again.
+    setLatestBackUp(BackUpTry::wentThrough);
     m_email = email;
     emit emailChanged();
     NativeBridge::stat("sign_in");
@@ -376,6 +378,7 @@ void Cloud::signOut()
     emit emailChanged();
     NativeBridge::statProperty("no");
     m_backedUpAtMs.reset();
+    m_latestBackUp = BackUpTry::wentThrough;
     emit backedUpAtChanged();
 }
 

@@ -57,6 +57,9 @@ struct CloudHooks {
     std::function<void(const CloudEndpoints& used)> signedInWith;
 };
 
+// How the latest backup of this run ended; `wentThrough` too before any.
+enum class BackUpTry : std::uint8_t { wentThrough, failed };
+
 // The user's cloud account, the backup of this computer's pets and their merge with the
 // user's other devices. Results are texts for the user: nothing means success.
 class Cloud : public QObject {
@@ -85,6 +88,8 @@ public:
     // Null when signed out; "" is signed in without an e-mail address.
     const std::optional<std::string>& email() const { return m_email; }
     std::optional<std::int64_t> backedUpAtMs() const { return m_backedUpAtMs; }
+    // Once a backup failed, the last one that went through is no longer this computer's state.
+    BackUpTry latestBackUp() const { return m_latestBackUp; }
     int synced() const { return m_synced; }
 
     // Start-up of the desk engine: the account from the preferences, then the schedule:
@@ -153,6 +158,7 @@ private:
     void signInWithToken(std::shared_ptr<SignInFlow> flow, const std::string& idToken);
     void finishSignIn(std::shared_ptr<SignInFlow> flow, const jsonread::Json& reply);
     void commitBackup(const std::string& token, const ValueMap& settings, TextDone done);
+    void setLatestBackUp(BackUpTry latest);
     void restoreFrom(const std::string& token, const Backup& backup,
         std::function<void(std::function<void()>)> completion, TextDone done);
     std::int64_t nowMs() const;
@@ -168,6 +174,7 @@ private:
 
     std::optional<std::string> m_email;
     std::optional<std::int64_t> m_backedUpAtMs;
+    BackUpTry m_latestBackUp = BackUpTry::wentThrough;
     int m_synced = 0;
     std::optional<std::string> m_token;
     // Those waiting for the refresh under way; empty when none runs.
