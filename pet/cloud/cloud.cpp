@@ -409,7 +409,40 @@ void Cloud::bearer(Done<std::string> done)
     m_waitingForToken.push_back(std::move(done));
     if (m_waitingForToken.size() > 1)
         return;
-    refreshInTurn(QDeadlineTimer(turnWaitMs));
+    if (m_hooks.runToken)
+        borrowToken();
+    else
+        refreshInTurn(QDeadlineTimer(turnWaitMs));
+}
+
+void Cloud::lendToken(Done<LentToken> done)
+{
+    QPointer<Cloud> self(this);
+    bearer([self, done = std::move(done)](Result<std::string> token) {
+        if (!token) {
+            done(token.failure());
+            return;
+        }
+        // A token handed out is the one held, whose time is kept beside it.
+        const std::int64_t validMs = self ? std::max<std::int64_t>(0, self->m_expiresMs - self->nowMs()) : 0;
+        done(LentToken { *token, validMs });
+    });
+}
+
+void Cloud::borrowToken()
+{
+    QPointer<Cloud> self(this);
+    m_hooks.runToken([self](Result<LentToken> lent) {
+        if (!self)
+            return;
+        if (!lent) {
+            self->finishRefresh(lent.failure());
+            return;
+        }
+        self->m_token = lent->token;
+        self->m_expiresMs = self->nowMs() + lent->validMs;
+        self->finishRefresh(lent->token);
+    });
 }
 
 void Cloud::refreshInTurn(QDeadlineTimer turnDeadline)

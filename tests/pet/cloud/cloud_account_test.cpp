@@ -3,6 +3,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/front_proxy.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/vault_that_stops_keeping.h"
 #include "toolkit/folder_lock.h"
 
 #include <QFileInfo>
@@ -95,22 +96,6 @@ TEST(CloudRefresh, ARefreshWhoseAnswerIsLostCostsNothing)
     EXPECT_NE(device.vault().read(Cloud::refreshSecret), kept);
     EXPECT_TRUE(refreshOnANewStart().isOk()) << "the successor, once used, works as any token";
 }
-
-// A vault that reads what it holds and keeps nothing more: a keyring locked, a disk full.
-class VaultThatStopsKeeping final : public SecretVault {
-public:
-    explicit VaultThatStopsKeeping(SecretVault& held)
-        : m_held(held)
-    {
-    }
-    std::optional<std::string> read(const std::string& name) override { return m_held.read(name); }
-    bool write(const std::string&, const std::string&) override { return false; }
-    void remove(const std::string&) override { }
-    std::string place(const std::string& name) const override { return m_held.place(name); }
-
-private:
-    SecretVault& m_held;
-};
 
 // Once the vault keeps no new refresh token, the run goes on with the successors it was
 // handed: presenting the retired token again and again would be taken for a theft and end
