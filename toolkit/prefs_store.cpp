@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QtGlobal>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +24,10 @@
 namespace pemmo {
 
 namespace {
+
+// Every state of every store of the process gets a number of its own, so that a reader
+// holding a revision never takes another store's for it.
+std::atomic<std::uint64_t> revisions { 0 };
 
 // Another process may hold the write lock while it commits; wait this long for it.
 constexpr int busyTimeoutMs = 5000;
@@ -591,6 +596,7 @@ PrefsStore::PrefsStore(QString path, sqlite3* db, bool readOnly)
     : m_path(std::move(path))
     , m_db(db)
     , m_readOnly(readOnly)
+    , m_revision(++revisions)
 {
 }
 
@@ -761,6 +767,7 @@ bool PrefsStore::putAll(const std::vector<Write>& writes)
 
 void PrefsStore::keepInSnapshot(const std::string& key, const std::optional<PrefValue>& value)
 {
+    m_revision = ++revisions;
     if (value)
         m_values.insert_or_assign(key, *value);
     else if (const auto found = m_values.find(key); found != m_values.end())
@@ -775,6 +782,7 @@ bool PrefsStore::reload()
         return false;
     }
     m_values = std::move(values);
+    m_revision = ++revisions;
     return true;
 }
 
