@@ -489,7 +489,7 @@ void Cloud::sendRefresh(const std::string& refresh, const std::string& inVault)
         m_endpoints.identityUrl(QStringLiteral("/v1/token"), true), form, this,
         [this, refresh, inVault](Result<std::pair<int, Json>> reply) {
             if (!reply) {
-                finishRefresh(Failure { reply.failure().code, "refresh " + failureText(reply.failure()) });
+                finishRefresh(Failure { reply.failure().code, "refresh: " + failureText(reply.failure()) });
                 return;
             }
             const auto& [status, body] = *reply;

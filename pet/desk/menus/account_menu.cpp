@@ -144,7 +144,7 @@ void AccountMenu::signIn()
             tell("Could not sign in", *error);
         else if (m_cloud.email())
             tell("Signed in",
-                "Pemmo backs this computer\u2019s pets up every few hours. To bring another device\u2019s pets here, choose Backup \u203a Restore\u2026 in the pet\u2019s menu. "
+                "Pemmo backs this computer\u2019s pets up every few hours. To bring another computer\u2019s pets here, choose Backup \u203a Restore\u2026 in the pet\u2019s menu. "
                     + account_menu::tokenPlace(m_cloud.tokenPlace()));
     });
 }

@@ -58,6 +58,10 @@ std::string sentence(const Failure& failure)
         return "The cloud server\u2019s certificate is not valid: it may have expired, or be made for another address. "
                "Check the server\u2019s address in "
             + settingsFile() + ", or ask whoever runs the server to renew its certificate.";
+    if (failure.code == "redirected")
+        return "The cloud server sent Pemmo on to another address, which Pemmo does not follow with your sign-in. "
+               "Check the server\u2019s address in "
+            + settingsFile() + ".";
     if (failure.code == "badUrl")
         return "The cloud server\u2019s address is not usable. Check it in " + settingsFile() + ".";
     if (failure.code == "tooLarge" || failure.code == "parse")

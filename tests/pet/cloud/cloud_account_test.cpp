@@ -1,4 +1,5 @@
 #include "pet/cloud/account_addresses.h"
+#include "pet/services/cloud/cloud_sentences.h"
 #include "tests/pet/cloud/cloud_device.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/front_proxy.h"
@@ -340,7 +341,15 @@ TEST_F(ScriptedIdentity, CredentialsInABodyFollowNoRedirectToAnotherOrigin)
         return moved;
     });
     redirected = "/v1/token";
-    EXPECT_FALSE(bearer());
+    const Result<std::string> refused
+        = awaitReply<Result<std::string>>([&](auto done) { m_cloud->bearer(done); }, Failure { "test", "no answer" });
+    ASSERT_FALSE(refused.isOk());
+    // Said as what happened, where the log read "refresh 307 null".
+    EXPECT_EQ(refused.failure().message,
+        "refresh: the identity service sent the request on to another host (307), and it was not followed");
+    EXPECT_EQ(cloudtext::sentence(refused.failure()),
+        "The cloud server sent Pemmo on to another address, which Pemmo does not follow with your sign-in. Check the "
+        "server\u2019s address in " + cloudtext::settingsFile() + ".");
 
     redirected = "/v1/accounts:lookup";
     m_prefs->put("cloud.name", std::string(Cloud::defaultName));

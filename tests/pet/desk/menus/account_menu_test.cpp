@@ -240,7 +240,7 @@ TEST_F(AccountOnAServer, SignInBackUpRestoreAndSignOut)
     const AlertRequest signedIn = nextAlert();
     EXPECT_EQ(signedIn.title, "Signed in");
     EXPECT_TRUE(signedIn.text.starts_with(
-        "Pemmo backs this computer\u2019s pets up every few hours. To bring another device\u2019s pets here, choose Backup \u203a Restore\u2026 in the pet\u2019s menu. "
+        "Pemmo backs this computer\u2019s pets up every few hours. To bring another computer\u2019s pets here, choose Backup \u203a Restore\u2026 in the pet\u2019s menu. "
         "Your sign-in is kept in "))
         << signedIn.text;
     EXPECT_TRUE(signedIn.text.ends_with("secrets/cloud.refresh, which only you can read.")) << signedIn.text;
