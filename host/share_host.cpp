@@ -24,6 +24,11 @@ qint64 ShareHost::processId() const
     return m_engine ? m_engine->processId() : 0;
 }
 
+BinaryMessenger* ShareHost::messenger() const
+{
+    return m_engine ? &m_engine->messenger() : nullptr;
+}
+
 void ShareHost::open()
 {
     if (m_engine) {
