@@ -1,5 +1,6 @@
 #include "host/panel_host.h"
 
+#include "pet/app/engine_cloud.h"
 #include "toolkit/child_engine.h"
 #include "toolkit/method_channel.h"
 
@@ -69,6 +70,8 @@ void PanelHost::open(PanelScreen screen, std::int64_t age)
         if (m_toDesk)
             m_toDesk(PanelMessage { call.method, call.arguments.isNull() ? Value(ValueMap {}) : call.arguments });
     });
+    // The hunt reaches the cloud with the desk's sign-in.
+    EngineCloud::lendTo(engine->messenger());
     connect(engine, &ChildEngine::windowGone, this, [this, engine] { ended(engine); });
     connect(engine, &ChildEngine::finished, engine, &QObject::deleteLater);
     if (!engine->start()) {

@@ -1,6 +1,7 @@
 #include "host/share_host.h"
 
 #include "host/native_handlers.h"
+#include "pet/app/engine_cloud.h"
 #include "pet/host_link/host_protocol.h"
 #include "pet/panels/gif_cache.h"
 #include "toolkit/child_engine.h"
@@ -23,6 +24,11 @@ qint64 ShareHost::processId() const
     return m_engine ? m_engine->processId() : 0;
 }
 
+BinaryMessenger* ShareHost::messenger() const
+{
+    return m_engine ? &m_engine->messenger() : nullptr;
+}
+
 void ShareHost::open()
 {
     if (m_engine) {
@@ -42,6 +48,8 @@ void ShareHost::open()
             else
                 responder.notImplemented();
         });
+    // Invitations reach the cloud with the desk's sign-in.
+    EngineCloud::lendTo(engine->messenger());
     connect(engine, &ChildEngine::windowGone, this, [this, engine] {
         if (m_engine != engine)
             return;

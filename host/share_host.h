@@ -7,6 +7,7 @@
 
 namespace pemmo {
 
+class BinaryMessenger;
 class ChildEngine;
 
 // The share window: the GIF engine (`pemmo --engine gifMain`) in a child process of its
@@ -29,6 +30,8 @@ public:
     [[nodiscard]] bool isOpen() const { return m_engine != nullptr; }
     // Process id of the open window's engine, 0 when none.
     [[nodiscard]] qint64 processId() const;
+    // The open window's end of its channels; null when none is open.
+    [[nodiscard]] BinaryMessenger* messenger() const;
 
 signals:
     // The share window went: its engine is ending or has ended.

@@ -5,6 +5,7 @@
 #include <QNetworkProxyFactory>
 #include <QPointer>
 #include <QSslConfiguration>
+#include <QSslError>
 #include <QSslSocket>
 #include <QTimer>
 #include <algorithm>
@@ -41,6 +42,22 @@ std::uint16_t portOf(const QUrl& url)
 bool isSameOrigin(const QUrl& a, const QUrl& b)
 {
     return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
+}
+
+// What a certificate no authority this computer trusts vouches for is refused with:
+// trusting its authority mends it, where an expired one or one made for another name
+// needs its server mended.
+constexpr std::array untrustedErrors { QSslError::UnableToGetIssuerCertificate, QSslError::UnableToGetLocalIssuerCertificate,
+    QSslError::UnableToVerifyFirstCertificate, QSslError::SelfSignedCertificate, QSslError::SelfSignedCertificateInChain,
+    QSslError::CertificateUntrusted };
+
+// "untrusted" when trusting the certificate's authority would do, else "certificate".
+std::string certificateCode(const QList<QSslError>& errors)
+{
+    const bool isTrustAlone = std::all_of(errors.begin(), errors.end(), [](const QSslError& error) {
+        return std::find(untrustedErrors.begin(), untrustedErrors.end(), error.error()) != untrustedErrors.end();
+    });
+    return isTrustAlone ? "untrusted" : "certificate";
 }
 
 }
@@ -123,7 +140,10 @@ void HttpExchange::open(const QUrl& url)
         tls->setSslConfiguration(configuration);
         connect(tls, &QSslSocket::encrypted, this, &HttpExchange::sendRequest);
         connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
-            fail("network", errors.isEmpty() ? "the secure connection failed" : errors.front().errorString().toStdString());
+            if (errors.isEmpty())
+                fail("network", "the secure connection failed");
+            else
+                fail(certificateCode(errors), errors.front().errorString().toStdString());
         });
         if (m_viaProxy) {
             connect(tls, &QAbstractSocket::connected, this, &HttpExchange::askTunnel);

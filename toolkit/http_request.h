@@ -56,8 +56,10 @@ using HttpDone = std::function<void(Result<HttpReply> reply)>;
 // Sends one request on its own connection, closed as soon as the exchange ends.
 // `done` runs exactly once, later on the event loop, with the reply or a failure
 // ("unreachable" when nobody listens at the address, its host is unknown or no
-// connection was made in time; "timeout" when the reply is late; "network",
-// "tooLarge", "badUrl"), unless `context` (may be null) is
+// connection was made in time; "timeout" when the reply is late; "untrusted" when
+// the server's certificate comes from an authority this computer does not trust,
+// "certificate" when it is refused for another cause (expired, made for another name);
+// "network", "tooLarge", "badUrl"), unless `context` (may be null) is
 // destroyed first; then the exchange is dropped and `done` never runs. The exchange is
 // made by the module below, loaded at the first request; without it every request fails
 // with "network", later, and the log says why.

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QtGlobal>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +25,10 @@
 namespace pemmo {
 
 namespace {
+
+// Every state of every store of the process gets a number of its own, so that a reader
+// holding a revision never takes another store's for it.
+std::atomic<std::uint64_t> revisions { 0 };
 
 // Another process may hold the write lock while it commits; wait this long for it.
 constexpr int busyTimeoutMs = 5000;
@@ -393,6 +398,7 @@ PrefsStore::PrefsStore(QString path, sqlite3* db, bool readOnly)
     : m_path(std::move(path))
     , m_db(db)
     , m_readOnly(readOnly)
+    , m_revision(++revisions)
 {
 }
 
@@ -564,6 +570,7 @@ bool PrefsStore::putAll(const std::vector<Write>& writes)
 
 void PrefsStore::keepInSnapshot(const std::string& key, const std::optional<PrefValue>& value)
 {
+    m_revision = ++revisions;
     if (value)
         m_values.insert_or_assign(key, *value);
     else if (const auto found = m_values.find(key); found != m_values.end())
@@ -580,6 +587,7 @@ bool PrefsStore::reload()
     }
     m_values = std::move(values);
     sayOnce(std::move(aside));
+    m_revision = ++revisions;
     return true;
 }
 

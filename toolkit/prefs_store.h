@@ -83,6 +83,10 @@ public:
 
     // Re-reads every value, picking up other processes' writes.
     bool reload();
+    // Changes whenever a value may have changed (a write, a reload), to a number no other
+    // state of any store of the process had: a reader that keeps what it made of a value
+    // need look at it again only then.
+    [[nodiscard]] std::uint64_t revision() const { return m_revision; }
 
     const QString& path() const { return m_path; }
     // True when the file cannot be written: the store lives in memory, and what put()
@@ -101,6 +105,7 @@ private:
     bool m_readOnly = false;
     std::map<std::string, PrefValue, std::less<>> m_values;
     PrefsSetAside m_setAside;
+    std::uint64_t m_revision = 0;
 };
 
 }

@@ -340,6 +340,8 @@ void Cloud::finishSignIn(std::shared_ptr<SignInFlow> flow, const Json& reply)
     const Json* lifetime = jsonread::member(reply, "expiresIn");
     keep(idToken, lifetime ? *lifetime : Json());
     m_refused.reset();
+    // What failed before (a refused sign-in among them) is the next backup's to say again.
+    setLatestBackUp(BackUpTry::wentThrough);
     m_email = email;
     emit emailChanged();
     NativeBridge::stat("sign_in");
@@ -376,6 +378,7 @@ void Cloud::signOut()
     emit emailChanged();
     NativeBridge::statProperty("no");
     m_backedUpAtMs.reset();
+    m_latestBackUp = BackUpTry::wentThrough;
     emit backedUpAtChanged();
 }
 
@@ -406,7 +409,40 @@ void Cloud::bearer(Done<std::string> done)
     m_waitingForToken.push_back(std::move(done));
     if (m_waitingForToken.size() > 1)
         return;
-    refreshInTurn(QDeadlineTimer(turnWaitMs));
+    if (m_hooks.runToken)
+        borrowToken();
+    else
+        refreshInTurn(QDeadlineTimer(turnWaitMs));
+}
+
+void Cloud::lendToken(Done<LentToken> done)
+{
+    QPointer<Cloud> self(this);
+    bearer([self, done = std::move(done)](Result<std::string> token) {
+        if (!token) {
+            done(token.failure());
+            return;
+        }
+        // A token handed out is the one held, whose time is kept beside it.
+        const std::int64_t validMs = self ? std::max<std::int64_t>(0, self->m_expiresMs - self->nowMs()) : 0;
+        done(LentToken { *token, validMs });
+    });
+}
+
+void Cloud::borrowToken()
+{
+    QPointer<Cloud> self(this);
+    m_hooks.runToken([self](Result<LentToken> lent) {
+        if (!self)
+            return;
+        if (!lent) {
+            self->finishRefresh(lent.failure());
+            return;
+        }
+        self->m_token = lent->token;
+        self->m_expiresMs = self->nowMs() + lent->validMs;
+        self->finishRefresh(lent->token);
+    });
 }
 
 void Cloud::refreshInTurn(QDeadlineTimer turnDeadline)
@@ -453,7 +489,7 @@ void Cloud::sendRefresh(const std::string& refresh, const std::string& inVault)
         m_endpoints.identityUrl(QStringLiteral("/v1/token"), true), form, this,
         [this, refresh, inVault](Result<std::pair<int, Json>> reply) {
             if (!reply) {
-                finishRefresh(Failure { reply.failure().code, "refresh " + failureText(reply.failure()) });
+                finishRefresh(Failure { reply.failure().code, "refresh: " + failureText(reply.failure()) });
                 return;
             }
             const auto& [status, body] = *reply;

@@ -55,7 +55,15 @@ struct CloudHooks {
     std::function<void(const std::string& petId)> petStored;
     // The user signed in with these services: the settings may keep them for later starts.
     std::function<void(const CloudEndpoints& used)> signedInWith;
+    // Set in the program's engines other than the desk's: the identity token the desk's
+    // cloud holds for the run. Such an engine never renews the sign-in itself, since the
+    // desk may hold a refresh token its vault could not keep, and the one the vault still
+    // holds, retired, would be taken for a theft when presented again.
+    std::function<void(std::function<void(Result<LentToken> lent)> done)> runToken;
 };
+
+// How the latest backup of this run ended; `wentThrough` too before any.
+enum class BackUpTry : std::uint8_t { wentThrough, failed };
 
 // The user's cloud account, the backup of this computer's pets and their merge with the
 // user's other devices. Results are texts for the user: nothing means success.
@@ -85,6 +93,8 @@ public:
     // Null when signed out; "" is signed in without an e-mail address.
     const std::optional<std::string>& email() const { return m_email; }
     std::optional<std::int64_t> backedUpAtMs() const { return m_backedUpAtMs; }
+    // Once a backup failed, the last one that went through is no longer this computer's state.
+    BackUpTry latestBackUp() const { return m_latestBackUp; }
     int synced() const { return m_synced; }
 
     // Start-up of the desk engine: the account from the preferences, then the schedule:
@@ -100,10 +110,14 @@ public:
     void signIn(bool backUpAfter, TextDone done);
     void signOut();
     // A valid identity token, refreshed when needed; fails with "refresh <status> <error>".
-    // The program's engines refresh in turn, each with the refresh token the one before
-    // left, and an ending engine waits a moment for its refresh under way (see ExitHold).
-    // Once the program ends, it fails with "ending" and nothing goes out.
+    // The desk's cloud refreshes with the refresh token the run holds; another process on
+    // the same data folder (a pet ending as the next starts) takes its turn with the one
+    // the first left, and an ending one waits a moment for its refresh under way (see
+    // ExitHold). An engine with `runToken` asks the desk instead. Once the program ends,
+    // it fails with "ending" and nothing goes out.
     void bearer(Done<std::string> done);
+    // The same with how much longer the token serves, for the run's other engines.
+    void lendToken(Done<LentToken> done);
     // The service refused the stored refresh token for good (revoked, expired, reused):
     // the account is still here, but nothing reaches the cloud until the user signs in again.
     bool isRefused() const { return m_refused.has_value(); }
@@ -144,6 +158,7 @@ private:
         Failure failure;
     };
 
+    void borrowToken();
     void refreshInTurn(QDeadlineTimer turnDeadline);
     void sendRefresh(const std::string& refresh, const std::string& inVault);
     void finishRefresh(const Result<std::string>& token);
@@ -153,6 +168,7 @@ private:
     void signInWithToken(std::shared_ptr<SignInFlow> flow, const std::string& idToken);
     void finishSignIn(std::shared_ptr<SignInFlow> flow, const jsonread::Json& reply);
     void commitBackup(const std::string& token, const ValueMap& settings, TextDone done);
+    void setLatestBackUp(BackUpTry latest);
     void restoreFrom(const std::string& token, const Backup& backup,
         std::function<void(std::function<void()>)> completion, TextDone done);
     std::int64_t nowMs() const;
@@ -168,6 +184,7 @@ private:
 
     std::optional<std::string> m_email;
     std::optional<std::int64_t> m_backedUpAtMs;
+    BackUpTry m_latestBackUp = BackUpTry::wentThrough;
     int m_synced = 0;
     std::optional<std::string> m_token;
     // Those waiting for the refresh under way; empty when none runs.

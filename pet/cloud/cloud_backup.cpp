@@ -117,6 +117,7 @@ void Cloud::backUp(std::optional<std::int64_t> ifOlderThanMs, TextDone done)
         if (!self)
             return;
         if (!token) {
+            self->setLatestBackUp(BackUpTry::failed);
             done(cloudtext::told("backup failed", backupFailed, token.failure()));
             return;
         }
@@ -162,15 +163,25 @@ void Cloud::commitBackup(const std::string& token, const ValueMap& settings, Tex
         m_endpoints.storeUrl(m_endpoints.documentsRoot() + ":commit"),
         Json { { "writes", writes } }, token, this, [this, done](Result<Json> reply) {
             if (!reply) {
+                setLatestBackUp(BackUpTry::failed);
                 done(cloudtext::told("backup failed", backupFailed, reply.failure()));
                 return;
             }
             const std::int64_t now = nowMs();
             m_prefs.put("cloud.backedUpAt", now);
             m_backedUpAtMs = now;
+            m_latestBackUp = BackUpTry::wentThrough;
             emit backedUpAtChanged();
             done(std::nullopt);
         });
+}
+
+void Cloud::setLatestBackUp(BackUpTry latest)
+{
+    if (latest == m_latestBackUp)
+        return;
+    m_latestBackUp = latest;
+    emit backedUpAtChanged();
 }
 
 void Cloud::backups(Done<std::vector<Backup>> done)

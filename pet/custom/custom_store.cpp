@@ -2,6 +2,7 @@
 
 #include "pet/custom/doc_store.h"
 #include "pet/mind/temper_store.h"
+#include "toolkit/engine_prefs.h"
 
 #include <QPointer>
 
@@ -52,9 +53,32 @@ void CustomStore::serveTemperPetId()
 
 const ShapeDoc* CustomStore::doc()
 {
-    if (!m_doc && !m_loading)
+    if (!m_doc && !m_loading && !isFoundEmpty())
         load();
     return m_doc ? &*m_doc : nullptr;
+}
+
+CustomStore::Stored CustomStore::stored()
+{
+    const PrefsStore* store = EnginePrefs::store();
+    if (!store)
+        return {};
+    return { store->revision(), store->get(DocStore::docsKey), store->get(DocStore::legacyKey) };
+}
+
+bool CustomStore::isFoundEmpty()
+{
+    if (!m_loaded)
+        return false;
+    // Painters read every frame: the documents are looked at again only once the store changed.
+    const PrefsStore* store = EnginePrefs::store();
+    if ((store ? store->revision() : 0) == m_loaded->revision)
+        return true;
+    Stored now = stored();
+    if (now.docs != m_loaded->docs || now.legacy != m_loaded->legacy)
+        return false;
+    m_loaded->revision = now.revision;
+    return true;
 }
 
 void CustomStore::drawingTook(std::int64_t ms)
@@ -79,6 +103,8 @@ void CustomStore::drawingTook(std::int64_t ms)
 void CustomStore::load()
 {
     m_loading = true;
+    // Read before the load does: a change in between is seen as one, and loaded again.
+    m_loaded = stored();
     const QPointer<CustomStore> self(this);
     DocStore::load([self](std::vector<ShapeDoc> docs) {
         if (!self)
@@ -89,6 +115,7 @@ void CustomStore::load()
             self->m_loading = false;
             if (docs.empty())
                 return;
+            self->m_loaded.reset();
             self->m_doc = drawnDoc(std::move(docs[DocStore::clampedIndex(index, docs.size())]));
             self->m_work = DrawingWork::of(*self->m_doc);
             self->m_drawable = self->m_work.isWithinBounds();

@@ -3,6 +3,7 @@
 #include "pet/custom/doc_silhouette.h"
 #include "pet/custom/drawn_doc.h"
 #include "pet/custom/shape_doc.h"
+#include "toolkit/prefs_store.h"
 
 #include <QObject>
 
@@ -17,8 +18,8 @@ namespace pemmo {
 // it (`drawnDoc`: simplified within what a drawing may cost); one whose drawing would
 // cost more even so is held as it is, said once, and not drawn. The first reads
 // answer nothing and start a load; once a document arrives it is kept for the life
-// of the process and listeners hear `changed`. While no document exists, every read
-// after a finished load starts another.
+// of the process and listeners hear `changed`. A load that finds none (none stored, or
+// none readable) is not tried again until the stored documents change.
 class CustomStore : public QObject {
     Q_OBJECT
 public:
@@ -57,7 +58,18 @@ signals:
     void changed();
 
 private:
+    // The stored documents as a load found them, or as they are now.
+    struct Stored {
+        // The store's revision; 0 without a store.
+        std::uint64_t revision = 0;
+        std::optional<PrefValue> docs;
+        std::optional<PrefValue> legacy;
+    };
+
     void load();
+    static Stored stored();
+    // Whether the stored documents are those a load found nothing in.
+    bool isFoundEmpty();
 
     std::optional<ShapeDoc> m_doc;
     std::optional<DocSilhouette> m_silhouette;
@@ -67,6 +79,8 @@ private:
     std::int64_t m_longestDrawingMs = drawn_doc::longestDrawingMs;
     std::uint64_t m_docNumber = 0;
     bool m_loading = false;
+    // What the load under way, then the last load that found no document, read.
+    std::optional<Stored> m_loaded;
 };
 
 }

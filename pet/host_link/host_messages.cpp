@@ -2,6 +2,7 @@
 
 #include "toolkit/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -412,6 +413,19 @@ std::optional<ClipboardGif> ClipboardGif::fromValue(const Value& value)
     if (!clip || clip->empty() || !saved || saved->empty())
         return std::nullopt;
     return ClipboardGif { std::move(*clip), std::move(*saved) };
+}
+
+ValueMap LentToken::toMap() const
+{
+    return { { "token", token }, { "validMs", validMs } };
+}
+
+std::optional<LentToken> LentToken::fromValue(const Value& value)
+{
+    std::optional<std::string> token = textAt(value, "token");
+    if (!token || token->empty())
+        return std::nullopt;
+    return LentToken { std::move(*token), std::max<std::int64_t>(0, value["validMs"].intOr(0)) };
 }
 
 ValueMap OutfitChange::toMap() const

@@ -271,6 +271,19 @@ struct ClipboardGif {
     bool operator==(const ClipboardGif&) const = default;
 };
 
+// The reply of "idToken" on "pet/cloud": the identity token the desk holds, and how much
+// longer it serves (with the renewal's margin taken off already).
+struct LentToken {
+    std::string token;
+    std::int64_t validMs = 0;
+
+    ValueMap toMap() const;
+    // Nothing when the token is missing or empty; a missing or negative time is 0.
+    [[nodiscard]] static std::optional<LentToken> fromValue(const Value& value);
+
+    bool operator==(const LentToken&) const = default;
+};
+
 // The reply of "battery".
 struct BatteryReading {
     double level = 0;

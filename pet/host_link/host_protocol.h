@@ -23,6 +23,9 @@ inline constexpr const char* panel = "pet/panel";
 // shared on the clipboard, so it is still there after the share window's process has
 // ended (on X11 a clipboard dies with the process that owns it).
 inline constexpr const char* clipboard = "pet/clipboard";
+// A panel or share engine's, UI to host: the desk's cloud keeps the run's sign-in and
+// renews it for every engine.
+inline constexpr const char* cloud = "pet/cloud";
 }
 
 // "pet/desk", UI to host.
@@ -111,6 +114,12 @@ namespace clipboardCall {
 inline constexpr const char* copyText = "copyText";
 inline constexpr const char* copyGif = "copyGif";
 inline constexpr const char* errorCode = "clipboard";
+}
+
+// "pet/cloud", a panel or share engine to the host.
+namespace cloudCall {
+// Answered with a LentToken, or with the desk's failure (its code and message) as the error.
+inline constexpr const char* idToken = "idToken";
 }
 
 // A point in desk coordinates: points from the top-left of the union of all

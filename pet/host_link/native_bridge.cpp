@@ -18,6 +18,7 @@ struct Channels {
     std::unique_ptr<MethodChannel> native;
     std::unique_ptr<MethodChannel> panel;
     std::unique_ptr<MethodChannel> clipboard;
+    std::unique_ptr<MethodChannel> cloud;
 };
 
 Channels g_channels;
@@ -87,6 +88,7 @@ void NativeBridge::install(BinaryMessenger& messenger)
     g_channels.native = std::make_unique<MethodChannel>(hostChannel::native, messenger);
     g_channels.panel = std::make_unique<MethodChannel>(hostChannel::panel, messenger);
     g_channels.clipboard = std::make_unique<MethodChannel>(hostChannel::clipboard, messenger);
+    g_channels.cloud = std::make_unique<MethodChannel>(hostChannel::cloud, messenger);
 }
 
 void NativeBridge::reset()
@@ -206,6 +208,23 @@ void NativeBridge::copyGif(const ClipboardGif& gif, Answer<bool> answer)
 void NativeBridge::huntFind(const std::string& styleId, const std::string& findId, Answer<bool> answer)
 {
     panelTell(panelCall::huntFind, HuntFind { styleId, findId }.toMap(), std::move(answer));
+}
+
+void NativeBridge::idToken(Answer<Result<LentToken>> answer)
+{
+    invoke(g_channels.cloud, cloudCall::idToken, {}, [answer = std::move(answer)](const MethodReply& reply) {
+        if (!answer)
+            return;
+        if (reply.kind == MethodReply::Kind::error) {
+            answer(Failure { reply.code, reply.message });
+            return;
+        }
+        std::optional<LentToken> lent = reply.isSuccess() ? LentToken::fromValue(reply.value) : std::nullopt;
+        if (lent)
+            answer(std::move(*lent));
+        else
+            answer(Failure { "noHost", "the desk lent no sign-in" });
+    });
 }
 
 void NativeBridge::habits(const std::string& petId, Answer<DeskHabits> answer)

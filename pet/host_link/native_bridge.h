@@ -2,6 +2,7 @@
 
 #include "pet/host_link/host_messages.h"
 #include "pet/host_link/host_protocol.h"
+#include "toolkit/result.h"
 #include "toolkit/value.h"
 
 #include <cstdint>
@@ -21,7 +22,8 @@ struct DeskHabits {
     bool operator==(const DeskHabits&) const = default;
 };
 
-// The UI program's door to the host's "pet/native", "pet/panel" and "pet/clipboard" channels.
+// The UI program's door to the host's "pet/native", "pet/panel", "pet/clipboard" and
+// "pet/cloud" channels.
 // Every operation is asynchronous and answers later on the event loop; none
 // throws, and any failure (no host, no handler, an error reply, a reply of the
 // wrong kind) answers the operation's fixed default instead.
@@ -67,6 +69,10 @@ public:
     // True once the host's clipboard holds it; false on any failure.
     static void copyText(const std::string& text, Answer<bool> answer);
     static void copyGif(const ClipboardGif& gif, Answer<bool> answer);
+
+    // The identity token the desk's cloud holds for the run, or the failure that kept it
+    // from giving one ("noHost" when no host answers).
+    static void idToken(Answer<Result<LentToken>> answer);
 
     // The finds of a pet (its id: the style id, or "custom:" and its document's pet id),
     // read straight from the engine's preferences store, "" for what is missing.

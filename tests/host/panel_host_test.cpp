@@ -1,11 +1,17 @@
 #include "host/panel_host.h"
 #include "host/share_host.h"
+#include "pet/cloud/cloud.h"
+#include "pet/host_link/host_protocol.h"
+#include "toolkit/clock.h"
+#include "toolkit/prefs_store.h"
+#include "toolkit/secret_vault.h"
 
 #include "tests/build_paths.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/scoped_env.h"
 #include "toolkit/method_channel.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -129,6 +135,33 @@ TEST(ChildWindows, AWindowAskedForWhileItsEngineEndsOpensInANewOne)
         EXPECT_NE(window.processId(), 0);
         EXPECT_NE(window.processId(), ending);
         EXPECT_TRUE(test::waitUntil([&] { return ::kill(static_cast<pid_t>(ending), 0) != 0; }, processTimeoutMs));
+    }
+}
+
+// Both windows reach the cloud with the sign-in of the desk's cloud, which they ask for on
+// "pet/cloud": here a cloud without a server, whose own failure comes back to them.
+TEST(ChildWindows, BothWindowsAskTheDesksCloudForItsSignIn)
+{
+    Result<std::unique_ptr<PrefsStore>> prefs = PrefsStore::open(PrefsStore::memoryPath);
+    ASSERT_TRUE(prefs);
+    const QTemporaryDir folder;
+    const std::unique_ptr<SecretVault> vault = SecretVault::inFiles(folder.path());
+    Cloud desk(**prefs, *vault, SystemClock::instance(), CloudEndpoints {}, CloudHooks {});
+    Cloud::setInstance(&desk);
+    const auto uninstall = qScopeGuard([] { Cloud::setInstance(nullptr); });
+    const QString program = QStringLiteral(PEMMO_ENGINE_CHILD);
+    PanelHost panels([](const PanelMessage&) { }, program);
+    ShareHost share(program, folder.path());
+    panels.open(PanelScreen::hunt, 0);
+    share.open();
+    for (BinaryMessenger* window : { panels.messenger(), share.messenger() }) {
+        ASSERT_NE(window, nullptr);
+        std::optional<MethodReply> reply;
+        MethodChannel(std::string("test/child"), *window)
+            .invokeMethod("callParent", ValueMap { { "channel", hostChannel::cloud }, { "method", cloudCall::idToken } },
+                [&](const MethodReply& r) { reply = r; });
+        ASSERT_TRUE(test::waitUntil([&] { return reply.has_value(); }, processTimeoutMs));
+        EXPECT_EQ(*reply, MethodReply::error("noCloud", "no cloud server is set"));
     }
 }
 

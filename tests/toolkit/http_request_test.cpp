@@ -373,32 +373,47 @@ TEST(HttpRequest, ARedirectTakesCredentialsOnlyToItsOwnOrigin)
     }
 }
 
-// Over TLS the server's certificate is checked against what the system trusts.
+// Over TLS the server's certificate is checked against what the system trusts. One that
+// no trusted authority vouches for fails as "untrusted", which trusting its authority
+// mends; one made for another name as "certificate", which it does not.
 TEST(HttpRequest, ASecureServerIsReachedOnlyWithATrustedCertificate)
 {
     QTemporaryDir dir;
     const QString cert = dir.filePath("server.crt");
     const QString key = dir.filePath("server.key");
-    if (!test::makeCertificate(cert, key))
+    const QString misnamedCert = dir.filePath("misnamed.crt");
+    const QString misnamedKey = dir.filePath("misnamed.key");
+    if (!test::makeCertificate(cert, key)
+        || !test::makeCertificate(misnamedCert, misnamedKey, test::KeyKind::ec, QStringLiteral("store.pemmo.test")))
         GTEST_SKIP() << "the openssl program cannot make a certificate here: run tools/install-deps test";
     test::PemmoServer server({}, {}, { "--tls-cert", cert, "--tls-key", key });
     ASSERT_TRUE(server.isRunning()) << server.errors();
+    test::PemmoServer misnamed({}, {}, { "--tls-cert", misnamedCert, "--tls-key", misnamedKey });
+    ASSERT_TRUE(misnamed.isRunning()) << misnamed.errors();
     HttpRequest request;
     request.url = server.baseUrl().resolved(QUrl("/v1/none"));
 
     auto outcome = exchange(request);
     ASSERT_TRUE(outcome);
-    EXPECT_FALSE(outcome->isOk()) << "a certificate nobody vouches for";
+    ASSERT_FALSE(outcome->isOk()) << "a certificate nobody vouches for";
+    EXPECT_EQ(outcome->failure().code, "untrusted") << outcome->failure().message;
 
     const QSslConfiguration kept = QSslConfiguration::defaultConfiguration();
     QSslConfiguration trusting = kept;
     trusting.addCaCertificates(QSslCertificate::fromPath(cert));
+    trusting.addCaCertificates(QSslCertificate::fromPath(misnamedCert));
     QSslConfiguration::setDefaultConfiguration(trusting);
     outcome = exchange(request);
+    HttpRequest toMisnamed = request;
+    toMisnamed.url = misnamed.baseUrl().resolved(QUrl("/v1/none"));
+    const auto misnamedOutcome = exchange(toMisnamed);
     QSslConfiguration::setDefaultConfiguration(kept);
     ASSERT_TRUE(outcome);
     ASSERT_TRUE(outcome->isOk()) << outcome->failure().message;
     EXPECT_EQ((*outcome)->status, 404);
+    ASSERT_TRUE(misnamedOutcome);
+    ASSERT_FALSE(misnamedOutcome->isOk()) << "a trusted certificate made for another name";
+    EXPECT_EQ(misnamedOutcome->failure().code, "certificate") << misnamedOutcome->failure().message;
 }
 
 // A listening socket that never accepts nor reads, with a queue of one connection. Once

@@ -31,6 +31,19 @@ std::optional<std::size_t> positionIn(const std::string& text, std::size_t count
     return index;
 }
 
+std::string backupState(std::optional<std::int64_t> backedUpAtMs, BackUpTry latest, std::int64_t nowMs)
+{
+    switch (latest) {
+    case BackUpTry::wentThrough:
+        return backedUpAtMs ? "Backed up " + menu_reports::ago(*backedUpAtMs, nowMs) : std::string("Not backed up yet");
+    case BackUpTry::failed:
+        // The last backup that went through is no longer this computer as it is.
+        return backedUpAtMs ? "Backup did not go through (last backed up " + menu_reports::ago(*backedUpAtMs, nowMs) + ")"
+                            : std::string("Backup did not go through");
+    }
+    return {};
+}
+
 }
 
 namespace account_menu {
@@ -40,11 +53,11 @@ bool isAccountId(std::string_view id)
     return std::find(accountIds.begin(), accountIds.end(), id) != accountIds.end();
 }
 
-std::vector<MenuItem> backupItems(const std::string& email, std::optional<std::int64_t> backedUpAtMs, std::int64_t nowMs)
+std::vector<MenuItem> backupItems(const std::string& email, std::optional<std::int64_t> backedUpAtMs, BackUpTry latest,
+    std::int64_t nowMs)
 {
-    return { heading(email),
-        heading(backedUpAtMs ? "Backed up " + menu_reports::ago(*backedUpAtMs, nowMs) : std::string("Not backed up yet")),
-        separator(), item("Back Up Now", "backup"), item("Restore…", "restore"), separator(), item("Sign Out", "signout") };
+    return { heading(email), heading(backupState(backedUpAtMs, latest, nowMs)), separator(), item("Back Up Now", "backup"),
+        item("Restore…", "restore"), separator(), item("Sign Out", "signout") };
 }
 
 std::vector<MenuItem> refusedItems(const std::string& email)
@@ -106,7 +119,7 @@ std::vector<MenuItem> AccountMenu::items() const
     const std::string email = m_cloud.email().value_or("");
     if (m_cloud.isRefused())
         return account_menu::refusedItems(email);
-    return account_menu::backupItems(email, m_cloud.backedUpAtMs(), m_nowMs());
+    return account_menu::backupItems(email, m_cloud.backedUpAtMs(), m_cloud.latestBackUp(), m_nowMs());
 }
 
 void AccountMenu::perform(const std::string& id)
@@ -131,7 +144,7 @@ void AccountMenu::signIn()
             tell("Could not sign in", *error);
         else if (m_cloud.email())
             tell("Signed in",
-                "Pemmo backs this computer\u2019s pets up every few hours. To bring another device\u2019s pets here, choose Backup \u203a Restore\u2026 in the pet\u2019s menu. "
+                "Pemmo backs this computer\u2019s pets up every few hours. To bring another computer\u2019s pets here, choose Backup \u203a Restore\u2026 in the pet\u2019s menu. "
                     + account_menu::tokenPlace(m_cloud.tokenPlace()));
     });
 }

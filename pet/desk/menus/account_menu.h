@@ -15,15 +15,16 @@ namespace pemmo {
 class Cloud;
 class DeskChannel;
 struct Backup;
+enum class BackUpTry : std::uint8_t;
 
 namespace account_menu {
 
 // The ids the account's items answer with.
 [[nodiscard]] bool isAccountId(std::string_view id);
-// "Backup" while signed in: the address, when this computer was last backed up, and
-// the backup, restore and sign-out items.
+// "Backup" while signed in: the address, when this computer was last backed up (and,
+// when the latest backup failed, that it did), and the backup, restore and sign-out items.
 [[nodiscard]] std::vector<MenuItem> backupItems(const std::string& email, std::optional<std::int64_t> backedUpAtMs,
-    std::int64_t nowMs);
+    BackUpTry latest, std::int64_t nowMs);
 // "Backup" once the service refused the sign-in for good: the address, that it is signed
 // out, and the sign-in and sign-out items.
 [[nodiscard]] std::vector<MenuItem> refusedItems(const std::string& email);

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace pemmo {
@@ -32,6 +34,18 @@ Failure cleaned(Failure failure)
 {
     failure.message = withoutQueries(std::move(failure.message));
     return failure;
+}
+
+// The identity service's requests carry codes and tokens, so they follow a redirect only
+// to the same origin (Redirects::sameHost); one to another host comes back as the reply.
+std::optional<Failure> refusedRedirect(const HttpReply& reply)
+{
+    constexpr std::array redirects { 301, 302, 303, 307, 308 };
+    if (std::find(redirects.begin(), redirects.end(), reply.status) == redirects.end())
+        return std::nullopt;
+    return Failure { "redirected",
+        "the identity service sent the request on to another host (" + std::to_string(reply.status)
+            + "), and it was not followed" };
 }
 
 enum class NoErrorObject { message, statusAlone };
@@ -151,6 +165,12 @@ void postIdentity(const HttpLimits& limits, const QUrl& url, const Json& body, Q
     request.headers.emplace_back("Content-Type", "application/json");
     request.body = QByteArray::fromStdString(body.dump());
     sendHttp(std::move(request), context, [done = std::move(done)](Result<HttpReply> reply) {
+        if (reply) {
+            if (std::optional<Failure> redirected = refusedRedirect(*reply)) {
+                done(std::move(*redirected));
+                return;
+            }
+        }
         done(replyOf(std::move(reply), 200, NoErrorObject::statusAlone));
     });
 }
@@ -165,6 +185,10 @@ void postForm(const HttpLimits& limits, const QUrl& url, const QUrlQuery& form, 
     sendHttp(std::move(request), context, [done = std::move(done)](Result<HttpReply> reply) {
         if (!reply) {
             done(cleaned(reply.failure()));
+            return;
+        }
+        if (std::optional<Failure> redirected = refusedRedirect(*reply)) {
+            done(std::move(*redirected));
             return;
         }
         auto json = bodyJson(*reply);

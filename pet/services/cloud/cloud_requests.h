@@ -56,7 +56,8 @@ void get(const HttpLimits& limits, const QUrl& url, const std::string& token, QO
 // otherwise "status message" when the reply has an error map, else the status alone.
 void postJson(const HttpLimits& limits, const QUrl& url, const jsonread::Json& body, const std::string& token, QObject* context,
     JsonDone done);
-// POST of a form; whatever the status, the reply read as JSON with its status beside it.
+// POST of a form to the identity service; whatever the status, the reply read as JSON with
+// its status beside it. A redirect to another origin is not followed: it fails with "redirected".
 using FormDone = std::function<void(Result<std::pair<int, jsonread::Json>> reply)>;
 void postForm(const HttpLimits& limits, const QUrl& url, const QUrlQuery& form, QObject* context, FormDone done);
 

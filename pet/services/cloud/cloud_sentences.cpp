@@ -50,6 +50,18 @@ std::string sentence(const Failure& failure)
     if (failure.code == "unreachable" || failure.code == "network")
         return "The cloud server could not be reached. Check your internet connection, and the server\u2019s address in "
             + settingsFile() + ".";
+    if (failure.code == "untrusted")
+        return "The cloud server\u2019s certificate is not trusted on this computer. If an authority of your own signed "
+               "it, add that authority to the computer\u2019s certificates with update-ca-certificates, or name it in "
+               "SSL_CERT_FILE (a file) or SSL_CERT_DIR (a folder) in the environment Pemmo starts with, then try again.";
+    if (failure.code == "certificate")
+        return "The cloud server\u2019s certificate is not valid: it may have expired, or be made for another address. "
+               "Check the server\u2019s address in "
+            + settingsFile() + ", or ask whoever runs the server to renew its certificate.";
+    if (failure.code == "redirected")
+        return "The cloud server sent Pemmo on to another address, which Pemmo does not follow with your sign-in. "
+               "Check the server\u2019s address in "
+            + settingsFile() + ".";
     if (failure.code == "badUrl")
         return "The cloud server\u2019s address is not usable. Check it in " + settingsFile() + ".";
     if (failure.code == "tooLarge" || failure.code == "parse")

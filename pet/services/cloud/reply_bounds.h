@@ -25,7 +25,8 @@ inline constexpr std::int64_t backend = 256 * 1024;
 [[nodiscard]] HttpLimits bounded(HttpLimits limits, std::int64_t bytes);
 
 // postJson for a body that carries credentials (an identity token): a redirect to another
-// origin is not followed, so they reach the identity service alone.
+// origin is not followed, so they reach the identity service alone: the request fails
+// with "redirected".
 void postIdentity(const HttpLimits& limits, const QUrl& url, const jsonread::Json& body, QObject* context, JsonDone done);
 
 }

@@ -1,3 +1,4 @@
+#include "pet/app/engine_cloud.h"
 #include "pet/app/panel_app.h"
 #include "pet/app/share_app.h"
 #include "pet/host_link/native_bridge.h"
@@ -31,7 +32,8 @@ std::vector<std::string> labels(const std::vector<QPushButton*>& chips)
 
 // A computer whose panel and share windows open in this test: their engine's data
 // folder and preferences, and the addresses of a real server. Ann's desk, when the test
-// starts one, lives on the same preferences and secrets.
+// starts one, lives on the same preferences and secrets; the desk's cloud that lends the
+// windows its sign-in starts at their first ask once she is signed in.
 class EnginesOnAServer : public testing::Test {
 protected:
     void SetUp() override
@@ -44,9 +46,20 @@ protected:
                 m_copied.push_back(ClipboardText::fromValue(call.arguments).value_or(ClipboardText {}).text);
                 responder.success();
             });
+        EngineCloud::lendTo(m_hostLink.host(), [this] { return lendingDesk(); });
         NativeBridge::install(m_hostLink.engine());
     }
     void TearDown() override { NativeBridge::reset(); }
+
+    Cloud* lendingDesk()
+    {
+        if (!m_desk && m_prefs.store().getText("cloud.uid")) {
+            m_desk = std::make_unique<Cloud>(m_prefs.store(), *m_deskVault, SystemClock::instance(), CloudEndpoints::builtIn(),
+                CloudHooks {});
+            m_desk->loadSignIn();
+        }
+        return m_desk.get();
+    }
 
     std::unique_ptr<SocialDevice> annDesk()
     {
@@ -66,6 +79,8 @@ protected:
     ScopedEnv m_homeVariable { "PEMMO_HOME", m_home.path().toUtf8() };
     ServicesAt m_services { m_base };
     TempEnginePrefs m_prefs;
+    std::unique_ptr<SecretVault> m_deskVault = SecretVault::open(appDataFolder());
+    std::unique_ptr<Cloud> m_desk;
     LinkedMessengers m_hostLink;
     std::vector<std::string> m_copied;
 };

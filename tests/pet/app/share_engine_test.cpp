@@ -1,3 +1,4 @@
+#include "pet/app/engine_cloud.h"
 #include "pet/cloud/account_addresses.h"
 #include "pet/host_link/host_protocol.h"
 #include "tests/build_paths.h"
@@ -35,12 +36,13 @@ protected:
     }
     void TearDown() override { EnginePrefs::reset(); }
 
-    // Opens the share window, which clicks "Invite a friend", and waits until its process
-    // has ended; the text it shared.
-    std::string inviteFromTheShareWindow()
+    // Opens the share window, which clicks "Invite a friend" with the sign-in `desk` lends
+    // it, and waits until its process has ended; the text it shared.
+    std::string inviteFromTheShareWindow(Cloud& desk)
     {
         ScopedEnv invite("PEMMO_TEST_SHARE", "invite");
         ChildEngine engine(EntryPoint::gifMain, {}, QStringLiteral(PEMMO_SHARE_CHILD));
+        EngineCloud::lendTo(engine.messenger(), [&desk] { return &desk; });
         std::string shared;
         MethodChannel(hostChannel::clipboard, engine.messenger())
             .setMethodCallHandler([&](const MethodCall& call, const MethodResponder& responder) {
@@ -73,9 +75,10 @@ protected:
 };
 
 // Ann invites a friend from the share window, which goes as soon as the link is copied,
-// while the refresh it started is still out: it goes only once the new token is kept, a
-// start after the grace still refreshes, and the desk, which read the preferences before
-// the window made the key, takes Bo's hello with it as a friend without asking.
+// while the desk renews the sign-in the window asked it for and the server answers late:
+// the desk keeps the new token, a start after the grace still refreshes, and the desk,
+// which read the preferences before the window made the key, takes Bo's hello with it as
+// a friend without asking.
 TEST_F(ShareWindowProcess, AnInviteKeepsTheSignInAndTheDeskHonoursItsKey)
 {
     SocialDevice ann(m_server, "ann@example.test", std::nullopt, std::nullopt, DeviceHome::engine);
@@ -83,17 +86,22 @@ TEST_F(ShareWindowProcess, AnInviteKeepsTheSignInAndTheDeskHonoursItsKey)
     ASSERT_TRUE(waitUntil([&] { return ann.prefs().getText("friends.code").has_value(); }, 10'000)) << "signing in makes a code";
     const std::optional<std::string> signedInWith = ann.vault().read(Cloud::refreshSecret);
 
-    // The account's identity service answers the share window's refresh late.
+    // The account's identity service answers the desk's renewal late.
     CloudEndpoints proxied = ann.cloud().endpoints();
     proxied.identity = QUrl("http://127.0.0.1:" + QString::number(m_front.port()));
     ASSERT_TRUE(account_addresses::keep(ann.prefs(), proxied));
     m_front.delayRepliesTo("/v1/token", lateReplyMs);
 
-    const std::string text = inviteFromTheShareWindow();
+    // The desk as it starts again: no identity token yet.
+    std::unique_ptr<SecretVault> vault = SecretVault::open(appDataFolder());
+    Cloud desk(ann.prefs(), *vault, SystemClock::instance(), CloudEndpoints::builtIn(), {});
+    desk.loadSignIn();
+    const std::string text = inviteFromTheShareWindow(desk);
     const QRegularExpressionMatch link
         = QRegularExpression("/f/([A-HJKMNP-Z2-9]{6})\\?k=([a-km-np-z2-9]{12})$").match(QString::fromStdString(text));
     ASSERT_TRUE(link.hasMatch()) << text;
-    EXPECT_NE(ann.vault().read(Cloud::refreshSecret), signedInWith) << "the window kept its new token before it went";
+    EXPECT_TRUE(waitUntil([&] { return ann.vault().read(Cloud::refreshSecret) != signedInWith; }, 10'000))
+        << "the desk keeps its new token";
 
     // Bo opens the link in his browser and says hello with its key.
     const std::string code = link.captured(1).toStdString();

@@ -1,8 +1,10 @@
 #include "pet/cloud/account_addresses.h"
+#include "pet/services/cloud/cloud_sentences.h"
 #include "tests/pet/cloud/cloud_device.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/front_proxy.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/vault_that_stops_keeping.h"
 #include "toolkit/folder_lock.h"
 
 #include <QFileInfo>
@@ -95,22 +97,6 @@ TEST(CloudRefresh, ARefreshWhoseAnswerIsLostCostsNothing)
     EXPECT_NE(device.vault().read(Cloud::refreshSecret), kept);
     EXPECT_TRUE(refreshOnANewStart().isOk()) << "the successor, once used, works as any token";
 }
-
-// A vault that reads what it holds and keeps nothing more: a keyring locked, a disk full.
-class VaultThatStopsKeeping final : public SecretVault {
-public:
-    explicit VaultThatStopsKeeping(SecretVault& held)
-        : m_held(held)
-    {
-    }
-    std::optional<std::string> read(const std::string& name) override { return m_held.read(name); }
-    bool write(const std::string&, const std::string&) override { return false; }
-    void remove(const std::string&) override { }
-    std::string place(const std::string& name) const override { return m_held.place(name); }
-
-private:
-    SecretVault& m_held;
-};
 
 // Once the vault keeps no new refresh token, the run goes on with the successors it was
 // handed: presenting the retired token again and again would be taken for a theft and end
@@ -355,7 +341,15 @@ TEST_F(ScriptedIdentity, CredentialsInABodyFollowNoRedirectToAnotherOrigin)
         return moved;
     });
     redirected = "/v1/token";
-    EXPECT_FALSE(bearer());
+    const Result<std::string> refused
+        = awaitReply<Result<std::string>>([&](auto done) { m_cloud->bearer(done); }, Failure { "test", "no answer" });
+    ASSERT_FALSE(refused.isOk());
+    // Said as what happened, where the log read "refresh 307 null".
+    EXPECT_EQ(refused.failure().message,
+        "refresh: the identity service sent the request on to another host (307), and it was not followed");
+    EXPECT_EQ(cloudtext::sentence(refused.failure()),
+        "The cloud server sent Pemmo on to another address, which Pemmo does not follow with your sign-in. Check the "
+        "server\u2019s address in " + cloudtext::settingsFile() + ".");
 
     redirected = "/v1/accounts:lookup";
     m_prefs->put("cloud.name", std::string(Cloud::defaultName));

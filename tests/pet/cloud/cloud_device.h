@@ -11,6 +11,10 @@
 
 #include <httplib.h>
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
@@ -57,6 +61,43 @@ inline void browse(const std::string& server, const std::string& email,
     const auto reply = client.Post(url.path().toStdString(), httplib::Headers { { "Cookie", pass.cookie } }, form);
     deliverRedirect(reply && reply->status == 302 ? std::optional(reply->get_header_value("Location")) : std::nullopt,
         std::move(done));
+}
+
+// The same on the sign-in page of a server that serves TLS, in a browser that trusts the
+// authority in the PEM file `authority` (the browser's cookies carry the page's pass).
+inline void browseSecurely(const QString& authority, const std::string& email, const WebAuthRequest& request,
+    CloudHooks::WebAuthDone done)
+{
+    QNetworkAccessManager browser;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(authority);
+    const auto fetched = [](QNetworkReply* reply) {
+        std::unique_ptr<QNetworkReply> owned(reply);
+        waitUntil([&] { return owned->isFinished(); }, 10'000);
+        return owned;
+    };
+    const QUrl url = openedByHost(request);
+    QNetworkRequest page(url);
+    page.setSslConfiguration(tls);
+    const std::unique_ptr<QNetworkReply> shown = fetched(browser.get(page));
+    static const QRegularExpression field(QStringLiteral(R"re(name=form_token value="([^"]+)")re"));
+    const QString token = field.match(QString::fromUtf8(shown->readAll())).captured(1);
+
+    QByteArray form;
+    const auto add = [&form](const QString& name, const QString& value) {
+        form += (form.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(name) + "=" + QUrl::toPercentEncoding(value);
+    };
+    for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        add(name, value);
+    add(QStringLiteral("email"), QString::fromStdString(email));
+    add(QStringLiteral("form_token"), token);
+    QNetworkRequest choose(url.adjusted(QUrl::RemoveQuery));
+    choose.setSslConfiguration(tls);
+    choose.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    choose.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    const std::unique_ptr<QNetworkReply> chosen = fetched(browser.post(choose, form));
+    const bool isRedirected = chosen->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 302;
+    deliverRedirect(isRedirected ? std::optional(chosen->rawHeader("Location").toStdString()) : std::nullopt, std::move(done));
 }
 
 // Where a device keeps its preferences and secrets: a data folder of its own, or this

@@ -5,6 +5,7 @@
 #include "pet/mind/temper_store.h"
 #include "tests/support/custom_docs.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_engine_prefs.h"
 #include "toolkit/post_later.h"
 #include "toolkit/prefs_store.h"
@@ -237,14 +238,34 @@ TEST_F(DocStoreTest, CustomStoreHoldsHeavyDocumentsSimplifiedAndKeepsTheirText)
     EXPECT_EQ(*CustomStore::instance().doc(), small);
 }
 
-TEST_F(DocStoreTest, CustomStoreKeepsPollingWhileThereIsNoDocument)
+// The painters ask for the document every frame: a load that found none is not tried
+// again, nor its unreadable document said again, until the stored list changes; then the
+// document that came is opened.
+TEST_F(DocStoreTest, CustomStoreLoadsAgainOnlyOnceTheStoredListChanges)
 {
+    const test::LogCapture log;
     CustomStore& store = CustomStore::instance();
+    const auto askedOften = [&] {
+        for (int frame = 0; frame < 20; ++frame) {
+            EXPECT_EQ(store.doc(), nullptr);
+            test::spinEvents(5);
+        }
+        return store.isLoading();
+    };
     EXPECT_EQ(store.doc(), nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return !store.isLoading(); }));
+    EXPECT_FALSE(askedOften()) << "nothing stored";
+
+    ASSERT_TRUE(prefs().put(DocStore::docsKey, PrefValue(std::vector<std::string> { "{\"shapes\": 7}" })));
     EXPECT_EQ(store.doc(), nullptr);
-    EXPECT_TRUE(store.isLoading());
+    EXPECT_TRUE(store.isLoading()) << "a list came";
     ASSERT_TRUE(test::waitUntil([&] { return !store.isLoading(); }));
+    EXPECT_FALSE(askedOften()) << "an unreadable list";
+    ASSERT_TRUE(prefs().put("deskFinds:cat", std::string("pebble")));
+    EXPECT_FALSE(askedOften()) << "another key written";
+    ASSERT_TRUE(prefs().reload());
+    EXPECT_FALSE(askedOften()) << "the store read again as it was";
+    EXPECT_EQ(log.countContaining("DocStore: custom pet 1 of 1"), 1u);
 
     ASSERT_TRUE(prefs().put(DocStore::docsKey, PrefValue(std::vector<std::string> { test::customDoc("late").encode() })));
     ASSERT_TRUE(test::waitUntil([&] { return store.doc() != nullptr; }));

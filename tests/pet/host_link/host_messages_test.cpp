@@ -37,6 +37,7 @@ TEST(HostMessages, RecordsSurviveTheirOwnEncoding)
     EXPECT_EQ(HuntFind::fromValue(HuntFind { "cloud", "shell" }.toMap()), (HuntFind { "cloud", "shell" }));
     EXPECT_EQ(OutfitChange::fromValue(OutfitChange { "scarf" }.toMap()), OutfitChange { "scarf" });
     EXPECT_EQ(ClipboardText::fromValue(ClipboardText { "Meet Pip" }.toMap()), ClipboardText { "Meet Pip" });
+    EXPECT_EQ(LentToken::fromValue(LentToken { "id.token", 3'480'000 }.toMap()), (LentToken { "id.token", 3'480'000 }));
     EXPECT_EQ(ClipboardGif::fromValue(ClipboardGif { "/d/gifs/shared.gif", "/p/pip.gif" }.toMap()),
         (ClipboardGif { "/d/gifs/shared.gif", "/p/pip.gif" }));
     for (const MusicState state : { MusicState { true, AudioKind::music, 0 }, MusicState { true, AudioKind::spoken, 0 } })
@@ -81,6 +82,10 @@ TEST(HostMessages, MissingOrMistypedEntriesTakeTheirDefaults)
     EXPECT_EQ(ClipboardText::fromValue(ValueMap { { "text", 5 } }), std::nullopt);
     EXPECT_EQ(ClipboardGif::fromValue(ValueMap { { "clip", "/d/gifs/shared.gif" } }), std::nullopt);
     EXPECT_EQ(ClipboardGif::fromValue(ValueMap { { "clip", "" }, { "saved", "/p/pip.gif" } }), std::nullopt);
+    // A lent sign-in without its token is none; a time that is no number, or past, is 0.
+    EXPECT_EQ(LentToken::fromValue(ValueMap { { "validMs", 5 } }), std::nullopt);
+    EXPECT_EQ(LentToken::fromValue(ValueMap { { "token", "t" }, { "validMs", -5 } }), (LentToken { "t", 0 }));
+    EXPECT_EQ(LentToken::fromValue(ValueMap { { "token", "t" }, { "validMs", "soon" } }), (LentToken { "t", 0 }));
     EXPECT_EQ(OpenPanel::fromValue(ValueMap { { "screen", "attic" } }), std::nullopt);
     EXPECT_EQ(OpenPanel::fromValue(ValueMap { { "screen", "room" } }), (OpenPanel { PanelScreen::room, 0 }));
     EXPECT_EQ(OpenPanel::fromValue(ValueMap { { "age", 3.0 } }), (OpenPanel { PanelScreen::room, 3 }));

@@ -3,7 +3,10 @@
 #include "pet/cloud/cloud.h"
 #include "pet/host_link/desk_channel.h"
 #include "tests/pet/cloud/cloud_device.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/menu_items.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/test_certificate.h"
 #include "toolkit/linked_messengers.h"
 #include "toolkit/method_channel.h"
 
@@ -15,16 +18,22 @@ namespace {
 
 constexpr std::int64_t now = 1'700'000'000'000;
 
+// Once the latest backup failed, the one before is not shown as this computer's state.
 TEST(AccountMenuRows, TheBackupSubmenu)
 {
-    EXPECT_EQ(labelsOf(account_menu::backupItems("jo@example.test", std::nullopt, now)),
+    EXPECT_EQ(labelsOf(account_menu::backupItems("jo@example.test", std::nullopt, BackUpTry::wentThrough, now)),
         (std::vector<std::string> { "jo@example.test", "Not backed up yet", "-", "Back Up Now", "Restore…", "-", "Sign Out" }));
-    const std::vector<MenuItem> items = account_menu::backupItems("jo@example.test", now - 3 * 3'600'000, now);
+    const std::vector<MenuItem> items = account_menu::backupItems("jo@example.test", now - 3 * 3'600'000, BackUpTry::wentThrough, now);
     EXPECT_EQ(items[1].label, "Backed up 3 h ago");
     EXPECT_FALSE(items[1].isEnabled());
     EXPECT_EQ(items[3].id, "backup");
     EXPECT_EQ(items[4].id, "restore");
     EXPECT_EQ(items[6].id, "signout");
+
+    EXPECT_EQ(account_menu::backupItems("jo@example.test", now - 3 * 3'600'000, BackUpTry::failed, now)[1].label,
+        "Backup did not go through (last backed up 3 h ago)");
+    EXPECT_EQ(account_menu::backupItems("jo@example.test", std::nullopt, BackUpTry::failed, now)[1].label,
+        "Backup did not go through");
 }
 
 TEST(AccountMenuRows, ARefusedSignInOffersToSignInAgain)
@@ -55,11 +64,10 @@ TEST(AccountMenuRows, RestoreNamesEachDeviceNewestFirst)
 }
 
 // A host that answers a pop-up menu and alerts as the test says.
-class AccountOnAServer : public testing::Test {
+class AnsweringHost {
 protected:
-    void SetUp() override
+    AnsweringHost()
     {
-        ASSERT_TRUE(server.isRunning()) << server.errors();
         m_host.setMethodCallHandler([this](const MethodCall& call, const MethodResponder& responder) {
             calls.push_back(call.method);
             if (call.method == deskCall::alert) {
@@ -80,15 +88,9 @@ protected:
         return alerts.size() > seen ? alerts[m_taken++] : AlertRequest {};
     }
 
-    PemmoServer server;
-    CloudDevice here { server, "jo@example.test" };
     LinkedMessengers link;
     MethodChannel m_host { hostChannel::desk, link.host() };
     DeskChannel channel { link.engine() };
-    int remembered = 0;
-    int restored = 0;
-    AccountMenu menu { channel, here.cloud(), AccountDesk { .remember = [this] { ++remembered; }, .restored = [this] { ++restored; } },
-        [] { return SystemClock::instance().nowMs(); } };
     std::vector<std::string> calls;
     std::vector<AlertRequest> alerts;
     std::vector<Value> menus;
@@ -98,6 +100,90 @@ protected:
 private:
     std::size_t m_taken = 0;
 };
+
+class AccountOnAServer : public testing::Test, protected AnsweringHost {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.isRunning()) << server.errors(); }
+
+    PemmoServer server;
+    CloudDevice here { server, "jo@example.test" };
+    int remembered = 0;
+    int restored = 0;
+    AccountMenu menu { channel, here.cloud(), AccountDesk { .remember = [this] { ++remembered; }, .restored = [this] { ++restored; } },
+        [] { return SystemClock::instance().nowMs(); } };
+};
+
+// A server of a friend's, serving TLS with a certificate that an authority of the
+// friend's own signed, which this computer trusts only where SSL_CERT_FILE names it.
+class AccountOnAPrivateServer : public testing::Test, protected AnsweringHost {
+protected:
+    void SetUp() override
+    {
+        if (!m_hasCertificates)
+            GTEST_SKIP() << "the openssl program cannot make certificates here: run tools/install-deps test";
+        ASSERT_TRUE(server.isRunning()) << server.errors();
+        here.webAuth = [this](const WebAuthRequest& request, CloudHooks::WebAuthDone done) {
+            browseSecurely(authority, "jo@example.test", request, std::move(done));
+        };
+    }
+
+    QTemporaryDir m_dir;
+    const QString authority = m_dir.filePath("authority.crt");
+    const bool m_hasCertificates = makeAuthorityAndCertificate(
+        authority, m_dir.filePath("authority.key"), m_dir.filePath("server.crt"), m_dir.filePath("server.key"));
+    PemmoServer server { {}, {},
+        m_hasCertificates ? QStringList { "--dev-sign-in", "--tls-cert", m_dir.filePath("server.crt"), "--tls-key", m_dir.filePath("server.key") }
+                          : QStringList { "--dev-sign-in" } };
+    FakeClock clock { SystemClock::instance().nowMs() };
+    CloudDevice here { server, "jo@example.test", clock };
+    AccountMenu menu { channel, here.cloud(), AccountDesk {}, [this] { return clock.nowMs(); } };
+};
+
+// The README's own case of a pet started at login without the variable, or with it naming a
+// file that is gone: a backup, or the renewal of the sign-in it needs, says that the
+// server's certificate is not trusted and how to trust it, where it said the server could
+// not be reached; and the menu no longer calls the backup before it this computer's state.
+TEST_F(AccountOnAPrivateServer, AnUntrustedCertificateIsSaidAsSuchAndTheBackupBeforeIsNotCurrent)
+{
+    const auto trusted = [this] { return std::make_unique<ScopedEnv>("SSL_CERT_FILE", authority.toUtf8()); };
+    {
+        const auto trusting = trusted();
+        ASSERT_EQ(here.signIn(), std::nullopt);
+        menu.perform("backup");
+        ASSERT_EQ(nextAlert().title, "Backed up");
+    }
+    clock.advance(60'000);
+    const std::string untrusted = "The cloud server\u2019s certificate is not trusted on this computer. If an authority of "
+                                  "your own signed it, add that authority to the computer\u2019s certificates with "
+                                  "update-ca-certificates, or name it in SSL_CERT_FILE (a file) or SSL_CERT_DIR (a folder) in "
+                                  "the environment Pemmo starts with, then try again.";
+    struct Case {
+        const char* what;
+        QByteArray certFile;
+        std::int64_t laterMs;
+        const char* state;
+    };
+    const Case cases[] = {
+        { "without SSL_CERT_FILE", {}, 0, "Backup did not go through (last backed up 1 min ago)" },
+        { "with SSL_CERT_FILE naming a file that is gone", m_dir.filePath("gone.pem").toUtf8(), 0,
+            "Backup did not go through (last backed up 1 min ago)" },
+        { "renewing the sign-in past its hour", {}, 2 * 3'600'000, "Backup did not go through (last backed up 2 h ago)" },
+    };
+    for (const Case& c : cases) {
+        const ScopedEnv certFile("SSL_CERT_FILE", c.certFile);
+        clock.advance(c.laterMs);
+        menu.perform("backup");
+        const AlertRequest failed = nextAlert();
+        EXPECT_EQ(failed.title, "Backup did not go through") << c.what;
+        EXPECT_EQ(failed.text, untrusted) << c.what;
+        EXPECT_EQ(menu.items()[1].label, c.state) << c.what;
+    }
+
+    const auto trusting = trusted();
+    menu.perform("backup");
+    EXPECT_EQ(nextAlert().title, "Backed up");
+    EXPECT_EQ(menu.items()[1].label, "Backed up just now");
+}
 
 // The service refuses the sign-in for good (a sign-out elsewhere revoked it): from the
 // next start on, the menu says so instead of a backup that no longer happens, and
@@ -154,7 +240,7 @@ TEST_F(AccountOnAServer, SignInBackUpRestoreAndSignOut)
     const AlertRequest signedIn = nextAlert();
     EXPECT_EQ(signedIn.title, "Signed in");
     EXPECT_TRUE(signedIn.text.starts_with(
-        "Pemmo backs this computer\u2019s pets up every few hours. To bring another device\u2019s pets here, choose Backup \u203a Restore\u2026 in the pet\u2019s menu. "
+        "Pemmo backs this computer\u2019s pets up every few hours. To bring another computer\u2019s pets here, choose Backup \u203a Restore\u2026 in the pet\u2019s menu. "
         "Your sign-in is kept in "))
         << signedIn.text;
     EXPECT_TRUE(signedIn.text.ends_with("secrets/cloud.refresh, which only you can read.")) << signedIn.text;
