@@ -171,6 +171,10 @@ Router::Choice Router::choose(Request& head) const
         if (!plan)
             continue;
         Choice choice { i, *plan, std::nullopt };
+        if (plan->answersFromHead) {
+            choice.early = m_routes[i].answer(head);
+            return choice;
+        }
         if (plan->needsCaller) {
             head.verifiedCaller = m_callerCheck ? m_callerCheck(head) : std::nullopt;
             if (!head.verifiedCaller)

@@ -110,6 +110,8 @@ struct RoutePlan {
     // Without a valid identity token the request is refused with 401 before its body is read.
     bool needsCaller = false;
     DiskUse disk = DiskUse::grows;
+    // Answered from the head alone, whatever body it promises, which is never read.
+    bool answersFromHead = false;
 };
 
 // One route: which heads it takes, and its answer once the whole request is in.

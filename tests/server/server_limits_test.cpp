@@ -41,16 +41,20 @@ TEST_P(ServerLimits, RefusesFromTheHeadBeforeAnyBodyIsSent)
         std::string headers;
         std::string path;
         const char* status;
+        std::string method = "PATCH";
+        std::string host = "127.0.0.1";
     };
     const std::vector<Case> cases {
         { "no identity token", "", documentPath(ann, "d"), "HTTP/1.1 401" },
         { "a forged identity token", "Authorization: Bearer x.y.z\r\n", documentPath(ann, "d"), "HTTP/1.1 401" },
         { "more than a document takes", "Authorization: Bearer " + ann.idToken + "\r\n", documentPath(ann, "d"), "HTTP/1.1 413" },
         { "no such route", "", "/nowhere", "HTTP/1.1 404" },
+        // Whatever its body, a request for another host is not this server's to judge.
+        { "another host's name", "", "/v1/token", "HTTP/1.1 421", "POST", "elsewhere.example" },
     };
     for (const auto& c : cases) {
         RawConnection connection(m_server->port(),
-            "PATCH " + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + c.headers + "Content-Length: 16777216\r\n\r\n");
+            c.method + " " + c.path + " HTTP/1.1\r\nHost: " + c.host + "\r\n" + c.headers + "Content-Length: 16777216\r\n\r\n");
         EXPECT_TRUE(connection.waitFor(c.status)) << c.what << ": " << connection.received();
     }
 }
