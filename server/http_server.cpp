@@ -1,5 +1,6 @@
 #include "server/http_server.h"
 
+#include "server/minute_log.h"
 #include "server/sql_connection.h"
 #include "server/tls_certificates.h"
 #include "server/trusted_proxies.h"
@@ -258,6 +259,8 @@ struct Served {
     std::shared_ptr<Tally> connections;
     std::shared_ptr<Tally> bodyBytes;
     std::shared_ptr<LateSenders> lateSenders = std::make_shared<LateSenders>();
+    // Any signed-in user can make a write meet a full database again and again.
+    std::shared_ptr<MinuteLog> noRoom = std::make_shared<MinuteLog>("the database has no room for writes");
 
     // The shares of a client and of the wider networks it lies in.
     static std::vector<Tally::Share> sharesOf(const std::string& client, std::size_t perClient, std::size_t per56, std::size_t per48)
@@ -456,6 +459,17 @@ private:
     std::function<void()> m_closed;
     bool m_isClosed = false;
 };
+
+// A database's message without its severity and the lines of detail and hints after it.
+std::string firstLineOf(std::string_view message)
+{
+    message = message.substr(0, message.find('\n'));
+    for (const std::string_view severity : { "ERROR:", "FATAL:" }) {
+        if (message.rfind(severity, 0) == 0)
+            message = trimmedOws(message.substr(severity.size()));
+    }
+    return std::string(message);
+}
 
 Response busyResponse()
 {
@@ -751,6 +765,11 @@ private:
         } catch (const SqlUnavailable&) {
             // The database says once that it is gone; each request need not.
             return busyResponse();
+        } catch (const SqlNoRoom& e) {
+            const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now().time_since_epoch());
+            m_served->noRoom->say(firstLineOf(e.what()), nowMs.count());
+            return errorResponse(507, "the server's storage is full; try again later");
         } catch (const std::exception& e) {
             std::fprintf(stderr, "pemmo-server: %s %s failed: %s\n", m_head.method.c_str(), m_head.path.c_str(), e.what());
             return errorResponse(503, "the server could not answer");
