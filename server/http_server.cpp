@@ -525,8 +525,61 @@ private:
         // The body's limit is its route's, set once the head names the route.
         m_parser->body_limit(std::numeric_limits<std::uint64_t>::max());
         timedOf(m_stream).expires_after(m_limits.readTimeout);
-        http::async_read_header(m_stream, m_buffer, *m_parser,
-            [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
+        m_headScanned = 0;
+        m_headLines = 0;
+        readHead();
+    }
+
+    // The head is read whole and its lines counted before it is parsed, so one of more
+    // fields than any client sends is refused before a field of it is stored.
+    void readHead()
+    {
+        switch (scanHead()) {
+        case HeadScan::complete: {
+            beast::error_code ec;
+            m_buffer.consume(m_parser->put(m_buffer.data(), ec));
+            onHeader(ec == http::error::need_more ? http::error::partial_message : ec);
+            return;
+        }
+        case HeadScan::tooLarge:
+            m_lingerAfterReply = true;
+            send(errorResponse(431, "the request's head is too large"), false);
+            return;
+        case HeadScan::tooManyFields:
+            m_lingerAfterReply = true;
+            send(errorResponse(431, "the request's head has too many fields"), false);
+            return;
+        case HeadScan::incomplete:
+            break;
+        }
+        const auto room = beast::read_size(m_buffer, m_limits.maxHeaderBytes);
+        m_stream.async_read_some(m_buffer.prepare(room), [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
+            self->m_buffer.commit(bytes);
+            // A peer gone before its head was whole is owed no answer.
+            if (ec)
+                self->close();
+            else
+                self->readHead();
+        });
+    }
+
+    enum class HeadScan { incomplete, complete, tooLarge, tooManyFields };
+
+    // Looks at the bytes come since the last look for the empty line that ends a head,
+    // counting the lines on the way.
+    HeadScan scanHead()
+    {
+        const auto data = m_buffer.data();
+        const std::string_view bytes(static_cast<const char*>(data.data()), data.size());
+        for (auto end = bytes.find('\n', m_headScanned); end != std::string_view::npos; end = bytes.find('\n', end + 1)) {
+            if (end >= 3 && bytes.substr(end - 3, 4) == "\r\n\r\n")
+                return HeadScan::complete;
+            // The request line, then its fields.
+            if (++m_headLines > m_limits.maxHeaderFields + 1)
+                return HeadScan::tooManyFields;
+        }
+        m_headScanned = bytes.size();
+        return bytes.size() >= m_limits.maxHeaderBytes ? HeadScan::tooLarge : HeadScan::incomplete;
     }
 
     // A connection from a proxy carries the requests of many clients, one after another:
@@ -899,6 +952,9 @@ private:
     const asio::ip::address m_peer;
     const bool m_fromLoopback;
     Request m_head;
+    // How far the head being read has been looked at, and the lines it has so far.
+    std::size_t m_headScanned = 0;
+    std::size_t m_headLines = 0;
     Router::Choice m_choice;
     bool m_lingerAfterReply = false;
     // Only a lingering connection needs it; every connection holding it would cost 16 KiB

@@ -15,6 +15,9 @@ namespace pemmo::server {
 // What one connection may ask of the server.
 struct ConnectionLimits {
     std::size_t maxHeaderBytes = 16 * 1024;
+    // Fields of one head: browsers and proxies send a few dozen, and each costs far more to
+    // store than its bytes, so a head of thousands of tiny ones is refused (431) unparsed.
+    std::size_t maxHeaderFields = 100;
     // For reading a request's head (and for a connection kept idle between requests),
     // and for writing one reply: a slow or silent peer is dropped, never waited on.
     std::chrono::seconds readTimeout { 30 };
