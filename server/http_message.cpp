@@ -88,6 +88,13 @@ Response errorResponse(int status, std::string_view message)
         { { "error", { { "code", status }, { "message", std::string(message) }, { "status", statusWord(status) } } } });
 }
 
+Response busyResponse()
+{
+    Response response = errorResponse(503, "the server is busy; try again shortly");
+    response.headers.emplace_back("Retry-After", "1");
+    return response;
+}
+
 std::optional<std::string> percentDecode(std::string_view text, bool plusIsSpace)
 {
     std::string out;

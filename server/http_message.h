@@ -78,6 +78,8 @@ struct Response {
 
 // The store's error shape: {"error": {"code", "message", "status"}}.
 [[nodiscard]] Response errorResponse(int status, std::string_view message);
+// 503, to come again in a second: the server has no room or worker for the request now.
+[[nodiscard]] Response busyResponse();
 
 // "%2F" and "+" decoded as in a form; nothing for a broken escape.
 [[nodiscard]] std::optional<std::string> percentDecode(std::string_view text, bool plusIsSpace);
@@ -139,15 +141,25 @@ public:
     void add(Route route) { m_routes.push_back(std::move(route)); }
     void setCallerCheck(CallerCheck check) { m_callerCheck = std::move(check); }
     // Whether a request its head routes may go on, with the body it promises (a user's
-    // budget, the disk's room): nothing when it may, else its answer.
+    // budget, the disk's room): nothing when it may, and it is charged to its caller's
+    // budget from then on; else its answer.
     using Admission = std::function<std::optional<Response>(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes)>;
     void setAdmission(Admission admission) { m_admission = std::move(admission); }
     [[nodiscard]] std::optional<Response> admit(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes) const
     {
         return m_admission ? m_admission(head, plan, bodyBytes) : std::nullopt;
     }
-    // What a request whose work has run costs its caller (a user's budget); a request
-    // refused before its work ran costs nothing.
+    // Gives back that much of what a request was charged when admitted: all of it (one
+    // write) when the server, not its caller, kept it from running; the bytes a chunked
+    // body did not take of its route's most.
+    using GiveBack = std::function<void(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes, std::uint64_t writes)>;
+    void setGiveBack(GiveBack giveBack) { m_giveBack = std::move(giveBack); }
+    void giveBack(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes, std::uint64_t writes) const
+    {
+        if (m_giveBack)
+            m_giveBack(head, plan, bodyBytes, writes);
+    }
+    // What a request whose work has run costs beyond its charge (the disk's reserve).
     using Spending = std::function<void(const Request& request, const RoutePlan& plan)>;
     void setSpending(Spending spending) { m_spending = std::move(spending); }
     void spend(const Request& request, const RoutePlan& plan) const
@@ -166,6 +178,7 @@ private:
     std::vector<Route> m_routes;
     CallerCheck m_callerCheck;
     Admission m_admission;
+    GiveBack m_giveBack;
     Spending m_spending;
 };
 

@@ -87,10 +87,10 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
     "      body-rate-kib        the slowest a body may come on the whole, a second (8)...\n"
     "      body-pause-seconds   ...and the longest it may fall behind or pause (20)\n"
     "      bodies-in-flight-mib\n"
-    "                           bodies being read or answered and large replies being\n"
-    "                           written, of everyone; 32 MiB of it only for signed-in\n"
-    "                           users' up to 64 KiB, a sixteenth only for callers not\n"
-    "                           signed in, and half the rest for bodies at 64 KiB/s (256)\n"
+    "                           bytes of bodies come so far, until answered, and of large\n"
+    "                           replies being written, of everyone; 32 MiB of it only for\n"
+    "                           signed-in users' up to 64 KiB, a sixteenth only for callers\n"
+    "                           not signed in, and half the rest for bodies at 64 KiB/s (256)\n"
     "  --help, -h           this text\n"
     "  --version            the version\n"
     "\n"
@@ -327,6 +327,9 @@ int run(const ServerOptions& options, const std::string& marksToken)
     router.add(invitePage(context));
     router.setAdmission([&admission](const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes) {
         return admission.judge(head, plan, bodyBytes);
+    });
+    router.setGiveBack([&admission](const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes, std::uint64_t writes) {
+        admission.giveBack(head, plan, bodyBytes, writes);
     });
     router.setSpending([&admission](const Request& request, const RoutePlan& plan) { admission.spend(request, plan); });
 

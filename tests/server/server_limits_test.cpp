@@ -139,46 +139,34 @@ TEST_P(ServerLimits, TheLargestBackupIsStoredWhileOthersKeepReading)
     EXPECT_EQ(store.get(device + "/pets/p7").body["fields"]["temper"]["stringValue"], temper);
 }
 
-TEST_P(ServerLimits, OneClientHoldsFewLargeBodiesInFlight)
+// A user's bodies count by the bytes that have come, for the user wherever they come from:
+// four backups of 8 MiB from four addresses, each sent but its last byte, are one more than
+// the user's 24 MiB, and whichever comes last is refused as its bytes come. Another user's
+// body from the same addresses is read on.
+TEST_P(ServerLimits, OneUsersBodiesHoldItsShareByTheBytesThatCame)
 {
     const auto ann = signIn("ann@example.test");
     const auto bo = signIn("bo@example.test");
-    // Backups of 8 MiB whose bodies come slowly, each held by the server until answered.
-    const std::string commit = "POST " + StoreClient::root() + ":commit HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer "
-        + ann.idToken + "\r\nContent-Type: application/json\r\nContent-Length: 8388608\r\n\r\n{\"writes\": [";
-    // Three fit the client's share; whichever head the server reads last is refused.
-    std::vector<std::unique_ptr<RawConnection>> slow;
-    for (int i = 0; i < 4; ++i)
-        slow.push_back(std::make_unique<RawConnection>(m_server->port(), commit));
-    const auto isRefused = [](const auto& connection) { return connection->received().rfind("HTTP/1.1 429", 0) == 0; };
-    for (int round = 0; round < 100 && std::none_of(slow.begin(), slow.end(), isRefused); ++round) {
-        for (const auto& connection : slow)
-            (void)connection->waitFor("HTTP/1.1", 50);
+    const auto commitHead = [](const ServerAccount& user) {
+        return "POST " + StoreClient::root() + ":commit HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + user.idToken
+            + "\r\nContent-Type: application/json\r\nContent-Length: 8388608\r\n\r\n";
+    };
+    const std::string allButTheLastByte(8'388'607, ' ');
+    std::vector<std::unique_ptr<RawConnection>> backups;
+    for (const char* from : { "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5" }) {
+        backups.push_back(std::make_unique<RawConnection>(m_server->port(), commitHead(ann), from));
+        (void)backups.back()->send(allButTheLastByte);
     }
-    EXPECT_EQ(std::count_if(slow.begin(), slow.end(), isRefused), 1);
-    for (const auto& connection : slow)
-        EXPECT_TRUE(isRefused(connection) || connection->received().empty()) << "a body within the client's share is still being read";
-    // Another client, of another user, since a user's bodies count together wherever they come from.
-    std::string boCommit = commit;
-    boCommit.replace(boCommit.find(ann.idToken), ann.idToken.size(), bo.idToken);
-    RawConnection elsewhere(m_server->port(), boCommit, "127.0.0.2");
-    EXPECT_FALSE(elsewhere.waitFor("HTTP/1.1", 500)) << "another client's body is read: " << elsewhere.received();
-}
-
-TEST_P(ServerLimits, OneUserHoldsFewLargeBodiesInFlightFromAnyNumberOfAddresses)
-{
-    const auto ann = signIn("ann@example.test");
-    const std::string commit = "POST " + StoreClient::root() + ":commit HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer "
-        + ann.idToken + "\r\nContent-Type: application/json\r\nContent-Length: 8388608\r\n\r\n{\"writes\": [";
-    // Three fit the user's share, each from an address of its own; the fourth does not.
-    std::vector<std::unique_ptr<RawConnection>> slow;
-    for (const char* from : { "127.0.0.2", "127.0.0.3", "127.0.0.4" })
-        slow.push_back(std::make_unique<RawConnection>(m_server->port(), commit, from));
-    for (const auto& connection : slow)
-        EXPECT_FALSE(connection->waitFor("HTTP/1.1", 300)) << connection->received();
-    RawConnection fourth(m_server->port(), commit, "127.0.0.5");
-    EXPECT_TRUE(fourth.waitFor("HTTP/1.1 429")) << fourth.received();
-    const auto bo = signIn("bo@example.test");
+    const auto isRefused = [](const auto& connection) { return connection->waitFor("HTTP/1.1 429", 50); };
+    std::size_t refused = 0;
+    for (int round = 0; round < 100 && refused == 0; ++round)
+        refused = static_cast<std::size_t>(std::count_if(backups.begin(), backups.end(), isRefused));
+    EXPECT_EQ(refused, 1u);
+    for (const auto& connection : backups)
+        EXPECT_TRUE(connection->received().rfind("HTTP/1.1 429", 0) == 0 || connection->received().empty())
+            << "a body within the user's share is still being read";
+    RawConnection another(m_server->port(), commitHead(bo) + std::string(1 << 20, ' '), "127.0.0.2");
+    EXPECT_FALSE(another.waitFor("HTTP/1.1", 500)) << "another user's body is read: " << another.received();
     EXPECT_EQ(client(bo).patch("users/" + bo.uid + "/devices/d", fieldsBody({})).status, 200) << "another user writes";
 }
 
@@ -354,15 +342,17 @@ TEST(ServerBehindAProxy, ChargesBodiesOfCallersNotSignedInToTheirPrefix)
     const ScopedEnv token("PEMMO_SERVER_MARKS_TOKEN", "reports-token");
     PemmoServer server({}, {}, { "--dev-sign-in", "--trusted-proxy", "127.0.0.1" });
     ASSERT_TRUE(server.isRunning()) << server.errors();
-    // Four heads of 64 KiB from a /64 in each of nine /56s of one /48.
+    // Four reports of 64 KiB, sent all but their end, from a /64 in each of nine /56s of one /48.
+    const std::string mostOfABody(60'000, ' ');
     std::vector<std::unique_ptr<RawConnection>> heads;
     for (int site = 0; site < 9; ++site) {
         char group[8];
         std::snprintf(group, sizeof group, "%x", site * 256);
         for (int i = 0; i < 4; ++i)
-            heads.push_back(std::make_unique<RawConnection>(server.port(), reportHead("reports-token", "2001:db8:0:" + std::string(group) + "::1")));
+            heads.push_back(std::make_unique<RawConnection>(server.port(),
+                reportHead("reports-token", "2001:db8:0:" + std::string(group) + "::1") + mostOfABody));
     }
-    RawConnection elsewhere(server.port(), reportHead("reports-token", "2001:db8:1::1"));
+    RawConnection elsewhere(server.port(), reportHead("reports-token", "2001:db8:1::1") + mostOfABody);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const auto refused = std::count_if(heads.begin(), heads.end(), [](const auto& head) { return head->waitFor("HTTP/1.1 429", 50); });
     EXPECT_EQ(refused, 4) << "the /48 holds 2 MiB";
@@ -395,42 +385,103 @@ protected:
     ScopedEnv m_reportsToken { "PEMMO_SERVER_MARKS_TOKEN", "reports-token" };
 };
 
-// Heads of error reports that promise 64 KiB and send nothing, 256 from each of four
-// addresses, as many as would take all 64 MiB of bodies in flight: without a token each
-// is refused at once; with the reports token each address holds four (256 KiB) in the
-// room of callers not signed in, until they are cut. A signed-in user's small write and
-// a sign-in from another address go on either way.
+// The head of a code exchange that promises the most a form may take.
+std::string codeExchangeHead()
+{
+    return "POST /token HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+           "Content-Length: 16384\r\n\r\n";
+}
+
+// Heads of callers not signed in whose bodies never come, from many addresses: as many as
+// would take all 4 MiB of their room if it were counted by what heads promise. Without a
+// token an error report is refused at once; otherwise each address holds 32 of them at
+// once, which hold no room, until they are cut without a word; the rest are refused. A
+// signed-in user's small write, a sign-in and a refresh from another address go on meanwhile.
 TEST_P(AnonymousBodies, CallersNotSignedInTakeNoRoomOfSignedInUsers)
 {
     allowManyDescriptors();
     const auto ann = signIn("ann@example.test");
+    std::string refreshToken = ann.refreshToken;
     const struct {
-        std::string token;
-        int firstAddress;
-    } rounds[] = { { "", 2 }, { "reports-token", 6 } };
+        const char* what;
+        std::string head;
+        std::string firstAddress;
+        int addresses;
+        int perAddress;
+        std::map<std::string, int> answers;
+    } rounds[] = {
+        { "reports without a token", reportHead(""), "127.0.0.2", 4, 256, { { "HTTP/1.1 401", 1024 } } },
+        { "reports with the reports token", reportHead("reports-token"), "127.0.0.6", 4, 256,
+            { { "HTTP/1.1 429", 896 }, { "", 128 } } },
+        { "code exchanges", codeExchangeHead(), "127.0.2.1", 16, 64, { { "HTTP/1.1 429", 512 }, { "", 512 } } },
+    };
     for (const auto& round : rounds) {
         std::vector<std::unique_ptr<RawConnection>> heads;
-        for (int a = round.firstAddress; a < round.firstAddress + 4; ++a) {
-            const std::string from = "127.0.0." + std::to_string(a);
-            for (int i = 0; i < 256; ++i)
-                heads.push_back(std::make_unique<RawConnection>(m_server->port(), reportHead(round.token), from.c_str()));
+        const std::string prefix = round.firstAddress.substr(0, round.firstAddress.rfind('.') + 1);
+        const int first = std::stoi(round.firstAddress.substr(prefix.size()));
+        for (int a = first; a < first + round.addresses; ++a) {
+            const std::string from = prefix + std::to_string(a);
+            for (int i = 0; i < round.perAddress; ++i)
+                heads.push_back(std::make_unique<RawConnection>(m_server->port(), round.head, from.c_str()));
         }
-        EXPECT_EQ(client(ann).patch("users/" + ann.uid + "/devices/d", fieldsBody({ { "note", text(std::string(4'000, 'n')) } })).status, 200) << round.token;
-        EXPECT_TRUE(signInOnServer(m_server->baseText(), "new" + std::to_string(round.firstAddress) + "@example.test"))
-            << round.token;
+        EXPECT_EQ(client(ann).patch("users/" + ann.uid + "/devices/d", fieldsBody({ { "note", text(std::string(4'000, 'n')) } })).status, 200) << round.what;
+        EXPECT_TRUE(signInOnServer(m_server->baseText(), "new" + round.firstAddress + "@example.test")) << round.what;
+        httplib::Client http(m_server->baseText());
+        const auto refreshed = http.Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", refreshToken } });
+        ASSERT_TRUE(refreshed) << round.what;
+        EXPECT_EQ(refreshed->status, 200) << round.what << ": " << refreshed->body;
+        refreshToken = json::parse(refreshed->body, nullptr, false).value("refresh_token", refreshToken);
         std::map<std::string, int> answers;
         for (const auto& head : heads) {
-            EXPECT_TRUE(head->closedByPeer(30'000)) << round.token;
+            EXPECT_TRUE(head->closedByPeer(30'000)) << round.what;
             ++answers[head->received().substr(0, 12)];
         }
-        const std::map<std::string, int> expected = round.token.empty()
-            ? std::map<std::string, int> { { "HTTP/1.1 401", 1024 } }
-            : std::map<std::string, int> { { "HTTP/1.1 429", 1008 }, { "", 16 } };
-        EXPECT_EQ(answers, expected) << round.token;
+        EXPECT_EQ(answers, round.answers) << round.what;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AnonymousBodies, testing::Values(Backend::sqlite), backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, AnonymousBodies, testing::Values(Backend::sqlite, Backend::postgres), backendName);
+
+class HeldHeads : public ServerTest {
+protected:
+    // Small bodies may take all of the 40 MiB.
+    QStringList serverArguments() const override { return { "--dev-sign-in", "--limit", "bodies-in-flight-mib=40" }; }
+};
+
+// Heads of PATCHes of 64 KiB whose bodies never come, 320 from each of two accounts on two
+// addresses each: as many as would take all 40 MiB of bodies in flight if they were counted
+// by what heads promise. Each account holds 32 at once, which hold no room, until they are
+// cut without a word; the rest are refused. Another user's small write, a sign-in and a
+// refresh go on meanwhile.
+TEST_P(HeldHeads, OfSignedInUsersTakeNoRoomOfOthers)
+{
+    allowManyDescriptors();
+    const auto ann = signIn("ann@example.test");
+    std::vector<std::unique_ptr<RawConnection>> heads;
+    for (int a = 0; a < 2; ++a) {
+        const auto holder = signIn("holder" + std::to_string(a) + "@example.test");
+        const std::string head = "PATCH " + StoreClient::root() + "/users/" + holder.uid + "/devices/d HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+            + "Authorization: Bearer " + holder.idToken + "\r\nContent-Type: application/json\r\nContent-Length: 65536\r\n\r\n";
+        for (int i = 0; i < 320; ++i) {
+            const std::string from = "127.0.0." + std::to_string(2 + 2 * a + i % 2);
+            heads.push_back(std::make_unique<RawConnection>(m_server->port(), head, from.c_str()));
+        }
+    }
+    EXPECT_EQ(client(ann).patch("users/" + ann.uid + "/devices/d", fieldsBody({ { "note", text(std::string(4'000, 'n')) } })).status, 200);
+    EXPECT_TRUE(signInOnServer(m_server->baseText(), "new@example.test"));
+    httplib::Client http(m_server->baseText());
+    const auto refreshed = http.Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", ann.refreshToken } });
+    ASSERT_TRUE(refreshed);
+    EXPECT_EQ(refreshed->status, 200) << refreshed->body;
+    std::map<std::string, int> answers;
+    for (const auto& head : heads) {
+        EXPECT_TRUE(head->closedByPeer(30'000));
+        ++answers[head->received().substr(0, 12)];
+    }
+    EXPECT_EQ(answers, (std::map<std::string, int> { { "HTTP/1.1 429", 576 }, { "", 64 } }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, HeldHeads, testing::Values(Backend::sqlite, Backend::postgres), backendName);
 
 // With its writers held up (on sign-in's table with PostgreSQL, wholly with SQLite),
 // callers not signed in fill only their own queue: a signed-in user's write waits its turn
