@@ -409,6 +409,12 @@ private:
             return errorResponse(400, "TOKEN_EXPIRED");
         case refresh::Outcome::reused:
             return errorResponse(400, "TOKEN_REUSED");
+        case refresh::Outcome::repeatedTooOften: {
+            Response refused = errorResponse(429, "the refresh token was presented again too often at once; "
+                                                  "the token its first answer gave is the one to use");
+            refused.headers.emplace_back("Retry-After", "1");
+            return refused;
+        }
         }
         if (!account)
             return errorResponse(400, "USER_NOT_FOUND");
