@@ -197,6 +197,12 @@ Response Router::answer(std::size_t route, const Request& request) const
     return m_routes.at(route).answer(request);
 }
 
+Vetting Router::vet(std::size_t route, const Request& request) const
+{
+    const auto& vet = m_routes.at(route).vet;
+    return vet ? vet(request) : Vetting {};
+}
+
 Response Router::answer(Request request) const
 {
     const Choice choice = choose(request);

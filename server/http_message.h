@@ -116,12 +116,30 @@ struct RoutePlan {
     bool answersFromHead = false;
 };
 
+// Where a write of a caller not signed in waits for a worker: requests the server can
+// vouch for from their own bytes (the refresh of a token it made and knows no harm of, a
+// code or sign-in token it made and has not seen spent) have a lane that made-up, retired
+// and doubtful ones cannot fill.
+enum class Lane { vouched, doubtful };
+
+// What a route settles from a whole request of a caller not signed in, before any worker:
+// its answer, when its bytes alone tell it, else the lane it waits in, and a ticket it
+// holds until it is answered.
+struct Vetting {
+    Lane lane = Lane::doubtful;
+    std::optional<Response> answer;
+    std::shared_ptr<void> ticket;
+};
+
 // One route: which heads it takes, and its answer once the whole request is in.
 struct Route {
     // The plan for the request whose head this is; nothing when it is not this route's.
     std::function<std::optional<RoutePlan>(const Request& head)> plan;
     // Answers a request that `plan` took, with its body; runs where the plan's work says.
     std::function<Response(const Request& request)> answer;
+    // Vets a write of a caller not signed in once its body is in, on the network thread;
+    // without it such a write waits in the doubtful lane.
+    std::function<Vetting(const Request& request)> vet = {};
 };
 
 // A server's routes, tried in order.
@@ -171,6 +189,7 @@ public:
     // Sets the head's verified caller when its route needs one.
     [[nodiscard]] Choice choose(Request& head) const;
     [[nodiscard]] Response answer(std::size_t route, const Request& request) const;
+    [[nodiscard]] Vetting vet(std::size_t route, const Request& request) const;
     // Both steps at once, for a request held whole.
     [[nodiscard]] Response answer(Request request) const;
 

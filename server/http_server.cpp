@@ -652,8 +652,11 @@ private:
             pool = m_served->workers.readers;
             break;
         case Work::write:
-            pool = m_head.verifiedCaller || !m_served->workers.anonymousWriters ? m_served->workers.writers
-                                                                                 : m_served->workers.anonymousWriters;
+            pool = m_head.verifiedCaller ? m_served->workers.writers : anonymousPool();
+            if (m_vetted.answer) {
+                finish(std::move(*m_vetted.answer), keepAlive);
+                return;
+            }
             break;
         case Work::outside:
             pool = m_served->workers.outside;
@@ -671,6 +674,16 @@ private:
         });
         if (!queued)
             finish(busyResponse(), keepAlive);
+    }
+
+    // The lane a write of a caller not signed in waits in, once its route has vetted it
+    // (which may have answered it already).
+    WorkPool* anonymousPool()
+    {
+        const RequestWorkers& workers = m_served->workers;
+        m_vetted = m_router.vet(m_choice.route, m_head);
+        WorkPool* lane = m_vetted.lane == Lane::vouched ? workers.vouchedWriters : workers.doubtfulWriters;
+        return lane ? lane : workers.writers;
     }
 
     // Runs the request's work, on a worker when it has one; a write the server could not
@@ -709,6 +722,7 @@ private:
         if (response.status == 503)
             giveBack();
         m_charged.reset();
+        m_vetted = {};
         m_head.body.clear();
         m_head.body.shrink_to_fit();
         m_bodyRoom = {};
@@ -829,6 +843,8 @@ private:
     std::optional<Response> m_roomRefusal;
     // What the request's caller was charged when admitted, until it is settled.
     std::optional<std::uint64_t> m_charged;
+    // What its route settled of a write of a caller not signed in, held until answered.
+    Vetting m_vetted;
     // When the body being read is cut for coming too slowly, or for not starting.
     std::chrono::steady_clock::time_point m_bodyDeadline;
     std::chrono::steady_clock::time_point m_firstByteDeadline;

@@ -23,8 +23,10 @@ struct RequestWorkers {
     WorkPool* writers = nullptr;
     WorkPool* outside = nullptr;
     // Writes of callers not signed in, on threads of their own, so they never fill the
-    // signed-in users' queue; without it they share the writers.
-    WorkPool* anonymousWriters = nullptr;
+    // signed-in users' queue: those their route vouches for (see Lane) apart from the
+    // rest. Without them they share the writers.
+    WorkPool* vouchedWriters = nullptr;
+    WorkPool* doubtfulWriters = nullptr;
 };
 
 // Accepts connections and answers each request through the router: the head is read

@@ -112,12 +112,18 @@ constexpr std::chrono::milliseconds maxQueueWait { 10'000 };
 constexpr int outsideThreads = 4;
 constexpr std::size_t maxQueuedOutside = 64;
 constexpr std::size_t maxQueuedOutsidePerAddress = 4;
-// Threads and queue of the writes of callers not signed in (sign-in, refreshes), and what
+// Threads and queues of the writes of callers not signed in (sign-in, refreshes), and what
 // one address (an IPv6 /48) may have waiting: their own, so no number of them fills the
-// signed-in users' queue, and each address a small share of it.
+// signed-in users' queue, and each address a small share of them. Those the server vouches
+// for (refreshes of its live tokens, sign-ins with codes and sign-in tokens it made) wait
+// apart from the rest. The store writes one at a time on SQLite and a few at once on
+// PostgreSQL, so a few threads each take what it can; a queue holds what they answer well
+// within a request's wait.
 constexpr int anonymousThreads = 2;
-constexpr std::size_t maxQueuedAnonymous = 128;
-constexpr std::size_t maxQueuedPerAddress = 32;
+constexpr std::size_t maxQueuedVouched = 256;
+constexpr std::size_t maxQueuedVouchedPerAddress = 16;
+constexpr std::size_t maxQueuedDoubtful = 128;
+constexpr std::size_t maxQueuedDoubtfulPerAddress = 32;
 
 std::int64_t systemNowMs()
 {
@@ -340,7 +346,8 @@ int run(const ServerOptions& options, const std::string& marksToken)
     WorkPool readers(options.workers, maxQueuedRequests, maxQueueWait, { 2, maxQueuedPerParty });
     WorkPool writers(options.workers, maxQueuedRequests, maxQueueWait, { 1, maxQueuedPerParty });
     WorkPool outside(outsideThreads, maxQueuedOutside, maxQueueWait, { 1, maxQueuedOutsidePerAddress });
-    WorkPool anonymous(anonymousThreads, maxQueuedAnonymous, maxQueueWait, { 1, maxQueuedPerAddress });
+    WorkPool vouched(anonymousThreads, maxQueuedVouched, maxQueueWait, { 1, maxQueuedVouchedPerAddress });
+    WorkPool doubtful(anonymousThreads, maxQueuedDoubtful, maxQueueWait, { 1, maxQueuedDoubtfulPerAddress });
     std::shared_ptr<PostgresRelay> relay;
     if (!options.database.empty()) {
         relay = std::make_shared<PostgresRelay>(io, options.database, database, hub);
@@ -357,7 +364,7 @@ int run(const ServerOptions& options, const std::string& marksToken)
     std::unique_ptr<HttpServer> server;
     try {
         server = std::make_unique<HttpServer>(io, asio::ip::tcp::endpoint(listenAddress, options.port), router,
-            RequestWorkers { &readers, &writers, &outside, &anonymous }, trusted, connectionLimits, tls.get());
+            RequestWorkers { &readers, &writers, &outside, &vouched, &doubtful }, trusted, connectionLimits, tls.get());
     } catch (const boost::system::system_error& e) {
         // Taken by another program since it was tried.
         throw cannotListen(options, e.code());

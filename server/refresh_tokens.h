@@ -78,13 +78,13 @@ public:
     // holds, or it has the shape of a token of a server before seals, which its row alone
     // can tell. Any other token is unknown before a query, so a made-up one costs nothing.
     [[nodiscard]] bool mayBeOurs(const std::string& token) const;
+    // The family a token names, when its seal holds.
+    [[nodiscard]] std::optional<std::string> familyOfSeal(const std::string& token) const;
 
 private:
     // The family the token belongs to: the one its stored row names, else the one it
     // names when its seal holds; nothing for a token the server never made.
     [[nodiscard]] std::optional<std::string> familyOf(SqlConnection& sql, const std::string& token) const;
-    // The family a token names, when its seal holds.
-    [[nodiscard]] std::optional<std::string> familyOfSeal(const std::string& token) const;
     [[nodiscard]] std::string sealed(const std::string& family, const std::string& secret) const;
     [[nodiscard]] std::string successorOf(const std::string& family, const std::string& token) const;
     // What the family may do for a retired token presented after the grace whose successor

@@ -483,27 +483,53 @@ TEST_P(HeldHeads, OfSignedInUsersTakeNoRoomOfOthers)
 
 INSTANTIATE_TEST_SUITE_P(Backends, HeldHeads, testing::Values(Backend::sqlite, Backend::postgres), backendName);
 
-// With its writers held up (on sign-in's table with PostgreSQL, wholly with SQLite),
-// callers not signed in fill only their own queue: a signed-in user's write waits its turn
-// beside a thousand made-up codes from 16 addresses, and is taken once the hold ends.
-class AnonymousWrites : public ServerTest { };
+// A refresh as the pet sends it, in one write.
+std::string refreshRequest(const std::string& token)
+{
+    return rawRequest("POST", "/v1/token", "Content-Type: application/x-www-form-urlencoded\r\n",
+        "grant_type=refresh_token&refresh_token=" + token);
+}
 
+// A token of the shape of a server before seals, which only the database can tell from a real one.
+std::string madeUpUnsealedToken(int n)
+{
+    std::string token(43, 'u');
+    const std::string number = std::to_string(n);
+    return token.replace(token.size() - number.size(), number.size(), number);
+}
+
+// Refreshes of made-up tokens of the shape before seals, 64 from each of 16 addresses, all
+// waiting for the database: the first of them still waiting when the last is answered 503.
+std::vector<std::unique_ptr<RawConnection>> doubtfulRefreshes(int port)
+{
+    std::vector<std::unique_ptr<RawConnection>> waiting;
+    for (int a = 0; a < 16; ++a) {
+        const std::string from = "127.0.1." + std::to_string(a + 1);
+        for (int i = 0; i < 64; ++i)
+            waiting.push_back(std::make_unique<RawConnection>(port, refreshRequest(madeUpUnsealedToken(a * 64 + i)), from.c_str()));
+    }
+    return waiting;
+}
+
+// The store's writers held up (on the tables of sign-in and refresh with PostgreSQL,
+// wholly with SQLite); any retired token presented again is late for its grace.
+class AnonymousWrites : public ServerTest {
+protected:
+    QStringList serverArguments() const override { return { "--dev-sign-in", "--refresh-grace-ms", "0" }; }
+
+    OutsideWriteLock holdWriters() const { return OutsideWriteLock(*m_server, "LOCK TABLE refresh_grants, grants IN ACCESS EXCLUSIVE MODE"); }
+};
+
+// Callers not signed in fill only their own queues: a signed-in user's write waits its turn
+// beside a thousand made-up tokens from 16 addresses, and is taken once the hold ends.
 TEST_P(AnonymousWrites, NeverFillTheQueueOfSignedInUsers)
 {
     allowManyDescriptors();
     const auto ann = signIn("ann@example.test");
-    OutsideWriteLock lock(*m_server, "LOCK TABLE grants IN ACCESS EXCLUSIVE MODE");
+    OutsideWriteLock lock = holdWriters();
     ASSERT_TRUE(lock.isHeld());
-    const std::string form = "grant_type=authorization_code&client_id=pemmo-desktop&code=made-up&code_verifier=" + std::string(43, 'v')
-        + "&redirect_uri=http%3A%2F%2F127.0.0.1%3A9%2Foauthredirect";
-    const std::string exchange = rawRequest("POST", "/token", "Content-Type: application/x-www-form-urlencoded\r\n", form);
-    std::vector<std::unique_ptr<RawConnection>> codes;
-    for (int a = 0; a < 16; ++a) {
-        const std::string from = "127.0.1." + std::to_string(a + 1);
-        for (int i = 0; i < 64; ++i)
-            codes.push_back(std::make_unique<RawConnection>(m_server->port(), exchange, from.c_str()));
-    }
-    ASSERT_TRUE(codes.back()->waitFor("HTTP/1.1 503", 10'000)) << "the queue of callers not signed in is full";
+    const auto madeUp = doubtfulRefreshes(m_server->port());
+    ASSERT_TRUE(madeUp.back()->waitFor("HTTP/1.1 503", 10'000)) << "the queue of callers not signed in is full";
     RawConnection write(m_server->port(),
         rawRequest("PATCH", StoreClient::root() + "/users/" + ann.uid + "/devices/d",
             "Authorization: Bearer " + ann.idToken + "\r\nContent-Type: application/json\r\n", fieldsBody({}).dump()),
@@ -511,6 +537,48 @@ TEST_P(AnonymousWrites, NeverFillTheQueueOfSignedInUsers)
     EXPECT_FALSE(write.waitFor("HTTP/1.1 503", 500)) << "refused while the hold lasts";
     lock.release();
     EXPECT_TRUE(write.waitFor("HTTP/1.1 200", 10'000)) << write.received();
+}
+
+// Refreshes and sign-ins the server can vouch for from their own bytes wait in a lane of
+// their own: made-up tokens of the shape before seals fill only the other one, a retired
+// token of a sign-in already revoked is refused at once however often it comes, and a
+// live token's refresh and a real code's exchange are answered once the hold ends.
+TEST_P(AnonymousWrites, RefreshesAndSignInsVouchedForHaveALaneOthersCannotFill)
+{
+    allowManyDescriptors();
+    const auto ann = signIn("ann@example.test");
+    const auto mallory = signIn("mallory@example.test");
+    httplib::Client http(m_server->baseText());
+    std::string latest = mallory.refreshToken;
+    for (int i = 0; i < 2; ++i) {
+        const auto refreshed = http.Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", latest } });
+        ASSERT_TRUE(refreshed && refreshed->status == 200);
+        latest = json::parse(refreshed->body).value("refresh_token", "");
+    }
+    // Her first token, whose successor was used since, ends her sign-in.
+    const auto ended = http.Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", mallory.refreshToken } });
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(ended->status, 400) << ended->body;
+    const auto pending = codeOnServer(m_server->baseText(), "newcomer@example.test");
+    ASSERT_TRUE(pending);
+
+    OutsideWriteLock lock = holdWriters();
+    ASSERT_TRUE(lock.isHeld());
+    const auto madeUp = doubtfulRefreshes(m_server->port());
+    ASSERT_TRUE(madeUp.back()->waitFor("HTTP/1.1 503", 10'000)) << "the doubtful lane is full";
+    for (int i = 0; i < 256; ++i) {
+        const std::string from = "127.0.2." + std::to_string(1 + i % 64);
+        RawConnection retired(m_server->port(), refreshRequest(mallory.refreshToken), from.c_str());
+        ASSERT_TRUE(retired.waitFor("HTTP/1.1 400", 2'000)) << i << ": " << retired.received();
+    }
+    RawConnection refresh(m_server->port(), refreshRequest(ann.refreshToken), "127.0.0.2");
+    RawConnection exchange(m_server->port(),
+        rawRequest("POST", "/token", "Content-Type: application/x-www-form-urlencoded\r\n", codeExchangeForm(*pending)), "127.0.0.2");
+    EXPECT_FALSE(refresh.waitFor("HTTP/1.1", 500)) << "answered while the hold lasts: " << refresh.received();
+    EXPECT_FALSE(exchange.waitFor("HTTP/1.1", 10)) << "answered while the hold lasts: " << exchange.received();
+    lock.release();
+    EXPECT_TRUE(refresh.waitFor("HTTP/1.1 200", 10'000)) << refresh.received();
+    EXPECT_TRUE(exchange.waitFor("HTTP/1.1 200", 10'000)) << exchange.received();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AnonymousWrites, testing::Values(Backend::sqlite, Backend::postgres), backendName);
