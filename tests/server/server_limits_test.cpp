@@ -585,20 +585,14 @@ INSTANTIATE_TEST_SUITE_P(Backends, AnonymousWrites, testing::Values(Backend::sql
 
 
 
-TEST(ServerOnPostgres, ServesAgainAfterPostgresRestartsWithoutARestartOfItsOwn)
+TEST_F(ServerOnPostgres, ServesAgainAfterPostgresRestartsWithoutARestartOfItsOwn)
 {
-    PostgresCluster* cluster = PostgresCluster::shared();
-    if (!cluster)
-        GTEST_SKIP() << "PostgreSQL cannot start here: " << PostgresCluster::skipReason();
-    PemmoServer server(cluster->newDatabase());
-    ASSERT_TRUE(server.isRunning()) << server.errors();
-    const auto ann = signInOnServer(server.baseText(), "ann@example.test");
-    ASSERT_TRUE(ann);
-    StoreClient store(server.baseText(), ann->idToken);
-    const std::string doc = "users/" + ann->uid + "/devices/d";
+    PemmoServer& server = *m_server;
+    StoreClient store(server.baseText(), m_ann.idToken);
+    const std::string doc = "users/" + m_ann.uid + "/devices/d";
     ASSERT_EQ(store.patch(doc, fieldsBody({})).status, 200);
 
-    ASSERT_TRUE(cluster->restart()) << cluster->logTail();
+    ASSERT_TRUE(m_cluster->restart()) << m_cluster->logTail();
     // A request that meets the cut may be asked to come again; the server must be back
     // within moments, and stay back.
     const auto write = [&](int i) { return store.patch(doc, fieldsBody({ { "n", text(std::to_string(i)) } })).status; };
@@ -606,7 +600,7 @@ TEST(ServerOnPostgres, ServesAgainAfterPostgresRestartsWithoutARestartOfItsOwn)
     while (write(-1) == 503 && !back.hasExpired())
         QThread::msleep(100);
     for (int i = 0; i < 20; ++i) {
-        ASSERT_EQ(write(i), 200) << "write " << i << "\n" << server.errors() << "\nPostgreSQL:\n" << cluster->logTail();
+        ASSERT_EQ(write(i), 200) << "write " << i << "\n" << server.errors() << "\nPostgreSQL:\n" << m_cluster->logTail();
         ASSERT_EQ(store.get(doc).status, 200) << "read " << i << "\n" << server.errors();
     }
     const std::string errors = server.errors();

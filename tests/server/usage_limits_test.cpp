@@ -351,15 +351,9 @@ INSTANTIATE_TEST_SUITE_P(Backends, FullDisk, testing::Values(Backend::sqlite, Ba
 
 // A PostgreSQL whose disk is full refuses every write that grows a table: each is answered
 // 507, and the log says so in one line a minute however often users write.
-TEST(FullPostgres, AnswersEachWrite507AndSaysSoOnceAMinute)
+TEST_F(ServerOnPostgres, AnswersEachWrite507WhenItsDiskIsFullAndSaysSoOnceAMinute)
 {
-    PostgresCluster* cluster = PostgresCluster::shared();
-    if (!cluster)
-        GTEST_SKIP() << "PostgreSQL cannot start here: " << PostgresCluster::skipReason();
-    PemmoServer server(cluster->newDatabase());
-    ASSERT_TRUE(server.isRunning()) << server.errors();
-    const auto ann = signInOnServer(server.baseText(), "ann@example.test");
-    ASSERT_TRUE(ann);
+    PemmoServer& server = *m_server;
     // What PostgreSQL says when it cannot extend a table's file.
     ASSERT_TRUE(runOutside(server.database(), {},
         "CREATE FUNCTION no_room() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION"
@@ -367,9 +361,9 @@ TEST(FullPostgres, AnswersEachWrite507AndSaysSoOnceAMinute)
         " HINT = 'Check free disk space.'; END $$;"
         " CREATE TRIGGER no_room BEFORE INSERT OR UPDATE ON documents FOR EACH ROW EXECUTE FUNCTION no_room()"));
     (void)server.errors();
-    StoreClient store(server.baseText(), ann->idToken);
+    StoreClient store(server.baseText(), m_ann.idToken);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(store.patch("users/" + ann->uid + "/devices/d" + std::to_string(i), fieldsBody({})).status, 507) << i;
+        EXPECT_EQ(store.patch("users/" + m_ann.uid + "/devices/d" + std::to_string(i), fieldsBody({})).status, 507) << i;
     const std::string log = server.errorsUntil("No space left on device");
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_NE(log.find("the database has no room for writes: could not extend file"), std::string::npos) << log;
