@@ -18,7 +18,8 @@
 //   sign-in of the attacker's own that was revoked; and 400 x 4 present one retired a
 //   moment before, within its 30 s grace, for 45 s (how often it got a successor);
 // - fields: 32 addresses x 8 connections send heads of 2,000 one-byte fields, opening
-//   again after each answer;
+//   again after each answer, and then heads of the same bytes in one field (the server's
+//   CPU time a head);
 // - trickles: ten accounts on ten addresses trickle three backups of 8 MiB each at 25 kB/s
 //   an account, opening again when cut, beside another user's PATCH of 200 kB.
 // With --disk DIR (SQLite; DIR on a filesystem of its own of some 320 MiB, e.g. a tmpfs)
@@ -42,8 +43,11 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <random>
+#include <sstream>
 
 namespace {
 
@@ -371,18 +375,43 @@ void retiredTokens(const char* backend, PemmoServer& server, const ServerAccount
         });
 }
 
+// The CPU seconds a process has used so far (user and system).
+double cpuSecondsOf(qint64 pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis: state is the 3rd, utime the 14th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::vector<std::string> values((std::istream_iterator<std::string>(fields)), std::istream_iterator<std::string>());
+    if (values.size() < 13)
+        return 0;
+    return (std::stod(values[11]) + std::stod(values[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // Heads of 2,000 one-byte fields from 32 addresses x 8 connections, each opened again
-// after its answer.
+// after its answer; then heads of the same bytes in one field: the server's CPU time for
+// each head answered.
 void manyFields(const char* backend, PemmoServer& server, const ServerAccount& user, std::atomic<int>& serial)
 {
-    std::string head = "GET /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    std::string fields;
     for (int f = 0; f < 2000; ++f)
-        head += "a:b\r\n";
-    head += "\r\n";
-    Swarm swarm(server.port(), addresses("127.0.12.", 32), 8, 1, [head] { return head; });
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    besideAttack(backend, "32 addresses x 8 connections sending heads of 2,000 one-byte fields", server, user, serial,
-        [&] { return swarm.stop(); });
+        fields += "a:b\r\n";
+    const std::string oneField = "a:" + std::string(fields.size() - 4, 'b') + "\r\n";
+    for (const auto& [what, shape] : { std::pair("2,000 one-byte fields", fields), std::pair("the same bytes in one field", oneField) }) {
+        const std::string head = "GET /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\n" + shape + "\r\n";
+        const double cpuBefore = cpuSecondsOf(server.processId());
+        Swarm swarm(server.port(), addresses("127.0.12.", 32), 8, 1, [head] { return head; });
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::map<int, int> answers;
+        const std::string title = std::string("32 addresses x 8 connections sending heads of ") + what;
+        besideAttack(backend, title.c_str(), server, user, serial, [&] { return answers = swarm.stop(); });
+        long answered = 0;
+        for (const auto& [status, count] : answers)
+            answered += status == 0 ? 0 : count;
+        std::printf("%-9s   the server's CPU: %.1f s in all, %.1f us a head answered\n", backend,
+            cpuSecondsOf(server.processId()) - cpuBefore,
+            answered ? 1e6 * (cpuSecondsOf(server.processId()) - cpuBefore) / static_cast<double>(answered) : 0.0);
+    }
 }
 
 // Ten accounts on ten addresses, each trickling three backups of 8 MiB at 25 kB/s in all
