@@ -122,7 +122,7 @@ constexpr std::size_t maxQueuedOutsidePerAddress = 4;
 // within a request's wait.
 constexpr int anonymousThreads = 2;
 constexpr std::size_t maxQueuedVouched = 256;
-constexpr std::size_t maxQueuedVouchedPerAddress = 16;
+constexpr std::size_t maxQueuedVouchedPerAddress = 32;
 constexpr std::size_t maxQueuedDoubtful = 128;
 constexpr std::size_t maxQueuedDoubtfulPerAddress = 32;
 
