@@ -197,8 +197,14 @@ TEST_P(Identity, AMadeUpRefreshTokenWaitsForNoDatabase)
 {
     const ServerAccount account = signIn("ida@example.test");
     const std::string family = account.refreshToken.substr(0, account.refreshToken.find('.'));
-    OutsideWriteLock lock(*m_server, "LOCK TABLE refresh_grants IN ACCESS EXCLUSIVE MODE");
+    OutsideWriteLock lock(*m_server, "LOCK TABLE refresh_grants, grants IN ACCESS EXCLUSIVE MODE");
     ASSERT_TRUE(lock.isHeld());
+    // Nor does a made-up code: a code carries the server's seal.
+    const auto exchanged = http().Post("/token", codeExchangeForm({ std::string(43, 'c'), std::string(43, 'v') }),
+        "application/x-www-form-urlencoded");
+    ASSERT_TRUE(exchanged);
+    EXPECT_EQ(exchanged->status, 400) << exchanged->body;
+    EXPECT_EQ(json::parse(exchanged->body, nullptr, false)["error"], "invalid_grant") << exchanged->body;
     for (const std::string& madeUp : { family + ".secret.AAAAAAAAAAAAAAAAAAAAAA", std::string("a.b.c"), std::string(300, 'x') }) {
         const auto refreshed = http().Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", madeUp } });
         ASSERT_TRUE(refreshed) << madeUp;
