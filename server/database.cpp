@@ -28,10 +28,18 @@ const char* const schema[] = {
     "CREATE INDEX IF NOT EXISTS refresh_grants_by_use ON refresh_grants (last_used_ms)",
     "CREATE INDEX IF NOT EXISTS grants_by_expiry ON grants (expires_ms)",
     // Each family's last hand-back of an unused successor to a retired token (see
-    // refresh_tokens.h), by the hash of that successor.
+    // refresh_tokens.h), by the hash of that successor, and how many came in a row; and
+    // its retired tokens answered again within the grace, from when they are counted.
+    "CREATE TABLE IF NOT EXISTS refresh_family_turns ("
+    " family TEXT PRIMARY KEY, successor_hash TEXT NOT NULL, at_ms BIGINT NOT NULL, in_a_row BIGINT NOT NULL,"
+    " repeats_since_ms BIGINT NOT NULL, repeats BIGINT NOT NULL, touched_ms BIGINT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS refresh_family_turns_by_time ON refresh_family_turns (touched_ms)",
+    // Hand-backs of servers before kept the last alone.
     "CREATE TABLE IF NOT EXISTS refresh_hand_backs ("
     " family TEXT PRIMARY KEY, successor_hash TEXT NOT NULL, at_ms BIGINT NOT NULL)",
-    "CREATE INDEX IF NOT EXISTS refresh_hand_backs_by_time ON refresh_hand_backs (at_ms)",
+    "INSERT INTO refresh_family_turns (family, successor_hash, at_ms, in_a_row, repeats_since_ms, repeats, touched_ms)"
+    " SELECT family, successor_hash, at_ms, 1, 0, 0, at_ms FROM refresh_hand_backs WHERE true ON CONFLICT DO NOTHING",
+    "DROP TABLE refresh_hand_backs",
     // Tokens of servers before rotation become families of their own.
     "INSERT INTO refresh_grants (token_hash, uid, family, last_used_ms, retired_ms)"
     " SELECT token_hash, uid, token_hash, created_ms, NULL FROM refresh_tokens WHERE true ON CONFLICT DO NOTHING",

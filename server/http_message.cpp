@@ -88,6 +88,13 @@ Response errorResponse(int status, std::string_view message)
         { { "error", { { "code", status }, { "message", std::string(message) }, { "status", statusWord(status) } } } });
 }
 
+Response busyResponse()
+{
+    Response response = errorResponse(503, "the server is busy; try again shortly");
+    response.headers.emplace_back("Retry-After", "1");
+    return response;
+}
+
 std::optional<std::string> percentDecode(std::string_view text, bool plusIsSpace)
 {
     std::string out;
@@ -171,6 +178,10 @@ Router::Choice Router::choose(Request& head) const
         if (!plan)
             continue;
         Choice choice { i, *plan, std::nullopt };
+        if (plan->answersFromHead) {
+            choice.early = m_routes[i].answer(head);
+            return choice;
+        }
         if (plan->needsCaller) {
             head.verifiedCaller = m_callerCheck ? m_callerCheck(head) : std::nullopt;
             if (!head.verifiedCaller)
@@ -184,6 +195,12 @@ Router::Choice Router::choose(Request& head) const
 Response Router::answer(std::size_t route, const Request& request) const
 {
     return m_routes.at(route).answer(request);
+}
+
+Vetting Router::vet(std::size_t route, const Request& request) const
+{
+    const auto& vet = m_routes.at(route).vet;
+    return vet ? vet(request) : Vetting {};
 }
 
 Response Router::answer(Request request) const

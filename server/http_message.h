@@ -78,6 +78,8 @@ struct Response {
 
 // The store's error shape: {"error": {"code", "message", "status"}}.
 [[nodiscard]] Response errorResponse(int status, std::string_view message);
+// 503, to come again in a second: the server has no room or worker for the request now.
+[[nodiscard]] Response busyResponse();
 
 // "%2F" and "+" decoded as in a form; nothing for a broken escape.
 [[nodiscard]] std::optional<std::string> percentDecode(std::string_view text, bool plusIsSpace);
@@ -110,6 +112,23 @@ struct RoutePlan {
     // Without a valid identity token the request is refused with 401 before its body is read.
     bool needsCaller = false;
     DiskUse disk = DiskUse::grows;
+    // Answered from the head alone, whatever body it promises, which is never read.
+    bool answersFromHead = false;
+};
+
+// Where a write of a caller not signed in waits for a worker: requests the server can
+// vouch for from their own bytes (the refresh of a token it made and knows no harm of, a
+// code or sign-in token it made and has not seen spent) have a lane that made-up, retired
+// and doubtful ones cannot fill.
+enum class Lane { vouched, doubtful };
+
+// What a route settles from a whole request of a caller not signed in, before any worker:
+// its answer, when its bytes alone tell it, else the lane it waits in, and a ticket it
+// holds until it is answered.
+struct Vetting {
+    Lane lane = Lane::doubtful;
+    std::optional<Response> answer;
+    std::shared_ptr<void> ticket;
 };
 
 // One route: which heads it takes, and its answer once the whole request is in.
@@ -118,6 +137,9 @@ struct Route {
     std::function<std::optional<RoutePlan>(const Request& head)> plan;
     // Answers a request that `plan` took, with its body; runs where the plan's work says.
     std::function<Response(const Request& request)> answer;
+    // Vets a write of a caller not signed in once its body is in, on the network thread;
+    // without it such a write waits in the doubtful lane.
+    std::function<Vetting(const Request& request)> vet = {};
 };
 
 // A server's routes, tried in order.
@@ -137,15 +159,25 @@ public:
     void add(Route route) { m_routes.push_back(std::move(route)); }
     void setCallerCheck(CallerCheck check) { m_callerCheck = std::move(check); }
     // Whether a request its head routes may go on, with the body it promises (a user's
-    // budget, the disk's room): nothing when it may, else its answer.
+    // budget, the disk's room): nothing when it may, and it is charged to its caller's
+    // budget from then on; else its answer.
     using Admission = std::function<std::optional<Response>(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes)>;
     void setAdmission(Admission admission) { m_admission = std::move(admission); }
     [[nodiscard]] std::optional<Response> admit(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes) const
     {
         return m_admission ? m_admission(head, plan, bodyBytes) : std::nullopt;
     }
-    // What a request whose work has run costs its caller (a user's budget); a request
-    // refused before its work ran costs nothing.
+    // Gives back that much of what a request was charged when admitted: all of it (one
+    // write) when the server, not its caller, kept it from running; the bytes a chunked
+    // body did not take of its route's most.
+    using GiveBack = std::function<void(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes, std::uint64_t writes)>;
+    void setGiveBack(GiveBack giveBack) { m_giveBack = std::move(giveBack); }
+    void giveBack(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes, std::uint64_t writes) const
+    {
+        if (m_giveBack)
+            m_giveBack(head, plan, bodyBytes, writes);
+    }
+    // What a request whose work has run costs beyond its charge (the disk's reserve).
     using Spending = std::function<void(const Request& request, const RoutePlan& plan)>;
     void setSpending(Spending spending) { m_spending = std::move(spending); }
     void spend(const Request& request, const RoutePlan& plan) const
@@ -157,6 +189,7 @@ public:
     // Sets the head's verified caller when its route needs one.
     [[nodiscard]] Choice choose(Request& head) const;
     [[nodiscard]] Response answer(std::size_t route, const Request& request) const;
+    [[nodiscard]] Vetting vet(std::size_t route, const Request& request) const;
     // Both steps at once, for a request held whole.
     [[nodiscard]] Response answer(Request request) const;
 
@@ -164,6 +197,7 @@ private:
     std::vector<Route> m_routes;
     CallerCheck m_callerCheck;
     Admission m_admission;
+    GiveBack m_giveBack;
     Spending m_spending;
 };
 

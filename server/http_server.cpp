@@ -1,6 +1,10 @@
 #include "server/http_server.h"
 
+#include "server/body_rooms.h"
+#include "server/growing_body.h"
+#include "server/minute_log.h"
 #include "server/sql_connection.h"
+#include "server/tally.h"
 #include "server/tls_certificates.h"
 #include "server/trusted_proxies.h"
 #include "server/work_pool.h"
@@ -101,7 +105,10 @@ std::optional<Response> refusedCodings(std::string_view field)
     return std::nullopt;
 }
 
-Request requestOf(const http::request<http::string_body>& message)
+using RequestMessage = http::request<GrowingBody>;
+
+// The head as the routes see it; its body comes later.
+Request requestOf(const RequestMessage& message)
 {
     Request request;
     request.method = std::string(message.method_string());
@@ -112,115 +119,8 @@ Request requestOf(const http::request<http::string_body>& message)
         request.query = parseForm(target.substr(question + 1));
     for (const auto& field : message)
         request.headers[lowerCase(field.name_string())] = std::string(field.value());
-    request.body = message.body();
     return request;
 }
-
-// Amounts held by each holder (a client, a network, a user) and by everyone together
-// (connections, bytes of bodies), each kept under its ceiling. A hold gives its amount
-// back when its last copy goes, and keeps the tally alive: at shutdown the listener can go
-// before the connections that still hold theirs.
-class Tally : public std::enable_shared_from_this<Tally> {
-public:
-    explicit Tally(std::size_t maxInAll)
-        : m_maxInAll(maxInAll)
-    {
-    }
-
-    // Counted among everyone's, under the ceiling less what is kept back; nothing,
-    // taking nothing, past it.
-    std::shared_ptr<void> inAll(std::size_t amount, std::size_t keptBack = 0)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            const std::size_t ceiling = m_maxInAll - std::min(keptBack, m_maxInAll);
-            if (m_inAll > ceiling || amount > ceiling - m_inAll)
-                return nullptr;
-            m_inAll += amount;
-        }
-        return heldUntilGone([amount](Tally& tally) { tally.m_inAll -= amount; });
-    }
-
-    // One holder's share, and its ceiling.
-    struct Share {
-        std::string holder;
-        std::size_t max = 0;
-    };
-    // Counted among each holder's (a client, and the networks it lies in); nothing,
-    // taking nothing, past any of their ceilings.
-    std::shared_ptr<void> forShares(std::vector<Share> shares, std::size_t amount)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            const bool fits = std::all_of(shares.begin(), shares.end(), [&](const Share& share) {
-                const auto found = m_perClient.find(share.holder);
-                const std::size_t held = found == m_perClient.end() ? 0 : found->second;
-                return held <= share.max && amount <= share.max - held;
-            });
-            if (!fits)
-                return nullptr;
-            for (const auto& share : shares)
-                m_perClient[share.holder] += amount;
-        }
-        return heldUntilGone([shares = std::move(shares), amount](Tally& tally) {
-            for (const auto& share : shares) {
-                const auto found = tally.m_perClient.find(share.holder);
-                if (found != tally.m_perClient.end() && (found->second -= amount) == 0)
-                    tally.m_perClient.erase(found);
-            }
-        });
-    }
-
-    [[nodiscard]] std::size_t heldBy(const std::string& holder)
-    {
-        const std::lock_guard lock(m_mutex);
-        const auto found = m_perClient.find(holder);
-        return found == m_perClient.end() ? 0 : found->second;
-    }
-
-private:
-    // The deleter runs with a null pointer: the hold is its deleter.
-    std::shared_ptr<void> heldUntilGone(std::function<void(Tally&)> release)
-    {
-        return std::shared_ptr<void>(static_cast<void*>(this), [self = shared_from_this(), release = std::move(release)](void*) {
-            const std::lock_guard lock(self->m_mutex);
-            release(*self);
-        });
-    }
-
-    const std::size_t m_maxInAll;
-    std::mutex m_mutex;
-    std::size_t m_inAll = 0;
-    std::unordered_map<std::string, std::size_t> m_perClient;
-};
-
-// Users whose bodies lately lost their place in the room kept for steady ones by coming
-// too slowly: for a while they get none of it, so trickling senders opening again at once
-// cannot keep it full by turns.
-class LateSenders {
-public:
-    static constexpr auto barredFor = std::chrono::minutes(1);
-
-    void cut(const std::string& user)
-    {
-        const auto now = std::chrono::steady_clock::now();
-        const std::lock_guard lock(m_mutex);
-        // Only users barred now are kept: the map holds no more than the senders of a minute.
-        std::erase_if(m_barredUntil, [now](const auto& entry) { return entry.second <= now; });
-        m_barredUntil[user] = now + barredFor;
-    }
-
-    [[nodiscard]] bool isBarred(const std::string& user)
-    {
-        const std::lock_guard lock(m_mutex);
-        const auto found = m_barredUntil.find(user);
-        return found != m_barredUntil.end() && found->second > std::chrono::steady_clock::now();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::unordered_map<std::string, std::chrono::steady_clock::time_point> m_barredUntil;
-};
 
 // What a connection holds while it lives: its place among all connections, its charge to
 // the client of its last request, and with TLS the certificates it began with.
@@ -231,24 +131,6 @@ struct ConnectionHold {
     std::shared_ptr<void> certificates;
 };
 
-// How fast a body must come: at this rate on the whole, showing it within its first pause.
-struct BodyPace {
-    std::size_t bytesPerSecond = 0;
-    std::chrono::seconds firstPause {};
-    // Its room is of that kept for steady bodies.
-    bool isSteady = false;
-};
-
-// Bytes in flight counted for a request: among its user's (or its address's and the
-// anonymous room's), and among everyone's; and the pace its body, if any, must keep.
-struct BytesHold {
-    std::shared_ptr<void> own;
-    std::shared_ptr<void> anonymous;
-    std::shared_ptr<void> steady;
-    std::shared_ptr<void> all;
-    BodyPace pace;
-};
-
 // What every connection of one listener shares.
 struct Served {
     const Router& router;
@@ -256,31 +138,15 @@ struct Served {
     RequestWorkers workers;
     const TrustedProxies& proxies;
     std::shared_ptr<Tally> connections;
-    std::shared_ptr<Tally> bodyBytes;
-    std::shared_ptr<LateSenders> lateSenders = std::make_shared<LateSenders>();
-
-    // The shares of a client and of the wider networks it lies in.
-    static std::vector<Tally::Share> sharesOf(const std::string& client, std::size_t perClient, std::size_t per56, std::size_t per48)
-    {
-        std::vector<Tally::Share> shares { { client, perClient } };
-        const auto networks = widerNetworksOf(client);
-        for (std::size_t i = 0; i < networks.size(); ++i)
-            shares.push_back({ networks[i], i == 0 ? per56 : per48 });
-        return shares;
-    }
+    std::shared_ptr<BodyRooms> rooms;
+    // Any signed-in user can make a write meet a full database again and again.
+    std::shared_ptr<MinuteLog> noRoom = std::make_shared<MinuteLog>("the database has no room for writes");
 
     // A connection charged to the client, and to the wider networks it lies in; nothing
     // when any of them holds its share.
     [[nodiscard]] std::shared_ptr<void> connectionFor(const std::string& client) const
     {
         return connections->forShares(sharesOf(client, limits.maxPerClient, limits.maxPer56, limits.maxPer48), 1);
-    }
-
-    // Bytes in flight of a caller not signed in, charged to its address and networks.
-    [[nodiscard]] std::shared_ptr<void> anonymousBytesFor(const std::string& client, std::size_t amount) const
-    {
-        const std::size_t perClient = limits.anonymousBodyBytesPerClient;
-        return bodyBytes->forShares(sharesOf(client, perClient, 4 * perClient, 8 * perClient), amount);
     }
 };
 
@@ -457,11 +323,15 @@ private:
     bool m_isClosed = false;
 };
 
-Response busyResponse()
+// A database's message without its severity and the lines of detail and hints after it.
+std::string firstLineOf(std::string_view message)
 {
-    Response response = errorResponse(503, "the server is busy; try again shortly");
-    response.headers.emplace_back("Retry-After", "1");
-    return response;
+    message = message.substr(0, message.find('\n'));
+    for (const std::string_view severity : { "ERROR:", "FATAL:" }) {
+        if (message.rfind(severity, 0) == 0)
+            message = trimmedOws(message.substr(severity.size()));
+    }
+    return std::string(message);
 }
 
 // One connection's requests, one after another; Stream is beast::tcp_stream or, for
@@ -506,13 +376,68 @@ private:
     {
         // A reply to a head that cannot be read owes nothing to the request before it.
         m_head = {};
+        m_charged.reset();
+        m_roomRefusal.reset();
         m_parser.emplace();
         m_parser->header_limit(static_cast<std::uint32_t>(m_limits.maxHeaderBytes));
         // The body's limit is its route's, set once the head names the route.
         m_parser->body_limit(std::numeric_limits<std::uint64_t>::max());
         timedOf(m_stream).expires_after(m_limits.readTimeout);
-        http::async_read_header(m_stream, m_buffer, *m_parser,
-            [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
+        m_headScanned = 0;
+        m_headLines = 0;
+        readHead();
+    }
+
+    // The head is read whole and its lines counted before it is parsed, so one of more
+    // fields than any client sends is refused before a field of it is stored.
+    void readHead()
+    {
+        switch (scanHead()) {
+        case HeadScan::complete: {
+            beast::error_code ec;
+            m_buffer.consume(m_parser->put(m_buffer.data(), ec));
+            onHeader(ec == http::error::need_more ? http::error::partial_message : ec);
+            return;
+        }
+        case HeadScan::tooLarge:
+            m_lingerAfterReply = true;
+            send(errorResponse(431, "the request's head is too large"), false);
+            return;
+        case HeadScan::tooManyFields:
+            m_lingerAfterReply = true;
+            send(errorResponse(431, "the request's head has too many fields"), false);
+            return;
+        case HeadScan::incomplete:
+            break;
+        }
+        const auto room = beast::read_size(m_buffer, m_limits.maxHeaderBytes);
+        m_stream.async_read_some(m_buffer.prepare(room), [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
+            self->m_buffer.commit(bytes);
+            // A peer gone before its head was whole is owed no answer.
+            if (ec)
+                self->close();
+            else
+                self->readHead();
+        });
+    }
+
+    enum class HeadScan { incomplete, complete, tooLarge, tooManyFields };
+
+    // Looks at the bytes come since the last look for the empty line that ends a head,
+    // counting the lines on the way.
+    HeadScan scanHead()
+    {
+        const auto data = m_buffer.data();
+        const std::string_view bytes(static_cast<const char*>(data.data()), data.size());
+        for (auto end = bytes.find('\n', m_headScanned); end != std::string_view::npos; end = bytes.find('\n', end + 1)) {
+            if (end >= 3 && bytes.substr(end - 3, 4) == "\r\n\r\n")
+                return HeadScan::complete;
+            // The request line, then its fields.
+            if (++m_headLines > m_limits.maxHeaderFields + 1)
+                return HeadScan::tooManyFields;
+        }
+        m_headScanned = bytes.size();
+        return bytes.size() >= m_limits.maxHeaderBytes ? HeadScan::tooLarge : HeadScan::incomplete;
     }
 
     // A connection from a proxy carries the requests of many clients, one after another:
@@ -528,53 +453,6 @@ private:
         m_hold.charge = std::move(charge);
         m_hold.chargedTo = client;
         return true;
-    }
-
-    // Room for bytes in flight (a body's until its request is answered, a large reply's
-    // until it is written): nothing when there is room, else the answer for a user or
-    // address with too much in flight (429), or for everyone's room full (503). A signed-in
-    // user's count against the user's share wherever they come from, a small one against
-    // everyone's room, a large one against what the small ones' room and the anonymous
-    // one leave: its first half for any body keeping to the slowest rate, the rest for
-    // steady ones. A caller's not signed in count against its address's share and the
-    // anonymous room, never the small ones'.
-    std::optional<Response> hold(std::uint64_t bytes, BytesHold& into)
-    {
-        const auto amount = static_cast<std::size_t>(bytes);
-        const auto firstPause = std::min(m_limits.shortBodyPause, m_limits.bodyPause);
-        Tally& tally = *m_served->bodyBytes;
-        into.pace = { m_limits.minBodyBytesPerSecond, m_limits.bodyPause };
-        into.own = m_head.verifiedCaller
-            ? tally.forShares({ { "user " + *m_head.verifiedCaller, m_limits.maxBodyBytesPerUser } }, amount)
-            : m_served->anonymousBytesFor(m_head.clientAddress, amount);
-        if (!into.own) {
-            into = {};
-            Response response = errorResponse(429, "too much under way for your address or account at once; try again shortly");
-            response.headers.emplace_back("Retry-After", "1");
-            return response;
-        }
-        if (!m_head.verifiedCaller) {
-            into.anonymous = tally.forShares({ { "not signed in", m_limits.anonymousBodyBytes() } }, amount);
-            into.all = into.anonymous ? tally.inAll(amount, m_limits.bodyBytesKeptForSmall) : nullptr;
-            into.pace.firstPause = firstPause;
-        } else if (amount <= m_limits.smallBodyBytes) {
-            into.all = tally.inAll(amount);
-        } else {
-            into.all = tally.inAll(amount, m_limits.keptFromLarge() + m_limits.keptForSteady());
-            const std::string& user = *m_head.verifiedCaller;
-            // Of the steady room, a user takes one backup's worth, and none for a while after
-            // one of its bodies lost its place there.
-            if (!into.all && !m_served->lateSenders->isBarred(user)) {
-                into.steady = tally.forShares({ { "steady user " + user, m_limits.steadyBodyBytesPerUser } }, amount);
-                into.all = into.steady ? tally.inAll(amount, m_limits.keptFromLarge()) : nullptr;
-                into.pace = { m_limits.steadyBodyBytesPerSecond, firstPause, true };
-            }
-        }
-        if (!into.all) {
-            into = {};
-            return busyResponse();
-        }
-        return std::nullopt;
     }
 
     // Whether the error ends the connection without a word.
@@ -624,12 +502,18 @@ private:
         const auto length = m_parser->content_length();
         if (!m_choice.early && length && *length > m_choice.plan.maxBodyBytes)
             m_choice.early = errorResponse(413, "the request is too large");
-        // What the body will take: the length its head says, or when chunked its route's most.
+        // What the body may take: the length its head says, or when chunked its route's most.
         const std::uint64_t bodyBytes = m_parser->is_done() ? 0 : length.value_or(m_choice.plan.maxBodyBytes);
-        if (!m_choice.early)
+        if (!m_choice.early) {
             m_choice.early = m_router.admit(m_head, m_choice.plan, bodyBytes);
-        if (!m_choice.early && !m_parser->is_done())
-            m_choice.early = hold(bodyBytes, m_bodyHold);
+            if (!m_choice.early)
+                m_charged = bodyBytes;
+        }
+        if (!m_choice.early && !m_parser->is_done()) {
+            m_choice.early = m_served->rooms->forBody({ m_head.verifiedCaller, m_head.clientAddress }, bodyBytes, m_bodyRoom);
+            if (m_choice.early)
+                giveBack();
+        }
         if (m_choice.early) {
             // The body, if any, is never read: the connection ends after the reply.
             const bool bodyLeft = !m_parser->is_done();
@@ -642,7 +526,13 @@ private:
             return;
         }
         m_parser->body_limit(m_choice.plan.maxBodyBytes);
-        m_buffer.reserve(std::min<std::uint64_t>(length.value_or(bodyReadBytes), bodyReadBytes));
+        auto& body = m_parser->get().body();
+        body.mostBytes = static_cast<std::size_t>(bodyBytes);
+        // The parser, and this, live as long as the session's reads.
+        body.mayHold = [this](std::size_t bytes) {
+            m_roomRefusal = m_bodyRoom.growTo(bytes);
+            return !m_roomRefusal;
+        };
         // A client that waits to be told to send its body (RFC 9110 10.1.1) is told now
         // that the head is taken; one told nothing would wait a second or so first.
         if (message.version() >= 11 && lowerCase(m_head.header("expect")) == "100-continue") {
@@ -661,35 +551,64 @@ private:
         readBody();
     }
 
-    // A body starts with its first pause of time; each piece earns the time its rate takes
-    // for it, and no more than `bodyPause` is saved up.
+    // A body starts with its first pause of time, and must show its first byte sooner;
+    // each piece earns the time its rate takes for it, and no more than `bodyPause` is
+    // saved up.
     void readBody()
     {
-        m_bodyDeadline = std::chrono::steady_clock::now() + m_bodyHold.pace.firstPause;
+        const auto now = std::chrono::steady_clock::now();
+        m_bodyDeadline = now + m_bodyRoom.pace().firstPause;
+        m_firstByteDeadline = now + m_limits.firstBodyBytePause();
+        m_hasBodyBytes = false;
         readMoreBody();
     }
 
     void readMoreBody()
     {
-        timedOf(m_stream).expires_at(m_bodyDeadline);
+        timedOf(m_stream).expires_at(m_hasBodyBytes ? m_bodyDeadline : std::min(m_bodyDeadline, m_firstByteDeadline));
         http::async_read_some(m_stream, m_buffer, *m_parser,
             [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
                 if (ec || self->m_parser->is_done()) {
                     self->onBody(ec);
                     return;
                 }
+                self->m_hasBodyBytes = self->m_hasBodyBytes || bytes > 0;
                 const auto earned = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(
-                    static_cast<double>(bytes) / static_cast<double>(self->m_bodyHold.pace.bytesPerSecond)));
+                    static_cast<double>(bytes) / static_cast<double>(self->m_bodyRoom.pace().bytesPerSecond)));
                 self->m_bodyDeadline
                     = std::min(std::chrono::steady_clock::now() + self->m_limits.bodyPause, self->m_bodyDeadline + earned);
+                self->growReadRoom(bytes);
                 self->readMoreBody();
             });
     }
 
+    // The connection reads a body with the room its head left at first, so a body that
+    // trickles or never comes holds little more; a read that filled it doubles it, up to
+    // `bodyReadBytes`, so a large backup is not read in thousands of small pieces.
+    void growReadRoom(std::size_t lastRead)
+    {
+        const std::size_t capacity = m_buffer.capacity();
+        if (lastRead >= capacity / 2 && capacity < bodyReadBytes)
+            m_buffer.reserve(std::min(std::max<std::size_t>(2 * capacity, 1024), bodyReadBytes));
+    }
+
     void onBody(beast::error_code ec)
     {
-        if (ec == beast::error::timeout && m_bodyHold.pace.isSteady)
-            m_served->lateSenders->cut(*m_head.verifiedCaller);
+        if (ec == beast::error::timeout && m_bodyRoom.pace().isSteady)
+            m_served->rooms->cutLate(*m_head.verifiedCaller);
+        // A body that will not be answered gives its room back at once, not once its
+        // connection has lingered and gone.
+        if (ec) {
+            m_bodyRoom = {};
+            m_parser.reset();
+        }
+        if (ec == http::error::buffer_overflow && m_roomRefusal) {
+            // Refused for lack of room as its bytes came: the caller is not to blame.
+            giveBack();
+            m_lingerAfterReply = true;
+            send(std::move(*m_roomRefusal), false);
+            return;
+        }
         if (isGone(ec)) {
             close();
             return;
@@ -706,11 +625,25 @@ private:
         onRequest();
     }
 
+    // Gives back what the caller was charged when its request was admitted: the server,
+    // not the caller, kept its write from running.
+    void giveBack()
+    {
+        if (m_charged)
+            m_router.giveBack(m_head, m_choice.plan, *m_charged, 1);
+        m_charged.reset();
+    }
+
     void onRequest()
     {
         m_buffer.shrink_to_fit();
-        m_head.body = std::move(m_parser->get().body());
+        m_head.body = std::move(m_parser->get().body().text);
         const bool keepAlive = m_parser->get().keep_alive();
+        // A chunked body was charged its route's most.
+        if (m_charged && *m_charged > m_head.body.size()) {
+            m_router.giveBack(m_head, m_choice.plan, *m_charged - m_head.body.size(), 0);
+            m_charged = m_head.body.size();
+        }
         WorkPool* pool = nullptr;
         switch (m_choice.plan.work) {
         case Work::none:
@@ -719,8 +652,11 @@ private:
             pool = m_served->workers.readers;
             break;
         case Work::write:
-            pool = m_head.verifiedCaller || !m_served->workers.anonymousWriters ? m_served->workers.writers
-                                                                                 : m_served->workers.anonymousWriters;
+            pool = m_head.verifiedCaller ? m_served->workers.writers : anonymousPool();
+            if (m_vetted.answer) {
+                finish(std::move(*m_vetted.answer), keepAlive);
+                return;
+            }
             break;
         case Work::outside:
             pool = m_served->workers.outside;
@@ -740,17 +676,40 @@ private:
             finish(busyResponse(), keepAlive);
     }
 
-    Response answer() const
+    // The lane a write of a caller not signed in waits in, once its route has vetted it
+    // (which may have answered it already).
+    WorkPool* anonymousPool()
+    {
+        const RequestWorkers& workers = m_served->workers;
+        m_vetted = m_router.vet(m_choice.route, m_head);
+        WorkPool* lane = m_vetted.lane == Lane::vouched ? workers.vouchedWriters : workers.doubtfulWriters;
+        return lane ? lane : workers.writers;
+    }
+
+    // Runs the request's work, on a worker when it has one; a write the server could not
+    // take (503, 507) costs its caller nothing.
+    Response answer()
+    {
+        Response response = answerOrRefusal();
+        if (response.status == 503 || response.status == 507)
+            giveBack();
+        else
+            m_router.spend(m_head, m_choice.plan);
+        return response;
+    }
+
+    Response answerOrRefusal() const
     {
         try {
-            Response response = m_router.answer(m_choice.route, m_head);
-            // A write the database could not take costs its caller nothing.
-            if (response.status != 503)
-                m_router.spend(m_head, m_choice.plan);
-            return response;
+            return m_router.answer(m_choice.route, m_head);
         } catch (const SqlUnavailable&) {
             // The database says once that it is gone; each request need not.
             return busyResponse();
+        } catch (const SqlNoRoom& e) {
+            const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now().time_since_epoch());
+            m_served->noRoom->say(firstLineOf(e.what()), nowMs.count());
+            return errorResponse(507, "the server's storage is full; try again later");
         } catch (const std::exception& e) {
             std::fprintf(stderr, "pemmo-server: %s %s failed: %s\n", m_head.method.c_str(), m_head.path.c_str(), e.what());
             return errorResponse(503, "the server could not answer");
@@ -759,9 +718,14 @@ private:
 
     void finish(Response response, bool keepAlive)
     {
+        // Whatever happens to the reply, the budget's account of the request is settled.
+        if (response.status == 503)
+            giveBack();
+        m_charged.reset();
+        m_vetted = {};
         m_head.body.clear();
         m_head.body.shrink_to_fit();
-        m_bodyHold = {};
+        m_bodyRoom = {};
         if (response.stream) {
             openStream(std::move(response));
             return;
@@ -769,7 +733,7 @@ private:
         // A large reply is counted until it is written: one who reads slowly, or not at
         // all, keeps few of them in memory.
         if (response.body.size() > m_limits.smallBodyBytes && m_head.method != "HEAD") {
-            if (auto refused = hold(response.body.size(), m_replyHold))
+            if (auto refused = m_served->rooms->forReply({ m_head.verifiedCaller, m_head.clientAddress }, response.body.size(), m_replyRoom))
                 response = std::move(*refused);
         }
         send(std::move(response), keepAlive);
@@ -826,7 +790,7 @@ private:
         timedOf(m_stream).expires_after(m_limits.writeTimeout);
         http::async_write(m_stream, *reply,
             [self = this->shared_from_this(), reply, keepAlive](beast::error_code ec, std::size_t) {
-                self->m_replyHold = {};
+                self->m_replyRoom = {};
                 if (!ec && self->m_lingerAfterReply)
                     self->linger();
                 else if (ec || !keepAlive)
@@ -867,19 +831,30 @@ private:
 
     Stream m_stream;
     beast::flat_buffer m_buffer;
-    std::optional<http::request_parser<http::string_body>> m_parser;
+    std::optional<http::request_parser<GrowingBody>> m_parser;
     std::shared_ptr<const Served> m_served;
     const Router& m_router;
     const ConnectionLimits& m_limits;
     ConnectionHold m_hold;
     // The room its body in flight holds, and its large reply being written.
-    BytesHold m_bodyHold;
-    BytesHold m_replyHold;
-    // When the body being read is cut for coming too slowly.
+    RoomHold m_bodyRoom;
+    RoomHold m_replyRoom;
+    // Why the body being read lost its room as its bytes came.
+    std::optional<Response> m_roomRefusal;
+    // What the request's caller was charged when admitted, until it is settled.
+    std::optional<std::uint64_t> m_charged;
+    // What its route settled of a write of a caller not signed in, held until answered.
+    Vetting m_vetted;
+    // When the body being read is cut for coming too slowly, or for not starting.
     std::chrono::steady_clock::time_point m_bodyDeadline;
+    std::chrono::steady_clock::time_point m_firstByteDeadline;
+    bool m_hasBodyBytes = false;
     const asio::ip::address m_peer;
     const bool m_fromLoopback;
     Request m_head;
+    // How far the head being read has been looked at, and the lines it has so far.
+    std::size_t m_headScanned = 0;
+    std::size_t m_headLines = 0;
     Router::Choice m_choice;
     bool m_lingerAfterReply = false;
     // Only a lingering connection needs it; every connection holding it would cost 16 KiB
@@ -972,7 +947,7 @@ HttpServer::HttpServer(asio::io_context& io, const tcp::endpoint& endpoint, cons
     RequestWorkers workers, const TrustedProxies& proxies, ConnectionLimits limits, const TlsCertificates* tls)
     : m_listener(std::make_shared<Listener>(io, endpoint,
           std::make_shared<const Served>(Served { router, limits, workers, proxies,
-              std::make_shared<Tally>(limits.maxOpen), std::make_shared<Tally>(limits.maxBodyBytesInFlight) }),
+              std::make_shared<Tally>(limits.maxOpen), std::make_shared<BodyRooms>(limits) }),
           tls))
 {
 }

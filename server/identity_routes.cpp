@@ -3,6 +3,7 @@
 #include "server/database.h"
 #include "server/documents.h"
 #include "server/form_token.h"
+#include "server/identity_lanes.h"
 #include "server/invite_page.h"
 #include "server/json_body.h"
 #include "server/openid_sign_in.h"
@@ -20,8 +21,6 @@ namespace {
 using json = Json;
 using ordered_json = nlohmann::ordered_json;
 
-// The audience of the token that only the account exchange takes.
-constexpr const char* signInAudience = "pemmo-sign-in";
 constexpr std::int64_t grantLifetimeMs = 300'000;
 constexpr std::int64_t signInTokenLifetimeS = 300;
 constexpr int maxAccountsShown = 50;
@@ -173,9 +172,36 @@ public:
     explicit IdentityService(const ServerContext& context)
         : m_context(context)
         , m_refreshTokens(context.signer.derivedKey("refresh successors"), context.refreshGraceMs)
+        , m_lanes(m_refreshTokens, context.signer, context.refreshGraceMs, context.nowMs)
     {
         if (context.openId)
             m_openId.emplace(context, *context.openId);
+    }
+
+    // A write of a caller not signed in, once its body is in: answered here when its bytes
+    // alone settle it, else sent to its lane.
+    Vetting vet(const Request& request) const
+    {
+        auto sorted = m_lanes.sort(request);
+        switch (sorted.sort) {
+        case IdentityLanes::Sort::atOnce:
+            return { Lane::doubtful, answerOrRefusal(request), nullptr };
+        case IdentityLanes::Sort::vouched:
+            return { Lane::vouched, std::nullopt, std::move(sorted.ticket) };
+        case IdentityLanes::Sort::doubtful:
+            return {};
+        case IdentityLanes::Sort::underWayAlready: {
+            Response again = errorResponse(429, "the same token is being answered already; try again shortly");
+            again.headers.emplace_back("Retry-After", "1");
+            return { Lane::doubtful, std::move(again), nullptr };
+        }
+        }
+        return {};
+    }
+
+    Response answerOrRefusal(const Request& request) const
+    {
+        return answer(request).value_or(errorResponse(405, "that method does not apply to this path"));
     }
 
     std::optional<Response> answer(const Request& request) const
@@ -248,7 +274,7 @@ private:
     // The redirect to the program with a one-time code for that account.
     Response codeFor(const AuthorisationAsk& ask, const Account& account) const
     {
-        const std::string code = randomToken(32);
+        const std::string code = m_lanes.newCode();
         m_context.database.write([&](SqlConnection& sql) {
             tables::insertGrant(sql, sha256Hex(code),
                 { account.uid, ask.clientId, ask.redirectUri, ask.challenge, m_context.nowMs() + grantLifetimeMs });
@@ -299,6 +325,10 @@ private:
         const std::string verifier = formValue(form, "code_verifier").value_or("");
         if (code.empty() || !std::regex_match(verifier, verifierPattern))
             return oauthError("invalid_request", "code and code_verifier are needed");
+        const Response unknown = oauthError("invalid_grant", "the code is unknown, used, expired or not for this verifier");
+        // A code this server cannot have made, or has seen spent, waits for no database.
+        if (!m_lanes.isOurCode(code) || m_lanes.isSpentCode(code))
+            return unknown;
         // The grant goes whatever the outcome: a code is tried once. The sign-in token it
         // becomes is kept too, for its one exchange.
         const std::string signInId = randomToken(16);
@@ -312,8 +342,9 @@ private:
                 { taken->uid, signInAudience, {}, {}, m_context.nowMs() + signInTokenLifetimeS * 1000 });
             return taken;
         });
+        m_lanes.codeSpent(code);
         if (!grant)
-            return oauthError("invalid_grant", "the code is unknown, used, expired or not for this verifier");
+            return unknown;
         const auto account = m_context.database.read([&](SqlConnection& sql) { return tables::accountByUid(sql, grant->uid); });
         if (!account)
             return oauthError("invalid_grant", "the account is gone");
@@ -330,17 +361,18 @@ private:
         const json body = readJsonBody(request.body).value_or(json());
         if (!body.is_object() || !body.contains("postBody") || !body["postBody"].is_string())
             return errorResponse(400, "MISSING_REQ_TYPE");
-        const auto form = parseForm(body["postBody"].get<std::string>());
-        const auto claims = m_context.signer.verify(formValue(form, "id_token").value_or(""), signInAudience, nowS());
+        const auto claims = m_context.signer.verify(signInTokenOf(request), signInAudience, nowS());
         if (!claims)
             return errorResponse(400, "INVALID_IDP_RESPONSE");
         const auto uid = (*claims)["sub"].get<std::string>();
         const std::string signInId = claims->value("jti", std::string());
+        if (signInId.empty() || m_lanes.isSpentSignIn(signInId))
+            return errorResponse(400, "INVALID_IDP_RESPONSE");
         // The sign-in token is exchanged once: its grant goes with the exchange.
         bool isFirstUse = false;
         std::string refreshToken;
         const auto account = m_context.database.write([&](SqlConnection& sql) -> std::optional<Account> {
-            const auto once = signInId.empty() ? std::nullopt : tables::takeGrant(sql, signInKey(signInId), m_context.nowMs());
+            const auto once = tables::takeGrant(sql, signInKey(signInId), m_context.nowMs());
             isFirstUse = once && once->clientId == signInAudience && once->uid == uid;
             if (!isFirstUse)
                 return std::nullopt;
@@ -349,6 +381,7 @@ private:
                 refreshToken = m_refreshTokens.issue(sql, uid, m_context.nowMs());
             return found;
         });
+        m_lanes.signInSpent(signInId);
         if (!isFirstUse)
             return errorResponse(400, "INVALID_IDP_RESPONSE");
         if (!account)
@@ -391,8 +424,8 @@ private:
         const std::string refreshToken = formValue(form, "refresh_token").value_or("");
         if (refreshToken.empty())
             return errorResponse(400, "MISSING_REFRESH_TOKEN");
-        // A token this server cannot have made waits for no database.
-        if (!m_refreshTokens.mayBeOurs(refreshToken))
+        // A token this server cannot have made, or knows revoked, waits for no database.
+        if (!m_refreshTokens.mayBeOurs(refreshToken) || m_lanes.isRevoked(refreshToken))
             return errorResponse(400, "INVALID_REFRESH_TOKEN");
         // The token used is retired and its successor handed out in its place.
         const auto [rotation, account] = m_context.database.write([&](SqlConnection& sql) {
@@ -400,6 +433,7 @@ private:
             auto found = rotated.outcome == refresh::Outcome::rotated ? tables::accountByUid(sql, rotated.uid) : std::nullopt;
             return std::pair(std::move(rotated), std::move(found));
         });
+        m_lanes.refreshed(refreshToken, rotation.outcome);
         switch (rotation.outcome) {
         case refresh::Outcome::rotated:
             break;
@@ -409,6 +443,12 @@ private:
             return errorResponse(400, "TOKEN_EXPIRED");
         case refresh::Outcome::reused:
             return errorResponse(400, "TOKEN_REUSED");
+        case refresh::Outcome::repeatedTooOften: {
+            Response refused = errorResponse(429, "the refresh token was presented again too often at once; "
+                                                  "the token its first answer gave is the one to use");
+            refused.headers.emplace_back("Retry-After", "1");
+            return refused;
+        }
         }
         if (!account)
             return errorResponse(400, "USER_NOT_FOUND");
@@ -427,13 +467,16 @@ private:
     Response revoke(const Request& request) const
     {
         const std::string token = formValue(parseForm(request.body), "token").value_or("");
-        if (m_refreshTokens.mayBeOurs(token))
+        if (m_refreshTokens.mayBeOurs(token) && !m_lanes.isRevoked(token)) {
             m_context.database.write([&](SqlConnection& sql) { m_refreshTokens.revokeFamilyOf(sql, token); });
+            m_lanes.signedOut(token);
+        }
         return Response::json(200, ordered_json::object());
     }
 
     const ServerContext& m_context;
     const refresh::RefreshTokens m_refreshTokens;
+    const IdentityLanes m_lanes;
     std::optional<OpenIdSignIn> m_openId;
 };
 
@@ -532,9 +575,8 @@ Route identityRoutes(const ServerContext& context)
                 return RoutePlan { Work::read, formBody, false };
             return std::nullopt;
         },
-        [service](const Request& request) {
-            return service->answer(request).value_or(errorResponse(405, "that method does not apply to this path"));
-        },
+        [service](const Request& request) { return service->answerOrRefusal(request); },
+        [service](const Request& request) { return service->vet(request); },
     };
 }
 

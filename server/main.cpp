@@ -68,9 +68,10 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
     "  --tls-key FILE       ...and this private key (PEM); both are read again on SIGHUP,\n"
     "                       and connections already open keep the ones they began with\n"
     "  --refresh-grace-ms MS  how long a retired refresh token still gets the successor\n"
-    "                       it had once that successor was used (30000); later one\n"
-    "                       whose successor was never used gets it once, and a second\n"
-    "                       such hand-back within 7 days revokes all its tokens\n"
+    "                       it had once that successor was used (30000), four times at\n"
+    "                       most; later one whose successor was never used gets it, and\n"
+    "                       a fourth such hand-back in a row within 7 days, each of the\n"
+    "                       token the one before handed back, revokes all its tokens\n"
     "  --limit NAME=N       one of these limits (may be given again; defaults in brackets):\n"
     "      user-storage-mib     what one user keeps, in documents' paths and fields (128)\n"
     "      user-writes          writes of one user a minute, a commit one a document (6000)\n"
@@ -87,10 +88,10 @@ constexpr pemmo::ProgramUsage serverUsage { "pemmo-server",
     "      body-rate-kib        the slowest a body may come on the whole, a second (8)...\n"
     "      body-pause-seconds   ...and the longest it may fall behind or pause (20)\n"
     "      bodies-in-flight-mib\n"
-    "                           bodies being read or answered and large replies being\n"
-    "                           written, of everyone; 32 MiB of it only for signed-in\n"
-    "                           users' up to 64 KiB, a sixteenth only for callers not\n"
-    "                           signed in, and half the rest for bodies at 64 KiB/s (256)\n"
+    "                           bytes of bodies come so far, until answered, and of large\n"
+    "                           replies being written, of everyone; 32 MiB of it only for\n"
+    "                           signed-in users' up to 64 KiB, a sixteenth only for callers\n"
+    "                           not signed in, and half the rest for bodies at 64 KiB/s (256)\n"
     "  --help, -h           this text\n"
     "  --version            the version\n"
     "\n"
@@ -112,12 +113,18 @@ constexpr std::chrono::milliseconds maxQueueWait { 10'000 };
 constexpr int outsideThreads = 4;
 constexpr std::size_t maxQueuedOutside = 64;
 constexpr std::size_t maxQueuedOutsidePerAddress = 4;
-// Threads and queue of the writes of callers not signed in (sign-in, refreshes), and what
+// Threads and queues of the writes of callers not signed in (sign-in, refreshes), and what
 // one address (an IPv6 /48) may have waiting: their own, so no number of them fills the
-// signed-in users' queue, and each address a small share of it.
+// signed-in users' queue, and each address a small share of them. Those the server vouches
+// for (refreshes of its live tokens, sign-ins with codes and sign-in tokens it made) wait
+// apart from the rest. The store writes one at a time on SQLite and a few at once on
+// PostgreSQL, so a few threads each take what it can; a queue holds what they answer well
+// within a request's wait.
 constexpr int anonymousThreads = 2;
-constexpr std::size_t maxQueuedAnonymous = 128;
-constexpr std::size_t maxQueuedPerAddress = 32;
+constexpr std::size_t maxQueuedVouched = 256;
+constexpr std::size_t maxQueuedVouchedPerAddress = 32;
+constexpr std::size_t maxQueuedDoubtful = 128;
+constexpr std::size_t maxQueuedDoubtfulPerAddress = 32;
 
 std::int64_t systemNowMs()
 {
@@ -328,6 +335,9 @@ int run(const ServerOptions& options, const std::string& marksToken)
     router.setAdmission([&admission](const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes) {
         return admission.judge(head, plan, bodyBytes);
     });
+    router.setGiveBack([&admission](const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes, std::uint64_t writes) {
+        admission.giveBack(head, plan, bodyBytes, writes);
+    });
     router.setSpending([&admission](const Request& request, const RoutePlan& plan) { admission.spend(request, plan); });
 
     asio::io_context io(options.threads);
@@ -337,7 +347,8 @@ int run(const ServerOptions& options, const std::string& marksToken)
     WorkPool readers(options.workers, maxQueuedRequests, maxQueueWait, { 2, maxQueuedPerParty });
     WorkPool writers(options.workers, maxQueuedRequests, maxQueueWait, { 1, maxQueuedPerParty });
     WorkPool outside(outsideThreads, maxQueuedOutside, maxQueueWait, { 1, maxQueuedOutsidePerAddress });
-    WorkPool anonymous(anonymousThreads, maxQueuedAnonymous, maxQueueWait, { 1, maxQueuedPerAddress });
+    WorkPool vouched(anonymousThreads, maxQueuedVouched, maxQueueWait, { 1, maxQueuedVouchedPerAddress });
+    WorkPool doubtful(anonymousThreads, maxQueuedDoubtful, maxQueueWait, { 1, maxQueuedDoubtfulPerAddress });
     std::shared_ptr<PostgresRelay> relay;
     if (!options.database.empty()) {
         relay = std::make_shared<PostgresRelay>(io, options.database, database, hub);
@@ -354,7 +365,7 @@ int run(const ServerOptions& options, const std::string& marksToken)
     std::unique_ptr<HttpServer> server;
     try {
         server = std::make_unique<HttpServer>(io, asio::ip::tcp::endpoint(listenAddress, options.port), router,
-            RequestWorkers { &readers, &writers, &outside, &anonymous }, trusted, connectionLimits, tls.get());
+            RequestWorkers { &readers, &writers, &outside, &vouched, &doubtful }, trusted, connectionLimits, tls.get());
     } catch (const boost::system::system_error& e) {
         // Taken by another program since it was tried.
         throw cannotListen(options, e.code());

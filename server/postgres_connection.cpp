@@ -192,6 +192,9 @@ private:
         if (isBroken() || code.rfind("08", 0) == 0 || code.rfind("57", 0) == 0 || code == "55P03"
             || code.rfind("40", 0) == 0)
             throw SqlUnavailable(message);
+        // Insufficient resources (53xxx): a full disk, memory, or no more connections.
+        if (code.rfind("53", 0) == 0)
+            throw SqlNoRoom(message);
         throw SqlError(message);
     }
 

@@ -48,7 +48,7 @@ Route hostCheck(const PublicOrigin& origin)
         [&origin](const Request& head) -> std::optional<RoutePlan> {
             if (origin.isAllowedHost(head.header("host")))
                 return std::nullopt;
-            return RoutePlan { Work::none, 0, false };
+            return RoutePlan { Work::none, 0, false, DiskUse::grows, true };
         },
         [](const Request&) { return errorResponse(421, "this server does not answer for that host name"); },
     };

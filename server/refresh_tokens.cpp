@@ -25,7 +25,7 @@ void insert(SqlConnection& sql, const std::string& token, const std::string& uid
     std::int64_t nowMs)
 {
     sql.exec(expireStatement, { nowMs - idleLimitMs });
-    sql.exec(expireHandBacksStatement, { nowMs - idleLimitMs });
+    sql.exec(expireTurnsStatement, { nowMs - idleLimitMs });
     // Already there when a retired token is answered with the successor it had.
     sql.exec("INSERT INTO refresh_grants (token_hash, uid, family, last_used_ms, retired_ms) VALUES ($1, $2, $3, $4, NULL)"
              " ON CONFLICT (token_hash) DO NOTHING",
@@ -34,7 +34,7 @@ void insert(SqlConnection& sql, const std::string& token, const std::string& uid
 
 std::int64_t revoke(SqlConnection& sql, const std::string& family)
 {
-    sql.exec("DELETE FROM refresh_hand_backs WHERE family = $1", { family });
+    sql.exec("DELETE FROM refresh_family_turns WHERE family = $1", { family });
     return sql.exec("DELETE FROM refresh_grants WHERE family = $1", { family });
 }
 
@@ -87,23 +87,50 @@ std::string RefreshTokens::successorOf(const std::string& family, const std::str
     return sealed(family, base64Url(hmacSha256(m_successorKey, token)));
 }
 
-bool RefreshTokens::mayHandBack(SqlConnection& sql, const std::string& family, const std::string& next,
-    std::int64_t nowMs) const
+RefreshTokens::HandBack RefreshTokens::handBack(SqlConnection& sql, const std::string& family, const std::string& token,
+    const std::string& next, std::int64_t nowMs) const
 {
     const std::string nextHash = sha256Hex(next);
-    const auto last = sql.query("SELECT successor_hash, at_ms FROM refresh_hand_backs WHERE family = $1", { family });
-    if (!last.empty()) {
-        const bool sameSuccessor = last.front().at(0) == nextHash;
+    const auto last = sql.query("SELECT successor_hash, at_ms, in_a_row FROM refresh_family_turns WHERE family = $1", { family });
+    std::int64_t inARow = 1;
+    if (!last.empty() && !last.front().at(0).value_or("").empty()) {
+        const std::string lastHash = last.front().at(0).value_or("");
         const std::int64_t sinceMs = nowMs - number(last.front().at(1));
-        // Two parts of one program that found the same lost reply at once.
-        if (sameSuccessor && sinceMs <= m_reuseGraceMs)
-            return true;
-        if (sameSuccessor || sinceMs < handBackSpanMs)
-            return false;
+        // Two parts of one program that found the same lost reply at once; later, the same
+        // successor asked for twice.
+        if (lastHash == nextHash)
+            return sinceMs <= m_reuseGraceMs ? HandBack::repeated : HandBack::refused;
+        // The successor handed back last was used since, so that hand-back was honest. One
+        // of the very token it handed back, though, comes from a line that went no further:
+        // a lost reply again at once, or an owner and a thief taking turns, which only
+        // their number in a row tells apart.
+        if (lastHash == sha256Hex(token) && sinceMs < handBackSpanMs)
+            inARow = number(last.front().at(2)) + 1;
+        if (inARow > maxHandBacksInARow)
+            return HandBack::refused;
     }
-    sql.exec("INSERT INTO refresh_hand_backs (family, successor_hash, at_ms) VALUES ($1, $2, $3)"
-             " ON CONFLICT (family) DO UPDATE SET successor_hash = excluded.successor_hash, at_ms = excluded.at_ms",
-        { family, nextHash, nowMs });
+    sql.exec("INSERT INTO refresh_family_turns (family, successor_hash, at_ms, in_a_row, repeats_since_ms, repeats, touched_ms)"
+             " VALUES ($1, $2, $3, $4, 0, 0, $3) ON CONFLICT (family) DO UPDATE SET successor_hash = excluded.successor_hash,"
+             " at_ms = excluded.at_ms, in_a_row = excluded.in_a_row, touched_ms = excluded.touched_ms",
+        { family, nextHash, nowMs, inARow });
+    return HandBack::given;
+}
+
+bool RefreshTokens::mayRepeat(SqlConnection& sql, const std::string& family, std::int64_t nowMs) const
+{
+    const auto counted = sql.query("SELECT repeats_since_ms, repeats FROM refresh_family_turns WHERE family = $1", { family });
+    std::int64_t sinceMs = counted.empty() ? nowMs : number(counted.front().at(0));
+    std::int64_t repeats = counted.empty() ? 0 : number(counted.front().at(1));
+    if (nowMs - sinceMs > m_reuseGraceMs) {
+        sinceMs = nowMs;
+        repeats = 0;
+    }
+    if (repeats >= maxRepeats)
+        return false;
+    sql.exec("INSERT INTO refresh_family_turns (family, successor_hash, at_ms, in_a_row, repeats_since_ms, repeats, touched_ms)"
+             " VALUES ($1, '', 0, 0, $2, $3, $4) ON CONFLICT (family) DO UPDATE SET repeats_since_ms = excluded.repeats_since_ms,"
+             " repeats = excluded.repeats, touched_ms = excluded.touched_ms",
+        { family, sinceMs, repeats + 1, nowMs });
     return true;
 }
 
@@ -159,10 +186,17 @@ Rotation RefreshTokens::rotate(SqlConnection& sql, const std::string& token, std
     const std::string uid = rows.front().at(0).value_or("");
     const auto retired = rows.front().at(2);
     const std::string next = successorOf(*family, token);
-    if (retired && nowMs - number(retired) > m_reuseGraceMs
-        && (!isUnused(sql, next) || !mayHandBack(sql, *family, next, nowMs))) {
-        revoke(sql, *family);
-        return { Outcome::reused, uid, {} };
+    if (retired) {
+        const bool isLate = nowMs - number(retired) > m_reuseGraceMs;
+        const HandBack answer = !isLate ? HandBack::repeated
+            : isUnused(sql, next)       ? handBack(sql, *family, token, next, nowMs)
+                                        : HandBack::refused;
+        if (answer == HandBack::refused) {
+            revoke(sql, *family);
+            return { Outcome::reused, uid, {} };
+        }
+        if (answer == HandBack::repeated && !mayRepeat(sql, *family, nowMs))
+            return { Outcome::repeatedTooOften, uid, {} };
     }
     if (nowMs - number(rows.front().at(1)) > idleLimitMs) {
         revoke(sql, *family);

@@ -31,6 +31,13 @@ public:
     using SqlError::SqlError;
 };
 
+// The database has no room to take a write (its disk or memory is full): the request is
+// answered 507, and the state is told in the log once a minute, not once a request.
+class SqlNoRoom : public SqlError {
+public:
+    using SqlError::SqlError;
+};
+
 // How long one statement may take, and wait for a lock, before it is given up.
 inline constexpr int statementLimitMs = 10'000;
 inline constexpr int lockWaitLimitMs = 5'000;

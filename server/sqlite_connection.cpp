@@ -109,6 +109,8 @@ private:
         const std::string message = sqlite3_errmsg(m_db);
         if (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_INTERRUPT)
             return std::make_exception_ptr(SqlUnavailable(message));
+        if (code == SQLITE_FULL || code == SQLITE_NOMEM)
+            return std::make_exception_ptr(SqlNoRoom(message));
         return std::make_exception_ptr(SqlError(message));
     }
 

@@ -132,14 +132,32 @@ std::optional<Response> WriteAdmission::judgeBudget(const std::string& user, std
     const auto now = Clock::now();
     const std::lock_guard lock(m_mutex);
     prune(now);
-    const Bucket& writes = bucket("writes " + user, static_cast<double>(m_limits.writesPerMinute), now);
-    const Bucket& bytes = bucket("bytes " + user, static_cast<double>(m_limits.writeBytesPerMinute), now);
+    Bucket& writes = bucket("writes " + user, static_cast<double>(m_limits.writesPerMinute), now);
+    Bucket& bytes = bucket("bytes " + user, static_cast<double>(m_limits.writeBytesPerMinute), now);
     // A body larger than a minute's bytes costs a minute's, so a full budget takes any.
     const double cost = std::min(static_cast<double>(bodyBytes), bytes.perMinute);
-    if (writes.level >= 1 && bytes.level >= cost)
+    if (writes.level >= 1 && bytes.level >= cost) {
+        writes.level -= 1;
+        bytes.level -= cost;
         return std::nullopt;
+    }
     const auto wait = std::max(std::ceil((1 - writes.level) / writes.perMinute * 60), std::ceil((cost - bytes.level) / bytes.perMinute * 60));
     return refusal(429, "this account writes too much at once; try again in a while", std::to_string(static_cast<long long>(wait)));
+}
+
+void WriteAdmission::giveBack(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes, std::uint64_t writes)
+{
+    if (plan.work != Work::write || !head.verifiedCaller)
+        return;
+    const auto now = Clock::now();
+    const std::string& user = *head.verifiedCaller;
+    const std::lock_guard lock(m_mutex);
+    prune(now);
+    // A budget holds a minute's worth at most, and it was never charged more.
+    Bucket& spentWrites = bucket("writes " + user, static_cast<double>(m_limits.writesPerMinute), now);
+    spentWrites.level = std::min(spentWrites.perMinute, spentWrites.level + static_cast<double>(writes));
+    Bucket& bytes = bucket("bytes " + user, static_cast<double>(m_limits.writeBytesPerMinute), now);
+    bytes.level = std::min(bytes.perMinute, bytes.level + std::min(static_cast<double>(bodyBytes), bytes.perMinute));
 }
 
 void WriteAdmission::spend(const Request& request, const RoutePlan& plan)
@@ -150,12 +168,6 @@ void WriteAdmission::spend(const Request& request, const RoutePlan& plan)
     const auto bodyBytes = static_cast<double>(request.body.size());
     const std::lock_guard lock(m_mutex);
     prune(now);
-    if (plan.work == Work::write && request.verifiedCaller) {
-        const std::string& user = *request.verifiedCaller;
-        bucket("writes " + user, static_cast<double>(m_limits.writesPerMinute), now).level -= 1;
-        Bucket& bytes = bucket("bytes " + user, static_cast<double>(m_limits.writeBytesPerMinute), now);
-        bytes.level -= std::min(bodyBytes, bytes.perMinute);
-    }
     if (plan.disk == DiskUse::grows && m_diskState == Disk::low) {
         const double cost = std::max(bodyBytes, static_cast<double>(leastLowDiskCost));
         bucket("low", static_cast<double>(m_limits.lowDiskBytesPerMinute()), now).level -= cost;

@@ -15,9 +15,11 @@
 namespace pemmo::server {
 
 // Whether a write may begin, judged from its head and the body it promises, and what it
-// costs once it has run. A signed-in user writes at most a budget of documents and of
-// bytes a minute, a minute's worth at once (429, with the seconds until there is room);
-// spent only by writes that ran, so one refused for lack of room costs nothing. Callers
+// costs. A signed-in user writes at most a budget of documents and of bytes a minute, a
+// minute's worth at once (429, with the seconds until there is room); a write spends it
+// from its head, so a head whose body is held back, or never comes, costs what it
+// promised, while one the server kept from running (no room, no worker, the database
+// busy or full) is given it back. Callers
 // not signed in write at most a number of requests a minute from one address or prefix.
 // While the disk under the data folder has less free than its reserve, only small writes
 // are taken, a few a minute of each user and of everyone (507 past them); under its floor
@@ -35,8 +37,11 @@ public:
     // `disk`: the folder whose disk the store writes to; none where the server cannot see it.
     WriteAdmission(const UsageLimits& limits, std::optional<std::filesystem::path> disk, FreeBytes freeBytes = freeBytesOf);
 
+    // Nothing when the write may begin, and it is charged from now on; else the refusal.
     [[nodiscard]] std::optional<Response> judge(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes);
-    // A write of the request's that has run: its one document and its body.
+    // Gives back that many writes and bytes of what a write was charged.
+    void giveBack(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes, std::uint64_t writes);
+    // A write of the request's that has run: what it takes of the disk's reserve.
     void spend(const Request& request, const RoutePlan& plan);
     // More documents of a write that has run (a commit's after its first).
     void spendDocuments(const std::string& user, std::uint64_t documents);

@@ -73,31 +73,37 @@ public:
     }
 
     // One whole reply: its status, or 0 when the connection ends first or `limit` passes.
-    // The body is counted, not kept: a list of 300 MiB need not be held here.
-    int reply(std::chrono::seconds limit, std::size_t* bodyBytes = nullptr)
+    // The body is counted, and kept only when `body` is given: a list of 300 MiB need not
+    // be held here.
+    int reply(std::chrono::seconds limit, std::size_t* bodyBytes = nullptr, std::string* body = nullptr)
     {
         std::string received;
         std::size_t headEnd = std::string::npos;
-        std::size_t body = 0;
+        std::size_t length = 0;
         std::size_t got = 0;
         const auto end = Clock::now() + limit;
         while (Clock::now() < end) {
             if (headEnd == std::string::npos && (headEnd = received.find("\r\n\r\n")) != std::string::npos) {
                 headEnd += 4;
-                const auto length = received.find("Content-Length: ");
-                body = length != std::string::npos && length < headEnd ? std::stoul(received.substr(length + 16)) : 0;
+                const auto field = received.find("Content-Length: ");
+                length = field != std::string::npos && field < headEnd ? std::stoul(received.substr(field + 16)) : 0;
                 got = received.size() - headEnd;
-                received.resize(headEnd);
+                if (!body)
+                    received.resize(headEnd);
             }
-            if (headEnd != std::string::npos && got >= body) {
+            if (headEnd != std::string::npos && got >= length) {
                 if (bodyBytes)
-                    *bodyBytes = body;
+                    *bodyBytes = length;
+                if (body)
+                    *body = received.substr(headEnd);
                 return std::atoi(received.c_str() + 9);
             }
             std::string more;
             if (!poll(headEnd == std::string::npos ? received : more, 100))
                 return 0;
             got += more.size();
+            if (body)
+                received += more;
         }
         return 0;
     }

@@ -1,20 +1,33 @@
-// What callers not signed in, and a few senders trickling backups, cost everyone else on
-// pemmo-server, over loopback only, on SQLite and on PostgreSQL. A signed-in user writes
-// a 4 kB PATCH every 20 ms (p50, p99, replies) and new sign-ins come from another address
-// while:
-// - 17 addresses hold 256 connections each that send only the head of an error report
-//   promising 64 KiB, opening again when cut: without a token, with the reports token,
-//   and with the reports token from 16 /64s of two IPv6 /48s through a proxy;
-// - 16 addresses pipeline made-up refresh tokens to /v1/token on 64 connections each,
-//   beside another user's real refreshes: tokens with a seal, and of the shape of a
-//   server before seals (which the database must be asked about);
-// - ten accounts on ten addresses trickle three backups of 8 MiB each at 25 kB/s an
-//   account, opening again when cut, beside another user's PATCH of 200 kB.
+// What callers not signed in, accounts holding heads and a few senders trickling backups
+// cost everyone else on pemmo-server, over loopback only, on SQLite and on PostgreSQL. A
+// signed-in user writes a 4 kB PATCH every 20 ms (p50, p99, replies), new sign-ins come
+// every half second and another user refreshes as the pet does (in one write, every
+// 250 ms), from an address of their own, while:
+// - reports: 17 addresses hold 256 connections each that send only the head of an error
+//   report promising 64 KiB, opening again when cut: without a token, with the reports
+//   token, and with the reports token from 16 /64s of two IPv6 /48s through a proxy;
+// - tokens: 16 addresses pipeline made-up refresh tokens to /v1/token on 64 connections
+//   each: tokens with a seal, and of the shape of a server before seals (which the
+//   database must be asked about);
+// - heads: eleven accounts on two addresses each hold 192 heads of 64 KiB PATCHes on each
+//   address (24 MiB an account, if heads were counted by what they promise) that never
+//   send their body; 150 addresses hold 15 heads of code exchanges promising
+//   16,000 bytes and 10 promising 400 each, sending nothing; both open each again as soon
+//   as it is cut or refused;
+// - retired: 100 and 400 addresses x 4 connections pipeline a retired refresh token of a
+//   sign-in of the attacker's own that was revoked; and 400 x 4 present one retired a
+//   moment before, within its 30 s grace, for 45 s (how often it got a successor);
+// - fields: 32 addresses x 8 connections send heads of 2,000 one-byte fields, opening
+//   again after each answer, and then heads of the same bytes in one field (the server's
+//   CPU time a head);
+// - trickles: ten accounts on ten addresses trickle three backups of 8 MiB each at 25 kB/s
+//   an account, opening again when cut, beside another user's PATCH of 200 kB.
 // With --disk DIR (SQLite; DIR on a filesystem of its own of some 320 MiB, e.g. a tmpfs)
 // five accounts write documents of 60 kB until the disk's reserve holds them, then a file
 // fills the disk under the reserve's floor and then to the last byte, and sign-ins, notes
 // and DELETEs are tried at each. Every phase is bounded in time.
-// Arguments: "sqlite", "postgres" or "both" (the default, unless --disk DIR alone is given).
+// Arguments: "sqlite", "postgres" or "both" (the default, unless --disk DIR alone is
+// given), and --only NAME for one group of attacks above.
 
 #include "bench/server/load_client.h"
 #include "tests/support/pemmo_server.h"
@@ -30,8 +43,11 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <random>
+#include <sstream>
 
 namespace {
 
@@ -149,18 +165,51 @@ std::string signIns(const std::string& base, std::chrono::seconds length, std::a
     return std::to_string(done) + " signed in, " + std::to_string(failed) + " failed";
 }
 
-// The user's PATCHes and new sign-ins while `attack` runs; then what the attack was answered.
+std::string refreshRequest(const std::string& token)
+{
+    const std::string form = "grant_type=refresh_token&refresh_token=" + token;
+    return "POST /v1/token HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+        + std::to_string(form.size()) + "\r\n\r\n" + form;
+}
+
+// A real user's refreshes as the pet sends them, each in one write on a connection of its
+// own, one every 250 ms with the token the one before gave: what they were answered.
+std::string petRefreshes(int port, const std::string& from, std::string token, std::chrono::seconds length)
+{
+    std::map<int, int> statuses;
+    for (auto next = Clock::now(), end = next + length; Clock::now() < end; next += std::chrono::milliseconds(250)) {
+        std::this_thread::sleep_until(next);
+        Socket socket(port, from);
+        socket.send(refreshRequest(token));
+        std::string body;
+        const int status = socket.reply(std::chrono::seconds(30), nullptr, &body);
+        ++statuses[status];
+        if (status == 200)
+            token = json::parse(body, nullptr, false).value("refresh_token", token);
+    }
+    return counted(statuses);
+}
+
+// The user's PATCHes, new sign-ins and another user's refreshes while `attack` runs; then
+// what the attack was answered.
 void besideAttack(const char* backend, const char* what, PemmoServer& server, const ServerAccount& user,
     std::atomic<int>& serial, const std::function<std::map<int, int>()>& attack)
 {
     const std::string patch = request("PATCH", root + "/users/" + user.uid + "/devices/small", user.idToken, noteBody(4000));
+    const auto refresher = pemmo::test::signInOnServer(server.baseText(), "refresher" + std::to_string(serial++) + "@example.test");
     std::string signedIn;
+    std::string refreshed = " (the refresher could not sign in)";
     std::thread newcomers([&] { signedIn = signIns(server.baseText(), phase, serial); });
+    std::thread refreshing([&] {
+        if (refresher)
+            refreshed = petRefreshes(server.port(), "127.0.0.10", refresher->refreshToken, phase);
+    });
     const auto replies = pemmo::bench::paced(server.port(), victimAddress, patch, pemmo::bench::petsBusiestPace, phase);
     newcomers.join();
+    refreshing.join();
     const auto answers = attack();
-    std::printf("%-9s %s\n%-9s   PATCH of 4 kB %s; sign-ins: %s; the attack was answered:%s\n", backend, what, backend,
-        replies.summary().c_str(), signedIn.c_str(), counted(answers).c_str());
+    std::printf("%-9s %s\n%-9s   PATCH of 4 kB %s; sign-ins: %s; refreshes:%s; the attack was answered:%s\n", backend, what,
+        backend, replies.summary().c_str(), signedIn.c_str(), refreshed.c_str(), counted(answers).c_str());
 }
 
 std::string reportHead(const std::string& token, const std::string& forwardedFor = {})
@@ -208,30 +257,6 @@ std::string madeUpToken(std::mt19937& random, bool sealed)
     return sealed ? text(22) + "." + text(43) + "." + text(22) : text(43);
 }
 
-std::string refreshRequest(const std::string& token)
-{
-    const std::string form = "grant_type=refresh_token&refresh_token=" + token;
-    return "POST /v1/token HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
-        + std::to_string(form.size()) + "\r\n\r\n" + form;
-}
-
-// A real user's refreshes, one every 80 ms from this computer's own address, each with
-// the token the one before gave: what they were answered.
-std::string refreshes(const std::string& base, std::string token, std::chrono::seconds length)
-{
-    httplib::Client client(base);
-    client.set_read_timeout(std::chrono::seconds(30));
-    std::map<int, int> statuses;
-    for (const auto end = Clock::now() + length; Clock::now() < end;) {
-        const auto reply = client.Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", token } });
-        ++statuses[reply ? reply->status : 0];
-        if (reply && reply->status == 200)
-            token = json::parse(reply->body, nullptr, false).value("refresh_token", token);
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    }
-    return counted(statuses);
-}
-
 void madeUpTokens(const char* backend, PemmoServer& server, const ServerAccount& user, std::atomic<int>& serial)
 {
     for (const bool sealed : { true, false }) {
@@ -246,18 +271,146 @@ void madeUpTokens(const char* backend, PemmoServer& server, const ServerAccount&
             return batch;
         });
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        const auto refresher = pemmo::test::signInOnServer(server.baseText(), "refresher" + std::to_string(serial++) + "@example.test");
-        std::string refreshed = " none";
-        std::thread real([&] {
-            if (refresher)
-                refreshed = refreshes(server.baseText(), refresher->refreshToken, phase);
-        });
         besideAttack(backend,
             sealed ? "16 addresses x 64 connections pipelining made-up sealed tokens to /v1/token"
                    : "the same with made-up tokens of the shape before seals",
             server, user, serial, [&] { return swarm.stop(); });
-        real.join();
-        std::printf("%-9s   another user's refreshes:%s\n", backend, refreshed.c_str());
+    }
+}
+
+// Eleven accounts of the attacker's own, two addresses each, hold 192 heads of PATCHes of
+// 64 KiB on each address that never send their body; 150 addresses hold 15 heads of code exchanges
+// promising 16,000 bytes and 10 promising 400 each. Each opens again as soon as it is cut
+// or refused.
+void heldHeads(const char* backend, PemmoServer& server, const std::vector<ServerAccount>& accounts, const ServerAccount& user,
+    std::atomic<int>& serial)
+{
+    {
+        std::vector<std::unique_ptr<Swarm>> swarms;
+        for (std::size_t a = 0; a < accounts.size(); ++a) {
+            const std::string head = "PATCH " + root + "/users/" + accounts[a].uid + "/devices/held HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                + "Authorization: Bearer " + accounts[a].idToken + "\r\nContent-Type: application/json\r\nContent-Length: 65536\r\n\r\n";
+            swarms.push_back(std::make_unique<Swarm>(server.port(),
+                std::vector<std::string> { "127.0.8." + std::to_string(2 * a + 1), "127.0.8." + std::to_string(2 * a + 2) }, 192, 1,
+                [head] { return head; }));
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        besideAttack(backend, "11 accounts x 2 addresses x 192 heads of 64 KiB PATCHes", server, user, serial, [&] {
+            std::map<int, int> answers;
+            for (auto& swarm : swarms) {
+                for (const auto& [status, count] : swarm->stop())
+                    answers[status] += count;
+            }
+            return answers;
+        });
+    }
+    std::atomic<int> turn = 0;
+    Swarm swarm(server.port(), addresses("127.0.9.", 150), 25, 1, [&turn] {
+        const char* length = turn++ % 5 < 3 ? "16000" : "400";
+        return std::string("POST /token HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                           "Content-Length: ") + length + "\r\n\r\n";
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    besideAttack(backend, "150 addresses holding 15 heads of code exchanges of 16,000 bytes and 10 of 400 each", server, user,
+        serial, [&] { return swarm.stop(); });
+}
+
+// A refresh token of the attacker's own, retired and of a sign-in since revoked; or, with
+// `revoke` false, one retired a moment ago (whose successor is live).
+std::optional<std::string> retiredToken(PemmoServer& server, std::atomic<int>& serial, bool revoke)
+{
+    httplib::Client client(server.baseText());
+    const auto next = [&](const std::string& token) -> std::optional<std::string> {
+        const auto reply = client.Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", token } });
+        if (!reply || reply->status != 200)
+            return std::nullopt;
+        return json::parse(reply->body, nullptr, false).value("refresh_token", "");
+    };
+    const auto attacker = pemmo::test::signInOnServer(server.baseText(), "attacker" + std::to_string(serial++) + "@example.test");
+    const auto second = attacker ? next(attacker->refreshToken) : std::nullopt;
+    if (!second)
+        return std::nullopt;
+    if (!revoke)
+        return attacker->refreshToken;
+    const auto third = next(*second);
+    if (!third || !client.Post("/revoke", httplib::Params { { "token", *third } }))
+        return std::nullopt;
+    return attacker->refreshToken;
+}
+
+// The token, pipelined eight at a time on `perAddress` connections from each address.
+std::unique_ptr<Swarm> presenting(int port, const std::vector<std::string>& from, int perAddress, const std::string& token)
+{
+    std::string batch;
+    for (int i = 0; i < 8; ++i)
+        batch += refreshRequest(token);
+    return std::make_unique<Swarm>(port, from, perAddress, 8, [batch] { return batch; });
+}
+
+void retiredTokens(const char* backend, PemmoServer& server, const ServerAccount& user, std::atomic<int>& serial)
+{
+    std::vector<std::string> from = addresses("127.0.10.", 250);
+    const auto more = addresses("127.0.11.", 150);
+    from.insert(from.end(), more.begin(), more.end());
+    for (const std::size_t count : { 100, 400 }) {
+        const auto token = retiredToken(server, serial, true);
+        if (!token) {
+            std::printf("%-9s the attacker's token could not be made\n", backend);
+            return;
+        }
+        auto swarm = presenting(server.port(), { from.begin(), from.begin() + static_cast<std::ptrdiff_t>(count) }, 4, *token);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const std::string what = std::to_string(count) + " addresses x 4 connections pipelining a retired token of a revoked sign-in";
+        besideAttack(backend, what.c_str(), server, user, serial, [&] { return swarm->stop(); });
+    }
+    // One retired a moment ago, for longer than its grace.
+    const auto token = retiredToken(server, serial, false);
+    if (!token)
+        return;
+    auto swarm = presenting(server.port(), from, 4, *token);
+    besideAttack(backend, "400 addresses x 4 connections pipelining a token retired a moment before, for 45 s", server, user, serial,
+        [&] {
+            std::this_thread::sleep_for(std::chrono::seconds(45) - phase);
+            return swarm->stop();
+        });
+}
+
+// The CPU seconds a process has used so far (user and system).
+double cpuSecondsOf(qint64 pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis: state is the 3rd, utime the 14th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::vector<std::string> values((std::istream_iterator<std::string>(fields)), std::istream_iterator<std::string>());
+    if (values.size() < 13)
+        return 0;
+    return (std::stod(values[11]) + std::stod(values[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Heads of 2,000 one-byte fields from 32 addresses x 8 connections, each opened again
+// after its answer; then heads of the same bytes in one field: the server's CPU time for
+// each head answered.
+void manyFields(const char* backend, PemmoServer& server, const ServerAccount& user, std::atomic<int>& serial)
+{
+    std::string fields;
+    for (int f = 0; f < 2000; ++f)
+        fields += "a:b\r\n";
+    const std::string oneField = "a:" + std::string(fields.size() - 4, 'b') + "\r\n";
+    for (const auto& [what, shape] : { std::pair("2,000 one-byte fields", fields), std::pair("the same bytes in one field", oneField) }) {
+        const std::string head = "GET /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\n" + shape + "\r\n";
+        const double cpuBefore = cpuSecondsOf(server.processId());
+        Swarm swarm(server.port(), addresses("127.0.12.", 32), 8, 1, [head] { return head; });
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::map<int, int> answers;
+        const std::string title = std::string("32 addresses x 8 connections sending heads of ") + what;
+        besideAttack(backend, title.c_str(), server, user, serial, [&] { return answers = swarm.stop(); });
+        long answered = 0;
+        for (const auto& [status, count] : answers)
+            answered += status == 0 ? 0 : count;
+        std::printf("%-9s   the server's CPU: %.1f s in all, %.1f us a head answered\n", backend,
+            cpuSecondsOf(server.processId()) - cpuBefore,
+            answered ? 1e6 * (cpuSecondsOf(server.processId()) - cpuBefore) / static_cast<double>(answered) : 0.0);
     }
 }
 
@@ -351,20 +504,32 @@ std::optional<std::vector<ServerAccount>> signInAll(const PemmoServer& server, c
     return accounts;
 }
 
-void measure(const char* backend, const std::string& database)
+void measure(const char* backend, const std::string& database, const std::string& only)
 {
     std::atomic<int> serial = 0;
+    const auto runs = [&only](const char* group) { return only.empty() || only == group; };
     {
         PemmoServer server(database);
-        const auto users = server.isRunning() ? signInAll(server, "user", 12) : std::nullopt;
+        const auto users = server.isRunning() ? signInAll(server, "user", 23) : std::nullopt;
         if (!users) {
             std::printf("%-9s the server did not start or sign-in failed: %s\n", backend, server.errors().c_str());
             return;
         }
-        reportHeads(backend, server, users->at(0), serial);
-        madeUpTokens(backend, server, users->at(0), serial);
-        trickledBackups(backend, server, std::vector<ServerAccount>(users->begin() + 2, users->end()), users->at(1));
+        if (runs("reports"))
+            reportHeads(backend, server, users->at(0), serial);
+        if (runs("tokens"))
+            madeUpTokens(backend, server, users->at(0), serial);
+        if (runs("heads"))
+            heldHeads(backend, server, std::vector<ServerAccount>(users->begin() + 12, users->end()), users->at(0), serial);
+        if (runs("retired"))
+            retiredTokens(backend, server, users->at(0), serial);
+        if (runs("fields"))
+            manyFields(backend, server, users->at(0), serial);
+        if (runs("trickles"))
+            trickledBackups(backend, server, std::vector<ServerAccount>(users->begin() + 2, users->begin() + 12), users->at(1));
     }
+    if (!runs("reports"))
+        return;
     PemmoServer proxied(database, {}, { "--dev-sign-in", "--trusted-proxy", "127.0.0.2" });
     const auto user = proxied.isRunning() ? pemmo::test::signInOnServer(proxied.baseText(), "ipv6@example.test") : std::nullopt;
     if (!user) {
@@ -477,14 +642,19 @@ int main(int argc, char** argv)
     allowManyDescriptors();
     std::string backend;
     std::filesystem::path disk;
+    std::string only;
+    const std::vector<std::string> groups { "reports", "tokens", "heads", "retired", "fields", "trickles" };
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--disk" && i + 1 < argc)
             disk = argv[++i];
+        else if (argument == "--only" && i + 1 < argc && std::count(groups.begin(), groups.end(), argv[i + 1]) == 1)
+            only = argv[++i];
         else if (argument == "sqlite" || argument == "postgres" || argument == "both")
             backend = argument;
         else {
-            std::fprintf(stderr, "usage: bench_server_strangers [sqlite|postgres|both] [--disk DIR]\n");
+            std::fprintf(stderr, "usage: bench_server_strangers [sqlite|postgres|both] [--disk DIR] "
+                                 "[--only reports|tokens|heads|retired|fields|trickles]\n");
             return 2;
         }
     }
@@ -498,10 +668,10 @@ int main(int argc, char** argv)
     std::printf("pemmo-server beside callers not signed in and trickled backups: loopback only, %lld s a phase\n",
         static_cast<long long>(phase.count()));
     if (sqlite)
-        measure("sqlite", {});
+        measure("sqlite", {}, only);
     if (postgres) {
         if (auto* cluster = pemmo::test::PostgresCluster::shared())
-            measure("postgres", cluster->newDatabase());
+            measure("postgres", cluster->newDatabase(), only);
         else
             std::printf("postgres  skipped: %s\n", pemmo::test::PostgresCluster::skipReason().c_str());
     }

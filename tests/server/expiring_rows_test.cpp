@@ -27,7 +27,7 @@ TEST_P(ExpiringRows, AreFoundThroughAnIndex)
     } cases[] = {
         { refresh::expireStatement, { std::int64_t { 0 } } },
         { refresh::dropRetiredStatement, { std::string("family"), std::int64_t { 0 } } },
-        { refresh::expireHandBacksStatement, { std::int64_t { 0 } } },
+        { refresh::expireTurnsStatement, { std::int64_t { 0 } } },
         { tables::expireGrantsStatement, { std::int64_t { 0 } } },
         { hunt::expireStatement, { std::int64_t { 0 } } },
         { league::expireStatement, { std::int64_t { 0 } } },

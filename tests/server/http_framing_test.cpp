@@ -63,6 +63,31 @@ TEST_F(HttpFraming, OnlyAFinalChunkedFramesABody)
     }
 }
 
+// A head of more fields than any client sends is refused before they are stored, however
+// few bytes they take; a head of as many as browsers and proxies send is served, and so
+// are pipelined requests after it.
+TEST_F(HttpFraming, AHeadOfTooManyFieldsIsRefused)
+{
+    const auto headWith = [](int fields) {
+        std::string head = "GET /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        for (int f = 1; f < fields; ++f)
+            head += "a:" + std::to_string(f % 10) + "\r\n";
+        return head + "\r\n";
+    };
+    const struct {
+        int fields;
+        const char* status;
+    } cases[] = { { 2000, "HTTP/1.1 431" }, { 101, "HTTP/1.1 431" }, { 100, "HTTP/1.1 404" } };
+    for (const auto& c : cases) {
+        RawConnection connection(s_server->port(), headWith(c.fields) + headWith(1));
+        EXPECT_TRUE(connection.waitFor(c.status)) << c.fields << " fields: " << connection.received().substr(0, 100);
+        if (std::string_view(c.status) == "HTTP/1.1 404")
+            EXPECT_TRUE(connection.waitFor("HTTP/1.1 404")) << "the request after it";
+        else
+            EXPECT_TRUE(connection.closedByPeer(5'000)) << c.fields;
+    }
+}
+
 TEST_F(HttpFraming, AClientThatExpectsToContinueIsToldTo)
 {
     const std::string body = R"({"fields":{"n":{"stringValue":"1"}}})";

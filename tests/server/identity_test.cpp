@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -150,23 +151,32 @@ TEST_P(Identity, SignInRefreshAndLookUp)
     const auto revoked = http().Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", next } });
     EXPECT_EQ(revoked->status, 400);
 
-    // Parts of one program that refresh at once get one successor between them.
+    // Parts of one program that refresh at once get one successor between them; past a
+    // few, one token presented at once is told to come again, and nothing is revoked.
     const ServerAccount other = signIn("gus@example.test");
     std::vector<std::thread> refreshing;
     std::mutex mutex;
     std::set<std::string> successors;
+    std::map<int, int> statuses;
     for (int i = 0; i < 20; ++i) {
         refreshing.emplace_back([&] {
             const auto reply = http().Post("/v1/token",
                 httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", other.refreshToken } });
             const std::lock_guard lock(mutex);
-            successors.insert(reply && reply->status == 200 ? json::parse(reply->body)["refresh_token"].get<std::string>() : "failed");
+            ++statuses[reply ? reply->status : 0];
+            if (reply && reply->status == 200)
+                successors.insert(json::parse(reply->body)["refresh_token"].get<std::string>());
         });
     }
     for (auto& thread : refreshing)
         thread.join();
-    EXPECT_EQ(successors.size(), 1u) << *successors.begin();
-    EXPECT_EQ(successors.count("failed"), 0u);
+    EXPECT_EQ(successors.size(), 1u);
+    EXPECT_EQ(statuses[200] + statuses[429], 20);
+    EXPECT_LE(statuses[200], 1 + refresh::maxRepeats);
+    const auto onwards = http().Post("/v1/token",
+        httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", successors.empty() ? "" : *successors.begin() } });
+    ASSERT_TRUE(onwards);
+    EXPECT_EQ(onwards->status, 200) << onwards->body;
 
     const auto bad = http().Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", "nope" } });
     ASSERT_TRUE(bad);
@@ -187,8 +197,14 @@ TEST_P(Identity, AMadeUpRefreshTokenWaitsForNoDatabase)
 {
     const ServerAccount account = signIn("ida@example.test");
     const std::string family = account.refreshToken.substr(0, account.refreshToken.find('.'));
-    OutsideWriteLock lock(*m_server, "LOCK TABLE refresh_grants IN ACCESS EXCLUSIVE MODE");
+    OutsideWriteLock lock(*m_server, "LOCK TABLE refresh_grants, grants IN ACCESS EXCLUSIVE MODE");
     ASSERT_TRUE(lock.isHeld());
+    // Nor does a made-up code: a code carries the server's seal.
+    const auto exchanged = http().Post("/token", codeExchangeForm({ std::string(43, 'c'), std::string(43, 'v') }),
+        "application/x-www-form-urlencoded");
+    ASSERT_TRUE(exchanged);
+    EXPECT_EQ(exchanged->status, 400) << exchanged->body;
+    EXPECT_EQ(json::parse(exchanged->body, nullptr, false)["error"], "invalid_grant") << exchanged->body;
     for (const std::string& madeUp : { family + ".secret.AAAAAAAAAAAAAAAAAAAAAA", std::string("a.b.c"), std::string(300, 'x') }) {
         const auto refreshed = http().Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", madeUp } });
         ASSERT_TRUE(refreshed) << madeUp;
@@ -363,10 +379,11 @@ TEST_P(RefreshTokens, OnlyTheFamilysOwnTokensActOnIt)
 }
 
 // A reply lost after the server rotated costs nothing: the retired token gets the same
-// successor again, however late, while that successor is unused; but only once, and a
-// family handing back again within a week is revoked, so a thief with a retired token and
-// the owner cannot take turns on one line of tokens.
-TEST_P(RefreshTokens, ALostReplyIsHandedBackOnceAndTurnsRevokeTheFamily)
+// successor again, however late, while that successor is unused, and however often the
+// program went on to use what it got back. A thief with a retired copy gets the owner's
+// unused token once; the owner and a thief taking turns are found out by the hand-backs
+// they need in a row, each of the token handed back the time before.
+TEST_P(RefreshTokens, ALostReplyCostsNothingAndTurnsRevokeTheFamily)
 {
     RefreshRig& rig = *m_rig;
     const std::string t1 = rig.issue("ann", 0);
@@ -379,15 +396,34 @@ TEST_P(RefreshTokens, ALostReplyIsHandedBackOnceAndTurnsRevokeTheFamily)
     }
     auto live = rig.rotate(lost.next, 2 * day);
     ASSERT_EQ(live.outcome, refresh::Outcome::rotated);
-    // Another lost reply, after a week: handed back too.
-    const auto lostLater = rig.rotate(live.next, 9 * day);
+    // Another lost reply a day later, the line having gone on: handed back too.
+    const auto lostLater = rig.rotate(live.next, 3 * day);
     ASSERT_EQ(lostLater.outcome, refresh::Outcome::rotated);
-    const auto back = rig.rotate(live.next, 9 * day + 60'000);
-    EXPECT_EQ(back.outcome, refresh::Outcome::rotated) << "a second lost reply a week after the first";
+    const auto back = rig.rotate(live.next, 3 * day + 60'000);
+    EXPECT_EQ(back.outcome, refresh::Outcome::rotated) << "a second lost reply a day after the first";
     EXPECT_EQ(back.next, lostLater.next);
-    EXPECT_EQ(rig.rotate(lost.next, 10 * day).outcome, refresh::Outcome::reused) << "its successor was used since";
-    EXPECT_EQ(rig.rotate(lostLater.next, 10 * day).outcome, refresh::Outcome::unknown) << "the whole family is revoked";
+    EXPECT_EQ(rig.rotate(lost.next, 4 * day).outcome, refresh::Outcome::reused) << "its successor was used since";
+    EXPECT_EQ(rig.rotate(lostLater.next, 4 * day).outcome, refresh::Outcome::unknown) << "the whole family is revoked";
     EXPECT_EQ(rig.rowsOf("ann"), 0);
+
+    // A program that quits while each refresh it makes at its start is still unanswered,
+    // three starts in a row: each start gets back what the one before never read.
+    std::string held = rig.issue("eve", 0);
+    std::int64_t nowMs = 0;
+    for (int start = 1; start <= 4; ++start) {
+        nowMs += 60'000;
+        const auto unread = rig.rotate(held, nowMs);
+        ASSERT_EQ(unread.outcome, refresh::Outcome::rotated) << start;
+        nowMs += 40'000;
+        const auto handedBack = rig.rotate(held, nowMs);
+        if (start <= 3) {
+            EXPECT_EQ(handedBack.outcome, refresh::Outcome::rotated) << "lost reply " << start << " in a row";
+            EXPECT_EQ(handedBack.next, unread.next) << start;
+            held = handedBack.next;
+        } else {
+            EXPECT_EQ(handedBack.outcome, refresh::Outcome::reused) << "a fourth in a row";
+        }
+    }
 
     // A thief's copy of a retired token gets the owner's unused token once (it may be the
     // owner's lost reply); tried again, the family goes and the owner is told at its next refresh.
@@ -400,12 +436,12 @@ TEST_P(RefreshTokens, ALostReplyIsHandedBackOnceAndTurnsRevokeTheFamily)
     EXPECT_EQ(rig.rotate(o2.next, 20 * day).outcome, refresh::Outcome::unknown);
 
     // The owner and a thief take turns, each presenting the newest token it holds, a
-    // minute apart: the family goes at the second hand-back, whatever the order.
+    // minute apart: the family goes at the fourth hand-back in a row, whatever the order.
     for (const bool ownerFirst : { true, false }) {
         const std::string uid = ownerFirst ? "cy" : "dee";
         std::string owner = rig.issue(uid, 0);
         std::string thief = owner;
-        std::int64_t nowMs = 0;
+        nowMs = 0;
         int refreshes = 0;
         refresh::Outcome outcome = refresh::Outcome::rotated;
         for (int turn = 0; turn < 12 && outcome == refresh::Outcome::rotated; ++turn) {
@@ -419,9 +455,46 @@ TEST_P(RefreshTokens, ALostReplyIsHandedBackOnceAndTurnsRevokeTheFamily)
             }
         }
         EXPECT_EQ(outcome, refresh::Outcome::reused) << uid;
-        EXPECT_EQ(refreshes, 3) << "a refresh, the first hand-back and the refresh after it; " << uid;
+        EXPECT_EQ(refreshes, 7) << "four refreshes and three hand-backs in a row; " << uid;
         EXPECT_EQ(rig.rowsOf(uid), 0) << uid;
     }
+}
+
+// A retired token presented again within the grace gets the same successor a few times,
+// as parts of one program refreshing at once do, and then is refused for the rest of the
+// grace without revoking anything: one token cannot be made to mint identity tokens
+// without end. The live line goes on.
+TEST_P(RefreshTokens, ARetiredTokenIsAnsweredAgainAFewTimesWithinTheGrace)
+{
+    RefreshRig& rig = *m_rig;
+    const std::string t1 = rig.issue("ann", 0);
+    const auto t2 = rig.rotate(t1, 1000);
+    ASSERT_EQ(t2.outcome, refresh::Outcome::rotated);
+    int answered = 0;
+    refresh::Outcome outcome = refresh::Outcome::rotated;
+    for (int i = 0; i < 100 && outcome == refresh::Outcome::rotated; ++i) {
+        const auto again = rig.rotate(t1, 2000 + i);
+        outcome = again.outcome;
+        if (outcome == refresh::Outcome::rotated) {
+            EXPECT_EQ(again.next, t2.next);
+            ++answered;
+        }
+    }
+    EXPECT_EQ(answered, refresh::maxRepeats);
+    EXPECT_EQ(outcome, refresh::Outcome::repeatedTooOften);
+    EXPECT_EQ(rig.rotate(t2.next, 3000).outcome, refresh::Outcome::rotated) << "nothing is revoked";
+    // A hand-back's repeats count alike.
+    const std::string u1 = rig.issue("bo", 0);
+    const auto u2 = rig.rotate(u1, 1000);
+    answered = 0;
+    outcome = refresh::Outcome::rotated;
+    for (int i = 0; i < 100 && outcome == refresh::Outcome::rotated; ++i) {
+        outcome = rig.rotate(u1, day + i).outcome;
+        answered += outcome == refresh::Outcome::rotated;
+    }
+    EXPECT_EQ(answered, 1 + refresh::maxRepeats) << "the hand-back and its repeats";
+    EXPECT_EQ(outcome, refresh::Outcome::repeatedTooOften);
+    EXPECT_EQ(rig.rotate(u2.next, day + 1000).outcome, refresh::Outcome::rotated);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RefreshTokens, testing::Values(Backend::sqlite, Backend::postgres), backendName);

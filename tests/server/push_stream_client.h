@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace pemmo::test {
@@ -38,6 +40,7 @@ class RawConnection {
 public:
     RawConnection(int port, const std::string& request, const char* fromAddress = "127.0.0.1")
         : m_fd(connectFrom(fromAddress, port))
+        , m_port(port)
     {
         if (m_fd >= 0 && ::send(m_fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
             close();
@@ -65,6 +68,23 @@ public:
     bool send(const std::string& text)
     {
         return m_fd >= 0 && ::send(m_fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+    }
+    // Whether the server has taken from its socket every byte sent on this connection,
+    // waiting for it up to the time given: the kernel's table of sockets shows what the
+    // server's end of this connection still has queued.
+    bool waitUntilTaken(int timeoutMs = 5000) const
+    {
+        sockaddr_in local {};
+        socklen_t length = sizeof local;
+        if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+            return false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < end) {
+            if (queuedAtServer(ntohs(local.sin_port)) == 0)
+                return true;
+            ::poll(nullptr, 0, 10);
+        }
+        return false;
     }
     // Everything received so far: the head, then the chunks as sent.
     const std::string& received() const { return m_received; }
@@ -106,7 +126,29 @@ private:
         m_fd = -1;
     }
 
+    // Bytes the server's end of the connection from `clientPort` has not read yet; -1
+    // when it is not found. Lines of /proc/net/tcp: "sl local rem st tx_queue:rx_queue …",
+    // ports in hexadecimal after the addresses.
+    long queuedAtServer(unsigned clientPort) const
+    {
+        std::ifstream table("/proc/net/tcp");
+        std::string line;
+        std::getline(table, line);
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, localAddress, remoteAddress, state, queues;
+            fields >> slot >> localAddress >> remoteAddress >> state >> queues;
+            const auto portOf = [](const std::string& address) { return std::stoul(address.substr(address.find(':') + 1), nullptr, 16); };
+            if (localAddress.empty() || remoteAddress.empty() || queues.empty() || portOf(localAddress) != static_cast<unsigned long>(m_port)
+                || portOf(remoteAddress) != clientPort)
+                continue;
+            return std::stol(queues.substr(queues.find(':') + 1), nullptr, 16);
+        }
+        return -1;
+    }
+
     int m_fd = -1;
+    int m_port = 0;
     std::string m_received;
     std::size_t m_taken = 0;
 };

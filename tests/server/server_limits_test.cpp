@@ -41,16 +41,20 @@ TEST_P(ServerLimits, RefusesFromTheHeadBeforeAnyBodyIsSent)
         std::string headers;
         std::string path;
         const char* status;
+        std::string method = "PATCH";
+        std::string host = "127.0.0.1";
     };
     const std::vector<Case> cases {
         { "no identity token", "", documentPath(ann, "d"), "HTTP/1.1 401" },
         { "a forged identity token", "Authorization: Bearer x.y.z\r\n", documentPath(ann, "d"), "HTTP/1.1 401" },
         { "more than a document takes", "Authorization: Bearer " + ann.idToken + "\r\n", documentPath(ann, "d"), "HTTP/1.1 413" },
         { "no such route", "", "/nowhere", "HTTP/1.1 404" },
+        // Whatever its body, a request for another host is not this server's to judge.
+        { "another host's name", "", "/v1/token", "HTTP/1.1 421", "POST", "elsewhere.example" },
     };
     for (const auto& c : cases) {
         RawConnection connection(m_server->port(),
-            "PATCH " + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + c.headers + "Content-Length: 16777216\r\n\r\n");
+            c.method + " " + c.path + " HTTP/1.1\r\nHost: " + c.host + "\r\n" + c.headers + "Content-Length: 16777216\r\n\r\n");
         EXPECT_TRUE(connection.waitFor(c.status)) << c.what << ": " << connection.received();
     }
 }
@@ -135,46 +139,34 @@ TEST_P(ServerLimits, TheLargestBackupIsStoredWhileOthersKeepReading)
     EXPECT_EQ(store.get(device + "/pets/p7").body["fields"]["temper"]["stringValue"], temper);
 }
 
-TEST_P(ServerLimits, OneClientHoldsFewLargeBodiesInFlight)
+// A user's bodies count by the bytes that have come, for the user wherever they come from:
+// four backups of 8 MiB from four addresses, each sent but its last byte, are one more than
+// the user's 24 MiB, and whichever comes last is refused as its bytes come. Another user's
+// body from the same addresses is read on.
+TEST_P(ServerLimits, OneUsersBodiesHoldItsShareByTheBytesThatCame)
 {
     const auto ann = signIn("ann@example.test");
     const auto bo = signIn("bo@example.test");
-    // Backups of 8 MiB whose bodies come slowly, each held by the server until answered.
-    const std::string commit = "POST " + StoreClient::root() + ":commit HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer "
-        + ann.idToken + "\r\nContent-Type: application/json\r\nContent-Length: 8388608\r\n\r\n{\"writes\": [";
-    // Three fit the client's share; whichever head the server reads last is refused.
-    std::vector<std::unique_ptr<RawConnection>> slow;
-    for (int i = 0; i < 4; ++i)
-        slow.push_back(std::make_unique<RawConnection>(m_server->port(), commit));
-    const auto isRefused = [](const auto& connection) { return connection->received().rfind("HTTP/1.1 429", 0) == 0; };
-    for (int round = 0; round < 100 && std::none_of(slow.begin(), slow.end(), isRefused); ++round) {
-        for (const auto& connection : slow)
-            (void)connection->waitFor("HTTP/1.1", 50);
+    const auto commitHead = [](const ServerAccount& user) {
+        return "POST " + StoreClient::root() + ":commit HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + user.idToken
+            + "\r\nContent-Type: application/json\r\nContent-Length: 8388608\r\n\r\n";
+    };
+    const std::string allButTheLastByte(8'388'607, ' ');
+    std::vector<std::unique_ptr<RawConnection>> backups;
+    for (const char* from : { "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5" }) {
+        backups.push_back(std::make_unique<RawConnection>(m_server->port(), commitHead(ann), from));
+        (void)backups.back()->send(allButTheLastByte);
     }
-    EXPECT_EQ(std::count_if(slow.begin(), slow.end(), isRefused), 1);
-    for (const auto& connection : slow)
-        EXPECT_TRUE(isRefused(connection) || connection->received().empty()) << "a body within the client's share is still being read";
-    // Another client, of another user, since a user's bodies count together wherever they come from.
-    std::string boCommit = commit;
-    boCommit.replace(boCommit.find(ann.idToken), ann.idToken.size(), bo.idToken);
-    RawConnection elsewhere(m_server->port(), boCommit, "127.0.0.2");
-    EXPECT_FALSE(elsewhere.waitFor("HTTP/1.1", 500)) << "another client's body is read: " << elsewhere.received();
-}
-
-TEST_P(ServerLimits, OneUserHoldsFewLargeBodiesInFlightFromAnyNumberOfAddresses)
-{
-    const auto ann = signIn("ann@example.test");
-    const std::string commit = "POST " + StoreClient::root() + ":commit HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer "
-        + ann.idToken + "\r\nContent-Type: application/json\r\nContent-Length: 8388608\r\n\r\n{\"writes\": [";
-    // Three fit the user's share, each from an address of its own; the fourth does not.
-    std::vector<std::unique_ptr<RawConnection>> slow;
-    for (const char* from : { "127.0.0.2", "127.0.0.3", "127.0.0.4" })
-        slow.push_back(std::make_unique<RawConnection>(m_server->port(), commit, from));
-    for (const auto& connection : slow)
-        EXPECT_FALSE(connection->waitFor("HTTP/1.1", 300)) << connection->received();
-    RawConnection fourth(m_server->port(), commit, "127.0.0.5");
-    EXPECT_TRUE(fourth.waitFor("HTTP/1.1 429")) << fourth.received();
-    const auto bo = signIn("bo@example.test");
+    const auto isRefused = [](const auto& connection) { return connection->waitFor("HTTP/1.1 429", 50); };
+    std::size_t refused = 0;
+    for (int round = 0; round < 100 && refused == 0; ++round)
+        refused = static_cast<std::size_t>(std::count_if(backups.begin(), backups.end(), isRefused));
+    EXPECT_EQ(refused, 1u);
+    for (const auto& connection : backups)
+        EXPECT_TRUE(connection->received().rfind("HTTP/1.1 429", 0) == 0 || connection->received().empty())
+            << "a body within the user's share is still being read";
+    RawConnection another(m_server->port(), commitHead(bo) + std::string(1 << 20, ' '), "127.0.0.2");
+    EXPECT_FALSE(another.waitFor("HTTP/1.1", 500)) << "another user's body is read: " << another.received();
     EXPECT_EQ(client(bo).patch("users/" + bo.uid + "/devices/d", fieldsBody({})).status, 200) << "another user writes";
 }
 
@@ -350,15 +342,17 @@ TEST(ServerBehindAProxy, ChargesBodiesOfCallersNotSignedInToTheirPrefix)
     const ScopedEnv token("PEMMO_SERVER_MARKS_TOKEN", "reports-token");
     PemmoServer server({}, {}, { "--dev-sign-in", "--trusted-proxy", "127.0.0.1" });
     ASSERT_TRUE(server.isRunning()) << server.errors();
-    // Four heads of 64 KiB from a /64 in each of nine /56s of one /48.
+    // Four reports of 64 KiB, sent all but their end, from a /64 in each of nine /56s of one /48.
+    const std::string mostOfABody(60'000, ' ');
     std::vector<std::unique_ptr<RawConnection>> heads;
     for (int site = 0; site < 9; ++site) {
         char group[8];
         std::snprintf(group, sizeof group, "%x", site * 256);
         for (int i = 0; i < 4; ++i)
-            heads.push_back(std::make_unique<RawConnection>(server.port(), reportHead("reports-token", "2001:db8:0:" + std::string(group) + "::1")));
+            heads.push_back(std::make_unique<RawConnection>(server.port(),
+                reportHead("reports-token", "2001:db8:0:" + std::string(group) + "::1") + mostOfABody));
     }
-    RawConnection elsewhere(server.port(), reportHead("reports-token", "2001:db8:1::1"));
+    RawConnection elsewhere(server.port(), reportHead("reports-token", "2001:db8:1::1") + mostOfABody);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const auto refused = std::count_if(heads.begin(), heads.end(), [](const auto& head) { return head->waitFor("HTTP/1.1 429", 50); });
     EXPECT_EQ(refused, 4) << "the /48 holds 2 MiB";
@@ -391,64 +385,151 @@ protected:
     ScopedEnv m_reportsToken { "PEMMO_SERVER_MARKS_TOKEN", "reports-token" };
 };
 
-// Heads of error reports that promise 64 KiB and send nothing, 256 from each of four
-// addresses, as many as would take all 64 MiB of bodies in flight: without a token each
-// is refused at once; with the reports token each address holds four (256 KiB) in the
-// room of callers not signed in, until they are cut. A signed-in user's small write and
-// a sign-in from another address go on either way.
+// The head of a code exchange that promises the most a form may take.
+std::string codeExchangeHead()
+{
+    return "POST /token HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+           "Content-Length: 16384\r\n\r\n";
+}
+
+// Heads of callers not signed in whose bodies never come, from many addresses: as many as
+// would take all 4 MiB of their room if it were counted by what heads promise. Without a
+// token an error report is refused at once; otherwise each address holds 32 of them at
+// once, which hold no room, until they are cut without a word; the rest are refused. A
+// signed-in user's small write, a sign-in and a refresh from another address go on meanwhile.
 TEST_P(AnonymousBodies, CallersNotSignedInTakeNoRoomOfSignedInUsers)
 {
     allowManyDescriptors();
     const auto ann = signIn("ann@example.test");
+    std::string refreshToken = ann.refreshToken;
     const struct {
-        std::string token;
-        int firstAddress;
-    } rounds[] = { { "", 2 }, { "reports-token", 6 } };
+        const char* what;
+        std::string head;
+        std::string firstAddress;
+        int addresses;
+        int perAddress;
+        std::map<std::string, int> answers;
+    } rounds[] = {
+        { "reports without a token", reportHead(""), "127.0.0.2", 4, 256, { { "HTTP/1.1 401", 1024 } } },
+        { "reports with the reports token", reportHead("reports-token"), "127.0.0.6", 4, 256,
+            { { "HTTP/1.1 429", 896 }, { "", 128 } } },
+        { "code exchanges", codeExchangeHead(), "127.0.2.1", 16, 64, { { "HTTP/1.1 429", 512 }, { "", 512 } } },
+    };
     for (const auto& round : rounds) {
         std::vector<std::unique_ptr<RawConnection>> heads;
-        for (int a = round.firstAddress; a < round.firstAddress + 4; ++a) {
-            const std::string from = "127.0.0." + std::to_string(a);
-            for (int i = 0; i < 256; ++i)
-                heads.push_back(std::make_unique<RawConnection>(m_server->port(), reportHead(round.token), from.c_str()));
+        const std::string prefix = round.firstAddress.substr(0, round.firstAddress.rfind('.') + 1);
+        const int first = std::stoi(round.firstAddress.substr(prefix.size()));
+        for (int a = first; a < first + round.addresses; ++a) {
+            const std::string from = prefix + std::to_string(a);
+            for (int i = 0; i < round.perAddress; ++i)
+                heads.push_back(std::make_unique<RawConnection>(m_server->port(), round.head, from.c_str()));
         }
-        EXPECT_EQ(client(ann).patch("users/" + ann.uid + "/devices/d", fieldsBody({ { "note", text(std::string(4'000, 'n')) } })).status, 200) << round.token;
-        EXPECT_TRUE(signInOnServer(m_server->baseText(), "new" + std::to_string(round.firstAddress) + "@example.test"))
-            << round.token;
+        EXPECT_EQ(client(ann).patch("users/" + ann.uid + "/devices/d", fieldsBody({ { "note", text(std::string(4'000, 'n')) } })).status, 200) << round.what;
+        EXPECT_TRUE(signInOnServer(m_server->baseText(), "new" + round.firstAddress + "@example.test")) << round.what;
+        httplib::Client http(m_server->baseText());
+        const auto refreshed = http.Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", refreshToken } });
+        ASSERT_TRUE(refreshed) << round.what;
+        EXPECT_EQ(refreshed->status, 200) << round.what << ": " << refreshed->body;
+        refreshToken = json::parse(refreshed->body, nullptr, false).value("refresh_token", refreshToken);
         std::map<std::string, int> answers;
         for (const auto& head : heads) {
-            EXPECT_TRUE(head->closedByPeer(30'000)) << round.token;
+            EXPECT_TRUE(head->closedByPeer(30'000)) << round.what;
             ++answers[head->received().substr(0, 12)];
         }
-        const std::map<std::string, int> expected = round.token.empty()
-            ? std::map<std::string, int> { { "HTTP/1.1 401", 1024 } }
-            : std::map<std::string, int> { { "HTTP/1.1 429", 1008 }, { "", 16 } };
-        EXPECT_EQ(answers, expected) << round.token;
+        EXPECT_EQ(answers, round.answers) << round.what;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AnonymousBodies, testing::Values(Backend::sqlite), backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, AnonymousBodies, testing::Values(Backend::sqlite, Backend::postgres), backendName);
 
-// With its writers held up (on sign-in's table with PostgreSQL, wholly with SQLite),
-// callers not signed in fill only their own queue: a signed-in user's write waits its turn
-// beside a thousand made-up codes from 16 addresses, and is taken once the hold ends.
-class AnonymousWrites : public ServerTest { };
+class HeldHeads : public ServerTest {
+protected:
+    // Small bodies may take all of the 40 MiB.
+    QStringList serverArguments() const override { return { "--dev-sign-in", "--limit", "bodies-in-flight-mib=40" }; }
+};
 
+// Heads of PATCHes of 64 KiB whose bodies never come, 320 from each of two accounts on two
+// addresses each: as many as would take all 40 MiB of bodies in flight if they were counted
+// by what heads promise. Each account holds 32 at once, which hold no room, until they are
+// cut without a word; the rest are refused. Another user's small write, a sign-in and a
+// refresh go on meanwhile.
+TEST_P(HeldHeads, OfSignedInUsersTakeNoRoomOfOthers)
+{
+    allowManyDescriptors();
+    const auto ann = signIn("ann@example.test");
+    std::vector<std::unique_ptr<RawConnection>> heads;
+    for (int a = 0; a < 2; ++a) {
+        const auto holder = signIn("holder" + std::to_string(a) + "@example.test");
+        const std::string head = "PATCH " + StoreClient::root() + "/users/" + holder.uid + "/devices/d HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+            + "Authorization: Bearer " + holder.idToken + "\r\nContent-Type: application/json\r\nContent-Length: 65536\r\n\r\n";
+        for (int i = 0; i < 320; ++i) {
+            const std::string from = "127.0.0." + std::to_string(2 + 2 * a + i % 2);
+            heads.push_back(std::make_unique<RawConnection>(m_server->port(), head, from.c_str()));
+        }
+    }
+    EXPECT_EQ(client(ann).patch("users/" + ann.uid + "/devices/d", fieldsBody({ { "note", text(std::string(4'000, 'n')) } })).status, 200);
+    EXPECT_TRUE(signInOnServer(m_server->baseText(), "new@example.test"));
+    httplib::Client http(m_server->baseText());
+    const auto refreshed = http.Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", ann.refreshToken } });
+    ASSERT_TRUE(refreshed);
+    EXPECT_EQ(refreshed->status, 200) << refreshed->body;
+    std::map<std::string, int> answers;
+    for (const auto& head : heads) {
+        EXPECT_TRUE(head->closedByPeer(30'000));
+        ++answers[head->received().substr(0, 12)];
+    }
+    EXPECT_EQ(answers, (std::map<std::string, int> { { "HTTP/1.1 429", 576 }, { "", 64 } }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, HeldHeads, testing::Values(Backend::sqlite, Backend::postgres), backendName);
+
+// A refresh as the pet sends it, in one write.
+std::string refreshRequest(const std::string& token)
+{
+    return rawRequest("POST", "/v1/token", "Content-Type: application/x-www-form-urlencoded\r\n",
+        "grant_type=refresh_token&refresh_token=" + token);
+}
+
+// A token of the shape of a server before seals, which only the database can tell from a real one.
+std::string madeUpUnsealedToken(int n)
+{
+    std::string token(43, 'u');
+    const std::string number = std::to_string(n);
+    return token.replace(token.size() - number.size(), number.size(), number);
+}
+
+// Refreshes of made-up tokens of the shape before seals, 64 from each of 16 addresses, all
+// waiting for the database: the first of them still waiting when the last is answered 503.
+std::vector<std::unique_ptr<RawConnection>> doubtfulRefreshes(int port)
+{
+    std::vector<std::unique_ptr<RawConnection>> waiting;
+    for (int a = 0; a < 16; ++a) {
+        const std::string from = "127.0.1." + std::to_string(a + 1);
+        for (int i = 0; i < 64; ++i)
+            waiting.push_back(std::make_unique<RawConnection>(port, refreshRequest(madeUpUnsealedToken(a * 64 + i)), from.c_str()));
+    }
+    return waiting;
+}
+
+// The store's writers held up (on the tables of sign-in and refresh with PostgreSQL,
+// wholly with SQLite); any retired token presented again is late for its grace.
+class AnonymousWrites : public ServerTest {
+protected:
+    QStringList serverArguments() const override { return { "--dev-sign-in", "--refresh-grace-ms", "0" }; }
+
+    OutsideWriteLock holdWriters() const { return OutsideWriteLock(*m_server, "LOCK TABLE refresh_grants, grants IN ACCESS EXCLUSIVE MODE"); }
+};
+
+// Callers not signed in fill only their own queues: a signed-in user's write waits its turn
+// beside a thousand made-up tokens from 16 addresses, and is taken once the hold ends.
 TEST_P(AnonymousWrites, NeverFillTheQueueOfSignedInUsers)
 {
     allowManyDescriptors();
     const auto ann = signIn("ann@example.test");
-    OutsideWriteLock lock(*m_server, "LOCK TABLE grants IN ACCESS EXCLUSIVE MODE");
+    OutsideWriteLock lock = holdWriters();
     ASSERT_TRUE(lock.isHeld());
-    const std::string form = "grant_type=authorization_code&client_id=pemmo-desktop&code=made-up&code_verifier=" + std::string(43, 'v')
-        + "&redirect_uri=http%3A%2F%2F127.0.0.1%3A9%2Foauthredirect";
-    const std::string exchange = rawRequest("POST", "/token", "Content-Type: application/x-www-form-urlencoded\r\n", form);
-    std::vector<std::unique_ptr<RawConnection>> codes;
-    for (int a = 0; a < 16; ++a) {
-        const std::string from = "127.0.1." + std::to_string(a + 1);
-        for (int i = 0; i < 64; ++i)
-            codes.push_back(std::make_unique<RawConnection>(m_server->port(), exchange, from.c_str()));
-    }
-    ASSERT_TRUE(codes.back()->waitFor("HTTP/1.1 503", 10'000)) << "the queue of callers not signed in is full";
+    const auto madeUp = doubtfulRefreshes(m_server->port());
+    ASSERT_TRUE(madeUp.back()->waitFor("HTTP/1.1 503", 10'000)) << "the queue of callers not signed in is full";
     RawConnection write(m_server->port(),
         rawRequest("PATCH", StoreClient::root() + "/users/" + ann.uid + "/devices/d",
             "Authorization: Bearer " + ann.idToken + "\r\nContent-Type: application/json\r\n", fieldsBody({}).dump()),
@@ -458,24 +539,60 @@ TEST_P(AnonymousWrites, NeverFillTheQueueOfSignedInUsers)
     EXPECT_TRUE(write.waitFor("HTTP/1.1 200", 10'000)) << write.received();
 }
 
+// Refreshes and sign-ins the server can vouch for from their own bytes wait in a lane of
+// their own: made-up tokens of the shape before seals fill only the other one, a retired
+// token of a sign-in already revoked is refused at once however often it comes, and a
+// live token's refresh and a real code's exchange are answered once the hold ends.
+TEST_P(AnonymousWrites, RefreshesAndSignInsVouchedForHaveALaneOthersCannotFill)
+{
+    allowManyDescriptors();
+    const auto ann = signIn("ann@example.test");
+    const auto mallory = signIn("mallory@example.test");
+    httplib::Client http(m_server->baseText());
+    std::string latest = mallory.refreshToken;
+    for (int i = 0; i < 2; ++i) {
+        const auto refreshed = http.Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", latest } });
+        ASSERT_TRUE(refreshed && refreshed->status == 200);
+        latest = json::parse(refreshed->body).value("refresh_token", "");
+    }
+    // Her first token, whose successor was used since, ends her sign-in.
+    const auto ended = http.Post("/v1/token", httplib::Params { { "grant_type", "refresh_token" }, { "refresh_token", mallory.refreshToken } });
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(ended->status, 400) << ended->body;
+    const auto pending = codeOnServer(m_server->baseText(), "newcomer@example.test");
+    ASSERT_TRUE(pending);
+
+    OutsideWriteLock lock = holdWriters();
+    ASSERT_TRUE(lock.isHeld());
+    const auto madeUp = doubtfulRefreshes(m_server->port());
+    ASSERT_TRUE(madeUp.back()->waitFor("HTTP/1.1 503", 10'000)) << "the doubtful lane is full";
+    for (int i = 0; i < 256; ++i) {
+        const std::string from = "127.0.2." + std::to_string(1 + i % 64);
+        RawConnection retired(m_server->port(), refreshRequest(mallory.refreshToken), from.c_str());
+        ASSERT_TRUE(retired.waitFor("HTTP/1.1 400", 2'000)) << i << ": " << retired.received();
+    }
+    RawConnection refresh(m_server->port(), refreshRequest(ann.refreshToken), "127.0.0.2");
+    RawConnection exchange(m_server->port(),
+        rawRequest("POST", "/token", "Content-Type: application/x-www-form-urlencoded\r\n", codeExchangeForm(*pending)), "127.0.0.2");
+    EXPECT_FALSE(refresh.waitFor("HTTP/1.1", 500)) << "answered while the hold lasts: " << refresh.received();
+    EXPECT_FALSE(exchange.waitFor("HTTP/1.1", 10)) << "answered while the hold lasts: " << exchange.received();
+    lock.release();
+    EXPECT_TRUE(refresh.waitFor("HTTP/1.1 200", 10'000)) << refresh.received();
+    EXPECT_TRUE(exchange.waitFor("HTTP/1.1 200", 10'000)) << exchange.received();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, AnonymousWrites, testing::Values(Backend::sqlite, Backend::postgres), backendName);
 
 
 
-TEST(ServerOnPostgres, ServesAgainAfterPostgresRestartsWithoutARestartOfItsOwn)
+TEST_F(ServerOnPostgres, ServesAgainAfterPostgresRestartsWithoutARestartOfItsOwn)
 {
-    PostgresCluster* cluster = PostgresCluster::shared();
-    if (!cluster)
-        GTEST_SKIP() << "PostgreSQL cannot start here: " << PostgresCluster::skipReason();
-    PemmoServer server(cluster->newDatabase());
-    ASSERT_TRUE(server.isRunning()) << server.errors();
-    const auto ann = signInOnServer(server.baseText(), "ann@example.test");
-    ASSERT_TRUE(ann);
-    StoreClient store(server.baseText(), ann->idToken);
-    const std::string doc = "users/" + ann->uid + "/devices/d";
+    PemmoServer& server = *m_server;
+    StoreClient store(server.baseText(), m_ann.idToken);
+    const std::string doc = "users/" + m_ann.uid + "/devices/d";
     ASSERT_EQ(store.patch(doc, fieldsBody({})).status, 200);
 
-    ASSERT_TRUE(cluster->restart()) << cluster->logTail();
+    ASSERT_TRUE(m_cluster->restart()) << m_cluster->logTail();
     // A request that meets the cut may be asked to come again; the server must be back
     // within moments, and stay back.
     const auto write = [&](int i) { return store.patch(doc, fieldsBody({ { "n", text(std::to_string(i)) } })).status; };
@@ -483,7 +600,7 @@ TEST(ServerOnPostgres, ServesAgainAfterPostgresRestartsWithoutARestartOfItsOwn)
     while (write(-1) == 503 && !back.hasExpired())
         QThread::msleep(100);
     for (int i = 0; i < 20; ++i) {
-        ASSERT_EQ(write(i), 200) << "write " << i << "\n" << server.errors() << "\nPostgreSQL:\n" << cluster->logTail();
+        ASSERT_EQ(write(i), 200) << "write " << i << "\n" << server.errors() << "\nPostgreSQL:\n" << m_cluster->logTail();
         ASSERT_EQ(store.get(doc).status, 200) << "read " << i << "\n" << server.errors();
     }
     const std::string errors = server.errors();

@@ -132,6 +132,27 @@ inline std::unique_ptr<PemmoServer> startServer(Backend backend, const QStringLi
     return std::make_unique<PemmoServer>(cluster->newDatabase(), QString(), arguments);
 }
 
+// A test of a server on a new database of the shared PostgreSQL cluster, with Ann signed
+// in; it skips, saying why, where no cluster can start.
+class ServerOnPostgres : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_cluster = PostgresCluster::shared();
+        if (!m_cluster)
+            GTEST_SKIP() << "PostgreSQL cannot start here: " << PostgresCluster::skipReason();
+        m_server = std::make_unique<PemmoServer>(m_cluster->newDatabase());
+        ASSERT_TRUE(m_server->isRunning()) << m_server->errors();
+        const auto ann = signInOnServer(m_server->baseText(), "ann@example.test");
+        ASSERT_TRUE(ann);
+        m_ann = *ann;
+    }
+
+    PostgresCluster* m_cluster = nullptr;
+    std::unique_ptr<PemmoServer> m_server;
+    ServerAccount m_ann;
+};
+
 // A test run once on SQLite and once on PostgreSQL, each with a fresh server;
 // the PostgreSQL run skips, saying why, where no cluster can start.
 class ServerTest : public testing::TestWithParam<Backend> {

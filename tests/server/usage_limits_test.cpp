@@ -196,9 +196,9 @@ TEST_P(WriteBudget, AUserWritesAtMostTheBudgetAMinute)
     EXPECT_EQ(client(cy).patch("users/" + cy.uid + "/devices/d", sized(600'000)).status, 200) << "another user";
 }
 
-// A write refused for lack of room costs nothing of the budget; a commit costs one write
-// of it a document.
-TEST_P(WriteBudget, OnlyWritesTakenSpendItAndACommitSpendsOneADocument)
+// A write spends the budget from its head: one whose body never comes costs its write, one
+// refused for lack of room costs nothing, and a commit costs one write a document.
+TEST_P(WriteBudget, HeldWritesSpendItRefusedOnesDoNotAndACommitSpendsOneADocument)
 {
     const auto ann = signIn("ann@example.test");
     const auto bo = signIn("bo@example.test");
@@ -207,31 +207,28 @@ TEST_P(WriteBudget, OnlyWritesTakenSpendItAndACommitSpendsOneADocument)
     StoreClient annStore = client(ann);
     const std::string device = "users/" + ann.uid + "/devices/d";
     {
-        // Backups whose bodies never come hold all the room of large bodies until cut. The
-        // first is judged before the second comes: a second judged first would take half the
-        // large room from it, and the first would find too little left.
-        const auto backup = [&](const ServerAccount& user, std::size_t bytes) {
-            return std::make_unique<RawConnection>(m_server->port(), headOf("POST", StoreClient::root() + ":commit", user.idToken, bytes), "127.0.0.2");
-        };
+        // Two backups of 2.75 MiB, sent but for their last byte, hold all the room of large
+        // bodies until cut: the first the half of any pace, the second the steady half.
+        constexpr std::size_t backupBytes = 2'883'584;
         std::vector<std::unique_ptr<RawConnection>> held;
-        held.push_back(backup(bo, 5'767'168));
-        ASSERT_FALSE(held.front()->waitFor("HTTP/1.1", 200)) << held.front()->received();
-        held.push_back(backup(dee, 2'621'440));
-        // The second finds no room where trickling bodies may hold it all (a slow backup's
-        // room is half of it); given the time to be judged, it holds the rest where not.
-        (void)held.back()->waitFor("HTTP/1.1 503", 300);
+        for (const auto* user : { &bo, &dee }) {
+            held.push_back(std::make_unique<RawConnection>(m_server->port(),
+                headOf("POST", StoreClient::root() + ":commit", user->idToken, backupBytes), "127.0.0.2"));
+            ASSERT_TRUE(held.back()->send(std::string(backupBytes - 1, ' ')));
+            ASSERT_TRUE(held.back()->waitUntilTaken()) << "the server reads the body as it comes";
+            EXPECT_FALSE(held.back()->waitFor("HTTP/1.1", 100)) << held.back()->received();
+        }
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(annStore.patch(device, sized(100'000)).status, 503) << i;
         for (const auto& connection : held)
-            EXPECT_TRUE(connection->closedByPeer(30'000)) << "a body that never comes is cut";
+            EXPECT_TRUE(connection->closedByPeer(30'000)) << "a body that stops is cut";
     }
-    // The room comes back once the server has let the held body go.
-    for (int i = 0; i < 3; ++i) {
-        int status = 503;
-        for (int tries = 0; tries < 50 && status == 503; ++tries)
-            status = annStore.patch(device, sized(100'000)).status;
-        EXPECT_EQ(status, 200) << i;
-    }
+    // A head whose body never comes spends its write until it is cut.
+    RawConnection silent(m_server->port(), headOf("PATCH", StoreClient::root() + "/" + device, ann.idToken, 100'000));
+    EXPECT_TRUE(silent.closedByPeer(10'000));
+    EXPECT_EQ(silent.received(), "");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(annStore.patch(device, sized(100'000)).status, 200) << i;
     EXPECT_EQ(annStore.patch(device, sized(100'000)).status, 429) << "the budget's three writes";
 
     StoreClient cyStore = client(cy);
@@ -352,6 +349,26 @@ TEST_P(FullDisk, TakesOnlySignInAndDeletesUnderTheFloorWithSqlite)
 
 INSTANTIATE_TEST_SUITE_P(Backends, FullDisk, testing::Values(Backend::sqlite, Backend::postgres), backendName);
 
+// A PostgreSQL whose disk is full refuses every write that grows a table: each is answered
+// 507, and the log says so in one line a minute however often users write.
+TEST_F(ServerOnPostgres, AnswersEachWrite507WhenItsDiskIsFullAndSaysSoOnceAMinute)
+{
+    PemmoServer& server = *m_server;
+    // What PostgreSQL says when it cannot extend a table's file.
+    ASSERT_TRUE(runOutside(server.database(), {},
+        "CREATE FUNCTION no_room() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION"
+        " 'could not extend file \"base/16384/16390\": No space left on device' USING ERRCODE = 'disk_full',"
+        " HINT = 'Check free disk space.'; END $$;"
+        " CREATE TRIGGER no_room BEFORE INSERT OR UPDATE ON documents FOR EACH ROW EXECUTE FUNCTION no_room()"));
+    (void)server.errors();
+    StoreClient store(server.baseText(), m_ann.idToken);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(store.patch("users/" + m_ann.uid + "/devices/d" + std::to_string(i), fieldsBody({})).status, 507) << i;
+    const std::string log = server.errorsUntil("No space left on device");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("the database has no room for writes: could not extend file"), std::string::npos) << log;
+}
+
 class BodiesInFlight : public ServerTest {
 protected:
     // 80 MiB of bodies in flight: 32 kept for small ones and 5 for callers not signed in,
@@ -360,9 +377,10 @@ protected:
 };
 
 // Senders trickling large bodies (faster than the slowest rate, slower than the steady
-// one) hold half the room of large bodies at most: past it theirs are cut or refused (a
-// user takes one backup's worth of the second half), and a backup sent at pace comes in
-// beside them, as small writes do.
+// one) hold half the room of large bodies at most: what of their bytes does not fit it
+// must come at the steady pace, so theirs past it are cut or refused (a user takes one
+// backup's worth of the second half), and a backup sent at pace comes in beside them, as
+// small writes do.
 TEST_P(BodiesInFlight, TricklingBodiesHoldHalfTheRoomOfLargeOnes)
 {
     const auto ann = signIn("ann@example.test");
@@ -370,15 +388,20 @@ TEST_P(BodiesInFlight, TricklingBodiesHoldHalfTheRoomOfLargeOnes)
     const auto cy = signIn("cy@example.test");
     const auto dee = signIn("dee@example.test");
     const std::string commit = StoreClient::root() + ":commit";
-    // Six backups of 8 MiB: two fit the first half, three the second, one nothing.
+    // Six backups of 8 MiB, 7 MiB of each sent at once, one after the other: two fit the
+    // first half, the next two go on in the second, two find no room.
     std::vector<std::unique_ptr<RawConnection>> trickles;
+    const std::string burst(7 << 20, ' ');
     for (const auto& [user, from] : { std::pair(&ann, "127.0.0.2"), std::pair(&bo, "127.0.0.3") }) {
-        for (int i = 0; i < 3; ++i)
-            trickles.push_back(std::make_unique<RawConnection>(m_server->port(), headOf("POST", commit, user->idToken, 8 << 20) + "{\"writes\": [", from));
+        for (int i = 0; i < 3; ++i) {
+            trickles.push_back(std::make_unique<RawConnection>(m_server->port(), headOf("POST", commit, user->idToken, 8 << 20), from));
+            (void)trickles.back()->send(burst);
+            (void)trickles.back()->waitUntilTaken();
+        }
     }
     const auto ended = [&] { return std::count_if(trickles.begin(), trickles.end(), [](const auto& c) { return !c->isOpen(); }); };
     const std::string second(16 * 1024, ' ');
-    for (int s = 0; s < 30 && ended() < 4; ++s) {
+    for (int s = 0; s < 45 && ended() < 4; ++s) {
         for (const auto& trickle : trickles) {
             trickle->send(second);
             (void)trickle->closedByPeer(10);

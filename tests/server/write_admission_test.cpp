@@ -115,20 +115,33 @@ TEST(WriteAdmission, SmallWritesBelowTheReserveAreBoundedPerUserAndInAll)
         << "sign-in still";
 }
 
-// A budget is spent by writes that ran, one a document, never by a write only judged.
-TEST(WriteAdmission, OnlyWritesThatRanSpendTheBudgetAndACommitCostsItsDocuments)
+// A write spends the budget from its head, whether its body ever comes or not; the server
+// gives it back when it kept the write from running, and a commit's further documents
+// cost a write each once it has run.
+TEST(WriteAdmission, AWriteSpendsTheBudgetFromItsHeadAndIsGivenItBackWhenNotRun)
 {
     UsageLimits limits;
     limits.writesPerMinute = 10;
+    limits.writeBytesPerMinute = 1 << 20;
     WriteAdmission admission(limits, std::nullopt);
     const RoutePlan plan { Work::write, mib, true };
-    for (int i = 0; i < 50; ++i)
-        ASSERT_FALSE(admission.judge(headOf("ann"), plan, 100)) << "refused before running " << i;
-    admission.spend(headOf("ann"), plan);
-    admission.spendDocuments("ann", 8);
-    EXPECT_EQ(written(admission, headOf("ann")), 200) << "the tenth";
-    EXPECT_EQ(written(admission, headOf("ann")), 429);
-    EXPECT_EQ(written(admission, headOf("bo")), 200);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_FALSE(admission.judge(headOf("ann"), plan, 100)) << i;
+    const auto refused = admission.judge(headOf("ann"), plan, 100);
+    ASSERT_TRUE(refused) << "ten heads whose bodies never came spent the ten writes";
+    EXPECT_EQ(refused->status, 429);
+    admission.giveBack(headOf("ann"), plan, 100, 1);
+    EXPECT_FALSE(admission.judge(headOf("ann"), plan, 100)) << "a write the server did not run is given back";
+    EXPECT_TRUE(admission.judge(headOf("ann"), plan, 100));
+    EXPECT_EQ(written(admission, headOf("bo")), 200) << "another user";
+
+    EXPECT_FALSE(admission.judge(headOf("cy"), plan, 700'000));
+    EXPECT_TRUE(admission.judge(headOf("cy"), plan, 700'000)) << "past the mebibyte a minute";
+    admission.giveBack(headOf("cy"), plan, 600'000, 0);
+    EXPECT_FALSE(admission.judge(headOf("cy"), plan, 700'000)) << "a chunked body given back what it did not take";
+    admission.spendDocuments("dee", 9);
+    EXPECT_EQ(written(admission, headOf("dee")), 200) << "the tenth";
+    EXPECT_EQ(written(admission, headOf("dee")), 429);
 }
 
 // Writes of callers not signed in, a number a minute (here 2) of one address, an IPv6

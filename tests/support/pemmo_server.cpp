@@ -313,13 +313,15 @@ std::optional<std::pair<std::string, std::string>> newVerifier()
 const std::string programClient = "pemmo-desktop";
 const std::string programRedirect = "http://127.0.0.1:9/oauthredirect";
 
-// The code of the redirect to the program exchanged, and the sign-in token for the account.
-std::optional<ServerAccount> finishSignIn(httplib::Client& client, const std::string& location, const std::string& verifier)
+std::string codeOf(const std::string& location)
 {
-    const std::string code = QUrlQuery(QUrl(QString::fromStdString(location))).queryItemValue("code", QUrl::FullyDecoded).toStdString();
-    const auto exchanged = client.Post("/token",
-        httplib::Params { { "client_id", programClient }, { "code", code }, { "code_verifier", verifier },
-            { "grant_type", "authorization_code" }, { "redirect_uri", programRedirect } });
+    return QUrlQuery(QUrl(QString::fromStdString(location))).queryItemValue("code", QUrl::FullyDecoded).toStdString();
+}
+
+// The code exchanged, and the sign-in token for the account.
+std::optional<ServerAccount> finishSignIn(httplib::Client& client, const PendingSignIn& pending)
+{
+    const auto exchanged = client.Post("/token", codeExchangeForm(pending), "application/x-www-form-urlencoded");
     if (!exchanged || exchanged->status != 200)
         return std::nullopt;
     const auto idToken = nlohmann::json::parse(exchanged->body, nullptr, false).value("id_token", std::string());
@@ -360,7 +362,22 @@ FormPass formPassOf(const std::string& baseText, const std::string& pagePathAndQ
     return pass;
 }
 
+std::string codeExchangeForm(const PendingSignIn& pending)
+{
+    return httplib::detail::params_to_query_str(httplib::Params { { "client_id", programClient }, { "code", pending.code },
+        { "code_verifier", pending.verifier }, { "grant_type", "authorization_code" }, { "redirect_uri", programRedirect } });
+}
+
 std::optional<ServerAccount> signInOnServer(const std::string& baseText, const std::string& email)
+{
+    const auto pending = codeOnServer(baseText, email);
+    if (!pending)
+        return std::nullopt;
+    httplib::Client client = clientOf(baseText);
+    return finishSignIn(client, *pending);
+}
+
+std::optional<PendingSignIn> codeOnServer(const std::string& baseText, const std::string& email)
 {
     const auto pkce = newVerifier();
     if (!pkce)
@@ -379,7 +396,7 @@ std::optional<ServerAccount> signInOnServer(const std::string& baseText, const s
     const auto chosen = client.Post("/o/oauth2/v2/auth", httplib::Headers { { "Cookie", pass.cookie } }, page);
     if (!chosen || chosen->status != 302)
         return std::nullopt;
-    return finishSignIn(client, chosen->get_header_value("Location"), pkce->first);
+    return PendingSignIn { codeOf(chosen->get_header_value("Location")), pkce->first };
 }
 
 std::optional<ServerAccount> signInThroughOpenId(const std::string& baseText, const std::string& issuer,
@@ -395,7 +412,7 @@ std::optional<ServerAccount> signInThroughOpenId(const std::string& baseText, co
     if (!location || location->rfind(programRedirect + "?", 0) != 0)
         return std::nullopt;
     httplib::Client client = clientOf(baseText);
-    return finishSignIn(client, *location, pkce->first);
+    return finishSignIn(client, { codeOf(*location), pkce->first });
 }
 
 }

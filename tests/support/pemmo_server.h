@@ -103,6 +103,16 @@ struct FormPass {
 // Signs in (making the account when the e-mail is new) through the sign-in page, the
 // code exchange and the account exchange; nothing when any step fails.
 [[nodiscard]] std::optional<ServerAccount> signInOnServer(const std::string& baseText, const std::string& email);
+
+// A sign-in through the sign-in page up to the code the page sends the program, and what
+// its exchange needs: the code and the PKCE verifier; nothing when the page refuses.
+struct PendingSignIn {
+    std::string code;
+    std::string verifier;
+};
+[[nodiscard]] std::optional<PendingSignIn> codeOnServer(const std::string& baseText, const std::string& email);
+// The form of that code's exchange at POST /token, as the program sends it.
+[[nodiscard]] std::string codeExchangeForm(const PendingSignIn& pending);
 // The same through the server's OpenID Connect provider at `issuer`, signing in there as
 // `login` (see OpenIdProviderProcess).
 [[nodiscard]] std::optional<ServerAccount> signInThroughOpenId(const std::string& baseText, const std::string& issuer,
