@@ -26,7 +26,7 @@ void DeskStage::setHot(const HotArea& area)
         std::vector<QRectF> shape;
         shape.reserve(area.shape.size());
         for (const DeskRect& part : area.shape)
-            shape.emplace_back(m_hotRect.x() + part.x, m_hotRect.y() + part.y, part.w, part.h);
+            shape.emplace_back(part.x, part.y, part.w, part.h);
         m_window.setHotRect(m_hotRect, std::move(shape));
     }
     if (!m_window.cursor)

@@ -21,8 +21,8 @@ class DeskStage {
 public:
     // What the stage does to the real window, in screen coordinates; each may be left empty.
     struct Window {
-        // The hot rectangle, and the shape within and around it that takes clicks (none: all
-        // of the rectangle).
+        // The hot rectangle, and the shape within and around it that takes clicks, from its
+        // top-left (none: all of the rectangle).
         std::function<void(const QRectF& screenRect, std::vector<QRectF> shape)> setHotRect;
         std::function<void(const QRectF& screenRect)> setFrame;
         std::function<QRectF()> frame;

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <span>
 
 namespace pemmo {
@@ -19,6 +21,10 @@ namespace {
 // The rectangles as one region. The grown rows of a pet's shape overlap the rows above
 // them, which a region takes in at a cost of its size each: joined in halves, as a merge
 // sort does, a shape of n rows costs n log n rather than n squared.
+// How far from the screen's origin a shape is placed at most, pixels: a damaged rectangle
+// of any size places it within int's reach.
+constexpr double pixelReach = 1 << 28;
+
 QRegion unitedRegion(std::span<const QRect> rects)
 {
     if (rects.size() <= 1)
@@ -66,7 +72,16 @@ void DeskWindow::setHotRect(const QRectF& screenRect, std::vector<QRectF> shape)
     if (screenRect == m_hotRect && shape == m_hotShape)
         return;
     m_hotRect = screenRect;
-    m_hotShape = std::move(shape);
+    if (shape != m_hotShape) {
+        m_hotShape = std::move(shape);
+        std::vector<QRect> parts;
+        parts.reserve(m_hotShape.size());
+        // A pixel more to the right and below holds the shape however far into its first
+        // pixel the rectangle starts.
+        for (const QRectF& part : m_hotShape)
+            parts.push_back(coveringPixels(part.adjusted(-hotMargin, -hotMargin, hotMargin + 1, hotMargin + 1)));
+        m_shapePixels = unitedRegion(parts);
+    }
     // The pet tells of its rectangle right after the frame that moved it, and the next frame
     // soon follows while it travels: the shape goes with that frame's flush, not one of its own.
     if (m_moves) {
@@ -86,16 +101,11 @@ QRegion DeskWindow::clickable() const
     // Rounded outwards so a fractional edge still takes the click, and kept to the window's
     // reach however far the pet's rectangle reaches.
     const QRectF reach = QRectF(frame()).adjusted(-hotMargin, -hotMargin, hotMargin, hotMargin);
-    const auto grown = [&](const QRectF& rect) {
-        return coveringPixels(rect.adjusted(-hotMargin, -hotMargin, hotMargin, hotMargin).intersected(reach));
-    };
     if (m_hotShape.empty())
-        return grown(m_hotRect);
-    std::vector<QRect> parts;
-    parts.reserve(m_hotShape.size());
-    for (const QRectF& part : m_hotShape)
-        parts.push_back(grown(part));
-    return unitedRegion(parts);
+        return coveringPixels(m_hotRect.adjusted(-hotMargin, -hotMargin, hotMargin, hotMargin).intersected(reach));
+    const QPoint from(static_cast<int>(std::floor(std::clamp(m_hotRect.x(), -pixelReach, pixelReach))),
+        static_cast<int>(std::floor(std::clamp(m_hotRect.y(), -pixelReach, pixelReach))));
+    return m_shapePixels.translated(from) & coveringPixels(reach);
 }
 
 void DeskWindow::setFrame(const QRect& screenRect)

@@ -32,8 +32,9 @@ public:
     void setRootView(QWidget* view);
     [[nodiscard]] QPaintEngine* paintEngine() const override;
 
-    // The pet's tappable area in global screen coordinates: the rectangles of `shape`
-    // where it has one, else its whole rectangle; an empty rectangle lets every click through.
+    // The pet's tappable area in global screen coordinates: the rectangles of `shape` (from
+    // the rectangle's top-left) where it has one, else its whole rectangle; an empty
+    // rectangle lets every click through.
     void setHotRect(const QRectF& screenRect, std::vector<QRectF> shape = {});
     const QRectF& hotRect() const { return m_hotRect; }
     // The area that takes clicks, in global screen coordinates.
@@ -80,6 +81,10 @@ private:
 
     QRectF m_hotRect;
     std::vector<QRectF> m_hotShape;
+    // The pixels the shape takes clicks on, from the whole pixel at or left of and above
+    // the rectangle's top-left, wherever within that pixel it lies: made once for each
+    // shape, and moved with the rectangle.
+    QRegion m_shapePixels;
     QPointer<QWidget> m_rootView;
     QRect m_stage;
     std::function<void()> m_stageChanged;

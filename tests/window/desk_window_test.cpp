@@ -67,7 +67,7 @@ TEST(DeskWindow, TakesClicksOnlyOverThePet)
 
     // With the shape the pet is drawn in, only there: an ear standing above the rectangle
     // takes clicks, the air beside it and the rectangle's bare corner do not.
-    desk.setHotRect(QRectF(100, 100, 50, 50), { QRectF(110, 80, 6, 22), QRectF(100, 110, 50, 40) });
+    desk.setHotRect(QRectF(100, 100, 50, 50), { QRectF(10, -20, 6, 22), QRectF(0, 10, 50, 40) });
     const Case shaped[] = {
         { { 113, 84 }, true },   // on the ear
         { { 124, 84 }, false },  // beside it

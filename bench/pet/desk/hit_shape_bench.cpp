@@ -10,9 +10,11 @@
 #include "pet/core/eye_drive.h"
 #include "pet/desk/hit_shape.h"
 #include "pet/desk/painting/desk_scene.h"
+#include "pet/host_link/host_protocol.h"
 #include "pet/settings/eye_config.h"
 #include "pet/style/eye_style.h"
 #include "toolkit/canvas.h"
+#include "toolkit/codec.h"
 
 #include <QImage>
 #include <QPainter>
@@ -61,6 +63,23 @@ void layShape(benchmark::State& state, EyeStyle style)
     state.counters["rects"] = static_cast<double>(rects.size());
 }
 
+void tellShape(benchmark::State& state, EyeStyle style)
+{
+    std::vector<QRectF> rects;
+    measure(style).lay(0, rects);
+    HotArea area { { 300, 200, size, size }, {} };
+    for (auto _ : state) {
+        area.rect.x += 1;
+        area.shape.clear();
+        for (const QRectF& rect : rects)
+            area.shape.push_back(DeskRect { rect.x(), rect.y(), rect.width(), rect.height() });
+        const MethodCall call { deskCall::hot, area.toValue() };
+        const Result<MethodCall> heard = codec::decodeCall(codec::encodeCall(call));
+        benchmark::DoNotOptimize(HotArea::fromValue(heard.value().arguments));
+    }
+    state.counters["rects"] = static_cast<double>(rects.size());
+}
+
 bool loadPictures()
 {
     QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
@@ -87,6 +106,7 @@ int main(int argc, char** argv)
         for (const EyeStyle style : measured) {
             const std::string name(styleId(style));
             benchmark::RegisterBenchmark(("measure/" + name).c_str(), measureShape, style)->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(("tell/" + name).c_str(), tellShape, style)->Unit(benchmark::kMicrosecond);
             benchmark::RegisterBenchmark(("lay/" + name).c_str(), layShape, style)
                 ->ArgName("tiltDeg")
                 ->Arg(0)
