@@ -84,8 +84,8 @@ void DeskHandlers::onCall(const MethodCall& call, const MethodResponder& respond
 
 void DeskHandlers::hot(const Value& args, const MethodResponder& responder)
 {
-    if (const std::optional<DeskRect> rect = DeskRect::fromValue(args))
-        m_parts.stage.setHot(*rect);
+    if (const std::optional<HotArea> area = HotArea::fromValue(args))
+        m_parts.stage.setHot(*area);
     responder.success();
 }
 

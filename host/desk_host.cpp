@@ -75,7 +75,8 @@ DeskHost::DeskHost(SingleInstance& instance, QObject* parent)
     m_notices = std::make_unique<DeskNotices>(m_engine->hostMessenger());
 
     DeskStage::Window stageWindow;
-    stageWindow.setHotRect = [this](const QRectF& rect) { m_window.setHotRect(rect); };
+    stageWindow.setHotRect
+        = [this](const QRectF& rect, std::vector<QRectF> shape) { m_window.setHotRect(rect, std::move(shape)); };
     stageWindow.setFrame = [this](const QRectF& rect) { m_window.setFrame(rect.toAlignedRect()); };
     stageWindow.frame = [this] { return QRectF(m_window.frame()); };
     // A cursor that rests where the desk was told of is not read again each time the pet

@@ -19,11 +19,16 @@ DeskGeometry DeskStage::geometry() const
     return DeskGeometry(m_screens.screens());
 }
 
-void DeskStage::setHot(const DeskRect& rect)
+void DeskStage::setHot(const HotArea& area)
 {
-    m_hotRect = geometry().toScreen(rect);
-    if (m_window.setHotRect)
-        m_window.setHotRect(m_hotRect);
+    m_hotRect = geometry().toScreen(area.rect);
+    if (m_window.setHotRect) {
+        std::vector<QRectF> shape;
+        shape.reserve(area.shape.size());
+        for (const DeskRect& part : area.shape)
+            shape.emplace_back(part.x, part.y, part.w, part.h);
+        m_window.setHotRect(m_hotRect, std::move(shape));
+    }
     if (!m_window.cursor)
         return;
     if (const std::optional<QPointF> cursor = m_window.cursor())

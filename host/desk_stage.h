@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace pemmo {
 
@@ -20,7 +21,9 @@ class DeskStage {
 public:
     // What the stage does to the real window, in screen coordinates; each may be left empty.
     struct Window {
-        std::function<void(const QRectF& screenRect)> setHotRect;
+        // The hot rectangle, and the shape within and around it that takes clicks, from its
+        // top-left (none: all of the rectangle).
+        std::function<void(const QRectF& screenRect, std::vector<QRectF> shape)> setHotRect;
         std::function<void(const QRectF& screenRect)> setFrame;
         std::function<QRectF()> frame;
         std::function<std::optional<QPointF>()> cursor;
@@ -36,7 +39,7 @@ public:
     const QRectF& hotRect() const { return m_hotRect; }
 
     // The pet's tappable area; the cursor is looked at again at once.
-    void setHot(const DeskRect& rect);
+    void setHot(const HotArea& area);
     void setWindow(const DeskRect& frame);
     // One rectangle per screen, the first screen first.
     std::vector<DeskRect> areaList() const;

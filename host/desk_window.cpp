@@ -10,7 +10,30 @@
 #include <QMouseEvent>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
+#include <span>
+
 namespace pemmo {
+
+namespace {
+
+// The rectangles as one region. The grown rows of a pet's shape overlap the rows above
+// them, which a region takes in at a cost of its size each: joined in halves, as a merge
+// sort does, a shape of n rows costs n log n rather than n squared.
+// How far from the screen's origin a shape is placed at most, pixels: a damaged rectangle
+// of any size places it within int's reach.
+constexpr double pixelReach = 1 << 28;
+
+QRegion unitedRegion(std::span<const QRect> rects)
+{
+    if (rects.size() <= 1)
+        return rects.empty() ? QRegion() : QRegion(rects.front());
+    const std::size_t half = rects.size() / 2;
+    return unitedRegion(rects.first(half)) | unitedRegion(rects.subspan(half));
+}
+
+}
 
 DeskWindow::DeskWindow(QWidget* parent)
     // It never takes the keyboard from the window the user types in: a tap on the pet is
@@ -44,11 +67,21 @@ QPaintEngine* DeskWindow::paintEngine() const
     return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
 }
 
-void DeskWindow::setHotRect(const QRectF& screenRect)
+void DeskWindow::setHotRect(const QRectF& screenRect, std::vector<QRectF> shape)
 {
-    if (screenRect == m_hotRect)
+    if (screenRect == m_hotRect && shape == m_hotShape)
         return;
     m_hotRect = screenRect;
+    if (shape != m_hotShape) {
+        m_hotShape = std::move(shape);
+        std::vector<QRect> parts;
+        parts.reserve(m_hotShape.size());
+        // A pixel more to the right and below holds the shape however far into its first
+        // pixel the rectangle starts.
+        for (const QRectF& part : m_hotShape)
+            parts.push_back(coveringPixels(part.adjusted(-hotMargin, -hotMargin, hotMargin + 1, hotMargin + 1)));
+        m_shapePixels = unitedRegion(parts);
+    }
     // The pet tells of its rectangle right after the frame that moved it, and the next frame
     // soon follows while it travels: the shape goes with that frame's flush, not one of its own.
     if (m_moves) {
@@ -61,11 +94,18 @@ void DeskWindow::setHotRect(const QRectF& screenRect)
     applyInputShape();
 }
 
-QRectF DeskWindow::clickableRect() const
+QRegion DeskWindow::clickable() const
 {
     if (m_hotRect.isEmpty())
         return {};
-    return m_hotRect.adjusted(-hotMargin, -hotMargin, hotMargin, hotMargin);
+    // Rounded outwards so a fractional edge still takes the click, and kept to the window's
+    // reach however far the pet's rectangle reaches.
+    const QRectF reach = QRectF(frame()).adjusted(-hotMargin, -hotMargin, hotMargin, hotMargin);
+    if (m_hotShape.empty())
+        return coveringPixels(m_hotRect.adjusted(-hotMargin, -hotMargin, hotMargin, hotMargin).intersected(reach));
+    const QPoint from(static_cast<int>(std::floor(std::clamp(m_hotRect.x(), -pixelReach, pixelReach))),
+        static_cast<int>(std::floor(std::clamp(m_hotRect.y(), -pixelReach, pixelReach))));
+    return m_shapePixels.translated(from) & coveringPixels(reach);
 }
 
 void DeskWindow::setFrame(const QRect& screenRect)
@@ -202,13 +242,11 @@ void DeskWindow::resizeEvent(QResizeEvent* event)
     applyInputShape();
 }
 
-QRect DeskWindow::inputShape() const
+QRegion DeskWindow::inputShape() const
 {
-    // Only the window's own area can take clicks, however far the pet's rectangle reaches.
+    // Only the window's own area can take clicks.
     const QRect frame = this->frame();
-    const QRectF local = clickableRect().translated(-frame.topLeft()).intersected(QRectF(QPointF(0, 0), frame.size()));
-    // Rounded outwards so a fractional edge still takes the click.
-    return coveringPixels(local);
+    return clickable().translated(-frame.topLeft()) & QRect(QPoint(0, 0), frame.size());
 }
 
 void DeskWindow::applyInputShape(X11Send send)
@@ -217,10 +255,10 @@ void DeskWindow::applyInputShape(X11Send send)
     if (!window)
         return;
     m_shapeDue.stop();
-    const QRect shape = inputShape();
+    const QRegion shape = inputShape();
     if (m_inputKnown && shape == m_inputApplied)
         return;
-    if (setX11InputRect(*window, shape, send)) {
+    if (setX11InputShape(*window, shape, send)) {
         m_inputApplied = shape;
         m_inputKnown = true;
     }

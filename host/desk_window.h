@@ -5,18 +5,20 @@
 
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace pemmo {
 
 class X11BoxMoves;
 
 // The transparent, frameless, always-on-top window the pet lives in. It lets
-// clicks through everywhere except over the pet's hot rectangle, grown by 2 points. Its
+// clicks through everywhere except over the pet's hot area, grown by 2 points. Its
 // frame is the stage the pet is shown on (a screen); a root view that shows a box of the
 // stage (see StageWindow) has the window cover only that box, moved and sized with it.
 class DeskWindow : public QWidget, public StageWindow {
@@ -30,11 +32,13 @@ public:
     void setRootView(QWidget* view);
     [[nodiscard]] QPaintEngine* paintEngine() const override;
 
-    // The pet's tappable area in global screen coordinates; empty lets every click through.
-    void setHotRect(const QRectF& screenRect);
+    // The pet's tappable area in global screen coordinates: the rectangles of `shape` (from
+    // the rectangle's top-left) where it has one, else its whole rectangle; an empty
+    // rectangle lets every click through.
+    void setHotRect(const QRectF& screenRect, std::vector<QRectF> shape = {});
     const QRectF& hotRect() const { return m_hotRect; }
     // The area that takes clicks, in global screen coordinates.
-    QRectF clickableRect() const;
+    QRegion clickable() const;
 
     // Sets the stage, in global screen coordinates: the window's frame, unless a root view
     // shows a box of it.
@@ -69,13 +73,18 @@ protected:
 private:
     // The area that takes clicks, window pixels, for the window's frame as it is now, or
     // as a box just asked for.
-    [[nodiscard]] QRect inputShape() const;
+    [[nodiscard]] QRegion inputShape() const;
     void applyInputShape(X11Send send = X11Send::now);
     void mapWithoutShadow();
     // Sizes the root view to the window, or to the stage when it shows boxes of it.
     void fitRootView();
 
     QRectF m_hotRect;
+    std::vector<QRectF> m_hotShape;
+    // The pixels the shape takes clicks on, from the whole pixel at or left of and above
+    // the rectangle's top-left, wherever within that pixel it lies: made once for each
+    // shape, and moved with the rectangle.
+    QRegion m_shapePixels;
     QPointer<QWidget> m_rootView;
     QRect m_stage;
     std::function<void()> m_stageChanged;
@@ -84,7 +93,7 @@ private:
     std::unique_ptr<X11BoxMoves> m_moves;
     // The stage Qt last heard of a box on.
     std::optional<QRect> m_toldStage;
-    QRect m_inputApplied;
+    QRegion m_inputApplied;
     bool m_inputKnown = false;
     // Sends the shape of a hot rectangle that no frame carried in time.
     QTimer m_shapeDue;

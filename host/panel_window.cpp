@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 
 namespace pemmo {
 
@@ -26,9 +27,18 @@ struct Fit {
     int shortest = 0;
     // A fixed window cannot be resized by the user.
     bool fixed = false;
+    // The window is no taller than its content asks at its width, nor less tall than
+    // this; it follows its content as that changes.
+    std::optional<int> toContentFrom;
 };
 
 constexpr Fit panelFit { .width = panelWidth, .tallest = panelHeight, .shortest = panelShortest, .fixed = true };
+// The treasure hunt shows a card of a few lines until a friend's pet buries a patch.
+constexpr Fit huntFit = [] {
+    Fit fit = panelFit;
+    fit.toContentFrom = huntLeast;
+    return fit;
+}();
 // The share window only needs what its sheet shows.
 constexpr Fit shareFit { .width = ShareApp::width, .tallest = ShareApp::height, .shortest = 0, .fixed = false };
 
@@ -36,6 +46,17 @@ QSize fittedSize(const QRect& area, const QMargins& frame, const Fit& fit)
 {
     const int freeHeight = area.height() - frame.top() - frame.bottom();
     return { fit.width, std::clamp(freeHeight, fit.shortest, fit.tallest) };
+}
+
+// The size of a window of that fit in the free area, in a frame of these margins.
+QSize sizeFor(const QWidget& window, const QRect& area, const QMargins& frame, const Fit& fit)
+{
+    QSize size = fittedSize(area, frame, fit);
+    if (fit.toContentFrom) {
+        const int content = window.hasHeightForWidth() ? window.heightForWidth(fit.width) : window.sizeHint().height();
+        size.setHeight(std::min(size.height(), std::max(content, *fit.toContentFrom)));
+    }
+    return size;
 }
 
 void setSize(QWidget& window, QSize size, const Fit& fit)
@@ -48,7 +69,8 @@ void setSize(QWidget& window, QSize size, const Fit& fit)
 
 // Keeps the window's whole frame in the free area. The window manager's frame (title
 // bar, borders) is known only once the window is mapped: then the window is made less
-// high by the frame's height and moved so its title bar shows.
+// high by the frame's height and moved so its title bar shows. A window sized to its
+// content follows it, its top kept where it is while the whole frame fits.
 class FrameFit final : public QObject {
 public:
     FrameFit(QWidget& window, QRect area, Fit fit)
@@ -69,19 +91,37 @@ protected:
         if (watched == &m_window
             && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize || type == QEvent::Paint))
             fit();
+        if (watched == &m_window && type == QEvent::LayoutRequest && m_fit.toContentFrom)
+            followContent();
         return false;
     }
 
 private:
-    void fit()
+    [[nodiscard]] QMargins margins() const
     {
         const QRect frame = m_window.frameGeometry();
         const QRect client = m_window.geometry();
-        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-            frame.bottom() - client.bottom());
-        if (margins.isNull() || m_area.contains(frame))
+        return { client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom() };
+    }
+
+    void followContent()
+    {
+        const QMargins margins = this->margins();
+        const QSize size = sizeFor(m_window, m_area, margins, m_fit);
+        if (size == m_window.size())
             return;
-        const QSize size = fittedSize(m_area, margins, m_fit);
+        setSize(m_window, size, m_fit);
+        if (!m_area.contains(QRect(m_window.pos(), size.grownBy(margins))))
+            m_window.move(panelPlacement(size.grownBy(margins), m_area).topLeft());
+    }
+
+    void fit()
+    {
+        const QMargins margins = this->margins();
+        if (margins.isNull() || m_area.contains(m_window.frameGeometry()))
+            return;
+        const QSize size = sizeFor(m_window, m_area, margins, m_fit);
         if (size != m_window.size())
             setSize(m_window, size, m_fit);
         // move() places the frame, not the client area, of a top-level window; a window
@@ -103,7 +143,7 @@ void fitToScreen(QWidget& window, const Fit& fit)
         return;
     }
     const QRect area = primary->availableGeometry();
-    const QSize size = fittedSize(area, {}, fit);
+    const QSize size = sizeFor(window, area, {}, fit);
     setSize(window, size, fit);
     window.setGeometry(panelPlacement(size, area));
     new FrameFit(window, area, fit);
@@ -136,9 +176,10 @@ void framePanelWindow(QWidget& window, const Engine& engine)
     const std::optional<PanelScreen> screen
         = arguments.empty() ? std::optional<PanelScreen>(PanelScreen::room) : panelScreenNamed(arguments.front());
     window.setWindowTitle(PanelHost::titleOf(screen.value_or(PanelScreen::room)));
+    const auto& fit = screen == PanelScreen::hunt ? huntFit : panelFit;
     window.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     addCloseKeys(window);
-    fitToScreen(window, panelFit);
+    fitToScreen(window, fit);
 }
 
 QSize panelSize(const QRect& area, const QMargins& frame)

@@ -4,12 +4,13 @@
 
 #include <QtMath>
 #include <iterator>
+#include <vector>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 namespace pemmo {
 
-bool setX11InputRect(QWindow& window, const QRect& rect, X11Send send)
+bool setX11InputShape(QWindow& window, const QRegion& area, X11Send send)
 {
     xcb_connection_t* connection = qtX11Connection();
     if (!connection)
@@ -17,19 +18,22 @@ bool setX11InputRect(QWindow& window, const QRect& rect, X11Send send)
     const auto id = static_cast<xcb_window_t>(window.winId());
     // The window's own coordinates are in device pixels on X11.
     const qreal scale = window.devicePixelRatio();
-    const QRect device(QPoint(qFloor(rect.left() * scale), qFloor(rect.top() * scale)),
-        QSize(qCeil(rect.width() * scale), qCeil(rect.height() * scale)));
-    if (device.isEmpty()) {
-        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 0, nullptr);
-    } else {
-        const xcb_rectangle_t shape {
+    std::vector<xcb_rectangle_t> shape;
+    shape.reserve(static_cast<std::size_t>(area.rectCount()));
+    for (const QRect& rect : area) {
+        const QRect device(QPoint(qFloor(rect.left() * scale), qFloor(rect.top() * scale)),
+            QSize(qCeil(rect.width() * scale), qCeil(rect.height() * scale)));
+        if (device.isEmpty())
+            continue;
+        shape.push_back(xcb_rectangle_t {
             static_cast<std::int16_t>(device.x()),
             static_cast<std::int16_t>(device.y()),
             static_cast<std::uint16_t>(device.width()),
             static_cast<std::uint16_t>(device.height()),
-        };
-        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 1, &shape);
+        });
     }
+    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+        static_cast<std::uint32_t>(shape.size()), shape.data());
     if (send == X11Send::now)
         xcb_flush(connection);
     return true;

@@ -2,6 +2,7 @@
 
 #include "pet/sound/sounds.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pemmo {
@@ -28,11 +29,14 @@ bool DeskHostLink::hotMoved(const DeskRect& hot, const DeskRect& sent)
         || apart(hot.y + hot.h, sent.y + sent.h);
 }
 
-bool DeskHostLink::tellHot(const DeskRect& hot)
+bool DeskHostLink::tellHot(const HotArea& hot)
 {
-    if (!hotMoved(hot, m_hotSent))
+    const bool shapeMoved = hot.shape.size() != m_hotSent.shape.size()
+        || !std::ranges::equal(hot.shape, m_hotSent.shape, [](const DeskRect& a, const DeskRect& b) { return !hotMoved(a, b); });
+    if (!hotMoved(hot.rect, m_hotSent.rect) && !shapeMoved)
         return false;
-    m_hotSent = hot;
+    m_hotSent.rect = hot.rect;
+    m_hotSent.shape.assign(hot.shape.begin(), hot.shape.end());
     m_channel.hot(hot, [](const std::optional<Failure>&) {});
     return true;
 }

@@ -24,12 +24,12 @@ public:
     // Sounds reach the host as "playSound" and "playPcm".
     void playSoundsThrough(Sounds& sounds);
 
-    // Sends the hot rectangle (desk points) unless every edge lies within a point of the
-    // one sent last. True when it went.
-    bool tellHot(const DeskRect& hot);
-    // The next `tellHot` sends whatever the rectangle is.
+    // Sends the hot area (desk points) unless every edge of its rectangle and of each
+    // rectangle of its shape lies within a point of the one sent last. True when it went.
+    bool tellHot(const HotArea& hot);
+    // The next `tellHot` sends whatever the area is.
     void forgetHot() { m_hotSent = {}; }
-    [[nodiscard]] const DeskRect& hotSent() const { return m_hotSent; }
+    [[nodiscard]] const DeskRect& hotSent() const { return m_hotSent.rect; }
     // Whether `hot` differs from `sent` by a point or more in any edge.
     [[nodiscard]] static bool hotMoved(const DeskRect& hot, const DeskRect& sent);
 
@@ -55,7 +55,7 @@ public:
 
 private:
     DeskChannel& m_channel;
-    DeskRect m_hotSent;
+    HotArea m_hotSent;
     bool m_hidden = false;
     std::optional<Cursor> m_cursor;
 };

@@ -1018,10 +1018,56 @@ void DeskPet::tellHost()
         });
     }
     const double size = m_stage.size();
-    QRectF hot(m_roam.x(), m_roam.y(), size, size);
-    if (const std::optional<QRectF> cloud = tappableCloud())
+    const QPointF square(m_roam.x(), m_roam.y());
+    QRectF hot(square, QSizeF(size, size));
+    const std::optional<QRectF> cloud = tappableCloud();
+    if (cloud)
         hot |= *cloud;
-    m_link.tellHot(DeskRect { hot.x(), hot.y(), hot.width(), hot.height() });
+    m_hot.rect = DeskRect { hot.x(), hot.y(), hot.width(), hot.height() };
+    // Clicks are taken where the pet is drawn, and on the cloud; where the shape cannot be
+    // told, in the whole rectangle.
+    m_hot.shape.clear();
+    const KeptHitShape::Look look = hitLook();
+    const std::vector<QRectF>& drawn = m_hitShape.rects(look, lookFrame().tiltDeg, [&] { return measureHitShape(look); });
+    const auto tell = [&](const QRectF& part, QPointF from) {
+        m_hot.shape.push_back(DeskRect { part.x() + from.x(), part.y() + from.y(), part.width(), part.height() });
+    };
+    for (const QRectF& part : drawn)
+        tell(part, square - hot.topLeft());
+    if (!drawn.empty() && cloud)
+        tell(*cloud, -hot.topLeft());
+    m_link.tellHot(m_hot);
+}
+
+KeptHitShape::Look DeskPet::hitLook() const
+{
+    KeptHitShape::Look look { .drawings = m_scene.drawings(), .size = m_stage.size() };
+    // A prop counts once it is more than half on: one coming or going is measured once.
+    const Wardrobe& wardrobe = m_model->drive().pose.wardrobe();
+    std::size_t worn = 0;
+    for (int i = 0; i < wardrobe.count() && worn < look.worn.size(); ++i) {
+        if (wardrobe.amounts()[static_cast<std::size_t>(i)] > 0.5)
+            look.worn[worn++] = wardrobe.props()[static_cast<std::size_t>(i)];
+    }
+    std::sort(look.worn.begin(), look.worn.begin() + static_cast<std::ptrdiff_t>(worn));
+    return look;
+}
+
+HitShape DeskPet::measureHitShape(const KeptHitShape::Look& look) const
+{
+    const EyeConfig& config = m_model->config;
+    EyeDrive drive;
+    drive.reset(0.0);
+    for (const std::int32_t prop : look.worn) {
+        if (prop >= 0)
+            drive.wear(static_cast<FaceProp>(prop), 1.0);
+    }
+    // The farthest the pet reaches at rest or stretched, or what it wears on its head.
+    const std::optional<double> worn = pet_stage::wornReach(config, look.size, drive.pose.wardrobe());
+    const double reach = std::max({ m_extent, worn.value_or(0.0), look.size / 2 }) + 2 * HitShape::cellPt;
+    return HitShape::measure(
+        [&](Canvas& canvas) { DeskScene::paintPet(canvas, look.size, PetPicture { .config = config, .drive = drive }); },
+        look.size, reach);
 }
 
 std::optional<QRectF> DeskPet::tappableCloud() const
@@ -1327,6 +1373,9 @@ void DeskPet::picturesArrived()
         m_extent = DeskScene::measureExtent(m_model->config, m_stage.size());
         m_scene.picturesChanged();
         requestRepaint();
+        // Where the pet takes clicks follows its drawing, whether or not it steps.
+        if (isRestored())
+            tellHost();
     });
 }
 

@@ -5,6 +5,7 @@
 #include "pet/desk/habits/day_rhythm.h"
 #include "pet/desk/habits/desk_cursor.h"
 #include "pet/desk/desk_host_link.h"
+#include "pet/desk/hit_shape.h"
 #include "pet/desk/life/desk_keeper.h"
 #include "pet/desk/life/desk_life.h"
 #include "pet/desk/menus/desk_menu.h"
@@ -242,6 +243,9 @@ private:
     [[nodiscard]] DeskSceneFrame lookFrame() const;
     void listen();
     void tellHost();
+    // What the pet's drawing at rest now depends on, and that drawing's hit shape.
+    [[nodiscard]] KeptHitShape::Look hitLook() const;
+    [[nodiscard]] HitShape measureHitShape(const KeptHitShape::Look& look) const;
     // The body of a dream cloud that can be popped now, desk points.
     [[nodiscard]] std::optional<QRectF> tappableCloud() const;
     void requestRepaint();
@@ -367,6 +371,9 @@ private:
     double m_outlineSize = 0;
     // How far the drawing reaches from the square's centre, measured with the outline.
     double m_extent = 0;
+    // Where the pet takes clicks, and the hot area last told with it.
+    KeptHitShape m_hitShape;
+    HotArea m_hot;
     double m_bodyRadius = 1;
     bool m_picturesArriving = false;
     // What is drawn beside the face (the dream cloud, the snot bubble, a visitor's reach): how

@@ -154,9 +154,9 @@ std::optional<bool> boolOrNull(const Value& value)
 
 }
 
-void DeskChannel::hot(const DeskRect& rect, Done done)
+void DeskChannel::hot(const HotArea& area, Done done)
 {
-    tell(deskCall::hot, rect.toValue(), std::move(done));
+    tell(deskCall::hot, area.toValue(), std::move(done));
 }
 
 void DeskChannel::window(const DeskRect& frame, Done done)

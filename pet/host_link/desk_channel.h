@@ -50,7 +50,7 @@ public:
     void setHostHandlers(HostHandlers handlers);
     void clearHostHandlers();
 
-    void hot(const DeskRect& rect, Done done = {});
+    void hot(const HotArea& area, Done done = {});
     // Done once the host has set the frame.
     void window(const DeskRect& frame, Done done = {});
     void screens(Answer<std::vector<DeskRect>> answer);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The names of the channels between the UI program and its host, and of every
 // method on them. The records that travel with them are in host_messages.h.
@@ -147,6 +148,26 @@ struct DeskRect {
     [[nodiscard]] static std::optional<DeskRect> fromValue(const Value& value);
 
     bool operator==(const DeskRect&) const = default;
+};
+
+// The pet's tappable area as "hot" carries it: the rectangle {"x", "y", "w", "h"} (desk
+// points), and, under "shape", where within and around it the pet is drawn and takes clicks:
+// rectangles as a float32 array of x, y, w, h each, in points from the rectangle's top-left.
+// Without a shape the whole rectangle takes clicks.
+struct HotArea {
+    // The most rectangles a shape is read with; one of more takes clicks in the whole
+    // rectangle, as one that cannot be read does.
+    static constexpr std::size_t mostShapeRects = 4096;
+
+    DeskRect rect;
+    std::vector<DeskRect> shape;
+
+    Value toValue() const;
+    // The rectangle as DeskRect reads it; a shape that is not a float32 array of finite
+    // rectangles of no negative size, or that holds too many, is left out.
+    [[nodiscard]] static std::optional<HotArea> fromValue(const Value& value);
+
+    bool operator==(const HotArea&) const = default;
 };
 
 // What the host hears playing; the order is part of the face model's contract.

@@ -719,6 +719,16 @@ void HuntScreen::rebuild()
     const std::string buried = hunt::buriedLine(m_buried);
     m_buriedLabel->setText(QString::fromStdString(buried));
     m_buriedLabel->setVisible(!buried.empty());
+    // The scroll area keeps its own size: the window around it hears of the page's.
+    updateGeometry();
+}
+
+QSize HuntScreen::sizeHint() const
+{
+    const QWidget* page = m_scroll->widget();
+    const QLayout* column = page->layout();
+    const int width = this->width();
+    return { width, column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->totalSizeHint().height() };
 }
 
 void HuntScreen::rebuildPicker()

@@ -87,6 +87,9 @@ public:
     [[nodiscard]] QString emptyText() const;
     [[nodiscard]] int pickerChips() const;
     [[nodiscard]] double shovelOpacity(int index) const;
+    // As tall as what the page shows at the screen's width, wrapped lines and all: a window
+    // can fit the empty card as it fits a patch.
+    [[nodiscard]] QSize sizeHint() const override;
 
 signals:
     void loaded();

@@ -394,21 +394,40 @@ std::vector<int> distinct(std::span<const GestureScore> scores, int area, int li
     return indexes;
 }
 
+namespace {
+
+int shareCountOf(const Clip& clip, const std::map<std::string, int>& shareCounts)
+{
+    const auto found = shareCounts.find(std::string(enumName(clip.gesture)));
+    return found == shareCounts.end() ? 0 : found->second;
+}
+
+}
+
 std::vector<Clip> mainRow(std::span<const Clip> offered, const std::map<std::string, int>& shareCounts)
 {
-    const auto countOf = [&](const Clip& clip) {
-        const auto found = shareCounts.find(std::string(enumName(clip.gesture)));
-        return found == shareCounts.end() ? 0 : found->second;
-    };
-    std::vector<Clip> shared;
-    std::vector<Clip> others;
-    for (const Clip& clip : offered)
-        (countOf(clip) > 0 ? shared : others).push_back(clip);
-    std::stable_sort(shared.begin(), shared.end(), [&](const Clip& a, const Clip& b) { return countOf(a) > countOf(b); });
-    shared.insert(shared.end(), others.begin(), others.end());
-    if (shared.size() > mainRowLength)
-        shared.resize(mainRowLength);
-    return shared;
+    // Which clips make the row: indexes into `offered`, the most shared first.
+    std::vector<std::size_t> chosen(offered.size());
+    std::iota(chosen.begin(), chosen.end(), std::size_t { 0 });
+    std::stable_sort(chosen.begin(), chosen.end(), [&](std::size_t a, std::size_t b) {
+        return shareCountOf(offered[a], shareCounts) > shareCountOf(offered[b], shareCounts);
+    });
+    if (chosen.size() > mainRowLength)
+        chosen.resize(mainRowLength);
+    std::sort(chosen.begin(), chosen.end());
+    std::vector<Clip> row;
+    row.reserve(chosen.size());
+    for (const std::size_t i : chosen)
+        row.push_back(offered[i]);
+    return row;
+}
+
+std::optional<EyeGesture> mostShared(std::span<const Clip> row, const std::map<std::string, int>& shareCounts)
+{
+    // Of equals the first wins, as max_element keeps the first largest.
+    const auto most
+        = std::ranges::max_element(row, std::less<>(), [&](const Clip& clip) { return shareCountOf(clip, shareCounts); });
+    return most == row.end() ? std::nullopt : std::optional(most->gesture);
 }
 
 }

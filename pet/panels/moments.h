@@ -178,9 +178,13 @@ inline constexpr std::array<double, 5> measuredFractions { 0.2, 0.35, 0.5, 0.65,
 // from every one picked before; tops up to 3 with the highest scores. Gives the indexes.
 [[nodiscard]] std::vector<int> distinct(std::span<const GestureScore> scores, int area, int limit);
 
-// The first row of the sheet: the clips shared before, most shared first (ties in list
-// order), then the others in list order; at most 8.
+// The first row of the sheet, at most 8: the clips shared before, the most shared first
+// (ties in list order), then the others, shown in list order, so that a clip keeps its
+// place in the row however often it is shared.
 [[nodiscard]] std::vector<Clip> mainRow(std::span<const Clip> offered, const std::map<std::string, int>& shareCounts);
+// The clip of the row shared most (the first in the row on a tie), made first when the
+// sheet opens; the row's first when none was shared, none for an empty row.
+[[nodiscard]] std::optional<EyeGesture> mostShared(std::span<const Clip> row, const std::map<std::string, int>& shareCounts);
 
 }
 

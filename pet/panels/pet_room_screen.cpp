@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -51,6 +52,12 @@ constexpr double bubbleAbove = 46.0;
 constexpr double bubbleInset = 24.0;
 constexpr double brushShare = 1.2;
 constexpr int sheetMargin = 12;
+// The outfit tiles: their height, the least width that shows a glyph, the room between them.
+constexpr int dressTileHeight = 72;
+constexpr int dressTileLeast = 40;
+constexpr int dressTileSpacing = 2;
+constexpr double dressGlyphBand = 31;
+constexpr double dressGlyphShare = 0.35;
 constexpr int bubbleTickMs = 33;
 
 const QColor sheetColour(0xfa, 0xf7, 0xf2, 0xf2);
@@ -671,16 +678,20 @@ void PetRoomScreen::fillDress()
     auto* row = new QWidget(m_sheet);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
+    line->setSpacing(dressTileSpacing);
     const OutfitTile& worn = room::wornTile(m_controller.config().outfit);
     for (const OutfitTile& outfit : room::outfitTiles) {
         const bool earned = room::isEarned(outfit, m_days, m_dugOut);
         const QString caption = earned || !outfit.outfit ? QString::fromStdString(room::tileLabel(outfit))
                                                          : qtext(outfitHint(*outfit.outfit).value_or(""));
         auto* tile = new Tile(earned ? qtext(outfit.glyph) : QStringLiteral("🔒"), caption, row);
-        tile->setFixedSize(48, 84);
-        tile->setGlyphShare(0.3);
+        tile->setGlyphShare(dressGlyphShare);
         tile->setCaptionPixels(9);
+        // A lock's hint takes the room it needs for two lines, and the row shares the rest.
+        tile->setFixedHeight(dressTileHeight);
+        tile->setGlyphBand(dressGlyphBand);
+        tile->setMinimumWidth(std::max(dressTileLeast, tile->widthForCaption(2)));
+        tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         tile->setDim(earned ? 1.0 : 0.45);
         tile->setMarked(&outfit == &worn);
         connect(tile, &Tile::clicked, this, [this, &outfit] { choose(outfit); });

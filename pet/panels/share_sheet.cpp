@@ -258,8 +258,8 @@ void ShareSheet::shown(std::vector<Clip> clips, std::map<std::string, int> count
     m_row = moments::mainRow(clips, counts);
     m_clips = std::move(clips);
     rebuildChips();
-    if (!m_row.empty())
-        make(m_row.front().gesture);
+    if (const std::optional<EyeGesture> first = moments::mostShared(m_row, counts))
+        make(*first);
 }
 
 bool ShareSheet::isOffRow(EyeGesture gesture) const

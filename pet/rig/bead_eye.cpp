@@ -14,6 +14,8 @@
 #include "toolkit/canvas.h"
 #include "toolkit/numbers.h"
 
+#include <QLineF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -40,6 +42,10 @@ std::optional<FlatEyeLook> customFlatEye(const EyeStyleSpec& spec)
         .pupilColour = doc->flatPupilColor,
         .sizeFactor = 2.0 };
 }
+
+// The share of the distance between the eyes' centres a bead may reach toward the other:
+// a tenth of it stays between them.
+constexpr double apartShare = 0.45;
 
 // How far the lid has come down: slowly through the first 55% of the close, then eased.
 double lidOf(double close)
@@ -87,8 +93,14 @@ void drawBeadBody(Canvas& canvas, const BeadCall& call, const EyeConfig& config,
     const EyeMotifLook motif = eyeMotifLook(pose);
     const double m = motif.amount;
     const double channelScale = pose[Channel::pupilScale];
-    // A motif grows the bead back to full size.
-    const double s = (channelScale + (1 - channelScale) * m) * config.pupilScale / 0.26;
+    // A motif grows the bead back to full size. A wide-eyed bead grows no nearer the other
+    // eye than its share of the room between them (or its size at rest, where that is
+    // larger), so two beads set close never run into one.
+    const double rest = config.pupilScale / 0.26;
+    const double grown = (channelScale + (1 - channelScale) * m) * rest;
+    const double reachPerScale = r * figures.eyeWidth(side) * (1 + 0.25 * m);
+    const double room = std::max(call.apart, r * rest);
+    const double s = call.apart > 0 && reachPerScale * grown > room ? room / reachPerScale : grown;
 
     const double reach = 0.65 * (1 + 0.8 * pose[Channel::gazeWeight]);
     const double tall = r * spec.eyeAspect * pose[Channel::eyeSquash] * figures.eyeHeight(side) * s;
@@ -206,6 +218,7 @@ void BeadEyePart::paint(const PartContext& context) const
         .gaze = gaze,
         .left = m_left,
         .crease = face_ink::creaseOf(context.config, context.spec, context.frame, context.canvas),
+        .apart = apartShare * QLineF(context.frame.eyeCentre(true), context.frame.eyeCentre(false)).length(),
     };
     if (!std::isfinite(call.radius) || !(call.radius > 0) || !std::isfinite(gaze.x()) || !std::isfinite(gaze.y()))
         return;

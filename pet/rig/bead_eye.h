@@ -30,6 +30,9 @@ struct BeadCall {
     face_ink::Crease crease;
     // Whether the styled brow is drawn with the bead (a squinting bead leaves it to the caller).
     bool withBrow = true;
+    // How far from its centre the bead may grow sideways, so that it stays clear of the
+    // other eye; none (0) bounds it.
+    double apart = 0.0;
 };
 
 // Scratch a bead draws with, kept between frames.

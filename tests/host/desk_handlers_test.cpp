@@ -150,6 +150,16 @@ TEST(DeskHandlers, HotLooksAtTheCursorAtOnceButTellsOnlyAMovedOne)
     EXPECT_EQ(rig.toldOf(deskNotice::mouse).size(), 2u);
 }
 
+// Where the pet is drawn reaches the window from the rectangle's place on the screen, its
+// ears above the rectangle as much as its body within it.
+TEST(DeskHandlers, HotCarriesThePetsShapeToTheWindow)
+{
+    HostRig rig;
+    rig.desk(deskCall::hot, HotArea { { 100, 200, 50, 60 }, { { 5, -20, 10, 25 }, { 0, 5, 50, 55 } } }.toValue());
+    EXPECT_EQ(rig.hotRects, std::vector<QRectF> { QRectF(100, 230, 50, 60) });
+    EXPECT_EQ(rig.hotShapes, (std::vector<std::vector<QRectF>> { { QRectF(5, -20, 10, 25), QRectF(0, 5, 50, 55) } }));
+}
+
 TEST(DeskHandlers, ScreensPutTheWindowOnThePetsScreenFirst)
 {
     HostRig rig;

@@ -123,6 +123,7 @@ public:
     // How the desk answers what the host tells it; null when unset.
     std::function<Value(const MethodCall&)> deskAnswer;
     std::vector<QRectF> hotRects;
+    std::vector<std::vector<QRectF>> hotShapes;
     std::vector<QRectF> frames;
     QRectF frame { 0, 30, 1920, 1050 };
     QPointF cursor { 500, 500 };
@@ -136,7 +137,10 @@ public:
 
     DeskNotices notices { link.host() };
     DeskStage stage { screens, clock,
-        { [this](const QRectF& r) { hotRects.push_back(r); },
+        { [this](const QRectF& r, std::vector<QRectF> shape) {
+              hotRects.push_back(r);
+              hotShapes.push_back(std::move(shape));
+          },
             [this](const QRectF& r) {
                 frames.push_back(r);
                 frame = r;

@@ -1,14 +1,18 @@
 #include "host/panel_window.h"
 
-#include "toolkit/engine.h"
-
 #include "tests/support/event_loop.h"
+#include "toolkit/engine.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace pemmo {
 namespace {
@@ -25,9 +29,11 @@ TEST(PanelWindow, IsAFixedWindowTitledAfterItsScreen)
         EntryPoint entryPoint;
         std::vector<std::string> arguments;
         QString title;
+        // The hunt is as tall as its content, here none: its least height.
+        std::optional<int> height;
     };
     const Case cases[] = {
-        { EntryPoint::panelMain, { "hunt", "3" }, QStringLiteral("Treasure Hunt") },
+        { EntryPoint::panelMain, { "hunt", "3" }, QStringLiteral("Treasure Hunt"), huntLeast },
         { EntryPoint::panelMain, { "room", "3" }, QStringLiteral("Room") },
         { EntryPoint::panelMain, {}, QStringLiteral("Room") },
         { EntryPoint::gifMain, {}, QStringLiteral("untouched") },
@@ -43,7 +49,9 @@ TEST(PanelWindow, IsAFixedWindowTitledAfterItsScreen)
         if (c.entryPoint != EntryPoint::panelMain)
             continue;
         const QScreen* screen = QGuiApplication::primaryScreen();
-        const QSize size = screen ? panelSize(screen->availableGeometry()) : QSize(420, 820);
+        QSize size = screen ? panelSize(screen->availableGeometry()) : QSize(420, 820);
+        if (c.height)
+            size.setHeight(std::min(size.height(), *c.height));
         EXPECT_EQ(window.minimumSize(), size);
         EXPECT_EQ(window.maximumSize(), size);
         if (screen) {
@@ -67,6 +75,39 @@ TEST(PanelWindow, EveryPanelClosesOnEscAndCtrlW)
             ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
             QTest::keySequence(&window, keys);
             EXPECT_TRUE(test::waitUntil([&] { return !window.isVisible(); })) << "left it open";
+        }
+    }
+}
+
+// The treasure hunt is as tall as what it shows, its few lines with nothing to dig as much
+// as a patch, up to the panel's height, and follows it; the room keeps the panel's height.
+TEST(PanelWindow, TheTreasureHuntIsAsTallAsWhatItShows)
+{
+    NoMessenger messenger;
+    // The room's height: the panel's, less the window manager's frame where there is one.
+    int tallest = 0;
+    for (const char* panel : { "room", "hunt" }) {
+        SCOPED_TRACE(panel);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* content = new QWidget(&window);
+        content->setFixedHeight(300);
+        column->addWidget(content);
+        const Engine engine(EntryPoint::panelMain, { panel, "3" }, messenger);
+        framePanelWindow(window, engine);
+        window.show();
+        const bool isHunt = std::string_view(panel) == "hunt";
+        if (!isHunt) {
+            test::spinEvents(50);
+            tallest = window.height();
+            ASSERT_GT(tallest, 500);
+        }
+        for (const int height : { 300, 500, 150, 2000 }) {
+            content->setFixedHeight(height);
+            const int wanted = isHunt ? std::clamp(height, huntLeast, tallest) : tallest;
+            EXPECT_TRUE(test::waitUntil([&] { return window.height() == wanted; })) << height << ": " << window.height();
+            EXPECT_EQ(window.width(), 420);
         }
     }
 }

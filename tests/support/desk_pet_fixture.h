@@ -96,6 +96,7 @@ protected:
     }
 
     std::vector<DeskRect> hotRects() const { return m_host.hotRects(); }
+    std::vector<HotArea> hotAreas() const { return m_host.hotAreas(); }
     // The desk view of 1280 x 800 points as the pet paints it now.
     QImage painted() const
     {

@@ -50,9 +50,18 @@ public:
     std::vector<DeskRect> hotRects() const
     {
         std::vector<DeskRect> sent;
+        for (const HotArea& area : hotAreas())
+            sent.push_back(area.rect);
+        return sent;
+    }
+
+    // Every "hot" area the desk sent, in order.
+    std::vector<HotArea> hotAreas() const
+    {
+        std::vector<HotArea> sent;
         for (const MethodCall& call : calls) {
             if (call.method == deskCall::hot)
-                sent.push_back(DeskRect::fromValue(call.arguments).value_or(DeskRect {}));
+                sent.push_back(HotArea::fromValue(call.arguments).value_or(HotArea {}));
         }
         return sent;
     }

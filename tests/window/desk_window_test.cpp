@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTest>
 #include <cstdlib>
+#include <span>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -44,21 +45,36 @@ TEST(DeskWindow, TakesClicksOnlyOverThePet)
         QPoint at;
         bool reachesPet;
     };
+    const auto clickEach = [&](std::span<const Case> cases) {
+        for (const Case& c : cases) {
+            const int petBefore = pet.presses;
+            const int belowBefore = below.presses;
+            ASSERT_TRUE(click(c.at)) << "xdotool failed";
+            const bool arrived
+                = test::waitUntil([&] { return pet.presses > petBefore || below.presses > belowBefore; }, 3000);
+            ASSERT_TRUE(arrived) << c.at.x() << "," << c.at.y();
+            EXPECT_EQ(pet.presses > petBefore, c.reachesPet) << c.at.x() << "," << c.at.y();
+            EXPECT_EQ(below.presses > belowBefore, !c.reachesPet) << c.at.x() << "," << c.at.y();
+        }
+    };
     const Case cases[] = {
         { { 120, 120 }, true },   // inside
         { { 151, 120 }, true },   // 1.5 points outside rounds to inside the 2-point margin
         { { 153, 120 }, false },  // 3 points outside
         { { 300, 300 }, false },  // far away
     };
-    for (const Case& c : cases) {
-        const int petBefore = pet.presses;
-        const int belowBefore = below.presses;
-        ASSERT_TRUE(click(c.at)) << "xdotool failed";
-        const bool arrived = test::waitUntil([&] { return pet.presses > petBefore || below.presses > belowBefore; }, 3000);
-        ASSERT_TRUE(arrived) << c.at.x() << "," << c.at.y();
-        EXPECT_EQ(pet.presses > petBefore, c.reachesPet) << c.at.x() << "," << c.at.y();
-        EXPECT_EQ(below.presses > belowBefore, !c.reachesPet) << c.at.x() << "," << c.at.y();
-    }
+    clickEach(cases);
+
+    // With the shape the pet is drawn in, only there: an ear standing above the rectangle
+    // takes clicks, the air beside it and the rectangle's bare corner do not.
+    desk.setHotRect(QRectF(100, 100, 50, 50), { QRectF(10, -20, 6, 22), QRectF(0, 10, 50, 40) });
+    const Case shaped[] = {
+        { { 113, 84 }, true },   // on the ear
+        { { 124, 84 }, false },  // beside it
+        { { 102, 102 }, false }, // the rectangle's corner, where nothing is drawn
+        { { 130, 130 }, true },  // the body
+    };
+    clickEach(shaped);
 
     // A pet far larger than its window takes the clicks on the whole window.
     desk.setHotRect(QRectF(-1e12, -1e12, 2e12, 2e12));

@@ -123,7 +123,8 @@ TEST(PanelFrame, OnASmallScreenTheWholeFrameShowsAndEscOrCtrlWCloses)
 
 // On a screen as small as a bare virtual X server's (640 x 480), under a window manager:
 // the room's, the hunt's and the share window's whole frames show, their bottoms too (where
-// the room's Feed, Groom, Dress up, Play and Nap are).
+// the room's Feed, Groom, Dress up, Play and Nap are), and the hunt with nothing to dig is
+// no taller than what it shows.
 TEST(PanelFrame, OnA640x480ScreenEveryPanelShowsWhole)
 {
     const OwnDisplay display(QSize(640, 480), OwnDisplay::Manager::openbox);
@@ -134,15 +135,24 @@ TEST(PanelFrame, OnA640x480ScreenEveryPanelShowsWhole)
     const test::ScopedEnv onDisplay("DISPLAY", display.name().toUtf8());
     const QRect screen(0, 0, 640, 480);
 
-    for (const PanelScreen panel : { PanelScreen::room, PanelScreen::hunt }) {
-        const QString title = PanelHost::titleOf(panel);
+    // The hunt with nothing to dig is as tall as its card (the title, the shovel, "Nothing
+    // to dig yet" and three lines under it), where it stood as high as the screen, empty
+    // below them.
+    struct Panel {
+        PanelScreen screen;
+        int leastHeight;
+        int mostHeight;
+    };
+    for (const Panel panel : { Panel { PanelScreen::room, 400, 480 }, Panel { PanelScreen::hunt, 150, 300 } }) {
+        const QString title = PanelHost::titleOf(panel.screen);
         SCOPED_TRACE(title.toStdString());
         PanelHost panels([](const PanelMessage&) { }, pemmoProgram);
-        panels.open(panel, 3);
+        panels.open(panel.screen, 3);
         const QString window = shownWindow(display, title);
         ASSERT_FALSE(window.isEmpty());
-        const FrameSeen seen = waitForFit(display, window, screen, 400);
+        const FrameSeen seen = waitForFit(display, window, screen, panel.leastHeight);
         EXPECT_TRUE(seen.fits) << seen.said();
+        EXPECT_LE(seen.frame.value_or(QRect()).height(), panel.mostHeight) << seen.said();
         panels.close();
     }
 

@@ -123,6 +123,69 @@ QRect XScreen::frame(std::uint32_t window) const
     return QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
 }
 
+QRegion XScreen::shape(std::uint32_t window, std::uint8_t kind) const
+{
+    const auto rectangles = owned(
+        xcb_shape_get_rectangles_reply(m_connection, xcb_shape_get_rectangles(m_connection, window, kind), nullptr));
+    if (!rectangles)
+        return {};
+    QRegion region;
+    const xcb_rectangle_t* each = xcb_shape_get_rectangles_rectangles(rectangles.get());
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(rectangles.get()); ++i)
+        region += QRect(each[i].x, each[i].y, each[i].width, each[i].height);
+    return region;
+}
+
+QRegion XScreen::clickable(std::uint32_t window) const
+{
+    const auto place = owned(xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, window, m_screen->root, 0, 0), nullptr));
+    if (!place)
+        return {};
+    return (shape(window, XCB_SHAPE_SK_INPUT) & shape(window, XCB_SHAPE_SK_BOUNDING)).translated(place->dst_x, place->dst_y);
+}
+
+void XScreen::catchClicks(QRgb colour)
+{
+    m_catcher = xcb_generate_id(m_connection);
+    const std::uint32_t values[] = { colour & 0xFFFFFF, 1, XCB_EVENT_MASK_BUTTON_PRESS };
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_catcher, m_screen->root, 0, 0, m_screen->width_in_pixels,
+        m_screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual,
+        XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_map_window(m_connection, m_catcher);
+    // Lowest of all, where the window manager, which leaves it alone, does not reach.
+    const std::uint32_t below = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(m_connection, m_catcher, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    xcb_flush(m_connection);
+}
+
+int XScreen::caught()
+{
+    while (const auto event = owned(xcb_poll_for_event(m_connection))) {
+        if ((event->response_type & 0x7F) == XCB_BUTTON_PRESS
+            && reinterpret_cast<const xcb_button_press_event_t*>(event.get())->event == m_catcher)
+            ++m_caught;
+    }
+    return m_caught;
+}
+
+int XScreen::popUps() const
+{
+    const auto tree = owned(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_screen->root), nullptr));
+    if (!tree)
+        return 0;
+    int shown = 0;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        if (children[i] == m_catcher)
+            continue;
+        const auto attributes = owned(xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
+        shown += attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE ? 1 : 0;
+    }
+    return shown;
+}
+
 std::uint32_t XScreen::atom(const char* name) const
 {
     const auto reply = owned(xcb_intern_atom_reply(

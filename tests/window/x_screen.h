@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QRgb>
 #include <QString>
 
@@ -39,13 +40,29 @@ public:
     [[nodiscard]] QRect inputBounds(std::uint32_t window) const;
     // Where the window lies, in screen pixels; empty when it is gone.
     [[nodiscard]] QRect frame(std::uint32_t window) const;
+    // Where the window takes clicks, in screen coordinates: its input shape within its
+    // bounding shape, as the X server clips the one by the other.
+    [[nodiscard]] QRegion clickable(std::uint32_t window) const;
+
+    // A window of the desktop's colour over the whole screen, under every other window and
+    // out of the window manager's hands, that counts the presses reaching it.
+    void catchClicks(QRgb colour);
+    // The presses the catching window took so far.
+    [[nodiscard]] int caught();
+    // The windows the window manager does not manage (menus, pop-ups) on show, the
+    // catching window left out.
+    [[nodiscard]] int popUps() const;
 
 private:
     [[nodiscard]] std::uint32_t atom(const char* name) const;
 
+    [[nodiscard]] QRegion shape(std::uint32_t window, std::uint8_t kind) const;
+
     int m_number = 0;
     xcb_connection_t* m_connection;
     xcb_screen_t* m_screen = nullptr;
+    std::uint32_t m_catcher = 0;
+    int m_caught = 0;
 };
 
 }

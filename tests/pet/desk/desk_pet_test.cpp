@@ -10,6 +10,7 @@
 #include "tests/support/desk_pet_fixture.h"
 #include "toolkit/canvas.h"
 #include "toolkit/inked_bounds.h"
+#include "toolkit/pixel_rect.h"
 
 #include <QPainter>
 #include <QRegion>
@@ -121,6 +122,84 @@ TEST_F(DeskPetTest, HostMessages)
     // Unusable arguments change nothing.
     EXPECT_EQ(tell(deskNotice::slider, ValueMap { { "value", "huge" } }).kind, MethodReply::Kind::error);
     EXPECT_EQ(pet.stage().size(), 120);
+}
+
+// Where the pet takes clicks is where it is drawn: past its square (a tree's star, branch
+// tips and trunk, a cat's hat, ear tips and tail, a custom pet's ears) as within it, and nowhere a few points beside its
+// drawing, its square's bare corners among them. Standing still, it tells the host nothing
+// more.
+TEST_F(DeskPetTest, ThePetTakesClicksWhereItIsDrawn)
+{
+    const test::FreshCustomStore fresh;
+    ASSERT_TRUE(test::storeCustomDocs(m_prefs.store(), { test::busyCustomDoc() }));
+    CustomStore::serveTemperPetId();
+    ASSERT_TRUE(test::waitUntil([] { return CustomStore::instance().doc() != nullptr; }));
+    // Pixels this far from the drawing are beside it; the host grows the shape by 2 points.
+    constexpr int besidePx = 6;
+    constexpr double hostMargin = 2;
+    for (const EyeStyle style : { EyeStyle::pine2, EyeStyle::marmalade4, EyeStyle::custom }) {
+        SCOPED_TRACE(std::string(styleId(style)));
+        DeskPet& pet = startPet(style);
+        pet.wander().cancelWander();
+        pet.roam().put(400, 250);
+        // Its pictures arrive and it settles where it stands.
+        runFrames(1500);
+        test::spinEvents(50);
+        runFrames(500);
+        ASSERT_FALSE(hotAreas().empty());
+        const HotArea hot = hotAreas().back();
+        ASSERT_FALSE(hot.shape.empty()) << "no shape was told";
+        QRegion takes;
+        for (const DeskRect& part : hot.shape)
+            takes += coveringPixels(QRectF(hot.rect.x + part.x, hot.rect.y + part.y, part.w, part.h)
+                    .adjusted(-hostMargin, -hostMargin, hostMargin, hostMargin));
+
+        QImage drawn(1280, 800, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            painter.setRenderHint(QPainter::Antialiasing);
+            Canvas canvas(painter);
+            canvas.translate(pet.roam().x(), pet.roam().y());
+            DeskScene::paintPetAtRest(canvas, pet.stage().size(), pet.model().config);
+            canvas.end();
+        }
+        const auto inked = [&](int x, int y, int alpha) {
+            return drawn.rect().contains(x, y) && qAlpha(drawn.pixel(x, y)) >= alpha;
+        };
+        const QRectF square(pet.roam().x(), pet.roam().y(), pet.stage().size(), pet.stage().size());
+        int onDrawing = 0;
+        int missed = 0;
+        int pastSquare = 0;
+        int beside = 0;
+        int taken = 0;
+        for (int y = 0; y < drawn.height(); y += 2) {
+            for (int x = 0; x < drawn.width(); x += 2) {
+                if (inked(x, y, 128)) {
+                    ++onDrawing;
+                    missed += takes.contains(QPoint(x, y)) ? 0 : 1;
+                    pastSquare += square.contains(x, y) ? 0 : 1;
+                    continue;
+                }
+                bool near = false;
+                for (int dy = -besidePx; dy <= besidePx && !near; ++dy) {
+                    for (int dx = -besidePx; dx <= besidePx && !near; ++dx)
+                        near = inked(x + dx, y + dy, 1);
+                }
+                if (!near && square.adjusted(-100, -100, 100, 100).contains(x, y)) {
+                    ++beside;
+                    taken += takes.contains(QPoint(x, y)) ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_GT(pastSquare, 100) << "the pet is drawn within its square: the check shows nothing";
+        EXPECT_EQ(missed, 0) << "of " << onDrawing << " points of the drawing";
+        EXPECT_EQ(taken, 0) << "of " << beside << " points beside the drawing";
+
+        const std::size_t told = hotAreas().size();
+        runFrames(3000);
+        EXPECT_EQ(hotAreas().size(), told) << "a pet standing still told the host of its place again";
+    }
 }
 
 // A custom pet keeps its records under its own id, where the cloud backs them up and the

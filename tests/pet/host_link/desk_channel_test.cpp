@@ -51,7 +51,7 @@ protected:
 TEST_F(DeskChannelTest, SendsEachCallWithItsArgument)
 {
     bool windowSet = false;
-    m_desk.hot({ 10, 20, 30, 40 });
+    m_desk.hot({ { 10, 20, 30, 40 } });
     m_desk.window({ 0, 0, 800, 600 }, [&](const std::optional<Failure>& failure) { windowSet = !failure; });
     m_desk.openPanel({ PanelScreen::hunt, 3 });
     m_desk.hidePet({ 0 });

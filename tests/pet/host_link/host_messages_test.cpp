@@ -56,6 +56,30 @@ TEST(HostMessages, RectanglesNeedFourFiniteNumbers)
         (std::vector<DeskRect> { { 0, 0, 10, 10 } }));
 }
 
+// A hot area's shape comes back as it went; one that cannot be read leaves the whole
+// rectangle taking clicks, and never the rectangle unread.
+TEST(HostMessages, AHotAreaTakesItsShapeOnlyWhenEveryRectangleReads)
+{
+    const HotArea shaped { { 10, 20, 30, 40 }, { { -4, -12, 8, 12 }, { 0, 0, 30, 40 } } };
+    EXPECT_EQ(HotArea::fromValue(shaped.toValue()), shaped);
+    EXPECT_EQ(HotArea::fromValue(HotArea { { 1, 2, 3, 4 }, {} }.toValue()), (HotArea { { 1, 2, 3, 4 }, {} }));
+    const float inf = std::numeric_limits<float>::infinity();
+    const Value unreadable[] = {
+        Float32s { 0, 0, 5 },
+        Float32s { 0, 0, -5, 5 },
+        Float32s { 0, 0, inf, 5 },
+        ValueList { 0.0, 0.0, 5.0, 5.0 },
+        Float32s((HotArea::mostShapeRects + 1) * 4, 1.0f),
+    };
+    for (const Value& shape : unreadable) {
+        const std::optional<HotArea> area
+            = HotArea::fromValue(ValueMap { { "x", 1 }, { "y", 2 }, { "w", 3 }, { "h", 4 }, { "shape", shape } });
+        ASSERT_TRUE(area.has_value());
+        EXPECT_EQ(*area, (HotArea { { 1, 2, 3, 4 }, {} }));
+    }
+    EXPECT_EQ(HotArea::fromValue(ValueMap { { "x", 1 }, { "shape", Float32s { 0, 0, 1, 1 } } }), std::nullopt);
+}
+
 TEST(HostMessages, MissingOrMistypedEntriesTakeTheirDefaults)
 {
     const Value empty = ValueMap {};

@@ -71,17 +71,39 @@ TEST(Moments, ClipsAreDrawnAtTheFloatingDefaults)
     EXPECT_EQ(drawn.irisColor, config.irisColor);
 }
 
-TEST(Moments, TheFirstRowPutsTheMostSharedFirst)
+// The row keeps its places: a clip shared stays where it was, so the same place picks the
+// same clip next time; one shared from beyond the row takes the place of the last that
+// was never shared, in its own place in the list.
+TEST(Moments, TheFirstRowKeepsItsPlacesWhateverIsShared)
 {
     const std::vector<Clip> offered(moments::clips.begin(), moments::clips.begin() + 12);
-    const std::vector<Clip> row = moments::mainRow(offered, { { "laugh", 2 }, { "wave", 5 }, { "snore", 9 } });
-    ASSERT_EQ(row.size(), 8u);
-    const std::vector<std::string_view> labels { "Wave", "Laugh", "Happy", "Love", "Party", "Starry", "Sleepy", "Grumpy" };
-    for (std::size_t i = 0; i < labels.size(); ++i)
-        EXPECT_EQ(row[i].label, labels[i]) << i;
+    const auto labels = [](const std::vector<Clip>& row) {
+        std::vector<std::string_view> out;
+        for (const Clip& clip : row)
+            out.push_back(clip.label);
+        return out;
+    };
+    struct Case {
+        std::map<std::string, int> counts;
+        std::vector<std::string_view> row;
+        EyeGesture first;
+    };
+    const Case cases[] = {
+        { {}, { "Happy", "Love", "Laugh", "Wave", "Party", "Starry", "Sleepy", "Grumpy" }, EyeGesture::happy },
+        { { { "laugh", 2 }, { "wave", 5 }, { "snore", 9 } },
+            { "Happy", "Love", "Laugh", "Wave", "Party", "Starry", "Sleepy", "Grumpy" }, EyeGesture::wave },
+        { { { "sneeze", 1 }, { "laugh", 1 } }, { "Happy", "Love", "Laugh", "Wave", "Party", "Starry", "Sleepy", "Sneeze" },
+            EyeGesture::laugh },
+    };
+    for (const Case& c : cases) {
+        const std::vector<Clip> row = moments::mainRow(offered, c.counts);
+        EXPECT_EQ(labels(row), c.row);
+        EXPECT_EQ(moments::mostShared(row, c.counts), c.first);
+    }
 
     const std::vector<Clip> few(moments::clips.begin(), moments::clips.begin() + 3);
     EXPECT_EQ(moments::mainRow(few, {}).size(), 3u);
+    EXPECT_EQ(moments::mostShared({}, {}), std::nullopt);
 }
 
 // A cell with `drawn` opaque pixels of a colour from the start.

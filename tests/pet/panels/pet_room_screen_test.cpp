@@ -192,6 +192,26 @@ TEST(PetRoomScreen, ANapLastsTillTappedOrTwentyFiveSeconds)
     EXPECT_EQ(room->panel(), PetRoomScreen::Panel::dock);
 }
 
+// The outfits' row at the panel's width: each locked outfit's hint shows whole on two
+// lines at most, where "Dig out a friend's patch" took four, and the row stays in its sheet.
+TEST(PetRoomScreen, EachOutfitsCaptionTakesTwoLinesAtMost)
+{
+    RoomRig rig;
+    const auto room = rig.open(6);
+    room->resize(420, 820);
+    room->show();
+    room->open(PetRoomScreen::Panel::dress);
+    test::spinEvents(50);
+    const std::vector<Tile*> tiles = room->tiles();
+    ASSERT_EQ(tiles.size(), room::outfitTiles.size());
+    EXPECT_EQ(tiles[4]->caption(), "Dig out a friend's patch");
+    for (const Tile* tile : tiles) {
+        EXPECT_LE(tile->captionLines(), 2) << tile->caption().toStdString() << " at " << tile->width() << " px";
+        EXPECT_LE(tile->geometry().right(), tile->parentWidget()->width()) << tile->caption().toStdString();
+        EXPECT_EQ(tile->height(), tiles.front()->height());
+    }
+}
+
 TEST(PetRoomScreen, OutfitsAreEarnedWornAndToldToTheDesk)
 {
     RoomRig rig;

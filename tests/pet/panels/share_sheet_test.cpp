@@ -131,16 +131,18 @@ TEST(ShareSheet, FirstOpenOffersTheFirstEightAndMakesTheFirstAtOnce)
     EXPECT_TRUE(sheet->rowChips().front()->isChecked());
 }
 
-TEST(ShareSheet, TheMostSharedComeFirstAndAClipOffTheRowMarksMore)
+TEST(ShareSheet, SharedClipsKeepTheirPlacesAndTheMostSharedIsMadeFirst)
 {
     SheetRig rig;
     ShareSheet::countShare(&rig.prefs.store(), EyeGesture::wave);
     ShareSheet::countShare(&rig.prefs.store(), EyeGesture::wave);
     ShareSheet::countShare(&rig.prefs.store(), EyeGesture::laugh);
     const auto sheet = rig.open();
-    EXPECT_EQ(labels(sheet->rowChips())[0], "Wave");
-    EXPECT_EQ(labels(sheet->rowChips())[1], "Laugh");
+    EXPECT_EQ(labels(sheet->rowChips()),
+        (std::vector<std::string> { "Happy", "Love", "Laugh", "Wave", "Party", "Starry", "Sleepy", "Grumpy", "More…" }));
     EXPECT_EQ(rig.requests.front().gesture, EyeGesture::wave);
+    rig.answer(tinyGif());
+    EXPECT_TRUE(sheet->rowChips()[3]->isChecked());
 
     sheet->make(EyeGesture::sneeze); // "Sneeze", offered but off the first row
     const QPushButton* more = sheet->rowChips().back();

@@ -5,6 +5,9 @@
 
 #include "face_test_context.h"
 #include "pet/core/eye_drive.h"
+#include "pet/core/mood_profile.h"
+#include "pet/gestures/gesture_engine.h"
+#include "toolkit/enum_names.h"
 #include "pet/rig/eye_scene_params.h"
 #include "pet/rig/standard_rigs.h"
 #include "tests/support/custom_docs.h"
@@ -296,6 +299,48 @@ TEST(BeadEyeTest, PixelCellsAreWholeAndUnclipped)
     }
     EXPECT_GT(whites, 0);
     EXPECT_EQ(whites % 9, 0);
+}
+
+// Beads grown wide in surprise or soft wonder stay two, however close they are set: the
+// middle between them shows no bead at any moment of either gesture, where once the two
+// ran into one goggle. A bead set larger than that room keeps its own size.
+TEST(BeadEyeTest, WideEyedBeadsStayApart)
+{
+    const auto redIn = [](const QImage& image, QRect area) {
+        int red = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const Argb p = at(image, x, y);
+                red += redOf(p) > 60 && greenOf(p) < 30 ? 1 : 0;
+            }
+        }
+        return red;
+    };
+    const QRect middle(119, 80, 3, 80);
+    Face face;
+    plainBead(face);
+    const int rest = redIn(face.paint(BeadEyePart(true), BeadEyePart(false)), QRect(0, 0, 240, 240));
+    ASSERT_EQ(redIn(face.paint(BeadEyePart(true), BeadEyePart(false)), middle), 0);
+    for (const EyeGesture gesture : { EyeGesture::wideSurprise, EyeGesture::dilateBreath }) {
+        int widest = 0;
+        for (int step = 0; step <= 20; ++step) {
+            GestureEngine engine(1);
+            EyeDrive drive;
+            drive.reset(0.0);
+            engine.seek(gesture, step / 20.0);
+            engine.advance(drive, MoodProfile::of(EyeMood::alert), 0.0);
+            face.pose.copyFrom(drive.pose);
+            const QImage image = face.paint(BeadEyePart(true), BeadEyePart(false));
+            EXPECT_EQ(redIn(image, middle), 0) << enumName(gesture) << " at " << step / 20.0;
+            widest = std::max(widest, redIn(image, QRect(0, 0, 240, 240)));
+        }
+        EXPECT_GT(widest, rest * 1.1) << enumName(gesture) << ": the beads never grew";
+    }
+
+    // Set larger than the room between them, beads keep their size at rest.
+    face.pose.clear();
+    face.config.pupilScale = 0.4;
+    EXPECT_GT(redIn(face.paint(BeadEyePart(true), BeadEyePart(false)), middle), 0);
 }
 
 // The custom pet's eyes come from its document as the editor stored it.
