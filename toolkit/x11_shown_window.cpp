@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 namespace pemmo {
@@ -89,6 +90,23 @@ X11ShownWindow::X11ShownWindow(const Made&, xcb_connection_t* connection, std::u
     m_requestBytes = longest > 24 ? longest - 24 : 0;
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installNativeEventFilter(this);
+    const auto treeCookie = xcb_query_tree(connection, topLevel);
+    const auto placeCookie = xcb_get_geometry(connection, topLevel);
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, treeCookie, nullptr);
+    xcb_get_geometry_reply_t* place = xcb_get_geometry_reply(connection, placeCookie, nullptr);
+    if (tree && place) {
+        m_root = tree->root;
+        m_managerFrame = frameOf(tree->parent, QPoint(place->x, place->y));
+    }
+    std::free(tree);
+    std::free(place);
+}
+
+std::uint32_t X11ShownWindow::frameOf(std::uint32_t parent, QPoint at) const
+{
+    // A frame of the manager's that draws nothing around the window holds it at its
+    // top-left: the pet's window asks for no decorations.
+    return parent != m_root && at == QPoint(0, 0) ? parent : 0;
 }
 
 X11ShownWindow::~X11ShownWindow()
@@ -181,8 +199,21 @@ void X11ShownWindow::clear(const QRect& pixels)
 
 void X11ShownWindow::shape(const std::optional<QRegion>& region)
 {
+    // The window manager's frame takes the same shape in the same batch: it copies the shape
+    // itself only once it has heard of it, and until then shows its own black wherever the
+    // pet's shape gave up what the frame's still holds. It gives up first what the new shape
+    // gives up, and copies the window's once the window has it: no step between shows the
+    // frame beyond the window's shape, however the server is held up between them.
+    const bool framed = region && m_managerFrame != 0;
+    if (framed)
+        cutX11BoundingRegion(m_connection, m_managerFrame, *region);
     // An expose the server sends while it carries out a request bears that request's number.
     m_shaping.sent(region ? setX11BoundingRegion(m_connection, m_topLevel, *region) : clearX11BoundingShape(m_connection, m_topLevel));
+    if (framed) {
+        const xcb_void_cookie_t copied = xcb_shape_combine_checked(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+            XCB_SHAPE_SK_BOUNDING, m_managerFrame, 0, 0, m_topLevel);
+        xcb_discard_reply(m_connection, copied.sequence);
+    }
 }
 
 void X11ShownWindow::showFrame(std::span<const QRect> areas)
@@ -199,6 +230,12 @@ bool X11ShownWindow::nativeEventFilter(const QByteArray& eventType, void* messag
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) == XCB_REPARENT_NOTIFY) {
+        const auto* reparent = static_cast<const xcb_reparent_notify_event_t*>(message);
+        if (reparent->window == m_topLevel)
+            m_managerFrame = frameOf(reparent->parent, QPoint(reparent->x, reparent->y));
+        return false;
+    }
     if ((event->response_type & 0x7f) != XCB_EXPOSE)
         return false;
     const auto* expose = static_cast<const xcb_expose_event_t*>(message);

@@ -21,6 +21,8 @@ namespace pemmo {
 // fills whatever of the window it exposes from it by itself. Without a compositing manager
 // each new shape exposes what it takes in, which the server would otherwise fill with a
 // clear pixel (black on a screen that cannot blend) until the view drew the frame there.
+// The window manager's frame window, where one holds the top-level, takes each shape with
+// it.
 class X11ShownWindow final : public ShownWindow, public QAbstractNativeEventFilter {
 public:
     // For the native window `window` within the top-level `topLevel` (which may be itself);
@@ -48,7 +50,8 @@ public:
     void flush() override;
 
     // Drops the exposes the window's own change of shape brings: the server has filled
-    // what it exposed from the frame, and Qt need not hear of it.
+    // what it exposed from the frame, and Qt need not hear of it. Follows the top-level
+    // into and out of the window manager's frame.
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
     // A frame is made with room to grow by this many pixels in each direction, rounded up
@@ -61,6 +64,9 @@ public:
     static constexpr int roomyFrames = 90;
 
 private:
+    // The window manager's frame the top-level lies in, as it lies at `at` in `parent`.
+    [[nodiscard]] std::uint32_t frameOf(std::uint32_t parent, QPoint at) const;
+
     xcb_connection_t* m_connection;
     std::uint32_t m_window;
     std::uint32_t m_topLevel;
@@ -75,6 +81,10 @@ private:
     int m_roomy = 0;
     // The last changes of shape, whose exposes may still be on their way.
     X11Echoes<> m_shaping;
+    // The screen's root window, and the window manager's frame the top-level lies in (0
+    // where it lies on the root, or where the frame draws around it).
+    std::uint32_t m_root = 0;
+    std::uint32_t m_managerFrame = 0;
     // The most bytes of pixels one request may carry.
     std::size_t m_requestBytes = 0;
     // The rows of an area narrower than the picture, laid side by side; kept from frame
