@@ -7,6 +7,7 @@
 #include "pet/desk/desk_view.h"
 #include "pet/desk/motion/moves.h"
 #include "pet/desk/motion/roam.h"
+#include "pet/desk/painting/saying_painter.h"
 #include "tests/support/desk_pet_fixture.h"
 #include "tests/window/x_screen.h"
 #include "toolkit/x11_render_pictures.h"
@@ -470,6 +471,59 @@ TEST_F(DeskPixels, ABubbleFadesByItsShapeWithoutACompositor)
     }
     ASSERT_FALSE(pet.model().saying().has_value()) << "the line never ended";
     EXPECT_TRUE(showsThePetThrough(500, 100, "once the line is gone"));
+}
+
+// Without a compositing manager a speech bubble at full strength stands whole on a dark
+// desktop: its paper, drawn nearly opaque, shows no desktop anywhere inside it, where it
+// once showed a grid of holes every 8 pixels and a dashed outline for its whole life.
+TEST_F(DeskPixels, ABubbleAtFullStrengthIsWholeWithoutACompositor)
+{
+    constexpr QRgb dark = qRgb(16, 18, 24);
+    constexpr QRgb paper = qRgb(255, 251, 245);
+    m_screen->paintDesktop(dark);
+    DeskPet& pet = showPet(EyeStyle::googly);
+    pet.roam().put(220, 200);
+    runFrames(200);
+    pet.model().sayLine("Hello there, friend!", true);
+    ASSERT_TRUE(pet.model().saying().has_value()) << "the pet said nothing";
+    for (int i = 0; i < 1000 && !SayingPainter::settled(*pet.model().saying()); ++i)
+        live(10);
+    ASSERT_TRUE(SayingPainter::settled(*pet.model().saying())) << "the bubble never stood at full strength";
+    const QImage drawn = meant();
+    // The paper: pixels drawn in its colour, nearly opaque, as are all within 2 pixels of them.
+    const auto isPaper = [&](int x, int y) {
+        const QRgb pixel = drawn.pixel(x, y);
+        return qAlpha(pixel) >= 240 && stepBetween(qUnpremultiply(pixel), paper) <= 16;
+    };
+    std::vector<QPoint> inside;
+    for (int y = 2; y < drawn.height() - 2; ++y) {
+        for (int x = 2; x < drawn.width() - 2; ++x) {
+            bool within = true;
+            for (int dy = -2; dy <= 2 && within; ++dy) {
+                for (int dx = -2; dx <= 2 && within; ++dx)
+                    within = isPaper(x + dx, y + dy);
+            }
+            if (within)
+                inside.emplace_back(x, y);
+        }
+    }
+    ASSERT_GT(inside.size(), 200U) << "no bubble's paper is drawn";
+    int holes = 0;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            test::spinEvents(5);
+            const QImage seen = m_screen->grab(stage);
+            if (seen.isNull())
+                return false;
+            // The screen shows the bubble once most of its paper is there.
+            holes = static_cast<int>(std::ranges::count_if(
+                inside, [&](QPoint at) { return stepBetween(seen.pixel(at), dark) <= 40; }));
+            const auto papered = std::ranges::count_if(inside, [&](QPoint at) { return stepBetween(seen.pixel(at), paper) <= 24; });
+            return papered + holes == static_cast<std::ptrdiff_t>(inside.size());
+        },
+        3000))
+        << "the screen never showed the bubble";
+    EXPECT_EQ(holes, 0) << holes << " of " << inside.size() << " pixels inside the bubble's paper show the desktop";
 }
 
 // The pet's menu closed over it without a compositing manager: what it covered is the pet
