@@ -206,6 +206,9 @@ protected:
         m_window->setFrame(stage);
         m_view->setShaped(!m_screen->isComposited());
         m_view->showPet(&pet);
+        // After the view, which shows each frame as the pet asks for it.
+        m_lastShown = QImage();
+        QObject::connect(&pet, &DeskPet::repaintNeeded, m_view, [this] { m_lastShown = meant(); });
         m_window->orderFront();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         return pet;
@@ -224,12 +227,15 @@ protected:
         return image;
     }
 
-    // Whether the screen comes to show the pet as it draws itself now: it is read again
-    // while the X server and the compositing manager catch up, the pet standing still.
-    // A few pixels may differ where a picture was resampled; a fault covers hundreds.
+    // Whether the screen comes to show the pet as it drew itself in the frame it showed last:
+    // it is read again while the X server and the compositing manager catch up, however
+    // long a loaded machine keeps them, the pet standing still. What changed the pet after
+    // that frame (its own timers, moved on with the test's clock) shows at its next step,
+    // as it would within a frame on the real clock. A few pixels may differ where a picture
+    // was resampled; a fault covers hundreds, and stays.
     ::testing::AssertionResult showsThePet(const char* moment)
     {
-        const QImage drawn = meant();
+        const QImage drawn = m_lastShown.isNull() ? meant() : m_lastShown;
         const bool composited = m_screen->isComposited();
         Off off;
         const bool shown = test::waitUntil(
@@ -241,7 +247,7 @@ protected:
                 off = offBetween(seen, drawn, composited);
                 return off.wrong <= std::max(20, off.drawn / 200);
             },
-            3000);
+            test::patientMs);
         if (shown)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << moment << ", " << (composited ? "composited" : "without a compositor")
@@ -275,6 +281,8 @@ protected:
     }
 
     std::unique_ptr<test::XScreen> m_screen;
+    // The pet as it drew itself when it last asked to be shown.
+    QImage m_lastShown;
     std::unique_ptr<DeskWindow> m_window;
     DeskView* m_view = nullptr;
     QProcess m_compositor;
