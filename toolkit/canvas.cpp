@@ -3,6 +3,7 @@
 #include "toolkit/gradient.h"
 #include "toolkit/mesh_raster.h"
 #include "toolkit/numbers.h"
+#include "toolkit/opaque_pixels.h"
 #include "toolkit/pixel_copy.h"
 
 #include <QFont>
@@ -443,6 +444,11 @@ QRect Canvas::closeLayer(const Frame& frame)
         m_blur.apply(surface.image, area, frame.blurSigma);
     if (frame.opacity <= 0.0 && frame.blend == BlendMode::srcOver)
         return {};
+    double opacity = frame.opacity;
+    if (m_opaqueOn && frame.blend == BlendMode::srcOver) {
+        fadeSheet(surface.image, area, *m_opaqueOn + frame.deviceRect.topLeft(), opacity);
+        opacity = 1.0;
+    }
     // The frame is still on the stack, so the parent's origin is found past it.
     const QPoint origin = [&] {
         for (auto it = m_frames.rbegin() + 1; it != m_frames.rend(); ++it)
@@ -453,7 +459,7 @@ QRect Canvas::closeLayer(const Frame& frame)
     QPainter& parent = current();
     parent.save();
     parent.setWorldTransform(pixelSpace());
-    parent.setOpacity(frame.opacity);
+    parent.setOpacity(opacity);
     parent.setCompositionMode(compositionOf(frame.blend));
     parent.drawImage(frame.deviceRect.topLeft() + area.topLeft() - origin, surface.image, area);
     parent.restore();

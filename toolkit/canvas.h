@@ -58,6 +58,16 @@ public:
     // Closes every open save, layer and clip; called by the destructor.
     void end();
 
+    // Where what is drawn is shown on a window whose pixels show wholly or not at all (see
+    // opaque_pixels.h), the window pixel the device's pixel (0, 0) lies at; none (the default)
+    // where part-clear pixels blend with what lies beneath. There a layer composited over
+    // what lies beneath is a sheet shown as that window shows it (see fadeSheet): whole
+    // where it is at least half opaque, and thinned out in the window's cells by its opacity.
+    void setOpaqueOn(std::optional<QPoint> windowAt) { m_opaqueOn = windowAt; }
+    // Whether part-clear pixels show blended with what lies beneath; painters draw a line
+    // meant to show faintly whole where they do not.
+    [[nodiscard]] bool blends() const { return !m_opaqueOn; }
+
     // Save levels: 1 at the start, +1 for each save or layer.
     [[nodiscard]] int saveCount() const { return m_saveLevels + 1; }
     void save();
@@ -179,6 +189,7 @@ private:
     qint64 m_textureCopyKey = 0;
     Blur m_blur;
     MeshRaster m_meshRaster;
+    std::optional<QPoint> m_opaqueOn;
     // Without a painter: the transform, and the one each open save puts back.
     bool m_transformsOnly = false;
     QTransform m_world;

@@ -123,8 +123,8 @@ X11RenderPictures::~X11RenderPictures()
     // Whatever the connection's end left of them goes with it.
     if (xcb_connection_has_error(m_connection) != 0)
         return;
-    if (m_windowPicture != 0)
-        xcb_render_free_picture(m_connection, m_windowPicture);
+    if (m_target != 0)
+        xcb_render_free_picture(m_connection, m_target);
     if (m_scratch != 0)
         xcb_render_free_picture(m_connection, m_scratch);
     if (m_scratchPixmap != 0)
@@ -145,22 +145,31 @@ const X11RenderPictures::Formats& X11RenderPictures::formats()
     return m_formats;
 }
 
-bool X11RenderPictures::aimAt(std::uint32_t window, std::uint32_t visual)
+std::uint32_t X11RenderPictures::formatOf(std::uint32_t visual)
 {
-    if (window == m_window && m_windowPicture != 0)
-        return true;
-    if (m_windowPicture != 0)
-        xcb_render_free_picture(m_connection, m_windowPicture);
-    m_windowPicture = 0;
-    m_window = window;
     const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ofVisual = formats().ofVisual;
     const auto found = std::find_if(ofVisual.begin(), ofVisual.end(), [visual](const auto& pair) { return pair.first == visual; });
-    const std::uint32_t format = found != ofVisual.end() ? found->second : 0;
-    if (format == 0 || formats().argb == 0)
-        return false;
-    m_windowPicture = xcb_generate_id(m_connection);
-    xcb_render_create_picture(m_connection, m_windowPicture, window, format, 0, nullptr);
-    return true;
+    return found != ofVisual.end() && formats().argb != 0 ? found->second : 0;
+}
+
+bool X11RenderPictures::takes(std::uint32_t visual)
+{
+    return formatOf(visual) != 0;
+}
+
+void X11RenderPictures::aimAt(std::uint32_t drawable, std::uint32_t visual)
+{
+    if (drawable == m_drawable && m_target != 0)
+        return;
+    if (m_target != 0)
+        xcb_render_free_picture(m_connection, m_target);
+    m_target = 0;
+    m_drawable = drawable;
+    const std::uint32_t format = formatOf(visual);
+    if (format == 0)
+        return;
+    m_target = xcb_generate_id(m_connection);
+    xcb_render_create_picture(m_connection, m_target, drawable, format, 0, nullptr);
 }
 
 KeptPictures::Id X11RenderPictures::keep(const QImage& image)
@@ -265,7 +274,7 @@ void X11RenderPictures::turn(Id id, const Transform& transform)
 
 void X11RenderPictures::compose(const QRect& box, std::span<const Laid> laid)
 {
-    if (box.isEmpty() || m_windowPicture == 0)
+    if (box.isEmpty() || m_target == 0)
         return;
     m_within.clear();
     for (const Laid& picture : laid) {
@@ -277,7 +286,7 @@ void X11RenderPictures::compose(const QRect& box, std::span<const Laid> laid)
     const bool straight = m_within.size() <= 1;
     if (!straight)
         growScratch(box.size());
-    const std::uint32_t onto = straight ? m_windowPicture : m_scratch;
+    const std::uint32_t onto = straight ? m_target : m_scratch;
     const QPoint origin = straight ? QPoint(0, 0) : box.topLeft();
     // The lowest picture replaces what lay there; only the rest of the area is cleared.
     const QRect lowest = m_within.empty() ? QRect() : m_within.front()->pixels & box;
@@ -288,7 +297,7 @@ void X11RenderPictures::compose(const QRect& box, std::span<const Laid> laid)
         lay(i == 0 ? XCB_RENDER_PICT_OP_SRC : XCB_RENDER_PICT_OP_OVER, picture, picture.pixels & box, onto, -origin);
     }
     if (!straight) {
-        xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_SRC, m_scratch, XCB_NONE, m_windowPicture, 0, 0, 0, 0,
+        xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_SRC, m_scratch, XCB_NONE, m_target, 0, 0, 0, 0,
             coordinate(box.x()), coordinate(box.y()), extent(box.width()), extent(box.height()));
     }
 }

@@ -17,10 +17,10 @@ struct xcb_connection_t;
 namespace pemmo {
 
 // Pictures kept on the X server as RENDER pictures of 32-bit premultiplied ARGB, composed
-// there onto one window: a repaint of an area lays the pictures on a scratch picture, the
-// lowest replacing what was there and only the rest of the area cleared, and lays the result
-// onto the window in one request, so that nothing in between shows; an area where at most
-// one picture lies is laid on the window straight. Requests are only queued: the caller
+// there onto one window, or the pixmap a window keeps its frame on: a repaint of an area lays
+// the pictures on a scratch picture, the lowest replacing what was there and only the rest of
+// the area cleared, and lays the result onto the window in one request, so that nothing in
+// between shows; an area where at most one picture lies is laid on the window straight. Requests are only queued: the caller
 // flushes the connection.
 class X11RenderPictures final : public KeptPictures {
 public:
@@ -48,9 +48,12 @@ public:
     X11RenderPictures& operator=(const X11RenderPictures&) = delete;
     ~X11RenderPictures() override;
 
-    // Composes onto `window`, of `visual`, from now on; false when the visual has no picture
-    // format or the server none for the pictures.
-    bool aimAt(std::uint32_t window, std::uint32_t visual);
+    // Whether pictures can be composed onto a drawable of `visual`: the visual has a picture
+    // format, and the server one for the pictures.
+    [[nodiscard]] bool takes(std::uint32_t visual);
+    // Composes onto `drawable` (a window of `visual`, or a pixmap of its depth) from now on;
+    // onto nothing where it does not `take` the visual.
+    void aimAt(std::uint32_t drawable, std::uint32_t visual);
 
     [[nodiscard]] Id keep(const QImage& image) override;
     [[nodiscard]] Id keepPage(QSize size) override;
@@ -63,6 +66,8 @@ public:
 private:
     // Read from the server at the first need.
     const Formats& formats();
+    // The picture format of `visual`; 0 where it has none, or the server none for the pictures.
+    [[nodiscard]] std::uint32_t formatOf(std::uint32_t visual);
     // The scratch picture at least as large as `size`.
     void growScratch(QSize size);
     // Gives the picture `transform` (from the window's pixels to its own) unless it has it:
@@ -86,8 +91,9 @@ private:
     std::uint32_t m_root = 0;
     std::optional<unsigned int> m_formatsAsked;
     Formats m_formats;
-    std::uint32_t m_window = 0;
-    std::uint32_t m_windowPicture = 0;
+    // What is composed onto, and its picture.
+    std::uint32_t m_drawable = 0;
+    std::uint32_t m_target = 0;
     std::uint32_t m_scratchPixmap = 0;
     std::uint32_t m_scratch = 0;
     QSize m_scratchSize;

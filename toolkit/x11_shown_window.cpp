@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 namespace pemmo {
@@ -78,8 +79,7 @@ X11ShownWindow::X11ShownWindow(const Made&, xcb_connection_t* connection, std::u
     , m_depth(depth)
     , m_visual(visual)
 {
-    // What is not drawn yet (a new window, a larger one) is clear, not whatever the server
-    // had there.
+    // Before its first frame the window is clear, not whatever the server had there.
     const std::uint32_t clear = 0;
     xcb_change_window_attributes(connection, window, XCB_CW_BACK_PIXEL, &clear);
     m_context = xcb_generate_id(connection);
@@ -90,6 +90,23 @@ X11ShownWindow::X11ShownWindow(const Made&, xcb_connection_t* connection, std::u
     m_requestBytes = longest > 24 ? longest - 24 : 0;
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installNativeEventFilter(this);
+    const auto treeCookie = xcb_query_tree(connection, topLevel);
+    const auto placeCookie = xcb_get_geometry(connection, topLevel);
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, treeCookie, nullptr);
+    xcb_get_geometry_reply_t* place = xcb_get_geometry_reply(connection, placeCookie, nullptr);
+    if (tree && place) {
+        m_root = tree->root;
+        m_managerFrame = frameOf(tree->parent, QPoint(place->x, place->y));
+    }
+    std::free(tree);
+    std::free(place);
+}
+
+std::uint32_t X11ShownWindow::frameOf(std::uint32_t parent, QPoint at) const
+{
+    // A frame of the manager's that draws nothing around the window holds it at its
+    // top-left: the pet's window asks for no decorations.
+    return parent != m_root && at == QPoint(0, 0) ? parent : 0;
 }
 
 X11ShownWindow::~X11ShownWindow()
@@ -100,15 +117,50 @@ X11ShownWindow::~X11ShownWindow()
     // connection's, and goes with it otherwise.
     if (xcb_connection_has_error(m_connection) != 0)
         return;
-    if (m_holding)
-        xcb_ungrab_server(m_connection);
+    // The window holds its background for as long as it has it.
+    if (m_frame != 0)
+        xcb_free_pixmap(m_connection, m_frame);
     xcb_free_gc(m_connection, m_context);
+}
+
+std::uint32_t X11ShownWindow::frameFor(QSize size)
+{
+    const auto stepped = [](int pixels) { return (std::max(pixels, 1) + frameStepPx - 1) / frameStepPx * frameStepPx; };
+    const QSize made(stepped(size.width()), stepped(size.height()));
+    const bool fits = m_frame != 0 && m_frameSize.width() >= size.width() && m_frameSize.height() >= size.height();
+    const auto area = [](QSize s) { return std::int64_t { s.width() } * s.height(); };
+    m_roomy = fits && area(m_frameSize) > roomyShare * area(made) ? m_roomy + 1 : 0;
+    if (fits && m_roomy < roomyFrames)
+        return m_frame;
+    m_roomy = 0;
+    const std::uint32_t before = m_frame;
+    const QSize beforeSize = m_frameSize;
+    m_frame = xcb_generate_id(m_connection);
+    m_frameSize = made;
+    xcb_create_pixmap(m_connection, m_depth, m_frame, m_window, static_cast<std::uint16_t>(made.width()),
+        static_cast<std::uint16_t>(made.height()));
+    // A new pixmap holds whatever the server had there; the context's foreground is 0. It
+    // starts as the last frame, so that the window shows the same whichever it is filled
+    // from, and is the window's from now on.
+    const xcb_rectangle_t all { 0, 0, static_cast<std::uint16_t>(made.width()), static_cast<std::uint16_t>(made.height()) };
+    xcb_poly_fill_rectangle(m_connection, m_frame, m_context, 1, &all);
+    if (before != 0) {
+        const QSize kept = beforeSize.boundedTo(made);
+        xcb_copy_area(m_connection, before, m_frame, m_context, 0, 0, 0, 0, static_cast<std::uint16_t>(kept.width()),
+            static_cast<std::uint16_t>(kept.height()));
+    }
+    // The server keeps the background pixmap itself, not a copy of its pixels: what is laid
+    // on the frame shows wherever the window is filled from it.
+    xcb_change_window_attributes(m_connection, m_window, XCB_CW_BACK_PIXMAP, &m_frame);
+    if (before != 0)
+        xcb_free_pixmap(m_connection, before);
+    return m_frame;
 }
 
 void X11ShownWindow::show(const QImage& picture, const QRect& pixels, QPoint at)
 {
     const QRect area = pixels & picture.rect();
-    if (area.isEmpty() || picture.depth() != 32)
+    if (area.isEmpty() || picture.depth() != 32 || m_frame == 0)
         return;
     const auto width = static_cast<std::size_t>(area.width());
     const std::size_t rowBytes = width * sizeof(std::uint32_t);
@@ -129,7 +181,7 @@ void X11ShownWindow::show(const QImage& picture, const QRect& pixels, QPoint at)
                     reinterpret_cast<const std::uint32_t*>(picture.constScanLine(top + y)) + area.x(), rowBytes);
             data = reinterpret_cast<const std::uint8_t*>(m_rows.data());
         }
-        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_context, static_cast<std::uint16_t>(area.width()),
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_frame, m_context, static_cast<std::uint16_t>(area.width()),
             static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(at.x() + area.x() - pixels.x()),
             static_cast<std::int16_t>(at.y() + top - pixels.y()), 0, m_depth,
             static_cast<std::uint32_t>(rowBytes * static_cast<std::size_t>(rows)), data);
@@ -138,18 +190,39 @@ void X11ShownWindow::show(const QImage& picture, const QRect& pixels, QPoint at)
 
 void X11ShownWindow::clear(const QRect& pixels)
 {
-    if (pixels.isEmpty())
+    if (pixels.isEmpty() || m_frame == 0)
         return;
-    xcb_clear_area(m_connection, 0, m_window, static_cast<std::int16_t>(pixels.x()), static_cast<std::int16_t>(pixels.y()),
-        static_cast<std::uint16_t>(pixels.width()), static_cast<std::uint16_t>(pixels.height()));
+    const xcb_rectangle_t area { static_cast<std::int16_t>(pixels.x()), static_cast<std::int16_t>(pixels.y()),
+        static_cast<std::uint16_t>(pixels.width()), static_cast<std::uint16_t>(pixels.height()) };
+    xcb_poly_fill_rectangle(m_connection, m_frame, m_context, 1, &area);
 }
 
-void X11ShownWindow::shape(const std::optional<QRegion>& region, const QRect& laidAgain)
+void X11ShownWindow::shape(const std::optional<QRegion>& region)
 {
+    // The window manager's frame takes the same shape in the same batch: it copies the shape
+    // itself only once it has heard of it, and until then shows its own black wherever the
+    // pet's shape gave up what the frame's still holds. It gives up first what the new shape
+    // gives up, and copies the window's once the window has it: no step between shows the
+    // frame beyond the window's shape, however the server is held up between them.
+    const bool framed = region && m_managerFrame != 0;
+    if (framed)
+        cutX11BoundingRegion(m_connection, m_managerFrame, *region);
     // An expose the server sends while it carries out a request bears that request's number.
-    m_shaping.sent(
-        region ? setX11BoundingRegion(m_connection, m_topLevel, *region) : clearX11BoundingShape(m_connection, m_topLevel),
-        laidAgain);
+    m_shaping.sent(region ? setX11BoundingRegion(m_connection, m_topLevel, *region) : clearX11BoundingShape(m_connection, m_topLevel));
+    if (framed) {
+        const xcb_void_cookie_t copied = xcb_shape_combine_checked(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+            XCB_SHAPE_SK_BOUNDING, m_managerFrame, 0, 0, m_topLevel);
+        xcb_discard_reply(m_connection, copied.sequence);
+    }
+}
+
+void X11ShownWindow::showFrame(std::span<const QRect> areas)
+{
+    for (const QRect& area : areas) {
+        if (!area.isEmpty())
+            xcb_clear_area(m_connection, 0, m_window, static_cast<std::int16_t>(area.x()), static_cast<std::int16_t>(area.y()),
+                static_cast<std::uint16_t>(area.width()), static_cast<std::uint16_t>(area.height()));
+    }
 }
 
 bool X11ShownWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
@@ -157,28 +230,20 @@ bool X11ShownWindow::nativeEventFilter(const QByteArray& eventType, void* messag
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) == XCB_REPARENT_NOTIFY) {
+        const auto* reparent = static_cast<const xcb_reparent_notify_event_t*>(message);
+        if (reparent->window == m_topLevel)
+            m_managerFrame = frameOf(reparent->parent, QPoint(reparent->x, reparent->y));
+        return false;
+    }
     if ((event->response_type & 0x7f) != XCB_EXPOSE)
         return false;
     const auto* expose = static_cast<const xcb_expose_event_t*>(message);
-    const QRect exposed(expose->x, expose->y, expose->width, expose->height);
-    return expose->window == m_window
-        && m_shaping.cameOfMatching(expose->sequence, [&](const QRect& laidAgain) { return laidAgain.contains(exposed); });
-}
-
-void X11ShownWindow::hold()
-{
-    if (m_holding)
-        return;
-    m_holding = true;
-    xcb_grab_server(m_connection);
+    return expose->window == m_window && m_frame != 0 && m_shaping.cameOf(expose->sequence);
 }
 
 void X11ShownWindow::flush()
 {
-    if (m_holding) {
-        m_holding = false;
-        xcb_ungrab_server(m_connection);
-    }
     xcb_flush(m_connection);
 }
 

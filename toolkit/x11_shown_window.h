@@ -16,7 +16,13 @@ namespace pemmo {
 
 // A native window on Qt's X connection shown past Qt's backing store: the window's pixels
 // are the view's, with no second window-sized copy to fill and flush, and no wait for the X
-// server before the next frame.
+// server before the next frame. The frame is kept in a pixmap of the window's depth that is
+// the window's background: the X server shows a part of it on the window when asked, and
+// fills whatever of the window it exposes from it by itself. Without a compositing manager
+// each new shape exposes what it takes in, which the server would otherwise fill with a
+// clear pixel (black on a screen that cannot blend) until the view drew the frame there.
+// The window manager's frame window, where one holds the top-level, takes each shape with
+// it.
 class X11ShownWindow final : public ShownWindow, public QAbstractNativeEventFilter {
 public:
     // For the native window `window` within the top-level `topLevel` (which may be itself);
@@ -36,28 +42,49 @@ public:
 
     [[nodiscard]] std::uint32_t id() const override { return m_window; }
     [[nodiscard]] std::uint32_t visual() const { return m_visual; }
+    [[nodiscard]] std::uint32_t frameFor(QSize size) override;
     void show(const QImage& picture, const QRect& pixels, QPoint at) override;
     void clear(const QRect& pixels) override;
-    void shape(const std::optional<QRegion>& region, const QRect& laidAgain) override;
-    void hold() override;
+    void shape(const std::optional<QRegion>& region) override;
+    void showFrame(std::span<const QRect> areas) override;
     void flush() override;
 
-    // Drops the exposes that the window's own change of shape brought within what the frame
-    // that made it lays again: without a compositing manager each would have the window
-    // composed again a moment later. What the server exposed beyond it is drawn as it asks.
+    // Drops the exposes the window's own change of shape brings: the server has filled
+    // what it exposed from the frame, and Qt need not hear of it. Follows the top-level
+    // into and out of the window manager's frame.
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
+    // A frame is made with room to grow by this many pixels in each direction, rounded up
+    // to them, so a box that grows a little at a time does not make one at every frame.
+    static constexpr int frameStepPx = 64;
+    // A frame this many times the area a smaller box needs, asked for this many frames in a
+    // row, is made anew at the smaller size: the box of a thrown pet shrinks back as it
+    // settles, and a window manager may still be carrying out an earlier, larger one.
+    static constexpr int roomyShare = 4;
+    static constexpr int roomyFrames = 90;
+
 private:
+    // The window manager's frame the top-level lies in, as it lies at `at` in `parent`.
+    [[nodiscard]] std::uint32_t frameOf(std::uint32_t parent, QPoint at) const;
+
     xcb_connection_t* m_connection;
     std::uint32_t m_window;
     std::uint32_t m_topLevel;
     std::uint32_t m_context = 0;
     std::uint8_t m_depth;
     std::uint32_t m_visual;
-    bool m_holding = false;
-    // The last changes of shape, whose exposes may still be on their way, and what the frame
-    // that made each lays again.
-    X11Echoes<QRect> m_shaping;
+    // The pixmap the frame is laid on, the window's background, and its size; 0 before the
+    // first frame.
+    std::uint32_t m_frame = 0;
+    QSize m_frameSize;
+    // The frames in a row that asked for a far smaller one.
+    int m_roomy = 0;
+    // The last changes of shape, whose exposes may still be on their way.
+    X11Echoes<> m_shaping;
+    // The screen's root window, and the window manager's frame the top-level lies in (0
+    // where it lies on the root, or where the frame draws around it).
+    std::uint32_t m_root = 0;
+    std::uint32_t m_managerFrame = 0;
     // The most bytes of pixels one request may carry.
     std::size_t m_requestBytes = 0;
     // The rows of an area narrower than the picture, laid side by side; kept from frame

@@ -88,8 +88,14 @@ void DeskView::showPet(DeskPet* pet)
         m_laid.clear();
         // Cleared only where the window still stands: a view whose window is being torn
         // down must not have it made again.
-        if (m_frame && m_window && internalWinId() == m_window->id()) {
-            m_frame->show(m_laid, QRect(QPoint(0, 0), m_box.size()));
+        if (m_window && m_framedOn != 0 && internalWinId() == m_window->id()) {
+            const QRect whole(QPoint(0, 0), m_box.size());
+            if (m_frame) {
+                m_window->showFrame(m_frame->show(m_laid, whole));
+            } else {
+                m_window->clear(whole);
+                m_window->showFrame(std::span(&whole, 1));
+            }
             m_window->flush();
         }
         update();
@@ -156,12 +162,11 @@ ShownWindow* DeskView::shownWindow()
     if (m_window && m_window->id() == id)
         return m_window.get();
     std::unique_ptr<X11ShownWindow> window = X11ShownWindow::forWindow(id, static_cast<std::uint32_t>(QWidget::window()->winId()));
-    const std::uint32_t visual = window ? window->visual() : 0;
+    m_visual = window ? window->visual() : 0;
     m_window = std::move(window);
+    m_framedOn = 0;
     m_shape.reset();
-    if (m_frame)
-        m_frame->forget();
-    if (m_kept && !(m_window && m_kept->aimAt(id, visual))) {
+    if (m_kept && !(m_window && m_kept->takes(m_visual))) {
         qWarning("desk: the window takes no kept pictures; the pet is painted on the client");
         m_frame.reset();
         m_pictures.reset();
@@ -217,22 +222,30 @@ void DeskView::renderComposed()
     m_laid.clear();
     for (const KeptPictures::Laid& laid : m_pictures->laid())
         m_laid.push_back(laid.moved(-box.topLeft()));
+    keepFrameFor(box.size());
     if (box != m_box || !std::ranges::equal(m_laid, m_frame->shown())) {
-        const std::optional<QRegion> shape = shapeFor(m_shaped ? m_pictures->covered() : QRegion(), box);
-        holdIfReshaped(box, shape);
+        // The frame is laid where the window keeps it before the window moves or takes its
+        // new shape: whatever either uncovers, the X server fills from it.
+        const std::span<const QRect> composed = m_frame->show(m_laid, QRect(QPoint(0, 0), box.size()));
         place(box);
-        const QRect takenIn = reshape(shape);
-        const QRect window(QPoint(0, 0), m_box.size());
-        const std::span<const QRect> composed = m_frame->show(m_laid, window);
-        if (!takenIn.isEmpty()) {
-            QRegion rest(takenIn);
-            for (const QRect& area : composed)
-                rest -= area;
-            if (!rest.isEmpty())
-                m_frame->redraw(rest);
-        }
+        reshape(shapeFor(m_shaped ? m_pictures->covered() : QRegion(), box));
+        m_window->showFrame(composed);
     }
     finishFrame();
+}
+
+void DeskView::keepFrameFor(QSize size)
+{
+    const std::uint32_t drawable = m_window->frameFor(size);
+    if (drawable == m_framedOn)
+        return;
+    m_framedOn = drawable;
+    // The first frame on a window's drawable is composed whole; a later one holds the frame
+    // laid before it, and is composed whole as well rather than trusted.
+    if (m_frame) {
+        m_kept->aimAt(drawable, m_visual);
+        m_frame->forget();
+    }
 }
 
 void DeskView::renderDrawn(const QRect& area)
@@ -244,37 +257,39 @@ void DeskView::renderDrawn(const QRect& area)
     const QRect changed = m_pet->paintOn(m_picture, m_canvas, fresh ? QRect(QPoint(0, 0), stage) : area);
     const QRect stagePixels(QPoint(0, 0), devicePixelsOf(QRect(QPoint(0, 0), stage), ratio).size());
     const QPointF pet = m_pet->petTopLeft() * ratio;
+    const QRect box = m_stage ? m_fit.fit(m_picture.inked(), pet.toPoint(), stagePixels) : stagePixels;
     if (!m_onScreen || !m_window) {
-        const bool moved = place(m_stage ? m_fit.fit(m_picture.inked(), pet.toPoint(), stagePixels) : stagePixels) || fresh;
+        const bool moved = place(box) || fresh;
         if (moved)
             update();
         else if (!changed.isEmpty())
             update(changed.translated(-(QPointF(m_box.topLeft()) / ratio).toPoint()));
         return;
     }
-    const QRect box = m_stage ? m_fit.fit(m_picture.inked(), pet.toPoint(), stagePixels) : stagePixels;
-    const std::optional<QRegion> shape = shapeFor(m_shaped ? m_picture.covered() : QRegion(), box);
-    holdIfReshaped(box, shape);
-    const bool moved = place(box) || fresh;
-    const QRect whole(QPoint(0, 0), m_box.size());
-    const QRect takenIn = reshape(shape);
-    sendDrawn(moved ? QRegion(whole)
-                    : (QRegion(devicePixelsOf(changed, ratio).translated(-m_box.topLeft())) | takenIn) & whole);
+    const std::uint32_t framedOn = m_framedOn;
+    keepFrameFor(box.size());
+    const QRect whole(QPoint(0, 0), box.size());
+    const bool anew = box != m_box || fresh || m_framedOn != framedOn;
+    const QRegion areas = anew ? QRegion(whole) : QRegion(devicePixelsOf(changed, ratio).translated(-box.topLeft())) & whole;
+    sendDrawn(areas, box.topLeft());
+    place(box);
+    reshape(shapeFor(m_shaped ? m_picture.covered() : QRegion(), box));
+    m_shownAreas.assign(areas.begin(), areas.end());
+    m_window->showFrame(m_shownAreas);
     finishFrame();
 }
 
-void DeskView::sendDrawn(const QRegion& areas)
+void DeskView::sendDrawn(const QRegion& areas, QPoint boxAt)
 {
     const QRect& extent = m_picture.extent();
     for (const QRect& area : areas) {
-        const QRect pixels = area.translated(m_box.topLeft());
+        const QRect pixels = area.translated(boxAt);
         const QRect drawn = pixels & extent;
-        // Beyond the picture the window is clear: the server clears an exposed area, but
-        // not what it had there before the window's first frame.
+        // Beyond the picture the window is clear.
         for (const QRect& bare : QRegion(pixels).subtracted(QRegion(drawn)))
-            m_window->clear(bare.translated(-m_box.topLeft()));
+            m_window->clear(bare.translated(-boxAt));
         if (!drawn.isEmpty())
-            m_window->show(m_picture.picture(), drawn.translated(-extent.topLeft()), drawn.topLeft() - m_box.topLeft());
+            m_window->show(m_picture.picture(), drawn.translated(-extent.topLeft()), drawn.topLeft() - boxAt);
     }
 }
 
@@ -285,26 +300,12 @@ std::optional<QRegion> DeskView::shapeFor(const QRegion& covered, const QRect& b
     return covered.translated(-box.topLeft()) & QRect(QPoint(0, 0), box.size());
 }
 
-void DeskView::holdIfReshaped(const QRect& box, const std::optional<QRegion>& shape)
+void DeskView::reshape(const std::optional<QRegion>& shape)
 {
-    // Without a compositing manager the display's other clients wait while the window moves,
-    // takes its new shape and its new pixels: no look at the screen finds one without the
-    // others. New pixels within the same shape and place need no wait: each area is laid
-    // on the window in one request.
-    if (m_shaped && (box != m_box || shape != m_shape))
-        m_window->hold();
-}
-
-QRect DeskView::reshape(const std::optional<QRegion>& shape)
-{
-    // Before the pixels: what is drawn outside a window's shape is not kept, and would show
-    // clear once the shape takes it in.
     if (shape == m_shape)
-        return {};
-    const QRect takenIn = takenInBox(m_shape, shape, QRect(QPoint(0, 0), m_box.size()));
-    m_window->shape(shape, takenIn);
+        return;
+    m_window->shape(shape);
     m_shape = shape;
-    return takenIn;
 }
 
 void DeskView::finishFrame()
@@ -332,16 +333,8 @@ QImage DeskView::shown() const
 void DeskView::paintEvent(QPaintEvent* event)
 {
     const double ratio = devicePixelRatioF();
-    if (m_onScreen && shownWindow()) {
-        QRegion pixels;
-        for (const QRect& area : event->region())
-            pixels += devicePixelsOf(area, ratio);
-        if (m_frame)
-            m_frame->redraw(pixels);
-        else
-            sendDrawn(pixels & QRect(QPoint(0, 0), m_box.size()));
-        m_window->flush();
-    } else {
+    // On screen the X server fills what it exposes from the frame the window keeps.
+    if (!(m_onScreen && shownWindow())) {
         QPainter painter(this);
         const QPointF box = QPointF(m_box.topLeft()) / ratio;
         painter.translate(-box);

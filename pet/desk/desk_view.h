@@ -34,7 +34,8 @@ class X11RenderPictures;
 // stage window the view's window covers only the box of the stage that holds what is drawn,
 // moved and sized with it; without one the view is the stage. Each repaint the pet asks for
 // is shown at once, in the same wake-up: on X11 straight onto the window, past Qt's backing
-// store, with the window's box and shape sent together with its pixels. There the pet is
+// store, with the window's box and shape sent together with its pixels, and the frame kept
+// on the X server, which fills from it whatever of the window it uncovers. There the pet is
 // composed on the X server from pictures of its pieces kept there (see DeskPictures); where
 // the server cannot keep them, the areas that changed are painted on the client and only
 // the pixels that came out different are sent.
@@ -90,18 +91,17 @@ private:
     [[nodiscard]] ShownWindow* shownWindow();
     // Moves the window over `box` (stage device pixels); whether it changed.
     bool place(const QRect& box);
-    // Sends the window the pixels of `areas` (window device pixels) of the painted picture.
-    void sendDrawn(const QRegion& areas);
+    // The window keeps its frame on a drawable at least `size` (device pixels) large; one
+    // made anew is composed onto from now on.
+    void keepFrameFor(QSize size);
+    // Lays the pixels of `areas` (device pixels of a window over the box at `boxAt`) of the
+    // painted picture on the window's frame.
+    void sendDrawn(const QRegion& areas, QPoint boxAt);
     // The shape of a window over `box` for `covered` (both stage device pixels): that,
     // while the window is shaped; none, else.
     [[nodiscard]] std::optional<QRegion> shapeFor(const QRegion& covered, const QRect& box) const;
-    // Holds the display's other clients off for this frame when the window moves or takes
-    // another shape.
-    void holdIfReshaped(const QRect& box, const std::optional<QRegion>& shape);
-    // Gives the window `shape` (window device pixels; none for all of it), and returns the
-    // box around what it took in that the last did not show: the X server cleared that box,
-    // and the frame lays it again, as no expose asks for it.
-    QRect reshape(const std::optional<QRegion>& shape);
+    // Gives the window `shape` (window device pixels; none for all of it).
+    void reshape(const std::optional<QRegion>& shape);
     void finishFrame();
     // The stage's size in points: the stage window's, else the view's own.
     [[nodiscard]] QSize stageSize() const;
@@ -134,6 +134,11 @@ private:
     // keep a second window-sized copy and wait for the X server before each frame.
     bool m_onScreen = false;
     std::unique_ptr<ShownWindow> m_window;
+    std::uint32_t m_visual = 0;
+    // The drawable the window keeps its frame on, as last laid; 0 before the first.
+    std::uint32_t m_framedOn = 0;
+    // The areas of a frame painted on the client, shown together.
+    std::vector<QRect> m_shownAreas;
     std::unique_ptr<X11RenderPictures> m_kept;
     std::unique_ptr<DeskPictures> m_pictures;
     std::unique_ptr<PictureFrame> m_frame;

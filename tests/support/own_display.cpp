@@ -13,7 +13,7 @@ constexpr int startMs = 20000;
 
 }
 
-OwnDisplay::OwnDisplay(QSize size, Manager manager, int screens)
+OwnDisplay::OwnDisplay(QSize size, Manager manager, int screens, Screen kept)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
         m_why = QStringLiteral("Xvfb is not installed (tools/install-deps installs it)");
@@ -28,6 +28,8 @@ OwnDisplay::OwnDisplay(QSize size, Manager manager, int screens)
         QStringLiteral("-noreset") };
     for (int screen = 0; screen < screens; ++screen)
         arguments << QStringLiteral("-screen") << QString::number(screen) << QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height());
+    if (kept == Screen::inFile)
+        arguments << QStringLiteral("-fbdir") << m_screens.path();
     m_server.start(QStringLiteral("Xvfb"), arguments);
     QByteArray out;
     while (!out.contains('\n') && m_server.waitForReadyRead(startMs))

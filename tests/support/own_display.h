@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,9 +18,12 @@ namespace pemmo::test {
 class OwnDisplay {
 public:
     enum class Manager : std::uint8_t { none, openbox };
+    // Where the server keeps its first screen: in its own memory, or in a file a test
+    // reads as a monitor shows it (see FrameFile).
+    enum class Screen : std::uint8_t { inMemory, inFile };
 
     // `screens` screens of that size, side by side as X screens are (":5.0", ":5.1").
-    OwnDisplay(QSize size, Manager manager, int screens = 1);
+    OwnDisplay(QSize size, Manager manager, int screens = 1, Screen kept = Screen::inMemory);
     ~OwnDisplay();
     OwnDisplay(const OwnDisplay&) = delete;
     OwnDisplay& operator=(const OwnDisplay&) = delete;
@@ -30,6 +34,8 @@ public:
     [[nodiscard]] const QString& why() const { return m_why; }
     // ":5"
     [[nodiscard]] const QString& name() const { return m_name; }
+    // The folder the server keeps its screens in, for a display that keeps them in a file.
+    [[nodiscard]] QString screenFolder() const { return m_screens.path(); }
     // The test's environment with DISPLAY on this server.
     [[nodiscard]] QProcessEnvironment environment() const;
 
@@ -38,6 +44,7 @@ public:
     [[nodiscard]] std::optional<QString> run(const QString& program, const QStringList& arguments) const;
     // Starts a program that lives as long as the display (a compositor, a window).
     QProcess& start(const QString& program, const QStringList& arguments);
+
 
     // The visible windows of that exact name, by xdotool.
     [[nodiscard]] QStringList windowsNamed(const QString& name) const;
@@ -49,6 +56,7 @@ private:
 
     QString m_why;
     QString m_name;
+    QTemporaryDir m_screens;
     QProcess m_server;
     std::vector<std::unique_ptr<QProcess>> m_programs;
 };

@@ -7,6 +7,7 @@
 #include "pet/desk/desk_view.h"
 #include "pet/desk/motion/moves.h"
 #include "pet/desk/motion/roam.h"
+#include "pet/desk/painting/saying_painter.h"
 #include "tests/support/desk_pet_fixture.h"
 #include "tests/window/x_screen.h"
 #include "toolkit/x11_render_pictures.h"
@@ -205,6 +206,9 @@ protected:
         m_window->setFrame(stage);
         m_view->setShaped(!m_screen->isComposited());
         m_view->showPet(&pet);
+        // After the view, which shows each frame as the pet asks for it.
+        m_lastShown = QImage();
+        QObject::connect(&pet, &DeskPet::repaintNeeded, m_view, [this] { m_lastShown = meant(); });
         m_window->orderFront();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         return pet;
@@ -223,12 +227,15 @@ protected:
         return image;
     }
 
-    // Whether the screen comes to show the pet as it draws itself now: it is read again
-    // while the X server and the compositing manager catch up, the pet standing still.
-    // A few pixels may differ where a picture was resampled; a fault covers hundreds.
+    // Whether the screen comes to show the pet as it drew itself in the frame it showed last:
+    // it is read again while the X server and the compositing manager catch up, however
+    // long a loaded machine keeps them, the pet standing still. What changed the pet after
+    // that frame (its own timers, moved on with the test's clock) shows at its next step,
+    // as it would within a frame on the real clock. A few pixels may differ where a picture
+    // was resampled; a fault covers hundreds, and stays.
     ::testing::AssertionResult showsThePet(const char* moment)
     {
-        const QImage drawn = meant();
+        const QImage drawn = m_lastShown.isNull() ? meant() : m_lastShown;
         const bool composited = m_screen->isComposited();
         Off off;
         const bool shown = test::waitUntil(
@@ -240,7 +247,7 @@ protected:
                 off = offBetween(seen, drawn, composited);
                 return off.wrong <= std::max(20, off.drawn / 200);
             },
-            3000);
+            test::patientMs);
         if (shown)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << moment << ", " << (composited ? "composited" : "without a compositor")
@@ -274,6 +281,8 @@ protected:
     }
 
     std::unique_ptr<test::XScreen> m_screen;
+    // The pet as it drew itself when it last asked to be shown.
+    QImage m_lastShown;
     std::unique_ptr<DeskWindow> m_window;
     DeskView* m_view = nullptr;
     QProcess m_compositor;
@@ -470,6 +479,59 @@ TEST_F(DeskPixels, ABubbleFadesByItsShapeWithoutACompositor)
     }
     ASSERT_FALSE(pet.model().saying().has_value()) << "the line never ended";
     EXPECT_TRUE(showsThePetThrough(500, 100, "once the line is gone"));
+}
+
+// Without a compositing manager a speech bubble at full strength stands whole on a dark
+// desktop: its paper, drawn nearly opaque, shows no desktop anywhere inside it, where it
+// once showed a grid of holes every 8 pixels and a dashed outline for its whole life.
+TEST_F(DeskPixels, ABubbleAtFullStrengthIsWholeWithoutACompositor)
+{
+    constexpr QRgb dark = qRgb(16, 18, 24);
+    constexpr QRgb paper = qRgb(255, 251, 245);
+    m_screen->paintDesktop(dark);
+    DeskPet& pet = showPet(EyeStyle::googly);
+    pet.roam().put(220, 200);
+    runFrames(200);
+    pet.model().sayLine("Hello there, friend!", true);
+    ASSERT_TRUE(pet.model().saying().has_value()) << "the pet said nothing";
+    for (int i = 0; i < 1000 && !SayingPainter::settled(*pet.model().saying()); ++i)
+        live(10);
+    ASSERT_TRUE(SayingPainter::settled(*pet.model().saying())) << "the bubble never stood at full strength";
+    const QImage drawn = meant();
+    // The paper: pixels drawn in its colour, nearly opaque, as are all within 2 pixels of them.
+    const auto isPaper = [&](int x, int y) {
+        const QRgb pixel = drawn.pixel(x, y);
+        return qAlpha(pixel) >= 240 && stepBetween(qUnpremultiply(pixel), paper) <= 16;
+    };
+    std::vector<QPoint> inside;
+    for (int y = 2; y < drawn.height() - 2; ++y) {
+        for (int x = 2; x < drawn.width() - 2; ++x) {
+            bool within = true;
+            for (int dy = -2; dy <= 2 && within; ++dy) {
+                for (int dx = -2; dx <= 2 && within; ++dx)
+                    within = isPaper(x + dx, y + dy);
+            }
+            if (within)
+                inside.emplace_back(x, y);
+        }
+    }
+    ASSERT_GT(inside.size(), 200U) << "no bubble's paper is drawn";
+    int holes = 0;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            test::spinEvents(5);
+            const QImage seen = m_screen->grab(stage);
+            if (seen.isNull())
+                return false;
+            // The screen shows the bubble once most of its paper is there.
+            holes = static_cast<int>(std::ranges::count_if(
+                inside, [&](QPoint at) { return stepBetween(seen.pixel(at), dark) <= 40; }));
+            const auto papered = std::ranges::count_if(inside, [&](QPoint at) { return stepBetween(seen.pixel(at), paper) <= 24; });
+            return papered + holes == static_cast<std::ptrdiff_t>(inside.size());
+        },
+        3000))
+        << "the screen never showed the bubble";
+    EXPECT_EQ(holes, 0) << holes << " of " << inside.size() << " pixels inside the bubble's paper show the desktop";
 }
 
 // The pet's menu closed over it without a compositing manager: what it covered is the pet

@@ -126,7 +126,8 @@ protected:
         window = argbWindow(connection);
         if (window.id == 0)
             GTEST_SKIP() << "the screen has no visual of depth 32";
-        ASSERT_TRUE(server->aimAt(window.id, window.visual));
+        ASSERT_TRUE(server->takes(window.visual));
+        server->aimAt(window.id, window.visual);
     }
     void TearDown() override
     {

@@ -34,12 +34,13 @@
 // "composed" besides; "composed/sleep_talk" is a dozing one that talks in its sleep, a line
 // after another.
 // "server" runs "rest", "walking", "saying", "acting" and "travel" of the default pet at the size it
-// starts at through pictures kept on a real X server, composed on a window of the view's
-// size as the desk window shows them (run with QT_QPA_PLATFORM=xcb on an X server with
-// RENDER; otherwise they are not registered); "shaped" besides finds the window's shape
-// whenever what is laid changed and shapes the window to it, drawing what the shape takes
-// in, as a window shaped to the pet without a compositing manager does. "x_us" is the X server's CPU time a frame (its process named by its lock
-// file), read after a round trip at the end.
+// starts at through pictures kept on a real X server, composed on the frame a window of the
+// view's size keeps and shown from it as the desk window shows them (run with
+// QT_QPA_PLATFORM=xcb on an X server with RENDER; otherwise they are not registered);
+// "shaped" besides finds the window's shape whenever what is laid changed and shapes the
+// window to it, as a window shaped to the pet without a compositing manager does. "x_us" is
+// the X server's CPU time a frame (its process named by its lock file), read after a round
+// trip at the end.
 // "custom" is the custom style showing a document of its own: "busy", a larger than usual
 // pet of nine outlines, and the heaviest documents a store reads, "grid" (256 shapes of 64
 // points) and "star" (one outline of 16,384 points), their outlines as wide as the canvas:
@@ -126,8 +127,9 @@ struct OnServer {
         const auto id = static_cast<std::uint32_t>(server->window.winId());
         server->kept = X11RenderPictures::open();
         server->shown = X11ShownWindow::forWindow(id, id);
-        if (!server->kept || !server->shown || !server->kept->aimAt(id, server->shown->visual()))
+        if (!server->kept || !server->shown || !server->kept->takes(server->shown->visual()))
             return nullptr;
+        server->kept->aimAt(server->shown->frameFor(view), server->shown->visual());
         return server;
     }
 
@@ -238,17 +240,17 @@ public:
             countPartsDrawn();
             m_laidTurned += std::ranges::count_if(m_pictures.laid(), [](const KeptPictures::Laid& laid) { return laid.turned; });
             const QRect window(QPoint(0, 0), view);
-            if (m_shaped && !std::ranges::equal(m_pictures.laid(), m_frame.shown()))
+            const bool changed = !std::ranges::equal(m_pictures.laid(), m_frame.shown());
+            const std::span<const QRect> composed = m_frame.show(m_pictures.laid(), window);
+            for (const QRect& area : composed)
+                pixels += static_cast<double>(area.width()) * area.height();
+            // Laid on the window's frame, shaped and shown as the desk window does it.
+            if (m_shaped && changed)
                 reshape(window);
-            for (const QRect& changed : m_frame.show(m_pictures.laid(), window)) {
-                pixels += static_cast<double>(changed.width()) * changed.height();
-                m_takenIn -= changed;
-            }
-            // What the shape took in and the frame did not compose, as the desk window draws it.
-            if (!m_takenIn.isEmpty())
-                m_frame.redraw(std::exchange(m_takenIn, QRegion()));
-            if (m_server)
+            if (m_server) {
+                m_server->shown->showFrame(composed);
                 m_server->shown->flush();
+            }
         } else {
             const QRect changed = m_pet->paintOn(m_picture, m_canvas, area);
             pixels = static_cast<double>(changed.width()) * changed.height();
@@ -261,17 +263,14 @@ public:
     }
 
     // The window shaped to the pet as it lies now, as the desk window shapes it without a
-    // compositing manager; where the shape grows, what it takes in is drawn anew.
+    // compositing manager.
     void reshape(const QRect& window)
     {
         const QRegion shape = m_pictures.covered() & window;
         benchmark::DoNotOptimize(shape);
         if (!m_server || shape == m_shape)
             return;
-        m_server->shown->hold();
-        const QRect takenIn = takenInBox(m_shape, shape, window);
-        m_server->shown->shape(shape, takenIn);
-        m_takenIn = QRegion(takenIn);
+        m_server->shown->shape(shape);
         m_shape = shape;
     }
 
@@ -341,7 +340,6 @@ private:
     DeskPictures m_pictures { m_kept };
     PictureFrame m_frame { m_kept };
     QRegion m_shape;
-    QRegion m_takenIn;
     std::int64_t m_laidTurned = 0;
     int m_framesPainted = 0;
     int m_paints = 0;

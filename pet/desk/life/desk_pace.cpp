@@ -141,6 +141,12 @@ void DeskPacer::arm()
 
 void DeskPacer::fire()
 {
+    // The step is due by the pet's own clock, which the timer only stands for: one that ran
+    // out first waits on for it.
+    if (m_clock.monotonicUs() < m_deadlineUs) {
+        arm();
+        return;
+    }
     const Pace before = m_pace;
     m_lastStepUs = m_clock.monotonicUs();
     m_deadlineUs = desk_pace::nextDeadlineUs(m_deadlineUs, m_periodUs, m_lastStepUs);

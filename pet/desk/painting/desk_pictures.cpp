@@ -5,6 +5,7 @@
 #include "toolkit/clear_picture.h"
 #include "toolkit/inked_bounds.h"
 #include "toolkit/numbers.h"
+#include "toolkit/opaque_pixels.h"
 #include "toolkit/opaque_region.h"
 #include "toolkit/pixel_rect.h"
 
@@ -64,33 +65,6 @@ void average(PixelBoxFilter& filter, QImage& picture, const QRect& area, const Q
 bool fits(const QRect& area)
 {
     return !area.isEmpty() && area.width() <= largestPx && area.height() <= largestPx;
-}
-
-// Without a compositing manager a window's pixel shows wholly or not at all, in the colour
-// it holds: one drawn part clear shows darkened toward black. There each pixel of `area` of
-// `page` (what lies behind the pet or in front of it: traces, bubbles, a dream cloud, all of
-// which fade) is made wholly opaque in its own colour or clear, as many of a part-clear
-// stretch shown as its opacity asks, spread evenly by an ordered dither fixed to the
-// window's pixels (`page` from `windowAt` on), so that a still drawing keeps its pixels: a
-// fade thins the shape out instead of darkening what it shows. The dither's cells are 2 x 2
-// pixels: the X server clips, exposes and paints the desktop back rectangle by rectangle
-// of each change of the shape, and cells of single pixels gave it four times as many
-// rectangles and an awake pet's X server about half as much work again.
-void ditherIntoShape(QImage& page, const QRect& area, QPoint windowAt)
-{
-    // Each cell's place in a 4 x 4 tile of cells, as a share of 16 spread as evenly as it fills.
-    static constexpr std::array<int, 16> order { 0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5 };
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(page.scanLine(y));
-        const int tileRow = (((y + windowAt.y()) >> 1) & 3) * 4;
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const int alpha = qAlpha(row[x]);
-            if (alpha == 0 || alpha == 255)
-                continue;
-            const int threshold = order[static_cast<std::size_t>(tileRow + (((x + windowAt.x()) >> 1) & 3))] * 16 + 8;
-            row[x] = alpha > threshold ? (qUnpremultiply(row[x]) | 0xFF000000U) : 0;
-        }
-    }
 }
 
 // Makes `scratch` a picture of at least this size. One that fits in `room` (made once, of
@@ -404,6 +378,9 @@ void DeskPictures::paintLayer(DeskScene& scene, const DeskSceneFrame& frame, dou
     painter.setClipRect(at);
     painter.translate(-layer.area.topLeft());
     painter.scale(pixelRatio, pixelRatio);
+    // A window that cannot blend shows a bubble, a cloud or a find whole as it stands, and
+    // thins it out only as it fades.
+    m_canvas.setOpaqueOn(m_fadesByShape ? std::optional<QPoint>(layer.area.topLeft()) : std::nullopt);
     m_canvas.begin(painter);
     if (&layer == &m_behind)
         scene.paintBehind(m_canvas, frame);
@@ -414,6 +391,7 @@ void DeskPictures::paintLayer(DeskScene& scene, const DeskSceneFrame& frame, dou
     // Traces reach over a small part of their page: only what was drawn on is looked at.
     const QRect drawn = m_canvas.takeDrawn() & at;
     m_canvas.end();
+    m_canvas.setOpaqueOn(std::nullopt);
     painter.end();
     if (m_fadesByShape && !drawn.isEmpty())
         ditherIntoShape(page, drawn, layer.area.topLeft());

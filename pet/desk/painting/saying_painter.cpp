@@ -35,6 +35,8 @@ constexpr double feetGap = 0.2;
 // Between the tail's tip and what the pet wears on its head.
 constexpr double wornGap = 0.3;
 constexpr double sayStrokeWidth = 1.6;
+constexpr double sayLineOpacity = 0.5;
+constexpr double paperOpacity = 0.96;
 constexpr Argb ink = 0xFF2E2A33;
 constexpr Argb paper = 0xFFFFFBF5;
 // Glyph pop-in: one every 0.32 s, each over 0.22 s, easing out past 1 (the back curve's
@@ -208,14 +210,16 @@ void SayingPainter::paint(Canvas& canvas, TextImages& glyphs, const Saying* sayi
     m_tail.closeSubpath();
 
     // Stroked first and filled over, so only the outer edge of box and tail shows a line;
-    // faded as one sheet, so that the line under the fill does not show through it.
+    // faded as one sheet, so that the line under the fill does not show through it. Where
+    // the window cannot blend, the sheet shows whole as it stands, its faint line too.
     const int depth = canvas.saveCount();
-    if (a < 1)
+    if (a < 1 || !canvas.blends())
         canvas.saveLayer(bounds(saying, anchor), a);
-    const Paint line = Paint::stroke(withOpacity(ink, 0.5), sayStrokeWidth, StrokeCap::round, StrokeJoin::round);
+    const double lineOpacity = canvas.blends() ? sayLineOpacity : 1.0;
+    const Paint line = Paint::stroke(withOpacity(ink, lineOpacity), sayStrokeWidth, StrokeCap::round, StrokeJoin::round);
     canvas.drawRoundedRect(box, e, e, line);
     canvas.drawPath(m_tail, line);
-    const Paint fill = Paint::fill(withOpacity(paper, 0.96));
+    const Paint fill = Paint::fill(withOpacity(paper, paperOpacity));
     canvas.drawRoundedRect(box, e, e, fill);
     canvas.drawPath(m_tail, fill);
 

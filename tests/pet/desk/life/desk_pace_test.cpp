@@ -1,5 +1,6 @@
 #include "pet/desk/life/desk_pace.h"
 
+#include "tests/support/event_loop.h"
 #include "tests/support/fake_clock.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,25 @@ TEST(DeskPacer, AnActFromOutsideShowsWithinAFrame)
     pacer.setPace(Pace::stopped);
     pacer.hurry();
     EXPECT_EQ(pacer.pace(), Pace::stopped);
+}
+
+// The pet steps when its own clock reaches the step's deadline, not when the timer standing
+// for it runs out first: a clock held still (as a test holds it while it looks at the
+// screen) takes no step however long the timer waits, and one that reaches the deadline
+// takes it.
+TEST(DeskPacer, StepsWhenThePetsClockSaysTheStepIsDue)
+{
+    test::FakeClock clock(1'000'000);
+    int steps = 0;
+    DeskPacer pacer(clock, [&] { ++steps; });
+    pacer.setPace(Pace::asleep);
+    pacer.wakeIn(0.05);
+    const std::int64_t dueUs = pacer.deadlineUs();
+    test::spinEvents(static_cast<int>((dueUs - clock.monotonicUs()) / 1000) + 150);
+    EXPECT_EQ(steps, 0) << "a step before the pet's clock reached it";
+    clock.advance((dueUs - clock.monotonicUs()) / 1000 + 1);
+    EXPECT_TRUE(test::waitUntil([&] { return steps == 1; })) << "no step once it was due";
+    pacer.setPace(Pace::stopped);
 }
 
 }
