@@ -51,8 +51,8 @@ private:
         Asked asked {};
         Clock::time_point at;
     };
-    // One request a frame; a few frames may be on their way.
-    std::array<std::optional<Sent>, 4> m_sent {};
+    // One or two requests a frame; a few frames may be on their way.
+    std::array<std::optional<Sent>, 8> m_sent {};
     std::size_t m_count = 0;
 };
 

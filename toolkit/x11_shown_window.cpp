@@ -205,14 +205,19 @@ void X11ShownWindow::shape(const std::optional<QRegion>& region)
     // gives up, and copies the window's once the window has it: no step between shows the
     // frame beyond the window's shape, however the server is held up between them.
     const bool framed = region && m_managerFrame != 0;
+    if (region)
+        toX11Rectangles(*region, m_shapeRects);
     if (framed)
-        cutX11BoundingRegion(m_connection, m_managerFrame, *region);
+        cutX11BoundingRects(m_connection, m_managerFrame, m_shapeRects);
     // An expose the server sends while it carries out a request bears that request's number.
-    m_shaping.sent(region ? setX11BoundingRegion(m_connection, m_topLevel, *region) : clearX11BoundingShape(m_connection, m_topLevel));
+    m_shaping.sent(region ? setX11BoundingRects(m_connection, m_topLevel, m_shapeRects) : clearX11BoundingShape(m_connection, m_topLevel));
     if (framed) {
+        // What the window's new shape takes in shows only as the frame takes it in too: its
+        // exposes bear this request's number.
         const xcb_void_cookie_t copied = xcb_shape_combine_checked(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
             XCB_SHAPE_SK_BOUNDING, m_managerFrame, 0, 0, m_topLevel);
         xcb_discard_reply(m_connection, copied.sequence);
+        m_shaping.sent(copied.sequence);
     }
 }
 

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+struct xcb_rectangle_t;
+
 struct xcb_connection_t;
 
 namespace pemmo {
@@ -79,8 +81,11 @@ private:
     QSize m_frameSize;
     // The frames in a row that asked for a far smaller one.
     int m_roomy = 0;
-    // The last changes of shape, whose exposes may still be on their way.
+    // The last changes of shape, the window's and its manager's frame's, whose exposes may
+    // still be on their way.
     X11Echoes<> m_shaping;
+    // The rectangles of the shape being laid, kept from frame to frame.
+    std::vector<xcb_rectangle_t> m_shapeRects;
     // The screen's root window, and the window manager's frame the top-level lies in (0
     // where it lies on the root, or where the frame draws around it).
     std::uint32_t m_root = 0;
