@@ -18,13 +18,13 @@ namespace pemmo {
 
 namespace {
 
-// The rectangles as one region. The grown rows of a pet's shape overlap the rows above
-// them, which a region takes in at a cost of its size each: joined in halves, as a merge
-// sort does, a shape of n rows costs n log n rather than n squared.
 // How far from the screen's origin a shape is placed at most, pixels: a damaged rectangle
 // of any size places it within int's reach.
 constexpr double pixelReach = 1 << 28;
 
+// The rectangles as one region. The grown rows of a pet's shape overlap the rows above
+// them, which a region takes in at a cost of its size each: joined in halves, as a merge
+// sort does, a shape of n rows costs n log n rather than n squared.
 QRegion unitedRegion(std::span<const QRect> rects)
 {
     if (rects.size() <= 1)

@@ -11,6 +11,12 @@ namespace pemmo {
 
 namespace {
 
+// A part-clear stretch shows as many of its cells of 2 x 2 pixels as its share asks, spread
+// evenly by an ordered dither fixed to the window's pixels, so that a still drawing keeps
+// its pixels. The cells are 2 x 2: the X server clips, exposes and paints the desktop back
+// rectangle by rectangle of each change of the shape, and cells of single pixels gave it
+// four times as many rectangles and an awake pet's X server about half as much work again.
+
 // Each cell's place in a 4 x 4 tile of cells, as a share of 16 spread as evenly as it fills.
 constexpr std::array<int, 16> order { 0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5 };
 
@@ -31,11 +37,6 @@ QRgb opaque(QRgb pixel)
     return qUnpremultiply(pixel) | 0xFF000000U;
 }
 
-}
-
-bool cellShows(int x, int y, int share)
-{
-    return share > threshold(tileRowOf(y), x);
 }
 
 void ditherIntoShape(QImage& picture, const QRect& area, QPoint windowAt)

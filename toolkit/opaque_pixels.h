@@ -12,14 +12,6 @@ class QImage;
 // `windowAt`.
 namespace pemmo {
 
-// Whether of something `share` (0..255) opaque the window's cell of 2 x 2 pixels at window
-// pixel (x, y) shows: as many cells of a stretch as its share asks, spread evenly by an
-// ordered dither fixed to the window's pixels, so that a still drawing keeps its pixels.
-// The cells are 2 x 2: the X server clips, exposes and paints the desktop back rectangle by
-// rectangle of each change of the shape, and cells of single pixels gave it four times as
-// many rectangles and an awake pet's X server about half as much work again.
-[[nodiscard]] bool cellShows(int x, int y, int share);
-
 // Each part-clear pixel of `area` made wholly opaque in its own colour where its cell shows
 // of its alpha, and clear elsewhere: a drawing that fades by its pixels' alpha thins out
 // instead of darkening.

@@ -15,10 +15,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <set>
 #include <sqlite3.h>
 #include <unistd.h>
 

@@ -274,8 +274,7 @@ void DeskView::renderDrawn(const QRect& area)
     sendDrawn(areas, box.topLeft());
     place(box);
     reshape(shapeFor(m_shaped ? m_picture.covered() : QRegion(), box));
-    m_shownAreas.assign(areas.begin(), areas.end());
-    m_window->showFrame(m_shownAreas);
+    m_window->showFrame(std::span(areas.begin(), areas.end()));
     finishFrame();
 }
 

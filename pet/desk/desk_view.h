@@ -137,8 +137,6 @@ private:
     std::uint32_t m_visual = 0;
     // The drawable the window keeps its frame on, as last laid; 0 before the first.
     std::uint32_t m_framedOn = 0;
-    // The areas of a frame painted on the client, shown together.
-    std::vector<QRect> m_shownAreas;
     std::unique_ptr<X11RenderPictures> m_kept;
     std::unique_ptr<DeskPictures> m_pictures;
     std::unique_ptr<PictureFrame> m_frame;
