@@ -50,7 +50,7 @@ private:
 
 }
 
-QRegion opaqueRegion(const QImage& picture, QPoint at)
+QRegion opaqueRegion(const QImage& picture, QPoint at, int leastAlpha)
 {
     if (picture.isNull() || picture.depth() != 32)
         return {};
@@ -59,10 +59,10 @@ QRegion opaqueRegion(const QImage& picture, QPoint at)
         bands.startRow();
         const auto* pixel = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
         for (int x = 0; x < picture.width(); ++x) {
-            if (qAlpha(pixel[x]) < 128)
+            if (qAlpha(pixel[x]) < leastAlpha)
                 continue;
             const int first = x;
-            while (x < picture.width() && qAlpha(pixel[x]) >= 128)
+            while (x < picture.width() && qAlpha(pixel[x]) >= leastAlpha)
                 ++x;
             bands.add(at.x() + first, at.x() + x, at.y() + y);
         }

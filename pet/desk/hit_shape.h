@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QRect>
+#include "toolkit/opaque_region.h"
+
 #include <QRectF>
 
 #include <array>
@@ -40,7 +41,7 @@ public:
     [[nodiscard]] static HitShape measure(const Painter& paint, double size, double reach);
 
     // Whether nothing inks.
-    [[nodiscard]] bool isEmpty() const { return m_inked == 0; }
+    [[nodiscard]] bool isEmpty() const { return m_cells.isEmpty(); }
     // Lays the inked cells into `out` (cleared first) as rectangles in points from the top-
     // left of the pet's square, the drawing turned by `tiltDeg` about the square's centre.
     // None for an empty shape or one past `mostRects`.
@@ -49,16 +50,12 @@ public:
     bool operator==(const HitShape&) const = default;
 
 private:
-    [[nodiscard]] bool inked(int column, int row) const;
-
-    // The grid, `m_across` cells a side (an even number), row by row; its middle is the
-    // square's centre. The box of the cells inked.
-    std::vector<std::uint8_t> m_cells;
+    // The inked cells of a grid `m_across` cells a side (an even number), counted from its
+    // top-left; its middle is the square's centre.
+    CoveredPixels m_cells;
     int m_across = 0;
-    QRect m_inkedCells;
     double m_cell = cellPt;
     double m_size = 0;
-    std::size_t m_inked = 0;
 };
 
 // A pet's hit shape kept for the look it was measured for and laid at the turn it stands
