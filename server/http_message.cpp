@@ -171,6 +171,12 @@ std::multimap<std::string, std::string> parseForm(std::string_view text)
     return out;
 }
 
+std::string formValue(const std::multimap<std::string, std::string>& form, const std::string& name)
+{
+    const auto found = form.find(name);
+    return found == form.end() ? std::string() : found->second;
+}
+
 Router::Choice Router::choose(Request& head) const
 {
     for (std::size_t i = 0; i < m_routes.size(); ++i) {

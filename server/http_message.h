@@ -86,6 +86,8 @@ struct Response {
 [[nodiscard]] std::string percentEncode(std::string_view text);
 // "a=1&b=2" into its decoded pairs; pieces with broken escapes are dropped.
 [[nodiscard]] std::multimap<std::string, std::string> parseForm(std::string_view text);
+// The first value of that name in a parsed form; "" when there is none.
+[[nodiscard]] std::string formValue(const std::multimap<std::string, std::string>& form, const std::string& name);
 
 // What serving a request takes, which decides where it runs.
 enum class Work {
