@@ -78,6 +78,8 @@ struct Response {
 
 // The store's error shape: {"error": {"code", "message", "status"}}.
 [[nodiscard]] Response errorResponse(int status, std::string_view message);
+// An error reply that says when to come again: `retryAfter` is its "Retry-After" in seconds.
+[[nodiscard]] Response refusal(int status, std::string_view message, const std::string& retryAfter);
 // 503, to come again in a second: the server has no room or worker for the request now.
 [[nodiscard]] Response busyResponse();
 

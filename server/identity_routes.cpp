@@ -182,11 +182,8 @@ public:
             return { Lane::vouched, std::nullopt, std::move(sorted.ticket) };
         case IdentityLanes::Sort::doubtful:
             return {};
-        case IdentityLanes::Sort::underWayAlready: {
-            Response again = errorResponse(429, "the same token is being answered already; try again shortly");
-            again.headers.emplace_back("Retry-After", "1");
-            return { Lane::doubtful, std::move(again), nullptr };
-        }
+        case IdentityLanes::Sort::underWayAlready:
+            return { Lane::doubtful, refusal(429, "the same token is being answered already; try again shortly", "1"), nullptr };
         }
         return {};
     }
@@ -435,12 +432,10 @@ private:
             return errorResponse(400, "TOKEN_EXPIRED");
         case refresh::Outcome::reused:
             return errorResponse(400, "TOKEN_REUSED");
-        case refresh::Outcome::repeatedTooOften: {
-            Response refused = errorResponse(429, "the refresh token was presented again too often at once; "
-                                                  "the token its first answer gave is the one to use");
-            refused.headers.emplace_back("Retry-After", "1");
-            return refused;
-        }
+        case refresh::Outcome::repeatedTooOften:
+            return refusal(429, "the refresh token was presented again too often at once; "
+                                "the token its first answer gave is the one to use",
+                "1");
         }
         if (!account)
             return errorResponse(400, "USER_NOT_FOUND");

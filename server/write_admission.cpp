@@ -43,13 +43,6 @@ std::string secondsUntil(double missing, double perMinute)
     return std::to_string(static_cast<long long>(std::ceil(std::max(0.0, missing) / perMinute * 60)));
 }
 
-Response refusal(int status, std::string_view message, const std::string& retryAfter)
-{
-    Response response = errorResponse(status, message);
-    response.headers.emplace_back("Retry-After", retryAfter);
-    return response;
-}
-
 }
 
 std::optional<std::uint64_t> WriteAdmission::freeBytesOf(const std::filesystem::path& folder)
