@@ -171,15 +171,17 @@ public:
     {
         return m_admission ? m_admission(head, plan, bodyBytes) : std::nullopt;
     }
-    // Gives back that much of what a request was charged when admitted: all of it (one
-    // write) when the server, not its caller, kept it from running; the bytes a chunked
-    // body did not take of its route's most.
-    using GiveBack = std::function<void(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes, std::uint64_t writes)>;
+    // Gives back what a request admitted promising `chargedBytes` was charged beyond what
+    // `keptBytes` and `writes` fewer would have cost: all of it (no bytes kept, one write)
+    // when the server, not its caller, kept it from running; what a chunked body charged
+    // its route's most did not take.
+    using GiveBack = std::function<void(const Request& head, const RoutePlan& plan, std::uint64_t chargedBytes, std::uint64_t keptBytes,
+        std::uint64_t writes)>;
     void setGiveBack(GiveBack giveBack) { m_giveBack = std::move(giveBack); }
-    void giveBack(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes, std::uint64_t writes) const
+    void giveBack(const Request& head, const RoutePlan& plan, std::uint64_t chargedBytes, std::uint64_t keptBytes, std::uint64_t writes) const
     {
         if (m_giveBack)
-            m_giveBack(head, plan, bodyBytes, writes);
+            m_giveBack(head, plan, chargedBytes, keptBytes, writes);
     }
     // What a request whose work has run costs beyond its charge (the disk's reserve).
     using Spending = std::function<void(const Request& request, const RoutePlan& plan)>;

@@ -630,7 +630,7 @@ private:
     void giveBack()
     {
         if (m_charged)
-            m_router.giveBack(m_head, m_choice.plan, *m_charged, 1);
+            m_router.giveBack(m_head, m_choice.plan, *m_charged, 0, 1);
         m_charged.reset();
     }
 
@@ -641,7 +641,7 @@ private:
         const bool keepAlive = m_parser->get().keep_alive();
         // A chunked body was charged its route's most.
         if (m_charged && *m_charged > m_head.body.size()) {
-            m_router.giveBack(m_head, m_choice.plan, *m_charged - m_head.body.size(), 0);
+            m_router.giveBack(m_head, m_choice.plan, *m_charged, m_head.body.size(), 0);
             m_charged = m_head.body.size();
         }
         WorkPool* pool = nullptr;
