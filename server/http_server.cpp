@@ -687,13 +687,11 @@ private:
     }
 
     // Runs the request's work, on a worker when it has one; a write the server could not
-    // take (503, 507) costs its caller nothing.
+    // take (503, 507) spends nothing, and finish() gives back what it was charged.
     Response answer()
     {
         Response response = answerOrRefusal();
-        if (response.status == 503 || response.status == 507)
-            giveBack();
-        else
+        if (response.status != 503 && response.status != 507)
             m_router.spend(m_head, m_choice.plan);
         return response;
     }
@@ -718,8 +716,10 @@ private:
 
     void finish(Response response, bool keepAlive)
     {
-        // Whatever happens to the reply, the budget's account of the request is settled.
-        if (response.status == 503)
+        // Whatever happens to the reply, the budget's account of the request is settled,
+        // here on the connection's own thread: a write the server could not take costs
+        // its caller nothing.
+        if (response.status == 503 || response.status == 507)
             giveBack();
         m_charged.reset();
         m_vetted = {};
