@@ -41,9 +41,7 @@ namespace {
 
 Response tooMuchUnderWay()
 {
-    Response response = errorResponse(429, "too much under way for your address or account at once; try again shortly");
-    response.headers.emplace_back("Retry-After", "1");
-    return response;
+    return refusal(429, "too much under way for your address or account at once; try again shortly", "1");
 }
 
 std::string userKey(const std::string& user)

@@ -88,11 +88,16 @@ Response errorResponse(int status, std::string_view message)
         { { "error", { { "code", status }, { "message", std::string(message) }, { "status", statusWord(status) } } } });
 }
 
+Response refusal(int status, std::string_view message, const std::string& retryAfter)
+{
+    Response response = errorResponse(status, message);
+    response.headers.emplace_back("Retry-After", retryAfter);
+    return response;
+}
+
 Response busyResponse()
 {
-    Response response = errorResponse(503, "the server is busy; try again shortly");
-    response.headers.emplace_back("Retry-After", "1");
-    return response;
+    return refusal(503, "the server is busy; try again shortly", "1");
 }
 
 std::optional<std::string> percentDecode(std::string_view text, bool plusIsSpace)
@@ -169,6 +174,12 @@ std::multimap<std::string, std::string> parseForm(std::string_view text)
             out.emplace(*name, *value);
     }
     return out;
+}
+
+std::string formValue(const std::multimap<std::string, std::string>& form, const std::string& name)
+{
+    const auto found = form.find(name);
+    return found == form.end() ? std::string() : found->second;
 }
 
 Router::Choice Router::choose(Request& head) const

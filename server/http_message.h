@@ -78,6 +78,8 @@ struct Response {
 
 // The store's error shape: {"error": {"code", "message", "status"}}.
 [[nodiscard]] Response errorResponse(int status, std::string_view message);
+// An error reply that says when to come again: `retryAfter` is its "Retry-After" in seconds.
+[[nodiscard]] Response refusal(int status, std::string_view message, const std::string& retryAfter);
 // 503, to come again in a second: the server has no room or worker for the request now.
 [[nodiscard]] Response busyResponse();
 
@@ -86,6 +88,8 @@ struct Response {
 [[nodiscard]] std::string percentEncode(std::string_view text);
 // "a=1&b=2" into its decoded pairs; pieces with broken escapes are dropped.
 [[nodiscard]] std::multimap<std::string, std::string> parseForm(std::string_view text);
+// The first value of that name in a parsed form; "" when there is none.
+[[nodiscard]] std::string formValue(const std::multimap<std::string, std::string>& form, const std::string& name);
 
 // What serving a request takes, which decides where it runs.
 enum class Work {
@@ -167,15 +171,17 @@ public:
     {
         return m_admission ? m_admission(head, plan, bodyBytes) : std::nullopt;
     }
-    // Gives back that much of what a request was charged when admitted: all of it (one
-    // write) when the server, not its caller, kept it from running; the bytes a chunked
-    // body did not take of its route's most.
-    using GiveBack = std::function<void(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes, std::uint64_t writes)>;
+    // Gives back what a request admitted promising `chargedBytes` was charged beyond what
+    // `keptBytes` and `writes` fewer would have cost: all of it (no bytes kept, one write)
+    // when the server, not its caller, kept it from running; what a chunked body charged
+    // its route's most did not take.
+    using GiveBack = std::function<void(const Request& head, const RoutePlan& plan, std::uint64_t chargedBytes, std::uint64_t keptBytes,
+        std::uint64_t writes)>;
     void setGiveBack(GiveBack giveBack) { m_giveBack = std::move(giveBack); }
-    void giveBack(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes, std::uint64_t writes) const
+    void giveBack(const Request& head, const RoutePlan& plan, std::uint64_t chargedBytes, std::uint64_t keptBytes, std::uint64_t writes) const
     {
         if (m_giveBack)
-            m_giveBack(head, plan, bodyBytes, writes);
+            m_giveBack(head, plan, chargedBytes, keptBytes, writes);
     }
     // What a request whose work has run costs beyond its charge (the disk's reserve).
     using Spending = std::function<void(const Request& request, const RoutePlan& plan)>;

@@ -630,7 +630,7 @@ private:
     void giveBack()
     {
         if (m_charged)
-            m_router.giveBack(m_head, m_choice.plan, *m_charged, 1);
+            m_router.giveBack(m_head, m_choice.plan, *m_charged, 0, 1);
         m_charged.reset();
     }
 
@@ -641,7 +641,7 @@ private:
         const bool keepAlive = m_parser->get().keep_alive();
         // A chunked body was charged its route's most.
         if (m_charged && *m_charged > m_head.body.size()) {
-            m_router.giveBack(m_head, m_choice.plan, *m_charged - m_head.body.size(), 0);
+            m_router.giveBack(m_head, m_choice.plan, *m_charged, m_head.body.size(), 0);
             m_charged = m_head.body.size();
         }
         WorkPool* pool = nullptr;
@@ -687,13 +687,11 @@ private:
     }
 
     // Runs the request's work, on a worker when it has one; a write the server could not
-    // take (503, 507) costs its caller nothing.
+    // take (503, 507) spends nothing, and finish() gives back what it was charged.
     Response answer()
     {
         Response response = answerOrRefusal();
-        if (response.status == 503 || response.status == 507)
-            giveBack();
-        else
+        if (response.status != 503 && response.status != 507)
             m_router.spend(m_head, m_choice.plan);
         return response;
     }
@@ -718,8 +716,10 @@ private:
 
     void finish(Response response, bool keepAlive)
     {
-        // Whatever happens to the reply, the budget's account of the request is settled.
-        if (response.status == 503)
+        // Whatever happens to the reply, the budget's account of the request is settled,
+        // here on the connection's own thread: a write the server could not take costs
+        // its caller nothing.
+        if (response.status == 503 || response.status == 507)
             giveBack();
         m_charged.reset();
         m_vetted = {};

@@ -18,12 +18,6 @@ constexpr int maxExchangesAtOnce = 1;
 // A code's seal, as long as a refresh token's.
 constexpr std::size_t sealBytes = 16;
 
-std::string valueOf(const std::multimap<std::string, std::string>& form, const std::string& name)
-{
-    const auto found = form.find(name);
-    return found == form.end() ? std::string() : found->second;
-}
-
 std::string familyKey(const std::string& family)
 {
     return "family " + family;
@@ -49,8 +43,8 @@ std::string signInKey(const std::string& signInId)
 std::optional<std::string> refreshTokenOf(const Request& request)
 {
     const auto form = parseForm(request.body);
-    const std::string token = valueOf(form, "refresh_token");
-    if (valueOf(form, "grant_type") != "refresh_token" || token.empty())
+    const std::string token = formValue(form, "refresh_token");
+    if (formValue(form, "grant_type") != "refresh_token" || token.empty())
         return std::nullopt;
     return token;
 }
@@ -60,7 +54,7 @@ std::string signInTokenOf(const Request& request)
     const Json body = readJsonBody(request.body).value_or(Json());
     if (!body.is_object() || !body.contains("postBody") || !body["postBody"].is_string())
         return {};
-    return valueOf(parseForm(body["postBody"].get<std::string>()), "id_token");
+    return formValue(parseForm(body["postBody"].get<std::string>()), "id_token");
 }
 
 IdentityLanes::IdentityLanes(const refresh::RefreshTokens& refreshTokens, const TokenSigner& signer, std::int64_t graceMs,
@@ -83,9 +77,9 @@ IdentityLanes::Sorted IdentityLanes::sort(const Request& request) const
     if (request.path == "/v1/token")
         return sortRefresh(refreshTokenOf(request));
     if (request.path == "/revoke")
-        return sortRefresh(valueOf(parseForm(request.body), "token"));
+        return sortRefresh(formValue(parseForm(request.body), "token"));
     if (request.path == "/token") {
-        const std::string code = valueOf(parseForm(request.body), "code");
+        const std::string code = formValue(parseForm(request.body), "code");
         if (!isOurCode(code) || isSpentCode(code))
             return { Sort::atOnce };
         return vouchedFor(codeKey(code), maxExchangesAtOnce);

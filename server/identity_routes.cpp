@@ -25,22 +25,14 @@ constexpr std::int64_t grantLifetimeMs = 300'000;
 constexpr std::int64_t signInTokenLifetimeS = 300;
 constexpr int maxAccountsShown = 50;
 
-std::optional<std::string> formValue(const std::multimap<std::string, std::string>& form, const std::string& name)
-{
-    const auto found = form.find(name);
-    if (found == form.end())
-        return std::nullopt;
-    return found->second;
-}
-
 std::optional<AuthorisationAsk> askOf(const std::multimap<std::string, std::string>& params, std::string& error)
 {
     static const std::regex challengePattern("[A-Za-z0-9_-]{43,128}");
     AuthorisationAsk ask;
-    ask.clientId = formValue(params, "client_id").value_or("");
-    ask.redirectUri = formValue(params, "redirect_uri").value_or("");
-    ask.challenge = formValue(params, "code_challenge").value_or("");
-    ask.state = formValue(params, "state").value_or("");
+    ask.clientId = formValue(params, "client_id");
+    ask.redirectUri = formValue(params, "redirect_uri");
+    ask.challenge = formValue(params, "code_challenge");
+    ask.state = formValue(params, "state");
     if (formValue(params, "response_type") != "code")
         error = "response_type must be code";
     else if (ask.clientId != petClientId)
@@ -190,11 +182,8 @@ public:
             return { Lane::vouched, std::nullopt, std::move(sorted.ticket) };
         case IdentityLanes::Sort::doubtful:
             return {};
-        case IdentityLanes::Sort::underWayAlready: {
-            Response again = errorResponse(429, "the same token is being answered already; try again shortly");
-            again.headers.emplace_back("Retry-After", "1");
-            return { Lane::doubtful, std::move(again), nullptr };
-        }
+        case IdentityLanes::Sort::underWayAlready:
+            return { Lane::doubtful, refusal(429, "the same token is being answered already; try again shortly", "1"), nullptr };
         }
         return {};
     }
@@ -309,10 +298,10 @@ private:
             token.giveTo(page, m_context.origin);
             return page;
         }
-        const std::string email = formValue(params, "email").value_or("");
+        const std::string email = formValue(params, "email");
         if (!isPlausibleEmail(email))
             return problemPage(400, "That is not an e-mail address.");
-        return codeFor(*ask, accountFor(m_context, email, formValue(params, "name").value_or("")));
+        return codeFor(*ask, accountFor(m_context, email, formValue(params, "name")));
     }
 
     Response exchangeCode(const Request& request) const
@@ -321,8 +310,8 @@ private:
         const auto form = parseForm(request.body);
         if (formValue(form, "grant_type") != "authorization_code")
             return oauthError("unsupported_grant_type", "grant_type must be authorization_code");
-        const std::string code = formValue(form, "code").value_or("");
-        const std::string verifier = formValue(form, "code_verifier").value_or("");
+        const std::string code = formValue(form, "code");
+        const std::string verifier = formValue(form, "code_verifier");
         if (code.empty() || !std::regex_match(verifier, verifierPattern))
             return oauthError("invalid_request", "code and code_verifier are needed");
         const Response unknown = oauthError("invalid_grant", "the code is unknown, used, expired or not for this verifier");
@@ -334,8 +323,8 @@ private:
         const std::string signInId = randomToken(16);
         const auto grant = m_context.database.write([&](SqlConnection& sql) -> std::optional<Grant> {
             auto taken = tables::takeGrant(sql, sha256Hex(code), m_context.nowMs());
-            if (!taken || taken->clientId != formValue(form, "client_id").value_or("")
-                || taken->redirectUri != formValue(form, "redirect_uri").value_or("")
+            if (!taken || taken->clientId != formValue(form, "client_id")
+                || taken->redirectUri != formValue(form, "redirect_uri")
                 || base64Url(sha256(verifier)) != taken->challenge)
                 return std::nullopt;
             tables::insertGrant(sql, signInKey(signInId),
@@ -421,7 +410,7 @@ private:
         const auto form = parseForm(request.body);
         if (formValue(form, "grant_type") != "refresh_token")
             return errorResponse(400, "INVALID_GRANT_TYPE");
-        const std::string refreshToken = formValue(form, "refresh_token").value_or("");
+        const std::string refreshToken = formValue(form, "refresh_token");
         if (refreshToken.empty())
             return errorResponse(400, "MISSING_REFRESH_TOKEN");
         // A token this server cannot have made, or knows revoked, waits for no database.
@@ -443,12 +432,10 @@ private:
             return errorResponse(400, "TOKEN_EXPIRED");
         case refresh::Outcome::reused:
             return errorResponse(400, "TOKEN_REUSED");
-        case refresh::Outcome::repeatedTooOften: {
-            Response refused = errorResponse(429, "the refresh token was presented again too often at once; "
-                                                  "the token its first answer gave is the one to use");
-            refused.headers.emplace_back("Retry-After", "1");
-            return refused;
-        }
+        case refresh::Outcome::repeatedTooOften:
+            return refusal(429, "the refresh token was presented again too often at once; "
+                                "the token its first answer gave is the one to use",
+                "1");
         }
         if (!account)
             return errorResponse(400, "USER_NOT_FOUND");
@@ -466,7 +453,7 @@ private:
     // the same whether the token was known or not.
     Response revoke(const Request& request) const
     {
-        const std::string token = formValue(parseForm(request.body), "token").value_or("");
+        const std::string token = formValue(parseForm(request.body), "token");
         if (m_refreshTokens.mayBeOurs(token) && !m_lanes.isRevoked(token)) {
             m_context.database.write([&](SqlConnection& sql) { m_refreshTokens.revokeFamilyOf(sql, token); });
             m_lanes.signedOut(token);

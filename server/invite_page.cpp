@@ -46,13 +46,6 @@ bool isKey(const std::string& key)
     return std::regex_match(key, pattern);
 }
 
-std::string formValueOf(const std::string& body, const char* name)
-{
-    const auto form = parseForm(body);
-    const auto found = form.find(name);
-    return found == form.end() ? std::string() : found->second;
-}
-
 ordered_json text(const std::string& value)
 {
     return { { "stringValue", value } };
@@ -134,7 +127,7 @@ public:
         if (!m_context.limits.take(request.clientAddress, Limited::inviteAddress, now)
             || (isCode(code) && !m_context.limits.take(request.clientAddress + " " + code, Limited::inviteCode, now)))
             return message(429, "That is a lot of invite pages; try again in a while.");
-        const std::string key = request.method == "POST" ? formValueOf(request.body, "k") : request.queryValue("k");
+        const std::string key = request.method == "POST" ? formValue(parseForm(request.body), "k") : request.queryValue("k");
         if (!isCode(code) || !isKey(key))
             return notFound();
         const auto owner = ownerOf(m_context, code);
@@ -185,10 +178,10 @@ private:
             return message(403, signInNotSetUp);
         if (!request.fromLoopback)
             return message(403, devSignInHereOnly);
-        const std::string email = formValueOf(request.body, "email");
+        const std::string email = formValue(parseForm(request.body), "email");
         if (!isPlausibleEmail(email))
             return message(400, "That is not an e-mail address.");
-        return sendHello(m_context, owner, accountFor(m_context, email, formValueOf(request.body, "name")), invite.key);
+        return sendHello(m_context, owner, accountFor(m_context, email, formValue(parseForm(request.body), "name")), invite.key);
     }
 
     const ServerContext& m_context;

@@ -335,8 +335,9 @@ int run(const ServerOptions& options, const std::string& marksToken)
     router.setAdmission([&admission](const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes) {
         return admission.judge(head, plan, bodyBytes);
     });
-    router.setGiveBack([&admission](const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes, std::uint64_t writes) {
-        admission.giveBack(head, plan, bodyBytes, writes);
+    router.setGiveBack([&admission](const Request& head, const RoutePlan& plan, std::uint64_t chargedBytes, std::uint64_t keptBytes,
+                           std::uint64_t writes) {
+        admission.giveBack(head, plan, chargedBytes, keptBytes, writes);
     });
     router.setSpending([&admission](const Request& request, const RoutePlan& plan) { admission.spend(request, plan); });
 

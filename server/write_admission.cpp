@@ -43,13 +43,6 @@ std::string secondsUntil(double missing, double perMinute)
     return std::to_string(static_cast<long long>(std::ceil(std::max(0.0, missing) / perMinute * 60)));
 }
 
-Response refusal(int status, std::string_view message, const std::string& retryAfter)
-{
-    Response response = errorResponse(status, message);
-    response.headers.emplace_back("Retry-After", retryAfter);
-    return response;
-}
-
 }
 
 std::optional<std::uint64_t> WriteAdmission::freeBytesOf(const std::filesystem::path& folder)
@@ -145,7 +138,7 @@ std::optional<Response> WriteAdmission::judgeBudget(const std::string& user, std
     return refusal(429, "this account writes too much at once; try again in a while", std::to_string(static_cast<long long>(wait)));
 }
 
-void WriteAdmission::giveBack(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes, std::uint64_t writes)
+void WriteAdmission::giveBack(const Request& head, const RoutePlan& plan, std::uint64_t chargedBytes, std::uint64_t keptBytes, std::uint64_t writes)
 {
     if (plan.work != Work::write || !head.verifiedCaller)
         return;
@@ -157,7 +150,10 @@ void WriteAdmission::giveBack(const Request& head, const RoutePlan& plan, std::u
     Bucket& spentWrites = bucket("writes " + user, static_cast<double>(m_limits.writesPerMinute), now);
     spentWrites.level = std::min(spentWrites.perMinute, spentWrites.level + static_cast<double>(writes));
     Bucket& bytes = bucket("bytes " + user, static_cast<double>(m_limits.writeBytesPerMinute), now);
-    bytes.level = std::min(bytes.perMinute, bytes.level + std::min(static_cast<double>(bodyBytes), bytes.perMinute));
+    // A body was charged a minute's bytes at most, and so is what it keeps.
+    const double charged = std::min(static_cast<double>(chargedBytes), bytes.perMinute);
+    const double kept = std::min(static_cast<double>(keptBytes), bytes.perMinute);
+    bytes.level = std::min(bytes.perMinute, bytes.level + std::max(0.0, charged - kept));
 }
 
 void WriteAdmission::spend(const Request& request, const RoutePlan& plan)

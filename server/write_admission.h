@@ -39,8 +39,9 @@ public:
 
     // Nothing when the write may begin, and it is charged from now on; else the refusal.
     [[nodiscard]] std::optional<Response> judge(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes);
-    // Gives back that many writes and bytes of what a write was charged.
-    void giveBack(const Request& head, const RoutePlan& plan, std::uint64_t bodyBytes, std::uint64_t writes);
+    // Gives back that many writes, and the bytes a write promising `chargedBytes` was
+    // charged beyond what `keptBytes` would have been.
+    void giveBack(const Request& head, const RoutePlan& plan, std::uint64_t chargedBytes, std::uint64_t keptBytes, std::uint64_t writes);
     // A write of the request's that has run: what it takes of the disk's reserve.
     void spend(const Request& request, const RoutePlan& plan);
     // More documents of a write that has run (a commit's after its first).

@@ -130,18 +130,32 @@ TEST(WriteAdmission, AWriteSpendsTheBudgetFromItsHeadAndIsGivenItBackWhenNotRun)
     const auto refused = admission.judge(headOf("ann"), plan, 100);
     ASSERT_TRUE(refused) << "ten heads whose bodies never came spent the ten writes";
     EXPECT_EQ(refused->status, 429);
-    admission.giveBack(headOf("ann"), plan, 100, 1);
+    admission.giveBack(headOf("ann"), plan, 100, 0, 1);
     EXPECT_FALSE(admission.judge(headOf("ann"), plan, 100)) << "a write the server did not run is given back";
     EXPECT_TRUE(admission.judge(headOf("ann"), plan, 100));
     EXPECT_EQ(written(admission, headOf("bo")), 200) << "another user";
 
     EXPECT_FALSE(admission.judge(headOf("cy"), plan, 700'000));
     EXPECT_TRUE(admission.judge(headOf("cy"), plan, 700'000)) << "past the mebibyte a minute";
-    admission.giveBack(headOf("cy"), plan, 600'000, 0);
+    admission.giveBack(headOf("cy"), plan, 700'000, 100'000, 0);
     EXPECT_FALSE(admission.judge(headOf("cy"), plan, 700'000)) << "a chunked body given back what it did not take";
     admission.spendDocuments("dee", 9);
     EXPECT_EQ(written(admission, headOf("dee")), 200) << "the tenth";
     EXPECT_EQ(written(admission, headOf("dee")), 429);
+}
+
+// A chunked body is charged at its head the route's most, or a minute's bytes when that is
+// less; what it did not take is given back only of what it was charged.
+TEST(WriteAdmission, AChunkedBodyIsGivenBackNoMoreThanItWasCharged)
+{
+    UsageLimits limits;
+    limits.writesPerMinute = 10;
+    limits.writeBytesPerMinute = 1000;
+    WriteAdmission admission(limits, std::nullopt);
+    const RoutePlan plan { Work::write, mib, true };
+    ASSERT_FALSE(admission.judge(headOf("ann"), plan, mib)) << "a full budget takes any body, for a minute's bytes";
+    admission.giveBack(headOf("ann"), plan, mib, 600, 0);
+    EXPECT_TRUE(admission.judge(headOf("ann"), plan, 900)) << "600 bytes of the minute's 1000 stay spent";
 }
 
 // Writes of callers not signed in, a number a minute (here 2) of one address, an IPv6
