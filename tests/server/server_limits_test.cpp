@@ -6,10 +6,12 @@
 #include <QThread>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace pemmo::test {
 namespace {
@@ -353,9 +355,20 @@ TEST(ServerBehindAProxy, ChargesBodiesOfCallersNotSignedInToTheirPrefix)
                 reportHead("reports-token", "2001:db8:0:" + std::string(group) + "::1") + mostOfABody));
     }
     RawConnection elsewhere(server.port(), reportHead("reports-token", "2001:db8:1::1") + mostOfABody);
+    // Bodies take room as their bytes come: a loaded machine may keep the server a while
+    // from reading them all.
+    std::vector<bool> refused(heads.size(), false);
+    const auto refusedSoFar = [&] {
+        for (std::size_t i = 0; i < heads.size(); ++i)
+            refused[i] = refused[i] || heads[i]->waitFor("HTTP/1.1 429", 10);
+        return std::ranges::count(refused, true);
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (refusedSoFar() < 4 && std::chrono::steady_clock::now() < until) {
+    }
+    // Time for a fifth, were the room larger than it is.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const auto refused = std::count_if(heads.begin(), heads.end(), [](const auto& head) { return head->waitFor("HTTP/1.1 429", 50); });
-    EXPECT_EQ(refused, 4) << "the /48 holds 2 MiB";
+    EXPECT_EQ(refusedSoFar(), 4) << "the /48 holds 2 MiB";
     EXPECT_FALSE(elsewhere.waitFor("HTTP/1.1", 50)) << elsewhere.received();
 }
 
